@@ -1,0 +1,62 @@
+# Project-wide compile flags and the helpers every folder uses.
+
+add_compile_options(-Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor
+                    -Wno-missing-field-initializers)
+if(ZK_WERROR)
+  add_compile_options(-Werror)
+endif()
+
+if(ZK_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=all
+                      -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined -fno-sanitize-recover=all)
+endif()
+
+# zk_library(NAME [SHARED|STATIC] SOURCES ... [LIBS ...])
+# Internal libraries: default visibility, used by the project's own code.
+function(zk_library name)
+  cmake_parse_arguments(A "SHARED;STATIC" "" "SOURCES;LIBS;INCLUDES" ${ARGN})
+  set(kind STATIC)
+  if(A_SHARED)
+    set(kind SHARED)
+  endif()
+  add_library(${name} ${kind} ${A_SOURCES})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR} ${A_INCLUDES})
+  if(A_LIBS)
+    target_link_libraries(${name} PUBLIC ${A_LIBS})
+  endif()
+endfunction()
+
+# zk_deliverable(NAME SOURCES ... EXPORTS file.map [LIBS ...])
+# A deliverable shared library: hidden visibility, exactly the names of its
+# version script are exported.
+function(zk_deliverable name)
+  cmake_parse_arguments(A "" "EXPORTS" "SOURCES;LIBS" ${ARGN})
+  add_library(${name} SHARED ${A_SOURCES})
+  set_target_properties(${name} PROPERTIES CXX_VISIBILITY_PRESET hidden
+                                           VISIBILITY_INLINES_HIDDEN ON)
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
+  if(A_EXPORTS)
+    target_link_options(${name} PRIVATE
+      "LINKER:--version-script=${CMAKE_CURRENT_SOURCE_DIR}/${A_EXPORTS}"
+      "LINKER:--no-undefined")
+    set_property(TARGET ${name} APPEND PROPERTY LINK_DEPENDS
+      ${CMAKE_CURRENT_SOURCE_DIR}/${A_EXPORTS})
+  endif()
+  if(A_LIBS)
+    target_link_libraries(${name} PRIVATE ${A_LIBS})
+  endif()
+endfunction()
+
+# zk_test(NAME LABEL label SOURCES ... [LIBS ...])
+# One GoogleTest program; every test in it becomes its own CTest test so
+# `ctest -j` spreads them over the cores.
+include(GoogleTest)
+function(zk_test name)
+  cmake_parse_arguments(A "" "LABEL" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${A_SOURCES})
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${name} PRIVATE ${A_LIBS} zk_testsupport GTest::gtest GTest::gmock GTest::gtest_main)
+  gtest_discover_tests(${name} PROPERTIES LABELS "${A_LABEL}"
+                       DISCOVERY_TIMEOUT 60)
+endfunction()

@@ -1,0 +1,1 @@
+// Test fixtures live in their own headers beside this file.
