@@ -1,0 +1,51 @@
+// The sysroot: one host folder standing for one Windows machine. It holds the
+// registry hives, the drive folders (C: -> <root>/c), the spool folder, the
+// run-time sockets and locks and the databases of the other stand-ins.
+// Windows-form paths stay Windows-form in records; HostPath() is the one
+// place that maps them onto the host.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace zk::sysroot {
+
+// The sysroot folder: $ZK_ROOT, else $XDG_DATA_HOME/zk710/root (or
+// ~/.local/share/zk710/root). Its layout is created on first use.
+const std::filesystem::path& Root();
+
+// Switches this process to another sysroot and creates its layout. Tests use
+// it through the TempSysroot fixture.
+void UseRoot(const std::filesystem::path& root);
+
+// Windows path -> host path. Drive letters map to <root>/<letter>, both slash
+// kinds separate, every existing component is matched case-insensitively,
+// "." and ".." resolve lexically and never leave the drive folder. nullopt for
+// what cannot be mapped (empty, no drive, a UNC path, a bad drive letter).
+std::optional<std::filesystem::path> HostPath(std::u16string_view windowsPath);
+
+// Host path -> Windows path, for paths inside the sysroot's drives and for
+// the project's library folder, which stands for the system folder.
+std::optional<std::u16string> WindowsPath(const std::filesystem::path& hostPath);
+
+// Well-known folders, in Windows form without a trailing backslash.
+std::u16string WindowsDirectory();  // C:\Windows
+std::u16string SystemDirectory();   // C:\Windows\System32
+std::u16string TempDirectory();     // C:\Windows\Temp
+
+// Host folders of the stand-ins.
+std::filesystem::path RunDirectory();                             // sockets, locks
+std::filesystem::path StateDirectory(std::string_view standIn);   // e.g. "spooler"
+
+// Where the project's shared libraries live: $ZK_LIBDIR, else the folder of
+// the platform library itself.
+const std::filesystem::path& LibraryDirectory();
+
+// The machine's ANSI code page (default 932; 1252 selectable), kept in the
+// sysroot.
+unsigned AnsiCodePage();
+void SetAnsiCodePage(unsigned codePage);
+
+}  // namespace zk::sysroot
