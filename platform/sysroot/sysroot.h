@@ -22,18 +22,26 @@ void UseRoot(const std::filesystem::path& root);
 
 // Windows path -> host path. Drive letters map to <root>/<letter>, both slash
 // kinds separate, every existing component is matched case-insensitively,
-// "." and ".." resolve lexically and never leave the drive folder. nullopt for
-// what cannot be mapped (empty, no drive, a UNC path, a bad drive letter).
+// "." and ".." resolve lexically and never leave the drive folder; missing
+// components are kept as given, so a new file can be created. nullopt for
+// what cannot be mapped (empty, no drive, a UNC or device path, a bad drive
+// letter, a character Windows refuses in names) and for a path through a
+// symbolic link that leads out of the sysroot.
 std::optional<std::filesystem::path> HostPath(std::u16string_view windowsPath);
 
 // Host path -> Windows path, for paths inside the sysroot's drives and for
-// the project's library folder, which stands for the system folder.
+// the project's library folder, which stands for the system folder (its
+// lib<NAME>.so is C:\Windows\System32\<NAME>.DLL).
 std::optional<std::u16string> WindowsPath(const std::filesystem::path& hostPath);
 
 // Well-known folders, in Windows form without a trailing backslash.
 std::u16string WindowsDirectory();  // C:\Windows
 std::u16string SystemDirectory();   // C:\Windows\System32
 std::u16string TempDirectory();     // C:\Windows\Temp
+std::u16string SpoolDirectory();    // C:\Windows\System32\spool\PRINTERS
+// The version-3 folder of the x64 driver environment:
+// C:\Windows\System32\spool\drivers\x64\3
+std::u16string DriverDirectory();
 
 // Host folders of the stand-ins.
 std::filesystem::path RunDirectory();                             // sockets, locks

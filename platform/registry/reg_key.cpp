@@ -1,0 +1,47 @@
+#include "platform/registry/reg_key.h"
+
+#include "platform/registry/key_operations.h"
+
+#include <utility>
+
+namespace zk::registry {
+
+RegKey::RegKey(RegKey&& other) noexcept : key_(std::exchange(other.key_, nullptr)) {}
+
+RegKey& RegKey::operator=(RegKey&& other) noexcept {
+  if (this != &other) {
+    Close();
+    key_ = std::exchange(other.key_, nullptr);
+  }
+  return *this;
+}
+
+RegKey::~RegKey() { Close(); }
+
+LONG RegKey::Open(HKEY parent, std::u16string_view subKey, REGSAM access) {
+  HKEY opened = nullptr;
+  const LONG error = detail::OpenKey(parent, subKey, access, opened);
+  if (error == 0) {
+    *this = RegKey(opened);
+  }
+  return error;
+}
+
+LONG RegKey::Create(HKEY parent, std::u16string_view subKey, REGSAM access, DWORD* disposition) {
+  HKEY created = nullptr;
+  const LONG error = detail::CreateKey(parent, subKey, access, created, disposition);
+  if (error == 0) {
+    *this = RegKey(created);
+  }
+  return error;
+}
+
+void RegKey::Close() {
+  if (key_ != nullptr) {
+    RegCloseKey(std::exchange(key_, nullptr));
+  }
+}
+
+HKEY RegKey::Release() { return std::exchange(key_, nullptr); }
+
+}  // namespace zk::registry

@@ -1,0 +1,112 @@
+#include "platform/text/ansi.h"
+
+#include <iconv.h>
+
+#include <bit>
+#include <cerrno>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+namespace zk::text {
+namespace {
+
+constexpr const char* kUtf16 = std::endian::native == std::endian::little ? "UTF-16LE" : "UTF-16BE";
+
+class Descriptor {
+ public:
+  Descriptor(const std::string& to, const std::string& from) : cd_(iconv_open(to.c_str(), from.c_str())) {}
+  ~Descriptor() {
+    if (valid()) iconv_close(cd_);
+  }
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+
+  bool valid() const { return cd_ != reinterpret_cast<iconv_t>(-1); }
+  iconv_t get() const { return cd_; }
+
+ private:
+  iconv_t cd_;
+};
+
+struct CodePageConverters {
+  explicit CodePageConverters(unsigned page)
+      : codePage(page),
+        toUtf16(kUtf16, "CP" + std::to_string(page)),
+        fromUtf16("CP" + std::to_string(page), kUtf16) {}
+
+  unsigned codePage;
+  Descriptor toUtf16;
+  Descriptor fromUtf16;
+};
+
+// An iconv descriptor carries conversion state and must not be shared between
+// threads, so each thread keeps its own, opened on first use.
+const CodePageConverters* ConvertersFor(unsigned codePage) {
+  thread_local std::vector<std::unique_ptr<CodePageConverters>> cache;
+  for (const auto& entry : cache) {
+    if (entry->codePage == codePage) return entry.get();
+  }
+  auto entry = std::make_unique<CodePageConverters>(codePage);
+  if (!entry->toUtf16.valid() || !entry->fromUtf16.valid()) return nullptr;
+  cache.push_back(std::move(entry));
+  return cache.back().get();
+}
+
+// Converts all of in; false on invalid, incomplete or unconvertible input and
+// on any conversion iconv counts as irreversible (a substitution).
+bool Convert(iconv_t cd, const void* in, std::size_t inBytes, std::vector<char>& out) {
+  iconv(cd, nullptr, nullptr, nullptr, nullptr);  // back to the initial state
+  out.assign(inBytes * 2 + 16, '\0');
+  char* inPtr = static_cast<char*>(const_cast<void*>(in));
+  std::size_t inLeft = inBytes;
+  std::size_t used = 0;
+  for (bool flushing = false;;) {
+    char* outPtr = out.data() + used;
+    std::size_t outLeft = out.size() - used;
+    const std::size_t result = flushing ? iconv(cd, nullptr, nullptr, &outPtr, &outLeft)
+                                        : iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft);
+    used = out.size() - outLeft;
+    if (result == static_cast<std::size_t>(-1)) {
+      if (errno != E2BIG) return false;
+      out.resize(out.size() * 2);
+      continue;
+    }
+    if (result != 0) return false;
+    if (flushing) break;
+    flushing = true;  // then write any closing shift sequence
+  }
+  out.resize(used);
+  return true;
+}
+
+}  // namespace
+
+std::optional<std::u16string> AnsiToUtf16(std::string_view ansi, unsigned codePage) {
+  const CodePageConverters* converters = ConvertersFor(codePage);
+  if (converters == nullptr) return std::nullopt;
+  std::vector<char> bytes;
+  if (!Convert(converters->toUtf16.get(), ansi.data(), ansi.size(), bytes)) return std::nullopt;
+  if (bytes.size() % sizeof(char16_t) != 0) return std::nullopt;
+  std::u16string out(bytes.size() / sizeof(char16_t), u'\0');
+  std::memcpy(out.data(), bytes.data(), bytes.size());
+  return out;
+}
+
+std::optional<std::string> Utf16ToAnsi(std::u16string_view utf16, unsigned codePage) {
+  const CodePageConverters* converters = ConvertersFor(codePage);
+  if (converters == nullptr) return std::nullopt;
+  std::vector<char> bytes;
+  if (!Convert(converters->fromUtf16.get(), utf16.data(), utf16.size() * sizeof(char16_t), bytes)) {
+    return std::nullopt;
+  }
+  std::string out(bytes.begin(), bytes.end());
+  // iconv maps some characters the code page lacks to a look-alike without
+  // saying so (U+00A5 to CP932's 0x5C backslash); such text does not come
+  // back unchanged.
+  const std::optional<std::u16string> back = AnsiToUtf16(out, codePage);
+  if (!back || *back != utf16) return std::nullopt;
+  return out;
+}
+
+}  // namespace zk::text

@@ -1,0 +1,21 @@
+// "ANSI" text: bytes in a Windows code page, converted with iconv. Code page
+// n is iconv's "CP<n>" (932 -> "CP932", 1252 -> "CP1252"). Callers pass the
+// code page; the machine's one comes from the sysroot.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace zk::text {
+
+// nullopt for bytes that are not a character of the code page (undefined,
+// truncated double-byte) and for a code page iconv does not know.
+std::optional<std::u16string> AnsiToUtf16(std::string_view ansi, unsigned codePage);
+
+// nullopt for unpaired surrogates, for characters the code page lacks and for
+// an unknown code page. Nothing is replaced, not even by a look-alike ("best
+// fit"): text that would not convert back unchanged is refused.
+std::optional<std::string> Utf16ToAnsi(std::u16string_view utf16, unsigned codePage);
+
+}  // namespace zk::text

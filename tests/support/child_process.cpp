@@ -1,0 +1,177 @@
+#include "tests/support/child_process.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <utility>
+
+extern char** environ;
+
+namespace zk::test {
+
+namespace {
+
+std::string NameOf(const std::string& entry) { return entry.substr(0, entry.find('=')); }
+
+std::vector<std::string> ChildEnvironment(const std::vector<std::string>& changes) {
+  std::vector<std::string> result;
+  for (char** entry = environ; *entry != nullptr; ++entry) {
+    const std::string text = *entry;
+    const bool changed = std::any_of(changes.begin(), changes.end(), [&](const std::string& change) {
+      return NameOf(change) == NameOf(text);
+    });
+    if (!changed) {
+      result.push_back(text);
+    }
+  }
+  for (const auto& change : changes) {
+    if (change.find('=') != std::string::npos) {
+      result.push_back(change);
+    }
+  }
+  return result;
+}
+
+std::vector<char*> Pointers(std::vector<std::string>& strings) {
+  std::vector<char*> pointers;
+  for (auto& text : strings) {
+    pointers.push_back(text.data());
+  }
+  pointers.push_back(nullptr);
+  return pointers;
+}
+
+int ExitCodeOf(int status) {
+  if (WIFEXITED(status)) {
+    return WEXITSTATUS(status);
+  }
+  return WIFSIGNALED(status) ? 128 + WTERMSIG(status) : -1;
+}
+
+}  // namespace
+
+std::optional<ChildProcess> ChildProcess::Start(const std::filesystem::path& program,
+                                                const std::vector<std::string>& arguments,
+                                                const ChildOptions& options) {
+  int output[2];
+  if (::pipe2(output, O_CLOEXEC) != 0) {
+    return std::nullopt;
+  }
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  if (options.standardInput >= 0) {
+    posix_spawn_file_actions_adddup2(&actions, options.standardInput, STDIN_FILENO);
+  } else {
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+  }
+  posix_spawn_file_actions_adddup2(&actions, output[1], STDOUT_FILENO);
+
+  std::vector<std::string> argv{program.string()};
+  argv.insert(argv.end(), arguments.begin(), arguments.end());
+  std::vector<std::string> envp = ChildEnvironment(options.environment);
+  auto argvPointers = Pointers(argv);
+  auto envpPointers = Pointers(envp);
+  pid_t pid = -1;
+  const int error = ::posix_spawn(&pid, program.c_str(), &actions, nullptr, argvPointers.data(),
+                                  envpPointers.data());
+  posix_spawn_file_actions_destroy(&actions);
+  ::close(output[1]);
+  if (error != 0) {
+    ::close(output[0]);
+    return std::nullopt;
+  }
+  return ChildProcess(pid, output[0]);
+}
+
+ChildProcess::ChildProcess(ChildProcess&& other) noexcept
+    : pid_(std::exchange(other.pid_, -1)), output_(std::exchange(other.output_, -1)) {}
+
+ChildProcess::~ChildProcess() { Kill(); }
+
+void ChildProcess::Kill() {
+  if (pid_ > 0) {
+    ::kill(pid_, SIGKILL);
+    int status = 0;
+    while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+    }
+    pid_ = -1;
+  }
+  if (output_ >= 0) {
+    ::close(output_);
+    output_ = -1;
+  }
+}
+
+std::optional<ChildResult> ChildProcess::Wait(std::chrono::milliseconds limit) {
+  using Clock = std::chrono::steady_clock;
+  const auto deadline = Clock::now() + limit;
+  const auto remaining = [&] {
+    return static_cast<int>(std::max<long long>(
+        0, std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count()));
+  };
+  ChildResult result;
+  char buffer[4096];
+  while (output_ >= 0) {
+    pollfd ready{output_, POLLIN, 0};
+    const int polled = ::poll(&ready, 1, remaining());
+    if (polled < 0 && errno == EINTR) {
+      continue;
+    }
+    if (polled <= 0) {
+      Kill();
+      return std::nullopt;
+    }
+    const ssize_t n = ::read(output_, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) {
+      continue;
+    }
+    if (n <= 0) {
+      ::close(output_);
+      output_ = -1;
+      break;
+    }
+    result.output.append(buffer, static_cast<std::size_t>(n));
+  }
+  // The output is closed; the child may still linger, so wait on its pidfd.
+  const int pidfd = static_cast<int>(::syscall(SYS_pidfd_open, pid_, 0));
+  if (pidfd >= 0) {
+    pollfd exited{pidfd, POLLIN, 0};
+    int polled = 0;
+    while ((polled = ::poll(&exited, 1, remaining())) < 0 && errno == EINTR) {
+    }
+    ::close(pidfd);
+    if (polled <= 0) {
+      Kill();
+      return std::nullopt;
+    }
+  }
+  int status = 0;
+  while (::waitpid(pid_, &status, 0) < 0) {
+    if (errno != EINTR) {
+      pid_ = -1;
+      return std::nullopt;
+    }
+  }
+  pid_ = -1;
+  result.exitCode = ExitCodeOf(status);
+  return result;
+}
+
+std::optional<ChildResult> RunChild(const std::filesystem::path& program,
+                                    const std::vector<std::string>& arguments,
+                                    const ChildOptions& options) {
+  auto child = ChildProcess::Start(program, arguments, options);
+  if (!child) {
+    return std::nullopt;
+  }
+  return child->Wait();
+}
+
+}  // namespace zk::test

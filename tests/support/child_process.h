@@ -1,0 +1,60 @@
+// A program started by a test with posix_spawn and an argument vector
+// (never through a shell), its standard output captured.
+#pragma once
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace zk::test {
+
+// How long a child may take before the test gives up on it and kills it.
+inline constexpr std::chrono::milliseconds kChildTimeLimit{30000};
+
+struct ChildOptions {
+  // Changes to the inherited environment: "NAME=value" sets, "NAME" removes.
+  std::vector<std::string> environment;
+  // Becomes the child's standard input; -1 gives it /dev/null.
+  int standardInput = -1;
+};
+
+struct ChildResult {
+  int exitCode = -1;  // 128 + signal for a child killed by a signal
+  std::string output;
+};
+
+class ChildProcess {
+ public:
+  // nullopt when the program cannot be started.
+  static std::optional<ChildProcess> Start(const std::filesystem::path& program,
+                                           const std::vector<std::string>& arguments,
+                                           const ChildOptions& options = {});
+
+  ChildProcess(ChildProcess&& other) noexcept;
+  ChildProcess& operator=(ChildProcess&&) = delete;
+  ChildProcess(const ChildProcess&) = delete;
+  ChildProcess& operator=(const ChildProcess&) = delete;
+  ~ChildProcess();  // kills and reaps a child that was not waited for
+
+  // Reads the output to its end and reaps the child; nullopt (the child
+  // killed) when that takes longer than `limit`.
+  std::optional<ChildResult> Wait(std::chrono::milliseconds limit = kChildTimeLimit);
+
+ private:
+  ChildProcess(pid_t pid, int output) : pid_(pid), output_(output) {}
+  void Kill();
+
+  pid_t pid_ = -1;
+  int output_ = -1;
+};
+
+// Start + Wait.
+std::optional<ChildResult> RunChild(const std::filesystem::path& program,
+                                    const std::vector<std::string>& arguments,
+                                    const ChildOptions& options = {});
+
+}  // namespace zk::test
