@@ -1,0 +1,280 @@
+#include "platform/gdi/fonts.h"
+
+#include "platform/win32/errors.h"
+#include "platform/win32/last_error.h"
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_OUTLINE_H
+#include FT_TRUETYPE_TABLES_H
+
+#include <array>
+#include <cmath>
+#include <filesystem>
+#include <mutex>
+#include <unordered_map>
+
+namespace zk::gdi {
+namespace {
+
+constexpr const char* kDejaVu = "/usr/share/fonts/truetype/dejavu/";
+constexpr const char* kIpaGothic = "/usr/share/fonts/opentype/ipafont-gothic/";
+constexpr const char* kIpaMincho = "/usr/share/fonts/opentype/ipafont-mincho/";
+
+enum class Family { Sans, Serif, Mono, Gothic, PGothic, Mincho, PMincho };
+
+struct FaceName {
+  std::u16string_view name;
+  Family family;
+};
+
+constexpr std::array kFaceNames{
+    FaceName{u"Arial", Family::Sans},
+    FaceName{u"Helvetica", Family::Sans},
+    FaceName{u"MS Sans Serif", Family::Sans},
+    FaceName{u"Microsoft Sans Serif", Family::Sans},
+    FaceName{u"Tahoma", Family::Sans},
+    FaceName{u"Verdana", Family::Sans},
+    FaceName{u"Segoe UI", Family::Sans},
+    FaceName{u"Calibri", Family::Sans},
+    FaceName{u"System", Family::Sans},
+    FaceName{u"DejaVu Sans", Family::Sans},
+    FaceName{u"Times New Roman", Family::Serif},
+    FaceName{u"Times", Family::Serif},
+    FaceName{u"MS Serif", Family::Serif},
+    FaceName{u"Century", Family::Serif},
+    FaceName{u"Georgia", Family::Serif},
+    FaceName{u"DejaVu Serif", Family::Serif},
+    FaceName{u"Courier New", Family::Mono},
+    FaceName{u"Courier", Family::Mono},
+    FaceName{u"Consolas", Family::Mono},
+    FaceName{u"Lucida Console", Family::Mono},
+    FaceName{u"Terminal", Family::Mono},
+    FaceName{u"DejaVu Sans Mono", Family::Mono},
+    FaceName{u"MS Gothic", Family::Gothic},
+    FaceName{u"ＭＳ ゴシック", Family::Gothic},
+    FaceName{u"MS UI Gothic", Family::Gothic},
+    FaceName{u"Meiryo", Family::Gothic},
+    FaceName{u"メイリオ", Family::Gothic},
+    FaceName{u"Meiryo UI", Family::Gothic},
+    FaceName{u"Yu Gothic", Family::Gothic},
+    FaceName{u"游ゴシック", Family::Gothic},
+    FaceName{u"IPAGothic", Family::Gothic},
+    FaceName{u"MS PGothic", Family::PGothic},
+    FaceName{u"ＭＳ Ｐゴシック", Family::PGothic},
+    FaceName{u"IPAPGothic", Family::PGothic},
+    FaceName{u"MS Mincho", Family::Mincho},
+    FaceName{u"ＭＳ 明朝", Family::Mincho},
+    FaceName{u"Yu Mincho", Family::Mincho},
+    FaceName{u"游明朝", Family::Mincho},
+    FaceName{u"IPAMincho", Family::Mincho},
+    FaceName{u"MS PMincho", Family::PMincho},
+    FaceName{u"ＭＳ Ｐ明朝", Family::PMincho},
+    FaceName{u"IPAPMincho", Family::PMincho},
+};
+
+bool SameName(std::u16string_view a, std::u16string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    const auto fold = [](char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c; };
+    if (fold(a[i]) != fold(b[i])) return false;
+  }
+  return true;
+}
+
+Family FamilyOf(std::u16string_view face) {
+  if (!face.empty() && face.front() == u'@') face.remove_prefix(1);  // vertical variants
+  for (const FaceName& f : kFaceNames) {
+    if (SameName(f.name, face)) return f.family;
+  }
+  return Family::Sans;
+}
+
+bool Japanese(Family f) {
+  return f == Family::Gothic || f == Family::PGothic || f == Family::Mincho ||
+         f == Family::PMincho;
+}
+
+std::string FileOf(Family family, bool bold) {
+  switch (family) {
+    case Family::Sans: return std::string(kDejaVu) + (bold ? "DejaVuSans-Bold.ttf" : "DejaVuSans.ttf");
+    case Family::Serif:
+      return std::string(kDejaVu) + (bold ? "DejaVuSerif-Bold.ttf" : "DejaVuSerif.ttf");
+    case Family::Mono:
+      return std::string(kDejaVu) + (bold ? "DejaVuSansMono-Bold.ttf" : "DejaVuSansMono.ttf");
+    case Family::Gothic: return std::string(kIpaGothic) + "ipag.ttf";
+    case Family::PGothic: return std::string(kIpaGothic) + "ipagp.ttf";
+    case Family::Mincho: return std::string(kIpaMincho) + "ipam.ttf";
+    case Family::PMincho: return std::string(kIpaMincho) + "ipamp.ttf";
+  }
+  return {};
+}
+
+// A weight at or above this is drawn bold.
+constexpr LONG kBoldWeight = FW_SEMIBOLD;
+constexpr LONG kDefaultEm = 16;
+// The handle keeps the face slot in its top byte.
+constexpr int kSlotShift = 24;
+constexpr HGLYPH kIndexMask = (1u << kSlotShift) - 1;
+
+struct LibraryDeleter {
+  void operator()(FT_Library library) const { FT_Done_FreeType(library); }
+};
+struct FaceDeleter {
+  void operator()(FT_Face face) const { FT_Done_Face(face); }
+};
+
+}  // namespace
+
+struct Font::State {
+  std::unique_ptr<std::remove_pointer_t<FT_Library>, LibraryDeleter> library;
+  // Slot 0: the requested face; slot 1: the other family, for characters the
+  // first lacks.
+  std::array<std::unique_ptr<std::remove_pointer_t<FT_Face>, FaceDeleter>, 2> faces;
+  std::string path;
+  GlyphDepth depth = GlyphDepth::Mono;
+  LONG em = kDefaultEm;
+  LONG ascent = 0;
+  LONG descent = 0;
+  FT_Pos embolden = 0;  // 26.6; synthetic bold when the file is not bold
+  bool italic = false;
+  mutable std::mutex mutex;
+  mutable std::unordered_map<HGLYPH, GlyphImage> glyphs;
+};
+
+std::string FontFileFor(std::u16string_view faceName, LONG weight) {
+  return FileOf(FamilyOf(faceName), weight >= kBoldWeight);
+}
+
+std::shared_ptr<Font> Font::Open(const FontRequest& request) {
+  const Family family = FamilyOf(request.faceName);
+  const bool bold = request.weight >= kBoldWeight;
+  auto state = std::make_unique<State>();
+  state->path = FileOf(family, bold);
+  state->depth = request.depth;
+  state->italic = request.italic;
+  FT_Library library = nullptr;
+  if (FT_Init_FreeType(&library) != 0) {
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return nullptr;
+  }
+  state->library.reset(library);
+  const std::string fallback = Japanese(family) ? FileOf(Family::Sans, bold)
+                                                : FileOf(Family::Gothic, bold);
+  const std::array<std::string, 2> paths{state->path, fallback};
+  for (std::size_t i = 0; i < paths.size(); ++i) {
+    FT_Face face = nullptr;
+    if (FT_New_Face(library, paths[i].c_str(), 0, &face) != 0) {
+      if (i == 0) {
+        SetLastError(ERROR_FILE_NOT_FOUND);
+        return nullptr;
+      }
+      continue;  // no fallback: missing characters stay blank
+    }
+    state->faces[i].reset(face);
+  }
+
+  // The em size: given, or from the cell height by the primary face's
+  // Windows metrics (usWinAscent + usWinDescent per em).
+  const FT_Face primary = state->faces[0].get();
+  const auto* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(primary, FT_SFNT_OS2));
+  const double unitsAscent = os2 ? os2->usWinAscent : primary->ascender;
+  const double unitsDescent = os2 ? os2->usWinDescent : -primary->descender;
+  const double upem = primary->units_per_EM;
+  double em = kDefaultEm;
+  if (request.height < 0) em = -request.height;
+  if (request.height > 0) em = request.height * upem / (unitsAscent + unitsDescent);
+  state->em = std::lround(em);
+  const auto em26 = static_cast<FT_F26Dot6>(std::lround(em * 64));
+  for (auto& face : state->faces) {
+    if (face) FT_Set_Char_Size(face.get(), 0, em26, 72, 72);
+  }
+  state->ascent = static_cast<LONG>(std::ceil(unitsAscent * em / upem));
+  state->descent = static_cast<LONG>(std::ceil(unitsDescent * em / upem));
+  const bool boldFile = family == Family::Sans || family == Family::Serif || family == Family::Mono;
+  if (bold && !boldFile) state->embolden = std::max<FT_Pos>(64, em26 / 24);
+  return std::shared_ptr<Font>(new Font(std::move(state)));
+}
+
+Font::Font(std::unique_ptr<State> state) : state_(std::move(state)) {}
+Font::~Font() = default;
+
+const std::string& Font::FilePath() const { return state_->path; }
+GlyphDepth Font::Depth() const { return state_->depth; }
+LONG Font::EmHeight() const { return state_->em; }
+LONG Font::Ascent() const { return state_->ascent; }
+LONG Font::Descent() const { return state_->descent; }
+
+std::vector<PlacedGlyph> Font::Layout(std::u16string_view text, POINTL origin) const {
+  std::vector<PlacedGlyph> out;
+  FIX pen = 0;  // 28.4 from the origin
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    char32_t c = text[i];
+    if (c >= 0xD800 && c < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
+        text[i + 1] < 0xE000) {
+      c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
+      ++i;
+    }
+    HGLYPH handle = 0;
+    for (HGLYPH slot = 0; slot < state_->faces.size(); ++slot) {
+      if (!state_->faces[slot]) continue;
+      const FT_UInt index = FT_Get_Char_Index(state_->faces[slot].get(), c);
+      if (index != 0 || slot + 1 == state_->faces.size()) {
+        handle = (slot << kSlotShift) | index;
+        if (index != 0) break;
+      }
+    }
+    if ((handle & kIndexMask) == 0) handle = 0;  // the primary face's missing glyph
+    const GlyphImage* image = Glyph(handle);
+    out.push_back({handle, {origin.x + (pen + kFixOne / 2) / kFixOne, origin.y}});
+    pen += image != nullptr ? image->advance : 0;
+  }
+  return out;
+}
+
+const GlyphImage* Font::Glyph(HGLYPH glyph) const {
+  std::lock_guard lock(state_->mutex);
+  if (const auto it = state_->glyphs.find(glyph); it != state_->glyphs.end()) return &it->second;
+  const HGLYPH slot = glyph >> kSlotShift;
+  if (slot >= state_->faces.size() || !state_->faces[slot]) return nullptr;
+  FT_Face face = state_->faces[slot].get();
+  if (FT_Load_Glyph(face, glyph & kIndexMask, FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) != 0) {
+    return nullptr;
+  }
+  FT_GlyphSlot g = face->glyph;
+  FT_Pos advance = g->advance.x;
+  if (g->format == FT_GLYPH_FORMAT_OUTLINE) {
+    if (state_->embolden > 0) {
+      FT_Outline_Embolden(&g->outline, state_->embolden);
+      advance += state_->embolden;
+    }
+    if (state_->italic) {
+      const FT_Matrix shear{0x10000, 0x0366A, 0, 0x10000};  // about 12 degrees
+      FT_Outline_Transform(&g->outline, &shear);
+    }
+  }
+  const bool mono = state_->depth == GlyphDepth::Mono;
+  if (FT_Render_Glyph(g, mono ? FT_RENDER_MODE_MONO : FT_RENDER_MODE_NORMAL) != 0) return nullptr;
+  const FT_Bitmap& bitmap = g->bitmap;
+  GlyphImage image{};
+  image.depth = state_->depth;
+  image.advance = static_cast<FIX>(advance / 4);  // 26.6 to 28.4
+  if (bitmap.width == 0 || bitmap.rows == 0) {
+    image.origin = {0, 0};
+    image.size = {1, 1};
+    image.stride = 1;
+    image.bits.assign(1, 0);
+  } else {
+    image.origin = {g->bitmap_left, -g->bitmap_top};
+    image.size = {static_cast<LONG>(bitmap.width), static_cast<LONG>(bitmap.rows)};
+    image.stride = mono ? static_cast<LONG>((bitmap.width + 7) / 8) : static_cast<LONG>(bitmap.width);
+    image.bits.resize(static_cast<std::size_t>(image.stride) * bitmap.rows);
+    for (unsigned y = 0; y < bitmap.rows; ++y) {
+      const unsigned char* row = bitmap.buffer + static_cast<std::ptrdiff_t>(y) * bitmap.pitch;
+      std::copy(row, row + image.stride, image.bits.begin() + static_cast<std::ptrdiff_t>(y) * image.stride);
+    }
+  }
+  return &state_->glyphs.emplace(glyph, std::move(image)).first->second;
+}
+
+}  // namespace zk::gdi

@@ -1,0 +1,44 @@
+// Engine palettes: how a surface's pixel index maps to a colour.
+#pragma once
+
+#include "platform/gdi/objects.h"
+
+#include <array>
+#include <memory>
+#include <optional>
+#include <span>
+#include <vector>
+
+namespace zk::gdi::detail {
+
+struct Rgb {
+  BYTE r;
+  BYTE g;
+  BYTE b;
+};
+
+class Palette {
+ public:
+  // Empty for an unknown mode, an indexed palette without colours or a
+  // bit-field palette with an empty mask.
+  static std::optional<Palette> Make(ULONG mode, std::span<const ULONG> colors, FLONG red,
+                                     FLONG green, FLONG blue);
+
+  ULONG Mode() const { return mode_; }
+  Rgb ToRgb(ULONG index) const;
+  // The index of the colour; for an indexed palette the nearest entry.
+  ULONG FromRgb(Rgb rgb) const;
+  // Indexed: the colours (0x00BBGGRR); otherwise the red, green and blue masks.
+  std::span<const ULONG> Describe() const { return describe_; }
+
+ private:
+  ULONG mode_ = 0;
+  std::array<ULONG, 3> masks_{};
+  std::vector<ULONG> describe_;
+};
+
+HPALETTE AddPalette(Palette palette);
+std::shared_ptr<Palette> FindPalette(HPALETTE hpal);
+bool RemovePalette(HPALETTE hpal);
+
+}  // namespace zk::gdi::detail
