@@ -157,9 +157,10 @@ TEST_F(ZkSpoolDump, BrokenStreamsFailWithAMessage) {
     return stream;
   };
   const Bytes truncatedPlane = [&] {
-    Bytes s = withJobHeader(test::RawRecord(0x81, kPlaneBytes));
-    s.resize(s.size() - 100);
-    return s;
+    // Built by copying a prefix: shrinking with resize() trips a false
+    // -Wstringop-overflow in GCC 12 at -O1.
+    const Bytes whole = withJobHeader(test::RawRecord(0x81, kPlaneBytes));
+    return Bytes(whole.begin(), whole.end() - 100);
   }();
   const Case cases[] = {
       {"unknown type", withJobHeader(test::RawRecord(0x85, 4)), 1,
