@@ -12,6 +12,12 @@ if(ZK_SANITIZE)
   add_link_options(-fsanitize=address,undefined -fno-sanitize-recover=all)
 endif()
 
+# Libraries carry the fuzzer's coverage hooks; only the fuzz programs link
+# its driver (fuzz/CMakeLists.txt adds -fsanitize=fuzzer to them).
+if(ZK_FUZZ)
+  add_compile_options(-fsanitize=fuzzer-no-link)
+endif()
+
 # zk_library(NAME [SHARED|STATIC] SOURCES ... [LIBS ...])
 # Internal libraries: default visibility, used by the project's own code.
 function(zk_library name)

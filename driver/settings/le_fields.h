@@ -1,5 +1,5 @@
-// Little-endian field access, and the three walkers every record map runs
-// with: a reader, a writer and a compile-time tiling check.
+// The three walkers every record map runs with: a reader, a writer and a
+// compile-time tiling check, over the shared little-endian field access.
 //
 // A record is described once, by a Map function that names each field with
 // its offset: `io(offset, field)`. The reader fills the field from the bytes,
@@ -14,10 +14,13 @@
 #include <span>
 #include <type_traits>
 
+#include "platform/codec/little_endian.h"
+
 namespace zk::settings::le {
 
-template <class T>
-concept Integer = std::is_integral_v<T> && !std::is_same_v<T, bool>;
+using zk::le::Integer;
+using zk::le::Load;
+using zk::le::Store;
 
 // Bytes a field takes on the wire: integers by size, arrays element by element.
 template <class V>
@@ -29,25 +32,6 @@ struct WireSizeOf<std::array<E, N>>
     : std::integral_constant<std::size_t, N * WireSizeOf<E>::value> {};
 template <class V>
 inline constexpr std::size_t kWireSize = WireSizeOf<std::remove_const_t<V>>::value;
-
-template <Integer T>
-constexpr T Load(std::span<const std::uint8_t> bytes, std::size_t offset) {
-  using U = std::make_unsigned_t<T>;
-  U value = 0;
-  for (std::size_t i = 0; i < sizeof(T); ++i) {
-    value = static_cast<U>(value | static_cast<U>(static_cast<U>(bytes[offset + i]) << (8 * i)));
-  }
-  return static_cast<T>(value);
-}
-
-template <Integer T>
-constexpr void Store(std::span<std::uint8_t> bytes, std::size_t offset, T value) {
-  using U = std::make_unsigned_t<T>;
-  const auto bits = static_cast<U>(value);
-  for (std::size_t i = 0; i < sizeof(T); ++i) {
-    bytes[offset + i] = static_cast<std::uint8_t>(bits >> (8 * i));
-  }
-}
 
 // Fills fields from bytes. The span must cover the record being mapped.
 class Reader {

@@ -7,11 +7,10 @@
 #include <span>
 #include <string_view>
 
+#include "platform/spooler/spooler_types.h"
 #include "platform/win32/types.h"
 
 namespace zk::settings {
-
-inline constexpr DWORD PRINTER_ATTRIBUTE_RAW_ONLY = 0x00001000;
 
 // What a PrinterInfoType code reads.
 enum class PrinterInfoSource {

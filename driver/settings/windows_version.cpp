@@ -47,4 +47,11 @@ int WindowsVersionCode(const OsVersion& v) {
   }
 }
 
+int CurrentWindowsVersionCode() {
+  OSVERSIONINFOEXW info{};
+  info.dwOSVersionInfoSize = sizeof info;
+  if (!GetVersionExW(&info)) return WindowsVersionCode(OsVersion{});
+  return WindowsVersionCode({info.dwMajorVersion, info.dwMinorVersion, info.dwPlatformId, info.wProductType});
+}
+
 }  // namespace zk::settings

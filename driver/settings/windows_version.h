@@ -4,15 +4,10 @@
 // Windows XP or later.
 #pragma once
 
+#include "platform/osversion/osversion.h"
 #include "platform/win32/types.h"
 
 namespace zk::settings {
-
-inline constexpr DWORD VER_PLATFORM_WIN32_WINDOWS = 1;
-inline constexpr DWORD VER_PLATFORM_WIN32_NT = 2;
-inline constexpr BYTE VER_NT_WORKSTATION = 1;
-inline constexpr BYTE VER_NT_DOMAIN_CONTROLLER = 2;
-inline constexpr BYTE VER_NT_SERVER = 3;
 
 // The parts of the system's extended version information the code uses.
 struct OsVersion {
@@ -27,6 +22,9 @@ inline constexpr int kVersionCodeWindowsXp = 104;
 inline constexpr int kVersionCodeVista = 203;
 
 int WindowsVersionCode(const OsVersion& version);
+
+// The code of the running system, from GetVersionExW.
+int CurrentWindowsVersionCode();
 
 constexpr bool IsBeforeVista(int versionCode) { return versionCode < kVersionCodeVista; }
 

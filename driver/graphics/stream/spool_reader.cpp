@@ -60,7 +60,7 @@ std::span<const std::uint8_t> SpoolReader::Take(std::span<const std::uint8_t>& i
 }
 
 bool SpoolReader::CheckTypeWord() {
-  const auto type = static_cast<SpoolRecordType>(LoadU32Le(headerBytes_, SpoolRecordHeader::kTypeOffset));
+  const auto type = static_cast<SpoolRecordType>(le::Load<std::uint32_t>(headerBytes_, SpoolRecordHeader::kTypeOffset));
   if (firstRecord_ && rule_ == FirstRecordRule::kRequireJobHeader &&
       type != SpoolRecordType::REC_JOB_HEADER) {
     error_ = SpoolError{.kind = SpoolErrorKind::kFirstRecordNotJobHeader, .offset = recordOffset_, .type = type};
@@ -137,7 +137,7 @@ std::optional<SpoolError> SpoolReader::Finish() {
     truncated.type = header_->type;
     truncated.payloadLength = header_->payloadLength;
   } else if (headerFill_ >= 4) {
-    truncated.type = static_cast<SpoolRecordType>(LoadU32Le(headerBytes_, SpoolRecordHeader::kTypeOffset));
+    truncated.type = static_cast<SpoolRecordType>(le::Load<std::uint32_t>(headerBytes_, SpoolRecordHeader::kTypeOffset));
   }
   error_ = truncated;
   return error_;

@@ -1,52 +1,52 @@
 #include "driver/graphics/stream/spool_record.h"
 
-#include "driver/graphics/stream/little_endian.h"
+#include "platform/codec/little_endian.h"
 
 namespace zk::spool {
 
 SpoolRecordHeaderBytes EncodeSpoolRecordHeader(const SpoolRecordHeader& header) {
   SpoolRecordHeaderBytes bytes{};
-  StoreU32Le(bytes, SpoolRecordHeader::kTypeOffset, static_cast<std::uint32_t>(header.type));
-  StoreU32Le(bytes, SpoolRecordHeader::kPayloadLengthOffset, header.payloadLength);
-  StoreU32Le(bytes, SpoolRecordHeader::kReserved1Offset, header.reserved1);
-  StoreU32Le(bytes, SpoolRecordHeader::kReserved2Offset, header.reserved2);
-  StoreU32Le(bytes, SpoolRecordHeader::kParameterOffset, header.parameter);
+  le::Store<std::uint32_t>(bytes, SpoolRecordHeader::kTypeOffset, static_cast<std::uint32_t>(header.type));
+  le::Store<std::uint32_t>(bytes, SpoolRecordHeader::kPayloadLengthOffset, header.payloadLength);
+  le::Store<std::uint32_t>(bytes, SpoolRecordHeader::kReserved1Offset, header.reserved1);
+  le::Store<std::uint32_t>(bytes, SpoolRecordHeader::kReserved2Offset, header.reserved2);
+  le::Store<std::uint32_t>(bytes, SpoolRecordHeader::kParameterOffset, header.parameter);
   return bytes;
 }
 
 SpoolRecordHeader DecodeSpoolRecordHeader(std::span<const std::uint8_t, kSpoolRecordHeaderSize> bytes) {
   return {
-      .type = static_cast<SpoolRecordType>(LoadU32Le(bytes, SpoolRecordHeader::kTypeOffset)),
-      .payloadLength = LoadU32Le(bytes, SpoolRecordHeader::kPayloadLengthOffset),
-      .reserved1 = LoadU32Le(bytes, SpoolRecordHeader::kReserved1Offset),
-      .reserved2 = LoadU32Le(bytes, SpoolRecordHeader::kReserved2Offset),
-      .parameter = LoadU32Le(bytes, SpoolRecordHeader::kParameterOffset),
+      .type = static_cast<SpoolRecordType>(le::Load<std::uint32_t>(bytes, SpoolRecordHeader::kTypeOffset)),
+      .payloadLength = le::Load<std::uint32_t>(bytes, SpoolRecordHeader::kPayloadLengthOffset),
+      .reserved1 = le::Load<std::uint32_t>(bytes, SpoolRecordHeader::kReserved1Offset),
+      .reserved2 = le::Load<std::uint32_t>(bytes, SpoolRecordHeader::kReserved2Offset),
+      .parameter = le::Load<std::uint32_t>(bytes, SpoolRecordHeader::kParameterOffset),
   };
 }
 
 JobParametersBytes EncodeJobParameters(const JobParameters& job) {
   JobParametersBytes bytes{};
-  StoreU32Le(bytes, JobParameters::kCopiesOffset, job.copies);
+  le::Store<std::uint32_t>(bytes, JobParameters::kCopiesOffset, job.copies);
   bytes[JobParameters::kSideModeOffset] = job.sideMode;
   bytes[JobParameters::kJobHeaderByteOffset] = job.jobHeaderByte;
   bytes[JobParameters::kMagneticOptionOffset] = job.magneticOption;
   bytes[JobParameters::kIcOptionOffset] = job.icOption;
-  StoreU32Le(bytes, JobParameters::kFlagsOffset, job.flags);
-  StoreU32Le(bytes, JobParameters::kReserved1Offset, job.reserved1);
-  StoreU32Le(bytes, JobParameters::kReserved2Offset, job.reserved2);
+  le::Store<std::uint32_t>(bytes, JobParameters::kFlagsOffset, job.flags);
+  le::Store<std::uint32_t>(bytes, JobParameters::kReserved1Offset, job.reserved1);
+  le::Store<std::uint32_t>(bytes, JobParameters::kReserved2Offset, job.reserved2);
   return bytes;
 }
 
 JobParameters DecodeJobParameters(std::span<const std::uint8_t, kJobParametersSize> bytes) {
   return {
-      .copies = LoadU32Le(bytes, JobParameters::kCopiesOffset),
+      .copies = le::Load<std::uint32_t>(bytes, JobParameters::kCopiesOffset),
       .sideMode = bytes[JobParameters::kSideModeOffset],
       .jobHeaderByte = bytes[JobParameters::kJobHeaderByteOffset],
       .magneticOption = bytes[JobParameters::kMagneticOptionOffset],
       .icOption = bytes[JobParameters::kIcOptionOffset],
-      .flags = LoadU32Le(bytes, JobParameters::kFlagsOffset),
-      .reserved1 = LoadU32Le(bytes, JobParameters::kReserved1Offset),
-      .reserved2 = LoadU32Le(bytes, JobParameters::kReserved2Offset),
+      .flags = le::Load<std::uint32_t>(bytes, JobParameters::kFlagsOffset),
+      .reserved1 = le::Load<std::uint32_t>(bytes, JobParameters::kReserved1Offset),
+      .reserved2 = le::Load<std::uint32_t>(bytes, JobParameters::kReserved2Offset),
   };
 }
 
@@ -85,18 +85,18 @@ std::optional<std::vector<PrinterSettingItem>> DecodePrinterSettings(
 std::optional<FileErrorReportBytes> EncodeFileErrorReport(const FileErrorReport& report) {
   if (report.path.size() > kFileErrorPathUnits) return std::nullopt;
   FileErrorReportBytes bytes{};
-  StoreU32Le(bytes, FileErrorReport::kErrorCodeOffset, static_cast<std::uint32_t>(report.errorCode));
+  le::Store<std::uint32_t>(bytes, FileErrorReport::kErrorCodeOffset, static_cast<std::uint32_t>(report.errorCode));
   for (std::size_t i = 0; i < report.path.size(); ++i) {
-    StoreU16Le(bytes, FileErrorReport::kPathOffset + 2 * i, report.path[i]);
+    le::Store<std::uint16_t>(bytes, FileErrorReport::kPathOffset + 2 * i, report.path[i]);
   }
   return bytes;
 }
 
 FileErrorReport DecodeFileErrorReport(std::span<const std::uint8_t, kFileErrorReportSize> bytes) {
   FileErrorReport report;
-  report.errorCode = static_cast<ResultCode>(LoadU32Le(bytes, FileErrorReport::kErrorCodeOffset));
+  report.errorCode = static_cast<ResultCode>(le::Load<std::uint32_t>(bytes, FileErrorReport::kErrorCodeOffset));
   for (std::size_t i = 0; i < kFileErrorPathUnits; ++i) {
-    const char16_t unit = LoadU16Le(bytes, FileErrorReport::kPathOffset + 2 * i);
+    const char16_t unit = le::Load<std::uint16_t>(bytes, FileErrorReport::kPathOffset + 2 * i);
     if (unit == 0) break;
     report.path.push_back(unit);
   }

@@ -16,7 +16,7 @@
 #include <string_view>
 #include <vector>
 
-#include "driver/graphics/stream/little_endian.h"
+#include "platform/codec/little_endian.h"
 #include "printeraccess/common/result_code.h"
 
 namespace zk::spool {
@@ -343,7 +343,7 @@ constexpr std::optional<bool> StartsWithJobHeader(std::span<const std::uint8_t> 
   constexpr auto kJobHeader = static_cast<std::uint32_t>(SpoolRecordType::REC_JOB_HEADER);
   if (firstBytes.empty()) return std::nullopt;
   if (firstBytes.size() < 4) return firstBytes[0] == kJobHeader;
-  return LoadU32Le(firstBytes, 0) == kJobHeader;
+  return le::Load<std::uint32_t>(firstBytes, 0) == kJobHeader;
 }
 
 }  // namespace zk::spool

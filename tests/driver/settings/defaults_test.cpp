@@ -5,6 +5,7 @@
 #include "driver/settings/defaults.h"
 #include "driver/settings/devmode_codec.h"
 #include "driver/settings/fixed_text.h"
+#include "platform/digest/fnv1a.h"
 #include "settings_test_support.h"
 
 namespace zk::settings {
@@ -173,8 +174,8 @@ TEST(DefaultSettingsTest, EveryNonZeroDefaultHasItsValue) {
 // default, a reserved byte or an offset shows here.
 TEST(DefaultSettingsTest, DefaultBytesMatchTheirCommittedDigests) {
   const auto record = DefaultRecord();
-  EXPECT_EQ(test::Fnv1a64(EncodePrivateDevmode(record->devmode)), 0xf56c4752f7734576ull);
-  EXPECT_EQ(test::Fnv1a64(EncodePrinterPrivateData(record->privateData)), 0x688c5c8fe7d8a34eull);
+  EXPECT_EQ(digest::Fnv1a64(EncodePrivateDevmode(record->devmode)), 0xf56c4752f7734576ull);
+  EXPECT_EQ(digest::Fnv1a64(EncodePrinterPrivateData(record->privateData)), 0x688c5c8fe7d8a34eull);
 }
 
 TEST(DefaultSettingsTest, RebuildingOverAnEditedRecordRestoresEveryByte) {

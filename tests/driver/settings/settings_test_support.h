@@ -15,16 +15,6 @@
 
 namespace zk::settings::test {
 
-// FNV-1a, 64 bits: pins whole records against committed digests.
-inline std::uint64_t Fnv1a64(std::span<const std::uint8_t> bytes) {
-  std::uint64_t hash = 0xcbf29ce484222325ull;
-  for (std::uint8_t b : bytes) {
-    hash ^= b;
-    hash *= 0x100000001b3ull;
-  }
-  return hash;
-}
-
 // Records are 23 KB; tests keep them on the heap as the driver does.
 inline std::unique_ptr<DriverSettingsRecord> DefaultRecord(PrinterName name = std::nullopt) {
   auto record = std::make_unique<DriverSettingsRecord>();

@@ -1,0 +1,45 @@
+#!/usr/bin/env bash
+# Builds the fuzz preset and runs every fuzz target (fuzz/<target>.cpp) for
+# SECONDS each (default 10) on a temporary copy of fuzz/corpus/<target>/, so
+# the committed corpus never changes. Exits non-zero when any target finds a
+# fault; its crashing inputs are kept in <build>/artifacts/.
+# ZK_FUZZ_BUILD_DIR overrides the preset's build folder.
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+seconds=${1:-10}
+build=${ZK_FUZZ_BUILD_DIR:-$top/build/fuzz}
+cd "$top"
+bash scripts/install-deps.sh
+cmake --preset fuzz -B "$build" >/dev/null
+cmake --build "$build" --target zk_fuzz_all
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+artifacts="$build/artifacts"
+mkdir -p "$artifacts"
+export ASAN_OPTIONS=halt_on_error=1:abort_on_error=1:detect_leaks=1
+export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
+
+failed=()
+for source in fuzz/*_fuzz.cpp; do
+  target=$(basename "$source" .cpp)
+  corpus="$work/$target"
+  mkdir -p "$corpus"
+  if [ -d "fuzz/corpus/$target" ]; then
+    cp -R "fuzz/corpus/$target/." "$corpus/"
+  fi
+  echo "== $target: ${seconds}s on $(ls "$corpus" | wc -l) seeds"
+  if ! "$build/bin/$target" -max_total_time="$seconds" -timeout=30 -rss_limit_mb=2048 \
+        -print_final_stats=1 -artifact_prefix="$artifacts/$target-" "$corpus" 2>"$work/$target.log"; then
+    tail -n 60 "$work/$target.log" >&2
+    failed+=("$target")
+  else
+    grep -E '^(#[0-9]+.*DONE|stat::number_of_executed_units)' "$work/$target.log" || true
+  fi
+done
+
+if [ ${#failed[@]} -ne 0 ]; then
+  echo "fuzz: faults found by: ${failed[*]} (inputs in $artifacts)" >&2
+  exit 1
+fi
+echo "fuzz: no fault found"

@@ -1,0 +1,242 @@
+// zkspool: sets printers up in the current sysroot ($ZK_ROOT) and shows
+// their printer data. Exit codes: 0 done, 1 the spooler refused, 2 usage.
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/spooler/printer_admin.h"
+#include "platform/spooler/spooler.h"
+#include "platform/text/utf.h"
+#include "platform/win32/errors.h"
+#include "platform/win32/last_error.h"
+
+namespace {
+
+using namespace zk::spooler;
+
+constexpr int kDone = 0;
+constexpr int kRefused = 1;
+constexpr int kUsage = 2;
+
+constexpr const char* kUsageText =
+    "usage: zkspool COMMAND ...\n"
+    "  add-printer NAME [--driver D] [--port P] [--processor P] [--attributes N] [--devmode FILE]\n"
+    "  add-driver NAME [--driver-file F] [--data-file F] [--config-file F] [--help-file F]\n"
+    "  delete-printer NAME\n"
+    "  set-devmode NAME FILE\n"
+    "  list\n"
+    "  show-data NAME\n"
+    "  set-data NAME VALUE (--file FILE | --dword N)\n"
+    "The sysroot is $ZK_ROOT.\n";
+
+int Usage(const char* problem) {
+  std::fprintf(stderr, "zkspool: %s\n%s", problem, kUsageText);
+  return kUsage;
+}
+
+int Refused(const char* what, DWORD error) {
+  std::fprintf(stderr, "zkspool: %s failed: error %u\n", what, error);
+  return kRefused;
+}
+
+// NAME, then --option VALUE pairs from the allowed set.
+struct Arguments {
+  std::vector<std::string> positional;
+  std::map<std::string, std::string> options;
+};
+
+std::optional<Arguments> Parse(int argc, char** argv, int first, const std::vector<std::string>& allowed) {
+  Arguments a;
+  for (int i = first; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg.starts_with("--")) {
+      if (std::find(allowed.begin(), allowed.end(), arg) == allowed.end() || i + 1 >= argc) return std::nullopt;
+      a.options[arg] = argv[++i];
+    } else {
+      a.positional.push_back(arg);
+    }
+  }
+  return a;
+}
+
+std::optional<std::u16string> Wide(const std::string& text) { return zk::text::Utf8ToUtf16(text); }
+
+std::optional<std::u16string> Option(const Arguments& a, const char* name) {
+  const auto it = a.options.find(name);
+  if (it == a.options.end()) return std::nullopt;
+  return Wide(it->second);
+}
+
+std::optional<std::vector<std::uint8_t>> ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
+std::optional<DWORD> Number(const std::string& text) {
+  DWORD value = 0;
+  const bool hex = text.starts_with("0x") || text.starts_with("0X");
+  const char* begin = text.data() + (hex ? 2 : 0);
+  const auto [end, error] = std::from_chars(begin, text.data() + text.size(), value, hex ? 16 : 10);
+  if (error != std::errc() || end != text.data() + text.size() || begin == end) return std::nullopt;
+  return value;
+}
+
+int AddPrinterCommand(const Arguments& a) {
+  if (a.positional.size() != 1) return Usage("add-printer takes one printer name");
+  PrinterSetup s;
+  const auto name = Wide(a.positional[0]);
+  if (!name) return Usage("the name is not UTF-8");
+  s.name = *name;
+  s.driver = Option(a, "--driver");
+  s.port = Option(a, "--port");
+  if (const auto processor = Option(a, "--processor")) s.printProcessor = processor;
+  if (a.options.count("--attributes")) {
+    const auto attributes = Number(a.options.at("--attributes"));
+    if (!attributes) return Usage("--attributes takes a number");
+    s.attributes = *attributes;
+  }
+  if (a.options.count("--devmode")) {
+    s.devmode = ReadFile(a.options.at("--devmode"));
+    if (!s.devmode) return Usage("cannot read the --devmode file");
+  }
+  const DWORD error = AddPrinter(s);
+  return error == ERROR_SUCCESS ? kDone : Refused("add-printer", error);
+}
+
+int AddDriverCommand(const Arguments& a) {
+  if (a.positional.size() != 1) return Usage("add-driver takes one driver name");
+  DriverSetup d;
+  const auto name = Wide(a.positional[0]);
+  if (!name) return Usage("the name is not UTF-8");
+  d.name = *name;
+  d.driverFile = Option(a, "--driver-file");
+  d.dataFile = Option(a, "--data-file");
+  d.configFile = Option(a, "--config-file");
+  d.helpFile = Option(a, "--help-file");
+  const DWORD error = AddPrinterDriver(d);
+  return error == ERROR_SUCCESS ? kDone : Refused("add-driver", error);
+}
+
+int DeletePrinterCommand(const Arguments& a) {
+  if (a.positional.size() != 1) return Usage("delete-printer takes one printer name");
+  const DWORD error = DeletePrinter(Wide(a.positional[0]).value_or(u""));
+  return error == ERROR_SUCCESS ? kDone : Refused("delete-printer", error);
+}
+
+int SetDevmodeCommand(const Arguments& a) {
+  if (a.positional.size() != 2) return Usage("set-devmode takes a printer name and a file");
+  const auto bytes = ReadFile(a.positional[1]);
+  if (!bytes) return Usage("cannot read the device-mode file");
+  const DWORD error = SetPrinterDevmode(Wide(a.positional[0]).value_or(u""), *bytes);
+  return error == ERROR_SUCCESS ? kDone : Refused("set-devmode", error);
+}
+
+int ListCommand(const Arguments& a) {
+  if (!a.positional.empty()) return Usage("list takes no argument");
+  for (const auto& name : ListPrinters()) std::printf("%s\n", zk::text::Narrow(name).c_str());
+  return kDone;
+}
+
+std::string Describe(const PrinterDataValue& v) {
+  char text[64];
+  switch (v.type) {
+    case REG_DWORD:
+      if (v.data.size() == 4) {
+        DWORD value = 0;
+        std::memcpy(&value, v.data.data(), 4);
+        std::snprintf(text, sizeof text, "REG_DWORD 0x%08x (%u)", value, value);
+        return text;
+      }
+      break;
+    case REG_SZ: {
+      std::u16string s(v.data.size() / 2, u'\0');
+      std::memcpy(s.data(), v.data.data(), s.size() * 2);
+      s.resize(std::min(s.size(), s.find(u'\0')));
+      return "REG_SZ \"" + zk::text::Narrow(s) + "\"";
+    }
+    default:
+      break;
+  }
+  std::snprintf(text, sizeof text, "type %u, %zu bytes:", v.type, v.data.size());
+  std::string line = v.type == REG_BINARY ? "REG_BINARY " + std::to_string(v.data.size()) + " bytes:" : text;
+  for (const std::uint8_t b : v.data) {
+    std::snprintf(text, sizeof text, " %02x", b);
+    line += text;
+  }
+  return line;
+}
+
+int ShowDataCommand(const Arguments& a) {
+  if (a.positional.size() != 1) return Usage("show-data takes one printer name");
+  const auto values = ListPrinterData(Wide(a.positional[0]).value_or(u""));
+  if (!values) return Refused("show-data", ERROR_INVALID_PRINTER_NAME);
+  for (const auto& v : *values) std::printf("%s = %s\n", zk::text::Narrow(v.name).c_str(), Describe(v).c_str());
+  return kDone;
+}
+
+int SetDataCommand(const Arguments& a) {
+  if (a.positional.size() != 2) return Usage("set-data takes a printer name and a value name");
+  const bool file = a.options.count("--file") != 0;
+  const bool dword = a.options.count("--dword") != 0;
+  if (file == dword) return Usage("set-data takes one of --file and --dword");
+  DWORD type = REG_BINARY;
+  std::vector<std::uint8_t> bytes;
+  if (file) {
+    const auto read = ReadFile(a.options.at("--file"));
+    if (!read) return Usage("cannot read the --file file");
+    bytes = *read;
+  } else {
+    const auto value = Number(a.options.at("--dword"));
+    if (!value) return Usage("--dword takes a number");
+    type = REG_DWORD;
+    bytes.resize(4);
+    std::memcpy(bytes.data(), &*value, 4);
+  }
+  const auto printer = Wide(a.positional[0]);
+  const auto name = Wide(a.positional[1]);
+  if (!printer || !name) return Usage("the names are not UTF-8");
+  PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ALL_ACCESS};
+  HANDLE h = nullptr;
+  if (!OpenPrinterW(printer->c_str(), &h, &defaults)) return Refused("opening the printer", GetLastError());
+  const DWORD error = SetPrinterDataW(h, name->c_str(), type, bytes.data(), static_cast<DWORD>(bytes.size()));
+  ClosePrinter(h);
+  return error == ERROR_SUCCESS ? kDone : Refused("set-data", error);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) return Usage("no command");
+  const std::string command = argv[1];
+  struct Command {
+    const char* name;
+    std::vector<std::string> options;
+    int (*run)(const Arguments&);
+  };
+  const Command commands[] = {
+      {"add-printer", {"--driver", "--port", "--processor", "--attributes", "--devmode"}, AddPrinterCommand},
+      {"add-driver", {"--driver-file", "--data-file", "--config-file", "--help-file"}, AddDriverCommand},
+      {"delete-printer", {}, DeletePrinterCommand},
+      {"set-devmode", {}, SetDevmodeCommand},
+      {"list", {}, ListCommand},
+      {"show-data", {}, ShowDataCommand},
+      {"set-data", {"--file", "--dword"}, SetDataCommand},
+  };
+  for (const Command& c : commands) {
+    if (command != c.name) continue;
+    const auto arguments = Parse(argc, argv, 2, c.options);
+    if (!arguments) return Usage("unknown option or option without a value");
+    return c.run(*arguments);
+  }
+  return Usage("unknown command");
+}
