@@ -1,0 +1,50 @@
+#include "driver/graphics/core/card_pages.h"
+
+#include "driver/graphics/stream/spool_record.h"
+
+namespace zk::graphics {
+
+namespace {
+
+constexpr BYTE kResinKSeparatePage = 64;
+constexpr BYTE kUvSeparatePage = 64;
+
+bool HasSeparateBlackPage(const settings::SideSettings& side) {
+  return (side.printMode == 3 || side.printMode == 19) && side.resinKUse == kResinKSeparatePage;
+}
+
+bool HasSeparateOverlayPage(const settings::SideSettings& side) {
+  return (side.printMode == 17 || side.printMode == 18 || side.printMode == 19) && side.uvMode == kUvSeparatePage;
+}
+
+// Position within the card, 1..pagesPerCard.
+DWORD PositionInCard(DWORD pageNumber, DWORD pagesPerCard) {
+  const DWORD position = pageNumber % pagesPerCard;
+  return position == 0 ? pagesPerCard : position;
+}
+
+}  // namespace
+
+DWORD SidePageCount(const settings::SideSettings& side) {
+  return 1 + (HasSeparateBlackPage(side) ? 1 : 0) + (HasSeparateOverlayPage(side) ? 1 : 0);
+}
+
+PagePosition PositionOfPage(const settings::PrivateDevmode& devmode, DWORD pageNumber) {
+  const DWORD front = SidePageCount(devmode.front);
+  switch (devmode.job.sideMode) {
+    case spool::kSideModeOneSide: {
+      const DWORD position = PositionInCard(pageNumber, front);
+      return {CardSide::kFront, position, position == front};
+    }
+    case spool::kSideModeBothSides: {
+      const DWORD back = SidePageCount(devmode.back);
+      const DWORD position = PositionInCard(pageNumber, front + back);
+      if (position <= front) return {CardSide::kFront, position, position == front};
+      return {CardSide::kBack, position - front, position == front + back};
+    }
+    default:
+      return {};
+  }
+}
+
+}  // namespace zk::graphics

@@ -1,0 +1,18 @@
+#include "driver/graphics/core/page_separation.h"
+
+#include "driver/graphics/core/spool_output.h"
+#include "driver/graphics/stream/spool_record.h"
+
+namespace zk::graphics {
+
+bool PageIsSeparated(const DriverPdev& pdev) {
+  const settings::JobSettings& job = pdev.settings.devmode.job;
+  return job.sideMode != spool::kSideModeNoPrinting && job.jobFailed == 0 && pdev.processorMismatch == 0;
+}
+
+void SeparatePage(DriverPdev& pdev) {
+  if (!PageIsSeparated(pdev)) return;
+  WritePrinterSettings(pdev);
+}
+
+}  // namespace zk::graphics

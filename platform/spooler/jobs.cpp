@@ -1,0 +1,427 @@
+// Jobs: a document per printer handle, its bytes appended to the job's spool
+// file, its record beside it. The open file and the fault state of a job
+// live with the handle in this process; the record is what other processes
+// see.
+#include "platform/spooler/jobs.h"
+
+#include "platform/clock/clock.h"
+#include "platform/registry/unique_fd.h"
+#include "platform/spooler/info_buffer.h"
+#include "platform/spooler/job_record.h"
+#include "platform/spooler/printer_handle.h"
+#include "platform/sysroot/sysroot.h"
+#include "platform/text/case_fold.h"
+#include "platform/text/utf.h"
+#include "platform/win32/errors.h"
+#include "platform/win32/last_error.h"
+
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <cstdio>
+#include <ctime>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <mutex>
+#include <system_error>
+#include <unordered_map>
+
+namespace zk::spooler {
+namespace {
+
+namespace fs = std::filesystem;
+using registry::detail::UniqueFd;
+
+// What a job's handle keeps in this process.
+struct OpenJob {
+  std::weak_ptr<sync::KernelObject> handle;  // tells a reused handle value apart
+  JobRecord record;
+  UniqueFd spool;
+  JobFaults faults;
+  std::uint64_t written = 0;
+};
+
+struct JobTable {
+  std::mutex mutex;
+  std::unordered_map<HANDLE, OpenJob> open;
+  std::map<std::u16string, JobFaults> faults;  // by folded printer name
+};
+
+JobTable& Jobs() {
+  static JobTable table;
+  return table;
+}
+
+fs::path SpoolFolder() {
+  const auto folder = sysroot::HostPath(sysroot::SpoolDirectory());
+  return folder ? *folder : fs::path();
+}
+
+std::string IdText(DWORD id) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%05u", static_cast<unsigned>(id));
+  return text;
+}
+
+fs::path SpoolPath(DWORD id) { return SpoolFolder() / (IdText(id) + ".SPL"); }
+fs::path RecordPath(DWORD id) { return SpoolFolder() / (IdText(id) + ".SHD"); }
+
+// The next job id of the sysroot, counted in a file under an exclusive lock
+// so that processes never hand out the same id.
+std::optional<DWORD> NextJobId() {
+  const fs::path counter = sysroot::StateDirectory("spooler") / "next-job-id";
+  UniqueFd fd(::open(counter.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644));
+  if (!fd) return std::nullopt;
+  while (::flock(fd.Get(), LOCK_EX) != 0) {
+    if (errno != EINTR) return std::nullopt;
+  }
+  char text[16] = {};
+  const ssize_t got = ::pread(fd.Get(), text, sizeof text - 1, 0);
+  DWORD id = 1;
+  if (got > 0) std::from_chars(text, text + got, id);
+  if (id == 0) id = 1;
+  const int length = std::snprintf(text, sizeof text, "%u", static_cast<unsigned>(id + 1));
+  if (::pwrite(fd.Get(), text, static_cast<std::size_t>(length), 0) != length ||
+      ::ftruncate(fd.Get(), length) != 0) {
+    return std::nullopt;
+  }
+  return id;  // the lock goes with the descriptor
+}
+
+bool StoreRecord(const JobRecord& record) {
+  const auto bytes = EncodeJobRecord(record);
+  const fs::path path = RecordPath(record.id);
+  fs::path temporary = path;
+  temporary += ".tmp" + std::to_string(::getpid());
+  {
+    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
+    if (!out) return false;
+  }
+  std::error_code error;
+  fs::rename(temporary, path, error);
+  return !error;
+}
+
+std::optional<JobRecord> LoadRecord(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
+  return DecodeJobRecord(bytes);
+}
+
+void DeleteJobFiles(DWORD id) {
+  std::error_code error;
+  fs::remove(SpoolPath(id), error);
+  fs::remove(RecordPath(id), error);
+}
+
+std::vector<JobRecord> AllJobs() {
+  std::vector<JobRecord> jobs;
+  std::error_code error;
+  for (const auto& entry : fs::directory_iterator(SpoolFolder(), error)) {
+    if (entry.path().extension() != ".SHD") continue;
+    if (auto record = LoadRecord(entry.path())) jobs.push_back(std::move(*record));
+  }
+  std::ranges::sort(jobs, {}, &JobRecord::id);
+  return jobs;
+}
+
+std::u16string UserName() {
+  std::vector<char> buffer(16384);
+  passwd entry{};
+  passwd* found = nullptr;
+  if (::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 &&
+      found != nullptr && found->pw_name != nullptr) {
+    return text::Widen(found->pw_name);
+  }
+  return u"user";
+}
+
+std::u16string MachineName() {
+  char host[256] = {};
+  if (::gethostname(host, sizeof host - 1) != 0) host[0] = 0;
+  return u"\\\\" + text::Widen(host);
+}
+
+SYSTEMTIME SystemTimeOf(std::int64_t unixMs) {
+  const std::time_t seconds = static_cast<std::time_t>(unixMs / 1000);
+  std::tm utc{};
+  ::gmtime_r(&seconds, &utc);
+  return SYSTEMTIME{static_cast<WORD>(utc.tm_year + 1900), static_cast<WORD>(utc.tm_mon + 1),
+                    static_cast<WORD>(utc.tm_wday),        static_cast<WORD>(utc.tm_mday),
+                    static_cast<WORD>(utc.tm_hour),        static_cast<WORD>(utc.tm_min),
+                    static_cast<WORD>(utc.tm_sec),         static_cast<WORD>(unixMs % 1000)};
+}
+
+DWORD StatusOf(JobState state) {
+  switch (state) {
+    case JobState::kSpooling: return JOB_STATUS_SPOOLING;
+    case JobState::kCancelled: return JOB_STATUS_DELETING;
+    case JobState::kSpooled: break;
+  }
+  return 0;
+}
+
+BOOL Fail(DWORD error) {
+  SetLastError(error);
+  return FALSE;
+}
+
+// The open printer behind the handle, with PRINTER_ACCESS_USE.
+std::shared_ptr<detail::PrinterHandle> UsablePrinter(HANDLE printer) {
+  auto handle = sync::ObjectAs<detail::PrinterHandle>(printer);
+  if (handle && !handle->Allows(PRINTER_ACCESS_USE)) {
+    SetLastError(ERROR_ACCESS_DENIED);
+    return nullptr;
+  }
+  return handle;
+}
+
+// Ends a job's document: a cancelled job goes, any other is spooled.
+bool FinishJob(OpenJob& job) {
+  job.spool.Reset();
+  if (job.record.state == JobState::kCancelled) {
+    DeleteJobFiles(job.record.id);
+    return false;
+  }
+  job.record.state = JobState::kSpooled;
+  return StoreRecord(job.record);
+}
+
+// Ends the documents whose printer handles were closed, as closing the
+// handle ends its document.
+void SweepClosed(JobTable& table) {
+  for (auto it = table.open.begin(); it != table.open.end();) {
+    if (!it->second.handle.expired()) {
+      ++it;
+      continue;
+    }
+    FinishJob(it->second);
+    it = table.open.erase(it);
+  }
+}
+
+// The handle's open job (the table's lock held), or nullptr with the last
+// error set.
+OpenJob* HandleJob(JobTable& table, HANDLE printer) {
+  SweepClosed(table);
+  const auto handle = UsablePrinter(printer);
+  if (!handle) return nullptr;
+  const auto it = table.open.find(printer);
+  if (it == table.open.end() || it->second.handle.lock() != handle) {
+    SetLastError(ERROR_SPL_NO_STARTDOC);
+    return nullptr;
+  }
+  return &it->second;
+}
+
+// Cancels the job as the spooler does for a deleted job: its record says so
+// and every further write fails.
+void Cancel(OpenJob& job) {
+  job.record.state = JobState::kCancelled;
+  StoreRecord(job.record);
+}
+
+}  // namespace
+
+void SetJobFaults(std::u16string_view printer, const JobFaults& faults) {
+  JobTable& table = Jobs();
+  std::lock_guard lock(table.mutex);
+  table.faults[text::FoldCase(printer)] = faults;
+}
+
+void ClearJobFaults() {
+  JobTable& table = Jobs();
+  std::lock_guard lock(table.mutex);
+  table.faults.clear();
+}
+
+std::optional<fs::path> JobSpoolFile(DWORD jobId) {
+  if (jobId == 0 || !fs::exists(RecordPath(jobId))) return std::nullopt;
+  return SpoolPath(jobId);
+}
+
+std::vector<DWORD> PrinterJobs(std::u16string_view printer) {
+  std::vector<DWORD> ids;
+  for (const JobRecord& job : AllJobs()) {
+    if (text::EqualsNoCase(job.printer, printer)) ids.push_back(job.id);
+  }
+  return ids;
+}
+
+}  // namespace zk::spooler
+
+using namespace zk::spooler;
+
+DWORD StartDocPrinterW(HANDLE printer, DWORD level, BYTE* docInfo) {
+  const auto record = detail::HandlePrinter(printer, PRINTER_ACCESS_USE);
+  if (!record) return 0;
+  if (level != 1) return Fail(ERROR_INVALID_LEVEL);
+  if (docInfo == nullptr) return Fail(ERROR_INVALID_PARAMETER);
+  const auto& info = *reinterpret_cast<const DOC_INFO_1W*>(docInfo);
+  JobTable& table = Jobs();
+  std::lock_guard lock(table.mutex);
+  if (HandleJob(table, printer) != nullptr) return Fail(ERROR_INVALID_PRINTER_STATE);
+
+  if (SpoolFolder().empty()) return Fail(ERROR_PATH_NOT_FOUND);
+  OpenJob job;
+  job.handle = zk::sync::ObjectOf(printer);
+  const auto id = NextJobId();
+  if (!id) return Fail(ERROR_CANTWRITE);
+  JobRecord& r = job.record;
+  r.id = *id;
+  r.submittedMs = zk::CurrentClock().WallMs();
+  r.printer = record->name;
+  if (info.pDocName != nullptr) r.document = std::u16string(info.pDocName);
+  r.datatype = info.pDatatype != nullptr ? std::u16string(info.pDatatype)
+                                         : record->datatype.value_or(u"RAW");
+  r.user = UserName();
+  r.machine = MachineName();
+  if (info.pOutputFile != nullptr) r.outputFile = std::u16string(info.pOutputFile);
+  if (const auto it = table.faults.find(zk::text::FoldCase(record->name));
+      it != table.faults.end()) {
+    job.faults = it->second;
+  }
+  job.spool.Reset(::open(SpoolPath(r.id).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
+  if (!job.spool || !StoreRecord(r)) {
+    DeleteJobFiles(r.id);
+    return Fail(ERROR_CANTWRITE);
+  }
+  table.open[printer] = std::move(job);
+  return *id;
+}
+
+BOOL StartPagePrinter(HANDLE printer) {
+  JobTable& table = Jobs();
+  std::lock_guard lock(table.mutex);
+  OpenJob* job = HandleJob(table, printer);
+  if (job == nullptr) return FALSE;
+  if (job->record.state == JobState::kCancelled) return Fail(ERROR_PRINT_CANCELLED);
+  return TRUE;
+}
+
+BOOL EndPagePrinter(HANDLE printer) {
+  JobTable& table = Jobs();
+  std::lock_guard lock(table.mutex);
+  OpenJob* job = HandleJob(table, printer);
+  if (job == nullptr) return FALSE;
+  if (job->record.state == JobState::kCancelled) return Fail(ERROR_PRINT_CANCELLED);
+  ++job->record.pagesSpooled;
+  if (!StoreRecord(job->record)) return Fail(ERROR_CANTWRITE);
+  return TRUE;
+}
+
+BOOL WritePrinter(HANDLE printer, void* data, DWORD size, DWORD* written) {
+  if (written == nullptr || (data == nullptr && size != 0)) return Fail(ERROR_INVALID_PARAMETER);
+  *written = 0;
+  JobTable& table = Jobs();
+  std::lock_guard lock(table.mutex);
+  OpenJob* job = HandleJob(table, printer);
+  if (job == nullptr) return FALSE;
+  if (job->record.state == JobState::kCancelled) return Fail(ERROR_PRINT_CANCELLED);
+  std::uint64_t take = size;
+  if (job->faults.cancelAfterBytes) {
+    const std::uint64_t room =
+        *job->faults.cancelAfterBytes - std::min(job->written, *job->faults.cancelAfterBytes);
+    if (room == 0 && size != 0) {
+      Cancel(*job);
+      return Fail(ERROR_PRINT_CANCELLED);
+    }
+    take = std::min(take, room);
+  }
+  if (job->faults.maxBytesPerWrite) {
+    take = std::min<std::uint64_t>(take, std::max<DWORD>(*job->faults.maxBytesPerWrite, 1));
+  }
+  const auto* bytes = static_cast<const std::uint8_t*>(data);
+  std::uint64_t done = 0;
+  while (done < take) {
+    const ssize_t n =
+        ::write(job->spool.Get(), bytes + done, static_cast<std::size_t>(take - done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      job->written += done;
+      *written = static_cast<DWORD>(done);
+      return Fail(ERROR_WRITE_FAULT);
+    }
+    done += static_cast<std::uint64_t>(n);
+  }
+  job->written += done;
+  *written = static_cast<DWORD>(done);
+  return TRUE;
+}
+
+BOOL EndDocPrinter(HANDLE printer) {
+  JobTable& table = Jobs();
+  std::lock_guard lock(table.mutex);
+  OpenJob* job = HandleJob(table, printer);
+  if (job == nullptr) return FALSE;
+  OpenJob ended = std::move(*job);
+  table.open.erase(printer);
+  if (!FinishJob(ended)) {
+    return Fail(ended.record.state == JobState::kCancelled ? ERROR_PRINT_CANCELLED
+                                                           : ERROR_CANTWRITE);
+  }
+  return TRUE;
+}
+
+BOOL AbortPrinter(HANDLE printer) {
+  JobTable& table = Jobs();
+  std::lock_guard lock(table.mutex);
+  OpenJob* job = HandleJob(table, printer);
+  if (job == nullptr) return FALSE;
+  const DWORD id = job->record.id;
+  table.open.erase(printer);
+  DeleteJobFiles(id);
+  return TRUE;
+}
+
+BOOL GetJobW(HANDLE printer, DWORD jobId, DWORD level, BYTE* job, DWORD bufferSize, DWORD* needed) {
+  const auto record = detail::HandlePrinter(printer, detail::kReadRights);
+  if (!record) return FALSE;
+  {
+    JobTable& table = Jobs();
+    std::lock_guard lock(table.mutex);
+    SweepClosed(table);
+  }
+  if (level != 1) return Fail(ERROR_INVALID_LEVEL);
+  const auto jobs = AllJobs();
+  const auto found = std::ranges::find_if(jobs, [&](const JobRecord& r) {
+    return r.id == jobId && zk::text::EqualsNoCase(r.printer, record->name);
+  });
+  if (jobId == 0 || found == jobs.end()) return Fail(ERROR_INVALID_PARAMETER);
+  const JobRecord& r = *found;
+  const auto position = std::count_if(jobs.begin(), found, [&](const JobRecord& other) {
+    return zk::text::EqualsNoCase(other.printer, r.printer);
+  });
+
+  detail::InfoBuffer out(sizeof(JOB_INFO_1W));
+  const auto printerName = out.Text(r.printer);
+  const auto machine = out.Text(r.machine);
+  const auto user = out.Text(r.user);
+  const auto document = out.Text(r.document);
+  const auto datatype = out.Text(r.datatype);
+  if (!out.Fits(job, bufferSize, needed)) return FALSE;
+  JOB_INFO_1W info{};
+  info.JobId = r.id;
+  info.pPrinterName = detail::InfoBuffer::At<WCHAR>(job, printerName);
+  info.pMachineName = detail::InfoBuffer::At<WCHAR>(job, machine);
+  info.pUserName = detail::InfoBuffer::At<WCHAR>(job, user);
+  info.pDocument = detail::InfoBuffer::At<WCHAR>(job, document);
+  info.pDatatype = detail::InfoBuffer::At<WCHAR>(job, datatype);
+  info.Status = StatusOf(r.state);
+  info.Priority = DEF_PRIORITY;
+  info.Position = static_cast<DWORD>(position + 1);
+  info.TotalPages = r.pagesSpooled;
+  info.PagesPrinted = r.pagesPrinted;
+  info.Submitted = SystemTimeOf(r.submittedMs);
+  out.Write(job, info);
+  return TRUE;
+}

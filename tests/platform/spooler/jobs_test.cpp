@@ -1,0 +1,261 @@
+// Jobs: documents on printer handles, their spool files and records, the
+// faults a test can set, and job information level 1.
+#include "platform/spooler/jobs.h"
+
+#include "tests/platform/spooler/spooler_fixture.h"
+
+#include <fstream>
+#include <functional>
+#include <iterator>
+
+namespace zk::spooler::testing {
+namespace {
+
+class JobsTest : public SpoolerTest {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(AddPrinter(Printer(u"Card Printer")), ERROR_SUCCESS);
+    ASSERT_EQ(AddPrinter(Printer(u"Other Printer")), ERROR_SUCCESS);
+  }
+  void TearDown() override { ClearJobFaults(); }
+
+  static DWORD Start(HANDLE printer, const char16_t* document, const char16_t* datatype = nullptr) {
+    std::u16string name = document != nullptr ? document : u"";
+    std::u16string type = datatype != nullptr ? datatype : u"";
+    DOC_INFO_1W info{document != nullptr ? name.data() : nullptr, nullptr,
+                     datatype != nullptr ? type.data() : nullptr};
+    return StartDocPrinterW(printer, 1, reinterpret_cast<BYTE*>(&info));
+  }
+
+  static BOOL Write(HANDLE printer, std::string_view bytes, DWORD* written) {
+    return WritePrinter(printer, const_cast<char*>(bytes.data()), static_cast<DWORD>(bytes.size()),
+                        written);
+  }
+
+  static std::string SpoolBytes(DWORD job) {
+    const auto path = JobSpoolFile(job);
+    if (!path) return "(no job)";
+    std::ifstream in(*path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+
+  // Level 1, asked for its size first.
+  static std::optional<JOB_INFO_1W> Info(HANDLE printer, DWORD job, std::vector<BYTE>& storage) {
+    DWORD needed = 0;
+    if (GetJobW(printer, job, 1, nullptr, 0, &needed)) {
+      ADD_FAILURE() << "no buffer, yet it succeeded";
+      return std::nullopt;
+    }
+    if (GetLastError() != ERROR_INSUFFICIENT_BUFFER) return std::nullopt;
+    EXPECT_GE(needed, sizeof(JOB_INFO_1W));
+    storage.assign(needed, 0);
+    DWORD again = 0;
+    EXPECT_FALSE(GetJobW(printer, job, 1, storage.data(), needed - 1, &again));
+    EXPECT_EQ(GetLastError(), ERROR_INSUFFICIENT_BUFFER);
+    EXPECT_EQ(again, needed);
+    if (!GetJobW(printer, job, 1, storage.data(), needed, &needed)) return std::nullopt;
+    return As<JOB_INFO_1W>(storage);
+  }
+};
+
+TEST_F(JobsTest, ADocumentIsAJobWhoseSpoolFileHoldsTheWrittenBytes) {
+  HANDLE printer = Open(u"Card Printer", PRINTER_ACCESS_USE);
+  const DWORD job = Start(printer, u"Member card");
+  ASSERT_EQ(job, 1u) << GetLastError();
+  ASSERT_TRUE(StartPagePrinter(printer));
+  DWORD written = 0;
+  ASSERT_TRUE(Write(printer, "first ", &written));
+  EXPECT_EQ(written, 6u);
+  ASSERT_TRUE(Write(printer, std::string_view("\0second", 7), &written));
+  ASSERT_TRUE(WritePrinter(printer, nullptr, 0, &written));
+  EXPECT_EQ(written, 0u);
+  ASSERT_TRUE(EndPagePrinter(printer));
+
+  std::vector<BYTE> storage;
+  auto info = Info(printer, job, storage);
+  ASSERT_TRUE(info.has_value()) << GetLastError();
+  EXPECT_EQ(info->JobId, job);
+  EXPECT_EQ(Text(info->pPrinterName), u"Card Printer");
+  EXPECT_EQ(Text(info->pDocument), u"Member card");
+  EXPECT_EQ(Text(info->pDatatype), u"RAW");  // the printer's default
+  EXPECT_TRUE(Text(info->pUserName).has_value());
+  EXPECT_EQ(Text(info->pMachineName)->substr(0, 2), u"\\\\");
+  EXPECT_EQ(info->pStatus, nullptr);
+  EXPECT_EQ(info->Status, JOB_STATUS_SPOOLING);
+  EXPECT_EQ(info->Priority, DEF_PRIORITY);
+  EXPECT_EQ(info->Position, 1u);
+  EXPECT_EQ(info->TotalPages, 1u);
+  EXPECT_EQ(info->PagesPrinted, 0u);
+  EXPECT_GE(info->Submitted.wYear, 2020);
+
+  ASSERT_TRUE(EndDocPrinter(printer));
+  EXPECT_EQ(SpoolBytes(job), std::string("first \0second", 13));
+  info = Info(printer, job, storage);
+  ASSERT_TRUE(info.has_value());
+  EXPECT_EQ(info->Status, 0u);
+
+  // Another handle, another job, behind the first one in the queue.
+  HANDLE second = Open(u"Card Printer", PRINTER_ACCESS_USE);
+  const DWORD next = Start(second, nullptr, u"NT EMF 1.008");
+  EXPECT_EQ(next, 2u);
+  info = Info(printer, next, storage);
+  ASSERT_TRUE(info.has_value());
+  EXPECT_EQ(info->pDocument, nullptr);
+  EXPECT_EQ(Text(info->pDatatype), u"NT EMF 1.008");
+  EXPECT_EQ(info->Position, 2u);
+  EXPECT_EQ(PrinterJobs(u"card printer"), (std::vector<DWORD>{1, 2}));
+  // A job belongs to its printer.
+  HANDLE other = Open(u"Other Printer", PRINTER_ACCESS_USE);
+  DWORD needed = 0;
+  EXPECT_FALSE(GetJobW(other, job, 1, nullptr, 0, &needed));
+  EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
+  for (HANDLE h : {printer, second, other}) ClosePrinter(h);
+}
+
+TEST_F(JobsTest, AJobCancelledAfterNBytesTakesNoMore) {
+  JobFaults faults;
+  faults.cancelAfterBytes = 10;
+  SetJobFaults(u"CARD PRINTER", faults);
+  HANDLE printer = Open(u"Card Printer", PRINTER_ACCESS_USE);
+  const DWORD job = Start(printer, u"Doomed");
+  ASSERT_NE(job, 0u);
+  DWORD written = 0;
+  ASSERT_TRUE(Write(printer, "012345", &written));
+  EXPECT_EQ(written, 6u);
+  ASSERT_TRUE(Write(printer, "6789AB", &written));  // reaches the limit: a short write
+  EXPECT_EQ(written, 4u);
+  written = 99;
+  EXPECT_FALSE(Write(printer, "AB", &written));
+  EXPECT_EQ(GetLastError(), ERROR_PRINT_CANCELLED);
+  EXPECT_EQ(written, 0u);
+  EXPECT_FALSE(Write(printer, "AB", &written));
+  EXPECT_EQ(GetLastError(), ERROR_PRINT_CANCELLED);
+  EXPECT_FALSE(EndPagePrinter(printer));
+  EXPECT_EQ(GetLastError(), ERROR_PRINT_CANCELLED);
+  EXPECT_EQ(SpoolBytes(job), "0123456789");
+  std::vector<BYTE> storage;
+  const auto info = Info(printer, job, storage);
+  ASSERT_TRUE(info.has_value());
+  EXPECT_EQ(info->Status, JOB_STATUS_DELETING);
+
+  // Its end deletes it; the next document starts clean of the fault's bytes.
+  EXPECT_FALSE(EndDocPrinter(printer));
+  EXPECT_EQ(GetLastError(), ERROR_PRINT_CANCELLED);
+  EXPECT_FALSE(JobSpoolFile(job).has_value());
+  const DWORD next = Start(printer, u"Next");
+  ASSERT_TRUE(Write(printer, "0123456789", &written));
+  EXPECT_EQ(written, 10u);
+  EXPECT_TRUE(EndDocPrinter(printer));
+  EXPECT_EQ(SpoolBytes(next), "0123456789");
+  ClosePrinter(printer);
+}
+
+TEST_F(JobsTest, ShortWritesTakeAtMostKBytesAndSayHowMany) {
+  JobFaults faults;
+  faults.maxBytesPerWrite = 3;
+  SetJobFaults(u"Card Printer", faults);
+  HANDLE printer = Open(u"Card Printer", PRINTER_ACCESS_USE);
+  const DWORD job = Start(printer, u"Trickle");
+  std::string_view rest = "0123456789";
+  std::vector<DWORD> counts;
+  while (!rest.empty()) {
+    DWORD written = 0;
+    ASSERT_TRUE(Write(printer, rest, &written));
+    counts.push_back(written);
+    rest.remove_prefix(written);
+  }
+  EXPECT_EQ(counts, (std::vector<DWORD>{3, 3, 3, 1}));
+  EXPECT_TRUE(EndDocPrinter(printer));
+  EXPECT_EQ(SpoolBytes(job), "0123456789");
+
+  // The other printer has no fault.
+  HANDLE other = Open(u"Other Printer", PRINTER_ACCESS_USE);
+  Start(other, u"Whole");
+  DWORD written = 0;
+  ASSERT_TRUE(Write(other, "0123456789", &written));
+  EXPECT_EQ(written, 10u);
+  EndDocPrinter(other);
+  ClosePrinter(printer);
+  ClosePrinter(other);
+}
+
+TEST_F(JobsTest, AbortDeletesTheJobAndItsSpoolFile) {
+  HANDLE printer = Open(u"Card Printer", PRINTER_ACCESS_USE);
+  const DWORD job = Start(printer, u"Aborted");
+  DWORD written = 0;
+  ASSERT_TRUE(Write(printer, "data", &written));
+  const auto file = JobSpoolFile(job);
+  ASSERT_TRUE(file.has_value());
+  ASSERT_TRUE(std::filesystem::exists(*file));
+  ASSERT_TRUE(AbortPrinter(printer));
+  EXPECT_FALSE(std::filesystem::exists(*file));
+  EXPECT_FALSE(JobSpoolFile(job).has_value());
+  DWORD needed = 0;
+  EXPECT_FALSE(GetJobW(printer, job, 1, nullptr, 0, &needed));
+  EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
+  EXPECT_FALSE(Write(printer, "more", &written));
+  EXPECT_EQ(GetLastError(), ERROR_SPL_NO_STARTDOC);
+  ClosePrinter(printer);
+}
+
+TEST_F(JobsTest, ClosingTheHandleEndsItsDocument) {
+  HANDLE printer = Open(u"Card Printer", PRINTER_ACCESS_USE);
+  const DWORD job = Start(printer, u"Left open");
+  DWORD written = 0;
+  ASSERT_TRUE(Write(printer, "kept", &written));
+  ASSERT_TRUE(ClosePrinter(printer));
+  HANDLE reader = Open(u"Card Printer", PRINTER_ACCESS_USE);
+  std::vector<BYTE> storage;
+  const auto info = Info(reader, job, storage);
+  ASSERT_TRUE(info.has_value());
+  EXPECT_EQ(info->Status, 0u);
+  EXPECT_EQ(SpoolBytes(job), "kept");
+  ClosePrinter(reader);
+}
+
+TEST_F(JobsTest, CallsOutOfOrderOrWithoutRightsFail) {
+  HANDLE printer = Open(u"Card Printer", PRINTER_ACCESS_USE);
+  DWORD written = 0;
+  const std::pair<const char*, std::function<BOOL()>> withoutDocument[] = {
+      {"StartPagePrinter", [&] { return StartPagePrinter(printer); }},
+      {"EndPagePrinter", [&] { return EndPagePrinter(printer); }},
+      {"EndDocPrinter", [&] { return EndDocPrinter(printer); }},
+      {"AbortPrinter", [&] { return AbortPrinter(printer); }},
+      {"WritePrinter", [&] { return Write(printer, "x", &written); }},
+  };
+  for (const auto& [name, call] : withoutDocument) {
+    SetLastError(ERROR_SUCCESS);
+    EXPECT_FALSE(call()) << name;
+    EXPECT_EQ(GetLastError(), ERROR_SPL_NO_STARTDOC) << name;
+  }
+  EXPECT_FALSE(Write(printer, "x", nullptr));
+  EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
+
+  DOC_INFO_1W info{nullptr, nullptr, nullptr};
+  EXPECT_EQ(StartDocPrinterW(printer, 2, reinterpret_cast<BYTE*>(&info)), 0u);
+  EXPECT_EQ(GetLastError(), ERROR_INVALID_LEVEL);
+  EXPECT_EQ(StartDocPrinterW(printer, 1, nullptr), 0u);
+  EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
+  const DWORD job = Start(printer, u"One");
+  ASSERT_NE(job, 0u);
+  EXPECT_EQ(Start(printer, u"Two"), 0u);
+  EXPECT_EQ(GetLastError(), ERROR_INVALID_PRINTER_STATE);
+  DWORD needed = 0;
+  EXPECT_FALSE(GetJobW(printer, job, 2, nullptr, 0, &needed));
+  EXPECT_EQ(GetLastError(), ERROR_INVALID_LEVEL);
+  EXPECT_FALSE(GetJobW(printer, 0, 1, nullptr, 0, &needed));
+  EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
+  EXPECT_TRUE(EndDocPrinter(printer));
+  ClosePrinter(printer);
+
+  // Administering without using is not enough to print.
+  HANDLE admin = Open(u"Card Printer", PRINTER_ACCESS_ADMINISTER);
+  EXPECT_EQ(Start(admin, u"Denied"), 0u);
+  EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
+  ClosePrinter(admin);
+  EXPECT_EQ(Start(printer, u"Closed"), 0u);
+  EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
+}
+
+}  // namespace
+}  // namespace zk::spooler::testing
