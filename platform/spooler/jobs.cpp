@@ -10,6 +10,7 @@
 #include "platform/spooler/job_record.h"
 #include "platform/spooler/printer_handle.h"
 #include "platform/sysroot/sysroot.h"
+#include "platform/win32/errors.h"
 #include "platform/text/case_fold.h"
 #include "platform/text/utf.h"
 #include "platform/win32/errors.h"

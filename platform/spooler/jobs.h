@@ -61,9 +61,6 @@ inline constexpr DWORD JOB_STATUS_COMPLETE = 0x00001000;
 
 inline constexpr DWORD DEF_PRIORITY = 1;
 
-// A job call on a handle without a document.
-inline constexpr DWORD ERROR_SPL_NO_STARTDOC = 3004;
-
 // Level 1 only (ERROR_INVALID_LEVEL). Returns the new job's id, or 0 with the
 // last error set: ERROR_INVALID_PRINTER_STATE when the handle already has a
 // job open. Closing the handle ends its document as EndDocPrinter does (seen
