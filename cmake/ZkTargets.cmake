@@ -10,10 +10,10 @@ if(ZK_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=all
                       -fno-omit-frame-pointer)
   add_link_options(-fsanitize=address,undefined -fno-sanitize-recover=all)
-  # GCC 12 reports bogus stringop-overflow bounds for vector::resize in
+  # GCC 12 reports bogus stringop-overflow and array-bounds for vector::resize in
   # sanitized -O1 code; the sanitizers themselves check the real accesses.
   if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
-    add_compile_options(-Wno-stringop-overflow)
+    add_compile_options(-Wno-stringop-overflow -Wno-array-bounds)
   endif()
 endif()
 
