@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -13,8 +14,10 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/loader/library_name.h"
 #include "platform/spooler/printer_admin.h"
 #include "platform/spooler/spooler.h"
+#include "platform/sysroot/sysroot.h"
 #include "platform/text/utf.h"
 #include "platform/win32/errors.h"
 #include "platform/win32/last_error.h"
@@ -31,6 +34,7 @@ constexpr const char* kUsageText =
     "usage: zkspool COMMAND ...\n"
     "  add-printer NAME [--driver D] [--port P] [--processor P] [--attributes N] [--devmode FILE]\n"
     "  add-driver NAME [--driver-file F] [--data-file F] [--config-file F] [--help-file F]\n"
+    "             [--copy-from DIR]  (copies the files from the host folder DIR first)\n"
     "  delete-printer NAME\n"
     "  set-devmode NAME FILE\n"
     "  list\n"
@@ -113,6 +117,44 @@ int AddPrinterCommand(const Arguments& a) {
   return error == ERROR_SUCCESS ? kDone : Refused("add-printer", error);
 }
 
+// The host file that stands for a file of the driver folder: lib<NAME>.so
+// for a library NAME.DLL, the name itself for any other file. None for a
+// name with a folder part.
+std::optional<std::string> HostFileName(const std::u16string& file) {
+  if (const auto library = zk::loader::ParseLibraryName(file)) {
+    if (library->folder) return std::nullopt;
+    return zk::text::Utf16ToUtf8(library->hostFile);
+  }
+  if (file.empty() || file.find_first_of(u"\\/:") != std::u16string::npos) return std::nullopt;
+  return zk::text::Utf16ToUtf8(file);
+}
+
+// Copies the driver's files from a host folder into the sysroot's driver
+// folder, replacing older copies, as an installer does before it adds the
+// driver.
+int CopyDriverFiles(const DriverSetup& d, const std::filesystem::path& from) {
+  const auto folder = zk::sysroot::HostPath(zk::sysroot::DriverDirectory());
+  if (!folder) return Refused("finding the driver folder", ERROR_PATH_NOT_FOUND);
+  std::error_code error;
+  std::filesystem::create_directories(*folder, error);
+  if (error) {
+    std::fprintf(stderr, "zkspool: cannot create %s: %s\n", folder->c_str(), error.message().c_str());
+    return kRefused;
+  }
+  for (const auto& file : {d.driverFile, d.dataFile, d.configFile, d.helpFile}) {
+    if (!file) continue;
+    const auto host = HostFileName(*file);
+    if (!host) return Usage("a driver file name holds a folder");
+    std::filesystem::copy_file(from / *host, *folder / *host, std::filesystem::copy_options::overwrite_existing,
+                               error);
+    if (error) {
+      std::fprintf(stderr, "zkspool: cannot copy %s: %s\n", (from / *host).c_str(), error.message().c_str());
+      return kRefused;
+    }
+  }
+  return kDone;
+}
+
 int AddDriverCommand(const Arguments& a) {
   if (a.positional.size() != 1) return Usage("add-driver takes one driver name");
   DriverSetup d;
@@ -123,6 +165,9 @@ int AddDriverCommand(const Arguments& a) {
   d.dataFile = Option(a, "--data-file");
   d.configFile = Option(a, "--config-file");
   d.helpFile = Option(a, "--help-file");
+  if (a.options.count("--copy-from")) {
+    if (const int copied = CopyDriverFiles(d, a.options.at("--copy-from")); copied != kDone) return copied;
+  }
   const DWORD error = AddPrinterDriver(d);
   return error == ERROR_SUCCESS ? kDone : Refused("add-driver", error);
 }
@@ -225,7 +270,7 @@ int main(int argc, char** argv) {
   };
   const Command commands[] = {
       {"add-printer", {"--driver", "--port", "--processor", "--attributes", "--devmode"}, AddPrinterCommand},
-      {"add-driver", {"--driver-file", "--data-file", "--config-file", "--help-file"}, AddDriverCommand},
+      {"add-driver", {"--driver-file", "--data-file", "--config-file", "--help-file", "--copy-from"}, AddDriverCommand},
       {"delete-printer", {}, DeletePrinterCommand},
       {"set-devmode", {}, SetDevmodeCommand},
       {"list", {}, ListCommand},

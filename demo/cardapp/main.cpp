@@ -1,0 +1,83 @@
+// zkcardapp [--printer NAME]: a sample card application. It prints one
+// member card, front and back, on the printer (default: the model's name)
+// through GDI, as a Windows card application does, then tells the job's id
+// and the job's spool file. The sysroot is $ZK_ROOT.
+// Exit codes: 0 printed, 1 a call failed, 2 usage.
+#include <cstdio>
+#include <optional>
+#include <string>
+
+#include "demo/cardapp/card_settings.h"
+#include "demo/cardapp/gdi_calls.h"
+#include "demo/cardapp/sample_card.h"
+#include "platform/spooler/jobs.h"
+#include "platform/text/utf.h"
+#include "product/product_build.h"
+
+namespace {
+
+using namespace zk::cardapp;
+
+constexpr int kPrinted = 0;
+constexpr int kFailed = 1;
+constexpr int kUsage = 2;
+
+constexpr char16_t kDocumentName[] = u"Member card";
+
+int Usage(const char* problem) {
+  std::fprintf(stderr, "zkcardapp: %s\nusage: zkcardapp [--printer NAME]\nThe sysroot is $ZK_ROOT.\n", problem);
+  return kUsage;
+}
+
+int Failed(const std::string& message) {
+  std::fprintf(stderr, "zkcardapp: %s\n", message.c_str());
+  return kFailed;
+}
+
+// The whole print job: one page per side. Returns the spooler's job id.
+DWORD PrintCard(const std::u16string& printer, const CardSettings& settings) {
+  const DeviceContext dc(CreateDCW(nullptr, printer.c_str(), nullptr, settings.Devmode()), "CreateDCW");
+  const Page page{GetDeviceCaps(dc.get(), HORZRES), GetDeviceCaps(dc.get(), VERTRES),
+                  GetDeviceCaps(dc.get(), LOGPIXELSY)};
+  Check(page.width > 0 && page.height > 0 && page.dotsPerInch > 0, "GetDeviceCaps");
+
+  const DOCINFOW doc{sizeof(DOCINFOW), kDocumentName, nullptr, nullptr, 0};
+  const INT job = StartDocW(dc.get(), &doc);
+  Check(job > 0, "StartDocW");
+  Check(StartPage(dc.get()) > 0, "StartPage");
+  DrawFront(dc.get(), page, settings.overlayTextColour);
+  Check(EndPage(dc.get()) > 0, "EndPage");
+  Check(StartPage(dc.get()) > 0, "StartPage");
+  DrawBack(dc.get(), page);
+  Check(EndPage(dc.get()) > 0, "EndPage");
+  Check(EndDoc(dc.get()) > 0, "EndDoc");
+  return static_cast<DWORD>(job);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::u16string printer(zk::product::CurrentBuild().shown.model);
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg != "--printer") return Usage("unknown argument");
+    if (i + 1 >= argc) return Usage("--printer takes a printer name");
+    const auto name = zk::text::Utf8ToUtf16(argv[++i]);
+    if (!name || name->empty()) return Usage("the printer name is empty or not UTF-8");
+    printer = *name;
+  }
+  const std::string printerText = zk::text::Narrow(printer);
+
+  const auto settings = ReadCardSettings(printer);
+  if (!settings) return Failed("the printer \"" + printerText + "\" cannot be opened or its settings read");
+  try {
+    const DWORD job = PrintCard(printer, *settings);
+    const auto spoolFile = zk::spooler::JobSpoolFile(job);
+    if (!spoolFile) return Failed("job " + std::to_string(job) + " has no spool file");
+    std::printf("printed \"%s\" on %s: job %u\n", zk::text::Narrow(kDocumentName).c_str(), printerText.c_str(), job);
+    std::printf("spool file: %s\n", spoolFile->c_str());
+  } catch (const GdiFailure& failure) {
+    return Failed(std::string(failure.what()) + " (printer \"" + printerText + "\")");
+  }
+  return std::fflush(stdout) == 0 ? kPrinted : kFailed;
+}

@@ -1,0 +1,142 @@
+// The demo's main job as real processes on the test's sysroot, as
+// scripts/demo.sh runs it: the driver installed and the printer added with
+// zkspool, its default settings stored with zkdevmode and zkspool, the sample
+// card printed by zkcardapp, and the job's spool file shown by zkspooldump.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "demo/cardapp/sample_card.h"
+#include "driver/graphics/stream/spool_record.h"
+#include "driver/settings/driver_settings.h"
+#include "platform/spooler/jobs.h"
+#include "platform/text/utf.h"
+#include "product/product_build.h"
+#include "tests/support/child_process.h"
+#include "tests/support/temp_sysroot.h"
+
+namespace zk::demo {
+namespace {
+
+using spool::SpoolRecordType;
+using spool::SpoolRecordTypeName;
+
+const std::string kPrinter = text::Narrow(product::CurrentBuild().shown.model);
+const std::string kDriver = text::Narrow(product::CurrentBuild().shown.driverTitle);
+const std::string kDriverFile = text::Narrow(product::CurrentBuild().files.graphicsDriver) + ".DLL";
+
+class DemoTest : public test::TempSysrootTest {
+ protected:
+  static test::ChildResult Run(const char* program, const std::vector<std::string>& arguments) {
+    const auto result = test::RunChild(program, arguments);
+    EXPECT_TRUE(result.has_value()) << program;
+    return result.value_or(test::ChildResult{});
+  }
+
+  void AddPrinter() const {
+    ASSERT_EQ(Run(ZKSPOOL_PATH, {"add-printer", kPrinter, "--driver", kDriver, "--port", "ZK710_1"}).exitCode, 0);
+    const auto devmode = (sysroot_.Path() / "devmode.bin").string();
+    const auto value = (sysroot_.Path() / "private.bin").string();
+    ASSERT_EQ(Run(ZKDEVMODE_PATH, {kPrinter, "--raw-devmode", devmode, "--raw-private", value}).exitCode, 0);
+    ASSERT_EQ(Run(ZKSPOOL_PATH, {"set-devmode", kPrinter, devmode}).exitCode, 0);
+    ASSERT_EQ(Run(ZKSPOOL_PATH, {"set-data", kPrinter, text::Narrow(settings::kPrivateDevmodeValueName), "--file",
+                                 value})
+                  .exitCode,
+              0);
+  }
+
+  void InstallDriver() const {
+    ASSERT_EQ(Run(ZKSPOOL_PATH, {"add-driver", kDriver, "--driver-file", kDriverFile, "--copy-from",
+                                 ZK_DRIVER_BUILD_DIR})
+                  .exitCode,
+              0);
+  }
+};
+
+struct DumpLine {
+  std::string record;  // the record's name
+  std::string text;    // the whole line
+};
+
+std::vector<DumpLine> DumpLines(const std::string& output) {
+  std::vector<DumpLine> lines;
+  std::istringstream in(output);
+  std::string line;
+  while (std::getline(in, line)) {
+    std::istringstream words(line);
+    std::string offset, record;
+    words >> offset >> record;
+    lines.push_back({record, line});
+  }
+  return lines;
+}
+
+std::string Name(SpoolRecordType type) { return std::string(SpoolRecordTypeName(type)); }
+
+TEST_F(DemoTest, TheSampleCardSpoolsAsOneJobWithAnEndAfterEachSide) {
+  InstallDriver();
+  AddPrinter();
+  const auto printed = Run(ZKCARDAPP_PATH, {"--printer", kPrinter});
+  ASSERT_EQ(printed.exitCode, 0) << printed.output;
+  const std::string marker = "spool file: ";
+  const auto at = printed.output.find(marker);
+  ASSERT_NE(at, std::string::npos) << printed.output;
+  const std::string spoolFile =
+      printed.output.substr(at + marker.size(), printed.output.find('\n', at) - at - marker.size());
+  const auto jobs = spooler::PrinterJobs(text::Widen(kPrinter));
+  ASSERT_EQ(jobs.size(), 1u);
+  EXPECT_EQ(spooler::JobSpoolFile(jobs.front()).value_or("").string(), spoolFile);
+
+  const auto dump = Run(ZKSPOOLDUMP_PATH, {spoolFile});
+  ASSERT_EQ(dump.exitCode, 0) << dump.output;
+  const auto lines = DumpLines(dump.output);
+  ASSERT_GE(lines.size(), 4u) << dump.output;
+
+  // One job: its header first, asking for both sides and the magnetic stripe.
+  EXPECT_EQ(lines.front().record, Name(SpoolRecordType::REC_JOB_HEADER)) << dump.output;
+  EXPECT_NE(lines.front().text.find(" sideMode=" + std::to_string(spool::kSideModeBothSides) + " "),
+            std::string::npos)
+      << lines.front().text;
+  EXPECT_NE(lines.front().text.find(" magneticOption=16 "), std::string::npos) << lines.front().text;
+  EXPECT_EQ(lines.back().record, Name(SpoolRecordType::REC_END_OF_JOB)) << dump.output;
+
+  // Front and back page: each ends its side, so no end is left for the end
+  // of the job to add.
+  std::vector<std::size_t> sideEnds;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (lines[i].record == Name(SpoolRecordType::REC_END_OF_SIDE)) sideEnds.push_back(i);
+  }
+  ASSERT_EQ(sideEnds.size(), 2u) << dump.output;
+  EXPECT_EQ(sideEnds[1], lines.size() - 2) << dump.output;
+  EXPECT_EQ(std::count_if(lines.begin(), lines.end() - 1,
+                          [](const DumpLine& l) { return l.record == Name(SpoolRecordType::REC_END_OF_JOB); }),
+            0)
+      << dump.output;
+
+  // The stripe's data text is never spread over the back: when the driver
+  // takes it as data, it is the front's track-1 record with the text's data.
+  const std::u16string track1Data(cardapp::kTrack1Text.substr(3));
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (lines[i].record.rfind("REC_MAG_", 0) != 0) continue;
+    EXPECT_EQ(lines[i].record, Name(SpoolRecordType::REC_MAG_TRACK1)) << lines[i].text;
+    EXPECT_LT(i, sideEnds[0]) << dump.output;
+    EXPECT_NE(lines[i].text.find(" data=\"" + text::Narrow(track1Data) + "\""), std::string::npos) << lines[i].text;
+  }
+}
+
+TEST_F(DemoTest, APrinterWithoutItsDriverStopsTheApplicationWithoutAJob) {
+  AddPrinter();  // the driver's file is not installed
+  const auto printed = Run(ZKCARDAPP_PATH, {"--printer", kPrinter});
+  EXPECT_EQ(printed.exitCode, 1);
+  EXPECT_EQ(printed.output, "");
+  EXPECT_TRUE(spooler::PrinterJobs(text::Widen(kPrinter)).empty());
+
+  EXPECT_EQ(Run(ZKCARDAPP_PATH, {"--printer", "No Such Printer"}).exitCode, 1);
+}
+
+}  // namespace
+}  // namespace zk::demo
