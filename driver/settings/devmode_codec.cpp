@@ -22,10 +22,10 @@ static_assert(Tiles<DitherSettings>(block::kDither, block::kOverlay));
 static_assert(Tiles<OverlayFileEntry>(0, layout::kOverlayFileEntrySize));
 static_assert(Tiles<OverlaySettings>(block::kOverlay, block::kPrinterSettingBytes));
 static_assert(Tiles<PrinterSettingBytes>(block::kPrinterSettingBytes, block::kDriverOptions));
-static_assert(Tiles<COLORADJUSTMENT>(0, kColorAdjustmentSize));
+static_assert(Tiles<ColorAdjustmentFields>(0, kColorAdjustmentSize));
 static_assert(Tiles<DriverOptions>(block::kDriverOptions, block::kSignature));
 static_assert(Tiles<PrivateDevmode>(0, kPrivateDevmodeSize));
-static_assert(Tiles<DEVHTINFO>(0, 132));
+static_assert(Tiles<HalftoneInfoFields>(0, 132));
 static_assert(Tiles<PrinterPrivateData>(0, kPrinterPrivateDataSize));
 static_assert(Tiles<DriverSettingsRecord>(0, kDriverSettingsRecordSize));
 

@@ -305,8 +305,8 @@ struct PrinterSettingBytes {
   friend constexpr bool operator==(const PrinterSettingBytes&, const PrinterSettingBytes&) = default;
 };
 
-// GDI's colour adjustment, 24 bytes.
-struct COLORADJUSTMENT {
+// The fields of GDI's COLORADJUSTMENT, 24 bytes.
+struct ColorAdjustmentFields {
   WORD caSize = 0;
   WORD caFlags = 0;
   WORD caIlluminantIndex = 0;
@@ -319,7 +319,7 @@ struct COLORADJUSTMENT {
   SHORT caBrightness = 0;
   SHORT caColorfulness = 0;
   SHORT caRedGreenTint = 0;
-  friend constexpr bool operator==(const COLORADJUSTMENT&, const COLORADJUSTMENT&) = default;
+  friend constexpr bool operator==(const ColorAdjustmentFields&, const ColorAdjustmentFields&) = default;
 };
 inline constexpr WORD kColorAdjustmentSize = 24;
 
@@ -339,7 +339,7 @@ struct DriverOptions {
   DWORD resolutionIndex = 0;
   DWORD halftoneIndex = 0;
   DWORD secondHalftoneIndex = 0;
-  COLORADJUSTMENT colorAdjustment{};
+  ColorAdjustmentFields colorAdjustment{};
   DWORD landscapeDirection = 0;
   // Meaning belongs to the graphics driver; the merge knows only their ranges.
   DWORD optionWord1 = 0;
@@ -369,22 +369,22 @@ struct PrivateDevmode {
   friend constexpr bool operator==(const PrivateDevmode&, const PrivateDevmode&) = default;
 };
 
-// Device halftone information (GDI's DEVHTINFO with its COLORINFO).
-struct CIECHROMA {
+// Device halftone information: the fields of GDI's DEVHTINFO with its COLORINFO.
+struct ChromaFields {
   LONG x = 0;
   LONG y = 0;
   LONG Y = 0;
-  friend constexpr bool operator==(const CIECHROMA&, const CIECHROMA&) = default;
+  friend constexpr bool operator==(const ChromaFields&, const ChromaFields&) = default;
 };
 
-struct COLORINFO {
-  CIECHROMA Red{};
-  CIECHROMA Green{};
-  CIECHROMA Blue{};
-  CIECHROMA Cyan{};
-  CIECHROMA Magenta{};
-  CIECHROMA Yellow{};
-  CIECHROMA AlignmentWhite{};
+struct ColorInfoFields {
+  ChromaFields Red{};
+  ChromaFields Green{};
+  ChromaFields Blue{};
+  ChromaFields Cyan{};
+  ChromaFields Magenta{};
+  ChromaFields Yellow{};
+  ChromaFields AlignmentWhite{};
   LONG RedGamma = 0;
   LONG GreenGamma = 0;
   LONG BlueGamma = 0;
@@ -394,15 +394,15 @@ struct COLORINFO {
   LONG YellowInMagentaDye = 0;
   LONG CyanInYellowDye = 0;
   LONG MagentaInYellowDye = 0;
-  friend constexpr bool operator==(const COLORINFO&, const COLORINFO&) = default;
+  friend constexpr bool operator==(const ColorInfoFields&, const ColorInfoFields&) = default;
 };
 
-struct DEVHTINFO {
+struct HalftoneInfoFields {
   DWORD HTFlags = 0;
   DWORD HTPatternSize = 0;
   DWORD DevPelsDPI = 0;
-  COLORINFO ColorInfo{};
-  friend constexpr bool operator==(const DEVHTINFO&, const DEVHTINFO&) = default;
+  ColorInfoFields ColorInfo{};
+  friend constexpr bool operator==(const HalftoneInfoFields&, const HalftoneInfoFields&) = default;
 };
 
 // Indices into the feature-selector tables of the model (see model_tables.h).
@@ -415,7 +415,7 @@ struct FeatureSelectors {
 };
 
 struct PrinterPrivateData {
-  DEVHTINFO devHtInfo{};
+  HalftoneInfoFields devHtInfo{};
   DWORD reserved132 = 0;
   FeatureSelectors featureSelectors{};
   DWORD tray2PaperRow = 0;  // paper-table row of the card in tray 2

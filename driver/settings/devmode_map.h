@@ -194,7 +194,7 @@ constexpr void Map(Io io, T& b) {
   io(23155, b.reserved23155);
 }
 
-template <class Io, Block<COLORADJUSTMENT> T>
+template <class Io, Block<ColorAdjustmentFields> T>
 constexpr void Map(Io io, T& c) {
   io(0, c.caSize);
   io(2, c.caFlags);
@@ -254,14 +254,14 @@ constexpr void Map(Io io, T& d) {
   io(block::kSignature, d.signature);
 }
 
-template <class Io, Block<CIECHROMA> T>
+template <class Io, Block<ChromaFields> T>
 constexpr void Map(Io io, T& c) {
   io(0, c.x);
   io(4, c.y);
   io(8, c.Y);
 }
 
-template <class Io, Block<COLORINFO> T>
+template <class Io, Block<ColorInfoFields> T>
 constexpr void Map(Io io, T& c) {
   Map(io.At(0), c.Red);
   Map(io.At(12), c.Green);
@@ -281,7 +281,7 @@ constexpr void Map(Io io, T& c) {
   io(116, c.MagentaInYellowDye);
 }
 
-template <class Io, Block<DEVHTINFO> T>
+template <class Io, Block<HalftoneInfoFields> T>
 constexpr void Map(Io io, T& h) {
   io(0, h.HTFlags);
   io(4, h.HTPatternSize);

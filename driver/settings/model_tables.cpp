@@ -50,7 +50,7 @@ constexpr bool DiagonalsTruncated() {
 }
 static_assert(DiagonalsTruncated());
 
-constexpr DEVHTINFO kDefaultHalftoneInfo{
+constexpr HalftoneInfoFields kDefaultHalftoneInfo{
     .HTFlags = 2,
     .HTPatternSize = 7,
     .DevPelsDPI = 0,
@@ -75,7 +75,7 @@ constexpr DEVHTINFO kDefaultHalftoneInfo{
         },
 };
 
-constexpr COLORADJUSTMENT kDefaultColorAdjustment{
+constexpr ColorAdjustmentFields kDefaultColorAdjustment{
     .caSize = kColorAdjustmentSize,
     .caFlags = 0,
     .caIlluminantIndex = 0,

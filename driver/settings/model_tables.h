@@ -91,8 +91,8 @@ struct ModelTables {
   Extent minExtent;
   Extent maxExtent;
   std::array<std::array<WORD, 2>, 4> featureTables;  // by Feature, then selector
-  DEVHTINFO defaultHalftoneInfo;
-  COLORADJUSTMENT defaultColorAdjustment;
+  HalftoneInfoFields defaultHalftoneInfo;
+  ColorAdjustmentFields defaultColorAdjustment;
   DWORD maxCopies;
 };
 

@@ -69,8 +69,8 @@ struct DerivedSettings {
   DWORD diagonal = 0;
   HalftoneTable tableA{};
   HalftoneTable tableB{};
-  settings::DEVHTINFO devHtInfo{};
-  settings::COLORADJUSTMENT colorAdjustment{};
+  settings::HalftoneInfoFields devHtInfo{};
+  settings::ColorAdjustmentFields colorAdjustment{};
   DWORD copies = 0;  // the count SETCOPYCOUNT stores
   DWORD outputBufferSize = 0;
   DWORD surfaceKind = 0;
@@ -91,8 +91,8 @@ constexpr bool IsPortrait(const DerivedSettings& derived) { return derived.orien
 struct HalftoneInUse {
   HalftoneTable tableA{};
   HalftoneTable tableB{};
-  settings::DEVHTINFO devHtInfo{};
-  settings::COLORADJUSTMENT colorAdjustment{};
+  settings::HalftoneInfoFields devHtInfo{};
+  settings::ColorAdjustmentFields colorAdjustment{};
 };
 
 // A table without a type falls back to the built-in matrix; without table B

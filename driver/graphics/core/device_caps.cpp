@@ -27,9 +27,9 @@ constexpr std::array<DefaultFont, 3> kDefaultFonts{{
 constexpr BYTE kOutPrecision = 2;
 constexpr BYTE kClipPrecision = 1;
 
-CIECHROMA ToGdi(const settings::CIECHROMA& c) { return {c.x, c.y, c.Y}; }
+CIECHROMA ToGdi(const settings::ChromaFields& c) { return {c.x, c.y, c.Y}; }
 
-COLORINFO ToGdi(const settings::COLORINFO& c) {
+COLORINFO ToGdi(const settings::ColorInfoFields& c) {
   return {ToGdi(c.Red),          ToGdi(c.Green),        ToGdi(c.Blue),           ToGdi(c.Cyan),
           ToGdi(c.Magenta),      ToGdi(c.Yellow),       ToGdi(c.AlignmentWhite), c.RedGamma,
           c.GreenGamma,          c.BlueGamma,           c.MagentaInCyanDye,      c.YellowInCyanDye,
@@ -58,7 +58,7 @@ std::array<LOGFONTW, 3> MakeDefaultFonts(DWORD xResolution) {
 GDIINFO MakeGdiInfo(const DriverPdev& pdev) {
   const PageGeometry& g = pdev.geometry;
   const bool portrait = IsPortrait(pdev.derived);
-  const settings::DEVHTINFO& ht = pdev.halftone.devHtInfo;
+  const settings::HalftoneInfoFields& ht = pdev.halftone.devHtInfo;
 
   GDIINFO info{};
   info.ulVersion = kGdiInfoVersion;

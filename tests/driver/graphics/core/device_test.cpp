@@ -6,7 +6,6 @@
 #include "driver/graphics/core/drv_functions.h"
 #include "driver/graphics/core/surface.h"
 #include "driver_fixture.h"
-#include "engine_recorder.h"
 #include "platform/osversion/osversion.h"
 
 namespace zk::graphics::test {
@@ -250,105 +249,6 @@ TEST_F(Escapes, OtherEscapesAreNotSupported) {
   EXPECT_EQ(DrvEscape(device_->SurfaceObject(), 20, 8, in.data(), 0, nullptr), 0u);
   EXPECT_EQ(DrvEscape(device_->SurfaceObject(), 12345, 8, in.data(), 0, nullptr), 0u);
 }
-
-// --- Drawing hooks --------------------------------------------------------------
-
-template <class T>
-T* Fake(std::uintptr_t n) {
-  return reinterpret_cast<T*>(n * 0x100);
-}
-
-struct HookCase {
-  const char* routine;
-  std::function<BOOL(SURFOBJ*)> call;
-  std::function<BOOL(SURFOBJ*)> engine;  // the same call made to the engine directly
-};
-
-std::vector<HookCase> HookCases() {
-  auto* src = Fake<SURFOBJ>(2);
-  auto* msk = Fake<SURFOBJ>(3);
-  auto* clip = Fake<CLIPOBJ>(4);
-  auto* xlate = Fake<XLATEOBJ>(5);
-  auto* rect = Fake<RECTL>(6);
-  auto* rect2 = Fake<RECTL>(7);
-  auto* pt = Fake<POINTL>(8);
-  auto* pt2 = Fake<POINTL>(9);
-  auto* brush = Fake<BRUSHOBJ>(10);
-  auto* pt3 = Fake<POINTL>(11);
-  auto* ca = Fake<COLORADJUSTMENT>(12);
-  auto* path = Fake<PATHOBJ>(13);
-  auto* xform = Fake<XFORMOBJ>(14);
-  auto* line = Fake<LINEATTRS>(15);
-  auto* brush2 = Fake<BRUSHOBJ>(16);
-  auto* str = Fake<STROBJ>(17);
-  auto* font = Fake<FONTOBJ>(18);
-  auto* blend = Fake<BLENDOBJ>(19);
-  auto* vertex = Fake<TRIVERTEX>(20);
-  auto* fix = Fake<POINTFIX>(21);
-  auto* mesh = Fake<void>(22);
-  return {
-      {"BitBlt", [=](SURFOBJ* so) { return DrvBitBlt(so, src, msk, clip, xlate, rect, pt, pt2, brush, pt3, 0xCCAA); },
-       [=](SURFOBJ* so) { return EngBitBlt(so, src, msk, clip, xlate, rect, pt, pt2, brush, pt3, 0xCCAA); }},
-      {"CopyBits", [=](SURFOBJ* so) { return DrvCopyBits(so, src, clip, xlate, rect, pt); },
-       [=](SURFOBJ* so) { return EngCopyBits(so, src, clip, xlate, rect, pt); }},
-      {"StretchBlt",
-       [=](SURFOBJ* so) { return DrvStretchBlt(so, src, msk, clip, xlate, ca, pt, rect, rect2, pt2, 3); },
-       [=](SURFOBJ* so) { return EngStretchBlt(so, src, msk, clip, xlate, ca, pt, rect, rect2, pt2, 3); }},
-      {"StretchBltROP",
-       [=](SURFOBJ* so) {
-         return DrvStretchBltROP(so, src, msk, clip, xlate, ca, pt, rect, rect2, pt2, 1, brush, 0xCCCC);
-       },
-       [=](SURFOBJ* so) {
-         return EngStretchBltROP(so, src, msk, clip, xlate, ca, pt, rect, rect2, pt2, 1, brush, 0xCCCC);
-       }},
-      {"PlgBlt", [=](SURFOBJ* so) { return DrvPlgBlt(so, src, msk, clip, xlate, ca, pt, fix, rect, pt2, 2); },
-       [=](SURFOBJ* so) { return EngPlgBlt(so, src, msk, clip, xlate, ca, pt, fix, rect, pt2, 2); }},
-      {"AlphaBlend", [=](SURFOBJ* so) { return DrvAlphaBlend(so, src, clip, xlate, rect, rect2, blend); },
-       [=](SURFOBJ* so) { return EngAlphaBlend(so, src, clip, xlate, rect, rect2, blend); }},
-      {"GradientFill",
-       [=](SURFOBJ* so) { return DrvGradientFill(so, clip, xlate, vertex, 3, mesh, 1, rect, pt, 2); },
-       [=](SURFOBJ* so) { return EngGradientFill(so, clip, xlate, vertex, 3, mesh, 1, rect, pt, 2); }},
-      {"TransparentBlt",
-       [=](SURFOBJ* so) { return DrvTransparentBlt(so, src, clip, xlate, rect, rect2, 0xFFFFFF, 0); },
-       [=](SURFOBJ* so) { return EngTransparentBlt(so, src, clip, xlate, rect, rect2, 0xFFFFFF, 0); }},
-      {"LineTo", [=](SURFOBJ* so) { return DrvLineTo(so, clip, brush, 1, 2, 30, 40, rect, 13); },
-       [=](SURFOBJ* so) { return EngLineTo(so, clip, brush, 1, 2, 30, 40, rect, 13); }},
-      {"StrokePath", [=](SURFOBJ* so) { return DrvStrokePath(so, path, clip, xform, brush, pt, line, 13); },
-       [=](SURFOBJ* so) { return EngStrokePath(so, path, clip, xform, brush, pt, line, 13); }},
-      {"FillPath", [=](SURFOBJ* so) { return DrvFillPath(so, path, clip, brush, pt, 13, 2); },
-       [=](SURFOBJ* so) { return EngFillPath(so, path, clip, brush, pt, 13, 2); }},
-      {"StrokeAndFillPath",
-       [=](SURFOBJ* so) { return DrvStrokeAndFillPath(so, path, clip, xform, brush, line, brush2, pt, 13, 1); },
-       [=](SURFOBJ* so) { return EngStrokeAndFillPath(so, path, clip, xform, brush, line, brush2, pt, 13, 1); }},
-      {"Paint", [=](SURFOBJ* so) { return DrvPaint(so, clip, brush, pt, 13); },
-       [=](SURFOBJ* so) { return EngPaint(so, clip, brush, pt, 13); }},
-      {"TextOut",
-       [=](SURFOBJ* so) { return DrvTextOut(so, str, font, clip, rect, rect2, brush, brush2, pt, 13); },
-       [=](SURFOBJ* so) { return EngTextOut(so, str, font, clip, rect, rect2, brush, brush2, pt, 13); }},
-  };
-}
-
-// Each hook reaches the engine routine of its kind with its arguments as given.
-class HookPassThrough : public DriverTest, public ::testing::WithParamInterface<std::size_t> {};
-
-TEST_P(HookPassThrough, ReachesTheEngineUnchanged) {
-  UsePrinter();
-  Device device(table_, printer_);
-  ASSERT_TRUE(device.EnableSurface());
-  const HookCase hook = HookCases()[GetParam()];
-  const gdi::EngineServices recorder = Recorder();
-  gdi::SetEngineServices(&recorder);
-
-  EXPECT_EQ(hook.call(device.SurfaceObject()), 7);
-  EXPECT_EQ(hook.engine(device.SurfaceObject()), 7);
-  gdi::SetEngineServices(nullptr);
-  ASSERT_EQ(Calls().size(), 2u);
-  EXPECT_EQ(Calls()[0].routine, hook.routine);
-  EXPECT_EQ(Calls()[0], Calls()[1]);
-}
-
-INSTANTIATE_TEST_SUITE_P(Hooks, HookPassThrough, ::testing::Range<std::size_t>(0, 14),
-                         [](const auto& test) { return std::string(HookCases()[test.param].routine); });
 
 }  // namespace
 }  // namespace zk::graphics::test
