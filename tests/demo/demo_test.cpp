@@ -117,15 +117,18 @@ TEST_F(DemoTest, TheSampleCardSpoolsAsOneJobWithAnEndAfterEachSide) {
             0)
       << dump.output;
 
-  // The stripe's data text is never spread over the back: when the driver
-  // takes it as data, it is the front's track-1 record with the text's data.
+  // The stripe's data text becomes exactly one record, the front's track 1
+  // with the text's data, written at once after the job header.
   const std::u16string track1Data(cardapp::kTrack1Text.substr(3));
+  std::vector<std::size_t> magnetic;
   for (std::size_t i = 0; i < lines.size(); ++i) {
-    if (lines[i].record.rfind("REC_MAG_", 0) != 0) continue;
-    EXPECT_EQ(lines[i].record, Name(SpoolRecordType::REC_MAG_TRACK1)) << lines[i].text;
-    EXPECT_LT(i, sideEnds[0]) << dump.output;
-    EXPECT_NE(lines[i].text.find(" data=\"" + text::Narrow(track1Data) + "\""), std::string::npos) << lines[i].text;
+    if (lines[i].record.rfind("REC_MAG_", 0) == 0) magnetic.push_back(i);
   }
+  ASSERT_EQ(magnetic.size(), 1u) << dump.output;
+  const DumpLine& track1 = lines[magnetic[0]];
+  EXPECT_EQ(track1.record, Name(SpoolRecordType::REC_MAG_TRACK1)) << track1.text;
+  EXPECT_LT(magnetic[0], sideEnds[0]) << dump.output;
+  EXPECT_NE(track1.text.find(" data=\"" + text::Narrow(track1Data) + "\""), std::string::npos) << track1.text;
 }
 
 TEST_F(DemoTest, APrinterWithoutItsDriverStopsTheApplicationWithoutAJob) {
