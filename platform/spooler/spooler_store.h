@@ -19,6 +19,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/spooler/printer_admin.h"
 #include "platform/win32/types.h"
 
 namespace zk::spooler {
@@ -58,16 +59,8 @@ struct PrinterRecord {
   std::optional<std::vector<std::uint8_t>> devmode;  // the bytes as stored, any size
 };
 
-struct DriverRecord {
-  std::u16string name;
-  std::optional<std::u16string> driverFile;
-  std::optional<std::u16string> dataFile;
-  std::optional<std::u16string> configFile;
-  std::optional<std::u16string> helpFile;
-  std::vector<std::u16string> dependentFiles;
-  std::optional<std::u16string> monitor;
-  std::optional<std::u16string> datatype;
-};
+// A driver as stored: the same fields it was added with.
+using DriverRecord = DriverSetup;
 
 // Key path of a printer (its own name, no server part or suffix).
 std::u16string PrinterKeyPath(std::u16string_view printer);
