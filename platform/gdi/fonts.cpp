@@ -23,69 +23,40 @@ constexpr const char* kIpaMincho = "/usr/share/fonts/opentype/ipafont-mincho/";
 
 enum class Family { Sans, Serif, Mono, Gothic, PGothic, Mincho, PMincho };
 
-struct FaceName {
-  std::u16string_view name;
-  Family family;
-};
-
-constexpr std::array kFaceNames{
-    FaceName{u"Arial", Family::Sans},
-    FaceName{u"Helvetica", Family::Sans},
-    FaceName{u"MS Sans Serif", Family::Sans},
-    FaceName{u"Microsoft Sans Serif", Family::Sans},
-    FaceName{u"Tahoma", Family::Sans},
-    FaceName{u"Verdana", Family::Sans},
-    FaceName{u"Segoe UI", Family::Sans},
-    FaceName{u"Calibri", Family::Sans},
-    FaceName{u"System", Family::Sans},
-    FaceName{u"DejaVu Sans", Family::Sans},
-    FaceName{u"Times New Roman", Family::Serif},
-    FaceName{u"Times", Family::Serif},
-    FaceName{u"MS Serif", Family::Serif},
-    FaceName{u"Century", Family::Serif},
-    FaceName{u"Georgia", Family::Serif},
-    FaceName{u"DejaVu Serif", Family::Serif},
-    FaceName{u"Courier New", Family::Mono},
-    FaceName{u"Courier", Family::Mono},
-    FaceName{u"Consolas", Family::Mono},
-    FaceName{u"Lucida Console", Family::Mono},
-    FaceName{u"Terminal", Family::Mono},
-    FaceName{u"DejaVu Sans Mono", Family::Mono},
-    FaceName{u"MS Gothic", Family::Gothic},
-    FaceName{u"ＭＳ ゴシック", Family::Gothic},
-    FaceName{u"MS UI Gothic", Family::Gothic},
-    FaceName{u"Meiryo", Family::Gothic},
-    FaceName{u"メイリオ", Family::Gothic},
-    FaceName{u"Meiryo UI", Family::Gothic},
-    FaceName{u"Yu Gothic", Family::Gothic},
-    FaceName{u"游ゴシック", Family::Gothic},
-    FaceName{u"IPAGothic", Family::Gothic},
-    FaceName{u"MS PGothic", Family::PGothic},
-    FaceName{u"ＭＳ Ｐゴシック", Family::PGothic},
-    FaceName{u"IPAPGothic", Family::PGothic},
-    FaceName{u"MS Mincho", Family::Mincho},
-    FaceName{u"ＭＳ 明朝", Family::Mincho},
-    FaceName{u"Yu Mincho", Family::Mincho},
-    FaceName{u"游明朝", Family::Mincho},
-    FaceName{u"IPAMincho", Family::Mincho},
-    FaceName{u"MS PMincho", Family::PMincho},
-    FaceName{u"ＭＳ Ｐ明朝", Family::PMincho},
-    FaceName{u"IPAPMincho", Family::PMincho},
-};
-
-bool SameName(std::u16string_view a, std::u16string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    const auto fold = [](char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c; };
-    if (fold(a[i]) != fold(b[i])) return false;
+// Faces are chosen by the style words in the requested name, so any face an
+// application asks for lands on the nearest installed family without a table
+// of other makers' font names.
+std::u16string Folded(std::u16string_view face) {
+  std::u16string out(face);
+  for (char16_t& c : out) {
+    if (c >= u'A' && c <= u'Z') c = char16_t(c + 32);
+    if (c >= u'\uFF21' && c <= u'\uFF3A') c = char16_t(c - 0xFF21 + u'a');  // full-width capitals
+    if (c >= u'\uFF41' && c <= u'\uFF5A') c = char16_t(c - 0xFF41 + u'a');  // full-width small letters
   }
-  return true;
+  return out;
+}
+
+bool Has(std::u16string_view folded, std::u16string_view word) {
+  return folded.find(word) != std::u16string_view::npos;
 }
 
 Family FamilyOf(std::u16string_view face) {
   if (!face.empty() && face.front() == u'@') face.remove_prefix(1);  // vertical variants
-  for (const FaceName& f : kFaceNames) {
-    if (SameName(f.name, face)) return f.family;
+  const std::u16string f = Folded(face);
+  // Japanese proportional faces carry a "P" right before the style word.
+  if (Has(f, u"\u660E\u671D") || Has(f, u"mincho")) {  // Mincho
+    return Has(f, u"p\u660E\u671D") || Has(f, u"pmincho") ? Family::PMincho : Family::Mincho;
+  }
+  if (Has(f, u"\u30B4\u30B7\u30C3\u30AF") || Has(f, u"gothic")) {  // Gothic
+    return Has(f, u"p\u30B4\u30B7\u30C3\u30AF") || Has(f, u"pgothic") ? Family::PGothic
+                                                                       : Family::Gothic;
+  }
+  if (Has(f, u"mono") || Has(f, u"courier") || Has(f, u"console") || Has(f, u"fixed") ||
+      Has(f, u"terminal")) {
+    return Family::Mono;
+  }
+  if ((Has(f, u"serif") && !Has(f, u"sans")) || Has(f, u"roman") || Has(f, u"times")) {
+    return Family::Serif;
   }
   return Family::Sans;
 }

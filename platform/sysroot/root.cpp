@@ -56,7 +56,7 @@ fs::path DefaultRoot() {
   if (const char* root = NonEmptyEnv("ZK_ROOT")) {
     return detail::NormalPath(root);
   }
-  // The base directory spec says to ignore a relative XDG_DATA_HOME.
+  // A relative XDG_DATA_HOME is ignored, as the XDG base-directory rules ask.
   if (const char* data = NonEmptyEnv("XDG_DATA_HOME"); data != nullptr && *data == '/') {
     return detail::NormalPath(fs::path(data) / "zk710" / "root");
   }
