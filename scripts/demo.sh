@@ -3,7 +3,8 @@
 # ZK-710 printer on the graphics driver; the sample card application prints a
 # member card on both sides (text, shapes, pictures, an overlay-coloured text
 # and the magnetic stripe's data) through GDI, the driver and the spooler into
-# a spool file; the dump of that file shows the job record by record.
+# a spool file; the dump of that file shows the job record by record, and
+# zkplanes writes each printed plane and a composite per side as PNG images.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"
@@ -47,3 +48,9 @@ spool_file=$(printf '%s\n' "$printed" | sed -n 's/^spool file: //p')
 
 step "the spool file, record by record (zkspooldump)"
 "$bin/zkspooldump" "$spool_file"
+
+out="$top/build/demo-out"
+step "the spool file's planes as PNG images in $out (zkplanes)"
+rm -rf "$out"
+mkdir -p "$out"
+"$bin/zkplanes" "$spool_file" "$out"

@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <fstream>
+#include <iterator>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -13,6 +16,7 @@
 #include "demo/cardapp/sample_card.h"
 #include "driver/graphics/stream/spool_record.h"
 #include "driver/settings/driver_settings.h"
+#include "platform/digest/fnv1a.h"
 #include "platform/spooler/jobs.h"
 #include "platform/text/utf.h"
 #include "product/product_build.h"
@@ -129,6 +133,50 @@ TEST_F(DemoTest, TheSampleCardSpoolsAsOneJobWithAnEndAfterEachSide) {
   EXPECT_EQ(track1.record, Name(SpoolRecordType::REC_MAG_TRACK1)) << track1.text;
   EXPECT_LT(magnetic[0], sideEnds[0]) << dump.output;
   EXPECT_NE(track1.text.find(" data=\"" + text::Narrow(track1Data) + "\""), std::string::npos) << track1.text;
+}
+
+// The sample card's planes, as composed from the application's drawing.
+// Changing them is a visible change of the printed card: look at the
+// composite images (scripts/demo.sh) before updating these values.
+TEST_F(DemoTest, TheSampleCardsPlanesKeepTheirDigests) {
+  InstallDriver();
+  AddPrinter();
+  ASSERT_EQ(Run(ZKCARDAPP_PATH, {"--printer", kPrinter}).exitCode, 0);
+  const auto jobs = spooler::PrinterJobs(text::Widen(kPrinter));
+  ASSERT_EQ(jobs.size(), 1u);
+  std::ifstream in(spooler::JobSpoolFile(jobs.front()).value_or(""), std::ios::binary);
+  const std::vector<std::uint8_t> stream{std::istreambuf_iterator<char>(in), {}};
+
+  struct Plane {
+    std::string record;
+    std::uint64_t digest;
+  };
+  std::vector<Plane> planes;
+  std::size_t at = 0;
+  while (at + spool::kSpoolRecordHeaderSize <= stream.size()) {
+    const auto header = spool::DecodeSpoolRecordHeader(
+        std::span<const std::uint8_t, spool::kSpoolRecordHeaderSize>(stream.data() + at, spool::kSpoolRecordHeaderSize));
+    at += spool::kSpoolRecordHeaderSize;
+    ASSERT_LE(header.payloadLength, stream.size() - at);
+    const auto* info = spool::FindSpoolRecordType(header.type);
+    if (info && info->kind == spool::RecordKind::kPlane) {
+      planes.push_back({Name(header.type), digest::Fnv1a64(std::span(stream).subspan(at, header.payloadLength))});
+    }
+    at += header.payloadLength;
+  }
+  const std::vector<Plane> expected{
+      {"REC_PLANE_Y", 0x4cbe5a17519f5f61}, {"REC_PLANE_M", 0x3b69a42fd63947d4},
+      {"REC_PLANE_C", 0xefbbb6c045b22a40}, {"REC_PLANE_K", 0x83d0d8106c347013},
+      {"REC_PLANE_OVERLAY", 0x696a75890cb849e8},  // front
+      {"REC_PLANE_Y", 0xb1dc39312174010e}, {"REC_PLANE_M", 0x67231eea1baf749a},
+      {"REC_PLANE_C", 0xf0aaa9f843f1cd68}, {"REC_PLANE_K", 0xdd8903bc4c929f23},  // back
+  };
+  ASSERT_EQ(planes.size(), expected.size());
+  for (std::size_t i = 0; i < planes.size(); ++i) {
+    EXPECT_EQ(planes[i].record, expected[i].record) << i;
+    EXPECT_EQ(planes[i].digest, expected[i].digest) << planes[i].record << " " << i << std::hex << " got 0x"
+                                                    << planes[i].digest;
+  }
 }
 
 TEST_F(DemoTest, APrinterWithoutItsDriverStopsTheApplicationWithoutAJob) {

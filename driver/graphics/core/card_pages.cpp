@@ -9,14 +9,6 @@ namespace {
 constexpr BYTE kResinKSeparatePage = 64;
 constexpr BYTE kUvSeparatePage = 64;
 
-bool HasSeparateBlackPage(const settings::SideSettings& side) {
-  return (side.printMode == 3 || side.printMode == 19) && side.resinKUse == kResinKSeparatePage;
-}
-
-bool HasSeparateOverlayPage(const settings::SideSettings& side) {
-  return (side.printMode == 17 || side.printMode == 18 || side.printMode == 19) && side.uvMode == kUvSeparatePage;
-}
-
 // Position within the card, 1..pagesPerCard.
 DWORD PositionInCard(DWORD pageNumber, DWORD pagesPerCard) {
   const DWORD position = pageNumber % pagesPerCard;
@@ -24,6 +16,14 @@ DWORD PositionInCard(DWORD pageNumber, DWORD pagesPerCard) {
 }
 
 }  // namespace
+
+bool HasSeparateBlackPage(const settings::SideSettings& side) {
+  return (side.printMode == 3 || side.printMode == 19) && side.resinKUse == kResinKSeparatePage;
+}
+
+bool HasSeparateOverlayPage(const settings::SideSettings& side) {
+  return (side.printMode == 17 || side.printMode == 18 || side.printMode == 19) && side.uvMode == kUvSeparatePage;
+}
 
 DWORD SidePageCount(const settings::SideSettings& side) {
   return 1 + (HasSeparateBlackPage(side) ? 1 : 0) + (HasSeparateOverlayPage(side) ? 1 : 0);

@@ -8,6 +8,10 @@
 
 namespace zk::graphics {
 
+// Whether a side has its black, or its overlay, on a page of its own.
+bool HasSeparateBlackPage(const settings::SideSettings& side);
+bool HasSeparateOverlayPage(const settings::SideSettings& side);
+
 // Pages one side takes.
 DWORD SidePageCount(const settings::SideSettings& side);
 

@@ -1,6 +1,6 @@
 #include "driver/graphics/core/page_separation.h"
 
-#include "driver/graphics/core/spool_output.h"
+#include "driver/graphics/core/compose_panels.h"
 #include "driver/graphics/stream/spool_record.h"
 
 namespace zk::graphics {
@@ -11,8 +11,7 @@ bool PageIsSeparated(const DriverPdev& pdev) {
 }
 
 void SeparatePage(DriverPdev& pdev) {
-  if (!PageIsSeparated(pdev)) return;
-  WritePrinterSettings(pdev);
+  ComposePanels(pdev);
 }
 
 }  // namespace zk::graphics

@@ -1,6 +1,5 @@
 // What the end of a page puts into the stream: the printer-settings record
-// and the page's planes. Planes are not separated yet: a page writes its
-// printer-settings record alone.
+// and the page's planes (see compose_panels.h).
 #pragma once
 
 #include "driver/graphics/core/pdev.h"

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <vector>
 
-#include "driver/settings/fixed_text.h"
+#include "platform/text/fixed_field.h"
 #include "driver/settings/printer_access.h"
 #include "driver/settings/printer_query.h"
 #include "platform/codec/little_endian.h"
@@ -31,7 +31,7 @@ std::optional<std::u16string> QueryText(HANDLE printer, settings::PrinterName na
   std::array<std::uint8_t, kNameBufferChars * 2> bytes{};
   if (!settings::QueryPrinterInfo(printer, name, bytes, code)) return std::nullopt;
   for (std::size_t i = 0; i < text.size(); ++i) text[i] = le::Load<char16_t>(bytes, 2 * i);
-  const auto field = settings::FieldText(text);
+  const auto field = text::FieldText(text);
   return std::u16string(field.substr(0, std::min(field.size(), maxChars)));
 }
 

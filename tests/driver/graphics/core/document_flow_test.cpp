@@ -24,6 +24,7 @@ std::string Letters(const std::vector<SpoolRecordType>& types) {
       case SpoolRecordType::REC_END_OF_SIDE: letters += 'E'; break;
       case SpoolRecordType::REC_END_OF_JOB: letters += 'X'; break;
       case SpoolRecordType::REC_MAG_JIS: letters += 'D'; break;
+      case SpoolRecordType::REC_PLANE_OVERLAY: letters += 'O'; break;
       default: letters += '?'; break;
     }
   }
@@ -76,8 +77,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         FlowCase{"OneSideOnePage", 16, kYmck, kYmck, 1, "JSEX"},
         FlowCase{"OneSideTwoCards", 16, kYmck, kYmck, 2, "JSESEX"},
-        FlowCase{"ThreePagesASide", 16, kAllSeparate, kYmck, 6, "JSSSESSSEX"},
-        FlowCase{"ThreePagesASideLeftOpen", 16, kAllSeparate, kYmck, 4, "JSSSESEX"},
+        FlowCase{"ThreePagesASide", 16, kAllSeparate, kYmck, 6, "JSSSOESSSOEX"},
+        FlowCase{"ThreePagesASideLeftOpen", 16, kAllSeparate, kYmck, 4, "JSSSOESEX"},
         FlowCase{"SeparateOverlayNeedsAnOverlayMode", 16, {3, 17, 64}, kYmck, 2, "JSESEX"},
         FlowCase{"BothSidesOnePageEach", 32, kYmck, kYmck, 2, "JSESEX"},
         FlowCase{"BothSidesBackWithBlackPage", 32, kYmck, kYmckSeparateK, 6, "JSESSESESSEX"},

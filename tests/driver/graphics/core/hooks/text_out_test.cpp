@@ -99,11 +99,15 @@ TEST_F(DataText, FormsTheOptionsDoNotAllowAndOtherTildeTextAreDrawn) {
   EXPECT_FALSE(AllWhite(SliceOf(Slice::PageSlice)));
   device_->SendPage();
   device_->EndDoc();
+  // Drawn text reaches the planes; none of it becomes a data record.
+  bool planes = false;
   for (const Record& r : Records(device_->Stream())) {
-    EXPECT_TRUE(r.type == Rt::REC_JOB_HEADER || r.type == Rt::REC_PRINTER_SETTINGS || r.type == Rt::REC_END_OF_SIDE ||
-                r.type == Rt::REC_END_OF_JOB)
-        << static_cast<int>(r.type);
+    const auto* info = spool::FindSpoolRecordType(r.type);
+    ASSERT_NE(info, nullptr) << static_cast<int>(r.type);
+    EXPECT_NE(info->kind, spool::RecordKind::kData) << static_cast<int>(r.type);
+    planes = planes || info->kind == spool::RecordKind::kPlane;
   }
+  EXPECT_TRUE(planes);
 }
 
 // --- Slices -----------------------------------------------------------------------

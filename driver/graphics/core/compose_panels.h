@@ -1,0 +1,46 @@
+// Panel composition: at the end of a page the rendered slices become the
+// ink planes of one card side (yellow, magenta, cyan, black, security,
+// overlay or UV, mask) and go into the spool stream after the page's
+// printer-settings record.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <span>
+
+#include "driver/graphics/core/pdev.h"
+#include "driver/graphics/stream/spool_record.h"
+#include "driver/settings/devmode_layout.h"
+
+namespace zk::graphics {
+
+// The slices of a drawn page as composition reads them: 24-bit pixels, rows
+// `stride` bytes apart, each slice stride x height bytes.
+struct PageSlices {
+  std::span<const std::uint8_t> page;
+  std::span<const std::uint8_t> blackText;
+  std::span<const std::uint8_t> underText;
+  std::span<const std::uint8_t> overlayText;
+  std::int64_t width = 0;
+  std::int64_t height = 0;
+  std::int64_t stride = 0;
+  bool bgr = false;  // pixel bytes blue, green, red (colour kind 3)
+};
+
+// Where composition puts its records.
+struct PanelWriter {
+  std::function<bool()> printerSettings;
+  std::function<bool(spool::SpoolRecordType, std::span<const std::uint8_t>, std::uint32_t)> record;
+};
+
+// Composes page `pageNumber` of the document. The page's planes follow the
+// slices' own shape (wider than tall: landscape), so a page never reads past
+// its slices whatever the settings say. Sets jobFailed, and
+// failedOverlayIndex, on a file error.
+void ComposePage(settings::PrivateDevmode& devmode, DWORD pageNumber, const PageSlices& slices,
+                 const PanelWriter& writer);
+
+// The driver's entry: the device's surface, settings and stream.
+void ComposePanels(DriverPdev& pdev);
+
+}  // namespace zk::graphics

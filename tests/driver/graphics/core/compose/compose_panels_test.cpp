@@ -1,0 +1,298 @@
+#include "driver/graphics/core/compose_panels.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "driver/graphics/core/derived_settings.h"
+#include "driver/graphics/core/panel_rules.h"
+#include "driver/graphics/core/security_strips.h"
+#include "driver/graphics/image/print_area.h"
+#include "driver/settings/model_tables.h"
+#include "tests/support/temp_sysroot.h"
+
+namespace zk::graphics {
+namespace {
+
+using image::kPlaneBytes;
+using image::kPlaneRowBytes;
+using Rt = spool::SpoolRecordType;
+using Bytes = std::vector<std::uint8_t>;
+
+// ---------------------------------------------------------------------------
+// Page kinds.
+
+struct KindCase {
+  BYTE printMode;
+  BYTE resinKUse;
+  BYTE uvMode;
+  std::vector<PageKind> kinds;  // of the side's pages 1, 2, ...
+};
+
+class PageKinds : public ::testing::TestWithParam<KindCase> {};
+
+TEST_P(PageKinds, FollowThePrintModeAndTheSeparatePages) {
+  const KindCase& c = GetParam();
+  settings::SideSettings side;
+  side.printMode = c.printMode;
+  side.resinKUse = c.resinKUse;
+  side.uvMode = c.uvMode;
+  ASSERT_EQ(SidePageCount(side), c.kinds.size());
+  for (std::size_t i = 0; i < c.kinds.size(); ++i) {
+    EXPECT_EQ(PageKindOf(side, static_cast<DWORD>(i + 1)), c.kinds[i]) << "page " << i + 1;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, PageKinds,
+                         ::testing::Values(KindCase{1, 16, 16, {1}}, KindCase{2, 16, 16, {2}},
+                                           KindCase{3, 16, 16, {4}}, KindCase{3, 64, 16, {1, 2}},
+                                           KindCase{17, 16, 17, {5}}, KindCase{17, 16, 64, {1, 3}},
+                                           KindCase{18, 16, 18, {6}}, KindCase{18, 16, 64, {2, 3}},
+                                           KindCase{19, 16, 17, {7}}, KindCase{19, 64, 17, {5, 2}},
+                                           KindCase{19, 16, 64, {4, 3}}, KindCase{19, 64, 64, {1, 2, 3}},
+                                           KindCase{0, 16, 16, {0}}, KindCase{5, 64, 64, {0}}));
+
+TEST(PageKinds, SupplyTheirPlanes) {
+  const char* expected[] = {"", "C", "K", "O", "CK", "CO", "KO", "CKO"};
+  for (PageKind kind = 0; kind < 8; ++kind) {
+    const PageKindPlanes p = PlanesOf(kind);
+    std::string s = std::string(p.colour ? "C" : "") + (p.black ? "K" : "") + (p.overlay ? "O" : "");
+    EXPECT_EQ(s, expected[kind]) << int{kind};
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Composition over hand-made slices.
+
+struct Record {
+  Rt type;
+  Bytes payload;
+  std::uint32_t parameter;
+};
+
+std::string Letters(const std::vector<Record>& records) {
+  std::string s;
+  for (const Record& r : records) {
+    switch (r.type) {
+      case Rt::REC_PRINTER_SETTINGS: s += 'S'; break;
+      case Rt::REC_PLANE_Y: s += 'Y'; break;
+      case Rt::REC_PLANE_M: s += 'M'; break;
+      case Rt::REC_PLANE_C: s += 'C'; break;
+      case Rt::REC_PLANE_K: s += 'K'; break;
+      case Rt::REC_PLANE_SECURITY: s += 'Z'; break;
+      case Rt::REC_PLANE_OVERLAY: s += 'O'; break;
+      case Rt::REC_PLANE_MASK: s += 'A'; break;
+      case Rt::REC_FILE_ERROR: s += 'F'; break;
+      default: s += '?'; break;
+    }
+  }
+  return s;
+}
+
+// A page's four slices, white, in landscape (1036 x 664) or portrait.
+struct Page {
+  explicit Page(bool portrait, bool bgrOrder = false)
+      : width(portrait ? 664 : 1036), height(portrait ? 1036 : 664), stride(RowStride24(width)), bgr(bgrOrder) {
+    for (Bytes& s : slices) s.assign(static_cast<std::size_t>(stride * height), 255);
+  }
+  enum Which { kPage, kBlackText, kUnderText, kOverlayText };
+  // Colour given as red, green, blue; stored in the surface's order.
+  void Set(Which slice, LONG x, LONG y, std::uint8_t r, std::uint8_t g, std::uint8_t b) {
+    std::uint8_t* p = slices[slice].data() + y * stride + 3 * x;
+    p[0] = bgr ? b : r;
+    p[1] = g;
+    p[2] = bgr ? r : b;
+  }
+  PageSlices View() const {
+    return {slices[0], slices[1], slices[2], slices[3], width, height, stride, bgr};
+  }
+  LONG width, height, stride;
+  bool bgr;
+  std::array<Bytes, 4> slices;
+};
+
+class Compose : public test::TempSysrootTest {
+ protected:
+  Compose() {
+    dm_.job.cardId = settings::GetCardId(0);
+    dm_.job.sideMode = spool::kSideModeOneSide;
+    dm_.job.orientation = kLandscape;
+    dm_.front.printMode = 1;
+    dm_.front.resinKUse = 32;
+    dm_.front.uvMode = 16;
+  }
+  std::vector<Record> Run(const Page& page, DWORD pageNumber = 1) {
+    std::vector<Record> records;
+    const PanelWriter writer{
+        [&records] {
+          records.push_back({Rt::REC_PRINTER_SETTINGS, {}, 0});
+          return true;
+        },
+        [&records](Rt type, std::span<const std::uint8_t> payload, std::uint32_t parameter) {
+          records.push_back({type, Bytes(payload.begin(), payload.end()), parameter});
+          return true;
+        }};
+    ComposePage(dm_, pageNumber, page.View(), writer);
+    return records;
+  }
+  static const Record* Find(const std::vector<Record>& records, Rt type) {
+    for (const Record& r : records) {
+      if (r.type == type) return &r;
+    }
+    return nullptr;
+  }
+  settings::PrivateDevmode dm_{};
+};
+
+TEST_F(Compose, AFullPageWritesItsRecordsInOrder) {
+  dm_.front.printMode = 19;
+  dm_.front.uvMode = 17;
+  dm_.front.securityErase = 1;
+  dm_.area.areaEnabled = 1;
+  dm_.area.rects[0] = {1, 100, 100, 50, 50, image::kRectInkSpInk2, 1};
+  dm_.area.levelA0 = 200;
+  dm_.area.levelA1 = {180, 120, 60};
+  Page page(false);
+  page.Set(Page::kPage, 10, 10, 0, 0, 0);       // black
+  page.Set(Page::kPage, 20, 10, 200, 30, 30);   // colour
+  page.Set(Page::kOverlayText, 30, 10, 0, 0, 255);
+  const auto records = Run(page);
+  EXPECT_EQ(Letters(records), "SYMCKZOA");
+  for (const Record& r : records) {
+    if (r.type != Rt::REC_PRINTER_SETTINGS) {
+      EXPECT_EQ(r.payload.size(), kPlaneBytes);
+    }
+    if (r.type != Rt::REC_PLANE_OVERLAY) {
+      EXPECT_EQ(r.parameter, 0u);
+    }
+  }
+  EXPECT_EQ(Find(records, Rt::REC_PLANE_K)->payload[10 * kPlaneRowBytes + 10], 255);
+  EXPECT_EQ(Find(records, Rt::REC_PLANE_OVERLAY)->payload[10 * kPlaneRowBytes + 30], 255);
+  // Security erase with no pattern file: the strip transform of the black plane.
+  Bytes black = Find(records, Rt::REC_PLANE_K)->payload, expected(kPlaneBytes);
+  TransformSecurityStrips(black, expected, image::PageOrientation::kLandscape);
+  EXPECT_EQ(Find(records, Rt::REC_PLANE_SECURITY)->payload, expected);
+}
+
+TEST_F(Compose, EmptyPlanesAreLeftOutButTheOverlayIsAlwaysWritten) {
+  dm_.front.printMode = 19;
+  dm_.front.uvMode = 16;
+  dm_.front.securityErase = 1;
+  Page page(false);
+  EXPECT_EQ(Letters(Run(page)), "SO");  // white page: no colour, no black, no security
+  page.Set(Page::kPage, 5, 5, 254, 255, 255);
+  EXPECT_EQ(Letters(Run(page)), "SYMCO");
+}
+
+TEST_F(Compose, ASideModeOfZeroOrAFailedJobWritesNothing) {
+  Page page(false);
+  page.Set(Page::kPage, 5, 5, 0, 0, 0);
+  dm_.job.sideMode = spool::kSideModeNoPrinting;
+  EXPECT_EQ(Letters(Run(page)), "");
+  dm_.job.sideMode = spool::kSideModeOneSide;
+  dm_.job.jobFailed = 1;
+  EXPECT_EQ(Letters(Run(page)), "");
+}
+
+TEST_F(Compose, AMissingLookUpTableGivesOneFileErrorAndStopsTheJob) {
+  const std::u16string path = u"C:\\Tables\\missing.lut";
+  dm_.lut.lutEnabled = 1;
+  dm_.lut.lutIndex = 3;
+  std::copy(path.begin(), path.end(), dm_.lut.lutPaths[3].begin());
+  Page page(false);
+  page.Set(Page::kPage, 5, 5, 10, 20, 30);
+  const auto records = Run(page, 1);
+  ASSERT_EQ(Letters(records), "SF");
+  const auto report = spool::DecodeFileErrorReport(std::span<const std::uint8_t, spool::kFileErrorReportSize>(
+      records[1].payload.data(), spool::kFileErrorReportSize));
+  EXPECT_EQ(report.errorCode, spool::ERR_LUT_OPEN);
+  EXPECT_EQ(report.path, path);
+  EXPECT_EQ(dm_.job.jobFailed, 1);
+  EXPECT_EQ(Letters(Run(page, 2)), "");
+}
+
+TEST_F(Compose, APortraitPagesTopLeftPixelLandsInTheLastRow) {
+  dm_.job.orientation = kPortrait;
+  for (const bool bgr : {false, true}) {
+    Page page(true, bgr);
+    page.Set(Page::kPage, 0, 0, 255, 255, 0);  // yellow ink only
+    const auto records = Run(page);
+    ASSERT_EQ(Letters(records), "SYMC") << bgr;
+    const std::size_t dot = 663 * kPlaneRowBytes + 0;
+    EXPECT_EQ(records[1].payload[dot], 255) << bgr;  // yellow
+    EXPECT_EQ(records[2].payload[dot], 0) << bgr;
+    EXPECT_EQ(records[3].payload[dot], 0) << bgr;
+    EXPECT_EQ(std::count(records[1].payload.begin(), records[1].payload.end(), 0), kPlaneBytes - 1);
+  }
+}
+
+TEST_F(Compose, ASurfaceOfTheOtherShapeIsReadWithinItsBounds) {
+  dm_.job.orientation = kPortrait;  // as changed after the surface was made
+  Page page(false);
+  page.Set(Page::kPage, 1035, 663, 255, 255, 0);
+  const auto records = Run(page);
+  ASSERT_EQ(Letters(records), "SYMC");
+  EXPECT_EQ(records[1].payload[kPlaneBytes - 1], 255);
+}
+
+// The 180-degree rule and the overlay record's parameter.
+struct TurnCase {
+  DWORD orientation;
+  bool back;
+  DWORD rotate180;
+  bool turned;
+  std::uint32_t parameter;  // with macAddressPosition 1 and uvFilmPanels 2
+};
+
+class Turn : public Compose, public ::testing::WithParamInterface<TurnCase> {};
+
+TEST_P(Turn, TurnsTheSidesPlanesAndSetsTheOverlayPosition) {
+  const TurnCase& c = GetParam();
+  dm_.job.orientation = c.orientation;
+  dm_.job.sideMode = spool::kSideModeBothSides;
+  settings::SideSettings& side = c.back ? dm_.back : dm_.front;
+  (c.back ? dm_.front : dm_.back).printMode = 1;
+  side.printMode = 19;
+  side.uvMode = 17;
+  side.resinKUse = 32;
+  side.rotate180 = c.rotate180;
+  side.macAddressPosition = 1;
+  dm_.overlay.uvFilmPanels = 2;
+  Page page(c.orientation == kPortrait);
+  page.Set(Page::kPage, 0, 0, 0, 0, 0);
+  page.Set(Page::kOverlayText, 0, 0, 1, 1, 1);
+  const auto records = Run(page, c.back ? 2 : 1);
+  ASSERT_EQ(Letters(records), "SKO");
+  const std::size_t unturned = c.orientation == kPortrait ? 663 * kPlaneRowBytes : 0;
+  const std::size_t dot = c.turned ? kPlaneBytes - 1 - unturned : unturned;
+  EXPECT_EQ(records[1].payload[dot], 255);
+  EXPECT_EQ(records[2].payload[dot], 255);
+  EXPECT_EQ(records[2].parameter, c.parameter);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rule, Turn,
+                         ::testing::Values(TurnCase{kPortrait, false, 0, false, 0x0101},
+                                           TurnCase{kPortrait, false, 1, true, 0x0201},
+                                           TurnCase{kPortrait, true, 0, false, 0x0101},
+                                           TurnCase{kPortrait, true, 1, true, 0x0201},
+                                           TurnCase{kLandscape, false, 0, false, 0x0101},
+                                           TurnCase{kLandscape, false, 1, true, 0x0201},
+                                           TurnCase{kLandscape, true, 0, true, 0x0201},
+                                           TurnCase{kLandscape, true, 1, false, 0x0101}));
+
+TEST(OverlayParameter, CarriesTheFilmPanelsAndThePosition) {
+  settings::OverlaySettings overlay;
+  settings::SideSettings side;
+  overlay.uvFilmPanels = 1;
+  side.macAddressPosition = 2;
+  EXPECT_EQ(OverlayRecordParameter(overlay, side, false), 0x0200u);
+  overlay.uvFilmPanels = 3;
+  EXPECT_EQ(OverlayRecordParameter(overlay, side, true), 0x0102u);
+}
+
+}  // namespace
+}  // namespace zk::graphics
