@@ -47,7 +47,7 @@ BOOL ConvertOrThrow(WCHAR* printerName, DEVMODEW* input, DEVMODEW* output, LONG*
 BOOL DrvConvertDevMode(WCHAR* printerName, DEVMODEW* input, DEVMODEW* output, LONG* size, DWORD mode) {
   try {
     return zk::ui::ConvertOrThrow(printerName, input, output, size, mode);
-  } catch (const std::bad_alloc&) {
+  } catch (...) {  // nothing may leave an export
     // As a failed GetDriverSettings: no size, FALSE.
     if (size != nullptr) *size = 0;
     return FALSE;

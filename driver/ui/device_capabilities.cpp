@@ -44,7 +44,7 @@ DWORD DrvDeviceCapabilities(HANDLE printer, WCHAR* deviceName, WORD capability, 
     const auto record = zk::ui::WorkingRecord(printer, deviceName, devmode);
     if (!record) return zk::settings::GDI_ERROR;
     return zk::ui::Answer(zk::settings::DeviceCapability(*record, capability), output);
-  } catch (const std::bad_alloc&) {
+  } catch (...) {  // nothing may leave an export
     return zk::settings::GDI_ERROR;
   }
 }
@@ -57,7 +57,7 @@ DWORD DrvSplDeviceCaps(HANDLE printer, WCHAR* printerName, WORD capability, void
     std::optional<DWORD> chars;
     if (output != nullptr) chars = outputChars;
     return zk::ui::Answer(zk::settings::SplDeviceCapability(*record, capability, chars), output);
-  } catch (const std::bad_alloc&) {
+  } catch (...) {  // nothing may leave an export
     return zk::settings::GDI_ERROR;
   }
 }

@@ -36,12 +36,13 @@ inline BOOL Fail(DWORD error) {
   return FALSE;
 }
 
-// Runs an engine routine; running out of memory is its failure.
+// Runs an engine routine; any exception (in practice running out of memory)
+// is its failure, never an exception into the driver.
 template <class F>
-BOOL Guarded(F&& body) {
+BOOL Guarded(F&& body) noexcept {
   try {
     return body();
-  } catch (const std::bad_alloc&) {
+  } catch (...) {
     return Fail(ERROR_NOT_ENOUGH_MEMORY);
   }
 }

@@ -6,6 +6,7 @@
 // driver function: nothing reaches the engine.
 #include "driver/graphics/core/drawn_area.h"
 #include "driver/graphics/core/drv_functions.h"
+#include "driver/graphics/core/guarded.h"
 #include "driver/graphics/core/hooks.h"
 #include "driver/graphics/core/pdev.h"
 #include "platform/gdi/engine.h"
@@ -51,11 +52,14 @@ DWORD CopyKind(const SURFOBJ* source) {
 
 // The common frame. `area` is asked for only while tracking is on.
 template <class Area, class Draw>
-BOOL Hooked(DriverPdev* pdev, DWORD kind, Area&& area, Draw&& draw) {
+BOOL Hooked(DriverPdev* pdev, DWORD kind, Area&& area, Draw&& draw) noexcept {
   if (pdev == nullptr) return FALSE;  // ERROR_INVALID_PARAMETER is set
-  if (TrackingOn(*pdev)) TrackDrawnArea(*pdev, area(), kind);
-  if (!BandIsDrawn(pdev->band.entry)) return TRUE;
-  return draw(*pdev);
+  // Tracking grows its lists; nothing may escape to GDI.
+  return Guarded(BOOL{FALSE}, [&]() -> BOOL {
+    if (TrackingOn(*pdev)) TrackDrawnArea(*pdev, area(), kind);
+    if (!BandIsDrawn(pdev->band.entry)) return TRUE;
+    return draw(*pdev);
+  });
 }
 
 // The stretch mode of DrvStretchBlt and DrvStretchBltROP.
