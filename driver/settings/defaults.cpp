@@ -1,6 +1,6 @@
 #include "driver/settings/defaults.h"
 
-#include "driver/settings/fixed_text.h"
+#include "platform/text/fixed_field.h"
 #include "driver/settings/model_tables.h"
 
 namespace zk::settings {
@@ -159,7 +159,7 @@ void FillPublicDevmode(DriverSettingsRecord& record, PrinterName printerName) {
   const FeatureSelectors& selectors = record.privateData.featureSelectors;
 
   p = PublicDevmode{};
-  if (printerName) SetFieldText(p.dmDeviceName, DeviceNameForRecord(*printerName));
+  if (printerName) text::CopyToField(p.dmDeviceName, DeviceNameForRecord(*printerName));
   p.dmSpecVersion = kDevmodeSpecVersion;
   p.dmDriverVersion = kDriverVersion;
   p.dmSize = static_cast<WORD>(kPublicDevmodeSize);
@@ -198,7 +198,7 @@ void FillPublicDevmode(DriverSettingsRecord& record, PrinterName printerName) {
 
   std::array<char16_t, kPaperNameChars> paperName{};
   GetPaperName(paperRow, paperName);
-  SetFieldText(p.dmFormName, FieldText(paperName));
+  text::CopyToField(p.dmFormName, text::FieldText(paperName));
 }
 
 LONG GetBuildOption(int option) {

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "driver/settings/fixed_text.h"
+#include "platform/text/fixed_field.h"
 #include "platform/win32/errors.h"
 #include "platform/win32/last_error.h"
 
@@ -122,11 +122,18 @@ int FindRow(std::span<const Row> rows, Id Row::*idField, std::int64_t id) {
   return -1;
 }
 
+// A name into `buffer`, the whole buffer zeroed, in at most `fieldChars`
+// units with its terminator.
+void CopyName(std::span<char16_t> buffer, std::u16string_view name, std::size_t fieldChars) {
+  std::ranges::fill(buffer, u'\0');
+  text::CopyToField(buffer.first(std::min(buffer.size(), fieldChars)), name);
+}
+
 // Names as fixed entries of `entryChars`, as many as fit whole.
 template <class Rows>
 DWORD CopyNameEntries(const Rows& names, std::size_t count, std::span<char16_t> buffer, std::size_t entryChars) {
   const std::size_t n = std::min(count, buffer.size() / entryChars);
-  for (std::size_t i = 0; i < n; ++i) SetFieldText(buffer.subspan(i * entryChars, entryChars), names(i));
+  for (std::size_t i = 0; i < n; ++i) text::CopyToField(buffer.subspan(i * entryChars, entryChars), names(i));
   return static_cast<DWORD>(n);
 }
 
@@ -160,7 +167,7 @@ DWORD GetPaperCount() { return static_cast<DWORD>(kModel.papers.size()); }
 DWORD GetPaperId(std::size_t row) { return RowOrDefault(kModel.papers, row).paperId; }
 
 void GetPaperName(std::size_t row, std::span<char16_t> buffer) {
-  SetFieldText(buffer, RowOrDefault(kModel.papers, row).name, kPaperNameChars - 1);
+  CopyName(buffer, RowOrDefault(kModel.papers, row).name, kPaperNameChars);
 }
 
 Extent GetPaperExtent(const DriverSettingsRecord& record, std::size_t row) {
@@ -189,7 +196,7 @@ DWORD GetBinCount() { return static_cast<DWORD>(kModel.bins.size()); }
 DWORD GetBinId(std::size_t row) { return RowOrDefault(kModel.bins, row).binId; }
 int FindBinIndex(std::int64_t binId) { return FindRow(kModel.bins, &BinEntry::binId, binId); }
 void GetBinName(std::size_t row, std::span<char16_t> buffer) {
-  SetFieldText(buffer, RowOrDefault(kModel.bins, row).name, kBinNameChars - 1);
+  CopyName(buffer, RowOrDefault(kModel.bins, row).name, kBinNameChars);
 }
 
 DWORD GetResolutionCount() { return static_cast<DWORD>(kModel.resolutions.size()); }
@@ -213,7 +220,7 @@ int FindMediaTypeIndex(std::int64_t mediaTypeId) {
   return FindRow(kModel.mediaTypes, &OptionListEntry::id, mediaTypeId);
 }
 void GetMediaTypeName(std::size_t row, std::span<char16_t> buffer) {
-  SetFieldText(buffer, RowOrDefault(kModel.mediaTypes, row).name, kOptionNameChars - 1);
+  CopyName(buffer, RowOrDefault(kModel.mediaTypes, row).name, kOptionNameChars);
 }
 
 DWORD CountTrayCards(const DriverSettingsRecord& record) {

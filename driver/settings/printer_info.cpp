@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "driver/settings/devmode_layout.h"
-#include "driver/settings/fixed_text.h"
+#include "platform/text/fixed_field.h"
 #include "driver/settings/header_check.h"
 #include "driver/settings/le_fields.h"
 
@@ -50,7 +50,7 @@ PrinterInfoSource PrinterInfoSourceOf(int code) {
 bool CopyInfoText(std::span<char16_t> buffer, std::optional<std::u16string_view> field) {
   std::fill(buffer.begin(), buffer.end(), u'\0');
   if (!field || buffer.empty()) return false;
-  SetFieldText(buffer, *field);
+  text::CopyToField(buffer, *field);
   return true;
 }
 

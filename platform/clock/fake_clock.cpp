@@ -1,5 +1,7 @@
 #include "platform/clock/fake_clock.h"
 
+#include "platform/posix/unique_fd.h"
+
 #include <sys/eventfd.h>
 #include <unistd.h>
 
@@ -68,8 +70,9 @@ int FakeClock::Poll(std::span<pollfd> fds, std::optional<std::uint64_t> deadline
     AdvanceLocked(*deadline - tick_);
     return 0;
   }
-  const int wakeFd = ::eventfd(0, EFD_CLOEXEC);
-  if (wakeFd < 0) return -1;
+  const posix::UniqueFd wake(::eventfd(0, EFD_CLOEXEC));
+  if (!wake) return -1;
+  const int wakeFd = wake.Get();
   // Registered under the lock that Advance takes, so no advance can slip
   // between the deadline check above and the parking.
   Parked self{deadline, wakeFd, false};
@@ -85,7 +88,6 @@ int FakeClock::Poll(std::span<pollfd> fds, std::optional<std::uint64_t> deadline
   lock.lock();
   std::erase(parked_, &self);
   lock.unlock();
-  ::close(wakeFd);
 
   if (n < 0) {
     errno = error;

@@ -3,7 +3,6 @@
 #include "platform/loader/library_name.h"
 #include "platform/sysroot/sysroot.h"
 #include "platform/text/case_fold.h"
-#include "platform/text/utf.h"
 
 #include <algorithm>
 #include <string>
@@ -31,37 +30,17 @@ std::optional<std::filesystem::path> HostFolder(const LibraryName& name) {
   return sysroot::HostPath(*name.folder);
 }
 
-// The entry of `folder` named `file` in any case, the exact spelling first
-// and else the first in byte order, so the choice never depends on the order
-// the folder lists its entries in.
+// The library file of `folder` named `file` in any case.
 std::optional<std::filesystem::path> FindInFolder(const std::filesystem::path& folder,
                                                   std::u16string_view file) {
-  std::optional<std::string> best;
-  const auto exact = text::Utf16ToUtf8(file);
-  std::error_code error;
-  for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end;
-       it.increment(error)) {
-    std::string entry = it->path().filename().string();
-    const auto wide = text::Utf8ToUtf16(entry);
-    if (!wide || !text::EqualsNoCase(*wide, file)) {
-      continue;
-    }
-    std::error_code statError;
-    if (!std::filesystem::is_regular_file(it->path(), statError)) {
-      continue;
-    }
-    if (entry == exact) {
-      best = std::move(entry);
-      break;
-    }
-    if (!best || entry < *best) {
-      best = std::move(entry);
-    }
-  }
-  if (!best) {
+  const auto entry = sysroot::FindEntryNoCase(folder, file, [](const std::filesystem::path& path) {
+    std::error_code error;
+    return std::filesystem::is_regular_file(path, error);
+  });
+  if (!entry) {
     return std::nullopt;
   }
-  return folder / *best;
+  return folder / *entry;
 }
 
 }  // namespace

@@ -1,13 +1,14 @@
 #include "platform/loader/library_name.h"
 
+#include "platform/sysroot/library_naming.h"
 #include "platform/text/case_fold.h"
 
 namespace zk::loader {
 
 namespace {
-constexpr std::u16string_view kHostPrefix = u"lib";
-constexpr std::u16string_view kHostSuffix = u".so";
-constexpr std::u16string_view kWindowsExtension = u"DLL";
+using sysroot::kLibraryExtension;
+using sysroot::kLibraryPrefix;
+using sysroot::kLibrarySuffix;
 }  // namespace
 
 std::optional<LibraryName> ParseLibraryName(std::u16string_view name) {
@@ -26,7 +27,7 @@ std::optional<LibraryName> ParseLibraryName(std::u16string_view name) {
   }
   std::u16string_view stem = component;
   if (const auto dot = component.rfind(u'.'); dot != component.npos) {
-    if (!text::EqualsNoCase(component.substr(dot + 1), kWindowsExtension)) {
+    if (!text::EqualsNoCase(component.substr(dot + 1), kLibraryExtension)) {
       return std::nullopt;
     }
     stem = component.substr(0, dot);
@@ -34,23 +35,9 @@ std::optional<LibraryName> ParseLibraryName(std::u16string_view name) {
   if (stem.empty()) {
     return std::nullopt;
   }
-  result.hostFile.reserve(kHostPrefix.size() + stem.size() + kHostSuffix.size());
-  result.hostFile.append(kHostPrefix).append(stem).append(kHostSuffix);
+  result.hostFile.reserve(kLibraryPrefix.size() + stem.size() + kLibrarySuffix.size());
+  result.hostFile.append(kLibraryPrefix).append(stem).append(kLibrarySuffix);
   return result;
-}
-
-std::u16string WindowsFileName(std::u16string_view hostFile) {
-  const auto affixes = kHostPrefix.size() + kHostSuffix.size();
-  if (hostFile.size() <= affixes ||
-      !text::EqualsNoCase(hostFile.substr(0, kHostPrefix.size()), kHostPrefix) ||
-      !text::EqualsNoCase(hostFile.substr(hostFile.size() - kHostSuffix.size()),
-                          kHostSuffix)) {
-    return std::u16string(hostFile);
-  }
-  std::u16string name(hostFile.substr(kHostPrefix.size(), hostFile.size() - affixes));
-  name += u'.';
-  name += kWindowsExtension;
-  return name;
 }
 
 }  // namespace zk::loader

@@ -21,8 +21,4 @@ struct LibraryName {
 // extension other than .DLL or nothing before it.
 std::optional<LibraryName> ParseLibraryName(std::u16string_view name);
 
-// lib<NAME>.so -> <NAME>.DLL (prefix and suffix in any case); any other file
-// name is returned unchanged.
-std::u16string WindowsFileName(std::u16string_view hostFile);
-
 }  // namespace zk::loader

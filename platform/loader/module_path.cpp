@@ -2,6 +2,7 @@
 
 #include "platform/loader/library_name.h"
 #include "platform/loader/loader.h"
+#include "platform/sysroot/library_naming.h"
 #include "platform/sysroot/sysroot.h"
 #include "platform/text/utf.h"
 
@@ -41,7 +42,7 @@ std::optional<std::u16string> WindowsModulePath(const std::filesystem::path& hos
   if (path->empty() || path->back() != u'\\') {
     *path += u'\\';
   }
-  *path += WindowsFileName(*file);
+  *path += sysroot::WindowsFileName(*file);
   return path;
 }
 

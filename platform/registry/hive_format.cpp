@@ -1,5 +1,6 @@
 #include "platform/registry/hive_format.h"
 
+#include "platform/codec/little_endian.h"
 #include "platform/registry/registry.h"
 #include "platform/text/case_fold.h"
 
@@ -11,9 +12,9 @@ namespace {
 
 class Writer {
  public:
-  void U16(std::uint16_t v) { Put(v, 2); }
-  void U32(std::uint32_t v) { Put(v, 4); }
-  void U64(std::uint64_t v) { Put(v, 8); }
+  void U16(std::uint16_t v) { Put(v); }
+  void U32(std::uint32_t v) { Put(v); }
+  void U64(std::uint64_t v) { Put(v); }
   void Name(std::u16string_view name) {
     U16(static_cast<std::uint16_t>(name.size()));
     for (const char16_t unit : name) {
@@ -24,10 +25,11 @@ class Writer {
   std::vector<BYTE> Take() { return std::move(bytes_); }
 
  private:
-  void Put(std::uint64_t v, int size) {
-    for (int i = 0; i < size; ++i) {
-      bytes_.push_back(static_cast<BYTE>(v >> (8 * i)));
-    }
+  template <class T>
+  void Put(T v) {
+    const std::size_t at = bytes_.size();
+    bytes_.resize(at + sizeof v);
+    le::Store(std::span<BYTE>(bytes_), at, v);
   }
   std::vector<BYTE> bytes_;
 };
@@ -52,9 +54,9 @@ class Reader {
  public:
   explicit Reader(std::span<const BYTE> bytes) : bytes_(bytes) {}
 
-  bool U16(std::uint16_t& v) { return Get(v, 2); }
-  bool U32(std::uint32_t& v) { return Get(v, 4); }
-  bool U64(std::uint64_t& v) { return Get(v, 8); }
+  bool U16(std::uint16_t& v) { return Get(v); }
+  bool U32(std::uint32_t& v) { return Get(v); }
+  bool U64(std::uint64_t& v) { return Get(v); }
   bool Name(std::u16string& name, std::size_t maxLength) {
     std::uint16_t length = 0;
     if (!U16(length) || length > maxLength || Left() < length * 2u) {
@@ -80,15 +82,12 @@ class Reader {
 
  private:
   template <class T>
-  bool Get(T& v, std::size_t size) {
-    if (Left() < size) {
+  bool Get(T& v) {
+    if (Left() < sizeof v) {
       return false;
     }
-    v = 0;
-    for (std::size_t i = 0; i < size; ++i) {
-      v |= static_cast<T>(static_cast<T>(bytes_[at_ + i]) << (8 * i));
-    }
-    at_ += size;
+    v = le::Load<T>(bytes_, at_);
+    at_ += sizeof v;
     return true;
   }
 

@@ -1,11 +1,11 @@
 #include "platform/registry/hive_store.h"
 
+#include "platform/posix/file_lock.h"
 #include "platform/registry/hive_format.h"
 #include "platform/sysroot/sysroot.h"
 #include "platform/win32/errors.h"
 
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 
 #include <array>
@@ -78,15 +78,13 @@ HiveStore::HiveStore(const std::filesystem::path& folder, std::string_view name)
       lockPath_(folder / (std::string(name) + ".lock")),
       tempPath_(folder / (std::string(name) + ".hive.tmp")) {}
 
-LONG HiveStore::LockFile(UniqueFd& fileLock) const {
+LONG HiveStore::LockFile(posix::UniqueFd& fileLock) const {
   fileLock.Reset(::open(lockPath_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644));
   if (!fileLock) {
     return ErrorFromErrno(errno, ERROR_CANTWRITE);
   }
-  while (::flock(fileLock.Get(), LOCK_EX) != 0) {
-    if (errno != EINTR) {
-      return ErrorFromErrno(errno, ERROR_CANTWRITE);
-    }
+  if (!posix::LockExclusive(fileLock.Get())) {
+    return ErrorFromErrno(errno, ERROR_CANTWRITE);
   }
   return 0;
 }
@@ -98,7 +96,7 @@ LONG HiveStore::LoadLocked() {
   }
   // The path may have been replaced since the stat: what counts is the file
   // actually opened.
-  UniqueFd file(::open(hivePath_.c_str(), O_RDONLY | O_CLOEXEC));
+  posix::UniqueFd file(::open(hivePath_.c_str(), O_RDONLY | O_CLOEXEC));
   if (!file) {
     if (errno != ENOENT) {
       return ErrorFromErrno(errno, ERROR_CANTREAD);
@@ -138,7 +136,7 @@ LONG HiveStore::SaveLocked() {
   // trusting a hive that may not be on disk.
   loaded_ = false;
   const std::vector<BYTE> bytes = EncodeHive(hive_);
-  UniqueFd file(::open(tempPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
+  posix::UniqueFd file(::open(tempPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
   if (!file) {
     return ErrorFromErrno(errno, ERROR_CANTWRITE);
   }

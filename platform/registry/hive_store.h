@@ -8,7 +8,7 @@
 #pragma once
 
 #include "platform/registry/hive.h"
-#include "platform/registry/unique_fd.h"
+#include "platform/posix/unique_fd.h"
 
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -43,7 +43,7 @@ class HiveStore {
   template <class WriteFn>
   LONG Write(WriteFn&& write) {
     std::lock_guard lock(mutex_);
-    UniqueFd fileLock;
+    posix::UniqueFd fileLock;
     if (const LONG error = LockFile(fileLock)) {
       return error;
     }
@@ -74,7 +74,7 @@ class HiveStore {
   };
 
   static Identity IdentityOf(const struct stat& info);
-  LONG LockFile(UniqueFd& fileLock) const;
+  LONG LockFile(posix::UniqueFd& fileLock) const;
   LONG LoadLocked();
   LONG SaveLocked();
 
@@ -85,7 +85,7 @@ class HiveStore {
   Hive hive_;
   bool loaded_ = false;
   Identity identity_;
-  UniqueFd held_;
+  posix::UniqueFd held_;
 };
 
 // The store of a hive of the current sysroot. Stores of a former sysroot

@@ -1,5 +1,6 @@
 #include "platform/registry/typed_value.h"
 
+#include "platform/codec/little_endian.h"
 #include "platform/registry/key_operations.h"
 #include "platform/win32/errors.h"
 
@@ -13,7 +14,7 @@ constexpr LONG Code(DWORD error) { return static_cast<LONG>(error); }
 std::u16string UnitsOf(std::span<const BYTE> data) {
   std::u16string units(data.size() / 2, u'\0');
   for (std::size_t i = 0; i < units.size(); ++i) {
-    units[i] = static_cast<char16_t>(data[2 * i] | (data[2 * i + 1] << 8));
+    units[i] = le::Load<char16_t>(data, 2 * i);
   }
   return units;
 }
@@ -58,8 +59,7 @@ LONG GetDword(HKEY key, std::u16string_view name, DWORD& value) {
   if (data.size() != sizeof(DWORD)) {
     return Code(ERROR_DATATYPE_MISMATCH);
   }
-  value = static_cast<DWORD>(data[0]) | static_cast<DWORD>(data[1]) << 8 |
-          static_cast<DWORD>(data[2]) << 16 | static_cast<DWORD>(data[3]) << 24;
+  value = le::Load<DWORD>(data, 0);
   return 0;
 }
 

@@ -5,7 +5,8 @@
 #include "platform/spooler/jobs.h"
 
 #include "platform/clock/clock.h"
-#include "platform/registry/unique_fd.h"
+#include "platform/posix/file_lock.h"
+#include "platform/posix/unique_fd.h"
 #include "platform/spooler/info_buffer.h"
 #include "platform/spooler/job_record.h"
 #include "platform/spooler/printer_handle.h"
@@ -18,7 +19,6 @@
 
 #include <fcntl.h>
 #include <pwd.h>
-#include <sys/file.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -37,7 +37,7 @@ namespace zk::spooler {
 namespace {
 
 namespace fs = std::filesystem;
-using registry::detail::UniqueFd;
+using posix::UniqueFd;
 
 // What a job's handle keeps in this process.
 struct OpenJob {
@@ -59,10 +59,10 @@ JobTable& Jobs() {
   return table;
 }
 
-fs::path SpoolFolder() {
-  const auto folder = sysroot::HostPath(sysroot::SpoolDirectory());
-  return folder ? *folder : fs::path();
-}
+// Empty when the spool folder cannot be mapped into the sysroot (a link in
+// it leads outside): then no job file may be touched, lest a relative name
+// land in the current folder.
+std::optional<fs::path> SpoolFolder() { return sysroot::HostPath(sysroot::SpoolDirectory()); }
 
 std::string IdText(DWORD id) {
   char text[16];
@@ -70,8 +70,14 @@ std::string IdText(DWORD id) {
   return text;
 }
 
-fs::path SpoolPath(DWORD id) { return SpoolFolder() / (IdText(id) + ".SPL"); }
-fs::path RecordPath(DWORD id) { return SpoolFolder() / (IdText(id) + ".SHD"); }
+std::optional<fs::path> JobFile(DWORD id, const char* extension) {
+  auto folder = SpoolFolder();
+  if (!folder) return std::nullopt;
+  return *folder / (IdText(id) + extension);
+}
+
+std::optional<fs::path> SpoolPath(DWORD id) { return JobFile(id, ".SPL"); }
+std::optional<fs::path> RecordPath(DWORD id) { return JobFile(id, ".SHD"); }
 
 // The next job id of the sysroot, counted in a file under an exclusive lock
 // so that processes never hand out the same id.
@@ -79,9 +85,7 @@ std::optional<DWORD> NextJobId() {
   const fs::path counter = sysroot::StateDirectory("spooler") / "next-job-id";
   UniqueFd fd(::open(counter.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644));
   if (!fd) return std::nullopt;
-  while (::flock(fd.Get(), LOCK_EX) != 0) {
-    if (errno != EINTR) return std::nullopt;
-  }
+  if (!posix::LockExclusive(fd.Get())) return std::nullopt;
   char text[16] = {};
   const ssize_t got = ::pread(fd.Get(), text, sizeof text - 1, 0);
   DWORD id = 1;
@@ -96,8 +100,10 @@ std::optional<DWORD> NextJobId() {
 }
 
 bool StoreRecord(const JobRecord& record) {
+  const auto found = RecordPath(record.id);
+  if (!found) return false;
+  const fs::path& path = *found;
   const auto bytes = EncodeJobRecord(record);
-  const fs::path path = RecordPath(record.id);
   fs::path temporary = path;
   temporary += ".tmp" + std::to_string(::getpid());
   {
@@ -118,16 +124,23 @@ std::optional<JobRecord> LoadRecord(const fs::path& path) {
   return DecodeJobRecord(bytes);
 }
 
-void DeleteJobFiles(DWORD id) {
+// False when the files cannot be found to remove.
+bool DeleteJobFiles(DWORD id) {
+  const auto spool = SpoolPath(id);
+  const auto record = RecordPath(id);
+  if (!spool || !record) return false;
   std::error_code error;
-  fs::remove(SpoolPath(id), error);
-  fs::remove(RecordPath(id), error);
+  fs::remove(*spool, error);
+  fs::remove(*record, error);
+  return true;
 }
 
 std::vector<JobRecord> AllJobs() {
   std::vector<JobRecord> jobs;
+  const auto folder = SpoolFolder();
+  if (!folder) return jobs;
   std::error_code error;
-  for (const auto& entry : fs::directory_iterator(SpoolFolder(), error)) {
+  for (const auto& entry : fs::directory_iterator(*folder, error)) {
     if (entry.path().extension() != ".SHD") continue;
     if (auto record = LoadRecord(entry.path())) jobs.push_back(std::move(*record));
   }
@@ -246,7 +259,9 @@ void ClearJobFaults() {
 }
 
 std::optional<fs::path> JobSpoolFile(DWORD jobId) {
-  if (jobId == 0 || !fs::exists(RecordPath(jobId))) return std::nullopt;
+  if (jobId == 0) return std::nullopt;
+  const auto record = RecordPath(jobId);
+  if (!record || !fs::exists(*record)) return std::nullopt;
   return SpoolPath(jobId);
 }
 
@@ -272,7 +287,7 @@ DWORD StartDocPrinterW(HANDLE printer, DWORD level, BYTE* docInfo) {
   std::lock_guard lock(table.mutex);
   if (HandleJob(table, printer) != nullptr) return Fail(ERROR_INVALID_PRINTER_STATE);
 
-  if (SpoolFolder().empty()) return Fail(ERROR_PATH_NOT_FOUND);
+  if (!SpoolFolder()) return Fail(ERROR_PATH_NOT_FOUND);
   OpenJob job;
   job.handle = zk::sync::ObjectOf(printer);
   const auto id = NextJobId();
@@ -291,7 +306,9 @@ DWORD StartDocPrinterW(HANDLE printer, DWORD level, BYTE* docInfo) {
       it != table.faults.end()) {
     job.faults = it->second;
   }
-  job.spool.Reset(::open(SpoolPath(r.id).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
+  const auto spoolPath = SpoolPath(r.id);
+  if (!spoolPath) return Fail(ERROR_PATH_NOT_FOUND);
+  job.spool.Reset(::open(spoolPath->c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
   if (!job.spool || !StoreRecord(r)) {
     DeleteJobFiles(r.id);
     return Fail(ERROR_CANTWRITE);
@@ -380,7 +397,7 @@ BOOL AbortPrinter(HANDLE printer) {
   if (job == nullptr) return FALSE;
   const DWORD id = job->record.id;
   table.open.erase(printer);
-  DeleteJobFiles(id);
+  if (!DeleteJobFiles(id)) return Fail(ERROR_PATH_NOT_FOUND);
   return TRUE;
 }
 

@@ -129,36 +129,6 @@ struct DirCloser {
   void operator()(DIR* dir) const { ::closedir(dir); }
 };
 
-// The entry of `folder` named `name` in any case: the exact spelling first,
-// else the first in byte order, so the choice never depends on the order the
-// folder lists its entries in.
-std::optional<std::string> FindEntry(const fs::path& folder, const std::string& exact,
-                                     std::u16string_view name) {
-  struct stat info {};
-  if (::lstat((folder / exact).c_str(), &info) == 0) {
-    return exact;
-  }
-  const std::unique_ptr<DIR, DirCloser> dir(::opendir(folder.c_str()));
-  if (!dir) {
-    return std::nullopt;
-  }
-  std::optional<std::string> best;
-  while (const dirent* entry = ::readdir(dir.get())) {
-    const std::string_view entryName = entry->d_name;
-    if (entryName == "." || entryName == "..") {
-      continue;
-    }
-    const auto wide = text::Utf8ToUtf16(entryName);
-    if (!wide || !text::EqualsNoCase(*wide, name)) {
-      continue;
-    }
-    if (!best || entryName < *best) {
-      best = std::string(entryName);
-    }
-  }
-  return best;
-}
-
 }  // namespace
 
 namespace detail {
@@ -180,7 +150,7 @@ std::optional<fs::path> MapWindowsPath(const fs::path& root, std::u16string_view
       return std::nullopt;
     }
     if (onDisk) {
-      if (const auto entry = FindEntry(host, *utf8, component)) {
+      if (const auto entry = FindEntryNoCase(host, component)) {
         host /= *entry;
         if (!realRoot.Contains(host)) {
           return std::nullopt;
@@ -195,6 +165,38 @@ std::optional<fs::path> MapWindowsPath(const fs::path& root, std::u16string_view
 }
 
 }  // namespace detail
+
+std::optional<std::string> FindEntryNoCase(const fs::path& folder, std::u16string_view name,
+                                           const std::function<bool(const fs::path&)>& accept) {
+  const auto exact = text::Utf16ToUtf8(name);
+  struct stat info {};
+  if (exact && ::lstat((folder / *exact).c_str(), &info) == 0 && (!accept || accept(folder / *exact))) {
+    return exact;
+  }
+  const std::unique_ptr<DIR, DirCloser> dir(::opendir(folder.c_str()));
+  if (!dir) {
+    return std::nullopt;
+  }
+  std::optional<std::string> best;
+  while (const dirent* entry = ::readdir(dir.get())) {
+    const std::string_view entryName = entry->d_name;
+    if (entryName == "." || entryName == "..") {
+      continue;
+    }
+    const auto wide = text::Utf8ToUtf16(entryName);
+    if (!wide || !text::EqualsNoCase(*wide, name)) {
+      continue;
+    }
+    if (best && entryName >= *best) {
+      continue;
+    }
+    if (accept && !accept(folder / entryName)) {
+      continue;
+    }
+    best = std::string(entryName);
+  }
+  return best;
+}
 
 std::optional<fs::path> HostPath(std::u16string_view windowsPath) {
   return detail::MapWindowsPath(Root(), windowsPath);

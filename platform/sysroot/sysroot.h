@@ -6,6 +6,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -28,6 +29,14 @@ void UseRoot(const std::filesystem::path& root);
 // letter, a character Windows refuses in names) and for a path through a
 // symbolic link that leads out of the sysroot.
 std::optional<std::filesystem::path> HostPath(std::u16string_view windowsPath);
+
+// The entry of host folder `folder` named `name` in any case, among those
+// `accept` takes (all when empty): the exact spelling first, else the first
+// in byte order, so the choice never depends on the order the folder lists
+// its entries in.
+std::optional<std::string> FindEntryNoCase(
+    const std::filesystem::path& folder, std::u16string_view name,
+    const std::function<bool(const std::filesystem::path&)>& accept = {});
 
 // Host path -> Windows path, for paths inside the sysroot's drives and for
 // the project's library folder, which stands for the system folder (its

@@ -1,6 +1,8 @@
+#include "platform/sysroot/library_naming.h"
 #include "platform/sysroot/normal_path.h"
 #include "platform/sysroot/sysroot.h"
 #include "platform/sysroot/windows_name.h"
+#include "platform/text/case_fold.h"
 #include "platform/text/utf.h"
 
 #include <algorithm>
@@ -67,22 +69,32 @@ std::optional<std::u16string> FromLibraryDirectory(const fs::path& path) {
   if (path.parent_path() != libraries) {
     return std::nullopt;
   }
-  const std::string file = path.filename().string();
-  constexpr std::string_view kPrefix = "lib";
-  constexpr std::string_view kSuffix = ".so";
-  if (file.size() <= kPrefix.size() + kSuffix.size() || !file.starts_with(kPrefix) ||
-      !file.ends_with(kSuffix)) {
+  const auto file = WindowsName(path.filename().string());
+  if (!file) {
     return std::nullopt;
   }
-  const auto name =
-      WindowsName(file.substr(kPrefix.size(), file.size() - kPrefix.size() - kSuffix.size()));
-  if (!name) {
-    return std::nullopt;
+  const std::u16string name = WindowsFileName(*file);
+  if (name == *file) {
+    return std::nullopt;  // not a library file
   }
-  return SystemDirectory() + u'\\' + *name + u".DLL";
+  return SystemDirectory() + u'\\' + name;
 }
 
 }  // namespace
+
+std::u16string WindowsFileName(std::u16string_view hostFile) {
+  const auto affixes = kLibraryPrefix.size() + kLibrarySuffix.size();
+  if (hostFile.size() <= affixes ||
+      !text::EqualsNoCase(hostFile.substr(0, kLibraryPrefix.size()), kLibraryPrefix) ||
+      !text::EqualsNoCase(hostFile.substr(hostFile.size() - kLibrarySuffix.size()),
+                          kLibrarySuffix)) {
+    return std::u16string(hostFile);
+  }
+  std::u16string name(hostFile.substr(kLibraryPrefix.size(), hostFile.size() - affixes));
+  name += u'.';
+  name += kLibraryExtension;
+  return name;
+}
 
 std::optional<std::u16string> WindowsPath(const fs::path& hostPath) {
   if (hostPath.empty()) {

@@ -10,13 +10,13 @@ namespace {
 // Bounds a width or precision, so that a bad format cannot ask for gigabytes.
 constexpr std::size_t kMaxWidth = 4096;
 
-struct Spec {
+struct Conversion {
   bool left = false;
   bool zero = false;
   std::size_t width = 0;
   bool hasPrecision = false;
   std::size_t precision = 0;
-  char16_t conversion = 0;
+  char16_t letter = 0;  // the conversion character
 };
 
 std::size_t ParseNumber(std::u16string_view format, std::size_t& i) {
@@ -66,15 +66,15 @@ void AppendMarker(std::u16string& out, char16_t conversion, std::u16string_view 
 
 // Pads body to the width with spaces; with the zero flag (integers only) the
 // zeros go between the sign and the digits.
-void AppendPadded(std::u16string& out, const Spec& spec, std::u16string_view sign,
+void AppendPadded(std::u16string& out, const Conversion& conversion, std::u16string_view sign,
                   std::u16string_view body, bool zeroAllowed) {
   const std::size_t length = sign.size() + body.size();
-  const std::size_t pad = spec.width > length ? spec.width - length : 0;
-  if (spec.left) {
+  const std::size_t pad = conversion.width > length ? conversion.width - length : 0;
+  if (conversion.left) {
     out += sign;
     out += body;
     out.append(pad, u' ');
-  } else if (spec.zero && zeroAllowed) {
+  } else if (conversion.zero && zeroAllowed) {
     out += sign;
     out.append(pad, u'0');
     out += body;
@@ -85,37 +85,37 @@ void AppendPadded(std::u16string& out, const Spec& spec, std::u16string_view sig
   }
 }
 
-void AppendInteger(std::u16string& out, const Spec& spec, const Arg& arg) {
+void AppendInteger(std::u16string& out, const Conversion& conversion, const Arg& arg) {
   bool negative = false;
   std::uint64_t magnitude = 0;
-  if (spec.conversion == u'd' || spec.conversion == u'i') {
+  if (conversion.letter == u'd' || conversion.letter == u'i') {
     const std::int64_t value = AsSigned(arg);
     negative = value < 0;
     magnitude = negative ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
   } else {
     magnitude = AsUnsigned(arg);
   }
-  const bool hex = spec.conversion == u'x' || spec.conversion == u'X';
-  const char* digitSet = spec.conversion == u'X' ? "0123456789ABCDEF" : "0123456789abcdef";
+  const bool hex = conversion.letter == u'x' || conversion.letter == u'X';
+  const char* digitSet = conversion.letter == u'X' ? "0123456789ABCDEF" : "0123456789abcdef";
   const unsigned base = hex ? 16 : 10;
 
   std::u16string digits;
   // As in C, precision 0 prints no digits for the value 0.
-  if (!(spec.hasPrecision && spec.precision == 0 && magnitude == 0)) {
+  if (!(conversion.hasPrecision && conversion.precision == 0 && magnitude == 0)) {
     do {
       digits += static_cast<char16_t>(digitSet[magnitude % base]);
       magnitude /= base;
     } while (magnitude != 0);
   }
-  if (spec.hasPrecision && digits.size() < spec.precision) {
-    digits.append(spec.precision - digits.size(), u'0');
+  if (conversion.hasPrecision && digits.size() < conversion.precision) {
+    digits.append(conversion.precision - digits.size(), u'0');
   }
   std::reverse(digits.begin(), digits.end());
   // A precision turns the zero flag off, as in C.
-  AppendPadded(out, spec, negative ? u"-" : u"", digits, !spec.hasPrecision);
+  AppendPadded(out, conversion, negative ? u"-" : u"", digits, !conversion.hasPrecision);
 }
 
-void AppendCharacter(std::u16string& out, const Spec& spec, const Arg& arg) {
+void AppendCharacter(std::u16string& out, const Conversion& conversion, const Arg& arg) {
   const std::uint64_t value = AsUnsigned(arg);
   std::u16string unit;
   if (value <= 0xFFFF) {
@@ -124,32 +124,32 @@ void AppendCharacter(std::u16string& out, const Spec& spec, const Arg& arg) {
     unit += static_cast<char16_t>(0xD800 + ((value - 0x10000) >> 10));
     unit += static_cast<char16_t>(0xDC00 + ((value - 0x10000) & 0x3FF));
   } else {
-    AppendMarker(out, spec.conversion, u"range");
+    AppendMarker(out, conversion.letter, u"range");
     return;
   }
-  AppendPadded(out, spec, u"", unit, false);
+  AppendPadded(out, conversion, u"", unit, false);
 }
 
-void AppendConversion(std::u16string& out, const Spec& spec, const Arg* arg) {
-  switch (spec.conversion) {
+void AppendConversion(std::u16string& out, const Conversion& conversion, const Arg* arg) {
+  switch (conversion.letter) {
     case u'd':
     case u'i':
     case u'u':
     case u'x':
     case u'X':
     case u'c':
-      if (arg == nullptr) return AppendMarker(out, spec.conversion, u"missing");
-      if (arg->kind == Arg::Kind::Text) return AppendMarker(out, spec.conversion, u"text");
-      if (spec.conversion == u'c') return AppendCharacter(out, spec, *arg);
-      return AppendInteger(out, spec, *arg);
+      if (arg == nullptr) return AppendMarker(out, conversion.letter, u"missing");
+      if (arg->kind == Arg::Kind::Text) return AppendMarker(out, conversion.letter, u"text");
+      if (conversion.letter == u'c') return AppendCharacter(out, conversion, *arg);
+      return AppendInteger(out, conversion, *arg);
     case u's':
-      if (arg == nullptr) return AppendMarker(out, spec.conversion, u"missing");
-      if (arg->kind != Arg::Kind::Text) return AppendMarker(out, spec.conversion, u"integer");
-      return AppendPadded(out, spec, u"",
-                          spec.hasPrecision ? TruncateUtf16(arg->text, spec.precision) : arg->text,
+      if (arg == nullptr) return AppendMarker(out, conversion.letter, u"missing");
+      if (arg->kind != Arg::Kind::Text) return AppendMarker(out, conversion.letter, u"integer");
+      return AppendPadded(out, conversion, u"",
+                          conversion.hasPrecision ? TruncateUtf16(arg->text, conversion.precision) : arg->text,
                           false);
     default:
-      return AppendMarker(out, spec.conversion, u"unknown");
+      return AppendMarker(out, conversion.letter, u"unknown");
   }
 }
 
@@ -169,32 +169,32 @@ std::u16string FormatArgs(std::u16string_view format, std::span<const Arg> args)
       out += u'%';
       continue;
     }
-    Spec spec;
+    Conversion conversion;
     for (; i < format.size(); ++i) {
       if (format[i] == u'-') {
-        spec.left = true;
+        conversion.left = true;
       } else if (format[i] == u'0') {
-        spec.zero = true;
+        conversion.zero = true;
       } else {
         break;
       }
     }
-    spec.width = ParseNumber(format, i);
+    conversion.width = ParseNumber(format, i);
     if (i < format.size() && format[i] == u'.') {
       ++i;
-      spec.hasPrecision = true;
-      spec.precision = ParseNumber(format, i);
+      conversion.hasPrecision = true;
+      conversion.precision = ParseNumber(format, i);
     }
     SkipLengthModifier(format, i);
     if (i >= format.size()) {
       out += u"%!(incomplete)";
       break;
     }
-    spec.conversion = format[i];
+    conversion.letter = format[i];
     // Every conversion, known or not, takes its argument, so that one bad
     // conversion does not shift the ones after it.
     const Arg* arg = nextArg < args.size() ? &args[nextArg++] : nullptr;
-    AppendConversion(out, spec, arg);
+    AppendConversion(out, conversion, arg);
   }
   return out;
 }

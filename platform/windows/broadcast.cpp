@@ -9,6 +9,7 @@
 #include <fstream>
 #include <string_view>
 
+#include "platform/posix/unique_fd.h"
 #include "platform/sysroot/sysroot.h"
 #include "platform/text/fixed_field.h"
 #include "platform/win32/errors.h"
@@ -86,10 +87,9 @@ std::optional<Broadcast> Decode(std::string_view line) {
 }
 
 bool Append(const std::string& line) {
-  const int fd = ::open(LogFile().c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
-  if (fd < 0) return false;
-  const ssize_t written = ::write(fd, line.data(), line.size());
-  ::close(fd);
+  const posix::UniqueFd fd(::open(LogFile().c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644));
+  if (!fd) return false;
+  const ssize_t written = ::write(fd.Get(), line.data(), line.size());
   return written == static_cast<ssize_t>(line.size());
 }
 

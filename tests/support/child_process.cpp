@@ -72,6 +72,9 @@ std::optional<ChildProcess> ChildProcess::Start(const std::filesystem::path& pro
     posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
   }
   posix_spawn_file_actions_adddup2(&actions, output[1], STDOUT_FILENO);
+  if (options.standardError >= 0) {
+    posix_spawn_file_actions_adddup2(&actions, options.standardError, STDERR_FILENO);
+  }
 
   std::vector<std::string> argv{program.string()};
   argv.insert(argv.end(), arguments.begin(), arguments.end());

@@ -20,6 +20,8 @@ struct ChildOptions {
   std::vector<std::string> environment;
   // Becomes the child's standard input; -1 gives it /dev/null.
   int standardInput = -1;
+  // Becomes the child's standard error; -1 leaves the test's own.
+  int standardError = -1;
 };
 
 struct ChildResult {

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <span>
 
-#include "driver/settings/fixed_text.h"
+#include "platform/text/fixed_field.h"
 #include "platform/text/utf.h"
 
 namespace zk::tools {
@@ -28,7 +28,7 @@ class Fields {
     Add(name, text);
   }
   void Text(const std::string& name, std::span<const char16_t> field) {
-    Add(name, "\"" + text::Narrow(FieldText(field)) + "\"");
+    Add(name, "\"" + text::Narrow(text::FieldText(field)) + "\"");
   }
   template <class T, std::size_t N>
   void List(const std::string& name, const std::array<T, N>& values) {
@@ -119,7 +119,7 @@ void Lut(Fields& f, const LutSettings& l) {
   f.Number("lut.lutEnabled", l.lutEnabled);
   f.Number("lut.lutIndex", l.lutIndex);
   for (std::size_t i = 0; i < l.lutNames.size(); ++i) {
-    if (FieldText(l.lutNames[i]).empty() && FieldText(l.lutPaths[i]).empty()) continue;
+    if (text::FieldText(l.lutNames[i]).empty() && text::FieldText(l.lutPaths[i]).empty()) continue;
     f.Text("lut.name" + std::to_string(i), l.lutNames[i]);
     f.Text("lut.path" + std::to_string(i), l.lutPaths[i]);
   }

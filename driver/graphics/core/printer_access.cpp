@@ -5,7 +5,6 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/text/fixed_field.h"
 #include "driver/settings/printer_access.h"
 #include "driver/settings/printer_query.h"
 #include "platform/codec/little_endian.h"

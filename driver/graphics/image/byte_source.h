@@ -3,6 +3,8 @@
 // exactly as a file gives them.
 #pragma once
 
+#include "platform/posix/unique_fd.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -10,6 +12,7 @@
 #include <optional>
 #include <span>
 #include <string_view>
+#include <utility>
 
 namespace zk::image {
 
@@ -49,19 +52,19 @@ class FileSource final : public ByteSource {
   // A Windows path of a record, mapped through the sysroot.
   static std::optional<FileSource> OpenWindowsPath(std::u16string_view windowsPath);
 
-  FileSource(FileSource&& other) noexcept;
-  FileSource& operator=(FileSource&& other) noexcept;
+  FileSource(FileSource&& other) noexcept = default;
+  FileSource& operator=(FileSource&& other) noexcept = default;
   FileSource(const FileSource&) = delete;
   FileSource& operator=(const FileSource&) = delete;
-  ~FileSource() override;
+  ~FileSource() override = default;
 
   std::uint64_t Size() const override { return size_; }
   std::optional<std::size_t> ReadAt(std::uint64_t offset, std::span<std::uint8_t> out) override;
 
  private:
-  FileSource(int fd, std::uint64_t size) : fd_(fd), size_(size) {}
+  FileSource(posix::UniqueFd fd, std::uint64_t size) : fd_(std::move(fd)), size_(size) {}
 
-  int fd_ = -1;
+  posix::UniqueFd fd_;
   std::uint64_t size_ = 0;
 };
 

@@ -5,7 +5,7 @@
 #include "driver/graphics/image/lut_file_binary.h"
 #include "driver/graphics/image/lut_file_text.h"
 #include "driver/graphics/stream/spool_record.h"
-#include "driver/settings/fixed_text.h"
+#include "platform/text/fixed_field.h"
 
 namespace zk::image {
 namespace {
@@ -44,7 +44,7 @@ ResultCode ApplyLutFile(const settings::LutSettings& lut, const CmykPlanes& plan
   if (!CommonLength(planes)) return spool::ERR_LUT_FORMAT;
   const auto entry = settings::SelectedLutEntry(lut);
   if (!entry) return spool::ERR_LUT_OPEN;
-  auto file = FileSource::OpenWindowsPath(settings::FieldText(lut.lutPaths[*entry]));
+  auto file = FileSource::OpenWindowsPath(text::FieldText(lut.lutPaths[*entry]));
   if (!file) return spool::ERR_LUT_OPEN;
   return ApplyLut(*file, planes);
 }

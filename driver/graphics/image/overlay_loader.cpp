@@ -1,7 +1,7 @@
 #include "driver/graphics/image/overlay_loader.h"
 
 #include "driver/graphics/stream/spool_record.h"
-#include "driver/settings/fixed_text.h"
+#include "platform/text/fixed_field.h"
 
 namespace zk::image {
 
@@ -13,7 +13,7 @@ OverlayLoadResult LoadOverlayBitmaps(const settings::OverlaySettings& overlay, D
     const settings::OverlayFileEntry& entry = overlay.entries[i];
     if (entry.overlayUsed != kEntryUsed) break;
     if (entry.overlaySide != static_cast<LONG>(side)) continue;
-    auto file = FileSource::OpenWindowsPath(settings::FieldText(entry.overlayFile));
+    auto file = FileSource::OpenWindowsPath(text::FieldText(entry.overlayFile));
     const ResultCode code =
         file ? DrawOverlayBitmap(*file,
                                  {.x = entry.overlayX, .y = entry.overlayY, .orientation = orientation,

@@ -61,8 +61,10 @@ std::span<const std::uint8_t> SpoolReader::Take(std::span<const std::uint8_t>& i
 
 bool SpoolReader::CheckTypeWord() {
   const auto type = static_cast<SpoolRecordType>(le::Load<std::uint32_t>(headerBytes_, SpoolRecordHeader::kTypeOffset));
+  // The port monitor's first-record rule, given the whole type word so that
+  // the verdict never depends on how the stream was cut into chunks.
   if (firstRecord_ && rule_ == FirstRecordRule::kRequireJobHeader &&
-      type != SpoolRecordType::REC_JOB_HEADER) {
+      !StartsWithJobHeader(std::span<const std::uint8_t>(headerBytes_).first(4)).value_or(false)) {
     error_ = SpoolError{.kind = SpoolErrorKind::kFirstRecordNotJobHeader, .offset = recordOffset_, .type = type};
     return false;
   }

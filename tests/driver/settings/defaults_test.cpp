@@ -4,7 +4,7 @@
 
 #include "driver/settings/defaults.h"
 #include "driver/settings/devmode_codec.h"
-#include "driver/settings/fixed_text.h"
+#include "platform/text/fixed_field.h"
 #include "platform/digest/fnv1a.h"
 #include "settings_test_support.h"
 
@@ -166,7 +166,7 @@ TEST(DefaultSettingsTest, EveryNonZeroDefaultHasItsValue) {
     EXPECT_EQ(record->devmode.area.rects[i].rectInk, -1) << "rect " << i;
     EXPECT_EQ(record->devmode.area.rects[i].rectSide, -1) << "rect " << i;
   }
-  EXPECT_EQ(FieldText(record->devmode.pub.dmFormName), u"Standard");
+  EXPECT_EQ(text::FieldText(record->devmode.pub.dmFormName), u"Standard");
   EXPECT_EQ(record->devmode.signature, 0u) << "only a complete record carries the signature";
 }
 
@@ -192,14 +192,22 @@ TEST(DefaultSettingsTest, RebuildingOverAnEditedRecordRestoresEveryByte) {
 
 TEST(FillPublicDevmodeTest, DeviceNameKeepsTheServerPartAndDropsTheSuffix) {
   const auto record = DefaultRecord(u"\\\\host\\Card Printer,LocalsplOnly");
-  EXPECT_EQ(FieldText(record->devmode.pub.dmDeviceName), u"\\\\host\\Card Printer");
+  EXPECT_EQ(text::FieldText(record->devmode.pub.dmDeviceName), u"\\\\host\\Card Printer");
 }
 
 TEST(FillPublicDevmodeTest, DeviceNameIsCutAtThirtyOneCharacters) {
   const std::u16string longName(40, u'N');
   const auto record = DefaultRecord(longName);
-  EXPECT_EQ(FieldText(record->devmode.pub.dmDeviceName), longName.substr(0, 31));
+  EXPECT_EQ(text::FieldText(record->devmode.pub.dmDeviceName), longName.substr(0, 31));
   EXPECT_EQ(record->devmode.pub.dmDeviceName[31], u'\0');
+}
+
+TEST(FillPublicDevmodeTest, DeviceNameCutNeverLeavesHalfASurrogatePair) {
+  // A pair at units 30 and 31 does not fit the 31 units before the NUL.
+  const std::u16string longName = std::u16string(30, u'N') + u"\U0001F5A8" + u"Tail";
+  const auto record = DefaultRecord(longName);
+  EXPECT_EQ(text::FieldText(record->devmode.pub.dmDeviceName), longName.substr(0, 30));
+  EXPECT_EQ(record->devmode.pub.dmDeviceName[30], u'\0');
 }
 
 TEST(FillPublicDevmodeTest, SelectorsNotOfferingNupOrCollateClearTheirFlags) {
@@ -230,7 +238,7 @@ TEST(FillPublicDevmodeTest, OutOfRangeIndicesUseTheDefaultRows) {
   FillPublicDevmode(*record, std::nullopt);
   const PublicDevmode& p = record->devmode.pub;
   EXPECT_EQ(p.dmPaperSize, 9);
-  EXPECT_EQ(FieldText(p.dmFormName), u"Standard");
+  EXPECT_EQ(text::FieldText(p.dmFormName), u"Standard");
   EXPECT_EQ(p.dmPaperWidth, 560);
   EXPECT_EQ(p.dmPaperLength, 875);
   EXPECT_EQ(p.dmPrintQuality, 300);

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "driver/settings/driver_settings.h"
-#include "driver/settings/fixed_text.h"
+#include "platform/text/fixed_field.h"
 #include "settings_test_support.h"
 
 namespace zk::settings {

@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "driver/settings/devmode_codec.h"
-#include "driver/settings/fixed_text.h"
+#include "platform/text/fixed_field.h"
 #include "settings_test_support.h"
 
 namespace zk::settings {
@@ -281,16 +281,16 @@ TEST(DevmodeLayoutTest, DecodeThenEncodeGivesBackEveryByte) {
 
 TEST(FixedTextTest, AnUnterminatedFieldIsReadToItsEndOnly) {
   std::array<char16_t, 4> field{u'A', u'B', u'C', u'D'};
-  EXPECT_EQ(FieldText(field), u"ABCD");
+  EXPECT_EQ(text::FieldText(field), u"ABCD");
   field[2] = u'\0';
-  EXPECT_EQ(FieldText(field), u"AB");
+  EXPECT_EQ(text::FieldText(field), u"AB");
 }
 
 TEST(FixedTextTest, WritingCutsTheTextAndAlwaysTerminates) {
   std::array<char16_t, 4> field{u'x', u'x', u'x', u'x'};
-  EXPECT_EQ(SetFieldText(field, u"ABCDEF"), 3u);
+  EXPECT_FALSE(text::CopyToField(field, u"ABCDEF"));
   EXPECT_EQ(field, (std::array<char16_t, 4>{u'A', u'B', u'C', u'\0'}));
-  SetFieldText(field, u"Z");
+  EXPECT_TRUE(text::CopyToField(field, u"Z"));
   EXPECT_EQ(field, (std::array<char16_t, 4>{u'Z', u'\0', u'\0', u'\0'}));
 }
 

@@ -1,7 +1,7 @@
 // Merging a caller's device mode into the printer's settings.
 #include <gtest/gtest.h>
 
-#include "driver/settings/fixed_text.h"
+#include "platform/text/fixed_field.h"
 #include "driver/settings/header_check.h"
 #include "driver/settings/merge.h"
 #include "driver/settings/model_tables.h"
@@ -316,7 +316,7 @@ TEST_F(MergeTest, AnotherPrintersRecordIsForeignOnlyBeforeVista) {
   ApplyCallerDevmode(*printer_, in, kPrinter, kWindows7, false, {});
   EXPECT_EQ(printer_->devmode.front.printMode, 18) << "from Vista on: the name is not compared";
   EXPECT_EQ(printer_->devmode.signature, kDevmodeSignature) << "the caller's signature is taken";
-  EXPECT_EQ(FieldText(printer_->devmode.pub.dmDeviceName), kPrinter) << "the public part names this printer";
+  EXPECT_EQ(text::FieldText(printer_->devmode.pub.dmDeviceName), kPrinter) << "the public part names this printer";
 }
 
 struct NameCase {
@@ -347,7 +347,7 @@ TEST(DeviceNameTest, ComparesOnlyThePrintersOwnName) {
 TEST(DeviceNameTest, ServerAndSuffixNameRoundTripsThroughTheRecord) {
   constexpr std::u16string_view kName = u"\\\\srv\\Card,LocalOnly";
   auto record = test::DefaultRecord(kName);
-  EXPECT_EQ(FieldText(record->devmode.pub.dmDeviceName), u"\\\\srv\\Card");
+  EXPECT_EQ(text::FieldText(record->devmode.pub.dmDeviceName), u"\\\\srv\\Card");
   const auto bytes = OwnDevmodeBytes(*record);
   EXPECT_EQ(DevmodeMismatchBits(bytes, kName), 0u);
   EXPECT_TRUE(CheckDevmodeForPrinter(bytes, kName));

@@ -2,7 +2,7 @@
 // capabilities value.
 #include <gtest/gtest.h>
 
-#include "driver/settings/fixed_text.h"
+#include "platform/text/fixed_field.h"
 #include "driver/settings/model_tables.h"
 #include "driver/settings/proc_caps.h"
 #include "platform/win32/errors.h"
@@ -38,7 +38,7 @@ TEST(ModelTablesTest, RowsAndFinds) {
   EXPECT_EQ(GetMaxCopies(), 999u);
   EXPECT_EQ(CapabilityNotSupported(), -1);
   const CardEntry& card = Model().cards[0];
-  EXPECT_EQ(FieldText(std::span<const char16_t>(card.name.data(), card.name.size())), u"Standard");
+  EXPECT_EQ(text::FieldText(std::span<const char16_t>(card.name.data(), card.name.size())), u"Standard");
   EXPECT_EQ(card.width300, 664u);
   EXPECT_EQ(card.length300, 1036u);
   EXPECT_EQ(Model().bins[0].iconId, 64026u);
@@ -57,22 +57,22 @@ TEST(ModelTablesTest, NamesAreCutToTheBufferAndTerminated) {
   std::array<char16_t, 5> small{};
   small.fill(u'x');
   GetPaperName(0, small);
-  EXPECT_EQ(FieldText(small), u"Stan");
+  EXPECT_EQ(text::FieldText(small), u"Stan");
   EXPECT_EQ(small[4], u'\0');
 
   std::array<char16_t, 24> bin{};
   GetBinName(0, bin);
-  EXPECT_EQ(FieldText(bin), u"Card Tray");
+  EXPECT_EQ(text::FieldText(bin), u"Card Tray");
   std::array<char16_t, 64> media{};
   GetMediaTypeName(0, media);
-  EXPECT_EQ(FieldText(media), u"PVC");
+  EXPECT_EQ(text::FieldText(media), u"PVC");
   GetPaperName(0, std::span<char16_t>());  // an empty buffer is left alone
 }
 
 TEST(ModelTablesTest, CopyPaperNamesWritesWholeEntriesOnly) {
   std::vector<char16_t> buffer(127, u'x');
   EXPECT_EQ(CopyPaperNames(buffer), 1u);
-  EXPECT_EQ(FieldText(std::span<const char16_t>(buffer).first(64)), u"Standard");
+  EXPECT_EQ(text::FieldText(std::span<const char16_t>(buffer).first(64)), u"Standard");
   EXPECT_TRUE(std::all_of(buffer.begin() + 8, buffer.begin() + 64, [](char16_t c) { return c == u'\0'; }));
   EXPECT_EQ(buffer[64], u'x') << "past the entries nothing is written";
   std::vector<char16_t> tooSmall(63, u'x');
@@ -109,12 +109,12 @@ TEST(TrayCardsTest, CountsDistinctRowsTrayTwoFirst) {
   EXPECT_EQ(CountTrayCards(*record), 1u);
   std::vector<char16_t> names(200, u'x');
   EXPECT_EQ(CopyTrayCardNames(*record, names), 1u);
-  EXPECT_EQ(FieldText(std::span<const char16_t>(names).first(64)), u"Standard");
+  EXPECT_EQ(text::FieldText(std::span<const char16_t>(names).first(64)), u"Standard");
   EXPECT_EQ(names[64], u'x');
 
   std::array<char16_t, 64> name{};
   EXPECT_TRUE(GetTrayCardName(*record, 1, name));
-  EXPECT_EQ(FieldText(name), u"Standard");
+  EXPECT_EQ(text::FieldText(name), u"Standard");
   EXPECT_FALSE(GetTrayCardName(*record, 2, name));
 
   // A row the table lacks names nothing, and never reads past the table.
@@ -123,7 +123,7 @@ TEST(TrayCardsTest, CountsDistinctRowsTrayTwoFirst) {
   EXPECT_EQ(CountTrayCards(*record), 0u);
   EXPECT_EQ(CopyTrayCardNames(*record, names), 0u);
   EXPECT_TRUE(GetTrayCardName(*record, 0, name));
-  EXPECT_EQ(FieldText(name), u"Standard");
+  EXPECT_EQ(text::FieldText(name), u"Standard");
 }
 
 TEST(ColorProfileTest, NotSupported) {

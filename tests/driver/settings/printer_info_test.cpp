@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "driver/settings/fixed_text.h"
+#include "platform/text/fixed_field.h"
 #include "driver/settings/printer_info.h"
 #include "settings_test_support.h"
 
@@ -26,9 +26,9 @@ TEST(PrinterInfoTest, AnAbsentFieldFailsRatherThanAnsweringEmpty) {
   std::array<char16_t, 8> buffer{};
   buffer.fill(u'x');
   EXPECT_FALSE(CopyInfoText(buffer, std::nullopt));
-  EXPECT_EQ(FieldText(buffer), u"");
+  EXPECT_EQ(text::FieldText(buffer), u"");
   EXPECT_TRUE(CopyInfoText(buffer, u"USB001 and more"));
-  EXPECT_EQ(FieldText(buffer), u"USB001 ");
+  EXPECT_EQ(text::FieldText(buffer), u"USB001 ");
 }
 
 TEST(PrinterInfoTest, DataDirectoryNeedsRoomForItsSuffix) {
@@ -36,10 +36,10 @@ TEST(PrinterInfoTest, DataDirectoryNeedsRoomForItsSuffix) {
   std::vector<char16_t> buffer(12);
   EXPECT_FALSE(CopyDriverDirectory(buffer, dir, true));
   EXPECT_TRUE(CopyDriverDirectory(buffer, dir, false));
-  EXPECT_EQ(FieldText(buffer), dir);
+  EXPECT_EQ(text::FieldText(buffer), dir);
   buffer.resize(13);
   EXPECT_TRUE(CopyDriverDirectory(buffer, dir, true));
-  EXPECT_EQ(FieldText(buffer), u"C:\\drivers\\3");
+  EXPECT_EQ(text::FieldText(buffer), u"C:\\drivers\\3");
 }
 
 TEST(PrinterInfoTest, AttributesNeedFourBytes) {

@@ -2,8 +2,17 @@
 // faults a test can set, and job information level 1.
 #include "platform/spooler/jobs.h"
 
+#include "platform/clock/fake_clock.h"
+#include "platform/posix/file_lock.h"
+#include "platform/posix/unique_fd.h"
+#include "platform/sysroot/sysroot.h"
 #include "tests/platform/spooler/spooler_fixture.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -255,6 +264,94 @@ TEST_F(JobsTest, CallsOutOfOrderOrWithoutRightsFail) {
   ClosePrinter(admin);
   EXPECT_EQ(Start(printer, u"Closed"), 0u);
   EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
+}
+
+// Folders beside the sysroot, removed at the end, and the current folder
+// moved into one of them for the test's length.
+class OutsideFolders {
+ public:
+  explicit OutsideFolders(const std::filesystem::path& root)
+      : outside_(root.string() + "-outside"), current_(root.string() + "-current"),
+        former_(std::filesystem::current_path()) {
+    std::filesystem::create_directories(outside_);
+    std::filesystem::create_directories(current_);
+    std::filesystem::current_path(current_);
+  }
+  ~OutsideFolders() {
+    std::error_code error;
+    std::filesystem::current_path(former_, error);
+    std::filesystem::remove_all(outside_, error);
+    std::filesystem::remove_all(current_, error);
+  }
+  OutsideFolders(const OutsideFolders&) = delete;
+  OutsideFolders& operator=(const OutsideFolders&) = delete;
+
+  const std::filesystem::path& Outside() const { return outside_; }
+  const std::filesystem::path& Current() const { return current_; }
+
+ private:
+  std::filesystem::path outside_;
+  std::filesystem::path current_;
+  std::filesystem::path former_;
+};
+
+TEST_F(JobsTest, ASpoolFolderLinkedOutOfTheSysrootTouchesNoFileOutsideIt) {
+  namespace fs = std::filesystem;
+  OutsideFolders folders(sysroot_.Path());
+  HANDLE printer = Open(u"Card Printer", PRINTER_ACCESS_USE);
+  const DWORD job = Start(printer, u"Stranded");
+  ASSERT_NE(job, 0u) << GetLastError();
+  DWORD written = 0;
+  ASSERT_TRUE(Write(printer, "data", &written));
+
+  // The spool folder becomes a link that leads out of the sysroot; files of
+  // the job's names wait in the current folder and behind the link.
+  const auto spool = sysroot::HostPath(sysroot::SpoolDirectory());
+  ASSERT_TRUE(spool.has_value());
+  fs::rename(*spool, spool->string() + ".moved");
+  fs::create_directory_symlink(folders.Outside(), *spool);
+  for (const fs::path& folder : {folders.Outside(), folders.Current()}) {
+    std::ofstream(folder / "00001.SPL") << "keep";
+    std::ofstream(folder / "00001.SHD") << "keep";
+  }
+
+  EXPECT_FALSE(EndPagePrinter(printer));
+  EXPECT_EQ(GetLastError(), ERROR_CANTWRITE);
+  EXPECT_FALSE(JobSpoolFile(job).has_value());
+  EXPECT_FALSE(AbortPrinter(printer));
+  EXPECT_EQ(GetLastError(), ERROR_PATH_NOT_FOUND);
+  const DWORD next = Start(printer, u"Next");
+  EXPECT_EQ(next, 0u);
+  EXPECT_EQ(GetLastError(), ERROR_PATH_NOT_FOUND);
+  for (const fs::path& folder : {folders.Outside(), folders.Current()}) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+      names.push_back(entry.path().filename().string());
+    }
+    std::ranges::sort(names);
+    EXPECT_EQ(names, (std::vector<std::string>{"00001.SHD", "00001.SPL"})) << folder;
+  }
+  ClosePrinter(printer);
+}
+
+TEST_F(JobsTest, AJobIdLockHeldElsewhereFailsTheDocumentAfterTheBound) {
+  FakeClock clock;
+  ScopedClock scoped(clock);
+  HANDLE printer = Open(u"Card Printer", PRINTER_ACCESS_USE);
+  // Another open file holds the counter's lock, as a stopped process would.
+  const auto counter = sysroot::StateDirectory("spooler") / "next-job-id";
+  const posix::UniqueFd holder(::open(counter.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644));
+  ASSERT_TRUE(holder);
+  ASSERT_EQ(::flock(holder.Get(), LOCK_EX | LOCK_NB), 0);
+  const auto start = clock.TickMs();
+  EXPECT_EQ(Start(printer, u"Waiting"), 0u);
+  EXPECT_EQ(GetLastError(), ERROR_CANTWRITE);
+  EXPECT_GE(clock.TickMs() - start, posix::kFileLockWaitMs);
+
+  ASSERT_EQ(::flock(holder.Get(), LOCK_UN), 0);
+  EXPECT_NE(Start(printer, u"Free"), 0u) << GetLastError();
+  EXPECT_TRUE(EndDocPrinter(printer));
+  ClosePrinter(printer);
 }
 
 }  // namespace

@@ -66,7 +66,7 @@ inline std::filesystem::path WriteFile(std::u16string_view windowsPath, std::str
 // A bitmap file. `pixel(x, y)` gives, for displayed row y (top = 0), a
 // colour-table index at 1, 4 and 8 bits, the 16-bit word at 16 bits, and a
 // 0x00BBGGRR colour at 24 and 32 bits. Rows are stored bottom-up, padded.
-struct BitmapSpec {
+struct BitmapShape {
   std::int32_t width = 1;
   std::int32_t height = 1;
   std::uint16_t bits = 24;
@@ -76,30 +76,30 @@ struct BitmapSpec {
   std::uint32_t coloursUsed = 0;
 };
 
-inline Bytes MakeBitmap(const BitmapSpec& spec) {
-  const std::uint64_t rowLength = (static_cast<std::uint64_t>(spec.width) * spec.bits + 31) / 32 * 4;
-  const std::uint32_t pixelOffset = static_cast<std::uint32_t>(kBitmapHeadersBytes + 4 * spec.palette.size());
+inline Bytes MakeBitmap(const BitmapShape& shape) {
+  const std::uint64_t rowLength = (static_cast<std::uint64_t>(shape.width) * shape.bits + 31) / 32 * 4;
+  const std::uint32_t pixelOffset = static_cast<std::uint32_t>(kBitmapHeadersBytes + 4 * shape.palette.size());
   Bytes file;
   const auto append = [&file](std::span<const std::uint8_t> part) { file.insert(file.end(), part.begin(), part.end()); };
-  const std::uint64_t rows = spec.height < 0 ? -static_cast<std::int64_t>(spec.height) : spec.height;
+  const std::uint64_t rows = shape.height < 0 ? -static_cast<std::int64_t>(shape.height) : shape.height;
   append(EncodeBitmapFileHeader({.signature = kBitmapSignature,
                                  .fileSize = static_cast<std::uint32_t>(pixelOffset + rowLength * rows),
                                  .pixelOffset = pixelOffset}));
-  append(EncodeBitmapInfoHeader({.headerSize = spec.headerSize, .width = spec.width, .height = spec.height,
-                                 .planes = 1, .bitsPerPixel = spec.bits, .coloursUsed = spec.coloursUsed}));
-  for (const Rgb& c : spec.palette) append(std::array<std::uint8_t, 4>{c.blue, c.green, c.red, 0});
+  append(EncodeBitmapInfoHeader({.headerSize = shape.headerSize, .width = shape.width, .height = shape.height,
+                                 .planes = 1, .bitsPerPixel = shape.bits, .coloursUsed = shape.coloursUsed}));
+  for (const Rgb& c : shape.palette) append(std::array<std::uint8_t, 4>{c.blue, c.green, c.red, 0});
   for (std::uint64_t stored = 0; stored < rows; ++stored) {
-    const int y = spec.height < 0 ? static_cast<int>(stored) : static_cast<int>(rows - 1 - stored);
+    const int y = shape.height < 0 ? static_cast<int>(stored) : static_cast<int>(rows - 1 - stored);
     Bytes row(rowLength, 0);
-    for (int x = 0; x < spec.width; ++x) {
-      const std::uint32_t v = spec.pixel(x, y);
-      switch (spec.bits) {
+    for (int x = 0; x < shape.width; ++x) {
+      const std::uint32_t v = shape.pixel(x, y);
+      switch (shape.bits) {
         case 1: row[x / 8] |= static_cast<std::uint8_t>((v & 1) << (7 - x % 8)); break;
         case 4: row[x / 2] |= static_cast<std::uint8_t>((v & 15) << (x % 2 ? 0 : 4)); break;
         case 8: row[x] = static_cast<std::uint8_t>(v); break;
         case 16: row[2 * x] = static_cast<std::uint8_t>(v); row[2 * x + 1] = static_cast<std::uint8_t>(v >> 8); break;
         default: {
-          const std::size_t at = static_cast<std::size_t>(x) * (spec.bits / 8);
+          const std::size_t at = static_cast<std::size_t>(x) * (shape.bits / 8);
           const Rgb c = RgbFromColorRef(v);
           row[at] = c.blue;
           row[at + 1] = c.green;

@@ -8,7 +8,7 @@
 
 #include "driver/graphics/image/lut_file_binary.h"
 #include "driver/graphics/stream/spool_record.h"
-#include "driver/settings/fixed_text.h"
+#include "platform/text/fixed_field.h"
 #include "tests/driver/graphics/image/image_test_support.h"
 #include "tests/support/temp_sysroot.h"
 
@@ -30,7 +30,7 @@ class LutFile : public zk::test::TempSysrootTest {
     settings::LutSettings lut{};
     lut.lutEnabled = 1;
     lut.lutIndex = index;
-    settings::SetFieldText(lut.lutPaths[3], path);
+    text::CopyToField(lut.lutPaths[3], path);
     return lut;
   }
 

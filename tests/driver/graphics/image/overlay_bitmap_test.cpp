@@ -12,7 +12,7 @@ namespace zk::image {
 namespace {
 
 using test::At;
-using test::BitmapSpec;
+using test::BitmapShape;
 using test::Bytes;
 using test::MakeBitmap;
 
@@ -77,7 +77,7 @@ TEST(OverlayBitmap, PortraitPagesTurnAQuarterAnticlockwise) {
 struct PaletteCase {
   const char* name;
   friend void PrintTo(const PaletteCase& c, std::ostream* os) { *os << c.name; }
-  BitmapSpec spec;
+  BitmapShape shape;
   DWORD noPrintColor;
   std::vector<int> firstRow;  // expected plane values of row 0
 };
@@ -85,7 +85,7 @@ struct PaletteCase {
 class PaletteBitmap : public ::testing::TestWithParam<PaletteCase> {};
 
 TEST_P(PaletteBitmap, DrawsTheTableEntries) {
-  const Bytes plane = Drawn(MakeBitmap(GetParam().spec), {.noPrintColor = GetParam().noPrintColor});
+  const Bytes plane = Drawn(MakeBitmap(GetParam().shape), {.noPrintColor = GetParam().noPrintColor});
   std::vector<int> row;
   for (std::size_t c = 0; c < GetParam().firstRow.size(); ++c) row.push_back(At(plane, 0, c));
   EXPECT_EQ(row, GetParam().firstRow);

@@ -6,7 +6,7 @@
 
 #include "driver/graphics/image/security_pattern.h"
 #include "driver/graphics/stream/spool_record.h"
-#include "driver/settings/fixed_text.h"
+#include "platform/text/fixed_field.h"
 #include "tests/driver/graphics/image/image_test_support.h"
 #include "tests/support/temp_sysroot.h"
 
@@ -27,7 +27,7 @@ class OverlayFiles : public zk::test::TempSysrootTest {
   void Add(std::u16string_view file, LONG x, LONG y, CardSide side = CardSide::kFront, DWORD used = 1) {
     auto& entry = overlay_.entries[count_++];
     entry.overlayUsed = used;
-    settings::SetFieldText(entry.overlayFile, file);
+    text::CopyToField(entry.overlayFile, file);
     entry.overlayX = x;
     entry.overlayY = y;
     entry.overlaySide = static_cast<LONG>(side);

@@ -1,9 +1,6 @@
 // zkspooldump run as a real process on stream files written by the test.
 
 #include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -16,9 +13,10 @@
 
 #include "driver/graphics/stream/spool_writer.h"
 #include "platform/digest/fnv1a.h"
+#include "platform/posix/unique_fd.h"
 #include "tests/driver/graphics/stream/test_stream.h"
-
-extern char** environ;
+#include "tests/support/child_process.h"
+#include "tests/support/temp_sysroot.h"
 
 namespace zk::spool {
 namespace {
@@ -48,13 +46,6 @@ std::vector<std::string> Lines(const std::string& text) {
 
 class ZkSpoolDump : public testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "zkspooldump-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
   fs::path WriteStream(const Bytes& stream) {
     const fs::path path = dir_ / "job.spl";
     std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(stream.data()),
@@ -63,35 +54,28 @@ class ZkSpoolDump : public testing::Test {
   }
 
   RunResult Run(const std::vector<std::string>& args) {
-    const fs::path outPath = dir_ / "stdout.txt";
     const fs::path errPath = dir_ / "stderr.txt";
-    std::vector<std::string> argv = {ZKSPOOLDUMP_PATH};
-    argv.insert(argv.end(), args.begin(), args.end());
-    std::vector<char*> cargv;
-    for (auto& a : argv) cargv.push_back(a.data());
-    cargv.push_back(nullptr);
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, cargv[0], &actions, nullptr, cargv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
     RunResult result;
-    if (spawned != 0) {
-      ADD_FAILURE() << "cannot start " << cargv[0];
-      return result;
+    {
+      const posix::UniqueFd err(::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
+      if (!err) {
+        ADD_FAILURE() << "cannot create " << errPath;
+        return result;
+      }
+      const auto run = zk::test::RunChild(ZKSPOOLDUMP_PATH, args, {.standardError = err.Get()});
+      if (!run) {
+        ADD_FAILURE() << "cannot run " << ZKSPOOLDUMP_PATH;
+        return result;
+      }
+      result.exitCode = run->exitCode;
+      result.out = run->output;
     }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    result.out = ReadFile(outPath);
     result.err = ReadFile(errPath);
     return result;
   }
 
-  fs::path dir_;
+  zk::test::TempSysroot temp_;
+  const fs::path& dir_ = temp_.Path();
 };
 
 std::string PlaneSummary(const Bytes& plane) {

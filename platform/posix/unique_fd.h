@@ -5,7 +5,7 @@
 
 #include <utility>
 
-namespace zk::registry::detail {
+namespace zk::posix {
 
 class UniqueFd {
  public:
@@ -35,4 +35,4 @@ class UniqueFd {
   int fd_ = -1;
 };
 
-}  // namespace zk::registry::detail
+}  // namespace zk::posix

@@ -1,0 +1,19 @@
+// An exclusive flock(2) taken with a bound on the wait, so that a process
+// stopped while holding the lock cannot hang every other writer.
+#pragma once
+
+#include <cstdint>
+
+namespace zk::posix {
+
+// How long a writer waits for another process's file lock before giving up.
+inline constexpr std::uint32_t kFileLockWaitMs = 10000;
+// The pause between two tries.
+inline constexpr std::uint32_t kFileLockRetryMs = 2;
+
+// Locks `fd` exclusively, trying without blocking and pausing through the
+// current clock between tries for at most kFileLockWaitMs. False with errno
+// set when it fails (EWOULDBLOCK when the time ran out).
+bool LockExclusive(int fd);
+
+}  // namespace zk::posix
