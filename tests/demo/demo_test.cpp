@@ -6,9 +6,11 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <filesystem>
+#include <span>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -132,7 +134,14 @@ TEST_F(DemoTest, TheSampleCardSpoolsAsOneJobWithAnEndAfterEachSide) {
   const DumpLine& track1 = lines[magnetic[0]];
   EXPECT_EQ(track1.record, Name(SpoolRecordType::REC_MAG_TRACK1)) << track1.text;
   EXPECT_LT(magnetic[0], sideEnds[0]) << dump.output;
-  EXPECT_NE(track1.text.find(" data=\"" + text::Narrow(track1Data) + "\""), std::string::npos) << track1.text;
+  // The dump shows card data only as its digest.
+  const std::string bytes = text::Narrow(track1Data);
+  char digest[40];
+  std::snprintf(digest, sizeof digest, "%016llx",
+                static_cast<unsigned long long>(digest::Fnv1a64(std::span(
+                    reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()))));
+  EXPECT_NE(track1.text.find(std::string(" fnv1a64=") + digest), std::string::npos) << track1.text;
+  EXPECT_EQ(track1.text.find(bytes), std::string::npos) << track1.text;
 }
 
 // The sample card's planes, as composed from the application's drawing.

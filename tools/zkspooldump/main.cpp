@@ -1,4 +1,5 @@
-// zkspooldump FILE: shows a spool record stream one record per line.
+// zkspooldump [--show-data] FILE: shows a spool record stream one record per
+// line. Card data records show their digest unless --show-data is given.
 // Exit status 0 for a sound stream, 1 for an unreadable file or a broken
 // stream (after the lines of the records before the fault), 2 for bad usage.
 
@@ -31,11 +32,17 @@ int Fail(const std::string& file, const std::string& message) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: zkspooldump FILE\n");
+  auto data = zk::spooldump::DataDisplay::kDigest;
+  int next = 1;
+  if (argc == 3 && std::string(argv[1]) == "--show-data") {
+    data = zk::spooldump::DataDisplay::kBytes;
+    next = 2;
+  }
+  if (argc != next + 1) {
+    std::fprintf(stderr, "usage: zkspooldump [--show-data] FILE\n");
     return 2;
   }
-  const std::string file = argv[1];
+  const std::string file = argv[next];
   std::unique_ptr<std::FILE, FileCloser> in(std::fopen(file.c_str(), "rb"));
   if (!in) return Fail(file, "cannot open the file");
 
@@ -58,7 +65,7 @@ int main(int argc, char** argv) {
                      file.c_str());
       }
       first = false;
-      const auto line = zk::spooldump::FormatRecord(*record);
+      const auto line = zk::spooldump::FormatRecord(*record, data);
       if (!line) {
         return Fail(file, "at offset " + std::to_string(record->offset) + ": malformed " +
                               std::string(record->info().name) + " payload");

@@ -67,6 +67,14 @@ void AppendJob(std::string& out, std::span<const std::uint8_t> payload) {
   out += " reserved2=" + Hex(job.reserved2);
 }
 
+void AppendDigest(std::string& out, std::span<const std::uint8_t> payload) {
+  char digest[40];
+  std::snprintf(digest, sizeof digest, "%016llx",
+                static_cast<unsigned long long>(digest::Fnv1a64(payload)));
+  out += " fnv1a64=";
+  out += digest;
+}
+
 void AppendPlane(std::string& out, const SpoolRecordView& record) {
   if (record.header.type == spool::SpoolRecordType::REC_PLANE_OVERLAY) {
     const auto overlay = spool::DecodeOverlayParameter(record.header.parameter);
@@ -75,12 +83,8 @@ void AppendPlane(std::string& out, const SpoolRecordView& record) {
   }
   const auto inked = std::count_if(record.payload.begin(), record.payload.end(),
                                    [](std::uint8_t b) { return b != 0; });
-  char digest[40];
-  std::snprintf(digest, sizeof digest, "%016llx",
-                static_cast<unsigned long long>(digest::Fnv1a64(record.payload)));
   out += " inked=" + std::to_string(inked);
-  out += " fnv1a64=";
-  out += digest;
+  AppendDigest(out, record.payload);
 }
 
 bool AppendSettings(std::string& out, std::span<const std::uint8_t> payload) {
@@ -106,7 +110,7 @@ void AppendFileError(std::string& out, std::span<const std::uint8_t> payload) {
 
 }  // namespace
 
-std::optional<std::string> FormatRecord(const SpoolRecordView& record) {
+std::optional<std::string> FormatRecord(const SpoolRecordView& record, DataDisplay data) {
   const auto& info = record.info();
   std::string line = '[' + std::to_string(record.offset) + "] ";
   line += info.name;
@@ -119,8 +123,12 @@ std::optional<std::string> FormatRecord(const SpoolRecordView& record) {
       AppendJob(line, record.payload);
       break;
     case RecordKind::kData:
-      line += " data=";
-      AppendQuoted(line, record.payload);
+      if (data == DataDisplay::kBytes) {
+        line += " data=";
+        AppendQuoted(line, record.payload);
+      } else {
+        AppendDigest(line, record.payload);
+      }
       break;
     case RecordKind::kPlane:
       AppendPlane(line, record);

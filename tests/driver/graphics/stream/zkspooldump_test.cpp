@@ -108,7 +108,7 @@ TEST_F(ZkSpoolDump, ShowsOneLinePerRecord) {
   ASSERT_TRUE(writer.WriteEndOfSide());
   ASSERT_TRUE(writer.WriteEndOfJob());
 
-  const RunResult run = Run({WriteStream(stream).string()});
+  const RunResult run = Run({"--show-data", WriteStream(stream).string()});
 
   EXPECT_EQ(run.exitCode, 0) << run.err;
   EXPECT_EQ(run.err, "");
@@ -126,6 +126,28 @@ TEST_F(ZkSpoolDump, ShowsOneLinePerRecord) {
                       R"(path="C:\\LUT\\card\u00E9.lut")");
   EXPECT_EQ(lines[6], "[1376995] REC_END_OF_SIDE length=0 params=0x0,0x0,0x0");
   EXPECT_EQ(lines[7], "[1377015] REC_END_OF_JOB length=0 params=0x0,0x0,0x0");
+}
+
+TEST_F(ZkSpoolDump, CardDataShowsOnlyItsDigestUnlessAsked) {
+  Bytes stream;
+  SpoolWriter writer([&](std::span<const std::uint8_t> bytes) {
+    stream.insert(stream.end(), bytes.begin(), bytes.end());
+    return true;
+  });
+  const Bytes track{'4', '1', '1', '1', '2', '2'};
+  ASSERT_TRUE(writer.WriteJobHeader({.copies = 1, .sideMode = 16, .magneticOption = 16}));
+  ASSERT_TRUE(writer.WriteRecord(SpoolRecordType::REC_MAG_TRACK2, track));
+  const auto file = WriteStream(stream).string();
+
+  const auto hidden = Lines(Run({file}).out);
+  ASSERT_EQ(hidden.size(), 2u);
+  char digest[40];
+  std::snprintf(digest, sizeof digest, "%016llx", static_cast<unsigned long long>(digest::Fnv1a64(track)));
+  EXPECT_EQ(hidden[1], std::string("[40] REC_MAG_TRACK2 length=6 params=0x0,0x0,0x0 fnv1a64=") + digest);
+
+  const auto shown = Lines(Run({"--show-data", file}).out);
+  ASSERT_EQ(shown.size(), 2u);
+  EXPECT_EQ(shown[1], R"([40] REC_MAG_TRACK2 length=6 params=0x0,0x0,0x0 data="411122")");
 }
 
 TEST_F(ZkSpoolDump, BrokenStreamsFailWithAMessage) {
