@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "platform/win32/limits.h"
 #include "platform/win32/types.h"
 
 namespace zk::settings {
@@ -165,6 +166,20 @@ struct JobSettings {
   friend constexpr bool operator==(const JobSettings&, const JobSettings&) = default;
 };
 
+// SideSettings::printMode: the panels a side prints.
+inline constexpr BYTE kPrintModeColour = 1;
+inline constexpr BYTE kPrintModeBlack = 2;
+inline constexpr BYTE kPrintModeColourBlack = 3;
+inline constexpr BYTE kPrintModeColourOverlay = 17;
+inline constexpr BYTE kPrintModeBlackOverlay = 18;
+inline constexpr BYTE kPrintModeColourBlackOverlay = 19;
+
+// Whether a side in this mode carries an overlay panel.
+constexpr bool PrintModeHasOverlay(BYTE printMode) {
+  return printMode == kPrintModeColourOverlay || printMode == kPrintModeBlackOverlay ||
+         printMode == kPrintModeColourBlackOverlay;
+}
+
 struct SideSettings {
   BYTE printMode = 0;
   BYTE resinKUse = 0;
@@ -215,6 +230,7 @@ struct ColorSettings {
 inline constexpr std::size_t kLutEntries = 16;
 inline constexpr std::size_t kLutNameChars = 32;
 inline constexpr std::size_t kPathChars = 260;
+static_assert(kPathChars == kMaxPathChars);
 
 struct LutSettings {
   DWORD lutEnabled = 0;

@@ -18,7 +18,7 @@ PrinterInfoSource PrinterInfoSourceOf(int code) {
     case 0:
     case 11:
       return PrinterInfoSource::kDriverName;
-    case 4:
+    case kPrinterInfoPrintProcessor:
       return PrinterInfoSource::kPrintProcessor;
     case 10:
       return PrinterInfoSource::kDevmode;

@@ -12,6 +12,9 @@
 
 namespace zk::settings {
 
+// The PrinterInfoType code of the print processor's name.
+inline constexpr int kPrinterInfoPrintProcessor = 4;
+
 // What a PrinterInfoType code reads.
 enum class PrinterInfoSource {
   kNone,                 // unknown code: the query fails

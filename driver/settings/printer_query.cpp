@@ -13,15 +13,14 @@
 #include "platform/text/fixed_field.h"
 #include "platform/win32/errors.h"
 #include "platform/win32/last_error.h"
+#include "platform/win32/limits.h"
 
 namespace zk::settings {
 
 namespace {
 
-// The PrinterInfoType code of the print processor's name, and the longest
-// name the capability read asks for.
-constexpr int kPrintProcessorNameCode = 4;
-constexpr std::size_t kPrintProcessorNameChars = 260;
+// The longest print-processor name the capability read asks for.
+constexpr std::size_t kPrintProcessorNameChars = kMaxPathChars;
 
 // A level's information as the spooler fills it: asked for its size first.
 template <class Get>
@@ -215,7 +214,7 @@ bool ReadPrintProcCaps(HANDLE printer, PrinterName name, std::u16string_view val
   bool rawOnly = true;
   if (!IsRawOnlyPrinter(printer, name, rawOnly) || rawOnly) return false;
   std::vector<std::uint8_t> processor(kPrintProcessorNameChars * sizeof(char16_t));
-  if (!QueryPrinterInfo(printer, name, processor, kPrintProcessorNameCode)) return false;
+  if (!QueryPrinterInfo(printer, name, processor, kPrinterInfoPrintProcessor)) return false;
   std::array<std::uint8_t, kPrintProcessorCaps1Size> caps{};
   DWORD reported = 0;
   if (!ReadPrinterDataValue(printer, name, valueName, caps, reported)) return false;

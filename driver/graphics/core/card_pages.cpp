@@ -18,11 +18,13 @@ DWORD PositionInCard(DWORD pageNumber, DWORD pagesPerCard) {
 }  // namespace
 
 bool HasSeparateBlackPage(const settings::SideSettings& side) {
-  return (side.printMode == 3 || side.printMode == 19) && side.resinKUse == kResinKSeparatePage;
+  return (side.printMode == settings::kPrintModeColourBlack ||
+          side.printMode == settings::kPrintModeColourBlackOverlay) &&
+         side.resinKUse == kResinKSeparatePage;
 }
 
 bool HasSeparateOverlayPage(const settings::SideSettings& side) {
-  return (side.printMode == 17 || side.printMode == 18 || side.printMode == 19) && side.uvMode == kUvSeparatePage;
+  return settings::PrintModeHasOverlay(side.printMode) && side.uvMode == kUvSeparatePage;
 }
 
 DWORD SidePageCount(const settings::SideSettings& side) {
@@ -34,13 +36,13 @@ PagePosition PositionOfPage(const settings::PrivateDevmode& devmode, DWORD pageN
   switch (devmode.job.sideMode) {
     case spool::kSideModeOneSide: {
       const DWORD position = PositionInCard(pageNumber, front);
-      return {CardSide::kFront, position, position == front};
+      return {image::CardSide::kFront, position, position == front};
     }
     case spool::kSideModeBothSides: {
       const DWORD back = SidePageCount(devmode.back);
       const DWORD position = PositionInCard(pageNumber, front + back);
-      if (position <= front) return {CardSide::kFront, position, position == front};
-      return {CardSide::kBack, position - front, position == front + back};
+      if (position <= front) return {image::CardSide::kFront, position, position == front};
+      return {image::CardSide::kBack, position - front, position == front + back};
     }
     default:
       return {};

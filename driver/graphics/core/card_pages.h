@@ -4,6 +4,9 @@
 // first, then the back side's, card after card as the page numbers run.
 #pragma once
 
+#include <optional>
+
+#include "driver/graphics/image/page_geometry.h"
 #include "driver/settings/devmode_layout.h"
 
 namespace zk::graphics {
@@ -15,11 +18,9 @@ bool HasSeparateOverlayPage(const settings::SideSettings& side);
 // Pages one side takes.
 DWORD SidePageCount(const settings::SideSettings& side);
 
-enum class CardSide { kFront, kBack, kNone };
-
 struct PagePosition {
-  CardSide side = CardSide::kNone;  // kNone: printing is off or the side mode is unknown
-  DWORD indexInSide = 1;            // 1 = the side's colour page
+  std::optional<image::CardSide> side;  // none: printing is off or the side mode is unknown
+  DWORD indexInSide = 1;                // 1 = the side's colour page
   bool lastOfSide = true;
   friend constexpr bool operator==(const PagePosition&, const PagePosition&) = default;
 };

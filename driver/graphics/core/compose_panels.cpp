@@ -221,10 +221,6 @@ void ReportFileError(settings::PrivateDevmode& devmode, const image::OverlayLoad
   }
 }
 
-image::CardSide ImageSideOf(CardSide side) {
-  return side == CardSide::kBack ? image::CardSide::kBack : image::CardSide::kFront;
-}
-
 }  // namespace
 
 void ComposePage(settings::PrivateDevmode& devmode, DWORD pageNumber, const PageSlices& slices,
@@ -238,11 +234,11 @@ void ComposePage(settings::PrivateDevmode& devmode, DWORD pageNumber, const Page
   if (!planes.Allocate()) return;
 
   const PagePosition position = PositionOfPage(devmode, pageNumber);
-  const settings::SideSettings& side = position.side == CardSide::kBack ? devmode.back : devmode.front;
-  const PageKind kind = position.side == CardSide::kNone ? PageKind{0} : PageKindOf(side, position.indexInSide);
+  const settings::SideSettings& side = position.side == image::CardSide::kBack ? devmode.back : devmode.front;
+  const PageKind kind = !position.side ? PageKind{0} : PageKindOf(side, position.indexInSide);
   const PageKindPlanes supplies = PlanesOf(kind);
   const image::PageOrientation orientation = ImageOrientationOf(job.orientation);
-  const image::CardSide cardSide = ImageSideOf(position.side);
+  const image::CardSide cardSide = position.side.value_or(image::CardSide::kFront);
   const bool turned = image::SidePlanesTurned(orientation, cardSide, side.rotate180);
 
   // Separation.

@@ -61,6 +61,12 @@ extern const std::array<std::uint8_t, 64> kBuiltInThresholds;
 
 inline constexpr std::size_t kScratchBufferCount = 5;
 inline constexpr std::size_t kFirstScratchBytes = 0x30000;
+// The slots text drawing keeps its two copies of the text box in (what was
+// under it, what was drawn); they have no size of their own and grow as
+// drawing needs.
+inline constexpr std::size_t kTextBeforeScratch = 1;
+inline constexpr std::size_t kTextDrawnScratch = 2;
+static_assert(kTextDrawnScratch < kScratchBufferCount);
 
 struct DerivedSettings {
   DWORD orientation = kPortrait;

@@ -11,12 +11,12 @@ PageKind ColourPageKind(const settings::SideSettings& side) {
   const bool black = HasSeparateBlackPage(side);
   const bool overlay = HasSeparateOverlayPage(side);
   switch (side.printMode) {
-    case 1: return 1;
-    case 2: return 2;
-    case 3: return black ? 1 : 4;
-    case 17: return overlay ? 1 : 5;
-    case 18: return overlay ? 2 : 6;
-    case 19:
+    case settings::kPrintModeColour: return 1;
+    case settings::kPrintModeBlack: return 2;
+    case settings::kPrintModeColourBlack: return black ? 1 : 4;
+    case settings::kPrintModeColourOverlay: return overlay ? 1 : 5;
+    case settings::kPrintModeBlackOverlay: return overlay ? 2 : 6;
+    case settings::kPrintModeColourBlackOverlay:
       if (black && overlay) return 1;
       if (black) return 5;
       if (overlay) return 4;

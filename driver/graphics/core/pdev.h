@@ -16,10 +16,12 @@
 #include "driver/graphics/core/output_buffer.h"
 #include "driver/graphics/core/page_geometry.h"
 #include "driver/settings/devmode_layout.h"
+#include "driver/settings/printer_name.h"
 #include "driver/settings/proc_caps.h"
 #include "platform/gdi/driver_interface.h"
 #include "platform/gdi/objects.h"
 #include "platform/sync/handle.h"
+#include "platform/win32/limits.h"
 
 namespace zk::graphics {
 
@@ -33,9 +35,9 @@ inline constexpr DWORD DOC_WRITE_FAILED = 0x08;
 inline constexpr DWORD DOC_PAGE_SENT = 0x10;
 
 // Text fields of the record, in characters.
-inline constexpr std::size_t kPrinterNameChars = 259;
+inline constexpr std::size_t kPrinterNameChars = settings::kShortNameMaxChars;
 inline constexpr std::size_t kOutputNameChars = 259;
-inline constexpr std::size_t kDocumentNameChars = 260;
+inline constexpr std::size_t kDocumentNameChars = kMaxPathChars;
 
 // The work areas, carved from one zero-filled block made with the surface:
 // two pattern tables, a 256 KB area, and the output buffer's block.

@@ -6,24 +6,25 @@
 #include <vector>
 
 #include "driver/settings/printer_access.h"
+#include "driver/settings/printer_info.h"
 #include "driver/settings/printer_query.h"
 #include "platform/codec/little_endian.h"
 #include "platform/spooler/jobs.h"
 #include "platform/spooler/spooler.h"
 #include "platform/text/fixed_field.h"
+#include "platform/win32/limits.h"
 
 namespace zk::graphics {
 
 namespace {
 
 // Printer information codes.
-constexpr int kInfoPrintProcessor = 4;
 constexpr int kInfoPortName = 12;
 constexpr int kInfoPrinterName = 14;
 constexpr int kInfoAttributes5 = 30;
 
 // Room for a spooler name: a path's worth of characters and the terminator.
-constexpr std::size_t kNameBufferChars = 261;
+constexpr std::size_t kNameBufferChars = kMaxPathChars + 1;
 
 std::optional<std::u16string> QueryText(HANDLE printer, settings::PrinterName name, int code, std::size_t maxChars) {
   std::array<char16_t, kNameBufferChars> text{};
@@ -53,7 +54,7 @@ std::optional<std::u16string> QueryPortName(const DriverPdev& pdev) {
 }
 
 std::optional<std::u16string> QueryPrintProcessorName(const DriverPdev& pdev) {
-  return QueryText(pdev.printer, NameOf(pdev), kInfoPrintProcessor, kNameBufferChars - 1);
+  return QueryText(pdev.printer, NameOf(pdev), settings::kPrinterInfoPrintProcessor, kNameBufferChars - 1);
 }
 
 bool ProcessorCapsValueReadable(const DriverPdev& pdev) {

@@ -20,6 +20,7 @@
 #include "driver/graphics/core/drv_functions.h"
 #include "driver/graphics/core/guarded.h"
 #include "driver/graphics/core/hooks.h"
+#include "driver/graphics/core/panel_rules.h"
 #include "driver/graphics/core/pdev.h"
 #include "driver/graphics/core/spool_output.h"
 #include "driver/graphics/core/surface.h"
@@ -158,16 +159,15 @@ Box TextBounds(STROBJ* str, FONTOBJ* font, CLIPOBJ* clip, const RECTL* extra, co
 enum class SliceText { kBlack, kOverlay };
 
 // The overlay colour of the page's side, when the page carries the overlay
-// panel together with the side's other panels: the side's first page, print
-// mode 17 to 19, UV mode 17 or 19.
+// panel together with the side's other panels: the side's first page, a print
+// mode with the overlay panel, overlay from text (with or without files).
 std::optional<DWORD> OverlayTextColour(const DriverPdev& pdev) {
   const settings::PrivateDevmode& dm = pdev.settings.devmode;
   const PagePosition page = PositionOfPage(dm, pdev.pageNumber);
-  if (page.side == CardSide::kNone || page.indexInSide != 1) return std::nullopt;
-  const settings::SideSettings& side = page.side == CardSide::kFront ? dm.front : dm.back;
-  const bool overlayPanel = side.printMode == 17 || side.printMode == 18 || side.printMode == 19;
-  const bool withColour = side.uvMode == 17 || side.uvMode == 19;
-  if (!overlayPanel || !withColour) return std::nullopt;
+  if (!page.side || page.indexInSide != 1) return std::nullopt;
+  const settings::SideSettings& side = page.side == image::CardSide::kFront ? dm.front : dm.back;
+  const bool withColour = side.uvMode == kOverlayFromText || side.uvMode == kOverlayFromTextAndFiles;
+  if (!settings::PrintModeHasOverlay(side.printMode) || !withColour) return std::nullopt;
   return side.uvTextColor;
 }
 
@@ -212,22 +212,27 @@ BOOL DrawTextToSlices(DriverPdev& pdev, SliceText kind, SURFOBJ* pso, STROBJ* ps
   const ByteRect all = area.Empty() ? ByteRect{} : BytesOf(area, stride);
   const ByteRect inPage = pageArea.Empty() ? ByteRect{} : BytesOf(pageArea, stride);
 
-  std::vector<std::uint8_t> before;
-  std::vector<std::uint8_t> drawn;
+  // The copies live in device buffers that grow to the largest box drawn and
+  // are reused, so text costs no allocation once the device has warmed up.
+  // Two buffers, not one: sharing one measured slower.
+  std::vector<std::uint8_t>& beforeCopy = pdev.scratch[kTextBeforeScratch];
+  std::vector<std::uint8_t>& drawnCopy = pdev.scratch[kTextDrawnScratch];
   try {
-    before.resize(all.Size());
-    drawn.resize(inPage.Size());
+    if (beforeCopy.size() < all.Size()) beforeCopy.resize(all.Size());
+    if (drawnCopy.size() < inPage.Size()) drawnCopy.resize(inPage.Size());
   } catch (const std::bad_alloc&) {
     if (kind == SliceText::kBlack) return draw();
     SetLastError(ERROR_NOT_ENOUGH_MEMORY);
     return FALSE;  // overlay text must not reach the page in colour
   }
+  std::uint8_t* const before = beforeCopy.data();
+  std::uint8_t* const drawn = drawnCopy.data();
 
-  CopyOut(bits, all, before.data());
+  CopyOut(bits, all, before);
   Whiten(bits, all);
   const BOOL result = draw();
-  CopyOut(bits, inPage, drawn.data());
-  CopyIn(bits, all, before.data());
+  CopyOut(bits, inPage, drawn);
+  CopyIn(bits, all, before);
   if (!result) return result;
 
   const auto black = SliceBytes(pdev, Slice::BlackTextSlice);
@@ -235,7 +240,7 @@ BOOL DrawTextToSlices(DriverPdev& pdev, SliceText kind, SURFOBJ* pso, STROBJ* ps
   const auto overlay = SliceBytes(pdev, Slice::OverlayTextSlice);
   for (std::size_t y = 0; y < inPage.rows; ++y) {
     const std::size_t offset = inPage.Offset(y);
-    const std::uint8_t* row = drawn.data() + y * inPage.bytes;
+    const std::uint8_t* row = drawn + y * inPage.bytes;
     for (std::size_t i = 0; i < inPage.bytes; ++i) {
       const std::uint8_t value = row[i];
       if (value == kWhite) continue;

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/codec/little_endian.h"
+#include "platform/win32/limits.h"
 #include "printeraccess/common/result_code.h"
 
 namespace zk::spool {
@@ -313,6 +314,7 @@ constexpr std::string_view FileErrorCodeName(ResultCode code) {
 }
 
 inline constexpr std::size_t kFileErrorPathUnits = 260;
+static_assert(kFileErrorPathUnits == kMaxPathChars);
 
 struct FileErrorReport {
   static constexpr std::size_t kErrorCodeOffset = 0;

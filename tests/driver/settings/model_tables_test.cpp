@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/text/fixed_field.h"
+#include "driver/graphics/stream/spool_record.h"
 #include "driver/settings/model_tables.h"
 #include "driver/settings/proc_caps.h"
 #include "platform/win32/errors.h"
@@ -41,6 +42,9 @@ TEST(ModelTablesTest, RowsAndFinds) {
   EXPECT_EQ(text::FieldText(std::span<const char16_t>(card.name.data(), card.name.size())), u"Standard");
   EXPECT_EQ(card.width300, 664u);
   EXPECT_EQ(card.length300, 1036u);
+  // The standard card at 300 dpi is exactly one spooled plane.
+  EXPECT_EQ(card.width300, spool::kPlaneRows);
+  EXPECT_EQ(card.length300, spool::kPlaneRowBytes);
   EXPECT_EQ(Model().bins[0].iconId, 64026u);
   EXPECT_EQ(Model().resolutions[0].iconId, 64035u);
 }
