@@ -36,10 +36,10 @@ constexpr std::uint8_t kWhite = 255;
 constexpr std::size_t kBytesPerPixel = 3;
 
 // The text as the string object carries it: as many units as it counts
-// glyphs, never past a terminating NUL.
+// glyphs. A NUL among them is data (IC and user-hook forms carry binary).
 std::u16string_view TextOf(const STROBJ* str) {
   if (str == nullptr || str->pwszOrg == nullptr || str->cGlyphs == 0) return {};
-  return {str->pwszOrg, text::BoundedLength(str->pwszOrg, str->cGlyphs)};
+  return {str->pwszOrg, str->cGlyphs};
 }
 
 // 1 (true) when the text was taken as data, written or dropped.

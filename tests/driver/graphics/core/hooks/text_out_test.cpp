@@ -63,7 +63,8 @@ TEST_F(DataText, RecordsGoIntoThePageInCallOrderAndAreNotDrawn) {
   device_->StartPage();
   const std::string letters(80, 'Q');
   TestText track1(u"~?1" + std::u16string(letters.begin(), letters.end()), {10, 60});
-  TestText hook(u"~?@hook data", {10, 120});
+  // User data is binary: a NUL among the string's units is data too.
+  TestText hook(std::u16string(u"~?@hook\0data", 12), {10, 120});
   EXPECT_TRUE(Draw(So(), track1, 0));
   EXPECT_TRUE(Draw(So(), hook, 0x0000FF));
   EXPECT_TRUE(AllWhite(SliceOf(Slice::PageSlice)));
@@ -75,7 +76,7 @@ TEST_F(DataText, RecordsGoIntoThePageInCallOrderAndAreNotDrawn) {
   ASSERT_GE(records.size(), 5u);
   EXPECT_EQ(records[0].type, Rt::REC_JOB_HEADER);
   EXPECT_EQ(records[1], (Record{Rt::REC_MAG_TRACK1, Ascii(letters.substr(0, 76))}));
-  EXPECT_EQ(records[2], (Record{Rt::REC_USER_HOOK, Ascii("hook data")}));
+  EXPECT_EQ(records[2], (Record{Rt::REC_USER_HOOK, Ascii(std::string_view("hook\0data", 9))}));
   EXPECT_EQ(records[records.size() - 2].type, Rt::REC_END_OF_SIDE);
   EXPECT_EQ(records.back().type, Rt::REC_END_OF_JOB);
 }
