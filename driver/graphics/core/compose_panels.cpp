@@ -87,19 +87,20 @@ std::optional<Mapping> MappingOf(const PageSlices& s) {
 }
 
 // Calls f(plane position, pixel offset) for every mapped pixel.
+// The mapping is clipped to the page, so the unchecked position is safe; the
+// orientation is a constant in each loop so the position folds to arithmetic.
 template <class F>
 void ForEachPixel(const Mapping& m, std::int64_t stride, F&& f) {
-  constexpr auto kRow = static_cast<std::int64_t>(kPlaneRowBytes);
-  constexpr auto kLastRow = static_cast<std::int64_t>(kPlaneRows) - 1;
+  using image::PageOrientation;
   for (std::int64_t y = 0; y < m.height; ++y) {
     const std::int64_t rowOffset = y * stride;
-    if (m.shape == image::PageOrientation::kLandscape) {
-      const std::int64_t base = y * kRow;
-      for (std::int64_t x = 0; x < m.width; ++x) f(static_cast<std::size_t>(base + x), static_cast<std::size_t>(rowOffset + 3 * x));
-    } else {
-      // Page column x becomes plane row 663 - x; page row y its column.
+    if (m.shape == PageOrientation::kLandscape) {
       for (std::int64_t x = 0; x < m.width; ++x) {
-        f(static_cast<std::size_t>((kLastRow - x) * kRow + y), static_cast<std::size_t>(rowOffset + 3 * x));
+        f(image::PlanePositionOnPage(PageOrientation::kLandscape, x, y), static_cast<std::size_t>(rowOffset + 3 * x));
+      }
+    } else {
+      for (std::int64_t x = 0; x < m.width; ++x) {
+        f(image::PlanePositionOnPage(PageOrientation::kPortrait, x, y), static_cast<std::size_t>(rowOffset + 3 * x));
       }
     }
   }

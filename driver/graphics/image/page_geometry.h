@@ -27,16 +27,22 @@ constexpr PageSize PageSizeOf(PageOrientation orientation) {
   return orientation == PageOrientation::kLandscape ? PageSize{kLong, kShort} : PageSize{kShort, kLong};
 }
 
-// The plane position of page pixel (x, y); nullopt outside the page.
-constexpr std::optional<std::size_t> PagePixelToPlane(PageOrientation orientation, std::int64_t x,
-                                                      std::int64_t y) {
-  const PageSize page = PageSizeOf(orientation);
-  if (x < 0 || y < 0 || x >= page.width || y >= page.height) return std::nullopt;
+// The plane position of page pixel (x, y), which the caller has already
+// checked lies on the page. Hot loops call it with a constant orientation.
+constexpr std::size_t PlanePositionOnPage(PageOrientation orientation, std::int64_t x, std::int64_t y) {
   constexpr auto kRow = static_cast<std::int64_t>(kPlaneRowBytes);
   const std::int64_t position = orientation == PageOrientation::kLandscape
                                     ? y * kRow + x
                                     : (static_cast<std::int64_t>(kPlaneRows) - 1 - x) * kRow + y;
   return static_cast<std::size_t>(position);
+}
+
+// The plane position of page pixel (x, y); nullopt outside the page.
+constexpr std::optional<std::size_t> PagePixelToPlane(PageOrientation orientation, std::int64_t x,
+                                                      std::int64_t y) {
+  const PageSize page = PageSizeOf(orientation);
+  if (x < 0 || y < 0 || x >= page.width || y >= page.height) return std::nullopt;
+  return PlanePositionOnPage(orientation, x, y);
 }
 
 static_assert(PagePixelToPlane(PageOrientation::kPortrait, 0, 0) == 663 * kPlaneRowBytes);
