@@ -78,6 +78,9 @@ constexpr void ForEachName(const ProductBuild& b, F&& f) {
   f("files.helpFile", n.helpFile);
   f("files.securityPatternFile", n.securityPatternFile);
   f("files.setupInfoFile", n.setupInfoFile);
+
+  f("certificateProgram.key", b.certificateProgram.key);
+  f("certificateProgram.defaultPath", b.certificateProgram.defaultPath);
 }
 
 namespace detail {

@@ -124,6 +124,16 @@ struct FileNames {
   std::u16string_view setupInfoFile;        // setup wizard, both builds
 };
 
+// Where the certificate converter finds its outside program on a host: the
+// system located it by the program search from its caller's folder, this
+// suite never searches. The value, named as the program (files.
+// certificateProgram), is REG_SZ under HKEY_LOCAL_MACHINE and holds an
+// absolute host path; without it the default is used.
+struct CertificateProgramSetting {
+  std::u16string_view key;
+  std::string_view defaultPath;  // the Debian package's program
+};
+
 struct ProductBuild {
   ShownNames shown;
   PortMonitorNames tcpIp;
@@ -131,6 +141,7 @@ struct ProductBuild {
   RuntimeNames runtime;
   UsbPortManagerNames usbPortManager;
   FileNames files;
+  CertificateProgramSetting certificateProgram;
   MessageLanguages languages;
 };
 
@@ -220,6 +231,11 @@ inline constexpr ProductBuild kMakerBuild{
             .helpFile = u"TKW10PD.HLP",
             .securityPatternFile = u"TKW10PD.ks",
             .setupInfoFile = u"ZKSetup.ini",
+        },
+    .certificateProgram =
+        {
+            .key = u"SOFTWARE\\ZK-710\\GMN12CE",
+            .defaultPath = "/usr/bin/openssl",
         },
     .languages =
         {

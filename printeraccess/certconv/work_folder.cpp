@@ -1,0 +1,93 @@
+#include "printeraccess/certconv/work_folder.h"
+
+#include "product/product_build.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <string>
+#include <system_error>
+
+namespace zk::certconv {
+
+namespace {
+
+// The user's runtime folder (private to the user and emptied at log-out),
+// else the temporary folder.
+std::filesystem::path BaseFolder() {
+  std::error_code error;
+  if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime != nullptr) {
+    const std::filesystem::path folder(runtime);
+    if (folder.is_absolute() && std::filesystem::is_directory(folder, error)) return folder;
+  }
+  std::filesystem::path temp = std::filesystem::temp_directory_path(error);
+  return error ? std::filesystem::path("/tmp") : temp;
+}
+
+std::string FolderPattern() {
+  const std::u16string_view name = product::CurrentBuild().files.certificateConverter;
+  std::string pattern(name.begin(), name.end());  // an ASCII name
+  return pattern + "-XXXXXX";
+}
+
+// Removes every entry of the folder (the program might leave one of its
+// own) but no folder inside it: none is ever made there.
+void EmptyFolder(int folder) {
+  const int listing = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (listing < 0) return;
+  DIR* dir = ::fdopendir(listing);
+  if (dir == nullptr) {
+    ::close(listing);
+    return;
+  }
+  while (const dirent* entry = ::readdir(dir)) {
+    const std::string_view name = entry->d_name;
+    if (name == "." || name == "..") continue;
+    ::unlinkat(folder, entry->d_name, 0);
+  }
+  ::closedir(dir);
+}
+
+}  // namespace
+
+WorkFolder::WorkFolder() {
+  std::string pattern = (BaseFolder() / FolderPattern()).string();
+  if (::mkdtemp(pattern.data()) == nullptr) return;  // mode 0700
+  path_ = pattern;
+  folder_.Reset(::open(pattern.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  if (!folder_) ::rmdir(pattern.c_str());
+}
+
+WorkFolder::~WorkFolder() {
+  if (!folder_) return;
+  EmptyFolder(folder_.Get());
+  folder_.Reset();
+  ::rmdir(path_.c_str());
+}
+
+posix::UniqueFd WorkFolder::Create(const char* name) const {
+  return posix::UniqueFd(::openat(folder_.Get(), name,
+                                  O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+}
+
+posix::UniqueFd WorkFolder::Open(const char* name) const {
+  return posix::UniqueFd(::openat(folder_.Get(), name, O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+}
+
+bool WorkFolder::WriteFile(const char* name, std::span<const std::uint8_t> bytes) const {
+  posix::UniqueFd file = Create(name);
+  if (!file) return false;
+  while (!bytes.empty()) {
+    const ssize_t written = ::write(file.Get(), bytes.data(), bytes.size());
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return false;
+    bytes = bytes.subspan(static_cast<std::size_t>(written));
+  }
+  return ::close(file.Release()) == 0;
+}
+
+}  // namespace zk::certconv
