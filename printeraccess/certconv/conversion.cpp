@@ -7,7 +7,6 @@
 
 #include <unistd.h>
 
-#include <cerrno>
 #include <optional>
 #include <string>
 #include <vector>
@@ -31,21 +30,12 @@ std::int32_t Run(const std::string& program, const std::vector<std::string>& arg
 
 // Reads an output file; one of kOutputBufferSize bytes or more is refused.
 std::int32_t ReadOutput(const WorkFolder& folder, const char* name, SecretBytes& output) {
-  posix::UniqueFd file = folder.Open(name);
-  if (!file) return kConversionFailed;
-  const std::span<std::uint8_t> room = output.Capacity();
-  std::size_t filled = 0;
-  while (filled < room.size()) {
-    const ssize_t got = ::read(file.Get(), room.data() + filled, room.size() - filled);
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) return kConversionFailed;
-    if (got == 0) break;
-    filled += static_cast<std::size_t>(got);
-  }
-  if (::close(file.Release()) != 0 || filled >= static_cast<std::size_t>(kOutputBufferSize)) {
+  const FileRead read = folder.ReadFile(name, output.Capacity());
+  if (read.failure != FileRead::Failure::kNone ||
+      read.size >= static_cast<std::size_t>(kOutputBufferSize)) {
     return kConversionFailed;
   }
-  output.SetSize(filled);
+  output.SetSize(read.size);
   return kConverted;
 }
 

@@ -90,4 +90,19 @@ bool WorkFolder::WriteFile(const char* name, std::span<const std::uint8_t> bytes
   return ::close(file.Release()) == 0;
 }
 
+FileRead WorkFolder::ReadFile(const char* name, std::span<std::uint8_t> room) const {
+  posix::UniqueFd file = Open(name);
+  if (!file) return {FileRead::Failure::kOpen};
+  std::size_t filled = 0;
+  while (filled < room.size()) {
+    const ssize_t got = ::read(file.Get(), room.data() + filled, room.size() - filled);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return {FileRead::Failure::kRead};
+    if (got == 0) break;
+    filled += static_cast<std::size_t>(got);
+  }
+  if (::close(file.Release()) != 0) return {FileRead::Failure::kClose};
+  return {FileRead::Failure::kNone, filled};
+}
+
 }  // namespace zk::certconv

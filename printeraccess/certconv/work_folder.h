@@ -5,9 +5,10 @@
 
 #include "platform/posix/unique_fd.h"
 
+#include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <span>
-#include <cstdint>
 
 namespace zk::certconv {
 
@@ -16,6 +17,12 @@ inline constexpr char kInputFile[] = "GMN12CE0.tmp";        // the caller's PKCS
 inline constexpr char kCertificateFile[] = "GMN12CE1.tmp";  // certificate (or converted DER) in PEM
 inline constexpr char kKeyFile[] = "GMN12CE2.tmp";          // the private key in PEM, unencrypted
 inline constexpr char kErrorFile[] = "GMN12SSL.err";        // the program's error output
+
+// What reading a work file gave: its first bytes, or the step that failed.
+struct FileRead {
+  enum class Failure { kNone, kOpen, kRead, kClose } failure = Failure::kNone;
+  std::size_t size = 0;  // bytes read, at most the room given
+};
 
 class WorkFolder {
  public:
@@ -36,6 +43,8 @@ class WorkFolder {
 
   // Writes `bytes` to a new file and closes it; false when any step fails.
   bool WriteFile(const char* name, std::span<const std::uint8_t> bytes) const;
+  // Reads an existing file into `room` until its end or until `room` is full.
+  FileRead ReadFile(const char* name, std::span<std::uint8_t> room) const;
 
  private:
   std::filesystem::path path_;
