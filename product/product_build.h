@@ -124,11 +124,10 @@ struct FileNames {
   std::u16string_view setupInfoFile;        // setup wizard, both builds
 };
 
-// Where the certificate converter finds its outside program on a host: the
-// system located it by the program search from its caller's folder, this
-// suite never searches. The value, named as the program (files.
-// certificateProgram), is REG_SZ under HKEY_LOCAL_MACHINE and holds an
-// absolute host path; without it the default is used.
+// Where the certificate converter finds its outside program: by an absolute
+// host path, never by a program search. The sysroot may name another in a
+// REG_SZ value called as the program (files.certificateProgram) under `key`
+// of HKEY_LOCAL_MACHINE; without that value the default holds.
 struct CertificateProgramSetting {
   std::u16string_view key;
   std::string_view defaultPath;  // the Debian package's program
