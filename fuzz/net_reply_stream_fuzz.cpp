@@ -14,6 +14,7 @@
 
 namespace {
 
+using namespace zk;
 using namespace zk::net;
 
 void Check(bool condition) {
