@@ -146,7 +146,10 @@ TEST_P(NetlibExportsTest, InvalidArgumentsLeaveEveryOutputUntouched) {
   EXPECT_EQ(length, kUntouched);
   // Nothing was sent by the refused calls: the printer saw no message.
   EXPECT_EQ(e_.close(connection, &error), kNetSuccess);
-  for (const auto& entry : printer_->Log().Entries()) EXPECT_EQ(entry.direction, emu::LogEntry::Direction::kOut);
+  ASSERT_TRUE(AwaitWrites(1));
+  const auto log = printer_->Log().Entries();
+  ASSERT_EQ(log.size(), 1u);  // the connect reply
+  EXPECT_EQ(log[0].direction, emu::LogEntry::Direction::kOut);
 }
 
 TEST_P(NetlibExportsTest, FailedConnectLeavesTheHandleNull) {

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <atomic>
+#include <chrono>
 #include <thread>
 #include <vector>
 
@@ -110,8 +112,8 @@ TEST_F(SessionTest, ConnectReplyInThreePiecesIsReadWhole) {
   StartPrinter(options);
   PrinterConnection* connection = OpenAccepted();
   ASSERT_NE(connection, nullptr);
+  ASSERT_TRUE(AwaitWrites(1));
   const auto log = printer_->Log().Entries();
-  ASSERT_FALSE(log.empty());
   EXPECT_EQ(log.front().note, "session accepted, split 3");
   CloseIt(connection);
 }
@@ -125,12 +127,19 @@ TEST_F(SessionTest, SilentOrClosingPrinterEndsTheConnectWithTimeoutOrClosed) {
   const ScopedClock useClock(clock);
   // The 30-second wait for the connect reply passes on the fake clock once
   // the printer has taken the connection and the library waits.
+  // Whichever wait is parked then (the connect's, already ready, or the
+  // reply's), time moves on until the call has returned.
+  std::atomic<bool> returned{false};
   std::thread timeKeeper([&] {
-    if (AwaitWrites(1) && clock.AwaitBlockedWaits(1)) clock.Advance(kConnectReplyTimeoutMs);
+    if (!AwaitWrites(1)) return;
+    while (!returned) {
+      if (clock.AwaitBlockedWaits(1, std::chrono::milliseconds(200))) clock.Advance(kConnectReplyTimeoutMs);
+    }
   });
   Record record{};
   PrinterConnection* connection = nullptr;
   EXPECT_EQ(Open(connection, record), kNetTimeout);
+  returned = true;
   timeKeeper.join();
   EXPECT_EQ(connection, nullptr);
   EXPECT_EQ(Open(connection, record), kNetConnectionClosed);
