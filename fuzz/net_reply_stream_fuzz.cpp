@@ -7,10 +7,12 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "printeraccess/netlib/reply.h"
 #include "printeraccess/netlib/session.h"
+#include "printeraccess/netlib/stream_framer.h"
 
 namespace {
 
@@ -45,6 +47,27 @@ bool Drain(PrinterConnection& connection) {
   }
 }
 
+// The same pieces through the framer alone, each message classified from a
+// copy of exactly its own length, so a read past it is caught.
+void FrameAndClassify(StreamFramer& framer, std::span<const std::uint8_t> piece) {
+  framer.Append(piece);
+  for (;;) {
+    const auto next = framer.Peek(kMaxReplySize);
+    if (next.status == StreamFramer::Status::kNeedMore) return;
+    if (next.status == StreamFramer::Status::kTooLong) {
+      Check(next.length > kMaxReplySize);
+      framer.Skip(next.length);
+      continue;
+    }
+    const auto length = static_cast<std::size_t>(next.length);
+    const std::vector<std::uint8_t> message(framer.Front(length).begin(), framer.Front(length).end());
+    framer.Consume(length);
+    std::vector<std::uint8_t> body(kMaxReplyBody);
+    const ClassifiedReply reply = ClassifyReply(message, body);
+    Check(reply.bodyLength <= length && (reply.bodyLength == 0 || reply.bodyLength == length - kHeaderSize));
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -64,10 +87,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   connection.socket = Socket(zk::posix::UniqueFd(pair[0]));
   zk::posix::UniqueFd writer(pair[1]);
 
+  StreamFramer framer;
   std::size_t at = 0;
   for (std::size_t c = 0; c <= cuts && at <= length; ++c) {
     const std::size_t piece = c == cuts ? length - at : std::min<std::size_t>(steps[c], length - at);
     if (piece > 0 && ::write(writer.Get(), stream + at, piece) != static_cast<ssize_t>(piece)) break;
+    FrameAndClassify(framer, std::span(stream + at, piece));
     at += piece;
     if (!Drain(connection)) return 0;
   }
