@@ -227,7 +227,7 @@ void ReportFileError(settings::PrivateDevmode& devmode, const image::OverlayLoad
 void ComposePage(settings::PrivateDevmode& devmode, DWORD pageNumber, const PageSlices& slices,
                  const PanelWriter& writer) {
   const settings::JobSettings& job = devmode.job;
-  if (job.sideMode == spool::kSideModeNoPrinting || job.jobFailed != 0) return;
+  if (PrintedSideMode(job) == spool::kSideModeNoPrinting || job.jobFailed != 0) return;
   if (settings::FindCardIndex(job.cardId) < 0) return;
   const auto mapping = MappingOf(slices);
   if (!mapping) return;
