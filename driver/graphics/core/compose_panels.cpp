@@ -279,7 +279,8 @@ void ComposePage(settings::PrivateDevmode& devmode, DWORD pageNumber, const Page
   if (supplies.colour || supplies.black) {
     if (devmode.color.colorEnabled == 1) (void)image::ApplyColorAdjust(devmode.color, planes.Rgb());
     (void)image::InvertToCmy(planes.Rgb());
-    if (devmode.lut.lutEnabled == 1 && devmode.lut.lutIndex != -1) {
+    // An index outside the table's entries selects no table, like -1.
+    if (devmode.lut.lutEnabled == 1 && settings::SelectedLutEntry(devmode.lut)) {
       lutCode = image::ApplyLutFile(devmode.lut, {planes[kRed], planes[kGreen], planes[kBlue], planes[kBlack]});
     }
     for (const PlaneSpan plane : ink) {
