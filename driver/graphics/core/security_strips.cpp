@@ -94,8 +94,18 @@ void OrBytes(std::uint8_t* to, const std::uint8_t* from, std::size_t count) {
   for (std::size_t i = 0; i < count; ++i) to[i] |= from[i];
 }
 
+// to[i] |= from[count - 1 - i]; eight bytes a step, a word's bytes reversed.
 void OrReversed(std::uint8_t* to, const std::uint8_t* from, std::size_t count) {
-  for (std::size_t i = 0; i < count; ++i) to[i] |= from[count - 1 - i];
+  std::size_t i = 0;
+  for (; i + 8 <= count; i += 8) {
+    std::uint64_t into;
+    std::uint64_t word;
+    std::memcpy(&into, to + i, sizeof into);
+    std::memcpy(&word, from + count - 8 - i, sizeof word);
+    into |= __builtin_bswap64(word);
+    std::memcpy(to + i, &into, sizeof into);
+  }
+  for (; i < count; ++i) to[i] |= from[count - 1 - i];
 }
 
 // Both passes on one run: the mirror (line l gains line start + end - l),

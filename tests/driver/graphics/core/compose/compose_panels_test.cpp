@@ -327,6 +327,52 @@ TEST_F(Compose, APortraitPagesTopLeftPixelLandsInTheLastRow) {
   }
 }
 
+// A portrait page gives the planes of the same picture turned a quarter
+// turn into a landscape page, every slice read (black text over colour,
+// overlay text), in both pixel orders.
+TEST_F(Compose, APortraitPageGivesThePlanesOfItsTurnedLandscapePage) {
+  dm_.front.printMode = 19;
+  dm_.front.resinKUse = 17;
+  dm_.front.uvMode = 17;
+  for (const bool bgr : {false, true}) {
+    Page portrait(true, bgr), landscape(false, bgr);
+    std::uint32_t seed = 7;
+    const auto next = [&] {
+      seed ^= seed << 13;
+      seed ^= seed >> 17;
+      seed ^= seed << 5;
+      return seed;
+    };
+    for (LONG y = 0; y < portrait.height; ++y) {
+      for (LONG x = 0; x < portrait.width; ++x) {
+        const auto set = [&](Page::Which slice, std::uint8_t r, std::uint8_t g, std::uint8_t b) {
+          portrait.Set(slice, x, y, r, g, b);
+          landscape.Set(slice, y, 663 - x, r, g, b);  // the quarter turn of the plane mapping
+        };
+        const std::uint32_t v = next();
+        if (v % 7 == 0) {
+          set(Page::kPage, 0, 0, 0);
+          set(Page::kBlackText, 0, 0, 0);
+          if (v % 3 == 0) set(Page::kUnderText, static_cast<std::uint8_t>(v >> 8), 40, static_cast<std::uint8_t>(v >> 16));
+        } else {
+          set(Page::kPage, static_cast<std::uint8_t>(v >> 8), static_cast<std::uint8_t>(v >> 16),
+              static_cast<std::uint8_t>(v >> 24));
+        }
+        if (v % 11 == 0) set(Page::kOverlayText, 1, 1, 1);
+      }
+    }
+    dm_.job.orientation = kPortrait;
+    const auto fromPortrait = Run(portrait);
+    dm_.job.orientation = kLandscape;
+    const auto fromLandscape = Run(landscape);
+    ASSERT_EQ(Letters(fromPortrait), "SYMCKO") << bgr;
+    ASSERT_EQ(Letters(fromLandscape), "SYMCKO") << bgr;
+    for (std::size_t i = 1; i < fromPortrait.size(); ++i) {
+      EXPECT_TRUE(fromPortrait[i].payload == fromLandscape[i].payload) << Letters(fromPortrait)[i] << " " << bgr;
+    }
+  }
+}
+
 TEST_F(Compose, ASurfaceOfTheOtherShapeIsReadWithinItsBounds) {
   dm_.job.orientation = kPortrait;  // as changed after the surface was made
   Page page(false);
