@@ -1,10 +1,12 @@
 // Panel composition of a full page (colour, black from colour, overlay from
 // text, mask, security) in both orientations, without a look-up table and
-// with a text one. Each iteration also times a memcpy of the bytes the page
-// reads (four slices) and writes (seven planes) as the baseline; the ratio
+// with a text one, against the warm floor of the same bytes: one pass that
+// reads the four slices and writes the seven planes, timed in the same
+// iteration right after the page, so both find the cache as warm. The ratio
 // holds on a noisy machine.
 #include <benchmark/benchmark.h>
 
+#include <array>
 #include <chrono>
 #include <cstdint>
 #include <cstring>
@@ -27,6 +29,30 @@ using Bytes = std::vector<std::uint8_t>;
 using Clock = std::chrono::steady_clock;
 
 double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
+
+// The least any composition must do: read every byte of the four slices and
+// write every byte of the seven planes, once, at full vector width.
+using Vector = std::uint8_t __attribute__((vector_size(32)));
+
+std::uint8_t FloorPass(const std::array<Bytes, 4>& slices, Bytes& planes) {
+  Vector any[4] = {};
+  for (const Bytes& slice : slices) {
+    const std::size_t vectors = slice.size() / (4 * sizeof(Vector)) * 4;
+    const std::uint8_t* p = slice.data();
+    for (std::size_t i = 0; i < vectors; i += 4) {
+      for (std::size_t k = 0; k < 4; ++k) {
+        Vector v;
+        std::memcpy(&v, p + (i + k) * sizeof(Vector), sizeof(Vector));
+        any[k] |= v;
+      }
+    }
+  }
+  const Vector all = any[0] | any[1] | any[2] | any[3];
+  std::uint8_t seed = 0;
+  for (std::size_t i = 0; i < sizeof(Vector); ++i) seed |= all[i];
+  std::memset(planes.data(), seed, planes.size());
+  return seed;
+}
 
 // A sysroot in a temporary folder holding a text look-up table at C:\bench.lut.
 const std::u16string& TextLutPath() {
@@ -100,28 +126,27 @@ void BM_ComposePage(benchmark::State& state) {
                                        benchmark::DoNotOptimize(payload.data());
                                        return true;
                                      }};
-  // Baseline: the slices read and the seven planes written.
-  const std::size_t bytes = 4 * page.slices[0].size() + 7 * spool::kPlaneBytes;
-  Bytes from(bytes, 1), to(bytes);
-  double copySeconds = 0;
+  Bytes floorPlanes(7 * spool::kPlaneBytes);
+  graphics::ComposeWork work;  // kept from page to page, as through a document
+  double floorSeconds = 0;
   double composeSeconds = 0;
   for (auto _ : state) {
     const auto t0 = Clock::now();
-    std::memcpy(to.data(), from.data(), bytes);
-    benchmark::ClobberMemory();
-    const auto t1 = Clock::now();
     written = 0;
-    graphics::ComposePage(page.dm, 1, page.view, writer);
+    graphics::ComposePage(page.dm, 1, page.view, writer, work);
+    const auto t1 = Clock::now();
+    benchmark::DoNotOptimize(FloorPass(page.slices, floorPlanes));
+    benchmark::ClobberMemory();
     const auto t2 = Clock::now();
-    copySeconds += Seconds(t1 - t0);
-    composeSeconds += Seconds(t2 - t1);
-    state.SetIterationTime(Seconds(t2 - t1));
+    composeSeconds += Seconds(t1 - t0);
+    floorSeconds += Seconds(t2 - t1);
+    state.SetIterationTime(Seconds(t1 - t0));
   }
   if (written < 7 * spool::kPlaneBytes) state.SkipWithError("the page did not write all of its planes");
   const auto n = static_cast<double>(state.iterations());
   state.counters["ms_per_page"] = composeSeconds / n * 1e3;
-  state.counters["memcpy_ms"] = copySeconds / n * 1e3;
-  state.counters["ratio_to_memcpy"] = copySeconds > 0 ? composeSeconds / copySeconds : 0;
+  state.counters["floor_ms"] = floorSeconds / n * 1e3;
+  state.counters["ratio_to_floor"] = floorSeconds > 0 ? composeSeconds / floorSeconds : 0;
 }
 
 BENCHMARK(BM_ComposePage)

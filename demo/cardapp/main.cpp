@@ -1,8 +1,10 @@
-// zkcardapp [--printer NAME]: a sample card application. It prints one
-// member card, front and back, on the printer (default: the model's name)
+// zkcardapp [--printer NAME] [--cards N]: a sample card application. It
+// prints the member card, front and back, N times in one job (default once;
+// a longer job is for profiling) on the printer (default: the model's name)
 // through GDI, as a Windows card application does, then tells the job's id
 // and the job's spool file. The sysroot is $ZK_ROOT.
 // Exit codes: 0 printed, 1 a call failed, 2 usage.
+#include <charconv>
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -25,7 +27,7 @@ constexpr int kUsage = 2;
 constexpr char16_t kDocumentName[] = u"Member card";
 
 int Usage(const char* problem) {
-  std::fprintf(stderr, "zkcardapp: %s\nusage: zkcardapp [--printer NAME]\nThe sysroot is $ZK_ROOT.\n", problem);
+  std::fprintf(stderr, "zkcardapp: %s\nusage: zkcardapp [--printer NAME] [--cards N]\nThe sysroot is $ZK_ROOT.\n", problem);
   return kUsage;
 }
 
@@ -34,8 +36,11 @@ int Failed(const std::string& message) {
   return kFailed;
 }
 
-// The whole print job: one page per side. Returns the spooler's job id.
-DWORD PrintCard(const std::u16string& printer, const CardSettings& settings) {
+constexpr int kMostCards = 999;
+
+// The whole print job: one page per side of every card. Returns the
+// spooler's job id.
+DWORD PrintCards(const std::u16string& printer, const CardSettings& settings, int cards) {
   const DeviceContext dc(CreateDCW(nullptr, printer.c_str(), nullptr, settings.Devmode()), "CreateDCW");
   const Page page{GetDeviceCaps(dc.get(), HORZRES), GetDeviceCaps(dc.get(), VERTRES),
                   GetDeviceCaps(dc.get(), LOGPIXELSY)};
@@ -44,12 +49,14 @@ DWORD PrintCard(const std::u16string& printer, const CardSettings& settings) {
   const DOCINFOW doc{sizeof(DOCINFOW), kDocumentName, nullptr, nullptr, 0};
   const INT job = StartDocW(dc.get(), &doc);
   Check(job > 0, "StartDocW");
-  Check(StartPage(dc.get()) > 0, "StartPage");
-  DrawFront(dc.get(), page, settings.overlayTextColour);
-  Check(EndPage(dc.get()) > 0, "EndPage");
-  Check(StartPage(dc.get()) > 0, "StartPage");
-  DrawBack(dc.get(), page);
-  Check(EndPage(dc.get()) > 0, "EndPage");
+  for (int card = 0; card < cards; ++card) {
+    Check(StartPage(dc.get()) > 0, "StartPage");
+    DrawFront(dc.get(), page, settings.overlayTextColour);
+    Check(EndPage(dc.get()) > 0, "EndPage");
+    Check(StartPage(dc.get()) > 0, "StartPage");
+    DrawBack(dc.get(), page);
+    Check(EndPage(dc.get()) > 0, "EndPage");
+  }
   Check(EndDoc(dc.get()) > 0, "EndDoc");
   return static_cast<DWORD>(job);
 }
@@ -58,8 +65,20 @@ DWORD PrintCard(const std::u16string& printer, const CardSettings& settings) {
 
 int main(int argc, char** argv) {
   std::u16string printer(zk::product::CurrentBuild().shown.model);
+  int cards = 1;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
+    if (arg == "--cards") {
+      if (i + 1 >= argc) return Usage("--cards takes a number");
+      const std::string count = argv[++i];
+      int value = 0;
+      const auto [end, error] = std::from_chars(count.data(), count.data() + count.size(), value);
+      if (error != std::errc() || end != count.data() + count.size() || value < 1 || value > kMostCards) {
+        return Usage("--cards takes a number from 1 to 999");
+      }
+      cards = value;
+      continue;
+    }
     if (arg != "--printer") return Usage("unknown argument");
     if (i + 1 >= argc) return Usage("--printer takes a printer name");
     const auto name = zk::text::Utf8ToUtf16(argv[++i]);
@@ -71,7 +90,7 @@ int main(int argc, char** argv) {
   const auto settings = ReadCardSettings(printer);
   if (!settings) return Failed("the printer \"" + printerText + "\" cannot be opened or its settings read");
   try {
-    const DWORD job = PrintCard(printer, *settings);
+    const DWORD job = PrintCards(printer, *settings, cards);
     const auto spoolFile = zk::spooler::JobSpoolFile(job);
     if (!spoolFile) return Failed("job " + std::to_string(job) + " has no spool file");
     std::printf("printed \"%s\" on %s: job %u\n", zk::text::Narrow(kDocumentName).c_str(), printerText.c_str(), job);

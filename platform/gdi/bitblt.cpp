@@ -3,6 +3,7 @@
 #include "platform/gdi/detail.h"
 #include "platform/gdi/operands.h"
 #include "platform/gdi/routines.h"
+#include "platform/gdi/xlate.h"
 
 #include <optional>
 
@@ -43,6 +44,13 @@ BOOL BitBlt(SURFOBJ* psoTrg, SURFOBJ* psoSrc, SURFOBJ* psoMask, CLIPOBJ* pco, XL
         snapshot.emplace(*src, area.top + dy, area.bottom + dy);
         src = snapshot->view();
         dy -= snapshot->top();
+      }
+      // A copy that only moves bytes goes row by row without the pixel loop.
+      if (!masked && op.fore == ROP3_SRCCOPY && src->format == BMF_24BPP && dst->format == BMF_24BPP) {
+        if (const auto order = ByteOrder24(pxlo)) {
+          Copy24(*dst, DrawRects(pco, area, dst->Bounds()), *src, dx, dy, *order);
+          return TRUE;
+        }
       }
       op.source = ShiftedSource(*src, dx, dy, pxlo);
     }

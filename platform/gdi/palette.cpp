@@ -16,20 +16,20 @@ HandleTable<Palette>& Palettes() {
   return table;
 }
 
-BYTE Extract(ULONG index, ULONG mask) {
-  const int shift = std::countr_zero(mask);
-  const int width = std::popcount(mask);
-  const ULONG v = (index & mask) >> shift;
-  if (width >= 8) return static_cast<BYTE>(v >> (width - 8));
-  return static_cast<BYTE>((v * 255u + ((1u << width) - 1u) / 2u) / ((1u << width) - 1u));
+ChannelField FieldOf(ULONG mask) {
+  return {mask, std::countr_zero(mask), std::popcount(mask)};
 }
 
-ULONG Insert(BYTE c, ULONG mask) {
-  const int shift = std::countr_zero(mask);
-  const int width = std::popcount(mask);
-  const ULONG v = width >= 8 ? (static_cast<ULONG>(c) << (width - 8))
-                             : (c * ((1u << width) - 1u) + 127u) / 255u;
-  return (v << shift) & mask;
+BYTE Extract(ULONG index, const ChannelField& f) {
+  const ULONG v = (index & f.mask) >> f.shift;
+  if (f.width >= 8) return static_cast<BYTE>(v >> (f.width - 8));
+  return static_cast<BYTE>((v * 255u + ((1u << f.width) - 1u) / 2u) / ((1u << f.width) - 1u));
+}
+
+ULONG Insert(BYTE c, const ChannelField& f) {
+  const ULONG v = f.width >= 8 ? (static_cast<ULONG>(c) << (f.width - 8))
+                               : (c * ((1u << f.width) - 1u) + 127u) / 255u;
+  return (v << f.shift) & f.mask;
 }
 
 bool Contiguous(ULONG mask) {
@@ -49,13 +49,13 @@ std::optional<Palette> Palette::Make(ULONG mode, std::span<const ULONG> colors, 
       return p;
     case PAL_BITFIELDS:
       if (!Contiguous(red) || !Contiguous(green) || !Contiguous(blue)) return std::nullopt;
-      p.masks_ = {red, green, blue};
       break;
-    case PAL_RGB: p.masks_ = {0x0000FFu, 0x00FF00u, 0xFF0000u}; break;
-    case PAL_BGR: p.masks_ = {0xFF0000u, 0x00FF00u, 0x0000FFu}; break;
+    case PAL_RGB: red = 0x0000FFu, green = 0x00FF00u, blue = 0xFF0000u; break;
+    case PAL_BGR: red = 0xFF0000u, green = 0x00FF00u, blue = 0x0000FFu; break;
     default: return std::nullopt;
   }
-  p.describe_.assign(p.masks_.begin(), p.masks_.end());
+  p.fields_ = {FieldOf(red), FieldOf(green), FieldOf(blue)};
+  p.describe_ = {red, green, blue};
   return p;
 }
 
@@ -64,12 +64,12 @@ Rgb Palette::ToRgb(ULONG index) const {
     const ULONG c = index < describe_.size() ? describe_[index] : 0;
     return {static_cast<BYTE>(c), static_cast<BYTE>(c >> 8), static_cast<BYTE>(c >> 16)};
   }
-  return {Extract(index, masks_[0]), Extract(index, masks_[1]), Extract(index, masks_[2])};
+  return {Extract(index, fields_[0]), Extract(index, fields_[1]), Extract(index, fields_[2])};
 }
 
 ULONG Palette::FromRgb(Rgb rgb) const {
   if (mode_ != PAL_INDEXED) {
-    return Insert(rgb.r, masks_[0]) | Insert(rgb.g, masks_[1]) | Insert(rgb.b, masks_[2]);
+    return Insert(rgb.r, fields_[0]) | Insert(rgb.g, fields_[1]) | Insert(rgb.b, fields_[2]);
   }
   ULONG best = 0;
   long bestDistance = std::numeric_limits<long>::max();

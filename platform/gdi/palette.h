@@ -17,6 +17,14 @@ struct Rgb {
   BYTE b;
 };
 
+// A bit-field channel: its mask with the mask's shift and width, taken once
+// when the palette is made.
+struct ChannelField {
+  ULONG mask = 0;
+  int shift = 0;
+  int width = 0;
+};
+
 class Palette {
  public:
   // Empty for an unknown mode, an indexed palette without colours or a
@@ -30,10 +38,12 @@ class Palette {
   ULONG FromRgb(Rgb rgb) const;
   // Indexed: the colours (0x00BBGGRR); otherwise the red, green and blue masks.
   std::span<const ULONG> Describe() const { return describe_; }
+  // Red, green and blue of a palette that is not indexed.
+  const std::array<ChannelField, 3>& Fields() const { return fields_; }
 
  private:
   ULONG mode_ = 0;
-  std::array<ULONG, 3> masks_{};
+  std::array<ChannelField, 3> fields_{};
   std::vector<ULONG> describe_;
 };
 

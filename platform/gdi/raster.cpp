@@ -1,6 +1,12 @@
 #include "platform/gdi/raster.h"
 
+#include <cstdint>
+#include <cstring>
 #include <vector>
+
+#if defined(__x86_64__)
+#include <tmmintrin.h>
+#endif
 
 namespace zk::gdi::detail {
 
@@ -62,6 +68,91 @@ void Apply(const BitmapView& dst, std::span<const RECTL> rects, const RasterOp& 
         const ULONG s = needSource ? source[i] : 0;
         const ULONG d = Rop3UsesDest(rop) ? dst.Get(x, y) : 0;
         dst.Set(x, y, Rop3(rop, op.pattern, s, d));
+      }
+    }
+  }
+}
+
+namespace {
+
+// Red and blue trade places: a pixel read as four bytes, reversed, is the
+// turned pixel in its top three; each store's fourth byte is overwritten by
+// the next pixel, so the last pixel goes on its own.
+#if defined(__x86_64__)
+// Five pixels a step with one byte shuffle; the step's sixteenth byte is the
+// next pixel's first, which the next step or the caller writes again, so at
+// least six pixels must remain. Returns the pixels done.
+__attribute__((target("ssse3"))) std::size_t SwapRedBlueShuffled(BYTE* to, const BYTE* from, std::size_t pixels) {
+  const __m128i order = _mm_setr_epi8(2, 1, 0, 5, 4, 3, 8, 7, 6, 11, 10, 9, 14, 13, 12, 15);
+  std::size_t i = 0;
+  // Four steps at once: their loads come before the stores that overlap them.
+  for (; i + 21 <= pixels; i += 20) {
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + 3 * i));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + 3 * i + 15));
+    const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + 3 * i + 30));
+    const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + 3 * i + 45));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + 3 * i), _mm_shuffle_epi8(a, order));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + 3 * i + 15), _mm_shuffle_epi8(b, order));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + 3 * i + 30), _mm_shuffle_epi8(c, order));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + 3 * i + 45), _mm_shuffle_epi8(d, order));
+  }
+  for (; i + 6 <= pixels; i += 5) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + 3 * i));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + 3 * i), _mm_shuffle_epi8(v, order));
+  }
+  return i;
+}
+
+bool HasByteShuffle() {
+  static const bool has = __builtin_cpu_supports("ssse3");
+  return has;
+}
+#endif
+
+void SwapRedBlue(BYTE* to, const BYTE* from, std::size_t pixels) {
+  if (pixels == 0) return;
+#if defined(__x86_64__)
+  if (HasByteShuffle()) {
+    const std::size_t done = SwapRedBlueShuffled(to, from, pixels);
+    to += 3 * done;
+    from += 3 * done;
+    pixels -= done;
+  }
+#endif
+  for (std::size_t i = 0; i + 1 < pixels; ++i, to += 3, from += 3) {
+    std::uint32_t v;
+    std::memcpy(&v, from, sizeof v);
+    v = __builtin_bswap32(v) >> 8;
+    std::memcpy(to, &v, sizeof v);
+  }
+  const BYTE b = from[0];
+  to[0] = from[2];
+  to[1] = from[1];
+  to[2] = b;
+}
+
+}  // namespace
+
+void Copy24(const BitmapView& dst, std::span<const RECTL> rects, const BitmapView& src, LONG dx, LONG dy,
+            const std::array<std::size_t, 3>& order) {
+  constexpr std::array<std::size_t, 3> kSame{0, 1, 2};
+  constexpr std::array<std::size_t, 3> kSwapped{2, 1, 0};
+  for (const RECTL& r : rects) {
+    const auto pixels = static_cast<std::size_t>(r.right - r.left);
+    for (LONG y = r.top; y < r.bottom; ++y) {
+      BYTE* to = dst.Row(y) + 3 * static_cast<std::ptrdiff_t>(r.left);
+      const BYTE* from = src.Row(y + dy) + 3 * static_cast<std::ptrdiff_t>(r.left + dx);
+      if (order == kSame) {
+        std::memcpy(to, from, 3 * pixels);
+      } else if (order == kSwapped) {
+        SwapRedBlue(to, from, pixels);
+      } else {
+        for (std::size_t i = 0; i < pixels; ++i, to += 3, from += 3) {
+          const BYTE pixel[3] = {from[0], from[1], from[2]};
+          to[0] = pixel[order[0]];
+          to[1] = pixel[order[1]];
+          to[2] = pixel[order[2]];
+        }
       }
     }
   }

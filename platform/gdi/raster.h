@@ -6,6 +6,8 @@
 #include "platform/gdi/bitmap_view.h"
 #include "platform/gdi/rop.h"
 
+#include <array>
+#include <cstddef>
 #include <functional>
 #include <span>
 
@@ -35,6 +37,12 @@ struct RasterOp {
 
 // Applies the operation to every pixel of the (clipped, in-bounds) rectangles.
 void Apply(const BitmapView& dst, std::span<const RECTL> rects, const RasterOp& op);
+
+// A copy between 24-bit bitmaps whose translation only moves the bytes of a
+// pixel (`order`: for each destination byte, the source byte), row by row
+// from source pixel (x + dx, y + dy); the bitmaps do not share bits.
+void Copy24(const BitmapView& dst, std::span<const RECTL> rects, const BitmapView& src, LONG dx, LONG dy,
+            const std::array<std::size_t, 3>& order);
 
 // A solid fill: Apply with the pattern only.
 void Fill(const BitmapView& dst, std::span<const RECTL> rects, ULONG color, BYTE rop3);

@@ -5,21 +5,38 @@
 #include "platform/gdi/xlate_object.h"
 
 #include <algorithm>
+#include <array>
+#include <optional>
 #include <atomic>
 #include <cstring>
 
 namespace zk::gdi {
 namespace detail {
 
+// A channel of 8 bits in both palettes moves as a whole byte.
+struct ChannelMove {
+  int from = 0;  // the channel's shift in the source index
+  int to = 0;    // and in the destination index
+};
+using ChannelMoves = std::array<ChannelMove, 3>;
+
 struct XlateImpl : XLATEOBJ {
   std::shared_ptr<Palette> source;
   std::shared_ptr<Palette> destination;
   std::vector<ULONG> table;
+  std::optional<ChannelMoves> moves;  // between direct palettes of 8-bit channels
+
+  ULONG Move(ULONG index) const {
+    const ChannelMoves& m = *moves;
+    return (((index >> m[0].from) & 0xFFu) << m[0].to) | (((index >> m[1].from) & 0xFFu) << m[1].to) |
+           (((index >> m[2].from) & 0xFFu) << m[2].to);
+  }
 
   ULONG Convert(ULONG index) const {
     if (flXlate & XO_TRIVIAL) return index;
     if (flXlate & XO_TABLE) return index < table.size() ? table[index] : 0;
     if (!source || !destination) return index;
+    if (moves) return Move(index);
     return destination->FromRgb(source->ToRgb(index));
   }
 };
@@ -37,6 +54,18 @@ std::unique_ptr<XlateImpl> MakeImpl(FLONG flags) {
   return impl;
 }
 
+std::optional<ChannelMoves> MovesOf(const Palette& source, const Palette& destination) {
+  if (source.Mode() == PAL_INDEXED || destination.Mode() == PAL_INDEXED) return std::nullopt;
+  ChannelMoves moves;
+  for (std::size_t c = 0; c < moves.size(); ++c) {
+    const ChannelField& from = source.Fields()[c];
+    const ChannelField& to = destination.Fields()[c];
+    if (from.width != 8 || to.width != 8) return std::nullopt;
+    moves[c] = {from.shift, to.shift};
+  }
+  return moves;
+}
+
 void AttachTable(XlateImpl& impl) {
   impl.cEntries = static_cast<ULONG>(impl.table.size());
   impl.pulXlate = impl.table.data();
@@ -51,7 +80,25 @@ void Translate(const XLATEOBJ* xlate, std::span<ULONG> values) {
     return;
   }
   const auto& impl = static_cast<const XlateImpl&>(*xlate);
+  if (impl.moves) {
+    for (ULONG& v : values) v = impl.Move(v);
+    return;
+  }
   for (ULONG& v : values) v = impl.Convert(v);
+}
+
+std::optional<std::array<std::size_t, 3>> ByteOrder24(const XLATEOBJ* xlate) {
+  if (xlate == nullptr || (xlate->flXlate & XO_TRIVIAL)) return std::array<std::size_t, 3>{0, 1, 2};
+  if (xlate->flXlate & XO_TABLE) return std::nullopt;
+  const auto& impl = static_cast<const XlateImpl&>(*xlate);
+  if (!impl.moves) return std::nullopt;
+  std::array<std::size_t, 3> order{3, 3, 3};
+  for (const ChannelMove& m : *impl.moves) {
+    if (m.from % 8 != 0 || m.to % 8 != 0 || m.from > 16 || m.to > 16) return std::nullopt;
+    order[static_cast<std::size_t>(m.to / 8)] = static_cast<std::size_t>(m.from / 8);
+  }
+  if (std::ranges::find(order, std::size_t{3}) != order.end()) return std::nullopt;
+  return order;
 }
 
 ULONG Translate(const XLATEOBJ* xlate, ULONG value) {
@@ -86,6 +133,7 @@ std::optional<XlateObject> XlateObject::FromPalettes(HPALETTE source, HPALETTE d
   impl->iDstType = static_cast<USHORT>(dst->Mode());
   impl->source = src;
   impl->destination = dst;
+  impl->moves = detail::MovesOf(*src, *dst);
   if (src->Mode() == PAL_INDEXED) {
     const auto colors = src->Describe();
     impl->table.resize(colors.size());

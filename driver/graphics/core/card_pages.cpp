@@ -27,13 +27,21 @@ bool HasSeparateOverlayPage(const settings::SideSettings& side) {
   return settings::PrintModeHasOverlay(side.printMode) && side.uvMode == kUvSeparatePage;
 }
 
+BYTE PrintedSideMode(const settings::JobSettings& job) {
+  switch (job.sideMode) {
+    case spool::kSideModeOneSide:
+    case spool::kSideModeBothSides: return job.sideMode;
+    default: return spool::kSideModeNoPrinting;
+  }
+}
+
 DWORD SidePageCount(const settings::SideSettings& side) {
   return 1 + (HasSeparateBlackPage(side) ? 1 : 0) + (HasSeparateOverlayPage(side) ? 1 : 0);
 }
 
 PagePosition PositionOfPage(const settings::PrivateDevmode& devmode, DWORD pageNumber) {
   const DWORD front = SidePageCount(devmode.front);
-  switch (devmode.job.sideMode) {
+  switch (PrintedSideMode(devmode.job)) {
     case spool::kSideModeOneSide: {
       const DWORD position = PositionInCard(pageNumber, front);
       return {image::CardSide::kFront, position, position == front};

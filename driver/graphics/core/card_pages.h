@@ -15,6 +15,10 @@ namespace zk::graphics {
 bool HasSeparateBlackPage(const settings::SideSettings& side);
 bool HasSeparateOverlayPage(const settings::SideSettings& side);
 
+// The side mode the driver acts on: one side, both sides, or no printing,
+// which an unknown stored value also means, in the stream as everywhere.
+BYTE PrintedSideMode(const settings::JobSettings& job);
+
 // Pages one side takes.
 DWORD SidePageCount(const settings::SideSettings& side);
 

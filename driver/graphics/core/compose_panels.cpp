@@ -12,6 +12,7 @@
 #include "driver/graphics/core/derived_settings.h"
 #include "driver/graphics/core/page_separation.h"
 #include "driver/graphics/core/panel_rules.h"
+#include "driver/graphics/core/page_pixels.h"
 #include "driver/graphics/core/security_strips.h"
 #include "driver/graphics/core/spool_output.h"
 #include "driver/graphics/core/surface.h"
@@ -46,120 +47,21 @@ constexpr std::uint8_t kBlackGreyCutoff = 250;
 
 enum PlaneIndex : std::size_t { kRed, kGreen, kBlue, kBlack, kOverlay, kMask, kSecurity, kScratch, kPlaneCount };
 
-// The page's eight planes, one block for the page; null when it cannot be had.
+// The page's eight planes, in the block the document keeps.
 class PagePlanes {
  public:
-  bool Allocate() {
-    block_.reset(new (std::nothrow) std::uint8_t[kPlaneCount * kPlaneBytes]);
+  bool Allocate(ComposeWork& work) {
+    block_ = work.Block(kPlaneCount * kPlaneBytes);
     return block_ != nullptr;
   }
-  PlaneSpan operator[](PlaneIndex index) const { return {block_.get() + index * kPlaneBytes, kPlaneBytes}; }
+  PlaneSpan operator[](PlaneIndex index) const { return {block_ + index * kPlaneBytes, kPlaneBytes}; }
   image::RgbPlanes Rgb() const { return {(*this)[kRed], (*this)[kGreen], (*this)[kBlue]}; }
 
  private:
-  std::unique_ptr<std::uint8_t[]> block_;
+  std::uint8_t* block_ = nullptr;
 };
 
 void Fill(PlaneSpan plane, std::uint8_t value) { std::memset(plane.data(), value, plane.size()); }
-
-// The part of the slices that lands on the plane, and how.
-struct Mapping {
-  image::PageOrientation shape = image::PageOrientation::kLandscape;
-  std::int64_t width = 0;  // pixels used of each row
-  std::int64_t height = 0;
-  std::size_t red = 0;  // byte of each channel within a pixel
-  std::size_t blue = 2;
-};
-
-std::optional<Mapping> MappingOf(const PageSlices& s) {
-  if (s.width <= 0 || s.height <= 0 || s.stride < 3 * s.width) return std::nullopt;
-  const auto bytes = static_cast<std::size_t>(s.stride * s.height);
-  for (const auto slice : {s.page, s.blackText, s.underText, s.overlayText}) {
-    if (slice.size() < bytes) return std::nullopt;
-  }
-  Mapping m;
-  m.shape = s.width >= s.height ? image::PageOrientation::kLandscape : image::PageOrientation::kPortrait;
-  const image::PageSize page = image::PageSizeOf(m.shape);
-  m.width = std::min(s.width, page.width);
-  m.height = std::min(s.height, page.height);
-  if (s.bgr) std::swap(m.red, m.blue);
-  return m;
-}
-
-// Calls f(plane position, pixel offset) for every mapped pixel.
-// The mapping is clipped to the page, so the unchecked position is safe; the
-// orientation is a constant in each loop so the position folds to arithmetic.
-template <class F>
-void ForEachPixel(const Mapping& m, std::int64_t stride, F&& f) {
-  using image::PageOrientation;
-  for (std::int64_t y = 0; y < m.height; ++y) {
-    const std::int64_t rowOffset = y * stride;
-    if (m.shape == PageOrientation::kLandscape) {
-      for (std::int64_t x = 0; x < m.width; ++x) {
-        f(image::PlanePositionOnPage(PageOrientation::kLandscape, x, y), static_cast<std::size_t>(rowOffset + 3 * x));
-      }
-    } else {
-      for (std::int64_t x = 0; x < m.width; ++x) {
-        f(image::PlanePositionOnPage(PageOrientation::kPortrait, x, y), static_cast<std::size_t>(rowOffset + 3 * x));
-      }
-    }
-  }
-}
-
-bool IsWhite(const std::uint8_t* pixel) { return pixel[0] == kWhite && pixel[1] == kWhite && pixel[2] == kWhite; }
-bool IsBlack(const std::uint8_t* pixel) { return pixel[0] == 0 && pixel[1] == 0 && pixel[2] == 0; }
-
-void CopyPage(const PageSlices& s, const Mapping& m, const PagePlanes& planes) {
-  std::uint8_t* red = planes[kRed].data();
-  std::uint8_t* green = planes[kGreen].data();
-  std::uint8_t* blue = planes[kBlue].data();
-  if (m.width * m.height != static_cast<std::int64_t>(kPlaneBytes)) {
-    Fill(planes[kRed], kWhite);
-    Fill(planes[kGreen], kWhite);
-    Fill(planes[kBlue], kWhite);
-  }
-  const std::uint8_t* page = s.page.data();
-  ForEachPixel(m, s.stride, [&](std::size_t dot, std::size_t at) {
-    red[dot] = page[at + m.red];
-    green[dot] = page[at + 1];
-    blue[dot] = page[at + m.blue];
-  });
-}
-
-void BlackFromText(const PageSlices& s, const Mapping& m, const PagePlanes& planes, BYTE source) {
-  std::uint8_t* red = planes[kRed].data();
-  std::uint8_t* green = planes[kGreen].data();
-  std::uint8_t* blue = planes[kBlue].data();
-  std::uint8_t* black = planes[kBlack].data();
-  const bool clearColour = source == kBlackFromText;
-  ForEachPixel(m, s.stride, [&](std::size_t dot, std::size_t at) {
-    if (!IsBlack(s.blackText.data() + at) || !IsBlack(s.page.data() + at)) return;
-    black[dot] = kInk;
-    if (clearColour) red[dot] = green[dot] = blue[dot] = kWhite;
-  });
-  if (source != kBlackFromTextOverColour) return;
-  // What the text covered is printed in colour under the black.
-  ForEachPixel(m, s.stride, [&](std::size_t dot, std::size_t at) {
-    const std::uint8_t* under = s.underText.data() + at;
-    if (IsWhite(under) || black[dot] != kInk) return;
-    red[dot] = under[m.red];
-    green[dot] = under[1];
-    blue[dot] = under[m.blue];
-  });
-}
-
-void BlackFromColour(const PagePlanes& planes, BYTE source) {
-  std::uint8_t* red = planes[kRed].data();
-  std::uint8_t* green = planes[kGreen].data();
-  std::uint8_t* blue = planes[kBlue].data();
-  std::uint8_t* black = planes[kBlack].data();
-  const bool clearColour = source == kBlackFromColour;
-  for (std::size_t i = 0; i < kPlaneBytes; ++i) {
-    if ((red[i] | green[i] | blue[i]) != 0) continue;
-    black[i] = kInk;
-    if (clearColour) red[i] = green[i] = blue[i] = kWhite;
-  }
-}
 
 void BlackFromPageGrey(const settings::DitherSettings& dither, const PagePlanes& planes) {
   (void)image::ApplyBlackGamma(dither, planes.Rgb());
@@ -186,13 +88,6 @@ void OverlayFromPageGrey(const PagePlanes& planes, DWORD noPrintColor) {
     if (red[i] == none.red && green[i] == none.green && blue[i] == none.blue) red[i] = green[i] = blue[i] = 0;
     overlay[i] = image::GreyLevel(red[i], green[i], blue[i]);
   }
-}
-
-void OverlayFromText(const PageSlices& s, const Mapping& m, const PagePlanes& planes) {
-  std::uint8_t* overlay = planes[kOverlay].data();
-  ForEachPixel(m, s.stride, [&](std::size_t dot, std::size_t at) {
-    if (!IsWhite(s.overlayText.data() + at)) overlay[dot] = kInk;
-  });
 }
 
 std::u16string FieldText(std::span<const WCHAR> field) {
@@ -226,13 +121,19 @@ void ReportFileError(settings::PrivateDevmode& devmode, const image::OverlayLoad
 
 void ComposePage(settings::PrivateDevmode& devmode, DWORD pageNumber, const PageSlices& slices,
                  const PanelWriter& writer) {
+  ComposeWork work;
+  ComposePage(devmode, pageNumber, slices, writer, work);
+}
+
+void ComposePage(settings::PrivateDevmode& devmode, DWORD pageNumber, const PageSlices& slices,
+                 const PanelWriter& writer, ComposeWork& work) {
   const settings::JobSettings& job = devmode.job;
-  if (job.sideMode == spool::kSideModeNoPrinting || job.jobFailed != 0) return;
+  if (PrintedSideMode(job) == spool::kSideModeNoPrinting || job.jobFailed != 0) return;
   if (settings::FindCardIndex(job.cardId) < 0) return;
   const auto mapping = MappingOf(slices);
   if (!mapping) return;
   PagePlanes planes;
-  if (!planes.Allocate()) return;
+  if (!planes.Allocate(work)) return;
 
   const PagePosition position = PositionOfPage(devmode, pageNumber);
   const settings::SideSettings& side = position.side == image::CardSide::kBack ? devmode.back : devmode.front;
@@ -242,22 +143,16 @@ void ComposePage(settings::PrivateDevmode& devmode, DWORD pageNumber, const Page
   const image::CardSide cardSide = position.side.value_or(image::CardSide::kFront);
   const bool turned = image::SidePlanesTurned(orientation, cardSide, side.rotate180);
 
-  // Separation.
+  // Separation. The dot-by-dot steps go with the one pass over the page;
+  // the inversion too when nothing between needs red, green and blue.
   image::OverlayLoadResult overlayLoad;
+  const bool inkPlanes = supplies.colour || supplies.black;
+  const BYTE blackSource = BlackSourceOf(kind, side);
+  const BYTE overlaySource = OverlaySourceOf(kind, side);
+  const bool invertInPass = inkPlanes && devmode.color.colorEnabled != 1 && blackSource != kFromPageGrey;
   if (kind != 0) {
-    CopyPage(slices, *mapping, planes);
     Fill(planes[kBlack], 0);
     Fill(planes[kOverlay], 0);
-    switch (const BYTE source = BlackSourceOf(kind, side)) {
-      case kBlackFromText:
-      case kBlackFromTextOverColour: BlackFromText(slices, *mapping, planes, source); break;
-      case kBlackFromColour:
-      case kBlackFromColourWithYmc: BlackFromColour(planes, source); break;
-      case kFromPageGrey: BlackFromPageGrey(devmode.dither, planes); break;
-      default: break;
-    }
-    const BYTE overlaySource = OverlaySourceOf(kind, side);
-    if (overlaySource == kFromPageGrey) OverlayFromPageGrey(planes, side.noPrintColor);
     if (overlaySource == kOverlayFromFiles || overlaySource == kOverlayFromTextAndFiles) {
       overlayLoad = image::LoadOverlayBitmaps(devmode.overlay, side.noPrintColor, orientation, cardSide,
                                               planes[kOverlay]);
@@ -265,9 +160,16 @@ void ComposePage(settings::PrivateDevmode& devmode, DWORD pageNumber, const Page
         devmode.printerSettings.failedOverlayIndex = static_cast<DWORD>(*overlayLoad.failedIndex);
       }
     }
-    if (overlaySource == kOverlayFromText || overlaySource == kOverlayFromTextAndFiles) {
-      OverlayFromText(slices, *mapping, planes);
-    }
+    const PixelSteps steps{
+        .blackSource = blackSource,
+        .overlayFromText = overlaySource == kOverlayFromText || overlaySource == kOverlayFromTextAndFiles,
+        .invert = invertInPass,
+    };
+    SeparatePixels(slices, *mapping, steps,
+                   {planes[kRed].data(), planes[kGreen].data(), planes[kBlue].data(), planes[kBlack].data(),
+                    planes[kOverlay].data()});
+    if (blackSource == kFromPageGrey) BlackFromPageGrey(devmode.dither, planes);
+    if (overlaySource == kFromPageGrey) OverlayFromPageGrey(planes, side.noPrintColor);
   }
 
   writer.printerSettings();
@@ -276,10 +178,11 @@ void ComposePage(settings::PrivateDevmode& devmode, DWORD pageNumber, const Page
   const bool areas = devmode.area.areaEnabled == 1;
   const PlaneSpan ink[] = {planes[kBlue], planes[kGreen], planes[kRed], planes[kBlack]};  // Y, M, C, K
   ResultCode lutCode = kResultSuccess;
-  if (supplies.colour || supplies.black) {
+  if (inkPlanes) {
     if (devmode.color.colorEnabled == 1) (void)image::ApplyColorAdjust(devmode.color, planes.Rgb());
-    (void)image::InvertToCmy(planes.Rgb());
-    if (devmode.lut.lutEnabled == 1 && devmode.lut.lutIndex != -1) {
+    if (!invertInPass) (void)image::InvertToCmy(planes.Rgb());
+    // An index outside the table's entries selects no table, like -1.
+    if (devmode.lut.lutEnabled == 1 && settings::SelectedLutEntry(devmode.lut)) {
       lutCode = image::ApplyLutFile(devmode.lut, {planes[kRed], planes[kGreen], planes[kBlue], planes[kBlack]});
     }
     for (const PlaneSpan plane : ink) {
@@ -302,14 +205,18 @@ void ComposePage(settings::PrivateDevmode& devmode, DWORD pageNumber, const Page
   if (black) writer.record(SpoolRecordType::REC_PLANE_K, planes[kBlack], 0);
 
   if (black && HasSecurityPlane(kind, side)) {
-    const PlaneSpan scratch = planes[kScratch];
     const PlaneSpan security = planes[kSecurity];
-    std::memcpy(scratch.data(), planes[kBlack].data(), kPlaneBytes);
-    TransformSecurityStrips(scratch, security, orientation);
-    // Without the pattern file the scratch plane still equals the security
-    // plane and the OR changes nothing.
-    (void)image::ReadSecurityPattern(scratch);
-    for (std::size_t i = 0; i < kPlaneBytes; ++i) security[i] |= scratch[i];
+    std::memcpy(security.data(), planes[kBlack].data(), kPlaneBytes);
+    TransformSecurityStripsInPlace(security, orientation);
+    // A document that found no pattern file does not look for it again.
+    if (!work.PatternMissing()) {
+      const PlaneSpan scratch = planes[kScratch];
+      if (image::ReadSecurityPattern(scratch)) {
+        image::OrPlane(security, scratch);
+      } else {
+        work.NotePatternMissing();
+      }
+    }
     if (image::IsPlaneNonEmpty(security)) writer.record(SpoolRecordType::REC_PLANE_SECURITY, security, 0);
   }
 
@@ -347,7 +254,7 @@ void ComposePanels(DriverPdev& pdev) {
       .record = [&pdev](SpoolRecordType type, std::span<const std::uint8_t> payload,
                         std::uint32_t parameter) { return WriteSpoolRecord(pdev, type, payload, parameter); },
   };
-  ComposePage(pdev.settings.devmode, pdev.pageNumber, slices, writer);
+  ComposePage(pdev.settings.devmode, pdev.pageNumber, slices, writer, pdev.composeWork);
 }
 
 }  // namespace zk::graphics

@@ -8,24 +8,13 @@
 #include <functional>
 #include <span>
 
+#include "driver/graphics/core/compose_work.h"
+#include "driver/graphics/core/page_pixels.h"
 #include "driver/graphics/core/pdev.h"
 #include "driver/graphics/stream/spool_record.h"
 #include "driver/settings/devmode_layout.h"
 
 namespace zk::graphics {
-
-// The slices of a drawn page as composition reads them: 24-bit pixels, rows
-// `stride` bytes apart, each slice stride x height bytes.
-struct PageSlices {
-  std::span<const std::uint8_t> page;
-  std::span<const std::uint8_t> blackText;
-  std::span<const std::uint8_t> underText;
-  std::span<const std::uint8_t> overlayText;
-  std::int64_t width = 0;
-  std::int64_t height = 0;
-  std::int64_t stride = 0;
-  bool bgr = false;  // pixel bytes blue, green, red (colour kind 3)
-};
 
 // Where composition puts its records.
 struct PanelWriter {
@@ -37,6 +26,11 @@ struct PanelWriter {
 // slices' own shape (wider than tall: landscape), so a page never reads past
 // its slices whatever the settings say. Sets jobFailed, and
 // failedOverlayIndex, on a file error.
+// `work` carries the plane block and the pattern file's absence from page
+// to page of a document.
+void ComposePage(settings::PrivateDevmode& devmode, DWORD pageNumber, const PageSlices& slices,
+                 const PanelWriter& writer, ComposeWork& work);
+// The same for a page on its own.
 void ComposePage(settings::PrivateDevmode& devmode, DWORD pageNumber, const PageSlices& slices,
                  const PanelWriter& writer);
 

@@ -23,6 +23,14 @@ inline constexpr DWORD kColourKindBgr = 3;        // modes 2 and 3 with option w
 
 constexpr bool ColourKindHasSurface(DWORD kind) { return kind == kColourKindRgb || kind == kColourKindBgr; }
 
+// A colour index of the surface (a brush's solid colour) as a Windows colour
+// value, red in the low byte, so that it compares with colours the settings
+// store. Kind 3 keeps blue in the low byte.
+constexpr DWORD ColorRefOfSurfaceColour(DWORD kind, DWORD index) {
+  if (kind != kColourKindBgr) return index;
+  return ((index & 0xFFu) << 16) | (index & 0xFF00u) | ((index >> 16) & 0xFFu);
+}
+
 // RenderFlags bits.
 inline constexpr DWORD kRenderMonoBase = 0x50;
 inline constexpr DWORD kRenderMonoOption1 = 0x01;

@@ -27,6 +27,7 @@ void StartDoc(DriverPdev& pdev, const WCHAR* documentName, DWORD jobId) {
     pdev.documentName.assign(documentName, text::BoundedLength(documentName, kDocumentNameChars));
   }
   if (jobId != 0) pdev.jobId = jobId;
+  pdev.composeWork.Release();
   // Windows 2000 hands over the name of the spool file; the job knows the real one.
   if (settings::CurrentWindowsVersionCode() == settings::kVersionCodeWindows2000 && jobId != 0) {
     pdev.documentName = JobDocumentName(pdev);
@@ -73,6 +74,7 @@ void EndDoc(DriverPdev& pdev) {
   pdev.pageNumber = 0;
   pdev.documentFlags = 0;
   pdev.output.EndDocument();
+  pdev.composeWork.Release();
 }
 
 void StartBanding(DriverPdev& pdev, POINTL* origin) {

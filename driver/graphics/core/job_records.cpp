@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "driver/graphics/core/card_pages.h"
+
 namespace zk::graphics {
 
 namespace {
@@ -62,7 +64,7 @@ bool RuleHolds(ItemRule rule, const settings::PrivateDevmode& devmode) {
   const BYTE laminate = devmode.printerSettings.laminateMode;
   switch (rule) {
     case ItemRule::kPrintSetting:
-      return devmode.job.sideMode != spool::kSideModeNoPrinting &&
+      return PrintedSideMode(devmode.job) != spool::kSideModeNoPrinting &&
              devmode.printerSettings.printerSettingsEnabled == kPrinterSettingsOn;
     case ItemRule::kMagnetic:
       return devmode.job.magneticOption != 0;
@@ -83,7 +85,7 @@ spool::JobParameters MakeJobParameters(const settings::PrivateDevmode& devmode) 
   spool::JobParameters p;
   p.copies = devmode.options.copies;
   p.sideMode = static_cast<std::uint8_t>(
-      job.sideMode + ((job.cardFlags & kCardReverseBeforeEject) ? spool::kSideModeReverseBeforeEject : 0));
+      PrintedSideMode(job) + ((job.cardFlags & kCardReverseBeforeEject) ? spool::kSideModeReverseBeforeEject : 0));
   p.jobHeaderByte = job.jobHeaderByte;
   p.magneticOption = job.magneticOption;
   p.icOption = job.icOption;

@@ -1,5 +1,6 @@
 #include "driver/graphics/core/page_separation.h"
 
+#include "driver/graphics/core/card_pages.h"
 #include "driver/graphics/core/compose_panels.h"
 #include "driver/graphics/stream/spool_record.h"
 
@@ -7,7 +8,7 @@ namespace zk::graphics {
 
 bool PageIsSeparated(const DriverPdev& pdev) {
   const settings::JobSettings& job = pdev.settings.devmode.job;
-  return job.sideMode != spool::kSideModeNoPrinting && job.jobFailed == 0 && pdev.processorMismatch == 0;
+  return PrintedSideMode(job) != spool::kSideModeNoPrinting && job.jobFailed == 0 && pdev.processorMismatch == 0;
 }
 
 void SeparatePage(DriverPdev& pdev) {

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "driver/graphics/core/compose_work.h"
 #include "driver/graphics/core/derived_settings.h"
 #include "driver/graphics/core/output_buffer.h"
 #include "driver/graphics/core/page_geometry.h"
@@ -106,6 +107,7 @@ struct DriverPdev {
   ULONG reportedDiagonal = 0;
 
   WorkAreas work;
+  ComposeWork composeWork;  // panel composition's planes, kept through a document
   OutputBuffer output;
   DWORD documentFlags = 0;  // DOC_JOB_STARTED, DOC_PAGE_OPEN, DOC_PAGE_SENT; see DocumentFlags()
   std::array<std::vector<std::uint8_t>, kScratchBufferCount> scratch;

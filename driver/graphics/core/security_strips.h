@@ -16,4 +16,7 @@ inline constexpr std::size_t kSecurityStripWidth = 60;
 // rows. Nothing happens unless both are one plane long.
 void TransformSecurityStrips(image::PlaneSpan black, image::PlaneSpan out, image::PageOrientation orientation);
 
+// The same on one plane, in place.
+void TransformSecurityStripsInPlace(image::PlaneSpan plane, image::PageOrientation orientation);
+
 }  // namespace zk::graphics

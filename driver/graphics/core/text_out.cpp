@@ -274,7 +274,8 @@ BOOL TextOut(DriverPdev& pdev, SURFOBJ* pso, STROBJ* pstro, FONTOBJ* pfo, CLIPOB
   std::optional<SliceText> kind;
   if (pboFore->iSolidColor == 0) {
     kind = SliceText::kBlack;
-  } else if (const auto colour = OverlayTextColour(pdev); colour && *colour == pboFore->iSolidColor) {
+  } else if (const auto colour = OverlayTextColour(pdev);
+             colour && *colour == ColorRefOfSurfaceColour(pdev.derived.colourKind, pboFore->iSolidColor)) {
     kind = SliceText::kOverlay;
   }
   if (!kind) return EngTextOut(pso, pstro, pfo, pco, prclExtra, prclOpaque, pboFore, pboOpaque, origin.get(), mix);

@@ -21,4 +21,11 @@ bool ReadSecurityPattern(PlaneSpan scratch) {
   return true;
 }
 
+void OrPlane(PlaneSpan security, ConstPlaneSpan pattern) {
+  const std::size_t length = std::min(security.size(), pattern.size());
+  std::uint8_t* const to = security.data();
+  const std::uint8_t* const from = pattern.data();
+  for (std::size_t i = 0; i < length; ++i) to[i] |= from[i];
+}
+
 }  // namespace zk::image

@@ -16,4 +16,7 @@ std::u16string SecurityPatternPath();
 // when the file does not open as a regular file.
 bool ReadSecurityPattern(PlaneSpan scratch);
 
+// security |= pattern, byte by byte, over the shorter of the two.
+void OrPlane(PlaneSpan security, ConstPlaneSpan pattern);
+
 }  // namespace zk::image

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <functional>
 
@@ -93,6 +94,53 @@ TEST(CopyTest, IndexedAndTrueColourSourcesThroughPalettes) {
       ASSERT_TRUE(EngCopyBits(dst.so(), src.so(), nullptr, xlate->get(), &r, &at));
       for (LONG x = 0; x < 4; ++x) {
         EXPECT_EQ(AsRgb(dst.At(x, 0), deviceMode), expected[c][x]) << "pixel " << x;
+      }
+    }
+  }
+}
+
+// 24-bit onto 24-bit moves each pixel's bytes, fast where it can: every
+// width (the fast copy works in steps of five and twenty pixels), every
+// offset, bytes around the copied stretch untouched.
+struct Copy24Case {
+  const char* name;
+  std::array<FLONG, 3> source;       // red, green, blue masks of the picture
+  std::array<FLONG, 3> destination;  // and of the device
+  std::array<int, 3> from;           // destination byte i takes source byte from[i]
+};
+
+TEST(CopyTest, TwentyFourBitPixelsKeepTheirColoursAtEveryWidth) {
+  const Copy24Case cases[] = {
+      {"BgrToRgb", {0xFF0000, 0x00FF00, 0x0000FF}, {0x0000FF, 0x00FF00, 0xFF0000}, {2, 1, 0}},
+      {"BgrToBgr", {0xFF0000, 0x00FF00, 0x0000FF}, {0xFF0000, 0x00FF00, 0x0000FF}, {0, 1, 2}},
+      {"RotatedToRgb", {0x00FF00, 0xFF0000, 0x0000FF}, {0x0000FF, 0x00FF00, 0xFF0000}, {1, 2, 0}},
+  };
+  for (const Copy24Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Palette source(EngCreatePalette(PAL_BITFIELDS, 0, nullptr, c.source[0], c.source[1], c.source[2]));
+    Palette device(EngCreatePalette(PAL_BITFIELDS, 0, nullptr, c.destination[0], c.destination[1],
+                                    c.destination[2]));
+    auto xlate = XlateObject::FromPalettes(source.handle, device.handle);
+    ASSERT_TRUE(xlate.has_value());
+    for (const LONG width : {1, 2, 5, 6, 7, 20, 21, 22, 26, 41, 64, 603}) {
+      TestSurface src(width + 2, 2);
+      for (LONG y = 0; y < 2; ++y) {
+        for (LONG i = 0; i < 3 * (width + 2); ++i) src.row(y)[i] = static_cast<BYTE>(7 * i + 31 * y + 1);
+      }
+      TestSurface dst(width + 5, 3);
+      for (LONG y = 0; y < 3; ++y) std::fill_n(dst.row(y), 3 * (width + 5), BYTE{0xEE});
+      RECTL r{3, 1, 3 + width, 3};
+      POINTL at{1, 0};
+      ASSERT_TRUE(EngCopyBits(dst.so(), src.so(), nullptr, xlate->get(), &r, &at)) << width;
+      for (LONG y = 0; y < 3; ++y) {
+        for (LONG x = 0; x < width + 5; ++x) {
+          const BYTE* got = dst.row(y) + 3 * x;
+          const bool inside = y >= 1 && x >= 3 && x < 3 + width;
+          for (int b = 0; b < 3; ++b) {
+            const BYTE want = inside ? src.row(y - 1)[3 * (x - 2) + c.from[b]] : BYTE{0xEE};
+            ASSERT_EQ(got[b], want) << "width " << width << " pixel " << x << "," << y << " byte " << b;
+          }
+        }
       }
     }
   }

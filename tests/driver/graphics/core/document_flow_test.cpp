@@ -5,7 +5,9 @@
 
 #include "driver/graphics/core/drv_functions.h"
 #include "driver/graphics/core/spool_output.h"
+#include "driver/graphics/core/surface.h"
 #include "driver_fixture.h"
+#include "hooks/hooks_fixture.h"
 #include "platform/osversion/osversion.h"
 
 namespace zk::graphics::test {
@@ -87,6 +89,57 @@ INSTANTIATE_TEST_SUITE_P(
         FlowCase{"PrintingOff", 0, kAllSeparate, kAllSeparate, 2, "JEEX"},
         FlowCase{"NoPage", 16, kYmck, kYmck, 0, ""}),
     [](const auto& test) { return std::string(test.param.name); });
+
+// A side mode the driver does not know is printing switched off: the stream
+// is byte for byte the one of side mode 0, the job header included.
+class UnknownSideMode : public DriverTest, public ::testing::WithParamInterface<BYTE> {
+ protected:
+  Bytes Print(BYTE sideMode) {
+    auto settings = DefaultSettings();
+    settings->devmode.job.sideMode = sideMode;
+    settings->devmode.job.cardFlags = 0x01;  // reverse before ejection: header side mode + 1
+    settings->devmode.job.magneticOption = 16;
+    settings->devmode.front = settings->devmode.back = settings->devmode.front;
+    settings->devmode.front.printMode = 19;
+    settings->devmode.front.uvMode = 17;
+    settings->devmode.printerSettings.printerSettingsEnabled = 1;
+    settings->devmode.printerSettings.kLevel = 5;
+    settings->devmode.printerSettings.laminateMode = 2;
+    AddCardPrinter({.settings = settings.get()});
+    const HANDLE printer = OpenCardPrinter();
+    Bytes stream;
+    {
+      Device device(table_, printer);
+      EXPECT_TRUE(device.EnableSurface());
+      device.StartDoc();
+      for (int page = 0; page < 3; ++page) {
+        device.StartPage();
+        const auto slice = SliceBytes(device.Pdev(), Slice::PageSlice);
+        std::fill_n(slice.begin(), 3000, std::uint8_t{0});  // black ink, were the page separated
+        TestText jis(u"~?0123", {10, 60});  // data text: a JIS record
+        BRUSHOBJ fore = SolidBrush(0);
+        POINTL origin{0, 0};
+        EXPECT_TRUE(DrvTextOut(device.SurfaceObject(), jis.str.get(), jis.font.get(), nullptr, nullptr, nullptr,
+                               &fore, nullptr, &origin, kCopyPen));
+        device.SendPage();
+      }
+      EXPECT_TRUE(device.EndDoc());
+      stream = device.Stream();
+    }
+    ClosePrinter(printer);
+    EXPECT_EQ(spooler::DeletePrinter(kPrinterName), ERROR_SUCCESS);
+    return stream;
+  }
+};
+
+TEST_P(UnknownSideMode, WritesWhatPrintingSwitchedOffWrites) {
+  const Bytes off = Print(spool::kSideModeNoPrinting);
+  EXPECT_EQ(Letters(RecordTypes(off)), "JDEDEDEX");
+  const Bytes unknown = Print(GetParam());
+  EXPECT_EQ(unknown, off) << "side mode " << int{GetParam()};
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, UnknownSideMode, ::testing::Values(BYTE{1}, BYTE{17}, BYTE{48}, BYTE{255}));
 
 TEST_F(DriverTest, WithoutPrinterSettingsAPageWritesNoSettingsRecord) {
   UsePrinter();  // the defaults: the printer keeps every setting

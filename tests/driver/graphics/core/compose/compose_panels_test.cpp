@@ -5,6 +5,9 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -12,7 +15,10 @@
 #include "driver/graphics/core/panel_rules.h"
 #include "driver/graphics/core/security_strips.h"
 #include "driver/graphics/image/print_area.h"
+#include "driver/graphics/image/security_pattern.h"
 #include "driver/settings/model_tables.h"
+#include "platform/digest/fnv1a.h"
+#include "platform/sysroot/sysroot.h"
 #include "tests/support/temp_sysroot.h"
 
 namespace zk::graphics {
@@ -178,6 +184,79 @@ TEST_F(Compose, AFullPageWritesItsRecordsInOrder) {
   EXPECT_EQ(Find(records, Rt::REC_PLANE_SECURITY)->payload, expected);
 }
 
+// With the driver's pattern file present its bytes (up to one plane, the
+// rest 0) are ORed into the strip transform of the black plane.
+TEST_F(Compose, ThePatternFileIsOredIntoTheSecurityPlane) {
+  dm_.front.printMode = 3;
+  dm_.front.resinKUse = 32;
+  dm_.front.securityErase = 1;
+  Page page(false);
+  for (LONG x = 100; x < 110; ++x) page.Set(Page::kPage, x, 20, 0, 0, 0);
+  for (LONG y = 300; y < 340; ++y) page.Set(Page::kPage, 700, y, 0, 0, 0);
+  const std::u16string path = image::SecurityPatternPath();
+  for (const std::size_t size : {std::size_t{5000}, kPlaneBytes + 4096}) {
+    Bytes file(size);
+    for (std::size_t i = 0; i < size; ++i) file[i] = static_cast<std::uint8_t>((i * 37) >> 3);
+    const auto host = sysroot::HostPath(path);
+    ASSERT_TRUE(host.has_value());
+    std::filesystem::create_directories(host->parent_path());
+    std::ofstream(*host, std::ios::binary | std::ios::trunc)
+        .write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
+
+    const auto records = Run(page);
+    ASSERT_EQ(Letters(records), "SKZ") << size;
+    Bytes black = Find(records, Rt::REC_PLANE_K)->payload, expected(kPlaneBytes);
+    TransformSecurityStrips(black, expected, image::PageOrientation::kLandscape);
+    for (std::size_t i = 0; i < std::min(size, kPlaneBytes); ++i) expected[i] |= file[i];
+    EXPECT_EQ(Find(records, Rt::REC_PLANE_SECURITY)->payload, expected) << size;
+  }
+}
+
+// The black plane of a black page (kind 2) made from the page's grey: black
+// gamma by ditherAdjust, the grey, the light cut-off, error diffusion and
+// inversion, over a chart of grey and colour patches in both pixel orders.
+// The digests were checked against a separate, plain implementation of the
+// documented formulas.
+TEST_F(Compose, BlackFromGreyOfAChartMatchesItsDigest) {
+  dm_.front.printMode = 2;
+  struct Patch {
+    std::uint8_t r, g, b;
+  };
+  // Greys from black to white, then colours, dark to light, and near-white.
+  const Patch patches[] = {{0, 0, 0},       {32, 32, 32},    {64, 64, 64},    {96, 96, 96},    {128, 128, 128},
+                           {160, 160, 160}, {192, 192, 192}, {224, 224, 224}, {248, 248, 248}, {255, 255, 255},
+                           {200, 0, 0},     {0, 160, 0},     {0, 0, 220},     {255, 255, 0},   {0, 255, 255},
+                           {255, 0, 255},   {120, 60, 20},   {20, 90, 140},   {250, 245, 240}, {252, 252, 252},
+                           {90, 30, 200},   {180, 220, 60},  {255, 128, 0},   {10, 10, 60}};
+  constexpr LONG kColumns = 8, kRows = 3;
+  const struct {
+    std::array<DWORD, 3> ditherAdjust;
+    std::uint64_t digest;
+  } cases[] = {{{20, 20, 20}, 10020142256871804192ull}, {{10, 14, 30}, 10997881805742310889ull}};
+  for (const auto& c : cases) {
+    dm_.dither.ditherAdjust = c.ditherAdjust;
+    for (const bool bgr : {false, true}) {
+      Page page(false, bgr);
+      for (LONG y = 0; y < page.height; ++y) {
+        for (LONG x = 0; x < page.width; ++x) {
+          const LONG column = x * kColumns / page.width, row = y * kRows / page.height;
+          const Patch& p = patches[row * kColumns + column];
+          // A gentle ramp inside each patch so that the diffusion has work.
+          const auto ramp = [&](std::uint8_t v) {
+            return static_cast<std::uint8_t>(v == 0 || v == 255 ? v : std::clamp<int>(v + (x % 129) / 16 - 4, 1, 254));
+          };
+          page.Set(Page::kPage, x, y, ramp(p.r), ramp(p.g), ramp(p.b));
+        }
+      }
+      const auto records = Run(page);
+      ASSERT_EQ(Letters(records), "SK");
+      EXPECT_EQ(digest::Fnv1a64(records[1].payload), c.digest)
+          << "ditherAdjust " << c.ditherAdjust[0] << "," << c.ditherAdjust[1] << "," << c.ditherAdjust[2]
+          << (bgr ? " blue-green-red" : " red-green-blue");
+    }
+  }
+}
+
 TEST_F(Compose, EmptyPlanesAreLeftOutButTheOverlayIsAlwaysWritten) {
   dm_.front.printMode = 19;
   dm_.front.uvMode = 16;
@@ -215,6 +294,24 @@ TEST_F(Compose, AMissingLookUpTableGivesOneFileErrorAndStopsTheJob) {
   EXPECT_EQ(Letters(Run(page, 2)), "");
 }
 
+// An index outside the table's 16 entries selects no table: the page is
+// composed as without one, with no file error, and the job goes on.
+TEST_F(Compose, ALookUpTableIndexOutsideTheEntriesMeansNoTable) {
+  Page page(false);
+  page.Set(Page::kPage, 5, 5, 10, 20, 30);
+  const auto withoutTable = Run(page, 1);
+  ASSERT_EQ(Letters(withoutTable), "SYMC");
+  dm_.lut.lutEnabled = 1;
+  for (auto& path : dm_.lut.lutPaths) std::ranges::copy(std::u16string_view(u"C:\\Tables\\missing.lut"), path.begin());
+  for (const LONG index : {-1, -2, 16, 17, 1000, std::numeric_limits<LONG>::min()}) {
+    dm_.lut.lutIndex = index;
+    const auto records = Run(page, 2);
+    ASSERT_EQ(Letters(records), "SYMC") << index;
+    for (std::size_t i = 1; i < records.size(); ++i) EXPECT_EQ(records[i].payload, withoutTable[i].payload) << index;
+    EXPECT_EQ(dm_.job.jobFailed, 0) << index;
+  }
+}
+
 TEST_F(Compose, APortraitPagesTopLeftPixelLandsInTheLastRow) {
   dm_.job.orientation = kPortrait;
   for (const bool bgr : {false, true}) {
@@ -227,6 +324,52 @@ TEST_F(Compose, APortraitPagesTopLeftPixelLandsInTheLastRow) {
     EXPECT_EQ(records[2].payload[dot], 0) << bgr;
     EXPECT_EQ(records[3].payload[dot], 0) << bgr;
     EXPECT_EQ(std::count(records[1].payload.begin(), records[1].payload.end(), 0), kPlaneBytes - 1);
+  }
+}
+
+// A portrait page gives the planes of the same picture turned a quarter
+// turn into a landscape page, every slice read (black text over colour,
+// overlay text), in both pixel orders.
+TEST_F(Compose, APortraitPageGivesThePlanesOfItsTurnedLandscapePage) {
+  dm_.front.printMode = 19;
+  dm_.front.resinKUse = 17;
+  dm_.front.uvMode = 17;
+  for (const bool bgr : {false, true}) {
+    Page portrait(true, bgr), landscape(false, bgr);
+    std::uint32_t seed = 7;
+    const auto next = [&] {
+      seed ^= seed << 13;
+      seed ^= seed >> 17;
+      seed ^= seed << 5;
+      return seed;
+    };
+    for (LONG y = 0; y < portrait.height; ++y) {
+      for (LONG x = 0; x < portrait.width; ++x) {
+        const auto set = [&](Page::Which slice, std::uint8_t r, std::uint8_t g, std::uint8_t b) {
+          portrait.Set(slice, x, y, r, g, b);
+          landscape.Set(slice, y, 663 - x, r, g, b);  // the quarter turn of the plane mapping
+        };
+        const std::uint32_t v = next();
+        if (v % 7 == 0) {
+          set(Page::kPage, 0, 0, 0);
+          set(Page::kBlackText, 0, 0, 0);
+          if (v % 3 == 0) set(Page::kUnderText, static_cast<std::uint8_t>(v >> 8), 40, static_cast<std::uint8_t>(v >> 16));
+        } else {
+          set(Page::kPage, static_cast<std::uint8_t>(v >> 8), static_cast<std::uint8_t>(v >> 16),
+              static_cast<std::uint8_t>(v >> 24));
+        }
+        if (v % 11 == 0) set(Page::kOverlayText, 1, 1, 1);
+      }
+    }
+    dm_.job.orientation = kPortrait;
+    const auto fromPortrait = Run(portrait);
+    dm_.job.orientation = kLandscape;
+    const auto fromLandscape = Run(landscape);
+    ASSERT_EQ(Letters(fromPortrait), "SYMCKO") << bgr;
+    ASSERT_EQ(Letters(fromLandscape), "SYMCKO") << bgr;
+    for (std::size_t i = 1; i < fromPortrait.size(); ++i) {
+      EXPECT_TRUE(fromPortrait[i].payload == fromLandscape[i].payload) << Letters(fromPortrait)[i] << " " << bgr;
+    }
   }
 }
 
