@@ -1,7 +1,7 @@
 #include "driver/graphics/core/page_separation.h"
 
 #include "driver/graphics/core/compose_panels.h"
-#include "driver/graphics/stream/spool_record.h"
+#include "spoolstream/spool_record.h"
 
 namespace zk::graphics {
 

@@ -1,6 +1,6 @@
 #include "driver/graphics/image/lut_file_text.h"
 
-#include "driver/graphics/stream/spool_record.h"
+#include "spoolstream/spool_record.h"
 
 namespace zk::image {
 

@@ -1,4 +1,4 @@
-#include "driver/graphics/stream/spool_reader.h"
+#include "spoolstream/spool_reader.h"
 
 #include <algorithm>
 #include <cstdio>

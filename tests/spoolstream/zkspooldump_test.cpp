@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "driver/graphics/stream/spool_writer.h"
+#include "spoolstream/spool_writer.h"
 #include "platform/digest/fnv1a.h"
 #include "platform/posix/unique_fd.h"
-#include "tests/driver/graphics/stream/test_stream.h"
+#include "tests/spoolstream/test_stream.h"
 #include "tests/support/child_process.h"
 #include "tests/support/temp_sysroot.h"
 

@@ -1,4 +1,4 @@
-#include "driver/graphics/stream/spool_record.h"
+#include "spoolstream/spool_record.h"
 
 #include "platform/codec/little_endian.h"
 

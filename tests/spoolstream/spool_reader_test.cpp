@@ -1,12 +1,12 @@
-#include "driver/graphics/stream/spool_reader.h"
+#include "spoolstream/spool_reader.h"
 
 #include <gtest/gtest.h>
 
 #include <random>
 #include <string>
 
-#include "driver/graphics/stream/spool_writer.h"
-#include "tests/driver/graphics/stream/test_stream.h"
+#include "spoolstream/spool_writer.h"
+#include "tests/spoolstream/test_stream.h"
 
 namespace zk::spool {
 namespace {

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/graphics/stream/spool_record.h"
+#include "spoolstream/spool_record.h"
 
 namespace zk::spool {
 

@@ -1,10 +1,10 @@
-#include "driver/graphics/stream/spool_writer.h"
+#include "spoolstream/spool_writer.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "tests/driver/graphics/stream/test_stream.h"
+#include "tests/spoolstream/test_stream.h"
 
 namespace zk::spool {
 namespace {

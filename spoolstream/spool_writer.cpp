@@ -1,4 +1,4 @@
-#include "driver/graphics/stream/spool_writer.h"
+#include "spoolstream/spool_writer.h"
 
 #include <algorithm>
 #include <array>

@@ -6,7 +6,7 @@
 #include <span>
 #include <vector>
 
-#include "driver/graphics/stream/spool_record.h"
+#include "spoolstream/spool_record.h"
 
 namespace zk::spool::test {
 
