@@ -1,0 +1,126 @@
+// The emulated printer's network side: a TCP listener for sessions and a UDP
+// socket for datagram exchanges on a 127.0.0.0/8 address, served by one
+// thread. Every message goes through one dispatch table keyed by class and
+// code, so new request types are new table entries; the fault script can
+// replace any answer. Usable inside a test process and by zkemu.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <memory>
+#include <span>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "emulator/command_log.h"
+#include "emulator/printer_model.h"
+#include "platform/net/socket.h"
+#include "platform/posix/unique_fd.h"
+#include "printeraccess/netlib/announcement.h"
+#include "printeraccess/netlib/job_authorisation.h"
+#include "printeraccess/netlib/message.h"
+#include "printeraccess/netlib/stream_framer.h"
+
+namespace zk::emu {
+
+// The longest request the emulator takes; a card plane with its header fits.
+inline constexpr std::size_t kMaxRequestSize = 4 * 1024 * 1024;
+// The sense an announcement with a wrong job authorisation is refused with:
+// illegal request, invalid field in the parameter list.
+inline constexpr std::uint32_t kBadAuthorisationSense = 0x052600;
+
+class NetworkPrinter {
+ public:
+  // Opens the sockets and starts serving; nullptr with `problem` set when an
+  // option is refused or a socket cannot be opened.
+  static std::unique_ptr<NetworkPrinter> Start(PrinterOptions options, std::string& problem);
+  ~NetworkPrinter();
+  NetworkPrinter(const NetworkPrinter&) = delete;
+  NetworkPrinter& operator=(const NetworkPrinter&) = delete;
+
+  // Stops serving and closes every socket; idempotent.
+  void Stop();
+
+  const net::Ipv4Octets& Address() const { return options_.address; }
+  std::uint16_t TcpPort() const { return tcpPort_; }
+  std::uint16_t UdpPort() const { return udpPort_; }
+  const CommandLog& Log() const { return log_; }
+  std::uint32_t KeepAlives() const { return keepAlives_.load(); }
+  std::uint32_t SessionsOpened() const { return sessionsOpened_.load(); }
+  std::uint32_t JobsAccepted() const { return jobsAccepted_.load(); }
+  // The last announcement taken (its names are no secret).
+  std::optional<net::Announcement> LastAnnouncement() const;
+
+  using Message = std::vector<std::uint8_t>;
+  using Replies = std::vector<Message>;
+
+  struct Session {
+    net::Socket socket;
+    net::Ipv4Endpoint peer;
+    net::StreamFramer framer;
+    net::SessionValue sessionValue{};
+    bool awaitingGoAhead = false;
+    std::uint32_t waitsLeft = 0;
+    Message held;  // replies held back to go out with the next one
+    bool closed = false;
+  };
+
+  // One received message and where it came from (session is null for UDP).
+  struct Exchange {
+    LogEntry::Transport transport = LogEntry::Transport::kTcp;
+    Session* session = nullptr;
+    net::Ipv4Endpoint peer;
+    std::span<const std::uint8_t> message;
+    net::MessageHeader header;
+    std::string note;  // what the handler made of it, for the log
+  };
+
+ private:
+  using Handler = Replies (NetworkPrinter::*)(Exchange&);
+
+  explicit NetworkPrinter(PrinterOptions options);
+  void Run();
+  void AcceptSession();
+  void ReadSession(Session& session);
+  void ReadDatagram();
+  void OpenSession(Session& session);
+  void Dispatch(Exchange& exchange);
+  const Fault* FindFault(const FaultTrigger& trigger, std::uint32_t occurrence) const;
+  void Answer(Exchange& exchange, Replies replies, const Fault* fault);
+  void Write(LogEntry::Transport transport, Session* session, const net::Ipv4Endpoint& peer, Message bytes,
+             std::uint32_t pieces, const std::string& note);
+  void LogIn(const Exchange& exchange);
+
+  // The dispatch table and its handlers.
+  static const std::map<std::pair<std::uint8_t, std::uint16_t>, Handler>& Handlers();
+  Replies OnAnnouncement(Exchange& exchange);
+  Replies OnKeepAlive(Exchange& exchange);
+  Replies OnWhoAreYou(Exchange& exchange);
+  Replies OnQueueStatus(Exchange& exchange);
+  Message JobAnswer(Session& session);
+
+  PrinterOptions options_;
+  CommandLog log_;
+  net::Socket listener_;
+  net::Socket datagram_;
+  posix::UniqueFd wake_;
+  std::uint16_t tcpPort_ = 0;
+  std::uint16_t udpPort_ = 0;
+  std::vector<std::unique_ptr<Session>> sessions_;
+  Message udpHeld_;
+  std::map<std::pair<std::uint8_t, std::uint16_t>, std::uint32_t> seen_;
+  std::uint32_t seenAny_ = 0;
+  std::atomic<std::uint32_t> keepAlives_{0};
+  std::atomic<std::uint32_t> sessionsOpened_{0};
+  std::atomic<std::uint32_t> jobsAccepted_{0};
+  mutable std::mutex announcementMutex_;
+  std::optional<net::Announcement> lastAnnouncement_;
+  std::thread thread_;
+};
+
+}  // namespace zk::emu

@@ -1,0 +1,47 @@
+// The emulated printer as the network sees it: its identity, where it
+// listens, whether it takes sessions, how long it lets a job wait, and its
+// script of faults.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "emulator/fault_script.h"
+#include "printeraccess/netlib/printer_record.h"
+
+namespace zk::emu {
+
+struct PrinterIdentity {
+  std::string name = "ZK-710";     // ANSI, at most 10 bytes reach the record
+  std::string serial = "ZK710001";  // at most 14 bytes, at the start of the record
+};
+
+struct PrinterOptions {
+  net::Ipv4Octets address{127, 0, 0, 1};  // 127.0.0.0/8 only
+  std::uint16_t tcpPort = 0;              // 0: a free one
+  std::uint16_t udpPort = 0;
+  PrinterIdentity identity;
+  bool acceptSessions = true;
+  std::uint32_t goAheadWaits = 0;  // wait answers before the go-ahead
+  std::vector<Fault> faults;
+  std::filesystem::path logFile;  // empty: the log stays in memory only
+};
+
+inline constexpr std::size_t kRecordSerialSize = 14;
+
+// The printer's record, as its connect and identity replies carry it.
+inline net::PrinterRecord RecordOf(const PrinterIdentity& identity, const net::Ipv4Octets& address) {
+  net::PrinterRecord::Bytes bytes{};
+  for (std::size_t i = 0; i < identity.serial.size() && i < kRecordSerialSize; ++i) {
+    bytes[i] = static_cast<std::uint8_t>(identity.serial[i]);
+  }
+  net::PrinterRecord record(bytes);
+  record.SetName(identity.name);
+  record.SetAddress(address);
+  return record;
+}
+
+}  // namespace zk::emu

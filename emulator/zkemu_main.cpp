@@ -1,0 +1,108 @@
+// zkemu: the printer emulator as a foreground program. It prints the ports it
+// serves on its first line and runs until SIGTERM or SIGINT.
+#include <arpa/inet.h>
+#include <signal.h>
+
+#include <charconv>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+#include "emulator/network_printer.h"
+
+namespace {
+
+constexpr const char* kUsage =
+    "usage: zkemu [options]\n"
+    "Emulates one card printer on the network: TCP sessions and UDP datagram exchanges\n"
+    "on a 127.0.0.0/8 address. Runs in the foreground until SIGTERM or SIGINT. Its first\n"
+    "line of output is \"tcp_port=N udp_port=N\".\n"
+    "\n"
+    "  --address A.B.C.D    address to serve (127.0.0.0/8 only; default 127.0.0.1)\n"
+    "  --tcp-port N         TCP port of sessions (default 0: a free one)\n"
+    "  --udp-port N         UDP port of datagram exchanges (default 0: a free one)\n"
+    "  --name NAME          printer name (at most 10 bytes are reported)\n"
+    "  --serial TEXT        serial text at the start of the printer record (at most 14 bytes)\n"
+    "  --refuse             refuse every session\n"
+    "  --waits N            answer a job announcement with wait N times before the go-ahead\n"
+    "  --log FILE           append the command log (one JSON object a line) to FILE\n"
+    "  --fault SPEC         add a fault to the script (repeatable), SPEC being\n"
+    "%s"
+    "  --help               show this text\n";
+
+bool Number(std::string_view text, unsigned long max, unsigned long& value) {
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  return error == std::errc() && end == text.data() + text.size() && !text.empty() && value <= max;
+}
+
+int Usage(FILE* out, int code) {
+  std::fprintf(out, kUsage, std::string(zk::emu::FaultSyntaxHelp()).c_str());
+  return code;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  zk::emu::PrinterOptions options;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    const bool hasValue = i + 1 < argc;
+    unsigned long number = 0;
+    if (arg == "--help") return Usage(stdout, 0);
+    if (arg == "--refuse") {
+      options.acceptSessions = false;
+    } else if (!hasValue) {
+      std::fprintf(stderr, "zkemu: %s needs a value or is unknown\n", argv[i]);
+      return Usage(stderr, 2);
+    } else if (const std::string_view value = argv[++i]; arg == "--address") {
+      in_addr address{};
+      if (::inet_pton(AF_INET, argv[i], &address) != 1) {
+        std::fprintf(stderr, "zkemu: bad address %s\n", argv[i]);
+        return 2;
+      }
+      std::memcpy(options.address.data(), &address.s_addr, 4);
+    } else if ((arg == "--tcp-port" || arg == "--udp-port") && Number(value, 0xFFFF, number)) {
+      (arg == "--tcp-port" ? options.tcpPort : options.udpPort) = static_cast<std::uint16_t>(number);
+    } else if (arg == "--waits" && Number(value, 0xFFFFFFFF, number)) {
+      options.goAheadWaits = static_cast<std::uint32_t>(number);
+    } else if (arg == "--name") {
+      options.identity.name = value;
+    } else if (arg == "--serial") {
+      options.identity.serial = value;
+    } else if (arg == "--log") {
+      options.logFile = value;
+    } else if (arg == "--fault") {
+      auto fault = zk::emu::ParseFault(value);
+      if (!fault) {
+        std::fprintf(stderr, "zkemu: bad fault %s\n", argv[i]);
+        return 2;
+      }
+      options.faults.push_back(std::move(*fault));
+    } else {
+      std::fprintf(stderr, "zkemu: bad option %s %s\n", argv[i - 1], argv[i]);
+      return Usage(stderr, 2);
+    }
+  }
+
+  // Block the stop signals before any thread starts, then wait for one.
+  sigset_t stop;
+  sigemptyset(&stop);
+  sigaddset(&stop, SIGTERM);
+  sigaddset(&stop, SIGINT);
+  pthread_sigmask(SIG_BLOCK, &stop, nullptr);
+
+  std::string problem;
+  auto printer = zk::emu::NetworkPrinter::Start(options, problem);
+  if (!printer) {
+    std::fprintf(stderr, "zkemu: %s\n", problem.c_str());
+    return 1;
+  }
+  std::printf("tcp_port=%u udp_port=%u\n", unsigned{printer->TcpPort()}, unsigned{printer->UdpPort()});
+  std::fflush(stdout);
+
+  int signal = 0;
+  sigwait(&stop, &signal);
+  printer->Stop();
+  return 0;
+}

@@ -1,0 +1,57 @@
+// A test in its own sysroot with an emulated printer on ports of its own, the
+// sysroot's network settings pointing at it.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <memory>
+#include <string>
+
+#include "emulator/network_printer.h"
+#include "platform/net/net_settings.h"
+#include "platform/net/socket.h"
+#include "tests/support/temp_sysroot.h"
+
+namespace zk::test {
+
+// A UDP port that is free on every local address just now.
+inline std::uint16_t FreeUdpPort() {
+  net::SocketErrorCode error = 0;
+  net::Socket probe = net::Socket::Create(net::SocketKind::kDatagram, error);
+  net::Ipv4Endpoint bound;
+  if (!probe.Valid() || probe.Bind({{0, 0, 0, 0}, 0}) != 0 || probe.LocalEndpoint(bound) != 0) return 0;
+  return bound.port;
+}
+
+class EmulatorTest : public TempSysrootTest {
+ protected:
+  emu::NetworkPrinter& StartPrinter(emu::PrinterOptions options = {}) {
+    std::string problem;
+    printer_ = emu::NetworkPrinter::Start(std::move(options), problem);
+    if (!printer_) ADD_FAILURE() << problem;
+    net::NetSettings settings;
+    settings.printerTcpPort = printer_->TcpPort();
+    settings.printerUdpPort = printer_->UdpPort();
+    settings.localUdpPort = FreeUdpPort();
+    settings.broadcast = {127, 255, 255, 255};
+    EXPECT_TRUE(net::SetNetSettings(settings));
+    return *printer_;
+  }
+
+  // Waits until the printer has written `count` messages (a bound for a
+  // broken test, not a delay).
+  bool AwaitWrites(std::size_t count) {
+    return printer_->Log().WaitUntil([&](const std::vector<emu::LogEntry>& entries) {
+      std::size_t out = 0;
+      for (const auto& e : entries) out += e.direction == emu::LogEntry::Direction::kOut ? 1 : 0;
+      return out >= count;
+    });
+  }
+
+  const std::uint8_t* Address() const { return printer_->Address().data(); }
+
+  std::unique_ptr<emu::NetworkPrinter> printer_;
+};
+
+}  // namespace zk::test
