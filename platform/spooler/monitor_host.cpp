@@ -6,6 +6,7 @@
 #include "platform/spooler/monitor_events.h"
 #include "platform/spooler/monitor_host_internal.h"
 #include "platform/spooler/spooler_store.h"
+#include "platform/sysroot/sysroot.h"
 #include "platform/text/case_fold.h"
 #include "platform/text/utf.h"
 #include "platform/win32/errors.h"
@@ -132,7 +133,9 @@ namespace detail {
 std::shared_ptr<LoadedMonitor> LoadMonitor(std::u16string_view name) {
   Host& host = TheHost();
   std::lock_guard lock(host.mutex);
-  const std::u16string key = text::FoldCase(name);
+  // Per sysroot: a process that switches sysroots (a test) starts the
+  // monitor again on the new one.
+  const std::u16string key = text::Widen(sysroot::Root().string()) + u"|" + text::FoldCase(name);
   if (const auto it = host.loaded.find(key); it != host.loaded.end()) return it->second;
   registry::RegKey monitorKey;
   std::u16string library;
