@@ -56,6 +56,17 @@ bool FeedPort(const MONITOR2& table, HANDLE port, const JobRecord& job, const De
   if (!fd) return false;
   std::vector<BYTE> chunk(std::max<DWORD>(options.chunkSize, 1));
   std::uint64_t offset = 0;
+  std::uint64_t calls = 0;
+  // One line for the writes that went through, one for a failed one.
+  struct Summary {
+    DWORD job;
+    const std::uint64_t& calls;
+    const std::uint64_t& bytes;
+    ~Summary() {
+      LogMonitorEvent("WritePort job=" + std::to_string(job) + " calls=" + std::to_string(calls) +
+                      " bytes=" + std::to_string(bytes));
+    }
+  } summary{job.id, calls, offset};
   for (;;) {
     const ssize_t got = ::read(fd.Get(), chunk.data(), chunk.size());
     if (got < 0 && errno == EINTR) continue;
@@ -70,8 +81,11 @@ bool FeedPort(const MONITOR2& table, HANDLE port, const JobRecord& job, const De
       }
       DWORD written = 0;
       const BOOL ok = table.pfnWritePort(port, chunk.data() + done, static_cast<DWORD>(got) - done, &written);
-      LogMonitorEvent(Line("WritePort", job.id, ok) + " bytes=" + std::to_string(written));
-      if (!ok || written == 0) return false;
+      if (!ok || written == 0) {
+        LogMonitorEvent(Line("WritePort", job.id, ok) + " at=" + std::to_string(offset + done));
+        return false;
+      }
+      ++calls;
       done += written;
     }
     offset += static_cast<std::uint64_t>(got);
