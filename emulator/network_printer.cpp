@@ -267,6 +267,7 @@ const Fault* NetworkPrinter::FindFault(const FaultTrigger& trigger, std::uint32_
 void NetworkPrinter::Answer(Exchange& exchange, Replies replies, const Fault* fault) {
   std::uint32_t pieces = 1;
   std::string note = exchange.note;
+  const auto addNote = [&](const std::string& more) { note = note.empty() ? more : note + ", " + more; };
   if (fault != nullptr) {
     switch (fault->action) {
       case FaultAction::kClose:
@@ -274,16 +275,16 @@ void NetworkPrinter::Answer(Exchange& exchange, Replies replies, const Fault* fa
         return;
       case FaultAction::kSilence: return;
       case FaultAction::kRefuse: break;
-      case FaultAction::kReplaceReply: replies = {fault->bytes}; note = "scripted reply"; break;
+      case FaultAction::kReplaceReply: replies = {fault->bytes}; addNote("scripted reply"); break;
       case FaultAction::kReplyLength:
         if (!replies.empty()) ResizeReply(replies.front(), fault->value);
-        note = "length " + std::to_string(fault->value);
+        addNote("length " + std::to_string(fault->value));
         break;
       case FaultAction::kReplyClass:
         if (!replies.empty()) replies.front()[net::kClassOffset] = static_cast<std::uint8_t>(fault->value);
-        note = "class changed";
+        addNote("class changed");
         break;
-      case FaultAction::kSplit: pieces = fault->value; note = "split " + std::to_string(pieces); break;
+      case FaultAction::kSplit: pieces = fault->value; addNote("split " + std::to_string(pieces)); break;
       case FaultAction::kJoinWithNext: {
         Message& held = exchange.session != nullptr ? exchange.session->held : udpHeld_;
         for (const Message& reply : replies) held.insert(held.end(), reply.begin(), reply.end());
@@ -314,7 +315,6 @@ void NetworkPrinter::Write(LogEntry::Transport transport, Session* session, cons
     entry.note = entry.note.empty() ? "joined" : entry.note + ", joined";
     held.clear();
   }
-  log_.Add(entry);
   const std::size_t step = std::max<std::size_t>(1, (bytes.size() + pieces - 1) / std::max<std::uint32_t>(1, pieces));
   for (std::size_t at = 0; at < bytes.size(); at += step) {
     const auto piece = std::span<const std::uint8_t>(bytes).subspan(at, std::min(step, bytes.size() - at));
@@ -322,9 +322,13 @@ void NetworkPrinter::Write(LogEntry::Transport transport, Session* session, cons
         session != nullptr ? session->socket.SendAll(piece) : datagram_.SendTo(piece, peer);
     if (error != 0) {
       if (session != nullptr) session->closed = true;
-      return;
+      entry.note += entry.note.empty() ? "write failed" : ", write failed";
+      break;
     }
   }
+  // Logged once written, so a test that waits for the entry finds the bytes
+  // already on their way.
+  log_.Add(std::move(entry));
 }
 
 NetworkPrinter::Message NetworkPrinter::JobAnswer(Session& session) {

@@ -27,7 +27,7 @@ constexpr const char* kUsage =
     "  --refuse             refuse every session\n"
     "  --waits N            answer a job announcement with wait N times before the go-ahead\n"
     "  --log FILE           append the command log (one JSON object a line) to FILE\n"
-    "  --fault SPEC         add a fault to the script (repeatable), SPEC being\n"
+    "  --fault FAULT        add a fault to the script (repeatable), FAULT being\n"
     "%s"
     "  --help               show this text\n";
 

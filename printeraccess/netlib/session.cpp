@@ -19,17 +19,19 @@ namespace {
 constexpr std::array<std::uint8_t, kKeepAliveSize> kKeepAliveMessage{kSessionRequest, 0x00, kKeepAlive, 0x00,
                                                                      0, 0, 0, 0};
 
+bool CreateSocket(PrinterConnection& c, SocketKind kind, std::int32_t& error) {
+  SocketErrorCode socketError = kWsaOk;
+  c.socket = Socket::Create(kind, socketError);
+  if (!c.socket.Valid()) error = socketError;
+  return c.socket.Valid();
+}
+
 NetResult OpenSession(PrinterConnection& c, std::int32_t& error, const NetSettings& settings,
                       std::uint8_t* printerRecord, bool& accepted) {
   c.sendKind = kSendStream;
-  SocketErrorCode socketError = kWsaOk;
-  c.socket = Socket::Create(SocketKind::kStream, socketError);
-  if (!c.socket.Valid()) {
-    error = socketError;
-    return kNetSocketError;
-  }
+  if (!CreateSocket(c, SocketKind::kStream, error)) return kNetSocketError;
   c.remote.port = settings.printerTcpPort;
-  socketError = c.socket.Connect(c.remote, kConnectTimeoutMs);
+  SocketErrorCode socketError = c.socket.Connect(c.remote, kConnectTimeoutMs);
   if (socketError != kWsaOk) {
     error = socketError;
     return kNetSocketError;
@@ -51,12 +53,8 @@ NetResult OpenSession(PrinterConnection& c, std::int32_t& error, const NetSettin
 
 NetResult OpenDatagram(PrinterConnection& c, std::int32_t& error, const NetSettings& settings) {
   c.sendKind = kSendDatagram;
+  if (!CreateSocket(c, SocketKind::kDatagram, error)) return kNetSocketError;
   SocketErrorCode socketError = kWsaOk;
-  c.socket = Socket::Create(SocketKind::kDatagram, socketError);
-  if (!c.socket.Valid()) {
-    error = socketError;
-    return kNetSocketError;
-  }
   c.remote.port = settings.printerUdpPort;
   c.local = Ipv4Endpoint{{0, 0, 0, 0}, settings.localUdpPort};
   // The local port is one per computer: wait for whoever holds it, a while.

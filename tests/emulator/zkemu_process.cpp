@@ -1,5 +1,6 @@
 #include "tests/emulator/zkemu_process.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>

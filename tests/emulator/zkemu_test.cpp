@@ -1,1 +1,80 @@
+// zkemu as a program: its help, its ports line, a session against it, its
+// command log file, and a clean stop on SIGTERM.
 #include <gtest/gtest.h>
+
+#include <array>
+#include <fstream>
+#include <string>
+
+#include "platform/net/net_settings.h"
+#include "printeraccess/netlib/message.h"
+#include "printeraccess/netlib/printer_record.h"
+#include "printeraccess/netlib/session.h"
+#include "tests/emulator/zkemu_process.h"
+#include "tests/support/child_process.h"
+#include "tests/support/temp_sysroot.h"
+
+namespace zk::emu {
+namespace {
+
+class ZkemuTest : public test::TempSysrootTest {};
+
+TEST_F(ZkemuTest, HelpExplainsTheOptions) {
+  const auto result = test::RunChild(ZKEMU_PATH, {"--help"});
+  ASSERT_TRUE(result);
+  EXPECT_EQ(result->exitCode, 0);
+  for (const char* option : {"--address", "--tcp-port", "--udp-port", "--name", "--serial", "--refuse", "--waits",
+                             "--log", "--fault", "KIND:OCCURRENCE:ACTION"}) {
+    EXPECT_NE(result->output.find(option), std::string::npos) << option;
+  }
+}
+
+TEST_F(ZkemuTest, RefusesBadOptionsAndAddressesOffLoopback) {
+  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+           {"--address", "10.0.0.1"}, {"--tcp-port", "70000"}, {"--fault", "connect:1:explode"}, {"--bogus", "1"}}) {
+    const auto result = test::RunChild(ZKEMU_PATH, args);
+    ASSERT_TRUE(result);
+    EXPECT_NE(result->exitCode, 0) << args[0];
+  }
+}
+
+TEST_F(ZkemuTest, ServesASessionLogsItAndStopsOnSigterm) {
+  const auto log = sysroot_.Path() / "zkemu.log";
+  auto emulator = test::ZkemuProcess::Start({"--name", "PROC-EMU", "--log", log.string(), "--waits", "0"});
+  ASSERT_TRUE(emulator);
+  net::NetSettings settings;
+  settings.printerTcpPort = emulator->TcpPort();
+  settings.printerUdpPort = emulator->UdpPort();
+  ASSERT_TRUE(net::SetNetSettings(settings));
+
+  const std::array<std::uint8_t, 4> address{127, 0, 0, 1};
+  std::array<std::uint8_t, net::kPrinterRecordSize> record{};
+  net::PrinterConnection* connection = nullptr;
+  std::int32_t error = 0;
+  ASSERT_EQ(net::Connect(&connection, net::kModeSession, &error, address.data(), record.data(), 0), kNetSuccess);
+  EXPECT_EQ(net::PrinterRecord(record).Name(), "PROC-EMU");
+  ASSERT_EQ(net::SendPrintJob(connection, &error, u"secret user", u"doc"), kNetSuccess);
+  std::array<std::uint8_t, net::kMaxReplyBody> body{};
+  std::int32_t errorWord = 0, kind = 0, length = 0;
+  std::uint32_t requestId = 0;
+  ASSERT_EQ(net::CheckReply(connection, &errorWord, &requestId, &kind, body.data(), &length, 30'000), kNetSuccess);
+  EXPECT_EQ(requestId, net::kAnnouncementRequestId);
+  EXPECT_EQ(net::Close(connection, &error), kNetSuccess);
+
+  EXPECT_EQ(emulator->Terminate(), 0);
+  std::ifstream in(log);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  ASSERT_EQ(lines.size(), 3u);  // connect reply, announcement, go-ahead
+  EXPECT_NE(lines[0].find("\"dir\":\"out\""), std::string::npos);
+  EXPECT_NE(lines[1].find("\"class\":\"0xF2\",\"code\":3,\"length\":124"), std::string::npos);
+  EXPECT_NE(lines[2].find("\"code\":4"), std::string::npos);
+  for (const auto& line : lines) {
+    EXPECT_EQ(line.front(), '{');
+    EXPECT_EQ(line.back(), '}');
+    EXPECT_EQ(line.find("secret"), std::string::npos);
+  }
+}
+
+}  // namespace
+}  // namespace zk::emu

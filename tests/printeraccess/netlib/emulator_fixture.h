@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <stdexcept>
 #include <string>
 
 #include "emulator/network_printer.h"
@@ -29,7 +30,7 @@ class EmulatorTest : public TempSysrootTest {
   emu::NetworkPrinter& StartPrinter(emu::PrinterOptions options = {}) {
     std::string problem;
     printer_ = emu::NetworkPrinter::Start(std::move(options), problem);
-    if (!printer_) ADD_FAILURE() << problem;
+    if (!printer_) throw std::runtime_error("the emulator did not start: " + problem);
     net::NetSettings settings;
     settings.printerTcpPort = printer_->TcpPort();
     settings.printerUdpPort = printer_->UdpPort();
