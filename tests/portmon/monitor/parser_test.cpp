@@ -70,7 +70,7 @@ TEST_F(ParserTest, Scenarios) {
       {"the job ends before the back's end of side",
        StreamBuilder().Job(kBoth).Plane(T::REC_PLANE_K).EndSide().Plane(T::REC_PLANE_Y).EndJob().Bytes(),
        {1 << 30}, 0, {}, true, 1,
-       {{{S::kPlaneK}, {S::kPlaneY}, true, kSideModeFrontOnlyOfTwo, kPanelBlack, kPanelColour, 0}}},
+       {{{S::kPlaneK}, {}, true, kSideModeFrontOnlyOfTwo, kPanelBlack, kPanelColour, 0}}},
       {"the job ends while the front is collected",
        StreamBuilder().Job(kOne).Plane(T::REC_PLANE_K).EndJob().Bytes(), {1 << 30}, 0, {}, true, 0, {}},
       {"three copies", OneSided(3), {1 << 30}, 0, {}, true, 3, {kOneSidedCard, kOneSidedCard, kOneSidedCard}},

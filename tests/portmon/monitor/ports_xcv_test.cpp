@@ -84,6 +84,8 @@ TEST_F(MonitorTest, XcvCommandsAnswerWithTheirCodes) {
   ASSERT_EQ(AddPort(u"ZKFILE1", FilePortProperty()), ERROR_SUCCESS);
   auto unterminated = ConfigBytes(u"X", FilePortProperty());
   for (std::size_t i = 0; i < kXcvPortNameUnits; ++i) le::Store(std::span(unterminated), 2 * i, std::uint16_t(u'X'));
+  auto shortRecord = ConfigBytes(u"NEW", FilePortProperty());
+  shortRecord.pop_back();
   const std::vector<XcvCase> cases{
       {"command names are case-sensitive", {}, u"addport", ConfigBytes(u"NEW", FilePortProperty()), 0, ERROR_INVALID_PARAMETER, 0},
       {"unknown command", {}, u"Frobnicate", {}, 0, ERROR_INVALID_PARAMETER, 0},
@@ -91,9 +93,7 @@ TEST_F(MonitorTest, XcvCommandsAnswerWithTheirCodes) {
       {"an empty name", {}, u"AddPort", ConfigBytes(u"", FilePortProperty()), 0, ERROR_INVALID_PARAMETER, 792},
       {"a name with a backslash", {}, u"AddPort", ConfigBytes(u"A\\B", FilePortProperty()), 0, ERROR_INVALID_PARAMETER, 792},
       {"an unterminated name", {}, u"AddPort", unterminated, 0, ERROR_INVALID_PARAMETER, 792},
-      {"a record one byte short", {}, u"AddPort",
-       std::vector<std::uint8_t>(ConfigBytes(u"NEW", FilePortProperty()).begin(),
-                                 ConfigBytes(u"NEW", FilePortProperty()).end() - 1), 0, ERROR_INVALID_PARAMETER, 792},
+      {"a record one byte short", {}, u"AddPort", shortRecord, 0, ERROR_INVALID_PARAMETER, 792},
       {"DeletePort with 235 bytes", {}, u"DeletePort", NameInput(u"ZKFILE1", 235), 0, ERROR_INVALID_DATA, 0},
       {"DeletePort of an unknown port", {}, u"DeletePort", NameInput(u"NOPE", 236), 0, ERROR_INVALID_PARAMETER, 0},
       {"DeletePort of a name unterminated within its input", {}, u"DeletePort",
@@ -109,7 +109,9 @@ TEST_F(MonitorTest, XcvCommandsAnswerWithTheirCodes) {
     const auto answer = c.object.empty() ? MonitorXcv(c.command, c.input, c.outputSize)
                                          : Xcv(c.object, c.command, c.input, c.outputSize);
     EXPECT_EQ(answer.status, c.status) << c.what;
-    if (c.needed != 0) EXPECT_EQ(answer.needed, c.needed) << c.what;
+    if (c.needed != 0) {
+      EXPECT_EQ(answer.needed, c.needed) << c.what;
+    }
   }
   const auto ui = MonitorXcv(u"MonitorUI", {}, 34);
   std::u16string file(16, u'\0');
