@@ -19,10 +19,19 @@ namespace {
 
 using namespace zk::portmon;
 
+// A job's copy count comes from the stream; past this many cards the
+// sequence ends the job, as a user cancelling it would.
+constexpr int kMostCardsPerInput = 64;
+
 class ReadingSequence final : public CardSequence {
  public:
   int repeats = 0;
+  int printed = 0;
   bool PrintCard(JobState& job) override {
+    if (++printed > kMostCardsPerInput) {
+      job.cardOutcome = CardOutcome::kEndJob;
+      return false;
+    }
     if (repeats > 0) {
       --repeats;
       job.cardOutcome = CardOutcome::kPrintAgain;

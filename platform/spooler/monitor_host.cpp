@@ -195,6 +195,8 @@ std::shared_ptr<LoadedMonitor> PortMonitor(std::u16string_view port) {
 
 }  // namespace detail
 
+const MONITORREG& MonitorRegistryCallbacks() { return kMonitorReg; }
+
 DWORD AddMonitor(std::u16string_view name, std::u16string_view libraryPath) {
   if (!ValidMonitorName(name) || libraryPath.size() < 3 || libraryPath[1] != u':' || libraryPath[2] != u'\\') {
     return ERROR_INVALID_PARAMETER;

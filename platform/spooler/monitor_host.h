@@ -31,6 +31,9 @@ namespace zk::spooler {
 inline constexpr std::u16string_view kMonitorsKey = u"SYSTEM\\CurrentControlSet\\Control\\Print\\Monitors";
 inline constexpr std::u16string_view kMonitorDriverValue = u"Driver";
 
+// The registry callbacks handed to every monitor, over the sysroot's registry.
+const MONITORREG& MonitorRegistryCallbacks();
+
 // Installs a monitor: its key and "Driver" value, then loads it in this
 // process to check it starts. ERROR_PRINT_MONITOR_ALREADY_INSTALLED,
 // ERROR_INVALID_PARAMETER for an empty name or one holding '\' or a path
