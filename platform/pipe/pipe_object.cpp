@@ -150,6 +150,7 @@ BOOL PipeObject::Connect(OVERLAPPED* overlapped) {
   JoinHelper();
   overlapped->Internal = kIoPending;
   overlapped->InternalHigh = 0;
+  if (overlapped->hEvent != nullptr) ResetEvent(overlapped->hEvent);
   helper_ = std::thread([this, overlapped] {
     Outcome outcome{ERROR_OPERATION_ABORTED, 0};
     if (AwaitReadable(listen_.Get())) outcome = AcceptNow();
