@@ -128,9 +128,15 @@ std::optional<LRESULT> SendAcross(const Window& window, HWND handle, UINT messag
   item->wParam = wParam;
   item->lParam = lParam;
   {
-    if (!target) return std::nullopt;
+    if (!target) {
+      SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+      return std::nullopt;
+    }
     std::lock_guard guard(target->lock);
-    if (!target->alive) return std::nullopt;
+    if (!target->alive) {
+      SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+      return std::nullopt;
+    }
     target->sent.push_back(item);
   }
   target->arrived.Set();

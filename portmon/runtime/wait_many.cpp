@@ -1,5 +1,8 @@
 // A Win32 wait on any number of handles: batches of 63 waited on by helper
-// threads, with a cancel event ahead of each batch when any handle will do.
+// threads, with a cancel event in each batch when any handle will do. The
+// cancel event goes last: a wait-any reports the lowest signalled index, so
+// a handle already signalled is never hidden behind the cancel of a batch
+// that started late.
 #include "platform/sync/event.h"
 #include "platform/sync/wait.h"
 #include "platform/win32/errors.h"
@@ -33,10 +36,10 @@ DWORD CouWaitForMultipleObjects(DWORD count, HANDLE const* handles, BOOL waitAll
     std::vector<std::vector<HANDLE>> lists(batches);
     std::vector<DWORD> results(batches, kFailed);
     for (DWORD b = 0; b < batches; ++b) {
-      if (!waitAll) lists[b].push_back(cancel);
       const DWORD first = b * kBatch;
       const DWORD last = first + kBatch < count ? first + kBatch : count;
-      lists[b].insert(lists[b].end(), handles + first, handles + last);
+      lists[b].assign(handles + first, handles + last);
+      if (!waitAll) lists[b].push_back(cancel);
     }
     std::vector<std::thread> helpers;
     helpers.reserve(batches);
@@ -74,9 +77,9 @@ DWORD CouWaitForMultipleObjects(DWORD count, HANDLE const* handles, BOOL waitAll
     }
     for (DWORD b = 0; b < batches; ++b) {
       const DWORD r = results[b];
-      const auto size = static_cast<DWORD>(lists[b].size());
-      if (r >= WAIT_OBJECT_0 + 1 && r < WAIT_OBJECT_0 + size) return WAIT_OBJECT_0 + b * kBatch + (r - 1);
-      if (IsAbandoned(r, size) && r != kWaitAbandoned0) return kWaitAbandoned0 + b * kBatch + (r - kWaitAbandoned0 - 1);
+      const auto own = static_cast<DWORD>(lists[b].size() - 1);  // without the cancel event
+      if (r < WAIT_OBJECT_0 + own) return WAIT_OBJECT_0 + b * kBatch + r;
+      if (IsAbandoned(r, own)) return kWaitAbandoned0 + b * kBatch + (r - kWaitAbandoned0);
     }
     return WAIT_TIMEOUT;
   } catch (...) {

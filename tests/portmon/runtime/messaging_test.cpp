@@ -5,6 +5,7 @@
 #include "portmon/runtime/message_header.h"
 #include "portmon/runtime/result_codes.h"
 #include "portmon/runtime/rtou.h"
+#include "platform/windows/messages.h"
 #include "product/product_build.h"
 #include "tests/portmon/runtime/peer_processes.h"
 #include "tests/support/temp_sysroot.h"
@@ -138,6 +139,46 @@ TEST_F(MessagingTest, AServerAnswersThroughTheServiceAndEachAnswerOnlyOnce) {
   RtouCloseSession(session);
   EXPECT_TRUE(RtouCloseServer(server)) << std::hex << RtouGetLastError();
   EXPECT_EQ(Ask(u"Listener", "anyone?"), "error 0x4010");
+}
+
+// The listener's way: a window on its own thread answers in its procedure.
+constexpr UINT kDeliver = 0x464;
+HANDLE windowServer = nullptr;
+std::thread::id answeredOn;
+
+LRESULT ListenerProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_DESTROY) PostQuitMessage(0);
+  if (message != kDeliver) return DefWindowProcW(window, message, wParam, lParam);
+  EXPECT_EQ(wParam, 24u);
+  const auto* block = reinterpret_cast<const RtouWindowMessageBlock*>(lParam);
+  const std::string reply = "window:" + std::string(reinterpret_cast<const char*>(block->payload), block->payloadLength);
+  answeredOn = std::this_thread::get_id();
+  RtouResponseMessage(windowServer, block->message, reply.data(), static_cast<DWORD>(reply.size()));
+  RtouCloseMessage(windowServer, block->message);
+  return 0;
+}
+
+TEST_F(MessagingTest, AWindowCallbackAnswersOnTheWindowsThread) {
+  windowServer = RtouInitServerW(u"Windowed");
+  ASSERT_NE(windowServer, nullptr);
+  WNDCLASSW c{};
+  c.lpfnWndProc = &ListenerProcedure;
+  c.lpszClassName = u"ZkListenerTestWindow";
+  RegisterClassW(&c);
+  std::promise<HWND> created;
+  std::thread owner([&] {
+    created.set_value(CreateWindowExW(0, c.lpszClassName, u"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr));
+    MSG message{};
+    while (GetMessageW(&message, nullptr, 0, 0)) DispatchMessageW(&message);
+  });
+  HWND window = created.get_future().get();
+  const std::thread::id ownerId = owner.get_id();
+  ASSERT_TRUE(RtouSetWindowCallback(windowServer, window, kDeliver));
+  EXPECT_EQ(Ask(u"Windowed", "question"), "window:question");
+  EXPECT_EQ(answeredOn, ownerId);
+  EXPECT_TRUE(RtouCloseServer(windowServer));
+  PostMessageW(window, WM_CLOSE, 0, 0);
+  owner.join();
 }
 
 TEST_F(MessagingTest, APostReturnsBeforeItsHandlerRunsAndCannotBeAnswered) {
