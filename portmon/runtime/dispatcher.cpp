@@ -14,14 +14,16 @@
 
 namespace zk::rt {
 
+// Never destroyed: delivery threads may still look handles up while the
+// process exits.
 LiveRecords<ServerRecord>& Servers() {
-  static LiveRecords<ServerRecord> servers;
-  return servers;
+  static auto* servers = new LiveRecords<ServerRecord>;
+  return *servers;
 }
 
 LiveRecords<MessageRecord>& Messages() {
-  static LiveRecords<MessageRecord> messages;
-  return messages;
+  static auto* messages = new LiveRecords<MessageRecord>;
+  return *messages;
 }
 
 namespace {
@@ -92,7 +94,7 @@ int Dispatch(OU_PIPE_CLINENT_INFO_tag*, BYTE* request, DWORD requestLength, BYTE
     return finish();
   }
   void* messageHandle = Messages().Add(message);
-  HANDLE thread = CreateThread([server, context, messageHandle, message, kind = server->kind,
+  HANDLE thread = CreateThread([context, messageHandle, message, kind = server->kind,
                                 callback = server->callback, window = server->window,
                                 windowMessage = server->windowMessage] {
     return Deliver(context, messageHandle, message, kind, callback, window, windowMessage);

@@ -289,3 +289,22 @@ TEST_F(MessagingTest, TheServiceProcedureAndOtherHosts) {
 }
 
 }  // namespace
+
+namespace {
+
+class ManagerProgramTest : public zk::test::TempSysrootTest {};
+
+TEST_F(ManagerProgramTest, SwitchesWhosePartsAreMissingSaySoAndFail) {
+  struct Case {
+    std::vector<std::string> arguments;
+    int exitCode;
+  };
+  for (const Case& c : {Case{{"-install"}, 1}, Case{{"-remove"}, 1}, Case{{"-uimanage"}, 1}, Case{{}, 2},
+                        Case{{"-bogus"}, 2}, Case{{"-service", "extra"}, 2}}) {
+    const auto result = zk::test::RunChild(ZK_MANAGER_PATH, c.arguments);
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->exitCode, c.exitCode) << (c.arguments.empty() ? "" : c.arguments[0]);
+  }
+}
+
+}  // namespace
