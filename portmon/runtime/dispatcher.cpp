@@ -36,10 +36,8 @@ DWORD Deliver(void* serverHandle, void* messageHandle,
     callback(serverHandle, messageHandle, message->userData, message->payload.data(),
              static_cast<DWORD>(message->payload.size()));
   } else {
-    RtouWindowMessageBlock block{messageHandle, message->payload.data(), static_cast<DWORD>(message->payload.size())};
-    DWORD_PTR result = 0;
-    SendMessageTimeoutW(window, windowMessage, sizeof block, reinterpret_cast<LPARAM>(&block),
-                        SMTO_NOTIMEOUTIFNOTHUNG, 0, &result);
+    SendWindowBlock(window, windowMessage, messageHandle, message->payload.data(),
+                    static_cast<DWORD>(message->payload.size()));
   }
   const DWORD code = RtouGetLastError();
   CouFreeTlsThread();
@@ -94,6 +92,10 @@ int Dispatch(OU_PIPE_CLINENT_INFO_tag*, BYTE* request, DWORD requestLength, BYTE
     return finish();
   }
   void* messageHandle = Messages().Add(message);
+  if (messageHandle == nullptr) {
+    answer.result = kEventOrThreadFailed;
+    return finish();
+  }
   HANDLE thread = CreateThread([context, messageHandle, message, kind = server->kind,
                                 callback = server->callback, window = server->window,
                                 windowMessage = server->windowMessage] {

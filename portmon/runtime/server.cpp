@@ -103,6 +103,11 @@ extern "C" HANDLE RtouInitServerW(const WCHAR* serverName) {
     return entry.Fail(kEventOrThreadFailed), nullptr;
   }
   void* handle = Servers().Add(server);
+  if (handle == nullptr) {
+    CloseHandle(server->stopEvent);
+    AskManager(Command::kUnregister, server->name, user, kBadUnregisterAnswer);
+    return entry.Fail(kOutOfMemory), nullptr;
+  }
   const std::u16string path = u"\\\\.\\pipe\\" + server->pipeName;
   server->listener = CouPipeListenerInit(path.c_str(), static_cast<DWORD>(kMaxRequest), kServerInstances,
                                          kServerWorkers, kServerPipeTimeoutMs, server->stopEvent, &Dispatch, handle);

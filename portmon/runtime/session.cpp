@@ -61,7 +61,12 @@ HANDLE OpenSession(const EntryGuard& entry, const WCHAR* serverName, DWORD flags
   session->jobId = jobId;
   session->pipe = CouConnectToServer(session->host.c_str(), RegistrationPipe().c_str());
   if (session->pipe == INVALID_HANDLE_VALUE) return entry.Fail(kConnectFailed), nullptr;
-  return entry.Succeed(Sessions().Add(session));
+  void* handle = Sessions().Add(session);
+  if (handle == nullptr) {
+    CloseHandle(session->pipe);
+    return entry.Fail(kOutOfMemory), nullptr;
+  }
+  return entry.Succeed(handle);
 }
 
 bool ServerNameValid(const WCHAR* name) {
