@@ -276,7 +276,16 @@ void NetworkPrinter::LogIn(const Exchange& e) {
             net::DeclaredLength(e.message), e.message.size() >= net::kHeaderSize ? e.header.requestId : 0, e.note});
 }
 
+std::vector<std::vector<std::uint8_t>> NetworkPrinter::Received() const {
+  const std::lock_guard lock(announcementMutex_);
+  return received_;
+}
+
 void NetworkPrinter::Dispatch(Exchange& exchange) {
+  if (options_.keepReceived) {
+    const std::lock_guard lock(announcementMutex_);
+    received_.emplace_back(exchange.message.begin(), exchange.message.end());
+  }
   const auto key = std::make_pair(exchange.header.messageClass, exchange.header.code);
   const std::uint32_t occurrence = ++seen_[key];
   const std::uint32_t any = ++seenAny_;

@@ -54,6 +54,8 @@ class NetworkPrinter {
   std::uint32_t SessionsOpened() const { return sessionsOpened_.load(); }
   std::uint32_t JobsAccepted() const { return jobsAccepted_.load(); }
   PrinterState& State() const { return *state_; }
+  // The messages taken so far, when the options keep them.
+  std::vector<std::vector<std::uint8_t>> Received() const;
   std::shared_ptr<PrinterState> SharedState() const { return state_; }
   // The last announcement taken (its names are no secret).
   std::optional<net::Announcement> LastAnnouncement() const;
@@ -131,6 +133,7 @@ class NetworkPrinter {
   std::atomic<std::uint32_t> jobsAccepted_{0};
   mutable std::mutex announcementMutex_;
   std::optional<net::Announcement> lastAnnouncement_;
+  std::vector<std::vector<std::uint8_t>> received_;  // guarded by announcementMutex_
   std::thread thread_;
 };
 

@@ -38,6 +38,9 @@ struct PrinterOptions {
   // The search broadcast is taken on this address and the UDP port.
   net::Ipv4Octets broadcast{127, 255, 255, 255};
   bool answerSearch = true;
+  // Tests: keep the bytes of every message taken, in memory only (they may
+  // hold secrets, so they never reach the log).
+  bool keepReceived = false;
 };
 
 inline constexpr std::size_t kRecordSerialSize = 14;

@@ -16,6 +16,8 @@ namespace P = printer::property;
 namespace St = printer::status;
 using printer::ItemDefinition;
 
+constexpr std::uint8_t kEjectPosition = 4;
+
 // The values a one-byte setting takes (a list, or 0..max).
 struct ValueSet {
   std::uint8_t id;
@@ -362,6 +364,10 @@ DeviceOutcome PrinterState::Execute(const DeviceRequest& r) {
       position_ = r.parameter;
       if (turn) turned_ = !turned_;
       out.note = "card to " + std::to_string(position_) + (turn ? ", turned" : "");
+      if (position_ == kEjectPosition) {
+        cardIn_ = false;
+        out.note += ", ejected";
+      }
       break;
     case DeviceCommand::kPrintOnFilm:
     case DeviceCommand::kSecurityPrint: {
