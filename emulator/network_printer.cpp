@@ -336,6 +336,10 @@ void NetworkPrinter::Answer(Exchange& exchange, Replies replies, const Fault* fa
         if (!replies.empty()) replies.front()[net::kClassOffset] = static_cast<std::uint8_t>(fault->value);
         addNote("class changed");
         break;
+      case FaultAction::kTwice:
+        if (!replies.empty()) replies.push_back(replies.front());
+        addNote("twice");
+        break;
       case FaultAction::kSplit: pieces = fault->value; addNote("split " + std::to_string(pieces)); break;
       case FaultAction::kJoinWithNext: {
         Message& held = exchange.session != nullptr ? exchange.session->held : udpHeld_;
