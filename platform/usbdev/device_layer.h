@@ -22,8 +22,8 @@
 
 #include "platform/win32/types.h"
 
-extern "C" {
+#define ZK_USBDEV_EXPORT extern "C" __attribute__((visibility("default")))
+
 // The number of USB host adapters in the low byte; 0 without a device.
-DWORD GetUsbSupportInfo(void);
-DWORD SendUsbCommand(void* requestBlock);
-}
+ZK_USBDEV_EXPORT DWORD GetUsbSupportInfo(void);
+ZK_USBDEV_EXPORT DWORD SendUsbCommand(void* requestBlock);

@@ -116,29 +116,25 @@ ResultCode ScsiCommand::Execute(std::uint8_t directionFlags, CdbKind kind, std::
   return finish(result);
 }
 
-ResultCode ScsiCommand::EvaluateStatus() {
-  if (!requestHeld_ || !request_) return kResultSuccess;
-  const RequestBlockView block = RequestBlock();
+ResultCode EvaluateBlock(const RequestBlockView& block) {
   const RequestBlockLayout& layout = block.Layout();
   const std::uint8_t status = block.Status();
-  ResultCode result = kResultSuccess;
-  if (status == kStatusCompleted || status == kStatusCompletedWithError) {
-    const std::uint8_t host = block.Byte(layout.hostStatus);
-    const std::uint8_t targetStatus = block.Byte(layout.targetStatus);
-    if (host != 0) {
-      result = TransportHostStatusError(host);
-    } else if (targetStatus == kTargetGood) {
-      result = status == kStatusCompleted ? kResultSuccess : TransportSrbStatusError(kStatusCompletedWithError);
-    } else if (targetStatus == kTargetBusy) {
-      result = kResultBusy;
-    } else if (targetStatus == kTargetCheckCondition) {
-      result = SenseResult(block);
-    } else {
-      result = TransportTargetStatusError(targetStatus);
-    }
-  } else {
-    result = TransportSrbStatusError(status);
+  if (status != kStatusCompleted && status != kStatusCompletedWithError) return TransportSrbStatusError(status);
+  const std::uint8_t host = block.Byte(layout.hostStatus);
+  const std::uint8_t targetStatus = block.Byte(layout.targetStatus);
+  if (host != 0) return TransportHostStatusError(host);
+  switch (targetStatus) {
+    case kTargetGood:
+      return status == kStatusCompleted ? kResultSuccess : TransportSrbStatusError(kStatusCompletedWithError);
+    case kTargetBusy: return kResultBusy;
+    case kTargetCheckCondition: return SenseResult(block);
+    default: return TransportTargetStatusError(targetStatus);
   }
+}
+
+ResultCode ScsiCommand::EvaluateStatus() {
+  if (!requestHeld_ || !request_) return kResultSuccess;
+  const ResultCode result = EvaluateBlock(RequestBlock());
   requestHeld_ = false;
   return result;
 }

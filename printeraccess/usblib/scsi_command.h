@@ -20,6 +20,9 @@ struct TransportWaits {
   std::uint32_t abortSeconds = 40;
 };
 
+// The result a completed request block stands for.
+ResultCode EvaluateBlock(const RequestBlockView& block);
+
 class ScsiCommand {
  public:
   ScsiCommand(std::int32_t hostAdapter, std::int32_t target, TransportWaits waits = {});

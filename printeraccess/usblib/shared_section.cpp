@@ -26,6 +26,8 @@ std::filesystem::path RunFile(const std::string& suffix) {
   return sysroot::RunDirectory() / (BuildName() + suffix);
 }
 
+}  // namespace
+
 std::string SectionName() {
   const std::string root = sysroot::Root().string();
   const auto hash = digest::Fnv1a64(std::span(reinterpret_cast<const std::uint8_t*>(root.data()), root.size()));
@@ -34,6 +36,8 @@ std::string SectionName() {
                 BuildName().c_str());
   return name;
 }
+
+namespace {
 
 posix::UniqueFd OpenRunFile(const std::string& suffix) {
   std::error_code ignored;

@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <string>
 
 namespace zk::usb {
 
@@ -39,6 +40,9 @@ inline constexpr std::size_t kEntryCdbOffset = 25;
 inline constexpr std::size_t kEntryCdbCapacity = 15;
 
 constexpr bool ValidTarget(int target) { return target >= 0 && target < kTargetCount; }
+
+// The name of this build's section in the current sysroot.
+std::string SectionName();
 
 // The section of this build in the current sysroot; empty when it cannot be
 // mapped. Stays mapped for the life of the process.
