@@ -75,8 +75,11 @@ class Mapping {
   ~Mapping() {
     if (data_ == nullptr) return;
     ::munmap(data_, kSectionSize);
+    // A sysroot already removed has no lock file left and no other user to
+    // race with.
     posix::UniqueFd init(::open(initPath_.c_str(), O_RDWR | O_CLOEXEC));
-    if (init && posix::LockExclusive(init.Get()) && ::flock(users_.Get(), LOCK_EX | LOCK_NB) == 0) {
+    const bool locked = !init || posix::LockExclusive(init.Get());
+    if (locked && ::flock(users_.Get(), LOCK_EX | LOCK_NB) == 0) {
       ::shm_unlink(name_.c_str());  // the last user: the section ends with it
     }
   }

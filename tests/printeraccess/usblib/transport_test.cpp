@@ -107,12 +107,14 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(Transport, CommandThatNeverCompletesIsAbortedOnceAndTimesOut) {
   Start({{.opcode = emu::kOpTestUnitReady, .occurrence = 1, .action = emu::UsbFaultAction::kNeverComplete}});
   ASSERT_EQ(SupportInfo(), 0x0101u);
-  FakeClock clock;
-  clock.ExpireWaitsAtOnce(true);
-  const ScopedClock scoped(clock);
-  const std::uint64_t before = clock.TickMs();
-  EXPECT_EQ(Run(kTestUnitReady, nullptr, 0, {.commandMs = 500}), kTransportTimeout);
-  EXPECT_EQ(clock.TickMs() - before, 500u);  // the shortened wait, in fake time
+  {
+    FakeClock clock;
+    clock.ExpireWaitsAtOnce(true);
+    const ScopedClock scoped(clock);
+    const std::uint64_t before = clock.TickMs();
+    EXPECT_EQ(Run(kTestUnitReady, nullptr, 0, {.commandMs = 500}), kTransportTimeout);
+    EXPECT_EQ(clock.TickMs() - before, 500u);  // the shortened wait, in fake time
+  }
   EXPECT_EQ(printer_->Aborts(), 1u);
   EXPECT_EQ(printer_->AbortsOfPending(), 1u);
   EXPECT_EQ(LastLogged(), 0x02000004u);
@@ -132,6 +134,7 @@ TEST_F(Transport, RequestSenseReportsTheSenseOfTheFailedCommand) {
 }
 
 TEST_F(Transport, FirstCommandBeforeAnyScanIsRefusedByThePortManager) {
+  if (GetModuleHandleW(kPortManager.c_str()) != nullptr) GTEST_SKIP() << "needs a process of its own";
   Start();
   // GetASPI32SupportInfo never called in this process: the remembered count is 0.
   EXPECT_EQ(Run(kTestUnitReady), NegativeCode(0x02010082));
