@@ -17,7 +17,6 @@ namespace wire = usb::wire;
 
 namespace {
 
-constexpr std::size_t kInquirySize = 96;
 constexpr std::size_t kSenseSize = 20;
 
 std::vector<std::uint8_t> FixedSense(std::uint32_t sense) {
@@ -30,18 +29,6 @@ std::vector<std::uint8_t> FixedSense(std::uint32_t sense) {
   return bytes;
 }
 
-std::vector<std::uint8_t> InquiryData(const PrinterIdentity& identity) {
-  std::vector<std::uint8_t> data(kInquirySize, 0);
-  data[0] = 0x03;  // processor device
-  data[2] = 0x02;
-  data[3] = 0x02;
-  data[4] = static_cast<std::uint8_t>(kInquirySize - 5);
-  // Product text at bytes 16-31, space padded.
-  std::fill(data.begin() + 8, data.begin() + 32, std::uint8_t{' '});
-  std::copy_n(identity.name.begin(), std::min<std::size_t>(identity.name.size(), 16), data.begin() + 16);
-  return data;
-}
-
 }  // namespace
 
 std::unique_ptr<UsbPrinter> UsbPrinter::Start(UsbOptions options, std::string& problem) {
@@ -49,6 +36,7 @@ std::unique_ptr<UsbPrinter> UsbPrinter::Start(UsbOptions options, std::string& p
     problem = "the USB front serves 0, 1 or 2 host adapters";
     return nullptr;
   }
+  if (!options.state) options.state = std::make_shared<PrinterState>(options.setup, options.name);
   std::unique_ptr<UsbPrinter> printer(new UsbPrinter(std::move(options)));
   printer->adapters_ = printer->options_.adapters;
   printer->socketPath_ = printer->options_.socket.empty() ? wire::SocketPath() : printer->options_.socket;
@@ -258,10 +246,38 @@ void UsbPrinter::Execute(Client& client, const wire::Message& request) {
   SendTo(client.fd.Get(), done);
 }
 
+std::vector<std::uint8_t> UsbPrinter::InquiryData() const {
+  std::vector<std::uint8_t> data(printer::kInquirySize, 0);
+  data[0] = 0x03;  // processor device
+  data[2] = 0x02;
+  data[3] = 0x02;
+  data[4] = static_cast<std::uint8_t>(printer::kInquirySize - 5);
+  std::fill(data.begin() + 8, data.begin() + printer::kInquiryProductOffset + printer::kInquiryProductSize,
+            std::uint8_t{' '});
+  std::copy_n(options_.name.begin(), std::min(options_.name.size(), printer::kInquiryProductSize),
+              data.begin() + printer::kInquiryProductOffset);
+  // The unit versions and numbers, as the property items carry them.
+  for (const printer::ItemDefinition& item : printer::kPropertyItems) {
+    if (item.usb.kind != printer::UsbPlaceKind::kInquiry) continue;
+    const std::uint8_t id = item.id;
+    const Bytes encoded = options_.state->ReadItems(ItemClass::kProperty, std::span(&id, 1), SettingSet::kCurrent);
+    if (encoded.size() < 3) continue;
+    const std::size_t length = std::min<std::size_t>({encoded[2], encoded.size() - 3, item.valueLength});
+    const auto at = static_cast<std::size_t>(item.usb.senseByte);
+    if (at + length <= data.size()) std::copy_n(encoded.begin() + 3, length, data.begin() + static_cast<std::ptrdiff_t>(at));
+  }
+  return data;
+}
+
 wire::Done UsbPrinter::Answer(const wire::Execute& e) {
   switch (e.cdb[0]) {
-    case kOpTestUnitReady: return {.status = usb::kStatusCompleted};
-    case kOpInquiry: return {.status = usb::kStatusCompleted, .dataIn = InquiryData(options_.identity)};
+    case kOpTestUnitReady: {
+      const std::uint32_t sense = options_.state->Sense();
+      if (sense == 0) return {.status = usb::kStatusCompleted};
+      pendingSense_ = sense;
+      return {.status = usb::kStatusCompleted, .targetStatus = usb::kTargetCheckCondition, .sense = FixedSense(sense)};
+    }
+    case kOpInquiry: return {.status = usb::kStatusCompleted, .dataIn = InquiryData()};
     case kOpRequestSense: {
       const std::uint32_t sense = std::exchange(pendingSense_, 0);
       return {.status = usb::kStatusCompleted, .dataIn = FixedSense(sense)};

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "emulator/printer_model.h"
+#include "emulator/printer_state.h"
 #include "emulator/usb_faults.h"
 #include "platform/posix/unique_fd.h"
 #include "platform/usbdev/usb_wire.h"
@@ -38,8 +39,12 @@ struct UsbOptions {
   std::uint8_t adapters = 1;     // 0, 1 or 2
   std::uint8_t hostAdapter = 0;  // where the printer is
   std::uint8_t target = 0;
-  PrinterIdentity identity;
+  std::string name = "ZK-710";  // the product text of the INQUIRY data
   std::vector<UsbFault> faults;
+  PrinterSetup setup;  // what the printer starts with
+  // The printer's data, shared with another front of the same printer; a
+  // new one from `setup` when empty.
+  std::shared_ptr<PrinterState> state;
 };
 
 class UsbPrinter {
@@ -76,6 +81,7 @@ class UsbPrinter {
   void Execute(Client& client, const usb::wire::Message& request);
   usb::wire::Done Answer(const usb::wire::Execute& request);
   const UsbFault* FindFault(std::uint8_t opcode, std::uint32_t occurrence) const;
+  std::vector<std::uint8_t> InquiryData() const;
   void Broadcast(const usb::wire::Message& message);
   static bool SendTo(int fd, const usb::wire::Message& message);
 

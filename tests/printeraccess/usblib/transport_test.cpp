@@ -28,8 +28,8 @@ constexpr std::array<std::uint8_t, 6> kInquiry{0x12, 0, 0, 0, 96, 0};
 
 class Transport : public test::UsbEmulatorTest {
  protected:
-  void Start(std::vector<emu::UsbFault> faults = {}, std::uint8_t adapters = 1) {
-    StartPrinter({.adapters = adapters, .faults = std::move(faults)});
+  void Start(std::vector<emu::UsbFault> faults = {}, emu::PrinterSetup setup = {}) {
+    StartPrinter({.faults = std::move(faults), .setup = setup});
     module_ = LoadPortManager(kPortManager.c_str());
     supportInfo_ = reinterpret_cast<DWORD (*)()>(GetProcAddress(module_, "GetASPI32SupportInfo"));
     ASSERT_NE(supportInfo_, nullptr);
@@ -62,6 +62,10 @@ TEST_F(Transport, TestUnitReadyAndInquiryReachThePrinter) {
   std::array<std::uint8_t, 96> inquiry{};
   EXPECT_EQ(Run(kInquiry, inquiry.data(), inquiry.size()), kResultSuccess);
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(&inquiry[16]), 6), "ZK-710");
+  // The unit versions of the printer's properties: firmware at 32, the
+  // laminator it has not got at 44.
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(&inquiry[32]), 4), "1.00");
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(&inquiry[44]), 3), "???");
   EXPECT_EQ(printer_->Commands(emu::kOpTestUnitReady), 1u);
   EXPECT_EQ(printer_->Commands(emu::kOpInquiry), 1u);
   // The closing abort of each call names a finished block: the device never hears of it.
@@ -131,6 +135,12 @@ TEST_F(Transport, RequestSenseReportsTheSenseOfTheFailedCommand) {
   EXPECT_EQ(Run(requestSense, sense.data(), sense.size()), kResultSuccess);
   EXPECT_EQ(sense[2], 0x06);
   EXPECT_EQ(sense[12], 0x29);
+}
+
+TEST_F(Transport, OpenDoorAnswersWithItsSense) {
+  Start({}, {.doorOpen = true});
+  ASSERT_EQ(SupportInfo(), 0x0101u);
+  EXPECT_EQ(Run(kTestUnitReady), SenseError(emu::kDoorOpenSense));
 }
 
 TEST_F(Transport, FirstCommandBeforeAnyScanIsRefusedByThePortManager) {
