@@ -8,8 +8,12 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <optional>
+#include <memory>
+#include <vector>
 
 #include "emulator/network_printer.h"
+#include "emulator/usb_printer.h"
 
 namespace {
 
@@ -27,8 +31,10 @@ constexpr const char* kUsage =
     "  --refuse             refuse every session\n"
     "  --waits N            answer a job announcement with wait N times before the go-ahead\n"
     "  --log FILE           append the command log (one JSON object a line) to FILE\n"
+    "  --usb N              also serve the USB device socket of the sysroot ($ZK_ROOT) with\n"
+    "                       N host adapters (0, 1 or 2), the printer at adapter 0, target 0\n"
     "  --fault FAULT        add a fault to the script (repeatable), FAULT being\n"
-    "%s"
+    "%s%s"
     "  --help               show this text\n";
 
 bool Number(std::string_view text, unsigned long max, unsigned long& value) {
@@ -37,7 +43,8 @@ bool Number(std::string_view text, unsigned long max, unsigned long& value) {
 }
 
 int Usage(FILE* out, int code) {
-  std::fprintf(out, kUsage, std::string(zk::emu::FaultSyntaxHelp()).c_str());
+  std::fprintf(out, kUsage, std::string(zk::emu::FaultSyntaxHelp()).c_str(),
+               std::string(zk::emu::UsbFaultSyntaxHelp()).c_str());
   return code;
 }
 
@@ -45,6 +52,8 @@ int Usage(FILE* out, int code) {
 
 int main(int argc, char** argv) {
   zk::emu::PrinterOptions options;
+  std::optional<zk::emu::UsbOptions> usbOptions;
+  std::vector<zk::emu::UsbFault> usbFaults;
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
     const bool hasValue = i + 1 < argc;
@@ -72,6 +81,16 @@ int main(int argc, char** argv) {
       options.identity.serial = value;
     } else if (arg == "--log") {
       options.logFile = value;
+    } else if (arg == "--usb" && Number(value, 2, number)) {
+      usbOptions.emplace();
+      usbOptions->adapters = static_cast<std::uint8_t>(number);
+    } else if (arg == "--fault" && value.starts_with("usb:")) {
+      auto fault = zk::emu::ParseUsbFault(value);
+      if (!fault) {
+        std::fprintf(stderr, "zkemu: bad fault %s\n", argv[i]);
+        return 2;
+      }
+      usbFaults.push_back(*fault);
     } else if (arg == "--fault") {
       auto fault = zk::emu::ParseFault(value);
       if (!fault) {
@@ -93,16 +112,30 @@ int main(int argc, char** argv) {
   pthread_sigmask(SIG_BLOCK, &stop, nullptr);
 
   std::string problem;
+  // One printer behind both fronts.
+  options.state = std::make_shared<zk::emu::PrinterState>(options.setup, options.identity.name);
   auto printer = zk::emu::NetworkPrinter::Start(options, problem);
   if (!printer) {
     std::fprintf(stderr, "zkemu: %s\n", problem.c_str());
     return 1;
+  }
+  std::unique_ptr<zk::emu::UsbPrinter> usb;
+  if (usbOptions) {
+    usbOptions->name = options.identity.name;
+    usbOptions->state = options.state;
+    usbOptions->faults = std::move(usbFaults);
+    usb = zk::emu::UsbPrinter::Start(std::move(*usbOptions), problem);
+    if (!usb) {
+      std::fprintf(stderr, "zkemu: %s\n", problem.c_str());
+      return 1;
+    }
   }
   std::printf("tcp_port=%u udp_port=%u\n", unsigned{printer->TcpPort()}, unsigned{printer->UdpPort()});
   std::fflush(stdout);
 
   int signal = 0;
   sigwait(&stop, &signal);
+  if (usb) usb->Stop();
   printer->Stop();
   return 0;
 }
