@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <span>
 #include <vector>
 
@@ -18,10 +19,14 @@
 #include "printeraccess/usblib/target_state.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  static char folder[] = "/tmp/zk-usb-fuzz-XXXXXX";
   static const bool rooted = [] {
-    char folder[] = "/tmp/zk-usb-fuzz-XXXXXX";
     if (::mkdtemp(folder) == nullptr) return false;
     zk::sysroot::UseRoot(folder);
+    std::atexit([] {
+      std::error_code ignored;
+      std::filesystem::remove_all(folder, ignored);
+    });
     return true;
   }();
   if (!rooted) return 0;
