@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds only what the USB transport's tests need under ThreadSanitizer and
-# runs those tests (label usb_transport).
+# runs those tests (the test preset names them).
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"

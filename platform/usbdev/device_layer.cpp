@@ -57,7 +57,9 @@ class DeviceLink {
   DWORD SupportInfo() {
     if (!EnsureConnected()) return 0;
     const auto reply = Request({.type = wire::Type::kSupportQuery});
-    return reply ? reply->adapters : 0;
+    const std::uint8_t adapters = reply ? reply->adapters : 0;
+    DropVanished(adapters);
+    return adapters;
   }
 
   DWORD Execute(void* raw) {
@@ -214,6 +216,21 @@ class DeviceLink {
     return kStatusCompletedWithError;
   }
 
+  // Requests on adapters that are gone fail now: a caller that learns the
+  // smaller count has its aborts for them refused by the port manager, so
+  // the layer must have let go of them before that count is known.
+  void DropVanished(std::uint8_t adapters) {
+    const std::lock_guard lock(mutex_);
+    for (auto it = pending_.begin(); it != pending_.end();) {
+      if (it->second.block.Byte(kHostAdapterOffset) < adapters) {
+        ++it;
+        continue;
+      }
+      NoDevice(it->second);
+      it = pending_.erase(it);
+    }
+  }
+
   static void Complete(Pending& pending, const wire::Done& done) {
     const RequestBlockLayout& layout = pending.block.Layout();
     const std::size_t in = std::min<std::size_t>(done.dataIn.size(), pending.dataLength);
@@ -255,6 +272,7 @@ class DeviceLink {
 
   void Handle(const wire::Message& message) {
     if (message.type == wire::Type::kDeviceChange) {
+      DropVanished(message.adapters);
       windows::PostDeviceChange(kInterfaceClass, message.flag ? DBT_DEVICEARRIVAL : DBT_DEVICEREMOVECOMPLETE);
       return;
     }

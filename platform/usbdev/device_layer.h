@@ -15,8 +15,10 @@
 //   block gets status 2 and its event is not signalled. An abort for a
 //   request that is not pending (finished, or unknown) sets the abort
 //   block's status 1 at once. Either way the answer is 1;
-// - when the device is gone, pending requests complete with status 4 and
-//   host status 0x11 (selection time-out), as do new ones.
+// - when the device is gone, or its host adapter is no longer counted (a
+//   removal, or an adapter count answered), pending requests complete with
+//   status 4 and host status 0x11 (selection time-out) before the smaller
+//   count reaches anyone, as do new ones.
 // A host adapter inquiry (command 0) is answered 1; other commands 0x80.
 #pragma once
 

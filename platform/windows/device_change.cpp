@@ -27,9 +27,10 @@ struct Registry {
   std::vector<std::shared_ptr<DeviceChangeWindow::State>> windows;
 };
 
+// Never destroyed: windows of libraries still loaded at exit go after it.
 Registry& Windows() {
-  static Registry registry;
-  return registry;
+  static Registry* const registry = new Registry;
+  return *registry;
 }
 
 bool SameName(std::string_view a, std::string_view b) {

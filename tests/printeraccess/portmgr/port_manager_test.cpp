@@ -143,6 +143,22 @@ TEST_P(PortManager, PlugAndUnplugRefreshTheCountThroughTheWindow) {
   EXPECT_EQ(SendAndWait(TestUnitReady(0)), kStatusCompleted);
 }
 
+// Once the port manager knows the adapter is gone it refuses the abort of a
+// request on it; the layer must have let go of that request first.
+TEST_P(PortManager, UnplugEndsPendingRequestsBeforeTheCountDrops) {
+  StartPrinter({.adapters = 1,
+                .faults = {{.opcode = emu::kOpTestUnitReady, .action = emu::UsbFaultAction::kNeverComplete}}});
+  Load();
+  ASSERT_EQ(supportInfo_(), 0x0101u);
+  const RequestBlockView block = TestUnitReady(0);
+  ASSERT_EQ(send_(block.Bytes().data()), kStatusPending);
+  printer_->Unplug();
+  ASSERT_EQ(windows::DispatchDeviceChanges(std::chrono::seconds(30)), 1u);
+  EXPECT_EQ(event_.Wait(0), WAIT_OBJECT_0);
+  EXPECT_EQ(block.Status(), kStatusCompletedWithError);
+  EXPECT_EQ(block.Byte(GetParam().layout->hostStatus), kHostSelectionTimeout);
+}
+
 INSTANTIATE_TEST_SUITE_P(Builds, PortManager, ::testing::ValuesIn(kBuilds),
                          [](const auto& test) { return std::string(test.param.name); });
 
