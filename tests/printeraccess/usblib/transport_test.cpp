@@ -12,6 +12,7 @@
 #include "printeraccess/usblib/shared_section.h"
 #include "platform/codec/little_endian.h"
 #include "product/product_build.h"
+#include "tests/emulator/zkemu_process.h"
 #include "tests/printeraccess/usblib/usb_emulator_fixture.h"
 
 namespace zk::usb {
@@ -135,6 +136,18 @@ TEST_F(Transport, RequestSenseReportsTheSenseOfTheFailedCommand) {
   EXPECT_EQ(Run(requestSense, sense.data(), sense.size()), kResultSuccess);
   EXPECT_EQ(sense[2], 0x06);
   EXPECT_EQ(sense[12], 0x29);
+}
+
+// The same road to zkemu in a process of its own, with a fault from its
+// command line.
+TEST_F(Transport, ReachesZkemuInAnotherProcess) {
+  auto zkemu = test::ZkemuProcess::Start({"--usb", "1", "--fault", "usb:00:1:sense=062800"});
+  ASSERT_TRUE(zkemu);
+  module_ = LoadPortManager(kPortManager.c_str());
+  supportInfo_ = reinterpret_cast<DWORD (*)()>(GetProcAddress(module_, "GetASPI32SupportInfo"));
+  ASSERT_EQ(SupportInfo(), 0x0101u);
+  EXPECT_EQ(Run(kTestUnitReady), kSenseUnitAttention2800);
+  EXPECT_EQ(Run(kTestUnitReady), kResultSuccess);
 }
 
 TEST_F(Transport, OpenDoorAnswersWithItsSense) {
