@@ -109,6 +109,48 @@ INSTANTIATE_TEST_SUITE_P(
         StatusCase{"CompletedBeforeTheSendReturns", emu::UsbFaultAction::kCompleteAtOnce, 0, kResultSuccess, 0}),
     [](const auto& test) { return std::string(test.param.name); });
 
+// Every branch of the evaluation, on blocks filled by hand.
+struct BlockCase {
+  std::uint8_t status;
+  std::uint8_t host;
+  std::uint8_t target;
+  std::array<std::uint8_t, 3> sense;  // key, ASC, ASCQ
+  ResultCode result;
+};
+
+class BlockEvaluation : public ::testing::TestWithParam<BlockCase> {};
+
+TEST_P(BlockEvaluation, StatusHostTargetAndSenseGiveTheResult) {
+  const BlockCase& c = GetParam();
+  std::array<std::uint8_t, kBuildLayout.size> bytes{};
+  const RequestBlockView block = ExecuteView(bytes.data());
+  block.SetByte(kStatusOffset, c.status);
+  block.SetByte(kBuildLayout.hostStatus, c.host);
+  block.SetByte(kBuildLayout.targetStatus, c.target);
+  block.SetByte(kBuildLayout.sense + 2, c.sense[0]);
+  block.SetByte(kBuildLayout.sense + 12, c.sense[1]);
+  block.SetByte(kBuildLayout.sense + 13, c.sense[2]);
+  EXPECT_EQ(EvaluateBlock(block), c.result);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Blocks, BlockEvaluation,
+    ::testing::Values(BlockCase{1, 0, 0, {}, kResultSuccess},
+                      BlockCase{4, 0, 0, {}, NegativeCode(0x02010004)},
+                      BlockCase{1, 0x11, 2, {2, 0xD3, 0}, NegativeCode(0x02020011)},  // host status first
+                      BlockCase{4, 0x12, 0, {}, NegativeCode(0x02020012)},
+                      BlockCase{1, 0, 8, {}, kResultBusy},
+                      BlockCase{4, 0, 8, {}, kResultBusy},
+                      BlockCase{1, 0, 0x18, {}, NegativeCode(0x02030018)},
+                      BlockCase{1, 0, 2, {2, 0xD3, 0}, kResultNotReadyD3},
+                      BlockCase{4, 0, 2, {2, 0xD4, 0}, kResultNotReadyD4},
+                      BlockCase{1, 0, 2, {2, 0xD5, 0}, kResultNotReadyD5},
+                      BlockCase{1, 0, 2, {6, 0x28, 0}, NegativeCode(0x01062800)},
+                      BlockCase{1, 0, 2, {0x72, 0x24, 0}, NegativeCode(0x01722400)},  // key byte taken whole
+                      BlockCase{2, 0, 0, {}, NegativeCode(0x02010002)},
+                      BlockCase{0x82, 0, 0, {}, NegativeCode(0x02010082)},
+                      BlockCase{0, 0, 0, {}, NegativeCode(0x02010000)}));
+
 TEST_F(Transport, CommandThatNeverCompletesIsAbortedOnceAndTimesOut) {
   Start({{.opcode = emu::kOpTestUnitReady, .occurrence = 1, .action = emu::UsbFaultAction::kNeverComplete}});
   ASSERT_EQ(SupportInfo(), 0x0101u);
