@@ -81,7 +81,9 @@ NetworkPrinter::NetworkPrinter(PrinterOptions options)
     : options_(std::move(options)),
       log_(options_.logFile),
       state_(options_.state ? options_.state
-                            : std::make_shared<PrinterState>(options_.setup, options_.identity.name)) {}
+                            : std::make_shared<PrinterState>(options_.setup, options_.identity.name)) {
+  if (!options_.imageFolder.empty()) state_->SetImageFolder(options_.imageFolder);
+}
 
 std::unique_ptr<NetworkPrinter> NetworkPrinter::Start(PrinterOptions options, std::string& problem) {
   if (!net::IsLoopback(options.address)) {
@@ -335,6 +337,10 @@ void NetworkPrinter::Answer(Exchange& exchange, Replies replies, const Fault* fa
       case FaultAction::kReplyClass:
         if (!replies.empty()) replies.front()[net::kClassOffset] = static_cast<std::uint8_t>(fault->value);
         addNote("class changed");
+        break;
+      case FaultAction::kTwice:
+        if (!replies.empty()) replies.push_back(replies.front());
+        addNote("twice");
         break;
       case FaultAction::kSplit: pieces = fault->value; addNote("split " + std::to_string(pieces)); break;
       case FaultAction::kJoinWithNext: {

@@ -6,11 +6,13 @@
 #include <charconv>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <vector>
 #include <string>
 #include <string_view>
 #include <optional>
-#include <memory>
-#include <vector>
 
 #include "emulator/network_printer.h"
 #include "emulator/usb_printer.h"
@@ -19,11 +21,13 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: zkemu [options]\n"
-    "Emulates one card printer on the network: TCP sessions and UDP datagram exchanges\n"
-    "on a 127.0.0.0/8 address. Runs in the foreground until SIGTERM or SIGINT. Its first\n"
-    "line of output is \"tcp_port=N udp_port=N\".\n"
+    "Emulates card printers on the network: TCP sessions, UDP datagram exchanges and the\n"
+    "printer search broadcast (on 127.255.255.255) on 127.0.0.0/8 addresses. Runs in the\n"
+    "foreground until SIGTERM or SIGINT. Its first line of output is\n"
+    "\"tcp_port=N udp_port=N\"; every printer serves the same two ports.\n"
     "\n"
-    "  --address A.B.C.D    address to serve (127.0.0.0/8 only; default 127.0.0.1)\n"
+    "  --address A.B.C.D    address of a printer (127.0.0.0/8 only; default 127.0.0.1);\n"
+    "                       repeat it to run several printers at once\n"
     "  --tcp-port N         TCP port of sessions (default 0: a free one)\n"
     "  --udp-port N         UDP port of datagram exchanges (default 0: a free one)\n"
     "  --name NAME          printer name (at most 10 bytes are reported)\n"
@@ -31,6 +35,10 @@ constexpr const char* kUsage =
     "  --refuse             refuse every session\n"
     "  --waits N            answer a job announcement with wait N times before the go-ahead\n"
     "  --log FILE           append the command log (one JSON object a line) to FILE\n"
+    "  --images DIR         write each card side printed as a PNG into DIR\n"
+    "                       (card-NNNN-side-S.png; with several printers, DIR/A.B.C.D/)\n"
+    "  --setup FILE         start-up settings and state of the printers, FILE holding\n"
+    "%s"
     "  --usb N              also serve the USB device socket of the sysroot ($ZK_ROOT) with\n"
     "                       N host adapters (0, 1 or 2), the printer at adapter 0, target 0\n"
     "  --fault FAULT        add a fault to the script (repeatable), FAULT being\n"
@@ -43,9 +51,28 @@ bool Number(std::string_view text, unsigned long max, unsigned long& value) {
 }
 
 int Usage(FILE* out, int code) {
-  std::fprintf(out, kUsage, std::string(zk::emu::FaultSyntaxHelp()).c_str(),
+  std::fprintf(out, kUsage, std::string(zk::emu::PrinterSetupHelp()).c_str(),
+               std::string(zk::emu::FaultSyntaxHelp()).c_str(),
                std::string(zk::emu::UsbFaultSyntaxHelp()).c_str());
   return code;
+}
+
+bool ReadSetup(const char* path, zk::emu::PrinterSetup& setup) {
+  std::ifstream in(path);
+  if (!in) {
+    std::fprintf(stderr, "zkemu: cannot read %s\n", path);
+    return false;
+  }
+  std::ostringstream text;
+  text << in.rdbuf();
+  std::string problem;
+  auto parsed = zk::emu::ParsePrinterSetup(text.str(), problem);
+  if (!parsed) {
+    std::fprintf(stderr, "zkemu: %s: %s\n", path, problem.c_str());
+    return false;
+  }
+  setup = std::move(*parsed);
+  return true;
 }
 
 }  // namespace
@@ -54,6 +81,7 @@ int main(int argc, char** argv) {
   zk::emu::PrinterOptions options;
   std::optional<zk::emu::UsbOptions> usbOptions;
   std::vector<zk::emu::UsbFault> usbFaults;
+  std::vector<zk::net::Ipv4Octets> addresses;
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
     const bool hasValue = i + 1 < argc;
@@ -70,7 +98,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "zkemu: bad address %s\n", argv[i]);
         return 2;
       }
-      std::memcpy(options.address.data(), &address.s_addr, 4);
+      zk::net::Ipv4Octets octets{};
+      std::memcpy(octets.data(), &address.s_addr, 4);
+      addresses.push_back(octets);
     } else if ((arg == "--tcp-port" || arg == "--udp-port") && Number(value, 0xFFFF, number)) {
       (arg == "--tcp-port" ? options.tcpPort : options.udpPort) = static_cast<std::uint16_t>(number);
     } else if (arg == "--waits" && Number(value, 0xFFFFFFFF, number)) {
@@ -79,6 +109,10 @@ int main(int argc, char** argv) {
       options.identity.name = value;
     } else if (arg == "--serial") {
       options.identity.serial = value;
+    } else if (arg == "--images") {
+      options.imageFolder = value;
+    } else if (arg == "--setup") {
+      if (!ReadSetup(argv[i], options.setup)) return 2;
     } else if (arg == "--log") {
       options.logFile = value;
     } else if (arg == "--usb" && Number(value, 2, number)) {
@@ -111,18 +145,38 @@ int main(int argc, char** argv) {
   sigaddset(&stop, SIGINT);
   pthread_sigmask(SIG_BLOCK, &stop, nullptr);
 
-  std::string problem;
-  // One printer behind both fronts.
-  options.state = std::make_shared<zk::emu::PrinterState>(options.setup, options.identity.name);
-  auto printer = zk::emu::NetworkPrinter::Start(options, problem);
-  if (!printer) {
-    std::fprintf(stderr, "zkemu: %s\n", problem.c_str());
-    return 1;
+  if (addresses.empty()) addresses.push_back(options.address);
+  // The first printer picks the ports, the others share them.
+  std::vector<std::unique_ptr<zk::emu::NetworkPrinter>> printers;
+  for (const auto& address : addresses) {
+    zk::emu::PrinterOptions one = options;
+    one.address = address;
+    // The first printer is also the one on the USB device socket.
+    if (printers.empty() && usbOptions) {
+      one.state = std::make_shared<zk::emu::PrinterState>(options.setup, options.identity.name);
+      usbOptions->state = one.state;
+    }
+    if (!printers.empty()) {
+      one.tcpPort = printers.front()->TcpPort();
+      one.udpPort = printers.front()->UdpPort();
+      if (!one.logFile.empty()) one.logFile += "." + std::to_string(printers.size());
+    }
+    if (addresses.size() > 1 && !one.imageFolder.empty()) {
+      one.imageFolder /= std::to_string(address[0]) + "." + std::to_string(address[1]) + "." +
+                         std::to_string(address[2]) + "." + std::to_string(address[3]);
+    }
+    std::string problem;
+    auto printer = zk::emu::NetworkPrinter::Start(std::move(one), problem);
+    if (!printer) {
+      std::fprintf(stderr, "zkemu: %s\n", problem.c_str());
+      return 1;
+    }
+    printers.push_back(std::move(printer));
   }
   std::unique_ptr<zk::emu::UsbPrinter> usb;
   if (usbOptions) {
+    std::string problem;
     usbOptions->name = options.identity.name;
-    usbOptions->state = options.state;
     usbOptions->faults = std::move(usbFaults);
     usb = zk::emu::UsbPrinter::Start(std::move(*usbOptions), problem);
     if (!usb) {
@@ -130,12 +184,13 @@ int main(int argc, char** argv) {
       return 1;
     }
   }
-  std::printf("tcp_port=%u udp_port=%u\n", unsigned{printer->TcpPort()}, unsigned{printer->UdpPort()});
+  std::printf("tcp_port=%u udp_port=%u\n", unsigned{printers.front()->TcpPort()},
+              unsigned{printers.front()->UdpPort()});
   std::fflush(stdout);
 
   int signal = 0;
   sigwait(&stop, &signal);
   if (usb) usb->Stop();
-  printer->Stop();
+  for (auto& printer : printers) printer->Stop();
   return 0;
 }

@@ -136,22 +136,8 @@ SocketErrorCode Socket::LocalEndpoint(Ipv4Endpoint& local) const {
 }
 
 SocketErrorCode Socket::SendAll(std::span<const std::uint8_t> bytes, std::uint32_t stallLimitMs) {
-  while (!bytes.empty()) {
-    const ssize_t sent = ::send(Fd(), bytes.data(), bytes.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
-    if (sent > 0) {
-      bytes = bytes.subspan(static_cast<std::size_t>(sent));
-      continue;
-    }
-    if (sent < 0 && errno == EINTR) continue;
-    if (sent < 0 && errno != EAGAIN && errno != EWOULDBLOCK) return LastSocketError();
-    SocketErrorCode error = kWsaOk;
-    switch (WaitFor(Fd(), POLLOUT, DeadlineAfter(stallLimitMs), error)) {
-      case Wait::kFailed: return error;
-      case Wait::kTimedOut: return WSAETIMEDOUT;
-      case Wait::kReady: break;
-    }
-  }
-  return kWsaOk;
+  const std::array<std::span<const std::uint8_t>, 1> parts{bytes};
+  return SendAllGather(parts, stallLimitMs);
 }
 
 SocketErrorCode Socket::SendAllGather(std::span<const std::span<const std::uint8_t>> parts,

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/codec/little_endian.h"
+#include "printeraccess/common/printer_items.h"
 #include "platform/win32/limits.h"
 #include "printeraccess/common/result_code.h"
 
@@ -82,7 +83,7 @@ struct PayloadRule {
 
 // Payload layouts (codecs below).
 inline constexpr std::size_t kJobParametersSize = 20;
-inline constexpr std::size_t kPrinterSettingItemSize = 4;
+inline constexpr std::size_t kPrinterSettingItemSize = printer::kSettingItemSize;
 inline constexpr std::size_t kMaxPrinterSettingItems = 23;
 inline constexpr std::size_t kFileErrorReportSize = 1028;
 
@@ -247,14 +248,14 @@ JobParameters DecodeJobParameters(std::span<const std::uint8_t, kJobParametersSi
 // PrinterSettingItem: one item of REC_PRINTER_SETTINGS, an item of the
 // network protocol's form (item number, length 2, value length 1, value).
 
-inline constexpr std::uint8_t kPrinterSettingItemLength = 2;
+inline constexpr std::uint8_t kPrinterSettingItemLength = printer::kSettingItemSize - 2;
 inline constexpr std::uint8_t kPrinterSettingValueLength = 1;
 
 struct PrinterSettingItem {
-  static constexpr std::size_t kItemNumberOffset = 0;
-  static constexpr std::size_t kItemLengthOffset = 1;
-  static constexpr std::size_t kValueLengthOffset = 2;
-  static constexpr std::size_t kValueOffset = 3;
+  static constexpr std::size_t kItemNumberOffset = printer::kItemIdOffset;
+  static constexpr std::size_t kItemLengthOffset = printer::kItemSizeOffset;
+  static constexpr std::size_t kValueLengthOffset = printer::kItemValueLengthOffset;
+  static constexpr std::size_t kValueOffset = printer::kItemValueOffset;
 
   std::uint8_t itemNumber = 0;  // the network protocol's setting item number
   std::uint8_t value = 0;

@@ -11,6 +11,7 @@
 
 #include "printeraccess/common/printer_items.h"
 #include "printeraccess/common/result_code.h"
+#include "printeraccess/netlib/queue_status.h"
 #include "printeraccess/netlib/reply.h"
 #include "printeraccess/netlib/request_buffer.h"
 #include "printeraccess/netlib/request_messages.h"
@@ -264,6 +265,24 @@ TEST_F(RequestsTest, PropertiesAndStatusComeFromTheStartUpSetup) {
   ASSERT_EQ(FlushSettingValue(session_, &error_, &number_, buffer.data(), 0, 0), kNetSuccess);
   ASSERT_EQ(Reply(), kNetSuccess);
   EXPECT_EQ(printer_->State().Counters(), (std::array<std::uint32_t, 4>{100, 0, 300, 2}));
+}
+
+TEST_F(RequestsTest, QueueStatusCarriesAtMostFourEntries) {
+  emu::PrinterOptions options;
+  for (int i = 0; i < 5; ++i) {
+    options.setup.queue.push_back({u"user" + std::u16string(1, static_cast<char16_t>(u'0' + i)),
+                                   std::u16string(40, u'd')});
+  }
+  Start(options);
+  ASSERT_EQ(QueryQueueStatus(session_, &error_, &number_), kNetSuccess);
+  ASSERT_EQ(Reply(), kNetSuccess);
+  EXPECT_EQ(kind_, static_cast<std::int32_t>(ReplyKind::kQueueStatus));
+  EXPECT_EQ(length_, static_cast<std::int32_t>(4 + 4 * kQueueEntrySize));
+  const QueueStatus queue = ParseQueueStatus(Body());
+  EXPECT_EQ(queue.count, 5);
+  ASSERT_EQ(queue.entries.size(), 4u);
+  EXPECT_EQ(queue.entries[3].user, u"user3");
+  EXPECT_EQ(queue.entries[3].document, std::u16string(32, u'd'));  // the field holds 32 units
 }
 
 TEST_F(RequestsTest, DoorOpenAnswersCommandsWithItsSense) {
