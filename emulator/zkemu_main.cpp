@@ -12,8 +12,10 @@
 #include <vector>
 #include <string>
 #include <string_view>
+#include <optional>
 
 #include "emulator/network_printer.h"
+#include "emulator/usb_printer.h"
 
 namespace {
 
@@ -37,8 +39,10 @@ constexpr const char* kUsage =
     "                       (card-NNNN-side-S.png; with several printers, DIR/A.B.C.D/)\n"
     "  --setup FILE         start-up settings and state of the printers, FILE holding\n"
     "%s"
+    "  --usb N              also serve the USB device socket of the sysroot ($ZK_ROOT) with\n"
+    "                       N host adapters (0, 1 or 2), the printer at adapter 0, target 0\n"
     "  --fault FAULT        add a fault to the script (repeatable), FAULT being\n"
-    "%s"
+    "%s%s"
     "  --help               show this text\n";
 
 bool Number(std::string_view text, unsigned long max, unsigned long& value) {
@@ -48,7 +52,8 @@ bool Number(std::string_view text, unsigned long max, unsigned long& value) {
 
 int Usage(FILE* out, int code) {
   std::fprintf(out, kUsage, std::string(zk::emu::PrinterSetupHelp()).c_str(),
-               std::string(zk::emu::FaultSyntaxHelp()).c_str());
+               std::string(zk::emu::FaultSyntaxHelp()).c_str(),
+               std::string(zk::emu::UsbFaultSyntaxHelp()).c_str());
   return code;
 }
 
@@ -74,6 +79,8 @@ bool ReadSetup(const char* path, zk::emu::PrinterSetup& setup) {
 
 int main(int argc, char** argv) {
   zk::emu::PrinterOptions options;
+  std::optional<zk::emu::UsbOptions> usbOptions;
+  std::vector<zk::emu::UsbFault> usbFaults;
   std::vector<zk::net::Ipv4Octets> addresses;
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
@@ -108,6 +115,16 @@ int main(int argc, char** argv) {
       if (!ReadSetup(argv[i], options.setup)) return 2;
     } else if (arg == "--log") {
       options.logFile = value;
+    } else if (arg == "--usb" && Number(value, 2, number)) {
+      usbOptions.emplace();
+      usbOptions->adapters = static_cast<std::uint8_t>(number);
+    } else if (arg == "--fault" && value.starts_with("usb:")) {
+      auto fault = zk::emu::ParseUsbFault(value);
+      if (!fault) {
+        std::fprintf(stderr, "zkemu: bad fault %s\n", argv[i]);
+        return 2;
+      }
+      usbFaults.push_back(*fault);
     } else if (arg == "--fault") {
       auto fault = zk::emu::ParseFault(value);
       if (!fault) {
@@ -134,6 +151,11 @@ int main(int argc, char** argv) {
   for (const auto& address : addresses) {
     zk::emu::PrinterOptions one = options;
     one.address = address;
+    // The first printer is also the one on the USB device socket.
+    if (printers.empty() && usbOptions) {
+      one.state = std::make_shared<zk::emu::PrinterState>(options.setup, options.identity.name);
+      usbOptions->state = one.state;
+    }
     if (!printers.empty()) {
       one.tcpPort = printers.front()->TcpPort();
       one.udpPort = printers.front()->UdpPort();
@@ -151,12 +173,24 @@ int main(int argc, char** argv) {
     }
     printers.push_back(std::move(printer));
   }
+  std::unique_ptr<zk::emu::UsbPrinter> usb;
+  if (usbOptions) {
+    std::string problem;
+    usbOptions->name = options.identity.name;
+    usbOptions->faults = std::move(usbFaults);
+    usb = zk::emu::UsbPrinter::Start(std::move(*usbOptions), problem);
+    if (!usb) {
+      std::fprintf(stderr, "zkemu: %s\n", problem.c_str());
+      return 1;
+    }
+  }
   std::printf("tcp_port=%u udp_port=%u\n", unsigned{printers.front()->TcpPort()},
               unsigned{printers.front()->UdpPort()});
   std::fflush(stdout);
 
   int signal = 0;
   sigwait(&stop, &signal);
+  if (usb) usb->Stop();
   for (auto& printer : printers) printer->Stop();
   return 0;
 }

@@ -73,6 +73,7 @@ constexpr void ForEachName(const ProductBuild& b, F&& f) {
   f("files.setupSupportX64", n.setupSupportX64);
   f("files.setupSupportX86", n.setupSupportX86);
   f("files.usbDeviceLayerX86", n.usbDeviceLayerX86);
+  f("files.usbDeviceLayerX64", n.usbDeviceLayerX64);
   f("files.certificateProgram", n.certificateProgram);
   f("files.colourAdvisor", n.colourAdvisor);
   f("files.helpFile", n.helpFile);

@@ -112,9 +112,10 @@ struct FileNames {
   std::u16string_view usbContactIc;
   std::u16string_view setupSupportX64;
   std::u16string_view setupSupportX86;
-  // Named only by ANSI code. The x64 device layer of this product's port
-  // manager is left open and has no field.
+  // Named only by ANSI code: the USB device layers of the two port-manager
+  // builds.
   std::string_view usbDeviceLayerX86;
+  std::string_view usbDeviceLayerX64;
   std::string_view certificateProgram;  // OpenSSL's command-line program
   std::string_view colourAdvisor;
 
@@ -225,6 +226,7 @@ inline constexpr ProductBuild kMakerBuild{
             .setupSupportX64 = u"QLPSSUPW64",
             .setupSupportX86 = u"QLPSSUPW",
             .usbDeviceLayerX86 = "TKW08UD",
+            .usbDeviceLayerX64 = "TKW08UD64",
             .certificateProgram = "GMN12SSL",
             .colourAdvisor = "TintAdvisor",
             .helpFile = u"TKW10PD.HLP",

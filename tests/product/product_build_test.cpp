@@ -106,6 +106,7 @@ TEST(ProductBuildTest, OtherProductsPortManagerHasItsOwnNames) {
   EXPECT_NE(other.file, f.usbPortManagerX64);
   EXPECT_NE(other.file, f.usbPortManagerX86);
   EXPECT_NE(other.deviceLayer, f.usbDeviceLayerX86);
+  EXPECT_NE(other.deviceLayer, f.usbDeviceLayerX64);
   EXPECT_NE(other.names.windowClass, kMakerBuild.usbPortManager.windowClass);
   EXPECT_NE(other.names.deviceInterfaceClass, kMakerBuild.usbPortManager.deviceInterfaceClass);
 }

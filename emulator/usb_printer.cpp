@@ -1,0 +1,292 @@
+#include "emulator/usb_printer.h"
+
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+namespace zk::emu {
+
+namespace wire = usb::wire;
+
+namespace {
+
+constexpr std::size_t kSenseSize = 20;
+
+std::vector<std::uint8_t> FixedSense(std::uint32_t sense) {
+  std::vector<std::uint8_t> bytes(kSenseSize, 0);
+  bytes[0] = 0x70;  // current error, fixed format
+  bytes[2] = static_cast<std::uint8_t>(sense >> 16);
+  bytes[7] = static_cast<std::uint8_t>(kSenseSize - 8);
+  bytes[12] = static_cast<std::uint8_t>(sense >> 8);
+  bytes[13] = static_cast<std::uint8_t>(sense);
+  return bytes;
+}
+
+}  // namespace
+
+std::unique_ptr<UsbPrinter> UsbPrinter::Start(UsbOptions options, std::string& problem) {
+  if (options.adapters > 2) {
+    problem = "the USB front serves 0, 1 or 2 host adapters";
+    return nullptr;
+  }
+  if (!options.state) options.state = std::make_shared<PrinterState>(options.setup, options.name);
+  std::unique_ptr<UsbPrinter> printer(new UsbPrinter(std::move(options)));
+  printer->adapters_ = printer->options_.adapters;
+  printer->socketPath_ = printer->options_.socket.empty() ? wire::SocketPath() : printer->options_.socket;
+  const std::string path = printer->socketPath_.string();
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  if (path.size() >= sizeof address.sun_path) {
+    problem = "device socket path too long";
+    return nullptr;
+  }
+  std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+  std::error_code ignored;
+  std::filesystem::create_directories(printer->socketPath_.parent_path(), ignored);
+  std::filesystem::remove(printer->socketPath_, ignored);
+  printer->listener_.Reset(::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0));
+  if (!printer->listener_ ||
+      ::bind(printer->listener_.Get(), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+      ::chmod(path.c_str(), 0600) != 0 || ::listen(printer->listener_.Get(), 16) != 0) {
+    problem = "device socket: " + std::string(std::strerror(errno));
+    return nullptr;
+  }
+  printer->wake_.Reset(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
+  if (!printer->wake_) {
+    problem = "eventfd failed";
+    return nullptr;
+  }
+  printer->thread_ = std::thread([p = printer.get()] { p->Run(); });
+  return printer;
+}
+
+UsbPrinter::~UsbPrinter() { Stop(); }
+
+void UsbPrinter::Stop() {
+  if (thread_.joinable()) {
+    const std::uint64_t one = 1;
+    [[maybe_unused]] const ssize_t written = ::write(wake_.Get(), &one, sizeof one);
+    thread_.join();
+    std::error_code ignored;
+    std::filesystem::remove(socketPath_, ignored);
+  }
+  const std::lock_guard lock(mutex_);
+  clients_.clear();
+  listener_.Reset();
+}
+
+void UsbPrinter::Plug(std::uint8_t adapters) {
+  {
+    const std::lock_guard lock(mutex_);
+    adapters_ = std::min<std::uint8_t>(adapters, 2);
+  }
+  Broadcast({.type = wire::Type::kDeviceChange, .adapters = adapters, .flag = true});
+}
+
+void UsbPrinter::Unplug() {
+  {
+    const std::lock_guard lock(mutex_);
+    adapters_ = 0;
+  }
+  Broadcast({.type = wire::Type::kDeviceChange, .adapters = 0, .flag = false});
+}
+
+std::uint32_t UsbPrinter::Commands(std::uint8_t opcode) const {
+  const std::lock_guard lock(seenMutex_);
+  const auto found = seen_.find(opcode);
+  return found == seen_.end() ? 0 : found->second;
+}
+
+bool UsbPrinter::WaitForConnections(std::uint32_t count, std::chrono::milliseconds realLimit) {
+  std::unique_lock lock(mutex_);
+  return connected_.wait_for(lock, realLimit, [&] { return connections_.load() >= count; });
+}
+
+bool UsbPrinter::SendTo(int fd, const wire::Message& message) {
+  const auto packet = wire::Encode(message);
+  return ::send(fd, packet.data(), packet.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(packet.size());
+}
+
+void UsbPrinter::Broadcast(const wire::Message& message) {
+  const std::lock_guard lock(mutex_);
+  for (const auto& client : clients_) SendTo(client->fd.Get(), message);
+}
+
+void UsbPrinter::Run() {
+  std::vector<pollfd> fds;
+  for (;;) {
+    std::vector<Client*> polled;
+    {
+      const std::lock_guard lock(mutex_);
+      fds.assign({{wake_.Get(), POLLIN, 0}, {listener_.Get(), POLLIN, 0}});
+      for (const auto& client : clients_) {
+        fds.push_back({client->fd.Get(), POLLIN, 0});
+        polled.push_back(client.get());
+      }
+    }
+    if (::poll(fds.data(), fds.size(), -1) < 0) {
+      if (errno == EINTR) continue;
+      return;
+    }
+    if (fds[0].revents != 0) return;
+    if (fds[1].revents != 0) Accept();
+    std::vector<Client*> gone;
+    for (std::size_t i = 0; i < polled.size(); ++i) {
+      if (fds[2 + i].revents != 0 && !Serve(*polled[i])) gone.push_back(polled[i]);
+    }
+    if (!gone.empty()) {
+      const std::lock_guard lock(mutex_);
+      std::erase_if(clients_, [&](const auto& c) { return std::find(gone.begin(), gone.end(), c.get()) != gone.end(); });
+    }
+  }
+}
+
+void UsbPrinter::Accept() {
+  posix::UniqueFd fd(::accept4(listener_.Get(), nullptr, nullptr, SOCK_CLOEXEC));
+  if (!fd) return;
+  // Only this user's processes may drive the printer.
+  ucred peer{};
+  socklen_t length = sizeof peer;
+  if (::getsockopt(fd.Get(), SOL_SOCKET, SO_PEERCRED, &peer, &length) != 0 || peer.uid != ::getuid()) return;
+  {
+    const std::lock_guard lock(mutex_);
+    auto client = std::make_unique<Client>();
+    client->fd = std::move(fd);
+    clients_.push_back(std::move(client));
+    ++connections_;
+  }
+  connected_.notify_all();
+}
+
+bool UsbPrinter::Serve(Client& client) {
+  std::vector<std::uint8_t> packet(wire::kMaxMessage);
+  const ssize_t got = ::recv(client.fd.Get(), packet.data(), packet.size(), MSG_DONTWAIT);
+  if (got < 0) return errno == EAGAIN || errno == EINTR;
+  if (got == 0) return false;
+  const auto message = wire::Decode(std::span(packet).first(static_cast<std::size_t>(got)));
+  if (!message) return true;  // not ours: ignored
+  switch (message->type) {
+    case wire::Type::kSupportQuery: {
+      std::uint8_t adapters = 0;
+      {
+        const std::lock_guard lock(mutex_);
+        adapters = adapters_;
+      }
+      return SendTo(client.fd.Get(), {.type = wire::Type::kSupportReply, .id = message->id, .adapters = adapters});
+    }
+    case wire::Type::kExecute: Execute(client, *message); return true;
+    case wire::Type::kAbort: {
+      ++aborts_;
+      const bool wasPending = client.neverCompleting.erase(message->id) > 0;
+      if (wasPending) ++abortsOfPending_;
+      return SendTo(client.fd.Get(), {.type = wire::Type::kAbortDone, .id = message->id, .flag = wasPending});
+    }
+    default: return true;
+  }
+}
+
+const UsbFault* UsbPrinter::FindFault(std::uint8_t opcode, std::uint32_t occurrence) const {
+  for (const UsbFault& fault : options_.faults) {
+    if (fault.opcode == opcode && fault.occurrence == occurrence) return &fault;
+  }
+  return nullptr;
+}
+
+void UsbPrinter::Execute(Client& client, const wire::Message& request) {
+  const wire::Execute& e = request.execute;
+  const std::uint8_t opcode = e.cdbLength > 0 ? e.cdb[0] : 0xFF;
+  std::uint32_t occurrence = 0;
+  {
+    const std::lock_guard lock(seenMutex_);
+    occurrence = ++seen_[opcode];
+  }
+  bool present = false;
+  {
+    const std::lock_guard lock(mutex_);
+    present = e.hostAdapter == options_.hostAdapter && e.target == options_.target && adapters_ > e.hostAdapter;
+  }
+  const UsbFault* fault = present ? FindFault(opcode, occurrence) : nullptr;
+  wire::Message done{.type = wire::Type::kDone, .id = request.id};
+  if (!present) {
+    done.done = {.status = usb::kStatusCompletedWithError, .hostStatus = usb::kHostSelectionTimeout};
+  } else if (fault == nullptr || fault->action == UsbFaultAction::kCompleteAtOnce) {
+    done.done = Answer(e);
+  } else {
+    switch (fault->action) {
+      case UsbFaultAction::kStatus4: done.done = {.status = usb::kStatusCompletedWithError}; break;
+      case UsbFaultAction::kHostStatus:
+        done.done = {.status = usb::kStatusCompletedWithError, .hostStatus = static_cast<std::uint8_t>(fault->value)};
+        break;
+      case UsbFaultAction::kTargetStatus:
+        done.done = {.status = usb::kStatusCompleted, .targetStatus = static_cast<std::uint8_t>(fault->value)};
+        break;
+      case UsbFaultAction::kSense:
+        pendingSense_ = fault->value;
+        done.done = {.status = usb::kStatusCompleted, .targetStatus = usb::kTargetCheckCondition,
+                     .sense = FixedSense(fault->value)};
+        break;
+      case UsbFaultAction::kNeverComplete:
+        client.neverCompleting.insert(request.id);
+        SendTo(client.fd.Get(), {.type = wire::Type::kAccepted, .id = request.id});
+        return;
+      case UsbFaultAction::kCompleteAtOnce: break;
+    }
+  }
+  if (done.done.sense.size() > e.senseLength) done.done.sense.resize(e.senseLength);
+  if (done.done.dataIn.size() > e.dataLength) done.done.dataIn.resize(e.dataLength);
+  const bool atOnce = fault != nullptr && fault->action == UsbFaultAction::kCompleteAtOnce;
+  if (!atOnce) SendTo(client.fd.Get(), {.type = wire::Type::kAccepted, .id = request.id});
+  SendTo(client.fd.Get(), done);
+}
+
+std::vector<std::uint8_t> UsbPrinter::InquiryData() const {
+  std::vector<std::uint8_t> data(printer::kInquirySize, 0);
+  data[0] = 0x03;  // processor device
+  data[2] = 0x02;
+  data[3] = 0x02;
+  data[4] = static_cast<std::uint8_t>(printer::kInquirySize - 5);
+  std::fill(data.begin() + 8, data.begin() + printer::kInquiryProductOffset + printer::kInquiryProductSize,
+            std::uint8_t{' '});
+  std::copy_n(options_.name.begin(), std::min(options_.name.size(), printer::kInquiryProductSize),
+              data.begin() + printer::kInquiryProductOffset);
+  // The unit versions and numbers, as the property items carry them.
+  for (const printer::ItemDefinition& item : printer::kPropertyItems) {
+    if (item.usb.kind != printer::UsbPlaceKind::kInquiry) continue;
+    const std::uint8_t id = item.id;
+    const Bytes encoded = options_.state->ReadItems(ItemClass::kProperty, std::span(&id, 1), SettingSet::kCurrent);
+    if (encoded.size() < 3) continue;
+    const std::size_t length = std::min<std::size_t>({encoded[2], encoded.size() - 3, item.valueLength});
+    const auto at = static_cast<std::size_t>(item.usb.senseByte);
+    if (at + length <= data.size()) std::copy_n(encoded.begin() + 3, length, data.begin() + static_cast<std::ptrdiff_t>(at));
+  }
+  return data;
+}
+
+wire::Done UsbPrinter::Answer(const wire::Execute& e) {
+  switch (e.cdb[0]) {
+    case kOpTestUnitReady: {
+      const std::uint32_t sense = options_.state->Sense();
+      if (sense == 0) return {.status = usb::kStatusCompleted};
+      pendingSense_ = sense;
+      return {.status = usb::kStatusCompleted, .targetStatus = usb::kTargetCheckCondition, .sense = FixedSense(sense)};
+    }
+    case kOpInquiry: return {.status = usb::kStatusCompleted, .dataIn = InquiryData()};
+    case kOpRequestSense: {
+      const std::uint32_t sense = std::exchange(pendingSense_, 0);
+      return {.status = usb::kStatusCompleted, .dataIn = FixedSense(sense)};
+    }
+    default:
+      pendingSense_ = kInvalidOpcodeSense;
+      return {.status = usb::kStatusCompleted, .targetStatus = usb::kTargetCheckCondition,
+              .sense = FixedSense(kInvalidOpcodeSense)};
+  }
+}
+
+}  // namespace zk::emu

@@ -1,0 +1,77 @@
+// The messages between the USB device layer stand-in and the device it
+// talks to (the printer emulator's USB front), one message per
+// SOCK_SEQPACKET packet on a Unix socket in the sysroot's run folder.
+// Little-endian; every message starts with {type, 3 zero bytes, id}.
+//
+//   layer -> device                      device -> layer
+//   kSupportQuery                        kSupportReply   {adapters}
+//   kExecute {request, data out}         kAccepted (pending) then kDone,
+//                                        or kDone at once
+//   kAbort {id of the request}           kAbortDone {1 when it was pending}
+//                                        kDeviceChange {adapters, arrived}
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "platform/usbdev/request_block.h"
+
+namespace zk::usb::wire {
+
+enum class Type : std::uint8_t {
+  kSupportQuery = 1,
+  kSupportReply = 2,
+  kExecute = 3,
+  kAccepted = 4,
+  kDone = 5,
+  kAbort = 6,
+  kAbortDone = 7,
+  kDeviceChange = 8,
+};
+
+inline constexpr std::size_t kHeaderSize = 8;
+// The most data one request carries either way.
+inline constexpr std::size_t kMaxData = 256 * 1024;
+inline constexpr std::size_t kMaxMessage = kMaxData + 64;
+
+// The device's socket in the current sysroot's run folder.
+std::filesystem::path SocketPath();
+
+struct Execute {
+  std::uint8_t hostAdapter = 0;
+  std::uint8_t target = 0;
+  std::uint8_t flags = 0;
+  std::uint8_t cdbLength = 0;
+  std::array<std::uint8_t, kCdbCapacity> cdb{};
+  std::uint32_t dataLength = 0;   // bytes asked for or sent
+  std::uint8_t senseLength = 0;   // sense bytes asked for
+  std::vector<std::uint8_t> dataOut;
+};
+
+struct Done {
+  std::uint8_t status = kStatusCompleted;
+  std::uint8_t hostStatus = 0;
+  std::uint8_t targetStatus = 0;
+  std::vector<std::uint8_t> sense;   // at most kSenseRequested
+  std::vector<std::uint8_t> dataIn;  // at most what was asked for
+};
+
+struct Message {
+  Type type = Type::kSupportQuery;
+  std::uint32_t id = 0;
+  std::uint8_t adapters = 0;  // kSupportReply, kDeviceChange
+  bool flag = false;          // kDeviceChange: arrived; kAbortDone: was pending
+  Execute execute;
+  Done done;
+};
+
+std::vector<std::uint8_t> Encode(const Message& message);
+// nullopt for a packet that is not a well-formed message.
+std::optional<Message> Decode(std::span<const std::uint8_t> packet);
+
+}  // namespace zk::usb::wire

@@ -1,0 +1,165 @@
+#include "printeraccess/usblib/scsi_command.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/clock/clock.h"
+#include "platform/sync/event.h"
+#include "platform/sync/wait.h"
+#include "platform/win32/errors.h"
+#include "printeraccess/usblib/port_manager_binding.h"
+#include "printeraccess/usblib/target_state.h"
+
+namespace zk::usb {
+namespace {
+
+#if defined(ZK_X86_BUILD) && ZK_X86_BUILD
+constexpr bool kLowAddresses = true;
+#else
+constexpr bool kLowAddresses = false;
+#endif
+
+std::uint64_t AddressOf(const void* p) { return reinterpret_cast<std::uintptr_t>(p); }
+
+ResultCode SenseResult(const RequestBlockView& block) {
+  const std::size_t sense = block.Layout().sense;
+  return ResultFromSense(block.Byte(sense + 2), block.Byte(sense + 12), block.Byte(sense + 13));
+}
+
+}  // namespace
+
+ScsiCommand::ScsiCommand(std::int32_t hostAdapter, std::int32_t target, TransportWaits waits)
+    : hostAdapter_(hostAdapter), target_(target), waits_(waits) {}
+
+ScsiCommand::~ScsiCommand() {
+  if (request_) ReleaseRequestBlocks();
+}
+
+ResultCode ScsiCommand::AllocateRequestBlocks() {
+  request_ = LowMemory::Allocate(kBuildLayout.size, kLowAddresses);
+  abort_ = LowMemory::Allocate(kBuildLayout.abortSize, kLowAddresses);
+  if (!request_ || !abort_) {
+    request_ = {};
+    abort_ = {};
+    return kTransportAllocFailed;
+  }
+  return kResultSuccess;
+}
+
+ResultCode ScsiCommand::ExecuteCommand(std::uint8_t directionFlags, CdbKind kind, std::span<const std::uint8_t> cdb,
+                                       void* data, std::uint32_t dataLength, bool releaseBusyMark) {
+  const ResultCode result = Execute(directionFlags, kind, cdb, data, dataLength);
+  if (releaseBusyMark) ReleaseTargetSlot(target_);
+  return result;
+}
+
+ResultCode ScsiCommand::Execute(std::uint8_t directionFlags, CdbKind kind, std::span<const std::uint8_t> cdb,
+                                void* data, std::uint32_t dataLength) {
+  const std::size_t cdbLength = std::min<std::size_t>(static_cast<std::size_t>(kind), cdb.size());
+  cdb = cdb.first(cdbLength);
+  LogCommandStart(target_, cdb);
+  const auto finish = [&](ResultCode result) {
+    LogCommandEnd(target_, result);
+    return result;
+  };
+  if (!request_ || !abort_) return finish(kTransportAllocFailed);
+
+  // Fill the block.
+  const RequestBlockView block = RequestBlock();
+  const RequestBlockLayout& layout = block.Layout();
+  std::fill(block.Bytes().begin(), block.Bytes().end(), std::uint8_t{0});
+  void* transferred = data;
+  callerData_ = data;
+  callerLength_ = data == nullptr ? 0 : dataLength;
+  if (callerLength_ > 0 && !block.SetAddress(layout.dataPointer, AddressOf(data))) {
+    bounce_ = LowMemory::Allocate(callerLength_, true);
+    if (!bounce_) return finish(kTransportAllocFailed);
+    if ((directionFlags & kFlagDataOut) != 0) std::memcpy(bounce_.Data(), data, callerLength_);
+    transferred = bounce_.Data();
+    block.SetAddress(layout.dataPointer, AddressOf(transferred));
+  }
+  block.SetByte(kCommandOffset, kCommandExecute);
+  block.SetByte(kHostAdapterOffset, static_cast<std::uint8_t>(hostAdapter_));
+  block.SetByte(kFlagsOffset, static_cast<std::uint8_t>((directionFlags & kFlagDataOut) | kFlagEventNotify));
+  block.SetByte(kTargetOffset, static_cast<std::uint8_t>(target_));
+  block.SetWord(layout.dataLength, callerLength_);
+  block.SetByte(layout.senseLength, kSenseRequested);
+  block.SetByte(layout.cdbLength, static_cast<std::uint8_t>(kind));
+  std::copy(cdb.begin(), cdb.end(), block.Bytes().begin() + static_cast<std::ptrdiff_t>(layout.cdb));
+  requestHeld_ = true;
+
+  UniqueHandle event(CreateEventW(TRUE, FALSE));
+  if (!event) {
+    requestHeld_ = false;
+    return finish(kTransportEventFailed);
+  }
+  block.SetAddress(layout.postRoutine, AddressOf(event.Get()));
+  ResetEvent(event.Get());
+  const PortManager* manager = LoadedPortManager();
+  if (manager == nullptr) {
+    requestHeld_ = false;
+    return finish(kTransportManagerNotReady);
+  }
+  manager->send(request_.Data());  // the block's status tells the outcome
+
+  if (block.Status() == kStatusPending && WaitForSingleObject(event.Get(), waits_.commandMs) != WAIT_OBJECT_0) {
+    // The device layer lets go of the block, its data and the event before
+    // the abort returns; only then do they go.
+    AbortCommand();
+    event.Reset();
+    requestHeld_ = false;
+    return finish(kTransportTimeout);
+  }
+  event.Reset();
+  if (bounce_ && (directionFlags & kFlagDataOut) == 0) std::memcpy(callerData_, bounce_.Data(), callerLength_);
+  const ResultCode result = EvaluateStatus();
+  return finish(result);
+}
+
+ResultCode EvaluateBlock(const RequestBlockView& block) {
+  const RequestBlockLayout& layout = block.Layout();
+  const std::uint8_t status = block.Status();
+  if (status != kStatusCompleted && status != kStatusCompletedWithError) return TransportSrbStatusError(status);
+  const std::uint8_t host = block.Byte(layout.hostStatus);
+  const std::uint8_t targetStatus = block.Byte(layout.targetStatus);
+  if (host != 0) return TransportHostStatusError(host);
+  switch (targetStatus) {
+    case kTargetGood:
+      return status == kStatusCompleted ? kResultSuccess : TransportSrbStatusError(kStatusCompletedWithError);
+    case kTargetBusy: return kResultBusy;
+    case kTargetCheckCondition: return SenseResult(block);
+    default: return TransportTargetStatusError(targetStatus);
+  }
+}
+
+ResultCode ScsiCommand::EvaluateStatus() {
+  if (!requestHeld_ || !request_) return kResultSuccess;
+  const ResultCode result = EvaluateBlock(RequestBlock());
+  requestHeld_ = false;
+  return result;
+}
+
+void ScsiCommand::AbortCommand() {
+  if (!request_ || !abort_) return;
+  const PortManager* manager = LoadedPortManager();
+  if (manager == nullptr) return;
+  const RequestBlockView abort = AbortView(abort_.Data());
+  std::fill(abort.Bytes().begin(), abort.Bytes().end(), std::uint8_t{0});
+  abort.SetByte(kCommandOffset, kCommandAbort);
+  abort.SetByte(kHostAdapterOffset, static_cast<std::uint8_t>(hostAdapter_));
+  abort.SetAddress(abort.Layout().abortTarget, AddressOf(request_.Data()));
+  if (manager->send(abort_.Data()) != kStatusCompleted) return;
+  Clock& clock = CurrentClock();
+  const std::int64_t start = clock.WallMs() / 1000;
+  while (abort.Status() == kStatusPending && clock.WallMs() / 1000 - start < waits_.abortSeconds) clock.Sleep(1);
+}
+
+void ScsiCommand::ReleaseRequestBlocks() {
+  AbortCommand();
+  requestHeld_ = false;
+  request_ = {};
+  abort_ = {};
+  bounce_ = {};
+}
+
+}  // namespace zk::usb
