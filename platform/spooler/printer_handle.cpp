@@ -1,5 +1,7 @@
 #include "platform/spooler/printer_handle.h"
 
+#include "platform/spooler/printer_changes.h"
+#include "platform/spooler/printer_notify_internal.h"
 #include "platform/spooler/spooler.h"
 #include "platform/win32/errors.h"
 #include "platform/win32/last_error.h"
@@ -29,6 +31,7 @@ std::optional<PrinterRecord> HandlePrinter(HANDLE printer, ACCESS_MASK rights) {
     return std::nullopt;
   }
   auto record = ReadPrinter(handle->Printer());
+  if (!record) record = ReadPrinter(CurrentPrinterName(handle->Printer()));
   if (!record) SetLastError(ERROR_INVALID_PRINTER_NAME);
   return record;
 }
@@ -37,7 +40,12 @@ std::optional<PrinterRecord> HandlePrinter(HANDLE printer, ACCESS_MASK rights) {
 
 BOOL OpenPrinterW(const WCHAR* printerName, HANDLE* printer, const PRINTER_DEFAULTSW* defaults) {
   using namespace zk::spooler;
-  if (printer == nullptr || printerName == nullptr) {
+  if (printer != nullptr && printerName == nullptr) {
+    *printer = zk::sync::OpenHandle(std::make_shared<detail::ServerHandle>(
+        defaults != nullptr ? defaults->DesiredAccess : SERVER_ACCESS_ENUMERATE));
+    return *printer != nullptr;
+  }
+  if (printer == nullptr) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
