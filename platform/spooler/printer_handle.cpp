@@ -63,6 +63,9 @@ BOOL OpenPrinterW(const WCHAR* printerName, HANDLE* printer, const PRINTER_DEFAU
 }
 
 BOOL ClosePrinter(HANDLE printer) {
+  if (std::dynamic_pointer_cast<zk::spooler::detail::ServerHandle>(zk::sync::ObjectOf(printer))) {
+    return CloseHandle(printer);
+  }
   if (!zk::sync::ObjectAs<zk::spooler::detail::PrinterHandle>(printer)) return FALSE;
   return CloseHandle(printer);
 }
