@@ -1,6 +1,7 @@
 // COUPM_PrinterManager: construction, the printer table and its ids, and the
 // public calls.
 #include "portmon/runtime/printer_manager_record.h"
+#include "portmon/runtime/service_setup.h"
 
 #include "platform/registry/registry.h"
 #include "platform/spooler/spooler.h"
@@ -18,13 +19,6 @@ namespace {
 
 constexpr std::size_t kMaxDriverListChars = 259;
 
-std::u16string ProductKeyPath(const WCHAR* productKey) {
-  const auto& runtime = zk::product::CurrentBuild().runtime;
-  std::u16string path = u"Software\\" + std::u16string(runtime.kitName) + u"\\";
-  path += productKey != nullptr ? std::u16string(productKey) : std::u16string(runtime.serviceName);
-  if (path.size() > kMaxPathChars - 1) path.resize(kMaxPathChars - 1);
-  return path;
-}
 
 std::vector<std::u16string> SplitDrivers(const WCHAR* names) {
   std::vector<std::u16string> drivers;
@@ -126,7 +120,7 @@ COUPM_PrinterManager::COUPM_PrinterManager(const WCHAR* driverNames, const WCHAR
     r.refreshEvent.Reset(CreateEventW(TRUE, FALSE, nullptr));
     r.dataKey = dataKey != nullptr ? std::u16string(dataKey)
                                    : std::u16string(zk::product::CurrentBuild().runtime.printerDataKey);
-    r.productKeyPath = ProductKeyPath(productKey);
+    r.productKeyPath = zk::rt::ProductKeyPath(productKey);
     if (!CouGetReigistryValue(HKEY_LOCAL_MACHINE, r.productKeyPath.c_str(), kCouNextPrinterIdValue, &r.nextId)) {
       r.nextId = 1;
     }
