@@ -41,6 +41,9 @@ BOOL AppendBinary(COU_PortableStruct& items, DWORD key, const PRINTER_NOTIFY_INF
 
 }  // namespace
 
+// The event definition of OU_PM_PRINTER_NOTIFY_tag (below).
+extern const StaticStructDef kCouEventStructDef[];
+
 struct OU_PRINTER_NOTIFIER_RECORD {
   ~OU_PRINTER_NOTIFIER_RECORD() {
     if (change != INVALID_HANDLE_VALUE) FindClosePrinterChangeNotification(change);

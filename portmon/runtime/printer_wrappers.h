@@ -219,9 +219,6 @@ class ZK_RT_EXPORT COUPM_NotifyClient {
 ZK_RT_EXPORT void CouFlagsValueToString(const OU_KEY_STR_tag* table, DWORD value, WCHAR* out, DWORD capacity);
 ZK_RT_EXPORT void CouEnumValueToString(const OU_KEY_STR_tag* table, DWORD value, WCHAR* out, DWORD capacity);
 
-// The event definition of OU_PM_PRINTER_NOTIFY_tag.
-extern const StaticStructDef kCouEventStructDef[];
-
 #define ZK_KEYSTR_TABLE(name, rows) extern ZK_RT_EXPORT const OU_KEY_STR_tag name[(rows) + 1];
 ZK_KEYSTR_TABLE(keystrPrinterInfo1Flags, 10)
 ZK_KEYSTR_TABLE(keystrPrinterInfo2Attributes, 14)
