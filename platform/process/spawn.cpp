@@ -7,6 +7,7 @@
 #include "platform/win32/errors.h"
 #include "platform/win32/last_error.h"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -101,8 +102,16 @@ std::optional<pid_t> Spawn(const std::vector<std::u16string>& args, const std::v
   std::vector<char*> envPointers;
   for (auto& e : env) envPointers.push_back(e.data());
   envPointers.push_back(nullptr);
+  // No input and no output of the starter's: a started program has its own
+  // (a starter that reads its own output to the end would wait for it).
+  // Standard error stays, for diagnostics.
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
   pid_t pid = 0;
-  const int error = ::posix_spawn(&pid, program->c_str(), nullptr, nullptr, argvPointers.data(), envPointers.data());
+  const int error = ::posix_spawn(&pid, program->c_str(), &actions, nullptr, argvPointers.data(), envPointers.data());
+  posix_spawn_file_actions_destroy(&actions);
   if (error != 0) {
     SetLastError(ERROR_FILE_NOT_FOUND);
     return std::nullopt;
