@@ -44,11 +44,7 @@ std::optional<PipeLocation> ParsePipePath(std::u16string_view path) {
     return std::nullopt;
   }
   PipeLocation location{std::u16string(rest), {}};
-  const std::string folded = text::Narrow(text::FoldCase(rest));
-  const auto digest = digest::Fnv1a64({reinterpret_cast<const std::uint8_t*>(folded.data()), folded.size()});
-  char hex[17];
-  std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(digest));
-  location.key = hex;
+  location.key = digest::Fnv1a64Hex(text::Narrow(text::FoldCase(rest)));
   return location;
 }
 

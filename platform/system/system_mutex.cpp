@@ -39,11 +39,7 @@ struct SystemMutex::State {
 };
 
 SystemMutex::SystemMutex(std::u16string_view name) : state_(std::make_unique<State>()) {
-  const std::string utf8 = text::Narrow(name);
-  const auto digest = digest::Fnv1a64({reinterpret_cast<const std::uint8_t*>(utf8.data()), utf8.size()});
-  char hex[17];
-  std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(digest));
-  state_->key = hex;
+  state_->key = digest::Fnv1a64Hex(text::Narrow(name));
   const std::filesystem::path folder = sysroot::RunDirectory() / "locks";
   std::error_code error;
   std::filesystem::create_directories(folder, error);

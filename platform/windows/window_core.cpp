@@ -49,10 +49,19 @@ struct Queue {
   DWORD threadId = 0;
 };
 
-std::mutex tableLock;
-std::map<std::uintptr_t, std::shared_ptr<Window>> windows;
-std::map<std::u16string, WNDPROC> classes;
-std::uintptr_t nextWindow = 0x10004;  // never reused, so a stale handle stays invalid
+// Never destroyed: threads that end while the process exits still remove
+// their windows.
+struct Tables {
+  std::mutex lock;
+  std::map<std::uintptr_t, std::shared_ptr<Window>> windows;
+  std::map<std::u16string, WNDPROC> classes;
+  std::uintptr_t nextWindow = 0x10004;  // never reused, so a stale handle stays invalid
+};
+Tables& tables = *new Tables;
+std::mutex& tableLock = tables.lock;
+auto& windows = tables.windows;
+auto& classes = tables.classes;
+std::uintptr_t& nextWindow = tables.nextWindow;
 std::atomic<DWORD> nextThreadId{1};
 
 std::uintptr_t KeyOf(HWND window) { return reinterpret_cast<std::uintptr_t>(window); }

@@ -14,15 +14,9 @@
 
 namespace zk::rt {
 
-LiveRecords<ServerRecord>& Servers() {
-  static LiveRecords<ServerRecord> servers;
-  return servers;
-}
+LiveRecords<ServerRecord>& Servers() { return ImmortalRecords<ServerRecord>(); }
 
-LiveRecords<MessageRecord>& Messages() {
-  static LiveRecords<MessageRecord> messages;
-  return messages;
-}
+LiveRecords<MessageRecord>& Messages() { return ImmortalRecords<MessageRecord>(); }
 
 namespace {
 
@@ -34,10 +28,8 @@ DWORD Deliver(void* serverHandle, void* messageHandle,
     callback(serverHandle, messageHandle, message->userData, message->payload.data(),
              static_cast<DWORD>(message->payload.size()));
   } else {
-    RtouWindowMessageBlock block{messageHandle, message->payload.data(), static_cast<DWORD>(message->payload.size())};
-    DWORD_PTR result = 0;
-    SendMessageTimeoutW(window, windowMessage, sizeof block, reinterpret_cast<LPARAM>(&block),
-                        SMTO_NOTIMEOUTIFNOTHUNG, 0, &result);
+    SendWindowBlock(window, windowMessage, messageHandle, message->payload.data(),
+                    static_cast<DWORD>(message->payload.size()));
   }
   const DWORD code = RtouGetLastError();
   CouFreeTlsThread();
@@ -92,7 +84,11 @@ int Dispatch(OU_PIPE_CLINENT_INFO_tag*, BYTE* request, DWORD requestLength, BYTE
     return finish();
   }
   void* messageHandle = Messages().Add(message);
-  HANDLE thread = CreateThread([server, context, messageHandle, message, kind = server->kind,
+  if (messageHandle == nullptr) {
+    answer.result = kEventOrThreadFailed;
+    return finish();
+  }
+  HANDLE thread = CreateThread([context, messageHandle, message, kind = server->kind,
                                 callback = server->callback, window = server->window,
                                 windowMessage = server->windowMessage] {
     return Deliver(context, messageHandle, message, kind, callback, window, windowMessage);
@@ -116,7 +112,7 @@ int Dispatch(OU_PIPE_CLINENT_INFO_tag*, BYTE* request, DWORD requestLength, BYTE
     std::lock_guard messageLock(message->lock);
     if (message->answered) {
       replyBytes = static_cast<DWORD>(message->reply.size());
-      std::memcpy(reply + kAnswerHeaderSize, message->reply.data(), replyBytes);
+      if (replyBytes != 0) std::memcpy(reply + kAnswerHeaderSize, message->reply.data(), replyBytes);
     }
   } else {
     answer.result = kSystemCallFailed;

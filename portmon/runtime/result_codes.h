@@ -47,8 +47,6 @@ inline constexpr DWORD kNoNotifyEvent = 0x700A;
 inline constexpr DWORD kNotDelivered = 0x4010;
 // An unregistration for a name that the sender has not registered.
 inline constexpr DWORD kNotRegistrant = 0x4011;
-// A registration that the service cannot record (no pipe name left).
-inline constexpr DWORD kRegistrationRefused = 0x4012;
 
 inline constexpr DWORD kCoreVersion = 0x8010;
 inline constexpr DWORD kServerProcResult = 5678;

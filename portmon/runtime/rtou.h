@@ -7,6 +7,7 @@
 #include "platform/win32/types.h"
 #include "platform/windows/window_types.h"
 #include "portmon/runtime/message_header.h"
+#include "portmon/runtime/window_block.h"
 
 #include <cstdint>
 
@@ -26,12 +27,8 @@ using CouPipeRequestCallback = int (*)(OU_PIPE_CLINENT_INFO_tag* connection, BYT
                                        BYTE* reply, DWORD replyCapacity, DWORD* replyLength, void* context,
                                        HANDLE stopEvent);
 
-// The block a window callback receives: wParam is its size, lParam its address.
-struct RtouWindowMessageBlock {
-  HANDLE message;
-  const BYTE* payload;
-  DWORD payloadLength;
-};
+// The block a window callback receives: wParam is its size, lParam its
+// address; see portmon/runtime/window_block.h.
 
 #define ZK_RT_EXPORT __attribute__((visibility("default")))
 

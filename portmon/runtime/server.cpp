@@ -103,6 +103,11 @@ extern "C" HANDLE RtouInitServerW(const WCHAR* serverName) {
     return entry.Fail(kEventOrThreadFailed), nullptr;
   }
   void* handle = Servers().Add(server);
+  if (handle == nullptr) {
+    CloseHandle(server->stopEvent);
+    AskManager(Command::kUnregister, server->name, user, kBadUnregisterAnswer);
+    return entry.Fail(kOutOfMemory), nullptr;
+  }
   const std::u16string path = u"\\\\.\\pipe\\" + server->pipeName;
   server->listener = CouPipeListenerInit(path.c_str(), static_cast<DWORD>(kMaxRequest), kServerInstances,
                                          kServerWorkers, kServerPipeTimeoutMs, server->stopEvent, &Dispatch, handle);
@@ -177,7 +182,11 @@ extern "C" BOOL RtouResponseMessage(HANDLE serverHandle, HANDLE messageHandle, c
   if (length > message->replyCapacity) return entry.Fail(kBadReply);
   if (message->answered || message->closed) return entry.Fail(kNoReplyExpected);
   const auto* bytes = static_cast<const BYTE*>(data);
-  message->reply.assign(bytes, bytes + length);
+  if (length == 0) {
+    message->reply.clear();
+  } else {
+    message->reply.assign(bytes, bytes + length);
+  }
   message->answered = true;
   if (!SetEvent(message->answeredEvent)) return entry.Fail(kSystemCallFailed);
   return entry.Succeed();

@@ -38,10 +38,7 @@ struct SessionRecord {
   bool Intact() const { return magic1 == kMagic1 && size == sizeof(SessionRecord) && magic2 == kMagic2; }
 };
 
-LiveRecords<SessionRecord>& Sessions() {
-  static LiveRecords<SessionRecord> sessions;
-  return sessions;
-}
+LiveRecords<SessionRecord>& Sessions() { return ImmortalRecords<SessionRecord>(); }
 
 std::u16string Text(const WCHAR* text) { return text == nullptr ? std::u16string() : std::u16string(text); }
 
@@ -61,7 +58,12 @@ HANDLE OpenSession(const EntryGuard& entry, const WCHAR* serverName, DWORD flags
   session->jobId = jobId;
   session->pipe = CouConnectToServer(session->host.c_str(), RegistrationPipe().c_str());
   if (session->pipe == INVALID_HANDLE_VALUE) return entry.Fail(kConnectFailed), nullptr;
-  return entry.Succeed(Sessions().Add(session));
+  void* handle = Sessions().Add(session);
+  if (handle == nullptr) {
+    CloseHandle(session->pipe);
+    return entry.Fail(kOutOfMemory), nullptr;
+  }
+  return entry.Succeed(handle);
 }
 
 bool ServerNameValid(const WCHAR* name) {
@@ -175,14 +177,23 @@ extern "C" HANDLE RtouOpenSessionA(const char* serverName, DWORD flags, const ch
   return session;
 }
 
+// The checks a send and a post share, in their order: the session, then
+// the message. Null with the code set when one fails.
+static std::shared_ptr<SessionRecord> CheckedSession(const EntryGuard& entry, HANDLE handle, const void* data,
+                                                     DWORD length) {
+  auto session = Sessions().Find(handle);
+  if (!session) return entry.Fail(kInvalidHandle), nullptr;
+  if (data == nullptr) return entry.Fail(kNullArgument), nullptr;
+  if (length == 0 || length > kMaxPayload) return entry.Fail(kBadLength), nullptr;
+  return session;
+}
+
 extern "C" BOOL RtouSendMessage(HANDLE handle, const void* data, DWORD length, void* reply, DWORD replyCapacity,
                                 DWORD* replyLength) {
   EntryGuard entry;
   if (!entry) return FALSE;
-  auto session = Sessions().Find(handle);
-  if (!session) return entry.Fail(kInvalidHandle);
-  if (data == nullptr) return entry.Fail(kNullArgument);
-  if (length == 0 || length > kMaxPayload) return entry.Fail(kBadLength);
+  auto session = CheckedSession(entry, handle, data, length);
+  if (!session) return FALSE;
   if (reply == nullptr) return entry.Fail(kBadReply);
   if (replyCapacity == 0 || replyCapacity > kMaxPayload) return entry.Fail(kBadReplyCapacity);
   if (replyLength == nullptr) return entry.Fail(kNullReplyLength);
@@ -196,10 +207,8 @@ extern "C" BOOL RtouSendMessage(HANDLE handle, const void* data, DWORD length, v
 extern "C" BOOL RtouPostMessage(HANDLE handle, const void* data, DWORD length) {
   EntryGuard entry;
   if (!entry) return FALSE;
-  auto session = Sessions().Find(handle);
-  if (!session) return entry.Fail(kInvalidHandle);
-  if (data == nullptr) return entry.Fail(kNullArgument);
-  if (length == 0 || length > kMaxPayload) return entry.Fail(kBadLength);
+  auto session = CheckedSession(entry, handle, data, length);
+  if (!session) return FALSE;
   if (!Exchange(*session, data, length, true, 0)) return FALSE;
   return entry.Succeed();
 }

@@ -6,6 +6,7 @@
 #include "portmon/runtime/result_codes.h"
 #include "portmon/runtime/rtou.h"
 #include "platform/windows/messages.h"
+#include "platform/loader/loader.h"
 #include "product/product_build.h"
 #include "tests/portmon/runtime/peer_processes.h"
 #include "tests/support/temp_sysroot.h"
@@ -146,20 +147,53 @@ constexpr UINT kDeliver = 0x464;
 HANDLE windowServer = nullptr;
 std::thread::id answeredOn;
 
+// The server side's calls, from the x64 build or loaded from an x86 build.
+struct ServerCalls {
+  HANDLE (*init)(const WCHAR*) = &RtouInitServerW;
+  BOOL (*setWindow)(HANDLE, HWND, UINT) = &RtouSetWindowCallback;
+  BOOL (*respond)(HANDLE, HANDLE, const void*, DWORD) = &RtouResponseMessage;
+  BOOL (*close)(HANDLE, HANDLE) = &RtouCloseMessage;
+  BOOL (*closeServer)(HANDLE) = &RtouCloseServer;
+};
+ServerCalls windowBuild;
+
+template <class F>
+void Resolve(HMODULE module, const char* name, F*& call) {
+  call = reinterpret_cast<F*>(GetProcAddress(module, name));
+  ASSERT_NE(call, nullptr) << name;
+}
+
 LRESULT ListenerProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_DESTROY) PostQuitMessage(0);
   if (message != kDeliver) return DefWindowProcW(window, message, wParam, lParam);
-  EXPECT_EQ(wParam, 24u);
-  const auto* block = reinterpret_cast<const RtouWindowMessageBlock*>(lParam);
-  const std::string reply = "window:" + std::string(reinterpret_cast<const char*>(block->payload), block->payloadLength);
+  const auto block = ReadWindowBlock(wParam, lParam);
+  if (!block) return 0;
+  const std::string reply = "window" + std::to_string(wParam) + ":" +
+                            std::string(reinterpret_cast<const char*>(block->payload), block->payloadLength);
   answeredOn = std::this_thread::get_id();
-  RtouResponseMessage(windowServer, block->message, reply.data(), static_cast<DWORD>(reply.size()));
-  RtouCloseMessage(windowServer, block->message);
+  windowBuild.respond(windowServer, block->message, reply.data(), static_cast<DWORD>(reply.size()));
+  windowBuild.close(windowServer, block->message);
   return 0;
 }
 
-TEST_F(MessagingTest, AWindowCallbackAnswersOnTheWindowsThread) {
-  windowServer = RtouInitServerW(u"Windowed");
+class WindowCallbackTest : public MessagingTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(WindowCallbackTest, AWindowCallbackAnswersOnTheWindowsThread) {
+  const bool x86 = GetParam();
+  windowBuild = {};
+  HMODULE module = nullptr;
+  if (x86) {
+    // The listener's runtime build: the same calls with the 12-byte block.
+    const std::u16string name(zk::product::CurrentBuild().files.optionUiRuntime);
+    module = LoadLibraryW(name.c_str());
+    ASSERT_NE(module, nullptr);
+    Resolve(module, "RtouInitServerW", windowBuild.init);
+    Resolve(module, "RtouSetWindowCallback", windowBuild.setWindow);
+    Resolve(module, "RtouResponseMessage", windowBuild.respond);
+    Resolve(module, "RtouCloseMessage", windowBuild.close);
+    Resolve(module, "RtouCloseServer", windowBuild.closeServer);
+  }
+  windowServer = windowBuild.init(u"Windowed");
   ASSERT_NE(windowServer, nullptr);
   WNDCLASSW c{};
   c.lpfnWndProc = &ListenerProcedure;
@@ -173,13 +207,17 @@ TEST_F(MessagingTest, AWindowCallbackAnswersOnTheWindowsThread) {
   });
   HWND window = created.get_future().get();
   const std::thread::id ownerId = owner.get_id();
-  ASSERT_TRUE(RtouSetWindowCallback(windowServer, window, kDeliver));
-  EXPECT_EQ(Ask(u"Windowed", "question"), "window:question");
+  ASSERT_TRUE(windowBuild.setWindow(windowServer, window, kDeliver));
+  EXPECT_EQ(Ask(u"Windowed", "question"), x86 ? "window12:question" : "window24:question");
   EXPECT_EQ(answeredOn, ownerId);
-  EXPECT_TRUE(RtouCloseServer(windowServer));
+  EXPECT_TRUE(windowBuild.closeServer(windowServer));
   PostMessageW(window, WM_CLOSE, 0, 0);
   owner.join();
+  if (module != nullptr) FreeLibrary(module);
 }
+
+INSTANTIATE_TEST_SUITE_P(Builds, WindowCallbackTest, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& build) { return build.param ? "X86" : "X64"; });
 
 TEST_F(MessagingTest, APostReturnsBeforeItsHandlerRunsAndCannotBeAnswered) {
   HANDLE server = RtouInitServerW(u"Poster");
@@ -286,6 +324,25 @@ TEST_F(MessagingTest, TheServiceProcedureAndOtherHosts) {
   EXPECT_EQ(RtouGetLastError(), kConnectFailed);
   EXPECT_EQ(RtouOpenSessionByAddrW(u"Any", 1, nullptr, nullptr), nullptr);
   EXPECT_EQ(RtouGetLastError(), kConnectFailed);
+}
+
+}  // namespace
+
+namespace {
+
+class ManagerProgramTest : public zk::test::TempSysrootTest {};
+
+TEST_F(ManagerProgramTest, SwitchesWhosePartsAreMissingSaySoAndFail) {
+  struct Case {
+    std::vector<std::string> arguments;
+    int exitCode;
+  };
+  for (const Case& c : {Case{{"-install"}, 1}, Case{{"-remove"}, 1}, Case{{"-uimanage"}, 1}, Case{{}, 2},
+                        Case{{"-bogus"}, 2}, Case{{"-service", "extra"}, 2}}) {
+    const auto result = zk::test::RunChild(ZK_MANAGER_PATH, c.arguments);
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->exitCode, c.exitCode) << (c.arguments.empty() ? "" : c.arguments[0]);
+  }
 }
 
 }  // namespace
