@@ -56,7 +56,10 @@ int Serve() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc == 1) return zk::manager::RunAsService();
+  if (argc == 1) {
+    if (const auto code = zk::manager::RunAsService()) return *code;
+    return Usage();
+  }
   if (argc != 2) return Usage();
   const std::string_view command = argv[1];
   if (command == "-service") return Serve();

@@ -2,6 +2,8 @@
 
 #include "platform/service/service.h"
 #include "platform/sync/event.h"
+#include "platform/win32/errors.h"
+#include "platform/win32/last_error.h"
 #include "portmon/manager/manager_service.h"
 #include "product/product_build.h"
 
@@ -49,11 +51,13 @@ void ServiceMain(DWORD, WCHAR**) {
 
 }  // namespace
 
-int RunAsService() {
+std::optional<int> RunAsService() {
   Current().stop = std::make_unique<Event>(ResetMode::Manual);
   std::u16string name(product::CurrentBuild().runtime.serviceName);
   const SERVICE_TABLE_ENTRYW table[] = {{name.data(), ServiceMain}, {nullptr, nullptr}};
-  return StartServiceCtrlDispatcherW(table) ? 0 : 1;
+  if (StartServiceCtrlDispatcherW(table)) return 0;
+  if (GetLastError() == ERROR_FAILED_SERVICE_CONTROLLER_CONNECT) return std::nullopt;
+  return 1;
 }
 
 }  // namespace zk::manager

@@ -3,9 +3,12 @@
 // control.
 #pragma once
 
+#include <optional>
+
 namespace zk::manager {
 
-// The program's exit code; 1 when it was not started as a service.
-int RunAsService();
+// The program's exit code; nullopt when it was not started by the service
+// control manager.
+std::optional<int> RunAsService();
 
 }  // namespace zk::manager
