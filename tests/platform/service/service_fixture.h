@@ -43,4 +43,15 @@ inline bool ServiceGone(SC_HANDLE manager, const WCHAR* name) {
   return false;
 }
 
+// Stops a service a failed test may have left running, stubborn or not.
+inline void StopLeftOver(SC_HANDLE manager, const WCHAR* name) {
+  SC_HANDLE s = OpenServiceW(manager, name, SERVICE_ALL_ACCESS);
+  if (s == nullptr) return;
+  SERVICE_STATUS status{};
+  ControlService(s, kReallyStop, &status);
+  ControlService(s, SERVICE_CONTROL_STOP, &status);
+  AwaitProcessState([&] { return StateOf(s) == SERVICE_STOPPED || StateOf(s) == 0; });
+  CloseServiceHandle(s);
+}
+
 }  // namespace zk::test

@@ -19,13 +19,7 @@ class ServiceTest : public TempSysrootTest {
   void SetUp() override { manager_ = OpenSCManagerW(nullptr, nullptr, SC_MANAGER_ALL_ACCESS); }
   void TearDown() override {
     // Leaves no service program behind.
-    if (SC_HANDLE s = OpenServiceW(manager_, u"TestSvc", SERVICE_ALL_ACCESS)) {
-      SERVICE_STATUS status{};
-      ControlService(s, kReallyStop, &status);
-      ControlService(s, SERVICE_CONTROL_STOP, &status);
-      AwaitProcessState([&] { return StateOf(s) == SERVICE_STOPPED || StateOf(s) == 0; });
-      CloseServiceHandle(s);
-    }
+    StopLeftOver(manager_, u"TestSvc");
     CloseServiceHandle(manager_);
   }
 

@@ -33,13 +33,7 @@ class SetupTest : public TempSysrootTest {
   }
   void TearDown() override {
     // Whatever a failed test left running stops.
-    if (SC_HANDLE s = OpenServiceW(manager_, kService.c_str(), SERVICE_ALL_ACCESS)) {
-      SERVICE_STATUS status{};
-      ControlService(s, kReallyStop, &status);
-      ControlService(s, SERVICE_CONTROL_STOP, &status);
-      AwaitProcessState([&] { return StateOf(s) == SERVICE_STOPPED || StateOf(s) == 0; });
-      CloseServiceHandle(s);
-    }
+    StopLeftOver(manager_, kService.c_str());
     CloseServiceHandle(manager_);
   }
 
