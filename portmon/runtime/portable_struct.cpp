@@ -30,6 +30,10 @@ const StaticStructDef* FindRow(const StaticStructDef* table, DWORD key) {
 
 bool IsPointerRow(DWORD type) { return type == kCouItemText || type == kCouItemBinary; }
 
+// Each text or binary behind the record starts on an 8-byte boundary, so
+// that the record's pointers can be read as what they point to.
+std::size_t Aligned(std::size_t n) { return (n + 7) & ~std::size_t{7}; }
+
 }  // namespace
 
 COU_PortableStruct::~COU_PortableStruct() { std::free(buffer_); }
@@ -109,12 +113,12 @@ void* COU_PortableStruct::BuildStaticStruct(const StaticStructDef* table, std::s
   for (std::size_t at = 0; at + kItemHeader <= length_;) {
     const DWORD type = ReadDword(buffer_ + at);
     const DWORD size = ReadDword(buffer_ + at + 8);
-    if (IsPointerRow(type)) extra += size;
+    if (IsPointerRow(type)) extra += Aligned(size);
     at += kItemHeader + size;
   }
-  auto* record = static_cast<BYTE*>(std::calloc(1, recordSize + extra));
+  auto* record = static_cast<BYTE*>(std::calloc(1, Aligned(recordSize) + extra));
   if (record == nullptr) return nullptr;
-  std::size_t free = recordSize;
+  std::size_t free = Aligned(recordSize);
   for (std::size_t at = 0; at + kItemHeader <= length_;) {
     const DWORD type = ReadDword(buffer_ + at);
     const DWORD key = ReadDword(buffer_ + at + 4);
@@ -124,7 +128,7 @@ void* COU_PortableStruct::BuildStaticStruct(const StaticStructDef* table, std::s
       BuildStaticStruct_SetDWORD(table, record, key, ReadDword(data));
     } else if (IsPointerRow(type)) {
       if (rowFits(key)) BuildStaticStruct_SetBinary(table, record, key, data, size, free);
-      free += size;
+      free += Aligned(size);
     }
     at += kItemHeader + size;
   }

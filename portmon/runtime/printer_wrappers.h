@@ -103,7 +103,8 @@ class ZK_RT_EXPORT COU_PortableStruct {
   BOOL Append(DWORD key, const void* data, DWORD size);
 
   // One allocation: the record of `recordSize` bytes, zeroed, then the texts
-  // and binaries its pointer fields point to. Null when out of memory.
+  // and binaries its pointer fields point to, each at an 8-byte boundary.
+  // Null when out of memory.
   void* BuildStaticStruct(const StaticStructDef* table, std::size_t recordSize) const;
   static void FreeStaticStruct(void* record);
 
