@@ -39,7 +39,7 @@ class InfoBuffer {
   template <class Info>
   void Write(BYTE* buffer, const Info& info) const {
     static_assert(sizeof(Info) % 8 == 0);
-    std::memcpy(buffer + structSize_, tail_.data(), tail_.size());
+    if (!tail_.empty()) std::memcpy(buffer + structSize_, tail_.data(), tail_.size());
     std::memcpy(buffer, &info, sizeof info);
   }
 

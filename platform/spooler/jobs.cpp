@@ -12,6 +12,7 @@
 #include "platform/spooler/jobs_internal.h"
 #include "platform/spooler/monitor_events.h"
 #include "platform/spooler/printer_handle.h"
+#include "platform/spooler/printer_levels.h"
 #include "platform/sysroot/sysroot.h"
 #include "platform/win32/errors.h"
 #include "platform/text/case_fold.h"
@@ -440,6 +441,7 @@ BOOL GetJobW(HANDLE printer, DWORD jobId, DWORD level, BYTE* job, DWORD bufferSi
     std::lock_guard lock(table.mutex);
     SweepClosed(table);
   }
+  if (level == 2) return detail::GetJobLevel2(printer, jobId, job, bufferSize, needed);
   if (level != 1) return Fail(ERROR_INVALID_LEVEL);
   const auto jobs = AllJobs();
   const auto found = std::ranges::find_if(jobs, [&](const JobRecord& r) {

@@ -2,6 +2,8 @@
 
 #include "platform/spooler/monitor_events.h"
 #include "platform/spooler/monitor_host_internal.h"
+#include "platform/spooler/printer_changes.h"
+#include "platform/spooler/printer_notify_internal.h"
 #include "platform/spooler/spooler.h"
 #include "platform/text/utf.h"
 #include "platform/win32/errors.h"
@@ -32,6 +34,7 @@ std::optional<PrinterRecord> HandlePrinter(HANDLE printer, ACCESS_MASK rights) {
     return std::nullopt;
   }
   auto record = ReadPrinter(handle->Printer());
+  if (!record) record = ReadPrinter(CurrentPrinterName(handle->Printer()));
   if (!record) SetLastError(ERROR_INVALID_PRINTER_NAME);
   return record;
 }
@@ -40,7 +43,12 @@ std::optional<PrinterRecord> HandlePrinter(HANDLE printer, ACCESS_MASK rights) {
 
 BOOL OpenPrinterW(const WCHAR* printerName, HANDLE* printer, const PRINTER_DEFAULTSW* defaults) {
   using namespace zk::spooler;
-  if (printer == nullptr || printerName == nullptr) {
+  if (printer != nullptr && printerName == nullptr) {
+    *printer = zk::sync::OpenHandle(std::make_shared<detail::ServerHandle>(
+        defaults != nullptr ? defaults->DesiredAccess : SERVER_ACCESS_ENUMERATE));
+    return *printer != nullptr;
+  }
+  if (printer == nullptr) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
@@ -62,6 +70,9 @@ BOOL OpenPrinterW(const WCHAR* printerName, HANDLE* printer, const PRINTER_DEFAU
 
 BOOL ClosePrinter(HANDLE printer) {
   if (zk::spooler::detail::IsXcvHandle(printer)) return CloseHandle(printer);
+  if (std::dynamic_pointer_cast<zk::spooler::detail::ServerHandle>(zk::sync::ObjectOf(printer))) {
+    return CloseHandle(printer);
+  }
   if (!zk::sync::ObjectAs<zk::spooler::detail::PrinterHandle>(printer)) return FALSE;
   if (zk::spooler::InMonitorCall()) zk::spooler::LogMonitorEvent("ClosePrinter");
   return CloseHandle(printer);

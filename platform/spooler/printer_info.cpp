@@ -1,6 +1,9 @@
-// GetPrinterW: levels 2, 4 and 5.
+// GetPrinterW: levels 2, 4 and 5 here, the others in printer_levels.cpp.
 #include "platform/spooler/info_buffer.h"
+#include "platform/spooler/jobs.h"
+#include "platform/spooler/printer_changes.h"
 #include "platform/spooler/printer_handle.h"
+#include "platform/spooler/printer_levels.h"
 #include "platform/spooler/spooler.h"
 #include "platform/win32/errors.h"
 #include "platform/win32/last_error.h"
@@ -34,6 +37,8 @@ BOOL Level2(const PrinterRecord& p, BYTE* buffer, DWORD bufferSize, DWORD* neede
   info.pDatatype = InfoBuffer::At<WCHAR>(buffer, datatype);
   info.Attributes = p.attributes;
   info.Priority = kPriority;
+  info.Status = PrinterStatus(p.name);
+  info.cJobs = static_cast<DWORD>(PrinterJobs(p.name).size());
   out.Write(buffer, info);
   return TRUE;
 }
@@ -80,7 +85,6 @@ BOOL GetPrinterW(HANDLE printer, DWORD level, BYTE* buffer, DWORD bufferSize, DW
     case 5:
       return Level5(*record, buffer, bufferSize, needed);
     default:
-      SetLastError(ERROR_INVALID_LEVEL);
-      return FALSE;
+      return GetPrinterOtherLevel(printer, level, buffer, bufferSize, needed);
   }
 }

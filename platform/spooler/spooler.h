@@ -20,7 +20,7 @@
 BOOL OpenPrinterW(const WCHAR* printerName, HANDLE* printer, const PRINTER_DEFAULTSW* defaults);
 BOOL ClosePrinter(HANDLE printer);
 
-// Levels 2, 4 and 5. Needs PRINTER_ACCESS_USE or _ADMINISTER. A buffer
+// Levels 1 to 9 (see printer_levels.h). Needs PRINTER_ACCESS_USE or _ADMINISTER. A buffer
 // smaller than the level needs: FALSE, ERROR_INSUFFICIENT_BUFFER and
 // *needed the size in bytes. ERROR_INVALID_LEVEL for other levels.
 BOOL GetPrinterW(HANDLE printer, DWORD level, BYTE* buffer, DWORD bufferSize, DWORD* needed);

@@ -1,9 +1,12 @@
-// The manager program: "-service" serves the registration pipe until it is
-// stopped (SIGTERM or SIGINT); "-uimanage" is the instance started in each
-// user's session; "-install" and "-remove" set the service up or remove it.
+// The manager program: without a switch it runs under the service control
+// manager; "-service" serves the registration pipe until it is stopped
+// (SIGTERM or SIGINT); "-uimanage" is the instance started in each user's
+// session; "-install" and "-remove" set the service up or remove it.
 #include "platform/sync/event.h"
 #include "platform/text/utf.h"
 #include "portmon/manager/manager_service.h"
+#include "portmon/manager/service_main.h"
+#include "portmon/runtime/service_setup.h"
 #include "product/product_build.h"
 
 #include <signal.h>
@@ -15,7 +18,7 @@
 namespace {
 
 int Usage() {
-  std::fprintf(stderr, "usage: %s -service | -uimanage | -install | -remove\n",
+  std::fprintf(stderr, "usage: %s [-service | -uimanage | -install | -remove]\n",
                zk::text::Narrow(zk::product::CurrentBuild().files.managerProgramX64).c_str());
   return 2;
 }
@@ -53,6 +56,10 @@ int Serve() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 1) {
+    if (const auto code = zk::manager::RunAsService()) return *code;
+    return Usage();
+  }
   if (argc != 2) return Usage();
   const std::string_view command = argv[1];
   if (command == "-service") return Serve();
@@ -60,9 +67,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "the option-UI listener host is not available in this build\n");
     return 1;
   }
-  if (command == "-install" || command == "-remove") {
-    std::fprintf(stderr, "service set-up is not available in this build\n");
-    return 1;
-  }
+  if (command == "-install") return CouSetupService(TRUE) ? 0 : 1;
+  if (command == "-remove") return CouSetupService(FALSE) ? 0 : 1;
   return Usage();
 }

@@ -250,7 +250,7 @@ TEST_F(JobsTest, CallsOutOfOrderOrWithoutRightsFail) {
   EXPECT_EQ(Start(printer, u"Two"), 0u);
   EXPECT_EQ(GetLastError(), ERROR_INVALID_PRINTER_STATE);
   DWORD needed = 0;
-  EXPECT_FALSE(GetJobW(printer, job, 2, nullptr, 0, &needed));
+  EXPECT_FALSE(GetJobW(printer, job, 3, nullptr, 0, &needed));
   EXPECT_EQ(GetLastError(), ERROR_INVALID_LEVEL);
   EXPECT_FALSE(GetJobW(printer, 0, 1, nullptr, 0, &needed));
   EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);

@@ -205,7 +205,7 @@ TEST_F(SpoolerTest, InformationLevelsPointIntoTheCallersBuffer) {
   EXPECT_EQ(GetLastError(), ERROR_INSUFFICIENT_BUFFER);
   EXPECT_EQ(needed, info5.size());
   EXPECT_EQ(shortBuffer, std::vector<BYTE>(info5.size() - 1, 0xEE));
-  EXPECT_FALSE(GetPrinterW(h, 3, nullptr, 0, &needed));
+  EXPECT_FALSE(GetPrinterW(h, 10, nullptr, 0, &needed));
   EXPECT_EQ(GetLastError(), ERROR_INVALID_LEVEL);
   ClosePrinter(h);
 }

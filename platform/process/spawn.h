@@ -1,0 +1,46 @@
+// Starting programs of the sysroot: a Windows program path maps to a host
+// program, which starts with posix_spawn and an argument vector (never a
+// shell). The system folder's programs (C:\Windows\System32\NAME.EXE) are
+// the project's programs: $ZK_BINDIR/NAME, else the bin folder beside the
+// library folder.
+#pragma once
+
+#include "platform/sync/handle.h"
+#include "platform/win32/types.h"
+
+#include <sys/types.h>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zk::process {
+
+std::optional<std::filesystem::path> ProgramHostPath(std::u16string_view windowsPath);
+
+// Starts the program named by args[0] (a Windows path) with the remaining
+// arguments and the extra "NAME=value" environment entries, its standard
+// input and output on /dev/null; the child is reaped when it ends. nullopt with the last error set.
+std::optional<pid_t> Spawn(const std::vector<std::u16string>& args, const std::vector<std::string>& environment = {});
+
+// Whether a process of this machine is still running (not ended, not a
+// zombie).
+bool IsRunning(pid_t pid);
+
+}  // namespace zk::process
+
+struct PROCESS_INFORMATION {
+  HANDLE hProcess;
+  HANDLE hThread;
+  DWORD dwProcessId;
+  DWORD dwThreadId;
+};
+
+// The command line's first argument names the program when `application`
+// is null. Inherited handles, creation flags, environment and start-up
+// information are not kept. ERROR_FILE_NOT_FOUND for a program that does
+// not map to a host program.
+BOOL CreateProcessW(const WCHAR* application, WCHAR* commandLine, BOOL inheritHandles, DWORD creationFlags,
+                    const WCHAR* currentDirectory, PROCESS_INFORMATION* information);

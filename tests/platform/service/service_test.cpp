@@ -1,0 +1,120 @@
+// The service stand-in with a real service program: create, start, stop,
+// delete (also while it runs), and the Run values of a log-on.
+#include "platform/process/command_line.h"
+#include "platform/registry/reg_key.h"
+#include "platform/registry/typed_value.h"
+#include "platform/service/service.h"
+#include "platform/win32/errors.h"
+#include "platform/win32/last_error.h"
+#include "tests/platform/service/service_fixture.h"
+#include "tests/support/temp_sysroot.h"
+
+#include <gtest/gtest.h>
+
+namespace zk::test {
+namespace {
+
+class ServiceTest : public TempSysrootTest {
+ protected:
+  void SetUp() override { manager_ = OpenSCManagerW(nullptr, nullptr, SC_MANAGER_ALL_ACCESS); }
+  void TearDown() override {
+    // Leaves no service program behind.
+    StopLeftOver(manager_, u"TestSvc");
+    CloseServiceHandle(manager_);
+  }
+
+  SC_HANDLE Create(const std::u16string& image) {
+    return CreateServiceW(manager_, u"TestSvc", u"Test service", SERVICE_ALL_ACCESS, SERVICE_WIN32_OWN_PROCESS,
+                          SERVICE_DEMAND_START, SERVICE_ERROR_NORMAL, image.c_str(), nullptr, nullptr, nullptr,
+                          nullptr, nullptr);
+  }
+
+  SC_HANDLE manager_ = nullptr;
+};
+
+TEST_F(ServiceTest, StartsRunsStopsAndIsDeleted) {
+  SC_HANDLE service = Create(TestServiceImage());
+  ASSERT_NE(service, nullptr) << GetLastError();
+  EXPECT_EQ(Create(TestServiceImage()), nullptr);
+  EXPECT_EQ(GetLastError(), ERROR_SERVICE_EXISTS);
+  EXPECT_EQ(StateOf(service), SERVICE_STOPPED);
+  ASSERT_TRUE(StartServiceW(service, 0, nullptr)) << GetLastError();
+  EXPECT_EQ(StateOf(service), SERVICE_RUNNING) << "the start returns after the first report";
+  EXPECT_FALSE(StartServiceW(service, 0, nullptr));
+  EXPECT_EQ(GetLastError(), ERROR_SERVICE_ALREADY_RUNNING);
+  SERVICE_STATUS status{};
+  ASSERT_TRUE(ControlService(service, SERVICE_CONTROL_STOP, &status));
+  ASSERT_TRUE(AwaitProcessState([&] { return StateOf(service) == SERVICE_STOPPED; }));
+  EXPECT_FALSE(ControlService(service, SERVICE_CONTROL_STOP, &status));
+  EXPECT_EQ(GetLastError(), ERROR_SERVICE_NOT_ACTIVE);
+  ASSERT_TRUE(DeleteService(service));
+  EXPECT_TRUE(ServiceGone(manager_, u"TestSvc"));
+  CloseServiceHandle(service);
+}
+
+TEST_F(ServiceTest, ARunningServiceDeletedGoesWhenItStops) {
+  SC_HANDLE service = Create(TestServiceImage(u"-stubborn"));
+  ASSERT_NE(service, nullptr);
+  ASSERT_TRUE(StartServiceW(service, 0, nullptr));
+  SERVICE_STATUS status{};
+  ASSERT_TRUE(ControlService(service, SERVICE_CONTROL_STOP, &status));
+  EXPECT_EQ(status.dwCurrentState, SERVICE_STOP_PENDING);
+  ASSERT_TRUE(DeleteService(service));
+  EXPECT_FALSE(ServiceGone(manager_, u"TestSvc")) << "marked, still there while it runs";
+  EXPECT_EQ(Create(TestServiceImage()), nullptr);
+  EXPECT_EQ(GetLastError(), ERROR_SERVICE_MARKED_FOR_DELETE);
+  EXPECT_FALSE(DeleteService(service));
+  ASSERT_TRUE(ControlService(service, kReallyStop, &status));
+  EXPECT_TRUE(AwaitProcessState([&] { return ServiceGone(manager_, u"TestSvc"); }));
+  CloseServiceHandle(service);
+}
+
+TEST_F(ServiceTest, AProgramOutsideTheSysrootsProgramsDoesNotStart) {
+  SC_HANDLE service = Create(u"\"C:\\Windows\\System32\\no-such-program.EXE\"");
+  ASSERT_NE(service, nullptr);
+  EXPECT_FALSE(StartServiceW(service, 0, nullptr));
+  EXPECT_EQ(StateOf(service), SERVICE_STOPPED);
+  // A shell's syntax is no command: the whole text names one program.
+  SC_HANDLE shell = CreateServiceW(manager_, u"ShellSvc", nullptr, SERVICE_ALL_ACCESS, SERVICE_WIN32_OWN_PROCESS,
+                                   SERVICE_DEMAND_START, SERVICE_ERROR_NORMAL, u"/bin/sh -c true", nullptr, nullptr,
+                                   nullptr, nullptr, nullptr);
+  ASSERT_NE(shell, nullptr);
+  EXPECT_FALSE(StartServiceW(shell, 0, nullptr));
+  DeleteService(shell);
+  CloseServiceHandle(shell);
+  DeleteService(service);
+  CloseServiceHandle(service);
+}
+
+TEST_F(ServiceTest, ALogOnStartsTheRunValues) {
+  registry::RegKey run;
+  ASSERT_EQ(run.Create(HKEY_LOCAL_MACHINE, service::kRunKey, KEY_ALL_ACCESS), 0);
+  ASSERT_EQ(registry::SetString(run.Get(), u"Test", TestServiceImage()), 0);
+  // Not started by a service control manager, the program ends at once.
+  EXPECT_EQ(service::LogOnUser(), 1);
+}
+
+struct SplitCase {
+  std::u16string line;
+  std::vector<std::u16string> args;
+};
+
+TEST(CommandLine, SplitsAsTheCRuntimeDoes) {
+  const SplitCase cases[] = {
+      {u"\"C:\\Program Files\\A.EXE\" -uimanage", {u"C:\\Program Files\\A.EXE", u"-uimanage"}},
+      {u"  a   b\t c ", {u"a", u"b", u"c"}},
+      {u"a\\\\\"b c\" d", {u"a\\b c", u"d"}},
+      {u"a\\\"b", {u"a\"b"}},
+      {u"a\\\\b", {u"a\\\\b"}},
+      {u"\"\"", {u""}},
+      {u"\"a\"\"b\"", {u"a\"b"}},
+      {u"", {}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(process::SplitCommandLine(c.line), c.args) << std::string(c.line.begin(), c.line.end());
+  for (const std::u16string arg : {u"C:\\Program Files\\A.EXE", u"a\"b", u"trailing\\", u""}) {
+    EXPECT_EQ(process::SplitCommandLine(process::QuoteArgument(arg)), std::vector<std::u16string>{arg});
+  }
+}
+
+}  // namespace
+}  // namespace zk::test
