@@ -4,6 +4,8 @@
 
 #include <cstdint>
 #include <span>
+#include <string>
+#include <string_view>
 
 namespace zk::digest {
 
@@ -18,6 +20,16 @@ constexpr std::uint64_t Fnv1a64(std::span<const std::uint8_t> bytes,
     hash *= kFnv1a64Prime;
   }
   return hash;
+}
+
+// The digest of a text's bytes as 16 lower-case hex digits, for names made
+// from texts of any length (socket and lock files).
+inline std::string Fnv1a64Hex(std::string_view text) {
+  const std::uint64_t hash = Fnv1a64({reinterpret_cast<const std::uint8_t*>(text.data()), text.size()});
+  static constexpr char kDigits[] = "0123456789abcdef";
+  std::string hex(16, '0');
+  for (int i = 0; i < 16; ++i) hex[static_cast<std::size_t>(15 - i)] = kDigits[(hash >> (4 * i)) & 0xF];
+  return hex;
 }
 
 }  // namespace zk::digest

@@ -107,12 +107,8 @@ std::vector<Broadcast> RecordedBroadcasts() {
 
 }  // namespace zk::windows
 
-LRESULT SendMessageTimeoutW(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT flags, UINT timeoutMs,
-                            DWORD_PTR* result) {
-  if (window != HWND_BROADCAST) {
-    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-    return 0;
-  }
+LRESULT zk::windows::RecordBroadcast(UINT message, WPARAM wParam, LPARAM lParam, UINT flags, UINT timeoutMs,
+                                     DWORD_PTR* result) {
   zk::windows::Broadcast b{message, wParam, std::nullopt, 0, flags, timeoutMs};
   if (zk::windows::CarriesText(message) && lParam != 0) {
     const auto* text = reinterpret_cast<const char16_t*>(lParam);

@@ -1,23 +1,23 @@
-// Messages sent to all top-level windows. There are no windows yet (the
-// headless window model comes later), so a broadcast reaches no one; each one
-// is recorded in the sysroot instead, where tests and other processes read
-// it back.
+// Messages sent to all top-level windows. Each one is recorded in the
+// sysroot, where tests and other processes read it back; the windows of the
+// model (platform/windows/messages.h) live in one process each and do not
+// receive them.
 #pragma once
 
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "platform/windows/messages.h"
 #include "platform/windows/window_types.h"
 
-// Only HWND_BROADCAST is served: it records the message and returns TRUE with
-// *result 0 (no window answered). Any other window fails with
-// ERROR_INVALID_WINDOW_HANDLE. For WM_DEVMODECHANGE and WM_SETTINGCHANGE
-// lParam is the address of a NUL-terminated text (or 0), recorded as text.
-LRESULT SendMessageTimeoutW(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT flags, UINT timeoutMs,
-                            DWORD_PTR* result);
-
 namespace zk::windows {
+
+// SendMessageTimeoutW to HWND_BROADCAST (platform/windows/messages.h): records
+// the message and returns TRUE with *result 0 (no window answered). For
+// WM_DEVMODECHANGE and WM_SETTINGCHANGE lParam is the address of a
+// NUL-terminated text (or 0), recorded as text.
+LRESULT RecordBroadcast(UINT message, WPARAM wParam, LPARAM lParam, UINT flags, UINT timeoutMs, DWORD_PTR* result);
 
 struct Broadcast {
   UINT message = 0;

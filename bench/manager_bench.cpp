@@ -1,0 +1,99 @@
+// A message and its answer through the manager service (session -> service
+// -> server and back, all over real pipes) against a raw SEQPACKET
+// ping-pong of the same bytes between two threads, measured in the same
+// run; the ratio holds on a noisy machine.
+#include "platform/sync/event.h"
+#include "platform/sysroot/sysroot.h"
+#include "portmon/manager/manager_service.h"
+#include "portmon/runtime/rtou.h"
+
+#include <benchmark/benchmark.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <array>
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr std::size_t kMessage = 256;
+
+double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
+
+void Echo(HANDLE server, HANDLE message, void*, const BYTE* payload, DWORD length) {
+  RtouResponseMessage(server, message, payload, length);
+  RtouCloseMessage(server, message);
+}
+
+// The raw round trip: one SEQPACKET socket pair, an echo thread.
+struct RawPair {
+  RawPair() {
+    ::socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, fds);
+    echo = std::thread([this] {
+      std::array<char, kMessage> buffer;
+      for (;;) {
+        const ssize_t n = ::recv(fds[1], buffer.data(), buffer.size(), 0);
+        if (n <= 0) return;
+        ::send(fds[1], buffer.data(), static_cast<std::size_t>(n), MSG_NOSIGNAL);
+      }
+    });
+  }
+  ~RawPair() {
+    ::shutdown(fds[0], SHUT_RDWR);
+    echo.join();
+    ::close(fds[0]);
+    ::close(fds[1]);
+  }
+  void RoundTrip(std::array<char, kMessage>& buffer) {
+    ::send(fds[0], buffer.data(), buffer.size(), MSG_NOSIGNAL);
+    benchmark::DoNotOptimize(::recv(fds[0], buffer.data(), buffer.size(), 0));
+  }
+  int fds[2];
+  std::thread echo;
+};
+
+void BM_SendThroughManager(benchmark::State& state) {
+  const auto root = std::filesystem::temp_directory_path() / ("zk-manager-bench-" + std::to_string(::getpid()));
+  zk::sysroot::UseRoot(root);
+  zk::Event stop(zk::ResetMode::Manual);
+  zk::Event ready(zk::ResetMode::Manual);
+  zk::manager::ManagerService service;
+  std::thread manager([&] { service.Run(stop.Handle(), [&] { ready.Set(); }); });
+  ready.Wait();
+  HANDLE server = RtouInitServerW(u"Bench");
+  RtouSetMessageCallback(server, &Echo, nullptr);
+  HANDLE session = RtouOpenSessionByAddrW(u"Bench", 1, nullptr, nullptr);
+  RawPair raw;
+  std::array<char, kMessage> message{};
+  std::array<char, kMessage> reply{};
+  double managed = 0;
+  double baseline = 0;
+  for (auto _ : state) {
+    const auto t0 = Clock::now();
+    DWORD length = 0;
+    if (!RtouSendMessage(session, message.data(), kMessage, reply.data(), kMessage, &length)) {
+      state.SkipWithError("send failed");
+      break;
+    }
+    const auto t1 = Clock::now();
+    raw.RoundTrip(message);
+    const auto t2 = Clock::now();
+    managed += Seconds(t1 - t0);
+    baseline += Seconds(t2 - t1);
+  }
+  state.counters["ratio_to_raw_seqpacket"] = baseline > 0 ? managed / baseline : 0;
+  RtouCloseSession(session);
+  RtouCloseServer(server);
+  stop.Set();
+  manager.join();
+  std::error_code error;
+  std::filesystem::remove_all(root, error);
+}
+BENCHMARK(BM_SendThroughManager)->UseRealTime();
+
+}  // namespace
+
+BENCHMARK_MAIN();

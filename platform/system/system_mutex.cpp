@@ -1,0 +1,79 @@
+#include "platform/system/system_mutex.h"
+
+#include "platform/digest/fnv1a.h"
+#include "platform/posix/unique_fd.h"
+#include "platform/sysroot/sysroot.h"
+#include "platform/text/utf.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <mutex>
+#include <string>
+
+namespace zk::system {
+namespace {
+
+// One in-process lock per name, so threads wait here and only one of them
+// holds the file lock at a time.
+std::mutex& ProcessLockOf(const std::string& key) {
+  static std::mutex tableLock;
+  static std::map<std::string, std::unique_ptr<std::mutex>> table;
+  std::lock_guard guard(tableLock);
+  auto& slot = table[key];
+  if (!slot) slot = std::make_unique<std::mutex>();
+  return *slot;
+}
+
+}  // namespace
+
+struct SystemMutex::State {
+  std::string key;
+  posix::UniqueFd fd;
+  std::mutex* processLock = nullptr;
+  bool owned = false;
+};
+
+SystemMutex::SystemMutex(std::u16string_view name) : state_(std::make_unique<State>()) {
+  state_->key = digest::Fnv1a64Hex(text::Narrow(name));
+  const std::filesystem::path folder = sysroot::RunDirectory() / "locks";
+  std::error_code error;
+  std::filesystem::create_directories(folder, error);
+  const std::string path = (folder / (state_->key + ".mutex")).string();
+  state_->fd.Reset(::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
+  state_->processLock = &ProcessLockOf(path);
+}
+
+SystemMutex::~SystemMutex() {
+  if (state_->owned) Unlock();
+}
+
+bool SystemMutex::Valid() const { return static_cast<bool>(state_->fd); }
+
+bool SystemMutex::Lock() {
+  if (!Valid()) return false;
+  state_->processLock->lock();
+  int rc;
+  do {
+    rc = ::flock(state_->fd.Get(), LOCK_EX);
+  } while (rc != 0 && errno == EINTR);
+  if (rc != 0) {
+    state_->processLock->unlock();
+    return false;
+  }
+  state_->owned = true;
+  return true;
+}
+
+void SystemMutex::Unlock() {
+  if (!state_->owned) return;
+  state_->owned = false;
+  ::flock(state_->fd.Get(), LOCK_UN);
+  state_->processLock->unlock();
+}
+
+}  // namespace zk::system

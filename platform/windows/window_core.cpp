@@ -1,0 +1,384 @@
+#include "platform/clock/clock.h"
+#include "platform/sync/event.h"
+#include "platform/sync/wait.h"
+#include "platform/system/identity.h"
+#include "platform/text/case_fold.h"
+#include "platform/win32/errors.h"
+#include "platform/win32/last_error.h"
+#include "platform/windows/broadcast.h"
+#include "platform/windows/messages.h"
+
+#include <atomic>
+#include <deque>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+
+namespace {
+
+struct Queue;
+
+struct Window {
+  WNDPROC procedure = nullptr;
+  std::weak_ptr<Queue> owner;
+  DWORD threadId = 0;
+  LONG_PTR userData = 0;
+};
+
+// A message sent from another thread, waiting for the owner's procedure.
+struct SentItem {
+  HWND window;
+  UINT message;
+  WPARAM wParam;
+  LPARAM lParam;
+  LRESULT result = 0;
+  bool done = false;
+  bool failed = false;
+  zk::Event doneEvent{zk::ResetMode::Manual};
+};
+
+struct Queue {
+  std::mutex lock;
+  std::deque<MSG> posted;
+  std::deque<std::shared_ptr<SentItem>> sent;
+  zk::Event arrived{zk::ResetMode::Auto};
+  bool alive = true;
+  std::optional<int> quitCode;
+  DWORD threadId = 0;
+};
+
+// Never destroyed: threads that end while the process exits still remove
+// their windows.
+struct Tables {
+  std::mutex lock;
+  std::map<std::uintptr_t, std::shared_ptr<Window>> windows;
+  std::map<std::u16string, WNDPROC> classes;
+  std::uintptr_t nextWindow = 0x10004;  // never reused, so a stale handle stays invalid
+};
+Tables& tables = *new Tables;
+std::mutex& tableLock = tables.lock;
+auto& windows = tables.windows;
+auto& classes = tables.classes;
+std::uintptr_t& nextWindow = tables.nextWindow;
+std::atomic<DWORD> nextThreadId{1};
+
+std::uintptr_t KeyOf(HWND window) { return reinterpret_cast<std::uintptr_t>(window); }
+
+std::shared_ptr<Window> Find(HWND window) {
+  std::lock_guard guard(tableLock);
+  const auto it = windows.find(KeyOf(window));
+  return it == windows.end() ? nullptr : it->second;
+}
+
+void Fail(SentItem& item) {
+  item.failed = true;
+  item.done = true;
+  item.doneEvent.Set();
+}
+
+// The calling thread's queue; when the thread ends its windows go and every
+// sender still waiting on them is released with a failure.
+struct QueueHolder {
+  std::shared_ptr<Queue> queue;
+  ~QueueHolder() {
+    if (!queue) return;
+    std::deque<std::shared_ptr<SentItem>> pending;
+    {
+      std::lock_guard guard(queue->lock);
+      queue->alive = false;
+      pending.swap(queue->sent);
+    }
+    for (auto& item : pending) Fail(*item);
+    std::lock_guard guard(tableLock);
+    std::erase_if(windows, [&](const auto& entry) { return entry.second->owner.lock() == queue; });
+  }
+};
+
+thread_local QueueHolder holder;
+
+const std::shared_ptr<Queue>& OwnQueue() {
+  if (!holder.queue) {
+    holder.queue = std::make_shared<Queue>();
+    holder.queue->threadId = nextThreadId.fetch_add(1);
+  }
+  return holder.queue;
+}
+
+// Runs every message other threads have sent to this thread's windows.
+void RunSent() {
+  const auto& queue = OwnQueue();
+  for (;;) {
+    std::shared_ptr<SentItem> item;
+    {
+      std::lock_guard guard(queue->lock);
+      if (queue->sent.empty()) return;
+      item = queue->sent.front();
+      queue->sent.pop_front();
+    }
+    const auto window = Find(item->window);
+    if (!window) {
+      Fail(*item);
+      continue;
+    }
+    item->result = window->procedure(item->window, item->message, item->wParam, item->lParam);
+    item->done = true;
+    item->doneEvent.Set();
+  }
+}
+
+std::optional<LRESULT> SendAcross(const Window& window, HWND handle, UINT message, WPARAM wParam, LPARAM lParam,
+                                  DWORD timeoutMs) {
+  const auto target = window.owner.lock();
+  auto item = std::make_shared<SentItem>();
+  item->window = handle;
+  item->message = message;
+  item->wParam = wParam;
+  item->lParam = lParam;
+  {
+    if (!target) {
+      SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+      return std::nullopt;
+    }
+    std::lock_guard guard(target->lock);
+    if (!target->alive) {
+      SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+      return std::nullopt;
+    }
+    target->sent.push_back(item);
+  }
+  target->arrived.Set();
+  const auto& own = OwnQueue();
+  const std::optional<std::uint64_t> deadline =
+      timeoutMs != INFINITE ? std::optional(zk::CurrentClock().TickMs() + timeoutMs) : std::nullopt;
+  for (;;) {
+    DWORD wait = INFINITE;
+    if (deadline) {
+      const std::uint64_t now = zk::CurrentClock().TickMs();
+      wait = now >= *deadline ? 0 : static_cast<DWORD>(*deadline - now);
+    }
+    const HANDLE handles[2] = {item->doneEvent.Handle(), own->arrived.Handle()};
+    const DWORD r = WaitForMultipleObjects(2, handles, FALSE, wait);
+    if (r == WAIT_OBJECT_0) break;
+    if (r == WAIT_OBJECT_0 + 1) {
+      // Sends to this thread run while it waits, so two threads that send
+      // to each other do not stall; posted messages stay queued.
+      RunSent();
+      own->arrived.Set();
+      if (item->done) break;
+      continue;
+    }
+    SetLastError(ERROR_TIMEOUT);
+    return std::nullopt;
+  }
+  if (item->failed) {
+    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    return std::nullopt;
+  }
+  return item->result;
+}
+
+// timeoutMs INFINITE: no limit.
+std::optional<LRESULT> Send(HWND handle, UINT message, WPARAM wParam, LPARAM lParam, DWORD timeoutMs) {
+  const auto window = Find(handle);
+  if (!window) {
+    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    return std::nullopt;
+  }
+  if (window->owner.lock() == OwnQueue()) return window->procedure(handle, message, wParam, lParam);
+  return SendAcross(*window, handle, message, wParam, lParam, timeoutMs);
+}
+
+bool TakePosted(MSG* message, HWND filter, bool remove) {
+  const auto& queue = OwnQueue();
+  std::lock_guard guard(queue->lock);
+  for (auto it = queue->posted.begin(); it != queue->posted.end(); ++it) {
+    if (filter != nullptr && it->hwnd != filter) continue;
+    if (message != nullptr) *message = *it;
+    if (remove) queue->posted.erase(it);
+    return true;
+  }
+  if (queue->quitCode && filter == nullptr) {
+    if (message != nullptr) *message = MSG{nullptr, WM_QUIT, static_cast<WPARAM>(*queue->quitCode), 0, 0, {}};
+    if (remove) queue->quitCode.reset();
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+ATOM RegisterClassW(const WNDCLASSW* windowClass) {
+  if (windowClass == nullptr || windowClass->lpfnWndProc == nullptr || windowClass->lpszClassName == nullptr) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return 0;
+  }
+  std::lock_guard guard(tableLock);
+  const auto [it, added] = classes.emplace(zk::text::FoldCase(windowClass->lpszClassName), windowClass->lpfnWndProc);
+  if (!added) {
+    SetLastError(ERROR_CLASS_ALREADY_EXISTS);
+    return 0;
+  }
+  return static_cast<ATOM>(0xC000 + classes.size());
+}
+
+BOOL UnregisterClassW(const WCHAR* className, HINSTANCE) {
+  std::lock_guard guard(tableLock);
+  if (className == nullptr || classes.erase(zk::text::FoldCase(className)) == 0) {
+    SetLastError(ERROR_CANNOT_FIND_WND_CLASS);
+    return FALSE;
+  }
+  return TRUE;
+}
+
+HWND CreateWindowExW(DWORD, const WCHAR* className, const WCHAR*, DWORD, int, int, int, int, HWND, HMENU, HINSTANCE,
+                     void*) {
+  auto window = std::make_shared<Window>();
+  HWND handle;
+  {
+    std::lock_guard guard(tableLock);
+    const auto it = className == nullptr ? classes.end() : classes.find(zk::text::FoldCase(className));
+    if (it == classes.end()) {
+      SetLastError(ERROR_CANNOT_FIND_WND_CLASS);
+      return nullptr;
+    }
+    window->procedure = it->second;
+    window->owner = OwnQueue();
+    window->threadId = OwnQueue()->threadId;
+    handle = reinterpret_cast<HWND>(nextWindow);
+    nextWindow += 4;
+    windows[KeyOf(handle)] = window;
+  }
+  if (window->procedure(handle, WM_CREATE, 0, 0) == -1) {
+    std::lock_guard guard(tableLock);
+    windows.erase(KeyOf(handle));
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return nullptr;
+  }
+  return handle;
+}
+
+BOOL DestroyWindow(HWND handle) {
+  const auto window = Find(handle);
+  if (!window) {
+    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    return FALSE;
+  }
+  if (window->owner.lock() != OwnQueue()) {
+    SetLastError(ERROR_ACCESS_DENIED);
+    return FALSE;
+  }
+  window->procedure(handle, WM_DESTROY, 0, 0);
+  std::lock_guard guard(tableLock);
+  windows.erase(KeyOf(handle));
+  return TRUE;
+}
+
+BOOL IsWindow(HWND window) { return Find(window) ? TRUE : FALSE; }
+
+LRESULT DefWindowProcW(HWND window, UINT message, WPARAM, LPARAM) {
+  if (message == WM_CLOSE) DestroyWindow(window);
+  return 0;
+}
+
+LONG_PTR GetWindowLongPtrW(HWND handle, int index) {
+  const auto window = Find(handle);
+  if (!window || index != GWLP_USERDATA) {
+    SetLastError(window ? ERROR_INVALID_PARAMETER : ERROR_INVALID_WINDOW_HANDLE);
+    return 0;
+  }
+  std::lock_guard guard(tableLock);
+  return window->userData;
+}
+
+LONG_PTR SetWindowLongPtrW(HWND handle, int index, LONG_PTR value) {
+  const auto window = Find(handle);
+  if (!window || index != GWLP_USERDATA) {
+    SetLastError(window ? ERROR_INVALID_PARAMETER : ERROR_INVALID_WINDOW_HANDLE);
+    return 0;
+  }
+  std::lock_guard guard(tableLock);
+  const LONG_PTR previous = window->userData;
+  window->userData = value;
+  return previous;
+}
+
+DWORD GetWindowThreadProcessId(HWND handle, DWORD* processId) {
+  const auto window = Find(handle);
+  if (!window) {
+    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    return 0;
+  }
+  if (processId != nullptr) *processId = GetCurrentProcessId();
+  return window->threadId;
+}
+
+BOOL PostMessageW(HWND handle, UINT message, WPARAM wParam, LPARAM lParam) {
+  const auto window = Find(handle);
+  const auto target = window ? window->owner.lock() : nullptr;
+  if (!target) {
+    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    return FALSE;
+  }
+  {
+    std::lock_guard guard(target->lock);
+    if (!target->alive) {
+      SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+      return FALSE;
+    }
+    target->posted.push_back(MSG{handle, message, wParam, lParam, 0, {}});
+  }
+  target->arrived.Set();
+  return TRUE;
+}
+
+void PostQuitMessage(int exitCode) {
+  const auto& queue = OwnQueue();
+  {
+    std::lock_guard guard(queue->lock);
+    queue->quitCode = exitCode;
+  }
+  queue->arrived.Set();
+}
+
+LRESULT SendMessageW(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  return Send(window, message, wParam, lParam, INFINITE).value_or(0);
+}
+
+LRESULT SendMessageTimeoutW(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT flags, UINT timeoutMs,
+                            DWORD_PTR* result) {
+  if (window == HWND_BROADCAST) return zk::windows::RecordBroadcast(message, wParam, lParam, flags, timeoutMs, result);
+  const DWORD limit = (flags & SMTO_NOTIMEOUTIFNOTHUNG) != 0 ? INFINITE : timeoutMs;
+  const auto answer = Send(window, message, wParam, lParam, limit);
+  if (!answer) return 0;
+  if (result != nullptr) *result = static_cast<DWORD_PTR>(*answer);
+  return 1;
+}
+
+BOOL GetMessageW(MSG* message, HWND window, UINT, UINT) {
+  const auto& queue = OwnQueue();
+  for (;;) {
+    RunSent();
+    MSG taken{};
+    if (TakePosted(&taken, window, true)) {
+      if (message != nullptr) *message = taken;
+      return taken.message == WM_QUIT ? FALSE : TRUE;
+    }
+    queue->arrived.Wait();
+  }
+}
+
+BOOL PeekMessageW(MSG* message, HWND window, UINT, UINT, UINT removeFlags) {
+  RunSent();
+  return TakePosted(message, window, (removeFlags & PM_REMOVE) != 0) ? TRUE : FALSE;
+}
+
+BOOL TranslateMessage(const MSG*) { return FALSE; }
+
+LRESULT DispatchMessageW(const MSG* message) {
+  if (message == nullptr) return 0;
+  const auto window = Find(message->hwnd);
+  if (!window) return 0;
+  return window->procedure(message->hwnd, message->message, message->wParam, message->lParam);
+}

@@ -1,0 +1,68 @@
+// The records behind server and message handles.
+#pragma once
+
+#include "portmon/runtime/live_records.h"
+#include "portmon/runtime/rtou.h"
+
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace zk::rt {
+
+enum class CallbackKind : DWORD { kNone = 0, kMessage = 1, kWindow = 2 };
+
+// OU_SERVER_INFO
+struct ServerRecord {
+  static constexpr DWORD kMagic1 = 0x12341001, kMagic2 = 0x12341002;
+  DWORD magic1 = kMagic1;
+  DWORD size = sizeof(ServerRecord);
+  std::u16string name;
+  CallbackKind kind = CallbackKind::kNone;
+  RtouMessageCallback callback = nullptr;
+  void* userData = nullptr;
+  UINT windowMessage = 0;
+  HWND window = nullptr;
+  std::u16string pipeName;
+  OU_PIPE_LISTENER_INFO_tag* listener = nullptr;
+  HANDLE stopEvent = nullptr;
+  HANDLE listenerThread = nullptr;
+  std::mutex lock;  // one sent message at a time
+  DWORD magic2 = kMagic2;
+
+  bool Intact() const { return magic1 == kMagic1 && size == sizeof(ServerRecord) && magic2 == kMagic2; }
+};
+
+// OU_MESSAGE_INFO. The payload and the reply area are the message's own
+// until it is closed, so a handler that answers or reads late never touches
+// the buffers of a later exchange on the same connection.
+struct MessageRecord {
+  static constexpr DWORD kMagic1 = 0x12341003, kMagic2 = 0x12341004;
+  DWORD magic1 = kMagic1;
+  DWORD size = sizeof(MessageRecord);
+  void* server = nullptr;
+  void* userData = nullptr;
+  std::vector<BYTE> payload;
+  bool expectsReply = false;
+  DWORD replyCapacity = 0;
+  std::vector<BYTE> reply;
+  bool answered = false;
+  bool closed = false;
+  std::mutex lock;
+  HANDLE answeredEvent = nullptr;
+  DWORD magic2 = kMagic2;
+
+  ~MessageRecord() {
+    if (answeredEvent != nullptr) CloseHandle(answeredEvent);
+  }
+  bool Intact() const { return magic1 == kMagic1 && size == sizeof(MessageRecord) && magic2 == kMagic2; }
+};
+
+LiveRecords<ServerRecord>& Servers();
+LiveRecords<MessageRecord>& Messages();
+
+// The listener callback of every server.
+int Dispatch(OU_PIPE_CLINENT_INFO_tag* connection, BYTE* request, DWORD requestLength, BYTE* reply,
+             DWORD replyCapacity, DWORD* replyLength, void* context, HANDLE stopEvent);
+
+}  // namespace zk::rt

@@ -1,0 +1,132 @@
+#include "platform/pipe/named_pipe.h"
+
+#include "platform/sync/event.h"
+#include "platform/sync/wait.h"
+#include "platform/system/identity.h"
+#include "platform/win32/errors.h"
+#include "platform/win32/last_error.h"
+#include "tests/support/temp_sysroot.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <array>
+#include <string>
+#include <thread>
+
+namespace {
+
+using zk::pipe::CreateFileW;
+using zk::pipe::ReadFile;
+using zk::pipe::WriteFile;
+
+constexpr const WCHAR* kPipe = u"\\\\.\\pipe\\TestPipe";
+
+HANDLE Serve(const WCHAR* name = kPipe, DWORD mode = PIPE_ACCESS_DUPLEX) {
+  return CreateNamedPipeW(name, mode, PIPE_TYPE_MESSAGE | PIPE_READMODE_MESSAGE | PIPE_WAIT, PIPE_UNLIMITED_INSTANCES,
+                          4788, 4788, 10000, nullptr);
+}
+
+HANDLE Open(const WCHAR* name = kPipe) {
+  return CreateFileW(name, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+}
+
+class NamedPipeTest : public zk::test::TempSysrootTest {};
+
+TEST_F(NamedPipeTest, MessagesKeepTheirBoundariesAndALongOneIsReadInParts) {
+  HANDLE server = Serve();
+  ASSERT_NE(server, INVALID_HANDLE_VALUE);
+  std::thread accept([&] { EXPECT_TRUE(ConnectNamedPipe(server, nullptr)); });
+  HANDLE client = Open(u"\\\\.\\PIPE\\testpipe");  // names ignore case
+  ASSERT_NE(client, INVALID_HANDLE_VALUE);
+  accept.join();
+
+  DWORD n = 0;
+  ASSERT_TRUE(WriteFile(client, "abc", 3, &n, nullptr));
+  ASSERT_TRUE(WriteFile(client, "0123456789", 10, &n, nullptr));
+  std::array<char, 8> buffer{};
+  ASSERT_TRUE(ReadFile(server, buffer.data(), 8, &n, nullptr));
+  EXPECT_EQ(std::string(buffer.data(), n), "abc");
+  EXPECT_FALSE(ReadFile(server, buffer.data(), 4, &n, nullptr));
+  EXPECT_EQ(GetLastError(), ERROR_MORE_DATA);
+  EXPECT_EQ(std::string(buffer.data(), n), "0123");
+  ASSERT_TRUE(ReadFile(server, buffer.data(), 8, &n, nullptr));
+  EXPECT_EQ(std::string(buffer.data(), n), "456789");
+
+  ULONG pid = 0;
+  ASSERT_TRUE(GetNamedPipeClientProcessId(server, &pid));
+  EXPECT_EQ(pid, static_cast<ULONG>(::getpid()));
+  std::array<WCHAR, 260> user{};
+  ASSERT_TRUE(GetNamedPipeHandleStateW(server, nullptr, nullptr, nullptr, nullptr, user.data(), 260));
+  EXPECT_EQ(std::u16string(user.data()), zk::system::UserName());
+
+  CloseHandle(client);
+  EXPECT_FALSE(ReadFile(server, buffer.data(), 8, &n, nullptr));
+  EXPECT_EQ(GetLastError(), ERROR_BROKEN_PIPE);
+  CloseHandle(server);
+}
+
+TEST_F(NamedPipeTest, OpenTellsMissingFromBusyAndRefusesOtherHosts) {
+  struct Case {
+    const WCHAR* path;
+    DWORD error;
+  };
+  HANDLE server = Serve();
+  std::thread accept([&] { ConnectNamedPipe(server, nullptr); });
+  HANDLE first = Open();
+  ASSERT_NE(first, INVALID_HANDLE_VALUE);
+  accept.join();
+  for (const Case& c : {Case{kPipe, ERROR_PIPE_BUSY}, Case{u"\\\\.\\pipe\\Nobody", ERROR_FILE_NOT_FOUND},
+                        Case{u"\\\\FARAWAY\\pipe\\TestPipe", ERROR_BAD_NETPATH}}) {
+    EXPECT_EQ(Open(c.path), INVALID_HANDLE_VALUE);
+    EXPECT_EQ(GetLastError(), c.error);
+  }
+  EXPECT_FALSE(WaitNamedPipeW(kPipe, 0));
+  EXPECT_EQ(GetLastError(), ERROR_SEM_TIMEOUT);
+
+  // A second instance frees the way, and the computer's own name is local.
+  ASSERT_TRUE(zk::system::SetComputerName(u"CARDHOST"));
+  HANDLE second = Serve();
+  EXPECT_TRUE(WaitNamedPipeW(kPipe, 0));
+  std::thread accept2([&] { ConnectNamedPipe(second, nullptr); });
+  HANDLE other = Open(u"\\\\cardhost\\pipe\\TestPipe");
+  EXPECT_NE(other, INVALID_HANDLE_VALUE);
+  accept2.join();
+  for (HANDLE h : {first, other, server, second}) CloseHandle(h);
+  EXPECT_EQ(Open(), INVALID_HANDLE_VALUE);
+  EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
+}
+
+TEST_F(NamedPipeTest, OverlappedReadCompletesLaterAndCancelEndsIt) {
+  HANDLE server = Serve(kPipe, PIPE_ACCESS_DUPLEX | FILE_FLAG_OVERLAPPED);
+  HANDLE connected = CreateEventW(TRUE, FALSE);
+  OVERLAPPED o{};
+  o.hEvent = connected;
+  EXPECT_FALSE(ConnectNamedPipe(server, &o));
+  ASSERT_EQ(GetLastError(), ERROR_IO_PENDING);
+  HANDLE client = Open();
+  ASSERT_NE(client, INVALID_HANDLE_VALUE);
+  ASSERT_EQ(WaitForSingleObject(connected, INFINITE), WAIT_OBJECT_0);
+  DWORD n = 0;
+  EXPECT_TRUE(zk::pipe::GetOverlappedResult(server, &o, &n, FALSE));
+
+  std::array<char, 16> buffer{};
+  OVERLAPPED r{};
+  r.hEvent = CreateEventW(TRUE, FALSE);
+  EXPECT_FALSE(ReadFile(server, buffer.data(), 16, nullptr, &r));
+  ASSERT_EQ(GetLastError(), ERROR_IO_PENDING);
+  EXPECT_FALSE(zk::pipe::GetOverlappedResult(server, &r, &n, FALSE));
+  EXPECT_EQ(GetLastError(), ERROR_IO_INCOMPLETE);
+  ASSERT_TRUE(WriteFile(client, "ping", 4, &n, nullptr));
+  ASSERT_TRUE(zk::pipe::GetOverlappedResult(server, &r, &n, TRUE));
+  EXPECT_EQ(std::string(buffer.data(), n), "ping");
+
+  EXPECT_FALSE(ReadFile(server, buffer.data(), 16, nullptr, &r));
+  ASSERT_EQ(GetLastError(), ERROR_IO_PENDING);
+  EXPECT_TRUE(zk::pipe::CancelIo(server));
+  EXPECT_FALSE(zk::pipe::GetOverlappedResult(server, &r, &n, TRUE));
+  EXPECT_EQ(GetLastError(), ERROR_OPERATION_ABORTED);
+  for (HANDLE h : {client, server, connected, r.hEvent}) CloseHandle(h);
+}
+
+}  // namespace

@@ -1,0 +1,147 @@
+#include "platform/clock/fake_clock.h"
+#include "platform/win32/errors.h"
+#include "platform/win32/last_error.h"
+#include "platform/windows/messages.h"
+#include "tests/support/temp_sysroot.h"
+
+#include <gtest/gtest.h>
+
+#include <future>
+#include <latch>
+#include <thread>
+#include <vector>
+
+namespace {
+
+constexpr UINT kAsk = WM_USER + 1;
+constexpr UINT kNote = WM_USER + 2;
+constexpr UINT kBlock = WM_USER + 3;
+
+// What the procedure saw, written only on the window's thread.
+struct Seen {
+  std::thread::id thread;
+  std::vector<UINT> messages;
+  std::latch* entered = nullptr;
+  std::latch* release = nullptr;
+};
+thread_local Seen* seen = nullptr;
+
+LRESULT TestProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (seen == nullptr) return DefWindowProcW(window, message, wParam, lParam);
+  seen->thread = std::this_thread::get_id();
+  seen->messages.push_back(message);
+  if (message == kAsk) return static_cast<LRESULT>(wParam * 2);
+  if (message == kBlock) {
+    seen->entered->count_down();
+    seen->release->wait();
+  }
+  if (message == WM_DESTROY) PostQuitMessage(7);
+  return DefWindowProcW(window, message, wParam, lParam);
+}
+
+// A window with its own thread and message loop.
+class WindowThread {
+ public:
+  explicit WindowThread(std::latch* entered = nullptr, std::latch* release = nullptr) {
+    std::promise<HWND> created;
+    thread_ = std::thread([this, &created, entered, release] {
+      seen_.entered = entered;
+      seen_.release = release;
+      seen = &seen_;
+      created.set_value(CreateWindowExW(0, u"ZkTestWindow", u"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr,
+                                        nullptr));
+      MSG message{};
+      while (GetMessageW(&message, nullptr, 0, 0)) DispatchMessageW(&message);
+      exitCode_ = static_cast<int>(message.wParam);
+      seen = nullptr;
+    });
+    window_ = created.get_future().get();
+  }
+  ~WindowThread() {
+    if (thread_.joinable()) thread_.join();
+  }
+  HWND Window() const { return window_; }
+  void Join() { thread_.join(); }
+  const Seen& Saw() const { return seen_; }
+  int ExitCode() const { return exitCode_; }
+
+ private:
+  Seen seen_;
+  HWND window_ = nullptr;
+  int exitCode_ = -1;
+  std::thread thread_;
+};
+
+class WindowCoreTest : public zk::test::TempSysrootTest {
+ protected:
+  static void SetUpTestSuite() {
+    WNDCLASSW c{};
+    c.lpfnWndProc = &TestProcedure;
+    c.lpszClassName = u"ZkTestWindow";
+    RegisterClassW(&c);
+  }
+};
+
+TEST_F(WindowCoreTest, ASentMessageRunsOnTheWindowsThreadAndPostsKeepTheirOrder) {
+  WindowThread owner;
+  ASSERT_NE(owner.Window(), nullptr);
+  DWORD_PTR result = 0;
+  ASSERT_EQ(SendMessageTimeoutW(owner.Window(), kAsk, 21, 0, SMTO_NOTIMEOUTIFNOTHUNG, 0, &result), 1);
+  EXPECT_EQ(result, 42u);
+  EXPECT_EQ(SendMessageW(owner.Window(), kAsk, 5, 0), 10);
+  EXPECT_TRUE(PostMessageW(owner.Window(), kNote, 1, 0));
+  EXPECT_TRUE(PostMessageW(owner.Window(), WM_CLOSE, 0, 0));  // destroys, then quits with 7
+  owner.Join();
+  EXPECT_EQ(owner.ExitCode(), 7);
+  EXPECT_NE(owner.Saw().thread, std::this_thread::get_id());
+  EXPECT_EQ(owner.Saw().messages, (std::vector<UINT>{WM_CREATE, kAsk, kAsk, kNote, WM_CLOSE, WM_DESTROY}));
+  EXPECT_FALSE(IsWindow(owner.Window()));
+  EXPECT_EQ(SendMessageTimeoutW(owner.Window(), kAsk, 1, 0, SMTO_NORMAL, 100, &result), 0);
+  EXPECT_EQ(GetLastError(), ERROR_INVALID_WINDOW_HANDLE);
+  EXPECT_FALSE(PostMessageW(owner.Window(), kNote, 0, 0));
+}
+
+TEST_F(WindowCoreTest, ASendTimesOutOnTheClockWhileTheProcedureIsBusy) {
+  zk::FakeClock clock;
+  zk::ScopedClock useClock(clock);
+  std::latch entered(1), release(1);
+  WindowThread owner(&entered, &release);
+  auto pending = std::async(std::launch::async, [&] {
+    DWORD_PTR result = 0;
+    const LRESULT sent = SendMessageTimeoutW(owner.Window(), kBlock, 0, 0, SMTO_NORMAL, 500, &result);
+    return std::pair(sent, GetLastError());
+  });
+  entered.wait();  // the window's thread is in its procedure, not in a wait
+  ASSERT_TRUE(clock.AwaitBlockedWaits(1));
+  clock.Advance(500);
+  EXPECT_EQ(pending.get(), std::pair(LRESULT{0}, DWORD{ERROR_TIMEOUT}));
+  release.count_down();
+  EXPECT_TRUE(PostMessageW(owner.Window(), WM_CLOSE, 0, 0));
+}
+
+TEST_F(WindowCoreTest, ASenderWaitingOnAThreadThatEndsIsReleased) {
+  std::latch release(1);
+  std::promise<std::pair<LRESULT, DWORD>> outcome;
+  HWND window = nullptr;
+  std::promise<HWND> created;
+  std::latch sending(1);
+  std::thread owner([&] {
+    seen = nullptr;
+    HWND w = CreateWindowExW(0, u"ZkTestWindow", u"", 0, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
+    created.set_value(w);
+    sending.wait();
+    // Ends without ever taking its messages.
+  });
+  window = created.get_future().get();
+  std::thread sender([&] {
+    sending.count_down();
+    const LRESULT sent = SendMessageTimeoutW(window, kAsk, 1, 0, SMTO_NOTIMEOUTIFNOTHUNG, 0, nullptr);
+    outcome.set_value({sent, GetLastError()});
+  });
+  owner.join();
+  EXPECT_EQ(outcome.get_future().get(), std::pair(LRESULT{0}, DWORD{ERROR_INVALID_WINDOW_HANDLE}));
+  sender.join();
+  release.count_down();
+}
+
+}  // namespace

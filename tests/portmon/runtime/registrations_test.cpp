@@ -1,0 +1,32 @@
+#include "portmon/manager/registrations.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+namespace {
+
+using zk::manager::Registrations;
+
+TEST(RegistrationsTest, TheOldestLiveRegistrationReceivesAndOnlyItsOwnerRemovesIt) {
+  std::set<pid_t> alive{10, 20, 30};
+  Registrations table(u"svc", [&](pid_t pid) { return alive.count(pid) != 0; });
+  const auto a = table.Register(u"Listener", 10, u"alice");
+  const auto b = table.Register(u"LISTENER", 20, u"bob");
+  table.Register(u"Other", 30, u"carol");
+  EXPECT_NE(a, b);
+  EXPECT_EQ(table.Route(u"listener")->pipeName, a);
+
+  EXPECT_FALSE(table.Unregister(u"Listener", 20, u"alice"));  // another process
+  EXPECT_FALSE(table.Unregister(u"Listener", 10, u"bob"));    // another user
+  EXPECT_EQ(table.Route(u"Listener")->processId, 10);
+
+  alive.erase(10);  // a registrant that died is dropped when met
+  EXPECT_EQ(table.Route(u"Listener")->processId, 20);
+  EXPECT_EQ(table.Count(), 2u);
+  EXPECT_TRUE(table.Unregister(u"listener", 20, u"bob"));
+  EXPECT_FALSE(table.Route(u"Listener"));
+  EXPECT_EQ(table.Route(u"Other")->userName, u"carol");
+}
+
+}  // namespace
