@@ -10,7 +10,7 @@
 
 #include "driver/graphics/image/lut_apply.h"
 #include "driver/graphics/image/lut_file_text.h"
-#include "driver/graphics/stream/spool_record.h"
+#include "spoolstream/spool_record.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include <span>
 
 #include "driver/graphics/image/overlay_bitmap.h"
-#include "driver/graphics/stream/spool_record.h"
+#include "spoolstream/spool_record.h"
 
 namespace {
 

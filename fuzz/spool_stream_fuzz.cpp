@@ -9,7 +9,7 @@
 #include <span>
 #include <vector>
 
-#include "driver/graphics/stream/spool_reader.h"
+#include "spoolstream/spool_reader.h"
 #include "platform/digest/fnv1a.h"
 
 namespace {

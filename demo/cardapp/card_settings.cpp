@@ -3,7 +3,7 @@
 #include <memory>
 #include <span>
 
-#include "driver/graphics/stream/spool_record.h"
+#include "spoolstream/spool_record.h"
 #include "driver/settings/devmode_codec.h"
 #include "driver/settings/driver_settings.h"
 #include "driver/settings/printer_access.h"

@@ -9,6 +9,8 @@
 #include "platform/posix/unique_fd.h"
 #include "platform/spooler/info_buffer.h"
 #include "platform/spooler/job_record.h"
+#include "platform/spooler/jobs_internal.h"
+#include "platform/spooler/monitor_events.h"
 #include "platform/spooler/printer_handle.h"
 #include "platform/sysroot/sysroot.h"
 #include "platform/win32/errors.h"
@@ -273,6 +275,32 @@ std::vector<DWORD> PrinterJobs(std::u16string_view printer) {
   return ids;
 }
 
+
+namespace detail {
+
+std::optional<JobRecord> FindJob(DWORD jobId) {
+  if (jobId == 0) return std::nullopt;
+  const auto path = RecordPath(jobId);
+  if (!path) return std::nullopt;
+  return LoadRecord(*path);
+}
+
+bool DeleteJob(DWORD jobId) {
+  JobTable& table = Jobs();
+  std::lock_guard lock(table.mutex);
+  for (auto& [handle, job] : table.open) {
+    if (job.record.id == jobId) {
+      Cancel(job);
+      return true;
+    }
+  }
+  const auto path = RecordPath(jobId);
+  if (jobId == 0 || !path || !fs::exists(*path)) return false;
+  return DeleteJobFiles(jobId);
+}
+
+}  // namespace detail
+
 }  // namespace zk::spooler
 
 using namespace zk::spooler;
@@ -378,7 +406,7 @@ BOOL WritePrinter(HANDLE printer, void* data, DWORD size, DWORD* written) {
 
 BOOL EndDocPrinter(HANDLE printer) {
   JobTable& table = Jobs();
-  std::lock_guard lock(table.mutex);
+  std::unique_lock lock(table.mutex);
   OpenJob* job = HandleJob(table, printer);
   if (job == nullptr) return FALSE;
   OpenJob ended = std::move(*job);
@@ -387,6 +415,8 @@ BOOL EndDocPrinter(HANDLE printer) {
     return Fail(ended.record.state == JobState::kCancelled ? ERROR_PRINT_CANCELLED
                                                            : ERROR_CANTWRITE);
   }
+  lock.unlock();
+  detail::OnJobSpooled(ended.record);
   return TRUE;
 }
 
@@ -402,6 +432,7 @@ BOOL AbortPrinter(HANDLE printer) {
 }
 
 BOOL GetJobW(HANDLE printer, DWORD jobId, DWORD level, BYTE* job, DWORD bufferSize, DWORD* needed) {
+  if (InMonitorCall()) LogMonitorEvent("GetJobW job=" + std::to_string(jobId) + " level=" + std::to_string(level));
   const auto record = detail::HandlePrinter(printer, detail::kReadRights);
   if (!record) return FALSE;
   {

@@ -1,6 +1,9 @@
 #include "platform/spooler/printer_handle.h"
 
+#include "platform/spooler/monitor_events.h"
+#include "platform/spooler/monitor_host_internal.h"
 #include "platform/spooler/spooler.h"
+#include "platform/text/utf.h"
 #include "platform/win32/errors.h"
 #include "platform/win32/last_error.h"
 
@@ -42,6 +45,9 @@ BOOL OpenPrinterW(const WCHAR* printerName, HANDLE* printer, const PRINTER_DEFAU
     return FALSE;
   }
   *printer = nullptr;
+  const DWORD desired = defaults != nullptr ? defaults->DesiredAccess : 0;
+  if (detail::OpenXcv(printerName, desired, printer)) return *printer != nullptr;
+  if (InMonitorCall()) LogMonitorEvent("OpenPrinterW " + zk::text::Narrow(printerName));
   const auto record = ReadPrinter(PrinterOwnName(printerName));
   if (!record) {
     SetLastError(ERROR_INVALID_PRINTER_NAME);
@@ -55,6 +61,8 @@ BOOL OpenPrinterW(const WCHAR* printerName, HANDLE* printer, const PRINTER_DEFAU
 }
 
 BOOL ClosePrinter(HANDLE printer) {
+  if (zk::spooler::detail::IsXcvHandle(printer)) return CloseHandle(printer);
   if (!zk::sync::ObjectAs<zk::spooler::detail::PrinterHandle>(printer)) return FALSE;
+  if (zk::spooler::InMonitorCall()) zk::spooler::LogMonitorEvent("ClosePrinter");
   return CloseHandle(printer);
 }

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "demo/cardapp/sample_card.h"
-#include "driver/graphics/stream/spool_record.h"
+#include "spoolstream/spool_record.h"
 #include "driver/settings/driver_settings.h"
 #include "platform/digest/fnv1a.h"
 #include "platform/spooler/jobs.h"

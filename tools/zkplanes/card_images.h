@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "driver/graphics/image/page_geometry.h"
-#include "driver/graphics/stream/spool_record.h"
+#include "spoolstream/spool_record.h"
 #include "tools/zkplanes/png_writer.h"
 
 namespace zk::planes {

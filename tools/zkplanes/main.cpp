@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "driver/graphics/image/side_turn.h"
-#include "driver/graphics/stream/spool_reader.h"
+#include "spoolstream/spool_reader.h"
 #include "tools/zkplanes/card_images.h"
 #include "tools/zkplanes/png_writer.h"
 

@@ -15,6 +15,9 @@
 #include <vector>
 
 #include "platform/loader/library_name.h"
+#include "platform/spooler/monitor_host.h"
+#include "platform/osversion/osversion.h"
+#include "portmon/monitor/port_property.h"
 #include "platform/spooler/printer_admin.h"
 #include "platform/spooler/spooler.h"
 #include "platform/sysroot/sysroot.h"
@@ -40,6 +43,11 @@ constexpr const char* kUsageText =
     "  list\n"
     "  show-data NAME\n"
     "  set-data NAME VALUE (--file FILE | --dword N)\n"
+    "  add-monitor NAME --library WINDOWS-PATH\n"
+    "  add-port MONITOR PORT [--type null|file|printer] [--folder F] [--prefix P] [--extension E]\n"
+    "           [--report on|off]  (through the monitor's Xcv channel)\n"
+    "  list-ports\n"
+    "  set-port PRINTER PORT\n"
     "The sysroot is $ZK_ROOT.\n";
 
 int Usage(const char* problem) {
@@ -258,6 +266,93 @@ int SetDataCommand(const Arguments& a) {
   return error == ERROR_SUCCESS ? kDone : Refused("set-data", error);
 }
 
+int AddMonitorCommand(const Arguments& a) {
+  if (a.positional.size() != 1) return Usage("add-monitor takes one monitor name");
+  const auto name = Wide(a.positional[0]);
+  const auto library = Option(a, "--library");
+  if (!name || !library) return Usage("add-monitor needs a name and --library");
+  const DWORD error = AddMonitor(*name, *library);
+  return error == ERROR_SUCCESS ? kDone : Refused("add-monitor", error);
+}
+
+// A new port's settings as the port user interface gives them.
+zk::portmon::PortProperty NewPortProperty() {
+  using zk::portmon::PortProperty;
+  PortProperty p;
+  p.SetFilePrefix(u"ZOZ");
+  p.SetFileExtension(u"PRN");
+  p.SetOutputFolder(zk::sysroot::WindowsDirectory() + u"\\Temp");
+  const auto version = zk::os::CurrentOsVersion();
+  p.SetFileOutputAllowed(version.major > 5 || (version.major == 5 && version.minor > 0));
+  auto bytes = p.bytes();
+  bytes[612] = 0x88;  // 5000
+  bytes[613] = 0x13;
+  bytes[616] = 24;
+  return PortProperty(bytes);
+}
+
+int AddPortCommand(const Arguments& a) {
+  if (a.positional.size() != 2) return Usage("add-port takes a monitor name and a port name");
+  const auto monitor = Wide(a.positional[0]);
+  const auto port = Wide(a.positional[1]);
+  if (!monitor || !port) return Usage("the names are not UTF-8");
+  zk::portmon::XcvPortConfig config{*port, NewPortProperty()};
+  if (const auto type = Option(a, "--type")) {
+    if (*type == u"null") {
+      config.property.SetPortType(0);
+    } else if (*type == u"file") {
+      config.property.SetPortType(1);
+    } else if (*type == u"printer") {
+      config.property.SetPortType(3);
+    } else {
+      return Usage("--type is null, file or printer");
+    }
+  }
+  if (const auto folder = Option(a, "--folder"); folder && !config.property.SetOutputFolder(*folder)) {
+    return Usage("--folder is too long");
+  }
+  if (const auto prefix = Option(a, "--prefix"); prefix && !config.property.SetFilePrefix(*prefix)) {
+    return Usage("--prefix is too long");
+  }
+  if (const auto extension = Option(a, "--extension"); extension && !config.property.SetFileExtension(*extension)) {
+    return Usage("--extension is too long");
+  }
+  if (const auto report = Option(a, "--report")) config.property.SetThroughputReport(*report == u"on");
+  auto record = zk::portmon::EncodeXcvPortConfig(config);
+  if (!record) return Usage("the port name is too long");
+  const std::u16string object = u",XcvMonitor " + *monitor;
+  PRINTER_DEFAULTSW defaults{nullptr, nullptr, SERVER_ACCESS_ADMINISTER};
+  HANDLE xcv = nullptr;
+  if (!OpenPrinterW(object.c_str(), &xcv, &defaults)) return Refused("opening the monitor", GetLastError());
+  DWORD needed = 0;
+  DWORD status = 0;
+  const BOOL asked = XcvDataW(xcv, u"AddPort", record->data(), static_cast<DWORD>(record->size()), nullptr, 0,
+                              &needed, &status);
+  const DWORD error = asked ? status : GetLastError();
+  ClosePrinter(xcv);
+  return error == ERROR_SUCCESS ? kDone : Refused("add-port", error);
+}
+
+int ListPortsCommand(const Arguments& a) {
+  if (!a.positional.empty()) return Usage("list-ports takes no argument");
+  const auto ports = ListPorts();
+  if (!ports) return Refused("list-ports", GetLastError());
+  for (const auto& p : *ports) {
+    std::printf("%s\t%s\t%s\t%u\n", zk::text::Narrow(p.name).c_str(), zk::text::Narrow(p.monitor).c_str(),
+                zk::text::Narrow(p.description).c_str(), p.portType);
+  }
+  return kDone;
+}
+
+int SetPortCommand(const Arguments& a) {
+  if (a.positional.size() != 2) return Usage("set-port takes a printer name and a port name");
+  const auto printer = Wide(a.positional[0]);
+  const auto port = Wide(a.positional[1]);
+  if (!printer || !port) return Usage("the names are not UTF-8");
+  const DWORD error = SetPrinterPort(*printer, *port);
+  return error == ERROR_SUCCESS ? kDone : Refused("set-port", error);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -276,6 +371,10 @@ int main(int argc, char** argv) {
       {"list", {}, ListCommand},
       {"show-data", {}, ShowDataCommand},
       {"set-data", {"--file", "--dword"}, SetDataCommand},
+      {"add-monitor", {"--library"}, AddMonitorCommand},
+      {"add-port", {"--type", "--folder", "--prefix", "--extension", "--report"}, AddPortCommand},
+      {"list-ports", {}, ListPortsCommand},
+      {"set-port", {}, SetPortCommand},
   };
   for (const Command& c : commands) {
     if (command != c.name) continue;

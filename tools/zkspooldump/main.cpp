@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/graphics/stream/spool_reader.h"
+#include "spoolstream/spool_reader.h"
 #include "tools/zkspooldump/record_line.h"
 
 namespace {

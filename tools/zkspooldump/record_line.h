@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "driver/graphics/stream/spool_reader.h"
+#include "spoolstream/spool_reader.h"
 
 namespace zk::spooldump {
 

@@ -1,6 +1,6 @@
 #include "driver/graphics/core/card_pages.h"
 
-#include "driver/graphics/stream/spool_record.h"
+#include "spoolstream/spool_record.h"
 
 namespace zk::graphics {
 

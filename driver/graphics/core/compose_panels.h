@@ -11,7 +11,7 @@
 #include "driver/graphics/core/compose_work.h"
 #include "driver/graphics/core/page_pixels.h"
 #include "driver/graphics/core/pdev.h"
-#include "driver/graphics/stream/spool_record.h"
+#include "spoolstream/spool_record.h"
 #include "driver/settings/devmode_layout.h"
 
 namespace zk::graphics {

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "driver/graphics/stream/spool_record.h"
+#include "spoolstream/spool_record.h"
 #include "driver/settings/devmode_layout.h"
 
 namespace zk::graphics {

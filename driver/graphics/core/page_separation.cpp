@@ -2,7 +2,7 @@
 
 #include "driver/graphics/core/card_pages.h"
 #include "driver/graphics/core/compose_panels.h"
-#include "driver/graphics/stream/spool_record.h"
+#include "spoolstream/spool_record.h"
 
 namespace zk::graphics {
 

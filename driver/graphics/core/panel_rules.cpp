@@ -1,7 +1,7 @@
 #include "driver/graphics/core/panel_rules.h"
 
 #include "driver/graphics/core/derived_settings.h"
-#include "driver/graphics/stream/spool_record.h"
+#include "spoolstream/spool_record.h"
 
 namespace zk::graphics {
 

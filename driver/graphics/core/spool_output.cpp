@@ -2,7 +2,7 @@
 
 #include "driver/graphics/core/card_pages.h"
 #include "driver/graphics/core/job_records.h"
-#include "driver/graphics/stream/spool_writer.h"
+#include "spoolstream/spool_writer.h"
 
 namespace zk::graphics {
 

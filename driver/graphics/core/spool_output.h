@@ -7,7 +7,7 @@
 #include <span>
 
 #include "driver/graphics/core/pdev.h"
-#include "driver/graphics/stream/spool_record.h"
+#include "spoolstream/spool_record.h"
 
 namespace zk::graphics {
 

@@ -15,7 +15,7 @@
 #include <string_view>
 #include <vector>
 
-#include "driver/graphics/stream/spool_record.h"
+#include "spoolstream/spool_record.h"
 #include "driver/settings/devmode_layout.h"
 
 namespace zk::datatext {

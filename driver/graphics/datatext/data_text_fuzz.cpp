@@ -5,7 +5,7 @@
 #include <string>
 
 #include "driver/graphics/datatext/data_text.h"
-#include "driver/graphics/stream/spool_writer.h"
+#include "spoolstream/spool_writer.h"
 
 namespace zk::datatext {
 namespace {

@@ -4,7 +4,7 @@
 
 #include "driver/graphics/image/lut_file_binary.h"
 #include "driver/graphics/image/lut_file_text.h"
-#include "driver/graphics/stream/spool_record.h"
+#include "spoolstream/spool_record.h"
 #include "platform/text/fixed_field.h"
 
 namespace zk::image {

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "driver/graphics/stream/spool_record.h"
+#include "spoolstream/spool_record.h"
 
 namespace zk::image {
 

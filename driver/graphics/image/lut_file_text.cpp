@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "driver/graphics/stream/spool_record.h"
+#include "spoolstream/spool_record.h"
 
 namespace zk::image {
 

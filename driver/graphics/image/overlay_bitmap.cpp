@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "driver/graphics/image/grey.h"
-#include "driver/graphics/stream/spool_record.h"
+#include "spoolstream/spool_record.h"
 
 namespace zk::image {
 namespace {

@@ -1,6 +1,6 @@
 #include "driver/graphics/image/overlay_loader.h"
 
-#include "driver/graphics/stream/spool_record.h"
+#include "spoolstream/spool_record.h"
 #include "platform/text/fixed_field.h"
 
 namespace zk::image {

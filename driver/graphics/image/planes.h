@@ -7,7 +7,7 @@
 #include <optional>
 #include <span>
 
-#include "driver/graphics/stream/spool_record.h"
+#include "spoolstream/spool_record.h"
 
 namespace zk::image {
 

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/text/fixed_field.h"
-#include "driver/graphics/stream/spool_record.h"
+#include "spoolstream/spool_record.h"
 #include "driver/settings/model_tables.h"
 #include "driver/settings/proc_caps.h"
 #include "platform/win32/errors.h"

@@ -1,7 +1,7 @@
 // End to end: a DC on a printer whose driver is the graphics driver
 // (TKW10GD, installed into the test's sysroot), a card drawn with text, and
 // the job's spool file the driver wrote through the DC's printer handle.
-#include "driver/graphics/stream/spool_reader.h"
+#include "spoolstream/spool_reader.h"
 #include "platform/gdi/dc.h"
 #include "platform/spooler/jobs.h"
 #include "platform/spooler/printer_admin.h"

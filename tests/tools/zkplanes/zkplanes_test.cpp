@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/graphics/stream/spool_writer.h"
+#include "spoolstream/spool_writer.h"
 #include "tests/support/child_process.h"
 
 namespace zk::spool {

@@ -15,7 +15,7 @@
 
 #include "driver/graphics/core/function_table.h"
 #include "driver/graphics/core/pdev.h"
-#include "driver/graphics/stream/spool_reader.h"
+#include "spoolstream/spool_reader.h"
 #include "driver/settings/defaults.h"
 #include "driver/settings/devmode_codec.h"
 #include "driver/settings/driver_settings.h"

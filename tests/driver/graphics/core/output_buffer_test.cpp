@@ -8,7 +8,7 @@
 #include "driver/graphics/core/output_buffer.h"
 #include "driver/graphics/core/pdev.h"
 #include "driver/graphics/core/spool_output.h"
-#include "driver/graphics/stream/spool_reader.h"
+#include "spoolstream/spool_reader.h"
 
 namespace zk::graphics {
 namespace {

@@ -7,7 +7,7 @@
 #include <fstream>
 
 #include "driver/graphics/image/lut_file_binary.h"
-#include "driver/graphics/stream/spool_record.h"
+#include "spoolstream/spool_record.h"
 #include "platform/text/fixed_field.h"
 #include "tests/driver/graphics/image/image_test_support.h"
 #include "tests/support/temp_sysroot.h"

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "driver/graphics/image/lut_apply.h"
-#include "driver/graphics/stream/spool_record.h"
+#include "spoolstream/spool_record.h"
 #include "tests/driver/graphics/image/image_test_support.h"
 
 namespace zk::image {

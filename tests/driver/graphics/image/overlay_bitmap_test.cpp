@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <climits>
 
-#include "driver/graphics/stream/spool_record.h"
+#include "spoolstream/spool_record.h"
 #include "tests/driver/graphics/image/image_test_support.h"
 
 namespace zk::image {

@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "driver/graphics/image/security_pattern.h"
-#include "driver/graphics/stream/spool_record.h"
+#include "spoolstream/spool_record.h"
 #include "platform/text/fixed_field.h"
 #include "tests/driver/graphics/image/image_test_support.h"
 #include "tests/support/temp_sysroot.h"

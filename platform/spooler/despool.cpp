@@ -1,0 +1,159 @@
+// Despooling: a spooled job of a printer whose port belongs to an installed
+// monitor is fed to that port on a job thread of this process.
+#include "platform/posix/unique_fd.h"
+#include "platform/spooler/jobs.h"
+#include "platform/spooler/jobs_internal.h"
+#include "platform/spooler/monitor_events.h"
+#include "platform/spooler/monitor_host_internal.h"
+#include "platform/spooler/spooler_store.h"
+#include "platform/sync/thread.h"
+#include "platform/text/utf.h"
+#include "platform/win32/last_error.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <list>
+#include <mutex>
+#include <vector>
+
+namespace zk::spooler {
+namespace {
+
+struct JobThreads {
+  std::mutex mutex;
+  DespoolOptions options;
+  std::list<zk::Thread> threads;  // joined when they go
+
+  ~JobThreads() {
+    std::lock_guard lock(mutex);
+    threads.clear();
+  }
+};
+
+JobThreads& Threads() {
+  static JobThreads threads;
+  return threads;
+}
+
+std::string Line(const char* call, DWORD jobId, BOOL ok) {
+  return std::string(call) + " job=" + std::to_string(jobId) + " ok=" + std::to_string(ok) +
+         (ok ? "" : " error=" + std::to_string(GetLastError()));
+}
+
+bool JobStillThere(DWORD jobId) {
+  const auto job = detail::FindJob(jobId);
+  return job && job->state == JobState::kSpooled;
+}
+
+// Feeds the spool file to the port; false when a write failed or the job
+// went meanwhile.
+bool FeedPort(const MONITOR2& table, HANDLE port, const JobRecord& job, const DespoolOptions& options) {
+  const auto path = JobSpoolFile(job.id);
+  if (!path) return false;
+  posix::UniqueFd fd(::open(path->c_str(), O_RDONLY | O_CLOEXEC));
+  if (!fd) return false;
+  std::vector<BYTE> chunk(std::max<DWORD>(options.chunkSize, 1));
+  std::uint64_t offset = 0;
+  std::uint64_t calls = 0;
+  // One line for the writes that went through, one for a failed one.
+  struct Summary {
+    DWORD job;
+    const std::uint64_t& calls;
+    const std::uint64_t& bytes;
+    ~Summary() {
+      LogMonitorEvent("WritePort job=" + std::to_string(job) + " calls=" + std::to_string(calls) +
+                      " bytes=" + std::to_string(bytes));
+    }
+  } summary{job.id, calls, offset};
+  for (;;) {
+    const ssize_t got = ::read(fd.Get(), chunk.data(), chunk.size());
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return false;
+    if (got == 0) return true;
+    if (options.beforeWrite) options.beforeWrite(job.id, offset);
+    DWORD done = 0;
+    while (done < static_cast<DWORD>(got)) {
+      if (!JobStillThere(job.id)) {
+        LogMonitorEvent("Despool job=" + std::to_string(job.id) + " deleted");
+        return false;
+      }
+      DWORD written = 0;
+      const BOOL ok = table.pfnWritePort(port, chunk.data() + done, static_cast<DWORD>(got) - done, &written);
+      if (!ok || written == 0) {
+        LogMonitorEvent(Line("WritePort", job.id, ok) + " at=" + std::to_string(offset + done));
+        return false;
+      }
+      ++calls;
+      done += written;
+    }
+    offset += static_cast<std::uint64_t>(got);
+  }
+}
+
+DWORD Despool(const std::shared_ptr<detail::LoadedMonitor>& monitor, const JobRecord& job,
+              const std::u16string& portName, const DespoolOptions& options) {
+  MonitorCallScope scope;
+  const MONITOR2& table = monitor->table;
+  HANDLE port = nullptr;
+  std::u16string name = portName;
+  const BOOL opened = table.pfnOpenPort != nullptr && table.pfnOpenPort(monitor->handle, name.data(), &port);
+  LogMonitorEvent(Line("OpenPort", job.id, opened));
+  if (!opened) return 1;
+  std::u16string printer = job.printer;
+  std::u16string document = job.document.value_or(u"");
+  std::u16string datatype = job.datatype;
+  DOC_INFO_1W info{job.document ? document.data() : nullptr, nullptr, datatype.data()};
+  const BOOL started = table.pfnStartDocPort(port, printer.data(), job.id, 1, reinterpret_cast<BYTE*>(&info));
+  LogMonitorEvent(Line("StartDocPort", job.id, started));
+  if (started) {
+    FeedPort(table, port, job, options);
+    LogMonitorEvent(Line("EndDocPort", job.id, table.pfnEndDocPort(port)));
+  }
+  LogMonitorEvent(Line("ClosePort", job.id, table.pfnClosePort(port)));
+  const auto record = ReadPrinter(job.printer);
+  if (!record || (record->attributes & PRINTER_ATTRIBUTE_KEEPPRINTEDJOBS) == 0) detail::DeleteJob(job.id);
+  return 0;
+}
+
+}  // namespace
+
+namespace detail {
+
+void OnJobSpooled(const JobRecord& job) {
+  const auto printer = ReadPrinter(job.printer);
+  if (!printer || !printer->port) return;
+  // The port's monitor first, so the host outlives the job threads at exit.
+  auto monitor = PortMonitor(*printer->port);
+  if (!monitor) return;
+  JobThreads& threads = Threads();
+  std::lock_guard lock(threads.mutex);
+  const DespoolOptions options = threads.options;
+  const std::u16string port = *printer->port;
+  try {
+    threads.threads.emplace_back([monitor, job, port, options]() { return Despool(monitor, job, port, options); });
+  } catch (...) {
+    LogMonitorEvent("Despool job=" + std::to_string(job.id) + " no job thread");
+  }
+}
+
+}  // namespace detail
+
+void SetDespoolOptions(const DespoolOptions& options) {
+  JobThreads& threads = Threads();
+  std::lock_guard lock(threads.mutex);
+  threads.options = options;
+}
+
+void WaitForDespool() {
+  JobThreads& threads = Threads();
+  std::list<zk::Thread> ended;
+  {
+    std::lock_guard lock(threads.mutex);
+    ended.swap(threads.threads);
+  }
+  ended.clear();  // each waits for its thread
+}
+
+}  // namespace zk::spooler

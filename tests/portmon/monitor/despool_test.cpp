@@ -1,0 +1,204 @@
+// Jobs despooled by the spooler stand-in to ports of the real monitor: FILE
+// output, the throughput report, and what stops a job's writes.
+#include "tests/portmon/monitor/monitor_fixture.h"
+
+#include "platform/clock/fake_clock.h"
+#include "platform/spooler/jobs.h"
+#include "platform/spooler/monitor_calls.h"
+#include "platform/spooler/printer_admin.h"
+#include "platform/text/utf.h"
+
+#include <algorithm>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+namespace zk::portmon::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr char16_t kPrinter[] = u"Card Printer";
+
+std::int64_t UtcMs(int year, int month, int day, int hour, int minute, int second) {
+  std::tm t{};
+  t.tm_year = year - 1900;
+  t.tm_mon = month - 1;
+  t.tm_mday = day;
+  t.tm_hour = hour;
+  t.tm_min = minute;
+  t.tm_sec = second;
+  return static_cast<std::int64_t>(::timegm(&t)) * 1000;
+}
+
+std::string ReadAll(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+class DespoolTest : public MonitorTest {
+ protected:
+  void SetUp() override {
+    MonitorTest::SetUp();
+    spooler::ClearMonitorEvents();
+  }
+
+  fs::path HostFolder(std::u16string_view windowsFolder) const {
+    const auto host = sysroot::HostPath(windowsFolder);
+    fs::create_directories(*host);
+    return *host;
+  }
+
+  void AddPrinterOn(std::u16string_view port, DWORD attributes = PRINTER_ATTRIBUTE_LOCAL) const {
+    spooler::PrinterSetup setup;
+    setup.name = kPrinter;
+    setup.attributes = attributes;
+    ASSERT_EQ(spooler::AddPrinter(setup), ERROR_SUCCESS);
+    ASSERT_EQ(spooler::SetPrinterPort(kPrinter, port), ERROR_SUCCESS);
+  }
+
+  // Spools one job with these bytes and waits for its despooling.
+  static DWORD PrintJob(const std::string& bytes) {
+    HANDLE printer = nullptr;
+    EXPECT_TRUE(OpenPrinterW(kPrinter, &printer, nullptr));
+    std::u16string name = u"Card";
+    DOC_INFO_1W info{name.data(), nullptr, nullptr};
+    const DWORD job = StartDocPrinterW(printer, 1, reinterpret_cast<BYTE*>(&info));
+    EXPECT_NE(job, 0u);
+    DWORD written = 0;
+    std::string data = bytes;
+    EXPECT_TRUE(WritePrinter(printer, data.data(), static_cast<DWORD>(data.size()), &written));
+    EXPECT_TRUE(EndDocPrinter(printer));
+    ClosePrinter(printer);
+    spooler::WaitForDespool();
+    return job;
+  }
+
+  static std::vector<std::string> Events() { return spooler::ReadMonitorEvents(); }
+
+  static bool HasEvent(const std::string& start) {
+    const auto events = Events();
+    return std::any_of(events.begin(), events.end(), [&](const std::string& e) { return e.starts_with(start); });
+  }
+};
+
+TEST_F(DespoolTest, AFilePortJobIsWrittenToANewFileNamedByTheLocalTime) {
+  FakeClock clock(FakeClock::kDefaultStartTick, UtcMs(2013, 3, 5, 9, 7, 2));
+  ScopedClock scoped(clock);
+  const fs::path out = HostFolder(u"C:\\Out");
+  ASSERT_EQ(AddPort(u"ZKFILE1", FilePortProperty(u"C:\\Out")), ERROR_SUCCESS);
+  AddPrinterOn(u"ZKFILE1");
+  // A link where the first name will be: neither followed nor replaced.
+  fs::create_symlink(out / "elsewhere.txt", out / "ZOZ20130305-090702.PRN");
+
+  const std::string first(10000, 'a');
+  const DWORD job = PrintJob(first);
+  PrintJob("second job");
+
+  EXPECT_FALSE(fs::exists(out / "elsewhere.txt"));
+  EXPECT_EQ(ReadAll(out / "ZOZ20130305-090702-1.PRN"), first);
+  EXPECT_EQ(ReadAll(out / "ZOZ20130305-090702-2.PRN"), "second job");
+  // A printer that does not keep printed jobs loses them once sent.
+  EXPECT_FALSE(spooler::JobSpoolFile(job));
+
+  // What the monitor asked of the spooler, in order.
+  const std::vector<std::string> expected{
+      "OpenPort job=" + std::to_string(job) + " ok=1",
+      "OpenPrinterW Card Printer",
+      "GetJobW job=" + std::to_string(job) + " level=1",
+      "StartDocPort job=" + std::to_string(job) + " ok=1",
+      "WritePort job=" + std::to_string(job) + " calls=3 bytes=10000",
+      "RevertToPrinterSelf",
+      "SetJobW job=" + std::to_string(job) + " command=SENT_TO_PRINTER",
+      "ImpersonatePrinterClient",
+      "ClosePrinter",
+      "EndDocPort job=" + std::to_string(job) + " ok=1",
+      "ClosePort job=" + std::to_string(job) + " ok=1",
+  };
+  const auto events = Events();
+  auto at = events.begin();
+  for (const auto& line : expected) {
+    at = std::find(at, events.end(), line);
+    ASSERT_NE(at, events.end()) << "missing in order: " << line;
+  }
+}
+
+TEST_F(DespoolTest, TheThroughputReportShowsSizeAndElapsedTime) {
+  FakeClock clock(FakeClock::kDefaultStartTick, UtcMs(2013, 3, 5, 9, 7, 2));
+  ScopedClock scoped(clock);
+  HostFolder(u"C:\\Out");
+  PortProperty p = FilePortProperty(u"C:\\Out");
+  p.SetThroughputReport(true);
+  ASSERT_EQ(AddPort(u"ZKFILE1", p), ERROR_SUCCESS);
+  AddPrinterOn(u"ZKFILE1");
+  spooler::SetDespoolOptions({.chunkSize = spooler::kDespoolChunkSize,
+                              .beforeWrite = [&](DWORD, std::uint64_t offset) {
+                                if (offset == 0) clock.Advance(3'723'004);
+                              }});
+  PrintJob(std::string(5000, 'x'));
+  const std::string text =
+      "PrinterName : Card Printer\\nDocumentName : Card\\nJobSize : 5000\\nTime : 3723004 "
+      "milliseconds(01:02:03:004)\\n";
+  EXPECT_TRUE(HasEvent("OutputDebugStringW " + text));
+  // Shown to the active session only, without waiting.
+  EXPECT_TRUE(HasEvent("WTSSendMessageW session=1 style=4096 timeout=4294967295 wait=0 title=QL-ZOZ Print Throuput text=" + text));
+  EXPECT_FALSE(HasEvent("WTSSendMessageW session=0"));
+}
+
+TEST_F(DespoolTest, AJobDeletedMeanwhileStopsItsWritesAndStillEndsTheDocument) {
+  const fs::path out = HostFolder(u"C:\\Out");
+  ASSERT_EQ(AddPort(u"ZKFILE1", FilePortProperty(u"C:\\Out")), ERROR_SUCCESS);
+  AddPrinterOn(u"ZKFILE1");
+  spooler::SetDespoolOptions({.chunkSize = 1000, .beforeWrite = [](DWORD job, std::uint64_t offset) {
+                                if (offset != 2000) return;
+                                HANDLE printer = nullptr;
+                                ASSERT_TRUE(OpenPrinterW(kPrinter, &printer, nullptr));
+                                EXPECT_TRUE(SetJobW(printer, job, 0, nullptr, JOB_CONTROL_DELETE));
+                                ClosePrinter(printer);
+                              }});
+  const DWORD job = PrintJob(std::string(5000, 'y'));
+  std::vector<fs::path> files(fs::directory_iterator(out), fs::directory_iterator{});
+  ASSERT_EQ(files.size(), 1u);
+  EXPECT_EQ(ReadAll(files[0]), std::string(2000, 'y'));
+  EXPECT_TRUE(HasEvent("Despool job=" + std::to_string(job) + " deleted"));
+  EXPECT_TRUE(HasEvent("WritePort job=" + std::to_string(job) + " calls=2 bytes=2000"));
+  EXPECT_TRUE(HasEvent("EndDocPort job=" + std::to_string(job) + " ok=1"));
+}
+
+TEST_F(DespoolTest, AFailingWritePortStopsTheJobAndEndDocPortStillRuns) {
+  PortProperty printerPort;
+  printerPort.SetPortType(static_cast<std::uint32_t>(PortType::kPrinter));
+  ASSERT_EQ(AddPort(u"ZKPRN1", printerPort), ERROR_SUCCESS);
+  AddPrinterOn(u"ZKPRN1", PRINTER_ATTRIBUTE_LOCAL | PRINTER_ATTRIBUTE_KEEPPRINTEDJOBS);
+  spooler::SetDespoolOptions({.chunkSize = 100});
+  // Not a job-start record first: the parser refuses the very first write.
+  const DWORD job = PrintJob(std::string(1000, '\x7f'));
+  EXPECT_TRUE(HasEvent("WritePort job=" + std::to_string(job) + " ok=0 error=13 at=0"));
+  EXPECT_TRUE(HasEvent("WritePort job=" + std::to_string(job) + " calls=0 bytes=0"));
+  EXPECT_TRUE(HasEvent("EndDocPort job=" + std::to_string(job) + " ok=1"));
+  EXPECT_TRUE(spooler::JobSpoolFile(job));  // kept by its printer
+}
+
+TEST_F(DespoolTest, FileOutputSwitchedOffFailsTheStartAndLeavesNothingOpen) {
+  PortProperty p = FilePortProperty(u"C:\\Out");
+  p.SetFileOutputAllowed(false);
+  ASSERT_EQ(AddPort(u"ZKFILE1", p), ERROR_SUCCESS);
+  AddPrinterOn(u"ZKFILE1");
+  const DWORD job = PrintJob("data");
+  EXPECT_TRUE(HasEvent("StartDocPort job=" + std::to_string(job) + " ok=0"));
+  EXPECT_TRUE(HasEvent("ClosePrinter"));
+  EXPECT_FALSE(HasEvent("EndDocPort"));
+  EXPECT_TRUE(HasEvent("ClosePort job=" + std::to_string(job) + " ok=1"));
+}
+
+TEST_F(DespoolTest, APrinterCanOnlyBeBoundToAKnownPort) {
+  spooler::PrinterSetup setup;
+  setup.name = kPrinter;
+  ASSERT_EQ(spooler::AddPrinter(setup), ERROR_SUCCESS);
+  EXPECT_EQ(spooler::SetPrinterPort(kPrinter, u"NOPORT"), ERROR_UNKNOWN_PORT);
+  EXPECT_EQ(spooler::SetPrinterPort(u"No Printer", u"NOPORT"), ERROR_INVALID_PRINTER_NAME);
+}
+
+}  // namespace
+}  // namespace zk::portmon::test

@@ -1,0 +1,86 @@
+// A sysroot with the TCP/IP port monitor installed in the spooler stand-in,
+// and the calls a port user interface and a test make through the spooler.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/spooler/monitor_events.h"
+#include "platform/spooler/monitor_host.h"
+#include "platform/spooler/spooler.h"
+#include "platform/sysroot/sysroot.h"
+#include "platform/win32/errors.h"
+#include "platform/win32/last_error.h"
+#include "portmon/monitor/port_property.h"
+#include "product/product_build.h"
+#include "tests/support/temp_sysroot.h"
+
+namespace zk::portmon::test {
+
+inline const std::u16string kMonitorName(product::CurrentBuild().tcpIp.monitorName);
+inline const std::u16string kMonitorLibrary =
+    u"C:\\Windows\\System32\\" + std::u16string(product::CurrentBuild().files.tcpIpMonitor) + u".DLL";
+
+struct XcvAnswer {
+  DWORD status = 0xFFFFFFFF;
+  DWORD needed = 0;
+  std::vector<std::uint8_t> output;
+};
+
+inline PortProperty FilePortProperty(std::u16string_view folder = u"C:\\Out") {
+  PortProperty p;
+  p.SetPortType(static_cast<std::uint32_t>(PortType::kFile));
+  p.SetFilePrefix(u"ZOZ");
+  p.SetFileExtension(u"PRN");
+  p.SetOutputFolder(folder);
+  p.SetFileOutputAllowed(true);
+  return p;
+}
+
+inline std::vector<std::uint8_t> ConfigBytes(std::u16string_view name, const PortProperty& property) {
+  const auto bytes = EncodeXcvPortConfig({std::u16string(name), property});
+  return bytes ? std::vector<std::uint8_t>(bytes->begin(), bytes->end()) : std::vector<std::uint8_t>{};
+}
+
+class MonitorTest : public zk::test::TempSysrootTest {
+ protected:
+  void SetUp() override {
+    spooler::SetCallerIsAdministrator(true);
+    ASSERT_EQ(spooler::AddMonitor(kMonitorName, kMonitorLibrary), ERROR_SUCCESS);
+  }
+  void TearDown() override {
+    spooler::WaitForDespool();
+    spooler::SetDespoolOptions({});
+    spooler::SetCallerIsAdministrator(true);
+  }
+
+  // One Xcv exchange on a fresh handle of ",XcvMonitor NAME" or ",XcvPort NAME".
+  static XcvAnswer Xcv(const std::u16string& object, const std::u16string& command, std::vector<std::uint8_t> input,
+                       DWORD outputSize = 0, ACCESS_MASK access = SERVER_ACCESS_ADMINISTER) {
+    PRINTER_DEFAULTSW defaults{nullptr, nullptr, access};
+    HANDLE xcv = nullptr;
+    XcvAnswer answer;
+    if (!OpenPrinterW(object.c_str(), &xcv, &defaults)) {
+      ADD_FAILURE() << "cannot open the Xcv handle: " << GetLastError();
+      return answer;
+    }
+    answer.output.assign(outputSize, 0xCC);
+    EXPECT_TRUE(XcvDataW(xcv, command.c_str(), input.empty() ? nullptr : input.data(),
+                         static_cast<DWORD>(input.size()), outputSize ? answer.output.data() : nullptr, outputSize,
+                         &answer.needed, &answer.status));
+    ClosePrinter(xcv);
+    return answer;
+  }
+  static XcvAnswer MonitorXcv(const std::u16string& command, std::vector<std::uint8_t> input, DWORD outputSize = 0,
+                              ACCESS_MASK access = SERVER_ACCESS_ADMINISTER) {
+    return Xcv(u",XcvMonitor " + kMonitorName, command, std::move(input), outputSize, access);
+  }
+  static DWORD AddPort(std::u16string_view name, const PortProperty& property) {
+    return MonitorXcv(u"AddPort", ConfigBytes(name, property)).status;
+  }
+};
+
+}  // namespace zk::portmon::test
