@@ -1,6 +1,7 @@
-// One card plane's image message (687,932 bytes) sent through a session of the
-// network library to a peer that discards what it reads, against a raw send
-// of the same bytes on a plain socket to the same peer in the same run.
+// One card plane (664 x 1036 dots) sent with the image call of the network
+// library through a session to a peer that discards what it reads, against a
+// raw send of the same 687,932-byte message on a plain socket to the same
+// peer in the same run.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -17,6 +18,8 @@
 #include "platform/sysroot/sysroot.h"
 #include "printeraccess/netlib/message.h"
 #include "printeraccess/netlib/printer_record.h"
+#include "printeraccess/netlib/request_messages.h"
+#include "printeraccess/netlib/requests.h"
 #include "printeraccess/netlib/session.h"
 
 namespace {
@@ -24,7 +27,9 @@ namespace {
 using namespace zk;
 using Clock = std::chrono::steady_clock;
 
+constexpr std::size_t kPlaneBytes = 664 * 1036;
 constexpr std::size_t kPlaneMessage = 687'932;
+static_assert(net::DataMessageLength(kPlaneBytes) == kPlaneMessage);
 
 double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
@@ -83,7 +88,7 @@ class DiscardingPeer {
   std::thread thread_;
 };
 
-void BM_PlaneThroughSession(benchmark::State& state) {
+void BM_PlaneThroughImageCall(benchmark::State& state) {
   const auto root = std::filesystem::temp_directory_path() / ("zk-netlib-bench-" + std::to_string(::getpid()));
   sysroot::UseRoot(root);
   DiscardingPeer peer;
@@ -91,8 +96,11 @@ void BM_PlaneThroughSession(benchmark::State& state) {
   settings.printerTcpPort = peer.Port();
   net::SetNetSettings(settings);
 
+  const std::vector<std::uint8_t> plane(kPlaneBytes, 0x5A);
+  // The raw send's message: the image message's head, then the plane.
   std::vector<std::uint8_t> message(kPlaneMessage, 0x5A);
-  net::WriteHeader(message, {net::kPrinterRequest, 2, net::WordCountFor(kPlaneMessage), 0, 1});
+  net::WriteHeader(message, {net::kPrinterRequest, net::kRequestImage, net::WordCountFor(kPlaneMessage), 0, 1});
+  std::uint32_t requestNumber = 1;
 
   const std::array<std::uint8_t, 4> address{127, 0, 0, 1};
   std::array<std::uint8_t, net::kPrinterRecordSize> record{};
@@ -111,7 +119,9 @@ void BM_PlaneThroughSession(benchmark::State& state) {
     const auto t0 = Clock::now();
     if (raw.SendAll(message) != 0) state.SkipWithError("raw send failed");
     const auto t1 = Clock::now();
-    if (net::SendPrinterMessage(*session, error, message) != 0) state.SkipWithError("session send failed");
+    if (net::ImageOut(session, &error, &requestNumber, plane.data(), kPlaneBytes, net::kPlaneCyan, 0) != 0) {
+      state.SkipWithError("image call failed");
+    }
     const auto t2 = Clock::now();
     rawSeconds += Seconds(t1 - t0);
     sessionSeconds += Seconds(t2 - t1);
@@ -127,7 +137,7 @@ void BM_PlaneThroughSession(benchmark::State& state) {
   std::filesystem::remove_all(root);
 }
 
-BENCHMARK(BM_PlaneThroughSession)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlaneThroughImageCall)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

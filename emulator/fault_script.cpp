@@ -65,6 +65,7 @@ std::optional<Fault> ParseFault(std::string_view text) {
     if (name == "refuse") fault.action = FaultAction::kRefuse;
     else if (name == "join") fault.action = FaultAction::kJoinWithNext;
     else if (name == "silence") fault.action = FaultAction::kSilence;
+    else if (name == "twice") fault.action = FaultAction::kTwice;
     else if (name == "close") fault.action = FaultAction::kClose;
     else return std::nullopt;
     return fault;
@@ -97,6 +98,7 @@ std::string_view FaultSyntaxHelp() {
          "            split=N       send the reply in N writes\n"
          "            join          hold the reply and send it with the next one in one write\n"
          "            silence       send no reply\n"
+         "            twice         send the reply twice\n"
          "            close         close the connection instead of answering\n"
          "            reply=HEX     send these bytes instead of the reply\n";
 }

@@ -30,6 +30,7 @@ enum class FaultAction {
   kSilence,       // no reply
   kClose,         // the connection is closed instead of answering
   kReplaceReply,  // `bytes` go out instead of the reply
+  kTwice,         // the reply goes out twice
 };
 
 struct Fault {
@@ -43,7 +44,7 @@ struct Fault {
 // One fault from its command-line form KIND:OCCURRENCE:ACTION[=VALUE], KIND
 // being connect, announce, keepalive, whoareyou, queue, any or CLASS.CODE (two
 // hex numbers), ACTION refuse, length=N, class=HEX, split=N, join, silence,
-// close or reply=HEXBYTES. nullopt for anything else.
+// twice, close or reply=HEXBYTES. nullopt for anything else.
 std::optional<Fault> ParseFault(std::string_view text);
 
 // The help text's description of the form above.

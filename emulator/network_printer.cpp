@@ -8,7 +8,11 @@
 #include <array>
 #include <cerrno>
 
+#include "platform/codec/little_endian.h"
 #include "printeraccess/netlib/announcement.h"
+#include "printeraccess/netlib/magnetic_tracks.h"
+#include "printeraccess/netlib/reply.h"
+#include "printeraccess/netlib/request_messages.h"
 
 namespace zk::emu {
 
@@ -24,6 +28,15 @@ Message HeaderOnlyReply(std::uint8_t cls, std::uint16_t code, std::uint32_t erro
                         std::size_t length = net::kHeaderSize) {
   Message reply(length, 0);
   net::WriteHeader(reply, {cls, code, net::WordCountFor(length), errorWord, requestId});
+  return reply;
+}
+
+// A reply with a body, padded with zero bytes to whole words.
+Message ReplyWithBody(std::uint8_t cls, std::uint16_t code, std::uint32_t requestId,
+                      std::span<const std::uint8_t> body) {
+  Message reply(net::kHeaderSize + (body.size() + 3) / 4 * 4, 0);
+  net::WriteHeader(reply, {cls, code, net::WordCountFor(reply.size()), 0, requestId});
+  std::copy(body.begin(), body.end(), reply.begin() + net::kHeaderSize);
   return reply;
 }
 
@@ -51,12 +64,24 @@ const std::map<std::pair<std::uint8_t, std::uint16_t>, NetworkPrinter::Handler>&
       {{net::kSessionRequest, net::kKeepAlive}, &NetworkPrinter::OnKeepAlive},
       {{net::kSessionRequest, net::kWhoAreYou}, &NetworkPrinter::OnWhoAreYou},
       {{net::kSessionRequest, net::kQueueStatusQuery}, &NetworkPrinter::OnQueueStatus},
+      {{net::kPrinterRequest, net::kRequestDeviceCommand}, &NetworkPrinter::OnDeviceCommand},
+      {{net::kPrinterRequest, net::kRequestImage}, &NetworkPrinter::OnImage},
+      {{net::kPrinterRequest, net::kRequestLut}, &NetworkPrinter::OnTable},
+      {{net::kPrinterRequest, net::kRequestSetting}, &NetworkPrinter::OnItemRequest},
+      {{net::kPrinterRequest, net::kRequestSettingSecondForm}, &NetworkPrinter::OnItemRequest},
+      {{net::kPrinterRequest, net::kRequestProperty}, &NetworkPrinter::OnItemRequest},
+      {{net::kPrinterRequest, net::kRequestStatus}, &NetworkPrinter::OnItemRequest},
+      {{net::kPrinterRequest, net::kRequestSettingValues}, &NetworkPrinter::OnSettingValues},
+      {{net::kPrinterRequest, net::kRequestPassword}, &NetworkPrinter::OnPassword},
   };
   return handlers;
 }
 
 NetworkPrinter::NetworkPrinter(PrinterOptions options)
-    : options_(std::move(options)), log_(options_.logFile) {}
+    : options_(std::move(options)),
+      log_(options_.logFile),
+      state_(options_.state ? options_.state
+                            : std::make_shared<PrinterState>(options_.setup, options_.identity.name)) {}
 
 std::unique_ptr<NetworkPrinter> NetworkPrinter::Start(PrinterOptions options, std::string& problem) {
   if (!net::IsLoopback(options.address)) {
@@ -86,6 +111,15 @@ std::unique_ptr<NetworkPrinter> NetworkPrinter::Start(PrinterOptions options, st
   printer->tcpPort_ = bound.port;
   printer->datagram_.LocalEndpoint(bound);
   printer->udpPort_ = bound.port;
+  if (printer->options_.answerSearch) {
+    // Every printer on the port takes its own copy of a broadcast.
+    printer->search_ = net::Socket::Create(net::SocketKind::kDatagram, error);
+    if (!printer->search_.Valid()) return fail("search socket");
+    printer->search_.AllowAddressReuse();
+    if ((error = printer->search_.Bind({printer->options_.broadcast, printer->udpPort_})) != 0) {
+      return fail("search bind");
+    }
+  }
   printer->wake_.Reset(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
   if (!printer->wake_) {
     problem = "eventfd failed";
@@ -111,6 +145,7 @@ void NetworkPrinter::Stop() {
   sessions_.clear();
   listener_ = net::Socket();
   datagram_ = net::Socket();
+  search_ = net::Socket();
 }
 
 void NetworkPrinter::Run() {
@@ -120,6 +155,7 @@ void NetworkPrinter::Run() {
     fds.push_back({wake_.Get(), POLLIN, 0});
     fds.push_back({listener_.Fd(), POLLIN, 0});
     fds.push_back({datagram_.Fd(), POLLIN, 0});
+    fds.push_back({search_.Valid() ? search_.Fd() : -1, POLLIN, 0});
     for (const auto& session : sessions_) fds.push_back({session->socket.Fd(), POLLIN, 0});
     // The emulator keeps no time: it only ever waits for a message or Stop.
     if (::poll(fds.data(), fds.size(), -1) < 0) {
@@ -128,10 +164,12 @@ void NetworkPrinter::Run() {
     }
     if (fds[0].revents != 0) return;
     if (fds[1].revents != 0) AcceptSession();
-    if (fds[2].revents != 0) ReadDatagram();
-    const std::size_t existing = fds.size() - 3;
+    if (fds[2].revents != 0) ReadDatagram(datagram_, false);
+    if (fds[3].revents != 0) ReadDatagram(search_, true);
+    constexpr std::size_t kFixed = 4;
+    const std::size_t existing = fds.size() - kFixed;
     for (std::size_t i = 0; i < existing && i < sessions_.size(); ++i) {
-      if (fds[3 + i].revents != 0 && !sessions_[i]->closed) ReadSession(*sessions_[i]);
+      if (fds[kFixed + i].revents != 0 && !sessions_[i]->closed) ReadSession(*sessions_[i]);
     }
     std::erase_if(sessions_, [](const auto& s) { return s->closed; });
   }
@@ -208,12 +246,12 @@ void NetworkPrinter::ReadSession(Session& session) {
   }
 }
 
-void NetworkPrinter::ReadDatagram() {
+void NetworkPrinter::ReadDatagram(net::Socket& socket, bool broadcast) {
   std::vector<std::uint8_t> buffer(kChunk);
   net::Ipv4Endpoint from;
   bool truncated = false;
   net::SocketErrorCode error = 0;
-  const long got = datagram_.ReceiveDatagram(buffer, from, truncated, error);
+  const long got = socket.ReceiveDatagram(buffer, from, truncated, error);
   if (got < 0) return;
   buffer.resize(static_cast<std::size_t>(got));
   if (buffer.size() < net::kShortHeaderSize) {
@@ -225,6 +263,11 @@ void NetworkPrinter::ReadDatagram() {
   exchange.peer = from;
   exchange.message = buffer;
   exchange.header = net::ReadHeader(buffer);
+  exchange.broadcast = broadcast;
+  // A broadcast is answered only when it is the search.
+  if (broadcast && !(exchange.header.messageClass == net::kSessionRequest && exchange.header.code == net::kWhoAreYou)) {
+    return;
+  }
   Dispatch(exchange);
 }
 
@@ -233,7 +276,16 @@ void NetworkPrinter::LogIn(const Exchange& e) {
             net::DeclaredLength(e.message), e.message.size() >= net::kHeaderSize ? e.header.requestId : 0, e.note});
 }
 
+std::vector<std::vector<std::uint8_t>> NetworkPrinter::Received() const {
+  const std::lock_guard lock(announcementMutex_);
+  return received_;
+}
+
 void NetworkPrinter::Dispatch(Exchange& exchange) {
+  if (options_.keepReceived) {
+    const std::lock_guard lock(announcementMutex_);
+    received_.emplace_back(exchange.message.begin(), exchange.message.end());
+  }
   const auto key = std::make_pair(exchange.header.messageClass, exchange.header.code);
   const std::uint32_t occurrence = ++seen_[key];
   const std::uint32_t any = ++seenAny_;
@@ -283,6 +335,10 @@ void NetworkPrinter::Answer(Exchange& exchange, Replies replies, const Fault* fa
       case FaultAction::kReplyClass:
         if (!replies.empty()) replies.front()[net::kClassOffset] = static_cast<std::uint8_t>(fault->value);
         addNote("class changed");
+        break;
+      case FaultAction::kTwice:
+        if (!replies.empty()) replies.push_back(replies.front());
+        addNote("twice");
         break;
       case FaultAction::kSplit: pieces = fault->value; addNote("split " + std::to_string(pieces)); break;
       case FaultAction::kJoinWithNext: {
@@ -376,8 +432,154 @@ NetworkPrinter::Replies NetworkPrinter::OnWhoAreYou(Exchange& exchange) {
 }
 
 NetworkPrinter::Replies NetworkPrinter::OnQueueStatus(Exchange& exchange) {
-  // No job queued: an entry count of 0 and three unused bytes.
-  return {HeaderOnlyReply(net::kSessionReply, net::kQueueStatusReply, 0, exchange.header.requestId, net::kHeaderSize + 4)};
+  // The entry count, three unused bytes, then at most four entries.
+  const std::vector<QueuedJob> queue = state_->Queue();
+  const std::size_t entries = std::min(queue.size(), net::kMaxQueueEntriesPerReply);
+  Message body(net::kQueueEntriesOffset + entries * net::kQueueEntrySize, 0);
+  body[0] = static_cast<std::uint8_t>(std::min<std::size_t>(queue.size(), 255));
+  const auto putText = [&](std::size_t at, const std::u16string& text, std::size_t units) {
+    for (std::size_t i = 0; i < units && i < text.size(); ++i) le::Store<std::uint16_t>(body, at + 2 * i, text[i]);
+  };
+  for (std::size_t i = 0; i < entries; ++i) {
+    const std::size_t at = net::kQueueEntriesOffset + i * net::kQueueEntrySize;
+    putText(at, queue[i].user, net::kQueueUserUnits);
+    putText(at + net::kQueueDocumentOffset, queue[i].document, net::kQueueDocumentUnits);
+  }
+  exchange.note = std::to_string(queue.size()) + " jobs queued";
+  return {ReplyWithBody(net::kSessionReply, net::kQueueStatusReply, exchange.header.requestId, body)};
+}
+
+NetworkPrinter::Replies NetworkPrinter::OnItemRequest(Exchange& exchange) {
+  const auto& h = exchange.header;
+  const std::size_t declared = h.wordCount >= net::kEmptyRequestWordCount ? h.wordCount - net::kEmptyRequestWordCount : 0;
+  const std::size_t fits = (exchange.message.size() - std::min(exchange.message.size(), net::kHeaderSize)) /
+                           net::kItemIdEntrySize;
+  std::vector<std::uint8_t> ids;
+  for (std::size_t i = 0; i < std::min(declared, fits); ++i) {
+    ids.push_back(exchange.message[net::kHeaderSize + i * net::kItemIdEntrySize]);
+  }
+  ItemClass itemClass = ItemClass::kSetting;
+  std::uint16_t replyCode = net::kReplySetting;
+  if (h.code == net::kRequestProperty) {
+    itemClass = ItemClass::kProperty;
+    replyCode = net::kReplyProperty;
+  } else if (h.code == net::kRequestStatus) {
+    itemClass = ItemClass::kStatus;
+    replyCode = net::kReplyStatus;
+  }
+  // The status monitor's form reads what is kept, the job's form what is in use.
+  const SettingSet set = h.code == net::kRequestSetting ? SettingSet::kSaved : SettingSet::kCurrent;
+  exchange.note = std::to_string(ids.size()) + " items" +
+                  (itemClass == ItemClass::kSetting ? (set == SettingSet::kSaved ? ", saved" : ", current") : "");
+  return {ReplyWithBody(net::kPrinterReply, replyCode, h.requestId, state_->ReadItems(itemClass, ids, set))};
+}
+
+NetworkPrinter::Replies NetworkPrinter::OnSettingValues(Exchange& exchange) {
+  const auto& h = exchange.header;
+  const std::size_t end = std::min<std::size_t>(exchange.message.size(), net::DeclaredLength(exchange.message));
+  const auto items = exchange.message.subspan(std::min(end, net::kHeaderSize), end - std::min(end, net::kHeaderSize));
+  // A job's settings (flag 4) are for the job: they are not kept.
+  const bool save = (exchange.message[net::kFlagsOffset] & net::kFlag4) == 0;
+  const std::uint32_t sense = state_->WriteSettings(items, save);
+  exchange.note = sense != 0 ? "settings refused" : (save ? "settings saved" : "settings in use");
+  if (sense != 0) return {HeaderOnlyReply(net::kPrinterReply, net::kReplyError, sense, h.requestId)};
+  return {HeaderOnlyReply(net::kPrinterReply, net::kReplySetting, 0, h.requestId)};
+}
+
+NetworkPrinter::Replies NetworkPrinter::OnDeviceCommand(Exchange& exchange) {
+  const auto& m = exchange.message;
+  const auto& h = exchange.header;
+  if (m.size() < net::kShortCommandSize) {
+    exchange.note = "short device command";
+    return {HeaderOnlyReply(net::kPrinterReply, net::kReplyError, kSenseInvalidField, h.requestId)};
+  }
+  DeviceRequest request;
+  request.command = m[net::kCommandIdByte];
+  request.option = m[net::kCommandOptionByte];
+  request.parameter = m[net::kCommandParameterByte];
+  if (m.size() >= net::kLongCommandSize) std::copy_n(m.begin() + net::kCommandExtraOffset, 4, request.extra.begin());
+  if (request.command == static_cast<std::uint8_t>(net::DeviceCommand::kWriteMagnetic)) {
+    std::size_t at = net::kCommandExtraOffset;
+    for (unsigned t = 0; t < request.parameter && at + 2 <= m.size(); ++t) {
+      const std::uint8_t code = m[at];
+      const std::size_t length = std::min<std::size_t>(m[at + 1], m.size() - at - 2);
+      MagneticTrack track{code, {}};
+      for (std::size_t i = 0; i < length; ++i) {
+        track.characters.push_back(static_cast<char>(net::DecodeTrackCharacter(net::EncodingOf(code), m[at + 2 + i])));
+      }
+      request.tracks.push_back(std::move(track));
+      at += 2 + length;
+    }
+  }
+  DeviceOutcome outcome = state_->Execute(request);
+  exchange.note = "command " + std::to_string(request.command) + ": " + outcome.note;
+  if (outcome.sense != 0) return {HeaderOnlyReply(net::kPrinterReply, net::kReplyError, outcome.sense, h.requestId)};
+  if (outcome.positionBody) {
+    return {ReplyWithBody(net::kPrinterReply, net::kReplyDeviceCommand, h.requestId, *outcome.positionBody)};
+  }
+  if (request.command == static_cast<std::uint8_t>(net::DeviceCommand::kReadMagnetic)) {
+    Message body{net::kDeviceReplyTracks, 0, static_cast<std::uint8_t>(outcome.tracks.size())};
+    for (const MagneticTrack& track : outcome.tracks) {
+      body.push_back(track.code);
+      body.push_back(static_cast<std::uint8_t>(track.characters.size()));
+      for (const char c : track.characters) {
+        body.push_back(net::EncodeTrackCharacter(net::EncodingOf(track.code), static_cast<std::uint8_t>(c)));
+      }
+    }
+    return {ReplyWithBody(net::kPrinterReply, net::kReplyDeviceCommand, h.requestId, body)};
+  }
+  return {HeaderOnlyReply(net::kPrinterReply, net::kReplyDeviceCommand, 0, h.requestId)};
+}
+
+namespace {
+
+// The data of an image or table message, bounded by what arrived.
+std::optional<Message> DataOf(std::span<const std::uint8_t> m) {
+  if (m.size() < net::kDataHeadSize) return std::nullopt;
+  const std::uint32_t length = Load<std::uint32_t>(m, net::kDataLengthOffset);
+  if (length > m.size() - net::kDataHeadSize) return std::nullopt;
+  return Message(m.begin() + net::kDataHeadSize, m.begin() + net::kDataHeadSize + length);
+}
+
+}  // namespace
+
+NetworkPrinter::Replies NetworkPrinter::OnImage(Exchange& exchange) {
+  const auto& h = exchange.header;
+  auto data = DataOf(exchange.message);
+  const std::uint8_t plane = exchange.message.size() > net::kDataPlaneByte ? exchange.message[net::kDataPlaneByte] : 0;
+  if (!data || !net::IsImagePlane(plane)) {
+    exchange.note = "bad image";
+    return {HeaderOnlyReply(net::kPrinterReply, net::kReplyError, kSenseInvalidParameter, h.requestId)};
+  }
+  const bool second = (exchange.message[net::kDataSideByte] & net::kOptionSecondSide) != 0;
+  exchange.note = "plane " + std::to_string(plane) + (second ? " second side, " : " first side, ") +
+                  std::to_string(data->size()) + " bytes";
+  state_->ReceivePlane(plane, second, std::move(*data));
+  return {HeaderOnlyReply(net::kPrinterReply, net::kReplyDeviceCommand, 0, h.requestId)};
+}
+
+NetworkPrinter::Replies NetworkPrinter::OnTable(Exchange& exchange) {
+  const auto& h = exchange.header;
+  auto data = DataOf(exchange.message);
+  const std::uint8_t plane = exchange.message.size() > net::kDataPlaneByte ? exchange.message[net::kDataPlaneByte] : 0;
+  if (!data || !net::IsTablePlane(plane)) {
+    exchange.note = "bad table";
+    return {HeaderOnlyReply(net::kPrinterReply, net::kReplyError, kSenseInvalidParameter, h.requestId)};
+  }
+  exchange.note = "table " + std::to_string(plane) + ", " + std::to_string(data->size()) + " bytes";
+  state_->ReceiveTable(plane, std::move(*data));
+  return {HeaderOnlyReply(net::kPrinterReply, net::kReplyDeviceCommand, 0, h.requestId)};
+}
+
+NetworkPrinter::Replies NetworkPrinter::OnPassword(Exchange& exchange) {
+  const auto& h = exchange.header;
+  // The values are secrets: neither the log nor the model keeps them.
+  const std::uint8_t operation =
+      exchange.message.size() == net::kPasswordMessageSize ? exchange.message[net::kPasswordOperationByte] : 0xFF;
+  const std::uint32_t sense = state_->Password(operation);
+  exchange.note = "password operation " + std::to_string(operation) + (sense != 0 ? " refused" : "");
+  if (sense != 0) return {HeaderOnlyReply(net::kPrinterReply, net::kReplyError, sense, h.requestId)};
+  return {HeaderOnlyReply(net::kPrinterReply, net::kReplyDeviceCommand, 0, h.requestId)};
 }
 
 }  // namespace zk::emu

@@ -53,6 +53,10 @@ class NetworkPrinter {
   std::uint32_t KeepAlives() const { return keepAlives_.load(); }
   std::uint32_t SessionsOpened() const { return sessionsOpened_.load(); }
   std::uint32_t JobsAccepted() const { return jobsAccepted_.load(); }
+  PrinterState& State() const { return *state_; }
+  // The messages taken so far, when the options keep them.
+  std::vector<std::vector<std::uint8_t>> Received() const;
+  std::shared_ptr<PrinterState> SharedState() const { return state_; }
   // The last announcement taken (its names are no secret).
   std::optional<net::Announcement> LastAnnouncement() const;
 
@@ -78,6 +82,7 @@ class NetworkPrinter {
     std::span<const std::uint8_t> message;
     net::MessageHeader header;
     std::string note;  // what the handler made of it, for the log
+    bool broadcast = false;  // came to the broadcast address
   };
 
  private:
@@ -87,7 +92,7 @@ class NetworkPrinter {
   void Run();
   void AcceptSession();
   void ReadSession(Session& session);
-  void ReadDatagram();
+  void ReadDatagram(net::Socket& socket, bool broadcast);
   void OpenSession(Session& session);
   void Dispatch(Exchange& exchange);
   const Fault* FindFault(const FaultTrigger& trigger, std::uint32_t occurrence) const;
@@ -102,12 +107,20 @@ class NetworkPrinter {
   Replies OnKeepAlive(Exchange& exchange);
   Replies OnWhoAreYou(Exchange& exchange);
   Replies OnQueueStatus(Exchange& exchange);
+  Replies OnItemRequest(Exchange& exchange);
+  Replies OnSettingValues(Exchange& exchange);
+  Replies OnDeviceCommand(Exchange& exchange);
+  Replies OnImage(Exchange& exchange);
+  Replies OnTable(Exchange& exchange);
+  Replies OnPassword(Exchange& exchange);
   Message JobAnswer(Session& session);
 
   PrinterOptions options_;
   CommandLog log_;
   net::Socket listener_;
   net::Socket datagram_;
+  net::Socket search_;  // bound to the broadcast address, when answering searches
+  std::shared_ptr<PrinterState> state_;
   posix::UniqueFd wake_;
   std::uint16_t tcpPort_ = 0;
   std::uint16_t udpPort_ = 0;
@@ -120,6 +133,7 @@ class NetworkPrinter {
   std::atomic<std::uint32_t> jobsAccepted_{0};
   mutable std::mutex announcementMutex_;
   std::optional<net::Announcement> lastAnnouncement_;
+  std::vector<std::vector<std::uint8_t>> received_;  // guarded by announcementMutex_
   std::thread thread_;
 };
 

@@ -6,10 +6,13 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "emulator/fault_script.h"
+#include "emulator/printer_setup.h"
+#include "emulator/printer_state.h"
 #include "printeraccess/netlib/printer_record.h"
 
 namespace zk::emu {
@@ -28,6 +31,16 @@ struct PrinterOptions {
   std::uint32_t goAheadWaits = 0;  // wait answers before the go-ahead
   std::vector<Fault> faults;
   std::filesystem::path logFile;  // empty: the log stays in memory only
+  PrinterSetup setup;             // what the printer starts with
+  // The printer's data, shared with another front of the same printer; a
+  // new one from `setup` when empty.
+  std::shared_ptr<PrinterState> state;
+  // The search broadcast is taken on this address and the UDP port.
+  net::Ipv4Octets broadcast{127, 255, 255, 255};
+  bool answerSearch = true;
+  // Tests: keep the bytes of every message taken, in memory only (they may
+  // hold secrets, so they never reach the log).
+  bool keepReceived = false;
 };
 
 inline constexpr std::size_t kRecordSerialSize = 14;

@@ -6,6 +6,10 @@
 #include <charconv>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <vector>
 #include <string>
 #include <string_view>
 
@@ -15,11 +19,13 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: zkemu [options]\n"
-    "Emulates one card printer on the network: TCP sessions and UDP datagram exchanges\n"
-    "on a 127.0.0.0/8 address. Runs in the foreground until SIGTERM or SIGINT. Its first\n"
-    "line of output is \"tcp_port=N udp_port=N\".\n"
+    "Emulates card printers on the network: TCP sessions, UDP datagram exchanges and the\n"
+    "printer search broadcast (on 127.255.255.255) on 127.0.0.0/8 addresses. Runs in the\n"
+    "foreground until SIGTERM or SIGINT. Its first line of output is\n"
+    "\"tcp_port=N udp_port=N\"; every printer serves the same two ports.\n"
     "\n"
-    "  --address A.B.C.D    address to serve (127.0.0.0/8 only; default 127.0.0.1)\n"
+    "  --address A.B.C.D    address of a printer (127.0.0.0/8 only; default 127.0.0.1);\n"
+    "                       repeat it to run several printers at once\n"
     "  --tcp-port N         TCP port of sessions (default 0: a free one)\n"
     "  --udp-port N         UDP port of datagram exchanges (default 0: a free one)\n"
     "  --name NAME          printer name (at most 10 bytes are reported)\n"
@@ -27,6 +33,8 @@ constexpr const char* kUsage =
     "  --refuse             refuse every session\n"
     "  --waits N            answer a job announcement with wait N times before the go-ahead\n"
     "  --log FILE           append the command log (one JSON object a line) to FILE\n"
+    "  --setup FILE         start-up settings and state of the printers, FILE holding\n"
+    "%s"
     "  --fault FAULT        add a fault to the script (repeatable), FAULT being\n"
     "%s"
     "  --help               show this text\n";
@@ -37,14 +45,34 @@ bool Number(std::string_view text, unsigned long max, unsigned long& value) {
 }
 
 int Usage(FILE* out, int code) {
-  std::fprintf(out, kUsage, std::string(zk::emu::FaultSyntaxHelp()).c_str());
+  std::fprintf(out, kUsage, std::string(zk::emu::PrinterSetupHelp()).c_str(),
+               std::string(zk::emu::FaultSyntaxHelp()).c_str());
   return code;
+}
+
+bool ReadSetup(const char* path, zk::emu::PrinterSetup& setup) {
+  std::ifstream in(path);
+  if (!in) {
+    std::fprintf(stderr, "zkemu: cannot read %s\n", path);
+    return false;
+  }
+  std::ostringstream text;
+  text << in.rdbuf();
+  std::string problem;
+  auto parsed = zk::emu::ParsePrinterSetup(text.str(), problem);
+  if (!parsed) {
+    std::fprintf(stderr, "zkemu: %s: %s\n", path, problem.c_str());
+    return false;
+  }
+  setup = std::move(*parsed);
+  return true;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   zk::emu::PrinterOptions options;
+  std::vector<zk::net::Ipv4Octets> addresses;
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
     const bool hasValue = i + 1 < argc;
@@ -61,7 +89,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "zkemu: bad address %s\n", argv[i]);
         return 2;
       }
-      std::memcpy(options.address.data(), &address.s_addr, 4);
+      zk::net::Ipv4Octets octets{};
+      std::memcpy(octets.data(), &address.s_addr, 4);
+      addresses.push_back(octets);
     } else if ((arg == "--tcp-port" || arg == "--udp-port") && Number(value, 0xFFFF, number)) {
       (arg == "--tcp-port" ? options.tcpPort : options.udpPort) = static_cast<std::uint16_t>(number);
     } else if (arg == "--waits" && Number(value, 0xFFFFFFFF, number)) {
@@ -70,6 +100,8 @@ int main(int argc, char** argv) {
       options.identity.name = value;
     } else if (arg == "--serial") {
       options.identity.serial = value;
+    } else if (arg == "--setup") {
+      if (!ReadSetup(argv[i], options.setup)) return 2;
     } else if (arg == "--log") {
       options.logFile = value;
     } else if (arg == "--fault") {
@@ -92,17 +124,31 @@ int main(int argc, char** argv) {
   sigaddset(&stop, SIGINT);
   pthread_sigmask(SIG_BLOCK, &stop, nullptr);
 
-  std::string problem;
-  auto printer = zk::emu::NetworkPrinter::Start(options, problem);
-  if (!printer) {
-    std::fprintf(stderr, "zkemu: %s\n", problem.c_str());
-    return 1;
+  if (addresses.empty()) addresses.push_back(options.address);
+  // The first printer picks the ports, the others share them.
+  std::vector<std::unique_ptr<zk::emu::NetworkPrinter>> printers;
+  for (const auto& address : addresses) {
+    zk::emu::PrinterOptions one = options;
+    one.address = address;
+    if (!printers.empty()) {
+      one.tcpPort = printers.front()->TcpPort();
+      one.udpPort = printers.front()->UdpPort();
+      if (!one.logFile.empty()) one.logFile += "." + std::to_string(printers.size());
+    }
+    std::string problem;
+    auto printer = zk::emu::NetworkPrinter::Start(std::move(one), problem);
+    if (!printer) {
+      std::fprintf(stderr, "zkemu: %s\n", problem.c_str());
+      return 1;
+    }
+    printers.push_back(std::move(printer));
   }
-  std::printf("tcp_port=%u udp_port=%u\n", unsigned{printer->TcpPort()}, unsigned{printer->UdpPort()});
+  std::printf("tcp_port=%u udp_port=%u\n", unsigned{printers.front()->TcpPort()},
+              unsigned{printers.front()->UdpPort()});
   std::fflush(stdout);
 
   int signal = 0;
   sigwait(&stop, &signal);
-  printer->Stop();
+  for (auto& printer : printers) printer->Stop();
   return 0;
 }

@@ -7,6 +7,10 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <sys/uio.h>
+
+#include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstring>
 
@@ -136,6 +140,46 @@ SocketErrorCode Socket::SendAll(std::span<const std::uint8_t> bytes, std::uint32
     const ssize_t sent = ::send(Fd(), bytes.data(), bytes.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
     if (sent > 0) {
       bytes = bytes.subspan(static_cast<std::size_t>(sent));
+      continue;
+    }
+    if (sent < 0 && errno == EINTR) continue;
+    if (sent < 0 && errno != EAGAIN && errno != EWOULDBLOCK) return LastSocketError();
+    SocketErrorCode error = kWsaOk;
+    switch (WaitFor(Fd(), POLLOUT, DeadlineAfter(stallLimitMs), error)) {
+      case Wait::kFailed: return error;
+      case Wait::kTimedOut: return WSAETIMEDOUT;
+      case Wait::kReady: break;
+    }
+  }
+  return kWsaOk;
+}
+
+SocketErrorCode Socket::SendAllGather(std::span<const std::span<const std::uint8_t>> parts,
+                                      std::uint32_t stallLimitMs) {
+  constexpr std::size_t kMaxParts = 8;
+  if (parts.size() > kMaxParts) return WSAEINVAL;
+  std::array<iovec, kMaxParts> vectors{};
+  std::size_t count = 0;
+  for (const auto& part : parts) {
+    if (part.empty()) continue;
+    vectors[count++] = {const_cast<std::uint8_t*>(part.data()), part.size()};
+  }
+  std::size_t first = 0;
+  while (first < count) {
+    msghdr message{};
+    message.msg_iov = vectors.data() + first;
+    message.msg_iovlen = count - first;
+    ssize_t sent = ::sendmsg(Fd(), &message, MSG_NOSIGNAL | MSG_DONTWAIT);
+    if (sent > 0) {
+      // Drop what went out: whole parts, then the front of a partly sent one.
+      while (sent > 0 && first < count) {
+        iovec& v = vectors[first];
+        const auto taken = std::min(static_cast<std::size_t>(sent), v.iov_len);
+        v.iov_base = static_cast<std::uint8_t*>(v.iov_base) + taken;
+        v.iov_len -= taken;
+        sent -= static_cast<ssize_t>(taken);
+        if (v.iov_len == 0) ++first;
+      }
       continue;
     }
     if (sent < 0 && errno == EINTR) continue;

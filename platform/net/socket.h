@@ -60,6 +60,10 @@ class Socket {
   // Sends every byte on a stream socket, waiting for room as needed.
   SocketErrorCode SendAll(std::span<const std::uint8_t> bytes,
                           std::uint32_t stallLimitMs = kSendStallLimitMs);
+  // Sends the parts one after the other as one stream of bytes, without
+  // joining them in a buffer first (a header and a large block of data).
+  SocketErrorCode SendAllGather(std::span<const std::span<const std::uint8_t>> parts,
+                                std::uint32_t stallLimitMs = kSendStallLimitMs);
   // Sends one datagram.
   SocketErrorCode SendTo(std::span<const std::uint8_t> bytes, const Ipv4Endpoint& remote);
 

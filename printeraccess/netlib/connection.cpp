@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <vector>
 
 #include "platform/clock/clock.h"
 
@@ -79,6 +80,23 @@ NetResult SendPrinterMessage(PrinterConnection& connection, std::int32_t& error,
   const SocketErrorCode socketError = connection.sendKind == kSendStream
                                           ? connection.socket.SendAll(message)
                                           : connection.socket.SendTo(message, connection.remote);
+  if (socketError != kWsaOk) {
+    error = socketError;
+    return kNetSocketError;
+  }
+  return kNetSuccess;
+}
+
+NetResult SendPrinterMessageParts(PrinterConnection& connection, std::int32_t& error,
+                                  std::initializer_list<std::span<const std::uint8_t>> parts) {
+  SocketErrorCode socketError = kWsaOk;
+  if (connection.sendKind == kSendStream) {
+    socketError = connection.socket.SendAllGather(std::span(parts.begin(), parts.size()));
+  } else {
+    std::vector<std::uint8_t> datagram;
+    for (const auto& part : parts) datagram.insert(datagram.end(), part.begin(), part.end());
+    socketError = connection.socket.SendTo(datagram, connection.remote);
+  }
   if (socketError != kWsaOk) {
     error = socketError;
     return kNetSocketError;

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <span>
 
 #include "platform/net/socket.h"
@@ -41,6 +42,11 @@ struct PrinterConnection {
 // `error`.
 NetResult SendPrinterMessage(PrinterConnection& connection, std::int32_t& error,
                              std::span<const std::uint8_t> message);
+
+// Sends one whole message made of `parts` (a stream send on a session, one
+// datagram otherwise), without joining the parts first on a session.
+NetResult SendPrinterMessageParts(PrinterConnection& connection, std::int32_t& error,
+                                  std::initializer_list<std::span<const std::uint8_t>> parts);
 
 // Receives one whole message of at most buffer.size() bytes within
 // `timeoutMs` (0: only what has arrived). The message length, or

@@ -27,17 +27,6 @@ std::optional<ReplyKind> KindOf(const MessageHeader& header, std::span<const std
   }
 }
 
-std::uint8_t DecodeTrackByte(std::uint8_t code, std::uint8_t byte) {
-  switch (code) {
-    case kTrack1SixBit:
-    case kTrack1SixBitLong:
-    case kTrack3SixBit: return static_cast<std::uint8_t>((byte & 0x3F) + 0x20);
-    case kTrack2Bcd:
-    case kTrack3Bcd: return static_cast<std::uint8_t>((byte & 0x0F) | 0x30);
-    default: return static_cast<std::uint8_t>(byte & 0x7F);
-  }
-}
-
 }  // namespace
 
 void DecodeTracks(std::span<std::uint8_t> body) {
@@ -49,7 +38,7 @@ void DecodeTracks(std::span<std::uint8_t> body) {
     const std::size_t length = body[at + 1];
     at += 2;
     const std::size_t end = std::min(body.size(), at + length);
-    for (; at < end; ++at) body[at] = DecodeTrackByte(code, body[at]);
+    for (; at < end; ++at) body[at] = DecodeTrackCharacter(EncodingOf(code), body[at]);
   }
 }
 

@@ -7,6 +7,7 @@
 #include <span>
 
 #include "printeraccess/common/net_result.h"
+#include "printeraccess/netlib/magnetic_tracks.h"
 #include "printeraccess/netlib/message.h"
 
 namespace zk::net {
@@ -26,16 +27,6 @@ enum class ReplyKind : std::int32_t {
 // Body byte 0 of a device-command reply.
 inline constexpr std::uint8_t kDeviceReplyCardPosition = 1;
 inline constexpr std::uint8_t kDeviceReplyTracks = 8;
-
-// Magnetic track codes as the network protocol carries them.
-inline constexpr std::uint8_t kTrackSingleRecord = 7;
-inline constexpr std::uint8_t kTrack1SixBit = 22;
-inline constexpr std::uint8_t kTrack1SevenBit = 23;
-inline constexpr std::uint8_t kTrack1SixBitLong = 24;
-inline constexpr std::uint8_t kTrack2Bcd = 36;
-inline constexpr std::uint8_t kTrack3Bcd = 52;
-inline constexpr std::uint8_t kTrack3SixBit = 54;
-inline constexpr std::uint8_t kTrack3SevenBit = 55;
 
 struct ClassifiedReply {
   NetResult result = kNetMalformedReply;

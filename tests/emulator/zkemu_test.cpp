@@ -9,7 +9,12 @@
 #include "platform/net/net_settings.h"
 #include "printeraccess/netlib/message.h"
 #include "printeraccess/netlib/printer_record.h"
+#include "printeraccess/common/printer_items.h"
+#include "printeraccess/netlib/request_buffer.h"
+#include "printeraccess/netlib/request_messages.h"
+#include "printeraccess/netlib/requests.h"
 #include "printeraccess/netlib/session.h"
+#include "tests/printeraccess/netlib/emulator_fixture.h"
 #include "tests/emulator/zkemu_process.h"
 #include "tests/support/child_process.h"
 #include "tests/support/temp_sysroot.h"
@@ -74,6 +79,42 @@ TEST_F(ZkemuTest, ServesASessionLogsItAndStopsOnSigterm) {
     EXPECT_EQ(line.back(), '}');
     EXPECT_EQ(line.find("secret"), std::string::npos);
   }
+}
+
+TEST_F(ZkemuTest, RunsSeveralPrintersFromAStartUpFile) {
+  const auto setupFile = sysroot_.Path() / "printer.setup";
+  std::ofstream(setupFile) << "ribbon = 3\ndoor = open\n";
+  auto emulator = test::ZkemuProcess::Start(
+      {"--setup", setupFile.string(), "--address", "127.0.0.2", "--address", "127.0.0.3", "--name", "TWIN"});
+  ASSERT_TRUE(emulator);
+  net::NetSettings settings;
+  settings.printerTcpPort = emulator->TcpPort();
+  settings.printerUdpPort = emulator->UdpPort();
+  settings.localUdpPort = test::FreeUdpPort();
+  ASSERT_TRUE(net::SetNetSettings(settings));
+  for (const std::uint8_t host : {2, 3}) {
+    SCOPED_TRACE(host);
+    const std::array<std::uint8_t, 4> address{127, 0, 0, host};
+    std::array<std::uint8_t, net::kPrinterRecordSize> record{};
+    net::PrinterConnection* connection = nullptr;
+    std::int32_t error = 0;
+    ASSERT_EQ(net::Connect(&connection, net::kModeDatagram, &error, address.data(), record.data(), 0), kNetSuccess);
+    std::array<std::uint8_t, net::kRequestBufferSize> buffer{};
+    std::uint32_t number = host;
+    net::SetFirstPrinterInfo(printer::status::kCondition, buffer.data());
+    net::SetNextPrinterInfo(printer::status::kRibbonKind, buffer.data());
+    ASSERT_EQ(net::FlushStatusReq(connection, &error, &number, buffer.data(), 0), kNetSuccess);
+    std::array<std::uint8_t, net::kMaxReplyBody> body{};
+    std::int32_t errorWord = 0, kind = 0, length = 0;
+    std::uint32_t requestId = 0;
+    ASSERT_EQ(net::CheckReply(connection, &errorWord, &requestId, &kind, body.data(), &length, 30'000), kNetSuccess);
+    EXPECT_EQ(requestId, host);
+    // Door open: condition 255 and its sense; the K ribbon.
+    EXPECT_EQ(std::vector<std::uint8_t>(body.begin(), body.begin() + length),
+              (std::vector<std::uint8_t>{1, 6, 4, 255, 0x02, 0x3A, 0x02, 0, 13, 2, 1, 3}));
+    EXPECT_EQ(net::Close(connection, &error), kNetSuccess);
+  }
+  EXPECT_EQ(emulator->Terminate(), 0);
 }
 
 }  // namespace

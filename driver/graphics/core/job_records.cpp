@@ -3,6 +3,7 @@
 #include <array>
 
 #include "driver/graphics/core/card_pages.h"
+#include "printeraccess/common/printer_items.h"
 
 namespace zk::graphics {
 
@@ -13,9 +14,9 @@ constexpr BYTE kCardReverseBeforeEject = 0x01;
 constexpr BYTE kCardTurnOverAfterLoad = 0x02;
 constexpr BYTE kCardBackSideFirst = 0x10;
 
-constexpr BYTE kPrinterKeepsValue = 255;
+constexpr BYTE kPrinterKeepsValue = printer::kKeepPrinterValue;
 constexpr DWORD kPrinterSettingsOn = 1;
-constexpr BYTE kSpeedScale = 12;  // speeds are stored as 12 - the printer's value
+constexpr BYTE kSpeedScale = printer::kRetransferSpeedScale;  // speeds are stored as 12 - the printer's value
 
 enum class ItemRule {
   kPrintSetting,  // printing on and the printer settings switched on
@@ -33,30 +34,31 @@ struct ItemSource {
 };
 
 using P = settings::PrinterSettingBytes;
+namespace S = printer::setting;
 constexpr std::array<ItemSource, 23> kItems{{
-    {'F', &P::kLevel, ItemRule::kPrintSetting},
-    {'J', &P::sp1Level, ItemRule::kPrintSetting},
-    {'K', &P::sp2Level, ItemRule::kPrintSetting},
-    {'G', &P::kFine, ItemRule::kPrintSetting},
-    {'W', &P::coolTime, ItemRule::kPrintSetting},
-    {'U', &P::mgPrint, ItemRule::kPrintSetting},
-    {'L', &P::rtTemp, ItemRule::kPrintSetting},
-    {'M', &P::rtSpeedA, ItemRule::kPrintSetting, true},
-    {'N', &P::rtSpeedB, ItemRule::kPrintSetting, true},
-    {'O', &P::cdTemp, ItemRule::kPrintSetting},
-    {'P', &P::cdSpeed, ItemRule::kPrintSetting},
-    {'*', &P::coercivity, ItemRule::kMagnetic},
-    {200, &P::laminateMode, ItemRule::kAlways},
-    {201, &P::posiA, ItemRule::kLaminateA},
-    {202, &P::tempA, ItemRule::kLaminateA},
-    {203, &P::speedA, ItemRule::kLaminateA},
-    {204, &P::fanA, ItemRule::kLaminateA},
-    {205, &P::timeA, ItemRule::kLaminateA},
-    {206, &P::posiB, ItemRule::kLaminateB},
-    {207, &P::tempB, ItemRule::kLaminateB},
-    {208, &P::speedB, ItemRule::kLaminateB},
-    {209, &P::fanB, ItemRule::kLaminateB},
-    {210, &P::timeB, ItemRule::kLaminateB},
+    {S::kResinKLevel, &P::kLevel, ItemRule::kPrintSetting},
+    {S::kUvLevel, &P::sp1Level, ItemRule::kPrintSetting},
+    {S::kSpecialInk2Level, &P::sp2Level, ItemRule::kPrintSetting},
+    {S::kResinKMode, &P::kFine, ItemRule::kPrintSetting},
+    {S::kCoolingWait, &P::coolTime, ItemRule::kPrintSetting},
+    {S::kFilmPeelJis, &P::mgPrint, ItemRule::kPrintSetting},
+    {S::kRetransferTemperature, &P::rtTemp, ItemRule::kPrintSetting},
+    {S::kRetransferSpeedFront, &P::rtSpeedA, ItemRule::kPrintSetting, true},
+    {S::kRetransferSpeedBack, &P::rtSpeedB, ItemRule::kPrintSetting, true},
+    {S::kCurlTemperature, &P::cdTemp, ItemRule::kPrintSetting},
+    {S::kCurlSpeed, &P::cdSpeed, ItemRule::kPrintSetting},
+    {S::kCoercivity, &P::coercivity, ItemRule::kMagnetic},
+    {S::kLaminateMode, &P::laminateMode, ItemRule::kAlways},
+    {S::kLaminateAFirst, &P::posiA, ItemRule::kLaminateA},
+    {S::kLaminateAFirst + 1, &P::tempA, ItemRule::kLaminateA},
+    {S::kLaminateAFirst + 2, &P::speedA, ItemRule::kLaminateA},
+    {S::kLaminateAFirst + 3, &P::fanA, ItemRule::kLaminateA},
+    {S::kLaminateAFirst + 4, &P::timeA, ItemRule::kLaminateA},
+    {S::kLaminateBFirst, &P::posiB, ItemRule::kLaminateB},
+    {S::kLaminateBFirst + 1, &P::tempB, ItemRule::kLaminateB},
+    {S::kLaminateBFirst + 2, &P::speedB, ItemRule::kLaminateB},
+    {S::kLaminateBFirst + 3, &P::fanB, ItemRule::kLaminateB},
+    {S::kLaminateBFirst + 4, &P::timeB, ItemRule::kLaminateB},
 }};
 static_assert(kItems.size() == spool::kMaxPrinterSettingItems);
 

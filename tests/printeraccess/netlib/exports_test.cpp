@@ -7,6 +7,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "platform/loader/loader.h"
 #include "platform/win32/last_error.h"
@@ -59,7 +60,7 @@ class NetlibExportsTest : public test::EmulatorTest, public testing::WithParamIn
   Exports e_;
 };
 
-TEST_P(NetlibExportsTest, NmListsExactlyTheSessionExports) {
+TEST_P(NetlibExportsTest, NmListsExactlyTheLibrarysExports) {
   const std::u16string build = Builds(GetParam());
   const std::string file = std::string(ZK_NETLIB_DIR) + "/lib" + std::string(build.begin(), build.end()) + ".so";
   const auto result = test::RunChild("/usr/bin/nm", {"-D", "--defined-only", file});
@@ -68,8 +69,55 @@ TEST_P(NetlibExportsTest, NmListsExactlyTheSessionExports) {
   std::set<std::string> names;
   std::istringstream lines(result->output);
   for (std::string address, type, name; lines >> address >> type >> name;) names.insert(name);
-  EXPECT_EQ(names, (std::set<std::string>{"P_Connect", "P_Close", "P_SendPrintJob", "P_CheckGoAhead", "P_KeepAlive",
-                                          "P_CheckReply"}));
+  EXPECT_EQ(names, (std::set<std::string>{
+                       "P_Connect", "P_Close", "P_SendPrintJob", "P_CheckGoAhead", "P_KeepAlive", "P_CheckReply",
+                       "U_Set1stPrinterInfo", "U_SetNextPrinterInfo", "U_InitializeSettingValue",
+                       "U_Set1stSettingValue", "U_SetNextSettingValue", "P_FlushSettingReq", "P_FlushPropertyReq",
+                       "P_FlushStatusReq", "P_FlushSettingValue", "P_TestUnitReady", "P_ReadPosition",
+                       "P_RezeroUnit", "P_LoadCard", "P_MoveCard", "P_PrintOnFilm", "P_PrintOnCard",
+                       "P_SecurityPrint", "P_ICControl", "P_ReadMG", "P_WriteMG", "P_ImageOut", "P_LUTOut",
+                       "P_WhoAreYou", "P_QueryQueueStatus", "P_PasswordSet", "U_OpenPrinterList",
+                       "U_FreePrinterList", "U_GetPrinterListSize", "U_GetPrinterListData", "P_RefreshPrinterList",
+                       "P_GetLogMessageAsFile"}));
+}
+
+TEST_P(NetlibExportsTest, StatusMonitorExchangeThroughTheExports) {
+  emu::PrinterOptions options;
+  options.setup.ribbonKind = 4;
+  StartPrinter(options);
+  using SetFirst = std::int32_t (*)(std::int32_t, std::uint8_t*);
+  using FlushStatus = std::int32_t (*)(NetConnectionHandle, std::int32_t*, std::uint32_t*, std::uint8_t*, std::int32_t);
+  using OpenList = std::int32_t (*)(void**);
+  using LogFile = std::int32_t (*)(void*, void*, void*);
+  const auto setFirst = reinterpret_cast<SetFirst>(GetProcAddress(module_, "U_Set1stPrinterInfo"));
+  const auto flushStatus = reinterpret_cast<FlushStatus>(GetProcAddress(module_, "P_FlushStatusReq"));
+  const auto openList = reinterpret_cast<OpenList>(GetProcAddress(module_, "U_OpenPrinterList"));
+  const auto freeList = reinterpret_cast<OpenList>(GetProcAddress(module_, "U_FreePrinterList"));
+  const auto logFile = reinterpret_cast<LogFile>(GetProcAddress(module_, "P_GetLogMessageAsFile"));
+  ASSERT_TRUE(setFirst && flushStatus && openList && freeList && logFile);
+
+  std::array<std::uint8_t, kPrinterRecordSize> record{};
+  NetConnectionHandle connection = nullptr;
+  std::int32_t error = 0;
+  ASSERT_EQ(e_.connect(&connection, 1, &error, Address(), record.data(), 0), kNetSuccess);
+  std::array<std::uint8_t, 512> buffer{};
+  std::uint32_t number = 77;
+  ASSERT_EQ(setFirst(13, buffer.data()), kNetSuccess);
+  ASSERT_EQ(flushStatus(connection, &error, &number, buffer.data(), 0), kNetSuccess);
+  std::array<std::uint8_t, 496> body{};
+  std::int32_t errorWord = 0, kind = 0, length = 0;
+  std::uint32_t requestId = 0;
+  ASSERT_EQ(e_.checkReply(connection, &errorWord, &requestId, &kind, body.data(), &length, 30'000), kNetSuccess);
+  EXPECT_EQ(requestId, 77u);
+  EXPECT_EQ(kind, 3);
+  EXPECT_EQ(std::vector<std::uint8_t>(body.begin(), body.begin() + length), (std::vector<std::uint8_t>{13, 2, 1, 4}));
+  EXPECT_EQ(e_.close(connection, &error), kNetSuccess);
+
+  void* list = nullptr;
+  ASSERT_EQ(openList(&list), kNetSuccess);
+  ASSERT_EQ(freeList(&list), kNetSuccess);
+  EXPECT_EQ(list, nullptr);
+  EXPECT_EQ(logFile(nullptr, nullptr, nullptr), 0);
 }
 
 TEST_P(NetlibExportsTest, JobStartThroughTheExports) {

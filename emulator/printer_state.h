@@ -1,0 +1,134 @@
+// The emulated printer's one set of data and its card transport, behind
+// every front the emulator serves (the network now; the USB device layer
+// speaks to the same object): settings with current and saved values,
+// properties, status, counters, clock, buffers, the card in the machine,
+// the planes and look-up tables received, and the sides printed. Thread-safe;
+// no call knows which transport asked.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "emulator/printer_setup.h"
+#include "printeraccess/common/mode_pages.h"
+#include "printeraccess/common/printer_items.h"
+
+namespace zk::emu {
+
+using Bytes = std::vector<std::uint8_t>;
+
+enum class ItemClass { kSetting, kProperty, kStatus };
+
+// Which of the two setting sets a read or write concerns.
+enum class SettingSet { kCurrent, kSaved };
+
+// Senses the printer answers with.
+inline constexpr std::uint32_t kSenseInvalidField = 0x052400;      // illegal request, invalid field
+inline constexpr std::uint32_t kSenseInvalidParameter = 0x052600;  // invalid field in parameter list
+inline constexpr std::uint32_t kSenseNoCard = 0x023A00;           // medium not present
+
+// A magnetic track as a card holds it: its code and its characters.
+struct MagneticTrack {
+  std::uint8_t code = 0;
+  std::string characters;
+};
+
+// One side laid down on a card: the planes on the film when it was
+// transferred (plane bit to 1036 x 664 bytes of dots, or whatever was sent).
+struct PrintedSide {
+  std::uint32_t card = 0;  // counts cards from 1
+  bool secondSide = false;
+  std::map<std::uint8_t, Bytes> planes;
+};
+
+// What a device command asks (the network and USB fronts decode their own
+// forms into this).
+struct DeviceRequest {
+  std::uint8_t command = 0;  // DeviceCommandId
+  std::uint8_t option = 0;
+  std::uint8_t parameter = 0;
+  std::array<std::uint8_t, 4> extra{};
+  std::vector<MagneticTrack> tracks;  // writing magnetic tracks
+};
+
+struct DeviceOutcome {
+  std::uint32_t sense = 0;            // non-zero: the command failed with this sense
+  std::optional<Bytes> positionBody;  // reading the position: 4 bytes
+  std::vector<MagneticTrack> tracks;  // reading tracks
+  std::string note;                   // for the command log
+};
+
+class PrinterState {
+ public:
+  explicit PrinterState(const PrinterSetup& setup = {}, std::string printerName = "ZK-710");
+
+  // Items: one PrinterItem per requested id the printer knows, in the
+  // order asked. Settings come from `set`.
+  Bytes ReadItems(ItemClass itemClass, std::span<const std::uint8_t> ids, SettingSet set) const;
+  // Writes the PrinterItems of a setting-values request to the current set,
+  // and to the saved set too when `save`. All or nothing: 0, or the sense of
+  // the first item refused.
+  std::uint32_t WriteSettings(std::span<const std::uint8_t> items, bool save);
+
+  std::optional<Bytes> Setting(std::uint8_t id, SettingSet set) const;
+
+  // The USB encoding of the same data.
+  std::optional<Bytes> ModeSense(std::uint8_t page, SettingSet set) const;
+  // 0 or the sense of a refused page.
+  std::uint32_t ModeSelect(std::span<const std::uint8_t> page, bool save);
+
+  DeviceOutcome Execute(const DeviceRequest& request);
+
+  void ReceivePlane(std::uint8_t plane, bool secondSide, Bytes data);
+  void ReceiveTable(std::uint8_t plane, Bytes data);
+  // Password control: the values are taken, never kept in the clear.
+  std::uint32_t Password(std::uint8_t operation);
+
+  std::uint32_t Sense() const;  // 0 when the printer is ready for commands
+  std::vector<QueuedJob> Queue() const;
+  std::vector<PrintedSide> PrintedSides() const;
+  std::map<std::uint8_t, Bytes> Tables() const;
+  std::map<std::uint8_t, Bytes> PlanesOnFilm(bool secondSide) const;
+  std::array<std::uint32_t, 4> Counters() const;
+  printer::PrinterClock Clock() const;
+  printer::CardPosition Position() const;
+  std::vector<MagneticTrack> CardTracks() const;
+  std::uint32_t PasswordOperations() const;
+
+  void SetDoorOpen(bool open);
+
+ private:
+  std::optional<Bytes> PropertyValue(std::uint8_t id) const;
+  std::optional<Bytes> StatusValue(std::uint8_t id) const;
+  std::uint32_t CheckSetting(std::uint8_t id, std::span<const std::uint8_t> value) const;
+  void ApplySetting(std::uint8_t id, std::span<const std::uint8_t> value, bool save);
+  std::uint32_t SenseLocked() const;
+  void TransferLocked(bool secondSide);
+
+  mutable std::mutex mutex_;
+  PrinterSetup setup_;
+  std::map<std::uint8_t, Bytes> current_;
+  std::map<std::uint8_t, Bytes> saved_;
+  printer::PrinterClock clock_{2026, 1, 1, 0, 0, 0};
+  std::map<std::uint8_t, Bytes> buffers_;
+  // The card in the machine.
+  bool cardIn_ = false;
+  std::uint8_t position_ = 0;
+  bool turned_ = false;
+  std::uint32_t cardNumber_ = 0;
+  std::vector<MagneticTrack> cardTracks_;
+  // Received data.
+  std::array<std::map<std::uint8_t, Bytes>, 2> received_;  // by side
+  std::array<std::map<std::uint8_t, Bytes>, 2> film_;      // panels printed on the film, by side
+  std::map<std::uint8_t, Bytes> tables_;
+  std::vector<PrintedSide> printed_;
+  std::uint32_t passwordOperations_ = 0;
+};
+
+}  // namespace zk::emu
