@@ -2,7 +2,6 @@
 
 #include <cstring>
 
-#include "driver/graphics/stream/spool_record.h"
 #include "spoolstream/spool_record.h"
 
 namespace zk::image {
