@@ -494,4 +494,10 @@ void PrinterState::SetDoorOpen(bool open) {
   setup_.doorOpen = open;
 }
 
+void PrinterState::SetErrorSense(std::uint32_t sense) {
+  const std::lock_guard lock(mutex_);
+  setup_.condition = sense == 0 ? std::uint8_t{0} : printer::kConditionError;
+  setup_.errorSense = sense;
+}
+
 }  // namespace zk::emu

@@ -102,6 +102,8 @@ class PrinterState {
   std::uint32_t PasswordOperations() const;
 
   void SetDoorOpen(bool open);
+  // A test's condition: commands fail with `sense` (0: the printer is ready).
+  void SetErrorSense(std::uint32_t sense);
 
  private:
   std::optional<Bytes> PropertyValue(std::uint8_t id) const;
