@@ -1,5 +1,6 @@
-// The rows of the error tables of both builds, in search order. The USB
-// build lacks the network rows of tables B and E.
+// The rows of the error tables of both builds, in search order. A table is
+// a run of segments; the USB build's tables B and E leave out the network
+// segments.
 #include "portmon/monitor/error_tables.h"
 
 namespace zk::portmon {
@@ -54,9 +55,10 @@ constexpr ErrorEntry kTableA[] = {
     {Row(0xFEBD4E00u), {0, 0, 1, 0}, -1, u"インクリボンが終了しました", 6},
     {Row(0xFEBD5E00u), {1, 1, 0, 0}, 2, u"再転写フィルムが終了しました", 6},
     {Row(0xFEBD5E00u), {0, 0, 1, 0}, -1, u"再転写フィルムが終了しました", 6},
-    {},
 };
-constexpr ErrorEntry kTableBTcpIp[] = {
+
+// Table B: monitor codes, the network codes of the TCP/IP build, file errors.
+constexpr ErrorEntry kTableBMonitor[] = {
     {Row(0xEFFFFEFDu), {0, 0, 0, 1}, 1, u"磁気エンコーダの書込みエラーです", 5},
     {Row(0xEFFFFDFFu), {0, 0, 0, 1}, 0, u"接触ＩＣエンコードのソフトウェアがありません", 8},
     {Row(0xEFFFFDFEu), {0, 0, 0, 1}, 1, u"接触ＩＣエンコーダの通信エラーです", 8},
@@ -75,6 +77,8 @@ constexpr ErrorEntry kTableBTcpIp[] = {
     {Row(0xEFFFEFFCu), {1, 1, 1, 1}, 0, u"MGエンコーダがありません", 8},
     {Row(0xEFFFFBFFu), {1, 0, 0, 0}, 0, u"ユーザプログラムが見つかりませんでした", 8},
     {Row(0xEFFFFBFDu), {1, 0, 0, 0}, -1, u"ユーザ関数がエラーを返しました", 8},
+};
+constexpr ErrorEntry kTableBNetwork[] = {
     {Row(0xFBFFFFFDu), {1, 1, 1, 1}, 0, u"接続が切れました", 8},
     {Row(0xFBFFFFFCu), {1, 1, 1, 1}, 0, u"不正な処理を行いました", 8},
     {Row(0xFBFFFFFBu), {1, 1, 1, 1}, 0, u"時間内に処理を終了できませんでした", 8},
@@ -83,6 +87,8 @@ constexpr ErrorEntry kTableBTcpIp[] = {
     {Row(0xFBEFFFEFu), {1, 1, 1, 1}, 0, u"予期しない問題が発生しました", 8},
     {Row(0xFBEFFFEEu), {1, 1, 1, 1}, 0, u"予期しない問題が発生しました", 8},
     {Row(0xFBEFFFDFu), {1, 1, 1, 1}, 0, u"受信したデータが無効です", 8},
+};
+constexpr ErrorEntry kTableBFile[] = {
     {Row(0xEFFFD000u), {1, 0, 0, 0}, 0, u"指定されたLUTファイルが見つかりません。\n(%s)", 8},
     {Row(0xEFFFCFFFu), {1, 0, 0, 0}, 0, u"指定されたLUTファイルを開けません。\n(%s)", 8},
     {Row(0xEFFFCFFEu), {1, 0, 0, 0}, 0, u"指定されたLUTファイルを開けません。\n(%s)", 8},
@@ -91,40 +97,8 @@ constexpr ErrorEntry kTableBTcpIp[] = {
     {Row(0xEFFFCFFBu), {1, 0, 0, 0}, 0, u"指定されたUVファイルを開けません。\n(%s)", 8},
     {Row(0xEFFFCFFAu), {1, 0, 0, 0}, 0, u"指定されたUVファイルを開けません。\n(%s)", 8},
     {Row(0xEFFFCFF9u), {1, 0, 0, 0}, 0, u"指定されたUVファイルを開けません。\n(%s)", 8},
-    {},
 };
-constexpr ErrorEntry kTableBUsb[] = {
-    {Row(0xEFFFFEFDu), {0, 0, 0, 1}, 1, u"磁気エンコーダの書込みエラーです", 5},
-    {Row(0xEFFFFDFFu), {0, 0, 0, 1}, 0, u"接触ＩＣエンコードのソフトウェアがありません", 8},
-    {Row(0xEFFFFDFEu), {0, 0, 0, 1}, 1, u"接触ＩＣエンコーダの通信エラーです", 8},
-    {Row(0xEFFFFDFDu), {0, 0, 0, 1}, 1, u"接触ＩＣエンコーダの書込みエラーです", 5},
-    {Row(0xEFFFFCFFu), {0, 0, 0, 1}, 0, u"非接触ＩＣエンコードのソフトウェアがありません", 8},
-    {Row(0xEFFFFCFEu), {0, 0, 0, 1}, 1, u"非接触ＩＣエンコーダの通信エラーです", 8},
-    {Row(0xEFFFFCFDu), {0, 0, 0, 1}, 1, u"非接触ＩＣエンコーダの書込みエラーです", 5},
-    {Row(0xEFFFF000u), {0, 0, 1, 0}, 4, u"印刷データがありません", 5},
-    {Row(0xEFFFE000u), {1, 1, 0, 0}, 1, u"プリンタが見つかりません", 1},
-    {Row(0xEFFFE000u), {0, 0, 1, 1}, 1, u"ポートドライバがエラーを検出しました", 1},
-    {Row(0xEFFFDFFFu), {1, 1, 1, 1}, 1, u"ポートドライバがエラーを検出しました", 1},
-    {Row(0xEFFFDFFDu), {0, 0, 0, 0}, 1, u"初期化中です", 11},
-    {Row(0xEFFFEFFFu), {1, 1, 1, 1}, 0, u"インクリボンの指定が間違っています", 8},
-    {Row(0xEFFFEFFEu), {1, 1, 1, 1}, 0, u"インクリボンの指定が間違っています", 8},
-    {Row(0xEFFFEFFDu), {1, 1, 1, 1}, 0, u"ICエンコーダがありません", 8},
-    {Row(0xEFFFEFFCu), {1, 1, 1, 1}, 0, u"MGエンコーダがありません", 8},
-    {Row(0xEFFFFBFFu), {1, 0, 0, 0}, 0, u"ユーザプログラムが見つかりませんでした", 8},
-    {Row(0xEFFFFBFDu), {1, 0, 0, 0}, -1, u"ユーザ関数がエラーを返しました", 8},
-    {Row(0xEFFFD000u), {1, 0, 0, 0}, 0, u"指定されたLUTファイルが見つかりません。\n(%s)", 8},
-    {Row(0xEFFFCFFFu), {1, 0, 0, 0}, 0, u"指定されたLUTファイルを開けません。\n(%s)", 8},
-    {Row(0xEFFFCFFEu), {1, 0, 0, 0}, 0, u"指定されたLUTファイルを開けません。\n(%s)", 8},
-    {Row(0xEFFFCFFDu), {1, 0, 0, 0}, 0, u"指定されたLUTファイルを開けません。\n(%s)", 8},
-    {Row(0xEFFFCFFCu), {1, 0, 0, 0}, 0, u"指定されたUVファイルが見つかりません。\n(%s)", 8},
-    {Row(0xEFFFCFFBu), {1, 0, 0, 0}, 0, u"指定されたUVファイルを開けません。\n(%s)", 8},
-    {Row(0xEFFFCFFAu), {1, 0, 0, 0}, 0, u"指定されたUVファイルを開けません。\n(%s)", 8},
-    {Row(0xEFFFCFF9u), {1, 0, 0, 0}, 0, u"指定されたUVファイルを開けません。\n(%s)", 8},
-    {},
-};
-constexpr ErrorEntry kTableC[] = {
-    {},
-};
+
 constexpr ErrorEntry kTableD[] = {
     {Row(0xFEFE0000u), {1, 1, 1, 1}, 1, u"装置は準備中です", 8},
     {Row(0xFEFD0000u), {1, 1, 1, 1}, 1, u"メディアエラーを検出しました", 5},
@@ -132,27 +106,32 @@ constexpr ErrorEntry kTableD[] = {
     {Row(0xFEFB0000u), {1, 1, 1, 1}, 1, u"コマンドエラーを検出しました", 8},
     {Row(0xFEFA0000u), {0, 0, 0, 0}, 1, u"装置の状態が変化しました", 11},
     {Row(0xFEF50000u), {1, 1, 1, 1}, 1, u"コマンドが中止されました", 8},
-    {},
 };
-constexpr ErrorEntry kTableETcpIp[] = {
+
+// Table E: result families; the socket and network-library rows are the TCP/IP build's.
+constexpr ErrorEntry kTableEFirst[] = {
     {Row(0xFF000000u), {1, 1, 1, 1}, 1, u"印刷コマンドのエラーを検出しました", 8},
     {Row(0xFE000000u), {1, 0, 0, 0}, 1, u"プリンタが見つかりません", 1},
     {Row(0xFE000000u), {0, 1, 1, 1}, 1, u"ポートドライバがエラーを検出しました", 1},
+};
+constexpr ErrorEntry kTableENetwork[] = {
     {Row(0xFD000000u), {1, 0, 0, 0}, 1, u"プリンタが見つかりませんでした", 8},
     {Row(0xFD000000u), {0, 1, 1, 1}, 0, u"予期しない問題が発生しました", 8},
     {Row(0xFC000000u), {1, 1, 1, 1}, 0, u"予期しない問題が発生しました", 8},
+};
+constexpr ErrorEntry kTableELast[] = {
     {Row(0xF7000000u), {1, 0, 0, 0}, 1, u"プリンタが見つかりません", 1},
     {Row(0xF7000000u), {0, 1, 1, 1}, 1, u"その他のエラーです", 8},
-    {},
 };
-constexpr ErrorEntry kTableEUsb[] = {
-    {Row(0xFF000000u), {1, 1, 1, 1}, 1, u"印刷コマンドのエラーを検出しました", 8},
-    {Row(0xFE000000u), {1, 0, 0, 0}, 1, u"プリンタが見つかりません", 1},
-    {Row(0xFE000000u), {0, 1, 1, 1}, 1, u"ポートドライバがエラーを検出しました", 1},
-    {Row(0xF7000000u), {1, 0, 0, 0}, 1, u"プリンタが見つかりません", 1},
-    {Row(0xF7000000u), {0, 1, 1, 1}, 1, u"その他のエラーです", 8},
-    {},
-};
+
+using Segment = std::span<const ErrorEntry>;
+constexpr Segment kSegmentsA[] = {kTableA};
+constexpr Segment kSegmentsBTcpIp[] = {kTableBMonitor, kTableBNetwork, kTableBFile};
+constexpr Segment kSegmentsBUsb[] = {kTableBMonitor, kTableBFile};
+constexpr std::span<const Segment> kSegmentsC{};
+constexpr Segment kSegmentsD[] = {kTableD};
+constexpr Segment kSegmentsETcpIp[] = {kTableEFirst, kTableENetwork, kTableELast};
+constexpr Segment kSegmentsEUsb[] = {kTableEFirst, kTableELast};
 
 constexpr std::uint32_t kMaskWhole = 0x7FFFFFFFu;
 constexpr std::uint32_t kMaskLowByte = 0x7FFFFF00u;
@@ -160,18 +139,18 @@ constexpr std::uint32_t kMaskSenseKey = 0x7F0F0000u;
 constexpr std::uint32_t kMaskFamily = 0x7F000000u;
 
 constexpr std::array<ErrorTable, 5> kTcpIpTables{{
-    {'A', kMaskWhole, kTableA},
-    {'B', kMaskWhole, kTableBTcpIp},
-    {'C', kMaskLowByte, kTableC},
-    {'D', kMaskSenseKey, kTableD},
-    {'E', kMaskFamily, kTableETcpIp},
+    {'A', kMaskWhole, kSegmentsA},
+    {'B', kMaskWhole, kSegmentsBTcpIp},
+    {'C', kMaskLowByte, kSegmentsC},
+    {'D', kMaskSenseKey, kSegmentsD},
+    {'E', kMaskFamily, kSegmentsETcpIp},
 }};
 constexpr std::array<ErrorTable, 5> kUsbTables{{
-    {'A', kMaskWhole, kTableA},
-    {'B', kMaskWhole, kTableBUsb},
-    {'C', kMaskLowByte, kTableC},
-    {'D', kMaskSenseKey, kTableD},
-    {'E', kMaskFamily, kTableEUsb},
+    {'A', kMaskWhole, kSegmentsA},
+    {'B', kMaskWhole, kSegmentsBUsb},
+    {'C', kMaskLowByte, kSegmentsC},
+    {'D', kMaskSenseKey, kSegmentsD},
+    {'E', kMaskFamily, kSegmentsEUsb},
 }};
 
 }  // namespace
@@ -191,10 +170,11 @@ ErrorLookup LookupError(std::span<const ErrorTable> tables, JobPhase phase, Resu
   const auto p = static_cast<std::size_t>(phase);
   for (const ErrorTable& table : tables) {
     const ResultCode key = NegativeCode(Magnitude(code) & table.keyMask);
-    for (const ErrorEntry& row : table.rows) {
-      if (row.code == 0) break;
-      if (row.code == key && p < kPhaseCount && row.phases[p] != 0) {
-        return {row.dialogKind, row.message, row.portStatus, &row};
+    for (const auto& segment : table.segments) {
+      for (const ErrorEntry& row : segment) {
+        if (row.code == key && p < kPhaseCount && row.phases[p] != 0) {
+          return {row.dialogKind, row.message, row.portStatus, &row};
+        }
       }
     }
   }

@@ -33,7 +33,7 @@ inline constexpr std::uint32_t kPowerSave = 12;
 inline constexpr std::size_t kErrorMessageChars = 65;
 
 struct ErrorEntry {
-  ResultCode code = 0;                     // negative; 0 ends a table
+  ResultCode code = 0;  // negative
   std::array<std::int32_t, kPhaseCount> phases{};  // 0: the row does not apply in that phase
   std::int32_t dialogKind = 1;
   std::u16string_view message;
@@ -43,7 +43,15 @@ struct ErrorEntry {
 struct ErrorTable {
   char name = 'A';
   std::uint32_t keyMask = 0x7FFFFFFFu;  // applied to the code's magnitude
-  std::span<const ErrorEntry> rows;     // ends with its code-0 row
+  // The rows in order, as segments shared between the builds' tables.
+  std::span<const std::span<const ErrorEntry>> segments;
+
+  template <class F>
+  void ForEachRow(F&& f) const {
+    for (const auto& segment : segments) {
+      for (const ErrorEntry& row : segment) f(row);
+    }
+  }
 };
 
 // Tables A to E of the build in use, and of each build by name.

@@ -28,8 +28,7 @@ std::string Dump(const char* build, std::span<const ErrorTable> tables) {
   std::ostringstream out;
   for (const ErrorTable& table : tables) {
     std::size_t index = 0;
-    for (const ErrorEntry& row : table.rows) {
-      if (row.code == 0) break;
+    table.ForEachRow([&](const ErrorEntry& row) {
       std::string phases;
       for (std::size_t p = 0; p < kPhaseCount; ++p) {
         if (row.phases[p] != 0) phases += (phases.empty() ? "" : ",") + std::to_string(p);
@@ -41,7 +40,7 @@ std::string Dump(const char* build, std::span<const ErrorTable> tables) {
       out << build << " " << table.name << "[" << ++index << "] mask=" << mask << " code=" << Hex(row.code)
           << " phases=" << (phases.empty() ? "none" : phases) << " kind=" << row.dialogKind
           << " status=" << row.portStatus << " message=" << message << "\n";
-    }
+    });
   }
   return out.str();
 }
@@ -59,7 +58,7 @@ TEST(ErrorTables, EveryRowOfBothBuildsMatchesTheGoldenFile) {
 TEST(ErrorTables, RowCountsAndMessageWidths) {
   const auto count = [](const ErrorTable& t) {
     std::size_t n = 0;
-    while (t.rows[n].code != 0) ++n;
+    t.ForEachRow([&](const ErrorEntry&) { ++n; });
     return n;
   };
   const std::array<std::size_t, 5> tcpIp{46, 34, 0, 6, 8}, usb{46, 26, 0, 6, 5};
@@ -69,7 +68,10 @@ TEST(ErrorTables, RowCountsAndMessageWidths) {
   }
   for (const auto tables : {TcpIpErrorTables(), UsbErrorTables()}) {
     for (const ErrorTable& table : tables) {
-      for (const ErrorEntry& row : table.rows) EXPECT_LE(row.message.size(), kErrorMessageChars) << Hex(row.code);
+      table.ForEachRow([](const ErrorEntry& row) {
+        EXPECT_LT(row.code, 0);
+        EXPECT_LE(row.message.size(), kErrorMessageChars) << Hex(row.code);
+      });
     }
   }
 }
