@@ -1,5 +1,6 @@
 // The monitor's entry points: its start, port enumeration, the port and
 // document calls with their dispatch by port type, and the Xcv channel.
+#include "portmon/monitor/card_print.h"
 #include "portmon/monitor/monitor_calls_internal.h"
 
 #include "platform/clock/win32_time.h"
@@ -32,16 +33,6 @@ BOOL Fail(DWORD error) {
   SetLastError(error);
   return FALSE;
 }
-
-// Until the card print sequence is built a printer port cannot print.
-class UnbuiltCardSequence final : public CardSequence {
- public:
-  bool PrintCard(JobState& job) override {
-    job.cardOutcome = CardOutcome::kEndJob;
-    SetLastError(ERROR_NOT_SUPPORTED);
-    return false;
-  }
-};
 
 std::atomic<CardSequence*> gSequence{nullptr};
 std::atomic<HMODULE> gModule{nullptr};
@@ -177,11 +168,7 @@ auto Guarded(F&& f, decltype(f()) onException) noexcept -> decltype(f()) {
 
 }  // namespace
 
-CardSequence& CurrentCardSequence() {
-  static UnbuiltCardSequence unbuilt;
-  CardSequence* sequence = gSequence.load();
-  return sequence != nullptr ? *sequence : unbuilt;
-}
+CardSequence* TestCardSequence() { return gSequence.load(); }
 void SetCardSequence(CardSequence* sequence) { gSequence = sequence; }
 void SetMonitorModule(HMODULE module) { gModule = module; }
 HMODULE MonitorModule() { return gModule.load(); }
@@ -357,7 +344,12 @@ BOOL WritePort(HANDLE handle, BYTE* buffer, DWORD size, DWORD* written) {
         BOOL ok = TRUE;
         switch (port->documentPortType) {
           case 1: ok = WriteOutput(*port, buffer, size, written); break;
-          case 3: ok = ParseSpoolData(port->job, CurrentCardSequence(), std::span(buffer, size), *written); break;
+          case 3: {
+            PortCardSequence own(*port);
+            CardSequence* chosen = TestCardSequence();
+            ok = ParseSpoolData(port->job, chosen != nullptr ? *chosen : own, std::span(buffer, size), *written);
+            break;
+          }
           default: *written = size; break;  // discarded
         }
         if (port->property.ThroughputReport()) port->byteCount += *written;

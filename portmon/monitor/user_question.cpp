@@ -15,8 +15,6 @@ namespace {
 
 constexpr std::uint32_t kStatusLineMask = 0x7FFFFFFFu;
 constexpr DWORD kSessionFlags = 1;
-constexpr DWORD kSeverityError = 1;
-constexpr DWORD kSeverityInformation = 3;
 
 bool Watched(std::int32_t kind) {
   return kind == optui::kKindCancelWatched || kind == optui::kKindRetryCancelWatched;

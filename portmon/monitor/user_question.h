@@ -15,6 +15,10 @@
 
 namespace zk::portmon {
 
+// Severities of the port status set while asking and when done.
+inline constexpr DWORD kSeverityError = 1;
+inline constexpr DWORD kSeverityInformation = 3;
+
 // Between polls of an open question.
 inline constexpr std::uint32_t kQuestionPollMs = 100;
 // Before each session probe while a refused session is asked about.
