@@ -344,10 +344,11 @@ bool CardRun::EndCopy(std::int32_t answer, bool asked) {
 
 bool CardRun::Fail(ResultCode code) {
   std::int32_t answer = optui::kAnswerRetry;
-  const bool asked = code != 0;
-  if (asked) {
+  bool asked = false;
+  if (code != 0) {
     FailingStep step;
     answer = ReportError(port_, JobPhase::kPrinting, code, step);
+    asked = step.unanswered == 0;
   }
   if (answer == optui::kAnswerCancel) EjectCard(true);
   return EndCopy(answer, asked);
