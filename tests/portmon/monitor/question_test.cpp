@@ -98,7 +98,7 @@ class QuestionTest : public test::EmulatorTest {
 };
 
 std::string SetPort(int status, int severity) {
-  return "SetPortW port=NET1: status=" + std::to_string(status) + " text= severity=" + std::to_string(severity);
+  return "SetPortW port=NET1: status=" + std::to_string(status) + " text=(null) severity=" + std::to_string(severity);
 }
 
 TEST_F(QuestionTest, ShowPollsAndTheAnswerCancelDeletesTheJob) {
