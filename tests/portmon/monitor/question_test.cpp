@@ -219,5 +219,16 @@ TEST_F(QuestionTest, AFailedConnectIsAskedAtJobStartAndRetryReconnects) {
   EndPrinterJob(port_);
 }
 
+TEST_F(QuestionTest, AJobStartGivesUpAfterItsReconnects) {
+  emu::PrinterOptions options;
+  options.acceptSessions = false;
+  StartPrinter(options);
+  StartManager();
+  StartServer(optui::kAnswerRetry, 1);
+  EXPECT_FALSE(StartPrinterJob(port_));
+  EXPECT_EQ(Count("show"), kMaxReconnects + 1);
+  EXPECT_EQ(port_.connection, nullptr);
+}
+
 }  // namespace
 }  // namespace zk::portmon
