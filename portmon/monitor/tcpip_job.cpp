@@ -31,9 +31,6 @@ BOOL Refuse() {
 }  // namespace
 
 BOOL StartPrinterJob(PortRecord& port) {
-  port.job = JobState{};
-  port.job.usbHostAdapter = port.property.UsbHostAdapter();
-  port.job.usbTarget = port.property.UsbTarget();
   port.printerAddress = port.property.Ipv4();
   port.printerRecord = net::PrinterRecord{};
   port.sentUserName = UserName();
@@ -68,6 +65,9 @@ BOOL StartPrinterJob(PortRecord& port) {
     SetLastError(error);
     return FALSE;
   }
+  // The parser's start clears the job state.
+  port.job.usbHostAdapter = port.property.UsbHostAdapter();
+  port.job.usbTarget = port.property.UsbTarget();
   return TRUE;
 }
 

@@ -98,6 +98,7 @@ TEST_F(CommandLayerTest, JobStartConnectsAnnouncesWaitsAndTestsTheIdentity) {
   EXPECT_EQ(announcement->userName, port.sentUserName);
   EXPECT_FALSE(announcement->userName.empty());
   EXPECT_EQ(printer_->KeepAlives(), 3u);
+  EXPECT_EQ(printer_->SessionsOpened(), 1u);
 
   // In order: the announcement, three keep-alives, then the identity request
   // with the process's first request number.

@@ -98,7 +98,7 @@ class QuestionTest : public test::EmulatorTest {
 };
 
 std::string SetPort(int status, int severity) {
-  return "SetPortW port=NET1: status=" + std::to_string(status) + " text= severity=" + std::to_string(severity);
+  return "SetPortW port=NET1: status=" + std::to_string(status) + " text=(null) severity=" + std::to_string(severity);
 }
 
 TEST_F(QuestionTest, ShowPollsAndTheAnswerCancelDeletesTheJob) {
@@ -217,6 +217,17 @@ TEST_F(QuestionTest, AFailedConnectIsAskedAtJobStartAndRetryReconnects) {
   EXPECT_EQ(lines.front().substr(0, 11), "show kind=2");
   EXPECT_NE(lines.front().find("プリンタはビジー状態です"), std::string::npos);
   EndPrinterJob(port_);
+}
+
+TEST_F(QuestionTest, AJobStartGivesUpAfterItsReconnects) {
+  emu::PrinterOptions options;
+  options.acceptSessions = false;
+  StartPrinter(options);
+  StartManager();
+  StartServer(optui::kAnswerRetry, 1);
+  EXPECT_FALSE(StartPrinterJob(port_));
+  EXPECT_EQ(Count("show"), kMaxReconnects + 1);
+  EXPECT_EQ(port_.connection, nullptr);
 }
 
 }  // namespace
