@@ -309,13 +309,28 @@ std::uint32_t PrinterState::Sense() const {
 }
 
 void PrinterState::TransferLocked(bool secondSide) {
-  PrintedSide side;
-  side.card = cardNumber_;
-  side.secondSide = secondSide;
-  side.planes = std::move(film_[secondSide ? 1 : 0]);
+  auto film = std::move(film_[secondSide ? 1 : 0]);
   film_[secondSide ? 1 : 0].clear();
-  printed_.push_back(std::move(side));
   ++setup_.counters[2];
+  // The face the card shows the film now: a later pass on the same face
+  // (the overlay's own pass) lands on what is already there.
+  const bool face = turned_;
+  const auto same = std::find_if(printed_.begin(), printed_.end(), [&](const PrintedSide& p) {
+    return p.card == cardNumber_ && p.secondSide == face;
+  });
+  if (same == printed_.end()) {
+    printed_.push_back(PrintedSide{cardNumber_, face, std::move(film)});
+    return;
+  }
+  for (auto& [bit, data] : film) {
+    Bytes& held = same->planes[bit];
+    if (held.size() != data.size()) {
+      held = std::move(data);
+      continue;
+    }
+    for (std::size_t i = 0; i < data.size(); ++i) held[i] |= data[i];
+  }
+  std::rotate(same, same + 1, printed_.end());  // the side just printed is the last one
 }
 
 DeviceOutcome PrinterState::Execute(const DeviceRequest& request) {
@@ -514,6 +529,12 @@ std::uint32_t PrinterState::PasswordOperations() const {
 void PrinterState::SetDoorOpen(bool open) {
   const std::lock_guard lock(mutex_);
   setup_.doorOpen = open;
+}
+
+void PrinterState::SetErrorSense(std::uint32_t sense) {
+  const std::lock_guard lock(mutex_);
+  setup_.condition = sense == 0 ? std::uint8_t{0} : printer::kConditionError;
+  setup_.errorSense = sense;
 }
 
 }  // namespace zk::emu

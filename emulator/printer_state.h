@@ -103,6 +103,8 @@ class PrinterState {
   std::uint32_t PasswordOperations() const;
 
   void SetDoorOpen(bool open);
+  // A test's condition: commands fail with `sense` (0: the printer is ready).
+  void SetErrorSense(std::uint32_t sense);
   // Each side printed from now on is also written as a PNG into `folder`
   // (none when empty).
   void SetImageFolder(std::filesystem::path folder);

@@ -99,7 +99,7 @@ constexpr std::size_t RoundUp(std::size_t size, std::size_t alignment) {
 static_assert(sizeof(std::string_view) == sizeof(std::u16string_view));
 static_assert(sizeof(ProductBuild) ==
                   CountNames() * sizeof(std::u16string_view) +
-                      RoundUp(sizeof(MessageLanguages), alignof(ProductBuild)),
+                      RoundUp(sizeof(MessageLanguages) + sizeof(PortMonitorSettings), alignof(ProductBuild)),
               "every name of ProductBuild must be visited by ForEachName");
 
 }  // namespace detail

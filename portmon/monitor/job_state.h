@@ -64,6 +64,8 @@ struct JobState {
   std::uint32_t frontPanels = 0;
   std::uint32_t backPanels = 0;
   std::uint32_t encoders = 0;
+  // Whole-card repeats in a row that nobody was asked about.
+  std::uint32_t unaskedRepeats = 0;
 };
 
 }  // namespace zk::portmon

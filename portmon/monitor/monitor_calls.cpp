@@ -1,5 +1,6 @@
 // The monitor's entry points: its start, port enumeration, the port and
 // document calls with their dispatch by port type, and the Xcv channel.
+#include "portmon/monitor/card_print.h"
 #include "portmon/monitor/monitor_calls_internal.h"
 
 #include "platform/clock/win32_time.h"
@@ -12,6 +13,7 @@
 #include "portmon/monitor/file_port.h"
 #include "portmon/monitor/monitor_build.h"
 #include "portmon/monitor/port_registry.h"
+#include "portmon/monitor/printer_job.h"
 #include "portmon/monitor/spool_parser.h"
 #include "portmon/monitor/throughput_report.h"
 #include "portmon/monitor/version_code.h"
@@ -31,16 +33,6 @@ BOOL Fail(DWORD error) {
   SetLastError(error);
   return FALSE;
 }
-
-// Until the card print sequence is built a printer port cannot print.
-class UnbuiltCardSequence final : public CardSequence {
- public:
-  bool PrintCard(JobState& job) override {
-    job.cardOutcome = CardOutcome::kEndJob;
-    SetLastError(ERROR_NOT_SUPPORTED);
-    return false;
-  }
-};
 
 std::atomic<CardSequence*> gSequence{nullptr};
 std::atomic<HMODULE> gModule{nullptr};
@@ -97,9 +89,13 @@ BOOL StartJob(PortRecord& port) {
       port.byteCount = 0;
     }
   } else if (port.documentPortType == static_cast<std::uint32_t>(PortType::kPrinter)) {
+#if defined(ZK_MONITOR_USB)
     if (!StartParserJob(port.job)) return FALSE;
     port.job.usbHostAdapter = port.property.UsbHostAdapter();
     port.job.usbTarget = port.property.UsbTarget();
+#else
+    if (!StartPrinterJob(port)) return FALSE;
+#endif
   }
   port.flags |= kDocumentActive;
   return TRUE;
@@ -127,7 +123,11 @@ BOOL EndJob(PortRecord& port) {
     port.outputFd = -1;
     port.outputOpen = false;
   } else if (port.documentPortType == static_cast<std::uint32_t>(PortType::kPrinter)) {
+#if defined(ZK_MONITOR_USB)
     EndParserJob(port.job);
+#else
+    EndPrinterJob(port);
+#endif
   }
   if (port.printer != nullptr) {
     HANDLE token = RevertToPrinterSelf();
@@ -168,11 +168,7 @@ auto Guarded(F&& f, decltype(f()) onException) noexcept -> decltype(f()) {
 
 }  // namespace
 
-CardSequence& CurrentCardSequence() {
-  static UnbuiltCardSequence unbuilt;
-  CardSequence* sequence = gSequence.load();
-  return sequence != nullptr ? *sequence : unbuilt;
-}
+CardSequence* TestCardSequence() { return gSequence.load(); }
 void SetCardSequence(CardSequence* sequence) { gSequence = sequence; }
 void SetMonitorModule(HMODULE module) { gModule = module; }
 HMODULE MonitorModule() { return gModule.load(); }
@@ -348,7 +344,12 @@ BOOL WritePort(HANDLE handle, BYTE* buffer, DWORD size, DWORD* written) {
         BOOL ok = TRUE;
         switch (port->documentPortType) {
           case 1: ok = WriteOutput(*port, buffer, size, written); break;
-          case 3: ok = ParseSpoolData(port->job, CurrentCardSequence(), std::span(buffer, size), *written); break;
+          case 3: {
+            PortCardSequence own(*port);
+            CardSequence* chosen = TestCardSequence();
+            ok = ParseSpoolData(port->job, chosen != nullptr ? *chosen : own, std::span(buffer, size), *written);
+            break;
+          }
           default: *written = size; break;  // discarded
         }
         if (port->property.ThroughputReport()) port->byteCount += *written;

@@ -35,9 +35,10 @@ DWORD RunXcvCommand(XcvHandle& handle, std::u16string_view command, const BYTE* 
 // ERROR_INVALID_PARAMETER), running as the spooler for the call.
 BOOL SetPortStatus(PortRecord& port, DWORD status, DWORD severity);
 
-// The card sequence printer ports use; tests put in their own.
-CardSequence& CurrentCardSequence();
-void SetCardSequence(CardSequence* sequence);  // null: the built-in one
+// A card sequence a test puts in place of the printer port's own (null:
+// each port prints with its own).
+CardSequence* TestCardSequence();
+void SetCardSequence(CardSequence* sequence);
 
 // The module of the monitor library (for its strings).
 void SetMonitorModule(HMODULE module);

@@ -1,5 +1,7 @@
 // zkspool: sets printers up in the current sysroot ($ZK_ROOT) and shows
 // their printer data. Exit codes: 0 done, 1 the spooler refused, 2 usage.
+#include <arpa/inet.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
@@ -15,6 +17,7 @@
 #include <vector>
 
 #include "platform/loader/library_name.h"
+#include "platform/net/net_settings.h"
 #include "platform/spooler/monitor_host.h"
 #include "platform/osversion/osversion.h"
 #include "portmon/monitor/port_property.h"
@@ -45,7 +48,8 @@ constexpr const char* kUsageText =
     "  set-data NAME VALUE (--file FILE | --dword N)\n"
     "  add-monitor NAME --library WINDOWS-PATH\n"
     "  add-port MONITOR PORT [--type null|file|printer] [--folder F] [--prefix P] [--extension E]\n"
-    "           [--report on|off]  (through the monitor's Xcv channel)\n"
+    "           [--report on|off] [--address A.B.C.D]  (through the monitor's Xcv channel)\n"
+    "  set-net-ports --tcp N --udp N --local-udp N  (the printers' ports on this sysroot)\n"
     "  list-ports\n"
     "  set-port PRINTER PORT\n"
     "The sysroot is $ZK_ROOT.\n";
@@ -291,6 +295,26 @@ zk::portmon::PortProperty NewPortProperty() {
   return PortProperty(bytes);
 }
 
+int SetNetPortsCommand(const Arguments& a) {
+  zk::net::NetSettings settings = zk::net::CurrentNetSettings();
+  const auto port = [&](const char* name, std::uint16_t& into) {
+    const auto found = a.options.find(name);
+    if (found == a.options.end()) return true;
+    unsigned long value = 0;
+    const auto [end, error] = std::from_chars(found->second.data(), found->second.data() + found->second.size(), value);
+    if (error != std::errc() || end != found->second.data() + found->second.size() || value == 0 || value > 0xFFFF) {
+      return false;
+    }
+    into = static_cast<std::uint16_t>(value);
+    return true;
+  };
+  if (!port("--tcp", settings.printerTcpPort) || !port("--udp", settings.printerUdpPort) ||
+      !port("--local-udp", settings.localUdpPort)) {
+    return Usage("a port is 1..65535");
+  }
+  return zk::net::SetNetSettings(settings) ? kDone : Refused("set-net-ports", 0);
+}
+
 int AddPortCommand(const Arguments& a) {
   if (a.positional.size() != 2) return Usage("add-port takes a monitor name and a port name");
   const auto monitor = Wide(a.positional[0]);
@@ -318,6 +342,11 @@ int AddPortCommand(const Arguments& a) {
     return Usage("--extension is too long");
   }
   if (const auto report = Option(a, "--report")) config.property.SetThroughputReport(*report == u"on");
+  if (const auto address = a.options.find("--address"); address != a.options.end()) {
+    in_addr parsed{};
+    if (::inet_pton(AF_INET, address->second.c_str(), &parsed) != 1) return Usage("--address is A.B.C.D");
+    config.property.SetIpv4(ntohl(parsed.s_addr));
+  }
   auto record = zk::portmon::EncodeXcvPortConfig(config);
   if (!record) return Usage("the port name is too long");
   const std::u16string object = u",XcvMonitor " + *monitor;
@@ -372,7 +401,8 @@ int main(int argc, char** argv) {
       {"show-data", {}, ShowDataCommand},
       {"set-data", {"--file", "--dword"}, SetDataCommand},
       {"add-monitor", {"--library"}, AddMonitorCommand},
-      {"add-port", {"--type", "--folder", "--prefix", "--extension", "--report"}, AddPortCommand},
+      {"add-port", {"--type", "--folder", "--prefix", "--extension", "--report", "--address"}, AddPortCommand},
+      {"set-net-ports", {"--tcp", "--udp", "--local-udp"}, SetNetPortsCommand},
       {"list-ports", {}, ListPortsCommand},
       {"set-port", {}, SetPortCommand},
   };

@@ -19,7 +19,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr char16_t kPrinter[] = u"Card Printer";
 
 std::int64_t UtcMs(int year, int month, int day, int hour, int minute, int second) {
   std::tm t{};
@@ -48,31 +47,6 @@ class DespoolTest : public MonitorTest {
     const auto host = sysroot::HostPath(windowsFolder);
     fs::create_directories(*host);
     return *host;
-  }
-
-  void AddPrinterOn(std::u16string_view port, DWORD attributes = PRINTER_ATTRIBUTE_LOCAL) const {
-    spooler::PrinterSetup setup;
-    setup.name = kPrinter;
-    setup.attributes = attributes;
-    ASSERT_EQ(spooler::AddPrinter(setup), ERROR_SUCCESS);
-    ASSERT_EQ(spooler::SetPrinterPort(kPrinter, port), ERROR_SUCCESS);
-  }
-
-  // Spools one job with these bytes and waits for its despooling.
-  static DWORD PrintJob(const std::string& bytes) {
-    HANDLE printer = nullptr;
-    EXPECT_TRUE(OpenPrinterW(kPrinter, &printer, nullptr));
-    std::u16string name = u"Card";
-    DOC_INFO_1W info{name.data(), nullptr, nullptr};
-    const DWORD job = StartDocPrinterW(printer, 1, reinterpret_cast<BYTE*>(&info));
-    EXPECT_NE(job, 0u);
-    DWORD written = 0;
-    std::string data = bytes;
-    EXPECT_TRUE(WritePrinter(printer, data.data(), static_cast<DWORD>(data.size()), &written));
-    EXPECT_TRUE(EndDocPrinter(printer));
-    ClosePrinter(printer);
-    spooler::WaitForDespool();
-    return job;
   }
 
   static std::vector<std::string> Events() { return spooler::ReadMonitorEvents(); }

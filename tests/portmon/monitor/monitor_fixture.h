@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "platform/spooler/monitor_events.h"
+#include "platform/spooler/jobs.h"
 #include "platform/spooler/monitor_host.h"
+#include "platform/spooler/printer_admin.h"
 #include "platform/spooler/spooler.h"
 #include "platform/sysroot/sysroot.h"
 #include "platform/win32/errors.h"
@@ -45,6 +47,9 @@ inline std::vector<std::uint8_t> ConfigBytes(std::u16string_view name, const Por
   return bytes ? std::vector<std::uint8_t>(bytes->begin(), bytes->end()) : std::vector<std::uint8_t>{};
 }
 
+// The printer the monitor tests print on.
+inline constexpr char16_t kPrinter[] = u"Card Printer";
+
 class MonitorTest : public zk::test::TempSysrootTest {
  protected:
   void SetUp() override {
@@ -55,6 +60,31 @@ class MonitorTest : public zk::test::TempSysrootTest {
     spooler::WaitForDespool();
     spooler::SetDespoolOptions({});
     spooler::SetCallerIsAdministrator(true);
+  }
+
+  void AddPrinterOn(std::u16string_view port, DWORD attributes = PRINTER_ATTRIBUTE_LOCAL) const {
+    spooler::PrinterSetup setup;
+    setup.name = kPrinter;
+    setup.attributes = attributes;
+    ASSERT_EQ(spooler::AddPrinter(setup), ERROR_SUCCESS);
+    ASSERT_EQ(spooler::SetPrinterPort(kPrinter, port), ERROR_SUCCESS);
+  }
+
+  // Spools one job with these bytes and waits for its despooling.
+  static DWORD PrintJob(const std::string& bytes) {
+    HANDLE printer = nullptr;
+    EXPECT_TRUE(OpenPrinterW(kPrinter, &printer, nullptr));
+    std::u16string name = u"Card";
+    DOC_INFO_1W info{name.data(), nullptr, nullptr};
+    const DWORD job = StartDocPrinterW(printer, 1, reinterpret_cast<BYTE*>(&info));
+    EXPECT_NE(job, 0u);
+    DWORD written = 0;
+    std::string data = bytes;
+    EXPECT_TRUE(WritePrinter(printer, data.data(), static_cast<DWORD>(data.size()), &written));
+    EXPECT_TRUE(EndDocPrinter(printer));
+    ClosePrinter(printer);
+    spooler::WaitForDespool();
+    return job;
   }
 
   // One Xcv exchange on a fresh handle of ",XcvMonitor NAME" or ",XcvPort NAME".

@@ -96,6 +96,15 @@ class StreamBuilder {
     writer_.WriteJobHeader(p);
     return *this;
   }
+  StreamBuilder& Job(const spool::JobParameters& parameters) {
+    writer_.WriteJobHeader(parameters);
+    return *this;
+  }
+  StreamBuilder& Overlay(std::uint8_t fill, std::uint32_t parameter) {
+    const std::vector<std::uint8_t> plane(spool::kPlaneBytes, fill);
+    writer_.WriteRecord(SpoolRecordType::REC_PLANE_OVERLAY, plane, parameter);
+    return *this;
+  }
   StreamBuilder& Plane(SpoolRecordType type, std::uint8_t fill = 0x40) {
     const std::vector<std::uint8_t> plane(spool::kPlaneBytes, fill);
     writer_.WriteRecord(type, plane, type == SpoolRecordType::REC_PLANE_OVERLAY ? 0x0201 : 0);

@@ -1,0 +1,126 @@
+// The sample card printed end to end as real processes: the application
+// through the driver and the spooler to a TCP/IP port of the monitor, the
+// monitor through the network library to the emulated printer (in this
+// process, on its own loopback ports). The printer's exchange is compared
+// with a committed golden log, and the planes it laid on the card with the
+// planes of the driver's spool file.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "driver/settings/driver_settings.h"
+#include "platform/sysroot/sysroot.h"
+#include "platform/text/utf.h"
+#include "product/product_build.h"
+#include "spoolstream/spool_reader.h"
+#include "tests/printeraccess/netlib/emulator_fixture.h"
+#include "tests/support/child_process.h"
+
+namespace zk::portmon::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kPrinter = text::Narrow(product::CurrentBuild().shown.model);
+const std::string kDriver = text::Narrow(product::CurrentBuild().shown.driverTitle);
+const std::string kDriverFile = text::Narrow(product::CurrentBuild().files.graphicsDriver) + ".DLL";
+const std::string kMonitor = text::Narrow(product::CurrentBuild().tcpIp.monitorName);
+const std::string kMonitorFile =
+    "C:\\Windows\\System32\\" + text::Narrow(product::CurrentBuild().files.tcpIpMonitor) + ".DLL";
+
+std::vector<std::uint8_t> ReadBytes(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// The exchange without what differs from run to run (session values,
+// request numbers): one "DIR CLASS.CODE note" line per message.
+std::string Exchange(const std::vector<emu::LogEntry>& entries) {
+  std::ostringstream out;
+  for (const auto& e : entries) {
+    if (e.transport != emu::LogEntry::Transport::kTcp) continue;
+    char head[32];
+    std::snprintf(head, sizeof head, "%s %02X.%u", e.direction == emu::LogEntry::Direction::kIn ? "in " : "out",
+                  unsigned{e.messageClass}, unsigned{e.code});
+    out << head << (e.note.empty() ? "" : " " + e.note) << "\n";
+  }
+  return out.str();
+}
+
+class CardPathTest : public zk::test::EmulatorTest {
+ protected:
+  static void Ok(const char* program, const std::vector<std::string>& arguments) {
+    const auto result = zk::test::RunChild(program, arguments);
+    ASSERT_TRUE(result.has_value()) << program;
+    ASSERT_EQ(result->exitCode, 0) << program << " " << arguments.front() << "\n" << result->output;
+  }
+};
+
+TEST_F(CardPathTest, TheSampleCardIsPrintedOnTheEmulatedPrinter) {
+  emu::PrinterOptions options;
+  options.setup.ribbonKind = emu::ribbon::kYmckUv;  // the overlay panel the card needs
+  StartPrinter(options);
+  const std::string address = "127.0.0.1";
+  Ok(ZKSPOOL_PATH, {"add-driver", kDriver, "--driver-file", kDriverFile, "--copy-from", ZK_DRIVER_BUILD_DIR});
+  Ok(ZKSPOOL_PATH, {"add-monitor", kMonitor, "--library", kMonitorFile});
+  Ok(ZKSPOOL_PATH, {"add-port", kMonitor, "ZKNET1", "--type", "printer", "--address", address});
+  Ok(ZKSPOOL_PATH, {"add-printer", kPrinter, "--driver", kDriver, "--attributes", "0x140"});
+  Ok(ZKSPOOL_PATH, {"set-port", kPrinter, "ZKNET1"});
+  const auto devmode = (sysroot_.Path() / "devmode.bin").string();
+  const auto value = (sysroot_.Path() / "private.bin").string();
+  Ok(ZKDEVMODE_PATH, {kPrinter, "--raw-devmode", devmode, "--raw-private", value});
+  Ok(ZKSPOOL_PATH, {"set-devmode", kPrinter, devmode});
+  Ok(ZKSPOOL_PATH, {"set-data", kPrinter, text::Narrow(settings::kPrivateDevmodeValueName), "--file", value});
+
+  const auto printed = zk::test::RunChild(ZKCARDAPP_PATH, {"--printer", kPrinter});
+  ASSERT_TRUE(printed.has_value());
+  ASSERT_EQ(printed->exitCode, 0) << printed->output;
+  const std::string marker = "spool file: ";
+  const auto at = printed->output.find(marker);
+  ASSERT_NE(at, std::string::npos) << printed->output;
+  const fs::path spoolFile =
+      printed->output.substr(at + marker.size(), printed->output.find('\n', at) - at - marker.size());
+
+  // The planes of each side as the driver wrote them: record type to bytes.
+  std::vector<std::map<spool::SpoolRecordType, std::vector<std::uint8_t>>> spooled(1);
+  const auto stream = ReadBytes(spoolFile);
+  ASSERT_FALSE(spool::ReadSpoolStream(stream, [&](const spool::SpoolRecordView& record) {
+    if (record.header.type == spool::SpoolRecordType::REC_END_OF_SIDE) spooled.emplace_back();
+    if (record.payload.size() == spool::kPlaneBytes) {
+      spooled.back()[record.header.type].assign(record.payload.begin(), record.payload.end());
+    }
+  }));
+  ASSERT_GE(spooled.size(), 2u);
+
+  const std::map<std::uint8_t, spool::SpoolRecordType> kPlaneOfBit{
+      {1, spool::SpoolRecordType::REC_PLANE_Y},     {2, spool::SpoolRecordType::REC_PLANE_M},
+      {4, spool::SpoolRecordType::REC_PLANE_C},     {8, spool::SpoolRecordType::REC_PLANE_K},
+      {64, spool::SpoolRecordType::REC_PLANE_OVERLAY}, {32, spool::SpoolRecordType::REC_PLANE_MASK}};
+  const auto sides = printer_->State().PrintedSides();
+  ASSERT_EQ(sides.size(), 2u);
+  for (std::size_t s = 0; s < 2; ++s) {
+    SCOPED_TRACE(s);
+    std::map<spool::SpoolRecordType, std::vector<std::uint8_t>> received;
+    for (const auto& [bit, data] : sides[s].planes) received[kPlaneOfBit.at(bit)] = data;
+    EXPECT_TRUE(received == spooled[s]) << "planes on side " << s + 1 << " differ from the spool file's";
+  }
+  EXPECT_EQ(printer_->State().Counters()[0], 1u);  // one card out
+  EXPECT_FALSE(printer_->State().CardTracks().empty());
+
+  const std::string golden = std::string(ZK_TEST_DATA_DIR) + "/golden/sample_card.log";
+  const std::string exchange = Exchange(printer_->Log().Entries());
+  if (std::getenv("ZK_UPDATE_GOLDEN") != nullptr) std::ofstream(golden) << exchange;
+  std::ifstream in(golden);
+  std::stringstream expected;
+  expected << in.rdbuf();
+  EXPECT_EQ(exchange, expected.str());
+}
+
+}  // namespace
+}  // namespace zk::portmon::test
