@@ -1,9 +1,11 @@
 // The manager program: "-service" serves the registration pipe until it is
 // stopped (SIGTERM or SIGINT); "-uimanage" is the instance started in each
-// user's session; "-install" and "-remove" set the service up or remove it.
+// user's session, which runs the option-UI listener's host; "-install" and
+// "-remove" set the service up or remove it.
 #include "platform/sync/event.h"
 #include "platform/text/utf.h"
 #include "portmon/manager/manager_service.h"
+#include "portmon/manager/ui_manage.h"
 #include "product/product_build.h"
 
 #include <signal.h>
@@ -56,10 +58,7 @@ int main(int argc, char** argv) {
   if (argc != 2) return Usage();
   const std::string_view command = argv[1];
   if (command == "-service") return Serve();
-  if (command == "-uimanage") {
-    std::fprintf(stderr, "the option-UI listener host is not available in this build\n");
-    return 1;
-  }
+  if (command == "-uimanage") return zk::manager::RunUiManage();
   if (command == "-install" || command == "-remove") {
     std::fprintf(stderr, "service set-up is not available in this build\n");
     return 1;
