@@ -81,7 +81,9 @@ NetworkPrinter::NetworkPrinter(PrinterOptions options)
     : options_(std::move(options)),
       log_(options_.logFile),
       state_(options_.state ? options_.state
-                            : std::make_shared<PrinterState>(options_.setup, options_.identity.name)) {}
+                            : std::make_shared<PrinterState>(options_.setup, options_.identity.name)) {
+  if (!options_.imageFolder.empty()) state_->SetImageFolder(options_.imageFolder);
+}
 
 std::unique_ptr<NetworkPrinter> NetworkPrinter::Start(PrinterOptions options, std::string& problem) {
   if (!net::IsLoopback(options.address)) {

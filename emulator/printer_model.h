@@ -41,6 +41,8 @@ struct PrinterOptions {
   // Tests: keep the bytes of every message taken, in memory only (they may
   // hold secrets, so they never reach the log).
   bool keepReceived = false;
+  // Each side printed is written as a PNG into this folder (none when empty).
+  std::filesystem::path imageFolder;
 };
 
 inline constexpr std::size_t kRecordSerialSize = 14;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "emulator/side_images.h"
 #include "platform/codec/big_endian.h"
 #include "printeraccess/netlib/magnetic_tracks.h"
 #include "printeraccess/netlib/reply.h"
@@ -317,9 +318,29 @@ void PrinterState::TransferLocked(bool secondSide) {
   ++setup_.counters[2];
 }
 
-DeviceOutcome PrinterState::Execute(const DeviceRequest& r) {
-  using net::DeviceCommand;
+DeviceOutcome PrinterState::Execute(const DeviceRequest& request) {
+  std::optional<PrintedSide> printed;
+  std::filesystem::path folder;
+  DeviceOutcome out;
+  {
+    const std::lock_guard lock(mutex_);
+    out = ExecuteLocked(request, printed);
+    folder = imageFolder_;
+  }
+  // The image is written outside the lock: other fronts go on meanwhile.
+  if (printed && !folder.empty()) {
+    if (const auto problem = WritePrintedSide(folder, *printed)) out.note += ", image not written: " + *problem;
+  }
+  return out;
+}
+
+void PrinterState::SetImageFolder(std::filesystem::path folder) {
   const std::lock_guard lock(mutex_);
+  imageFolder_ = std::move(folder);
+}
+
+DeviceOutcome PrinterState::ExecuteLocked(const DeviceRequest& r, std::optional<PrintedSide>& printed) {
+  using net::DeviceCommand;
   DeviceOutcome out;
   if (const std::uint32_t sense = SenseLocked(); sense != 0) {
     out.sense = sense;
@@ -388,6 +409,7 @@ DeviceOutcome PrinterState::Execute(const DeviceRequest& r) {
       // when there is one waiting, else the first's.
       const bool second = !film_[1].empty();
       TransferLocked(second);
+      printed = printed_.back();
       if (turn) turned_ = !turned_;
       if (r.parameter == net::kTransferRetransferEject) {
         cardIn_ = false;
@@ -492,6 +514,12 @@ std::uint32_t PrinterState::PasswordOperations() const {
 void PrinterState::SetDoorOpen(bool open) {
   const std::lock_guard lock(mutex_);
   setup_.doorOpen = open;
+}
+
+void PrinterState::SetErrorSense(std::uint32_t sense) {
+  const std::lock_guard lock(mutex_);
+  setup_.condition = sense == 0 ? std::uint8_t{0} : printer::kConditionError;
+  setup_.errorSense = sense;
 }
 
 }  // namespace zk::emu

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdint>
+#include <filesystem>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -102,12 +103,18 @@ class PrinterState {
   std::uint32_t PasswordOperations() const;
 
   void SetDoorOpen(bool open);
+  // A test's condition: commands fail with `sense` (0: the printer is ready).
+  void SetErrorSense(std::uint32_t sense);
+  // Each side printed from now on is also written as a PNG into `folder`
+  // (none when empty).
+  void SetImageFolder(std::filesystem::path folder);
 
  private:
   std::optional<Bytes> PropertyValue(std::uint8_t id) const;
   std::optional<Bytes> StatusValue(std::uint8_t id) const;
   std::uint32_t CheckSetting(std::uint8_t id, std::span<const std::uint8_t> value) const;
   void ApplySetting(std::uint8_t id, std::span<const std::uint8_t> value, bool save);
+  DeviceOutcome ExecuteLocked(const DeviceRequest& request, std::optional<PrintedSide>& printed);
   std::uint32_t SenseLocked() const;
   void TransferLocked(bool secondSide);
 
@@ -129,6 +136,7 @@ class PrinterState {
   std::map<std::uint8_t, Bytes> tables_;
   std::vector<PrintedSide> printed_;
   std::uint32_t passwordOperations_ = 0;
+  std::filesystem::path imageFolder_;
 };
 
 }  // namespace zk::emu

@@ -33,6 +33,8 @@ constexpr const char* kUsage =
     "  --refuse             refuse every session\n"
     "  --waits N            answer a job announcement with wait N times before the go-ahead\n"
     "  --log FILE           append the command log (one JSON object a line) to FILE\n"
+    "  --images DIR         write each card side printed as a PNG into DIR\n"
+    "                       (card-NNNN-side-S.png; with several printers, DIR/A.B.C.D/)\n"
     "  --setup FILE         start-up settings and state of the printers, FILE holding\n"
     "%s"
     "  --fault FAULT        add a fault to the script (repeatable), FAULT being\n"
@@ -100,6 +102,8 @@ int main(int argc, char** argv) {
       options.identity.name = value;
     } else if (arg == "--serial") {
       options.identity.serial = value;
+    } else if (arg == "--images") {
+      options.imageFolder = value;
     } else if (arg == "--setup") {
       if (!ReadSetup(argv[i], options.setup)) return 2;
     } else if (arg == "--log") {
@@ -134,6 +138,10 @@ int main(int argc, char** argv) {
       one.tcpPort = printers.front()->TcpPort();
       one.udpPort = printers.front()->UdpPort();
       if (!one.logFile.empty()) one.logFile += "." + std::to_string(printers.size());
+    }
+    if (addresses.size() > 1 && !one.imageFolder.empty()) {
+      one.imageFolder /= std::to_string(address[0]) + "." + std::to_string(address[1]) + "." +
+                         std::to_string(address[2]) + "." + std::to_string(address[3]);
     }
     std::string problem;
     auto printer = zk::emu::NetworkPrinter::Start(std::move(one), problem);

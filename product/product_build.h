@@ -8,6 +8,8 @@
 // File names stand without their extension unless a field says otherwise.
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <string_view>
 
 namespace zk::product {
@@ -133,6 +135,13 @@ struct CertificateProgramSetting {
   std::string_view defaultPath;  // the Debian package's program
 };
 
+// The port monitors' settings that are not names.
+struct PortMonitorSettings {
+  // A printer whose 8-byte identity equals this value is refused as not
+  // found (an identity never written reads as all ones).
+  std::array<std::uint8_t, 8> refusedIdentity{0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+};
+
 struct ProductBuild {
   ShownNames shown;
   PortMonitorNames tcpIp;
@@ -142,6 +151,7 @@ struct ProductBuild {
   FileNames files;
   CertificateProgramSetting certificateProgram;
   MessageLanguages languages;
+  PortMonitorSettings monitorSettings;
 };
 
 // The maker's build.

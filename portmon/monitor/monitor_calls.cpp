@@ -12,6 +12,7 @@
 #include "portmon/monitor/file_port.h"
 #include "portmon/monitor/monitor_build.h"
 #include "portmon/monitor/port_registry.h"
+#include "portmon/monitor/printer_job.h"
 #include "portmon/monitor/spool_parser.h"
 #include "portmon/monitor/throughput_report.h"
 #include "portmon/monitor/version_code.h"
@@ -97,9 +98,13 @@ BOOL StartJob(PortRecord& port) {
       port.byteCount = 0;
     }
   } else if (port.documentPortType == static_cast<std::uint32_t>(PortType::kPrinter)) {
+#if defined(ZK_MONITOR_USB)
     if (!StartParserJob(port.job)) return FALSE;
     port.job.usbHostAdapter = port.property.UsbHostAdapter();
     port.job.usbTarget = port.property.UsbTarget();
+#else
+    if (!StartPrinterJob(port)) return FALSE;
+#endif
   }
   port.flags |= kDocumentActive;
   return TRUE;
@@ -127,7 +132,11 @@ BOOL EndJob(PortRecord& port) {
     port.outputFd = -1;
     port.outputOpen = false;
   } else if (port.documentPortType == static_cast<std::uint32_t>(PortType::kPrinter)) {
+#if defined(ZK_MONITOR_USB)
     EndParserJob(port.job);
+#else
+    EndPrinterJob(port);
+#endif
   }
   if (port.printer != nullptr) {
     HANDLE token = RevertToPrinterSelf();

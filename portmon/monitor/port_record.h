@@ -56,7 +56,8 @@ struct PortRecord {
 
   // The printer port's job.
   JobState job;
-  std::uint32_t printerAddress = 0;
+  std::uint32_t printerAddress = 0;  // IPv4, first octet in the most significant byte
+  void* connection = nullptr;        // the TCP/IP build's printer connection for the document
   net::PrinterRecord printerRecord;
   std::u16string sentUserName;
   std::u16string sentDocumentName;

@@ -3,6 +3,7 @@
 #include "platform/spooler/monitor_calls.h"
 #include "platform/sysroot/sysroot.h"
 #include "platform/win32/errors.h"
+#include "platform/win32/limits.h"
 #include "platform/win32/last_error.h"
 #include "portmon/monitor/monitor_build.h"
 #include "portmon/monitor/win32_file_errors.h"
@@ -22,6 +23,8 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr std::u16string_view kFolderSuffix = u"JOBS";
+// GetTempPathW's longest answer, in characters.
+constexpr DWORD kMaxTempPath = kMaxPathChars;
 
 std::optional<fs::path> Host(const std::u16string& windowsPath) { return sysroot::HostPath(windowsPath); }
 

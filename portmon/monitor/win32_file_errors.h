@@ -7,9 +7,6 @@
 
 namespace zk::portmon {
 
-// GetTempPathW's longest answer, in characters.
-inline constexpr unsigned kMaxTempPath = 260;
-
 constexpr DWORD Win32ErrorOf(int error) {
   switch (error) {
     case EEXIST: return ERROR_FILE_EXISTS;

@@ -14,17 +14,9 @@
 
 namespace zk::rt {
 
-// Never destroyed: delivery threads may still look handles up while the
-// process exits.
-LiveRecords<ServerRecord>& Servers() {
-  static auto* servers = new LiveRecords<ServerRecord>;
-  return *servers;
-}
+LiveRecords<ServerRecord>& Servers() { return ImmortalRecords<ServerRecord>(); }
 
-LiveRecords<MessageRecord>& Messages() {
-  static auto* messages = new LiveRecords<MessageRecord>;
-  return *messages;
-}
+LiveRecords<MessageRecord>& Messages() { return ImmortalRecords<MessageRecord>(); }
 
 namespace {
 
@@ -120,7 +112,7 @@ int Dispatch(OU_PIPE_CLINENT_INFO_tag*, BYTE* request, DWORD requestLength, BYTE
     std::lock_guard messageLock(message->lock);
     if (message->answered) {
       replyBytes = static_cast<DWORD>(message->reply.size());
-      std::memcpy(reply + kAnswerHeaderSize, message->reply.data(), replyBytes);
+      if (replyBytes != 0) std::memcpy(reply + kAnswerHeaderSize, message->reply.data(), replyBytes);
     }
   } else {
     answer.result = kSystemCallFailed;

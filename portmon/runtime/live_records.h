@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <new>
 
 namespace zk::rt {
 
@@ -50,5 +51,15 @@ class LiveRecords {
   mutable std::mutex lock_;
   std::map<const void*, std::shared_ptr<Record>> records_;
 };
+
+// A process-wide registry that is never destroyed (delivery threads may
+// still look handles up while the process exits), kept in static storage so
+// that unloading the library leaves no heap block behind.
+template <class Record>
+LiveRecords<Record>& ImmortalRecords() {
+  alignas(LiveRecords<Record>) static unsigned char storage[sizeof(LiveRecords<Record>)];
+  static LiveRecords<Record>* records = new (storage) LiveRecords<Record>;
+  return *records;
+}
 
 }  // namespace zk::rt

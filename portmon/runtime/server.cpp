@@ -182,7 +182,11 @@ extern "C" BOOL RtouResponseMessage(HANDLE serverHandle, HANDLE messageHandle, c
   if (length > message->replyCapacity) return entry.Fail(kBadReply);
   if (message->answered || message->closed) return entry.Fail(kNoReplyExpected);
   const auto* bytes = static_cast<const BYTE*>(data);
-  message->reply.assign(bytes, bytes + length);
+  if (length == 0) {
+    message->reply.clear();
+  } else {
+    message->reply.assign(bytes, bytes + length);
+  }
   message->answered = true;
   if (!SetEvent(message->answeredEvent)) return entry.Fail(kSystemCallFailed);
   return entry.Succeed();

@@ -38,10 +38,7 @@ struct SessionRecord {
   bool Intact() const { return magic1 == kMagic1 && size == sizeof(SessionRecord) && magic2 == kMagic2; }
 };
 
-LiveRecords<SessionRecord>& Sessions() {
-  static auto* sessions = new LiveRecords<SessionRecord>;  // never destroyed, as the servers'
-  return *sessions;
-}
+LiveRecords<SessionRecord>& Sessions() { return ImmortalRecords<SessionRecord>(); }
 
 std::u16string Text(const WCHAR* text) { return text == nullptr ? std::u16string() : std::u16string(text); }
 

@@ -23,7 +23,7 @@ void SendWindowBlock(HWND window, UINT messageId, void* message, const BYTE* pay
   const std::size_t size = payloadLength == 0 ? 1 : payloadLength;
   void* low = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_32BIT, -1, 0);
   if (low == MAP_FAILED) return;
-  std::memcpy(low, payload, payloadLength);
+  if (payloadLength != 0) std::memcpy(low, payload, payloadLength);
   std::uint8_t block[kRtouWindowBlockX86];
   Store(block, 0, 4, reinterpret_cast<std::uintptr_t>(message));
   Store(block, 4, 4, reinterpret_cast<std::uintptr_t>(low));

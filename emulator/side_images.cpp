@@ -1,0 +1,46 @@
+#include "emulator/side_images.h"
+
+#include <cstdio>
+
+#include "printeraccess/netlib/request_messages.h"
+#include "tools/zkplanes/card_images.h"
+
+namespace zk::emu {
+
+namespace {
+
+// The plane bit of each image the composition takes.
+std::optional<spool::SpoolRecordType> RecordTypeOf(std::uint8_t planeBit) {
+  switch (planeBit) {
+    case net::kPlaneYellow: return spool::SpoolRecordType::REC_PLANE_Y;
+    case net::kPlaneMagenta: return spool::SpoolRecordType::REC_PLANE_M;
+    case net::kPlaneCyan: return spool::SpoolRecordType::REC_PLANE_C;
+    case net::kPlaneBlack: return spool::SpoolRecordType::REC_PLANE_K;
+    case net::kPlaneOverlay: return spool::SpoolRecordType::REC_PLANE_OVERLAY;
+    case net::kPlaneMask: return spool::SpoolRecordType::REC_PLANE_MASK;
+    default: return std::nullopt;
+  }
+}
+
+}  // namespace
+
+std::string PrintedSideFileName(const PrintedSide& side) {
+  char name[64];
+  std::snprintf(name, sizeof name, "card-%04u-side-%d.png", side.card, side.secondSide ? 2 : 1);
+  return name;
+}
+
+std::optional<std::string> WritePrintedSide(const std::filesystem::path& folder, const PrintedSide& side) {
+  planes::SidePlanes planes;
+  for (const auto& [bit, data] : side.planes) {
+    const auto type = RecordTypeOf(bit);
+    if (!type) continue;
+    planes.planes[*planes::PlaneKindIndex(*type)] = data;
+  }
+  const planes::Image image = planes::CompositeImage(planes, {});
+  std::error_code error;
+  std::filesystem::create_directories(folder, error);
+  return png::WritePngFile(folder / PrintedSideFileName(side), image.View());
+}
+
+}  // namespace zk::emu

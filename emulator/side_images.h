@@ -1,0 +1,19 @@
+// A side the emulated printer laid on a card, as a PNG image: the planes on
+// the film at the transfer, composited the way the printer lays them down.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "emulator/printer_state.h"
+
+namespace zk::emu {
+
+// "card-0001-side-1.png" (side 2 for the second side printed).
+std::string PrintedSideFileName(const PrintedSide& side);
+
+// Writes the side into `folder`; nullopt on success, else what went wrong.
+std::optional<std::string> WritePrintedSide(const std::filesystem::path& folder, const PrintedSide& side);
+
+}  // namespace zk::emu

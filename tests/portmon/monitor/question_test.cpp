@@ -1,0 +1,223 @@
+// Questions end to end: the monitor asks through the runtime and a real
+// manager service process the scripted question server in its own process,
+// against the printer emulator where the printer is looked at.
+#include "emulator/network_printer.h"
+#include "platform/clock/fake_clock.h"
+#include "platform/spooler/monitor_events.h"
+#include "portmon/monitor/net_commands.h"
+#include "portmon/monitor/printer_job.h"
+#include "portmon/monitor/user_question.h"
+#include "product/product_build.h"
+#include "tests/portmon/runtime/peer_processes.h"
+#include "tests/printeraccess/netlib/emulator_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fstream>
+#include <future>
+#include <sstream>
+#include <string>
+#include <thread>
+
+namespace zk::portmon {
+namespace {
+
+constexpr std::uint32_t kLoopback = 0x7F000001;
+constexpr DWORD kJobId = 7;
+ResultCode C(std::uint32_t code) { return static_cast<ResultCode>(code); }
+
+class QuestionTest : public test::EmulatorTest {
+ protected:
+  void SetUp() override {
+    port_.name = u"NET1:";
+    port_.printerName = u"Desk printer";
+    port_.jobId = kJobId;
+    // SetJobW records the call before it checks the handle.
+    port_.printer = reinterpret_cast<HANDLE>(0x5A5A);
+    port_.property.SetIpv4(kLoopback);
+    port_.printerAddress = kLoopback;
+    log_ = (sysroot_.Path() / "questions.log").string();
+    spooler::ClearMonitorEvents();
+  }
+  void TearDown() override {
+    port_.printer = nullptr;
+    CloseConnection(port_.connection);
+  }
+
+  void StartManager() {
+    auto manager = test::StartManager();
+    ASSERT_TRUE(manager) << "the manager service did not start";
+    manager_.emplace(std::move(*manager));
+  }
+  // The scripted server: `answer` after `polls` polls, or never.
+  void StartServer(std::optional<int> answer, int polls = 1) {
+    std::vector<std::string> arguments{"--log", log_};
+    if (answer) {
+      arguments.insert(arguments.end(), {"--answer", std::to_string(*answer), "--after", std::to_string(polls)});
+    }
+    auto server = test::StartServing(ZK_QUESTION_SERVER_PATH, arguments, "ready");
+    ASSERT_TRUE(server) << "the question server did not start";
+    server_.emplace(std::move(*server));
+  }
+
+  std::vector<std::string> ServerLog() const {
+    std::ifstream in(log_);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+  }
+  std::size_t Count(const std::string& prefix) const {
+    std::size_t n = 0;
+    for (const auto& line : ServerLog()) n += line.rfind(prefix, 0) == 0 ? 1 : 0;
+    return n;
+  }
+  // Waits (bounded in real time, for a broken test) until the server has
+  // logged `count` lines beginning with `prefix`.
+  bool AwaitLogged(const std::string& prefix, std::size_t count) const {
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (Count(prefix) < count) {
+      if (std::chrono::steady_clock::now() > limit) return false;
+      std::this_thread::yield();
+    }
+    return true;
+  }
+
+  std::vector<std::string> PortAndJobEvents() const {
+    std::vector<std::string> events;
+    for (const auto& line : spooler::ReadMonitorEvents()) {
+      if (line.rfind("SetPortW", 0) == 0 || line.rfind("SetJobW", 0) == 0) events.push_back(line);
+    }
+    return events;
+  }
+
+  PortRecord port_;
+  std::string log_;
+  std::optional<test::ChildProcess> manager_;
+  std::optional<test::ChildProcess> server_;
+};
+
+std::string SetPort(int status, int severity) {
+  return "SetPortW port=NET1: status=" + std::to_string(status) + " text= severity=" + std::to_string(severity);
+}
+
+TEST_F(QuestionTest, ShowPollsAndTheAnswerCancelDeletesTheJob) {
+  StartManager();
+  for (const int answer : {optui::kAnswerRetry, optui::kAnswerCancel, optui::kAnswerIgnore}) {
+    StartServer(answer, 2);
+    spooler::ClearMonitorEvents();
+    std::remove(log_.c_str());
+    FakeClock clock;
+    ScopedClock scoped(clock);
+    FailingStep step;
+    EXPECT_EQ(ReportError(port_, JobPhase::kPrinting, C(0xFEBD4E00), step), answer);
+
+    const auto lines = ServerLog();
+    ASSERT_EQ(lines.size(), 3u) << answer;
+    EXPECT_EQ(lines[0],
+              "show kind=-1 ip=7F000001 usb=-1/-1 printer=Printer : Desk printer status=Status  : 0x0142B200 "
+              "message=インクリボンが終了しました");
+    EXPECT_EQ(lines[1].substr(0, 12), "poll kind=-1");
+    EXPECT_EQ(lines[2].substr(0, 12), "poll kind=-1");
+    std::vector<std::string> expected{SetPort(6, 1), SetPort(0, 3)};
+    if (answer == optui::kAnswerCancel) expected.push_back("SetJobW job=7 command=DELETE");
+    EXPECT_EQ(PortAndJobEvents(), expected) << answer;
+    server_.reset();
+  }
+}
+
+TEST_F(QuestionTest, NoListenerAnswersRetryAtOnceThenCancelsTheStep) {
+  // No manager service at all.
+  FailingStep step;
+  for (unsigned i = 1; i <= kMaxUnansweredQuestions; ++i) {
+    spooler::ClearMonitorEvents();
+    const std::int32_t answer = ReportError(port_, JobPhase::kCardFeed, C(0xFEFD2F00), step);
+    std::vector<std::string> expected{SetPort(7, 1), SetPort(0, 3)};
+    if (i < kMaxUnansweredQuestions) {
+      EXPECT_EQ(answer, optui::kAnswerRetry) << i;
+    } else {
+      EXPECT_EQ(answer, optui::kAnswerCancel) << i;
+      expected.push_back("SetJobW job=7 command=DELETE");
+    }
+    EXPECT_EQ(PortAndJobEvents(), expected) << i;
+  }
+}
+
+TEST_F(QuestionTest, AWatchedQuestionIsWithdrawnOnceThePrinterClearsItsCondition) {
+  emu::PrinterOptions options;
+  StartPrinter(options);
+  ASSERT_EQ(ConnectPrinter(&port_.connection, kLoopback, &port_.printerRecord, u"u", u"d"), 0);
+  printer_->State().SetErrorSense(0x02D100);  // door open: kind 2 at job start
+  ASSERT_EQ(CmdTestUnitReady(port_.connection), C(0xFEFD2F00));
+  StartManager();
+  StartServer(std::nullopt);
+
+  FakeClock clock;
+  ScopedClock scoped(clock);
+  FailingStep step;
+  auto asked = std::async(std::launch::async,
+                          [&] { return ReportError(port_, JobPhase::kJobStart, C(0xFEFD2F00), step); });
+  ASSERT_TRUE(AwaitLogged("poll", 3));
+  printer_->State().SetErrorSense(0);
+  ASSERT_EQ(asked.wait_for(std::chrono::seconds(30)), std::future_status::ready);
+  EXPECT_EQ(asked.get(), optui::kAnswerRetry);
+  EXPECT_EQ(step.unanswered, 0u);
+  const auto lines = ServerLog();
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines.front().substr(0, 11), "show kind=2");
+  EXPECT_EQ(lines.back().substr(0, 15), "withdraw kind=2");
+  EXPECT_EQ(PortAndJobEvents(), (std::vector<std::string>{SetPort(7, 1), SetPort(0, 3)}));
+}
+
+TEST_F(QuestionTest, AListenerThatGoesAwayEndsTheQuestionAfterItsBound) {
+  StartManager();
+  StartServer(std::nullopt);
+  FakeClock clock;
+  ScopedClock scoped(clock);
+  FailingStep step;
+  auto asked =
+      std::async(std::launch::async, [&] { return ReportError(port_, JobPhase::kPrinting, C(0xFEFC6F00), step); });
+  ASSERT_TRUE(AwaitLogged("poll", 1));
+  server_.reset();
+  ASSERT_EQ(asked.wait_for(std::chrono::seconds(60)), std::future_status::ready);
+  EXPECT_EQ(asked.get(), optui::kAnswerRetry);
+  EXPECT_EQ(step.unanswered, 1u);
+}
+
+TEST_F(QuestionTest, ARefusedIdentityIsAskedAboutAndIgnoreOrCancelDecides) {
+  emu::PrinterOptions options;
+  options.setup.identity = product::CurrentBuild().monitorSettings.refusedIdentity;
+  StartPrinter(options);
+  StartManager();
+  for (const int answer : {optui::kAnswerIgnore, optui::kAnswerCancel}) {
+    StartServer(answer, 1);
+    std::remove(log_.c_str());
+    const BOOL started = StartPrinterJob(port_);
+    EXPECT_EQ(started, answer == optui::kAnswerIgnore ? TRUE : FALSE);
+    const auto lines = ServerLog();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_NE(lines.front().find("status=Status  : 0x10002000 message=プリンタが見つかりません"), std::string::npos)
+        << lines.front();
+    if (started) EndPrinterJob(port_);
+    EXPECT_EQ(port_.connection, nullptr);
+    server_.reset();
+  }
+}
+
+TEST_F(QuestionTest, AFailedConnectIsAskedAtJobStartAndRetryReconnects) {
+  emu::PrinterOptions options;
+  options.faults.push_back({{emu::FaultTrigger::On::kSessionOpen, 0, 0}, 1, emu::FaultAction::kRefuse, 0, {}});
+  StartPrinter(options);
+  StartManager();
+  StartServer(optui::kAnswerRetry, 1);
+  ASSERT_TRUE(StartPrinterJob(port_));
+  EXPECT_EQ(printer_->SessionsOpened(), 2u);
+  const auto lines = ServerLog();
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines.front().substr(0, 11), "show kind=2");
+  EXPECT_NE(lines.front().find("プリンタはビジー状態です"), std::string::npos);
+  EndPrinterJob(port_);
+}
+
+}  // namespace
+}  // namespace zk::portmon
