@@ -145,7 +145,12 @@ std::unique_ptr<RemoteDriverServer> RemoteDriverServer::StartFromEnvironment() {
 RemoteDriverServer::RemoteDriverServer(posix::UniqueFd socket) : socket_(std::move(socket)) {}
 
 RemoteDriverServer::~RemoteDriverServer() {
-  ::shutdown(socket_.Get(), SHUT_RDWR);
+  {
+    std::lock_guard guard(lock_);
+    stopping_ = true;
+    if (connection_ >= 0) ::shutdown(connection_, SHUT_RDWR);
+    ::shutdown(socket_.Get(), SHUT_RDWR);
+  }
   if (thread_.joinable()) thread_.join();
 }
 
@@ -153,10 +158,17 @@ void RemoteDriverServer::Serve() {
   for (;;) {
     posix::UniqueFd connection(::accept4(socket_.Get(), nullptr, nullptr, SOCK_CLOEXEC));
     if (!connection) return;
+    {
+      std::lock_guard guard(lock_);
+      if (stopping_) return;
+      connection_ = connection.Get();
+    }
     std::string pending;
     while (const auto line = ReadLine(connection.Get(), pending)) {
       if (!SendAll(connection.Get(), Perform(*line))) break;
     }
+    std::lock_guard guard(lock_);
+    connection_ = -1;
   }
 }
 

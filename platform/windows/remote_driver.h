@@ -9,6 +9,7 @@
 #include "platform/windows/ui_driver.h"
 
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -37,6 +38,9 @@ class RemoteDriverServer {
   void Serve();
 
   posix::UniqueFd socket_;
+  std::mutex lock_;
+  int connection_ = -1;  // the one being served, ended with the server
+  bool stopping_ = false;
   std::thread thread_;
 };
 
