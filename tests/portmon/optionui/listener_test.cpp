@@ -2,6 +2,8 @@
 // questions sent through a real manager service, and a user played by the
 // UI model's test driver.
 #include "platform/loader/loader.h"
+#include "platform/digest/fnv1a.h"
+#include "platform/windows/render/dialog_render.h"
 #include "platform/windows/ui_driver.h"
 #include "portmon/optionui/listener_templates.h"
 #include "portmon/optionui/question_slots.h"
@@ -302,6 +304,26 @@ TEST_F(ListenerTest, ShutdownClosesOpenQuestionsAndTheServer) {
   EXPECT_FALSE(sent.ok);
   EXPECT_EQ(sent.code, zk::rt::kNotDelivered);
   shutdown_ = nullptr;
+}
+
+// What the user sees of a Retry/Cancel question, pinned by the digest of
+// its pixels (golden/question_dialog.png shows it to people).
+constexpr std::uint64_t kQuestionPictureDigest = 0xCFAD1F98F2B1B56Bull;
+
+TEST_F(ListenerTest, TheQuestionDialogLooksAsPinned) {
+  auto request = zk::test::Question(RequestCommand::kShow, 2, kAddress, u"192.168.10.20",
+                                    u"Printer cover is open. Close the cover.");
+  request.statusLine = u"Status  : 0x0102D100";
+  ASSERT_TRUE(zk::test::SendRequest(request).Reply());
+  const HWND dialog = Questions().at(0).handle;
+  const auto picture = zk::windows::RenderDialog(dialog);
+  ASSERT_TRUE(picture);
+  EXPECT_EQ(picture->width, 321u);
+  EXPECT_EQ(picture->height, 220u);
+  const std::uint64_t digest = zk::digest::Fnv1a64(picture->rgb);
+  const auto file = sysroot_.Path() / "question.png";
+  EXPECT_EQ(zk::windows::RenderDialogToPng(dialog, file), std::nullopt);
+  EXPECT_EQ(digest, kQuestionPictureDigest) << std::hex << "0x" << digest << ", see " << file;
 }
 
 }  // namespace
