@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <vector>
 
-#include "driver/graphics/stream/spool_record.h"
+#include "spoolstream/spool_record.h"
 #include "emulator/printer_state.h"
 #include "emulator/side_images.h"
 #include "printeraccess/netlib/request_messages.h"

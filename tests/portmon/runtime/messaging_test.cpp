@@ -337,7 +337,8 @@ TEST_F(ManagerProgramTest, SwitchesWhosePartsAreMissingSaySoAndFail) {
     std::vector<std::string> arguments;
     int exitCode;
   };
-  for (const Case& c : {Case{{"-install"}, 1}, Case{{"-remove"}, 1}, Case{{"-uimanage"}, 1}, Case{{}, 2},
+  // "-uimanage" runs the listener's host now (tests/portmon/optionui/host_test.cpp).
+  for (const Case& c : {Case{{"-install"}, 1}, Case{{"-remove"}, 1}, Case{{}, 2},
                         Case{{"-bogus"}, 2}, Case{{"-service", "extra"}, 2}}) {
     const auto result = zk::test::RunChild(ZK_MANAGER_PATH, c.arguments);
     ASSERT_TRUE(result);
