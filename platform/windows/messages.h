@@ -47,6 +47,11 @@ inline constexpr UINT WM_CREATE = 0x0001;
 inline constexpr UINT WM_DESTROY = 0x0002;
 inline constexpr UINT WM_CLOSE = 0x0010;
 inline constexpr UINT WM_QUIT = 0x0012;
+inline constexpr UINT WM_ENDSESSION = 0x0016;
+inline constexpr UINT WM_SETFONT = 0x0030;
+inline constexpr UINT WM_SETICON = 0x0080;
+inline constexpr UINT WM_INITDIALOG = 0x0110;
+inline constexpr UINT WM_COMMAND = 0x0111;
 inline constexpr UINT WM_USER = 0x0400;
 inline constexpr UINT PM_NOREMOVE = 0x0000;
 inline constexpr UINT PM_REMOVE = 0x0001;
@@ -54,16 +59,33 @@ inline constexpr int GWLP_USERDATA = -21;
 // Parent of a message-only window.
 inline HWND const HWND_MESSAGE = reinterpret_cast<HWND>(std::intptr_t{-3});
 
+// Window styles.
+inline constexpr DWORD WS_POPUP = 0x80000000;
+inline constexpr DWORD WS_CHILD = 0x40000000;
+inline constexpr DWORD WS_VISIBLE = 0x10000000;
+inline constexpr DWORD WS_DISABLED = 0x08000000;
+inline constexpr DWORD WS_CAPTION = 0x00C00000;
+inline constexpr DWORD WS_SYSMENU = 0x00080000;
+inline constexpr DWORD WS_TABSTOP = 0x00010000;
+inline constexpr DWORD WS_GROUP = 0x00020000;
+
+// ShowWindow commands.
+inline constexpr int SW_HIDE = 0;
+inline constexpr int SW_SHOW = 5;
+
 // Class names compare ignoring case. 0 with ERROR_CLASS_ALREADY_EXISTS for a
 // name registered already, ERROR_INVALID_PARAMETER without a procedure.
 ATOM RegisterClassW(const WNDCLASSW* windowClass);
 BOOL UnregisterClassW(const WCHAR* className, HINSTANCE instance);
 // Runs the procedure with WM_CREATE (lParam null here); -1 from it fails the
-// creation. Null with ERROR_CANNOT_FIND_WND_CLASS for an unknown class.
+// creation. Null with ERROR_CANNOT_FIND_WND_CLASS for an unknown class. A
+// WS_CHILD window takes `menu` as its control id; `parent` is a child's
+// parent or a top-level window's owner.
 HWND CreateWindowExW(DWORD exStyle, const WCHAR* className, const WCHAR* windowName, DWORD style, int x, int y,
                      int width, int height, HWND parent, HMENU menu, HINSTANCE instance, void* param);
-// Only the owner thread destroys (ERROR_ACCESS_DENIED otherwise): WM_DESTROY,
-// then the handle is invalid; senders waiting on it get 0.
+// Only the owner thread destroys (ERROR_ACCESS_DENIED otherwise): its child
+// and owned windows first, then WM_DESTROY, then the handle is invalid;
+// senders waiting on it get 0.
 BOOL DestroyWindow(HWND window);
 BOOL IsWindow(HWND window);
 LRESULT DefWindowProcW(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
@@ -87,3 +109,18 @@ BOOL GetMessageW(MSG* message, HWND window, UINT filterMin, UINT filterMax);
 BOOL PeekMessageW(MSG* message, HWND window, UINT filterMin, UINT filterMax, UINT removeFlags);
 BOOL TranslateMessage(const MSG* message);
 LRESULT DispatchMessageW(const MSG* message);
+
+// Text, state and relations, kept by the model itself.
+BOOL SetWindowTextW(HWND window, const WCHAR* text);
+// Copies at most capacity - 1 units and a terminator; the count copied.
+int GetWindowTextW(HWND window, WCHAR* buffer, int capacity);
+int GetWindowTextLengthW(HWND window);
+// Both return the former state: TRUE when the window was disabled / visible.
+BOOL EnableWindow(HWND window, BOOL enable);
+BOOL IsWindowEnabled(HWND window);
+BOOL ShowWindow(HWND window, int command);
+BOOL IsWindowVisible(HWND window);
+HWND GetParent(HWND window);
+// Null with ERROR_CONTROL_ID_NOT_FOUND.
+HWND GetDlgItem(HWND dialog, int id);
+int GetDlgCtrlID(HWND control);

@@ -7,7 +7,9 @@
 #include "platform/win32/last_error.h"
 #include "platform/windows/broadcast.h"
 #include "platform/windows/messages.h"
+#include "platform/windows/window_info.h"
 
+#include <algorithm>
 #include <atomic>
 #include <deque>
 #include <map>
@@ -15,6 +17,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -25,6 +28,12 @@ struct Window {
   std::weak_ptr<Queue> owner;
   DWORD threadId = 0;
   LONG_PTR userData = 0;
+  // Guarded by the table lock.
+  HWND parent = nullptr;      // a child's parent, or a top-level window's owner
+  int id = 0;                 // a child's control id
+  std::u16string className;
+  std::u16string text;
+  DWORD style = 0;
 };
 
 // A message sent from another thread, waiting for the owner's procedure.
@@ -63,6 +72,8 @@ auto& windows = tables.windows;
 auto& classes = tables.classes;
 std::uintptr_t& nextWindow = tables.nextWindow;
 std::atomic<DWORD> nextThreadId{1};
+
+HWND HandleOf(std::uintptr_t key) { return reinterpret_cast<HWND>(key); }
 
 std::uintptr_t KeyOf(HWND window) { return reinterpret_cast<std::uintptr_t>(window); }
 
@@ -232,9 +243,18 @@ BOOL UnregisterClassW(const WCHAR* className, HINSTANCE) {
   return TRUE;
 }
 
-HWND CreateWindowExW(DWORD, const WCHAR* className, const WCHAR*, DWORD, int, int, int, int, HWND, HMENU, HINSTANCE,
-                     void*) {
+HWND CreateWindowExW(DWORD, const WCHAR* className, const WCHAR* windowName, DWORD style, int, int, int, int,
+                     HWND parent, HMENU menu, HINSTANCE, void*) {
   auto window = std::make_shared<Window>();
+  if (parent != nullptr && parent != HWND_MESSAGE && !Find(parent)) {
+    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    return nullptr;
+  }
+  window->parent = parent == HWND_MESSAGE ? nullptr : parent;
+  window->id = (style & WS_CHILD) != 0 ? static_cast<int>(reinterpret_cast<std::intptr_t>(menu)) : 0;
+  window->className = className == nullptr ? u"" : className;
+  window->text = windowName == nullptr ? u"" : windowName;
+  window->style = style;
   HWND handle;
   {
     std::lock_guard guard(tableLock);
@@ -269,6 +289,8 @@ BOOL DestroyWindow(HWND handle) {
     SetLastError(ERROR_ACCESS_DENIED);
     return FALSE;
   }
+  // Owned and child windows go first, as they would with their owner.
+  for (HWND dependent : zk::windows::DependentsOf(handle)) DestroyWindow(dependent);
   window->procedure(handle, WM_DESTROY, 0, 0);
   std::lock_guard guard(tableLock);
   windows.erase(KeyOf(handle));
@@ -382,3 +404,132 @@ LRESULT DispatchMessageW(const MSG* message) {
   if (!window) return 0;
   return window->procedure(message->hwnd, message->message, message->wParam, message->lParam);
 }
+
+BOOL SetWindowTextW(HWND handle, const WCHAR* text) {
+  const auto window = Find(handle);
+  if (!window) {
+    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    return FALSE;
+  }
+  std::lock_guard guard(tableLock);
+  window->text = text == nullptr ? u"" : text;
+  return TRUE;
+}
+
+int GetWindowTextW(HWND handle, WCHAR* buffer, int capacity) {
+  const auto window = Find(handle);
+  if (!window) {
+    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    if (buffer != nullptr && capacity > 0) buffer[0] = 0;
+    return 0;
+  }
+  if (buffer == nullptr || capacity <= 0) return 0;
+  std::lock_guard guard(tableLock);
+  const std::size_t count = std::min(window->text.size(), static_cast<std::size_t>(capacity - 1));
+  std::copy_n(window->text.begin(), count, buffer);
+  buffer[count] = 0;
+  return static_cast<int>(count);
+}
+
+int GetWindowTextLengthW(HWND handle) {
+  const auto window = Find(handle);
+  if (!window) {
+    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    return 0;
+  }
+  std::lock_guard guard(tableLock);
+  return static_cast<int>(window->text.size());
+}
+
+namespace {
+
+// Sets or clears style bits; the former bits, or nullopt for no window.
+std::optional<DWORD> ChangeStyle(HWND handle, DWORD bits, bool set) {
+  const auto window = Find(handle);
+  if (!window) {
+    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    return std::nullopt;
+  }
+  std::lock_guard guard(tableLock);
+  const DWORD before = window->style;
+  window->style = set ? (before | bits) : (before & ~bits);
+  return before;
+}
+
+}  // namespace
+
+BOOL EnableWindow(HWND handle, BOOL enable) {
+  const auto before = ChangeStyle(handle, WS_DISABLED, enable == FALSE);
+  return before && (*before & WS_DISABLED) != 0 ? TRUE : FALSE;
+}
+
+BOOL IsWindowEnabled(HWND handle) {
+  const auto info = zk::windows::Describe(handle);
+  return info && (info->style & WS_DISABLED) == 0 ? TRUE : FALSE;
+}
+
+BOOL ShowWindow(HWND handle, int command) {
+  const auto before = ChangeStyle(handle, WS_VISIBLE, command != SW_HIDE);
+  return before && (*before & WS_VISIBLE) != 0 ? TRUE : FALSE;
+}
+
+BOOL IsWindowVisible(HWND handle) {
+  const auto info = zk::windows::Describe(handle);
+  return info && (info->style & WS_VISIBLE) != 0 ? TRUE : FALSE;
+}
+
+HWND GetParent(HWND handle) {
+  const auto info = zk::windows::Describe(handle);
+  return info ? info->parent : nullptr;
+}
+
+HWND GetDlgItem(HWND dialog, int id) {
+  for (HWND child : zk::windows::ChildrenOf(dialog)) {
+    const auto info = zk::windows::Describe(child);
+    if (info && info->id == id) return child;
+  }
+  SetLastError(ERROR_CONTROL_ID_NOT_FOUND);
+  return nullptr;
+}
+
+int GetDlgCtrlID(HWND control) {
+  const auto info = zk::windows::Describe(control);
+  return info ? info->id : 0;
+}
+
+namespace zk::windows {
+
+std::optional<WindowInfo> Describe(HWND handle) {
+  std::lock_guard guard(tableLock);
+  const auto it = tables.windows.find(KeyOf(handle));
+  if (it == tables.windows.end()) return std::nullopt;
+  const Window& w = *it->second;
+  return WindowInfo{handle, w.parent, w.id, w.className, w.text, w.style, w.threadId};
+}
+
+std::vector<HWND> AllWindows() {
+  std::lock_guard guard(tableLock);
+  std::vector<HWND> all;
+  for (const auto& entry : tables.windows) all.push_back(HandleOf(entry.first));
+  return all;
+}
+
+std::vector<HWND> ChildrenOf(HWND parent) {
+  std::lock_guard guard(tableLock);
+  std::vector<HWND> children;
+  for (const auto& [key, w] : tables.windows) {
+    if (w->parent == parent && (w->style & WS_CHILD) != 0) children.push_back(HandleOf(key));
+  }
+  return children;
+}
+
+std::vector<HWND> DependentsOf(HWND window) {
+  std::lock_guard guard(tableLock);
+  std::vector<HWND> dependents;
+  for (const auto& [key, w] : tables.windows) {
+    if (w->parent == window) dependents.push_back(HandleOf(key));
+  }
+  return dependents;
+}
+
+}  // namespace zk::windows

@@ -1,11 +1,13 @@
 // The manager program: without a switch it runs under the service control
 // manager; "-service" serves the registration pipe until it is stopped
 // (SIGTERM or SIGINT); "-uimanage" is the instance started in each user's
-// session; "-install" and "-remove" set the service up or remove it.
+// session, which runs the option-UI listener's host; "-install" and
+// "-remove" set the service up or remove it.
 #include "platform/sync/event.h"
 #include "platform/text/utf.h"
 #include "portmon/manager/manager_service.h"
 #include "portmon/manager/service_main.h"
+#include "portmon/manager/ui_manage.h"
 #include "portmon/runtime/service_setup.h"
 #include "product/product_build.h"
 
@@ -63,10 +65,7 @@ int main(int argc, char** argv) {
   if (argc != 2) return Usage();
   const std::string_view command = argv[1];
   if (command == "-service") return Serve();
-  if (command == "-uimanage") {
-    std::fprintf(stderr, "the option-UI listener host is not available in this build\n");
-    return 1;
-  }
+  if (command == "-uimanage") return zk::manager::RunUiManage();
   if (command == "-install") return CouSetupService(TRUE) ? 0 : 1;
   if (command == "-remove") return CouSetupService(FALSE) ? 0 : 1;
   return Usage();

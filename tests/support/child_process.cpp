@@ -98,6 +98,8 @@ ChildProcess::ChildProcess(ChildProcess&& other) noexcept
 
 ChildProcess::~ChildProcess() { Kill(); }
 
+bool ChildProcess::Signal(int signal) { return pid_ > 0 && ::kill(pid_, signal) == 0; }
+
 void ChildProcess::Kill() {
   if (pid_ > 0) {
     ::kill(pid_, SIGKILL);

@@ -45,6 +45,8 @@ class ChildProcess {
   // Reads the output to its end and reaps the child; nullopt (the child
   // killed) when that takes longer than `limit`.
   std::optional<ChildResult> Wait(std::chrono::milliseconds limit = kChildTimeLimit);
+  // Sends `signal` (a stop request, say) to a child not yet waited for.
+  bool Signal(int signal);
 
  private:
   ChildProcess(pid_t pid, int output) : pid_(pid), output_(output) {}

@@ -337,9 +337,10 @@ TEST_F(ManagerProgramTest, SwitchesWhosePartsAreMissingSaySoAndFail) {
     std::vector<std::string> arguments;
     int exitCode;
   };
-  // "-install" and "-remove" work now (runtime_setup_test); without a
+  // "-install" and "-remove" work now (runtime_setup_test); "-uimanage" runs
+  // the listener's host (tests/portmon/optionui/host_test.cpp); without a
   // switch and outside the service control manager the program shows its use.
-  for (const Case& c : {Case{{"-uimanage"}, 1}, Case{{}, 2}, Case{{"-bogus"}, 2}, Case{{"-service", "extra"}, 2}}) {
+  for (const Case& c : {Case{{}, 2}, Case{{"-bogus"}, 2}, Case{{"-service", "extra"}, 2}}) {
     const auto result = zk::test::RunChild(ZK_MANAGER_PATH, c.arguments);
     ASSERT_TRUE(result);
     EXPECT_EQ(result->exitCode, c.exitCode) << (c.arguments.empty() ? "" : c.arguments[0]);

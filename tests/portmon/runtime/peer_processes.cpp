@@ -9,11 +9,12 @@
 namespace zk::test {
 
 std::optional<ChildProcess> StartServing(const std::string& program, const std::vector<std::string>& arguments,
-                                         const std::string& expected) {
+                                         const std::string& expected, const std::vector<std::string>& environment) {
   int fds[2];
   if (::pipe2(fds, O_CLOEXEC) != 0) return std::nullopt;
   ChildOptions options;
   options.standardError = fds[1];
+  options.environment = environment;
   auto child = ChildProcess::Start(program, arguments, options);
   ::close(fds[1]);
   std::string line;

@@ -14,8 +14,10 @@ namespace zk::test {
 // Starts the program with its standard error on a pipe and waits (bounded
 // in real time, never a fixed delay) for its first line. nullopt when it
 // cannot start or its first line does not begin with `expected`.
+// `environment` as in ChildOptions.
 std::optional<ChildProcess> StartServing(const std::string& program, const std::vector<std::string>& arguments,
-                                         const std::string& expected);
+                                         const std::string& expected,
+                                         const std::vector<std::string>& environment = {});
 
 std::optional<ChildProcess> StartManager();
 std::optional<ChildProcess> StartEchoServer(const std::string& name, const std::string& tag,

@@ -1,0 +1,375 @@
+#include "platform/windows/dialogs.h"
+
+#include "platform/win32/errors.h"
+#include "platform/win32/last_error.h"
+#include "platform/windows/window_info.h"
+
+#include <algorithm>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <utility>
+
+namespace {
+
+constexpr const WCHAR* kDialogClass = u"#32770";
+
+struct DialogRecord {
+  DLGPROC procedure = nullptr;
+  DialogLayout layout;
+  bool ended = false;
+  INT_PTR result = 0;
+  LONG_PTR messageResult = 0;
+};
+
+struct ControlRecord {
+  ControlClass controlClass = ControlClass::kStatic;
+  DWORD style = 0;
+  zk::windows::ControlState state;
+};
+
+// Never destroyed, like the window tables.
+struct Tables {
+  std::mutex lock;
+  std::map<HWND, std::shared_ptr<DialogRecord>> dialogs;
+  std::map<HWND, ControlRecord> controls;
+};
+Tables& tables = *new Tables;
+
+std::shared_ptr<DialogRecord> FindDialog(HWND window) {
+  std::lock_guard guard(tables.lock);
+  const auto it = tables.dialogs.find(window);
+  return it == tables.dialogs.end() ? nullptr : it->second;
+}
+
+const WCHAR* ClassName(ControlClass controlClass) {
+  switch (controlClass) {
+    case ControlClass::kButton:
+      return u"Button";
+    case ControlClass::kEdit:
+      return u"Edit";
+    case ControlClass::kComboBox:
+      return u"ComboBox";
+    case ControlClass::kListBox:
+      return u"ListBox";
+    case ControlClass::kStatic:
+      break;
+  }
+  return u"Static";
+}
+
+LRESULT ItemText(const std::vector<std::u16string>& items, WPARAM index, LPARAM buffer) {
+  if (index >= items.size() || buffer == 0) return CB_ERR;
+  const auto& text = items[index];
+  auto* out = reinterpret_cast<WCHAR*>(buffer);
+  std::copy(text.begin(), text.end(), out);
+  out[text.size()] = 0;
+  return static_cast<LRESULT>(text.size());
+}
+
+// Check boxes, combo and list boxes keep their state here; texts live on the
+// windows themselves.
+LRESULT ControlProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  std::lock_guard guard(tables.lock);
+  const auto it = tables.controls.find(window);
+  if (message == WM_DESTROY) {
+    if (it != tables.controls.end()) tables.controls.erase(it);
+    return 0;
+  }
+  if (it == tables.controls.end()) return 0;
+  auto& state = it->second.state;
+  switch (message) {
+    case BM_GETCHECK:
+      return state.checked ? BST_CHECKED : BST_UNCHECKED;
+    case BM_SETCHECK:
+      state.checked = wParam == BST_CHECKED;
+      return 0;
+    case CB_ADDSTRING:
+    case LB_ADDSTRING:
+      if (lParam == 0) return CB_ERR;
+      state.items.emplace_back(reinterpret_cast<const WCHAR*>(lParam));
+      return static_cast<LRESULT>(state.items.size() - 1);
+    case CB_GETCOUNT:
+    case LB_GETCOUNT:
+      return static_cast<LRESULT>(state.items.size());
+    case CB_GETCURSEL:
+    case LB_GETCURSEL:
+      return state.selection;
+    case CB_SETCURSEL:
+    case LB_SETCURSEL:
+      if (static_cast<LPARAM>(wParam) < 0 || wParam >= state.items.size()) {
+        state.selection = -1;
+        return CB_ERR;
+      }
+      state.selection = static_cast<int>(wParam);
+      return state.selection;
+    case CB_GETLBTEXT:
+    case LB_GETTEXT:
+      return ItemText(state.items, wParam, lParam);
+    case CB_RESETCONTENT:
+    case LB_RESETCONTENT:
+      state.items.clear();
+      state.selection = -1;
+      return 0;
+    default:
+      return 0;
+  }
+}
+
+// The dialog manager's procedure: the dialog procedure first, the defaults
+// after it.
+LRESULT DialogProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  const auto record = FindDialog(window);
+  if (!record) return DefWindowProcW(window, message, wParam, lParam);
+  const INT_PTR handled = record->procedure(window, message, wParam, lParam);
+  if (message == WM_DESTROY) {
+    std::lock_guard guard(tables.lock);
+    tables.dialogs.erase(window);
+    return 0;
+  }
+  if (handled != 0) return message == WM_INITDIALOG ? handled : record->messageResult;
+  // The close box stands for Cancel.
+  if (message == WM_CLOSE) SendMessageW(window, WM_COMMAND, MakeCommand(IDCANCEL, BN_CLICKED), 0);
+  return 0;
+}
+
+void RegisterClasses() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    for (const WCHAR* name : {kDialogClass, u"Button", u"Static", u"Edit", u"ComboBox", u"ListBox"}) {
+      WNDCLASSW windowClass{};
+      windowClass.lpfnWndProc = name == kDialogClass ? &DialogProcedure : &ControlProcedure;
+      windowClass.lpszClassName = name;
+      RegisterClassW(&windowClass);
+    }
+  });
+}
+
+HWND CreateDialogFrom(const DialogTemplate& from, HWND owner, DLGPROC procedure) {
+  RegisterClasses();
+  HWND dialog = CreateWindowExW(0, kDialogClass, from.caption.c_str(), from.style & ~WS_VISIBLE, from.x, from.y,
+                                from.cx, from.cy, owner, nullptr, nullptr, nullptr);
+  if (dialog == nullptr) return nullptr;
+  auto record = std::make_shared<DialogRecord>();
+  record->procedure = procedure;
+  record->layout = DialogLayout{from.fontFace, from.pointSize, from.cx, from.cy, from.items};
+  {
+    std::lock_guard guard(tables.lock);
+    tables.dialogs[dialog] = record;
+  }
+  for (const DialogItem& item : from.items) {
+    const DWORD style = WS_CHILD | WS_VISIBLE | item.style;
+    HWND control = CreateWindowExW(0, ClassName(item.controlClass), item.text.c_str(), style, item.x, item.y, item.cx,
+                                   item.cy, dialog, reinterpret_cast<HMENU>(static_cast<std::intptr_t>(item.id)),
+                                   nullptr, nullptr);
+    if (control == nullptr) {
+      DestroyWindow(dialog);
+      return nullptr;
+    }
+    std::lock_guard guard(tables.lock);
+    tables.controls[control] = ControlRecord{item.controlClass, style, {}};
+  }
+  return dialog;
+}
+
+// Runs WM_INITDIALOG and shows the dialog when asked; false when the
+// procedure destroyed it.
+bool Initialise(HWND dialog, LPARAM param, bool show) {
+  SendMessageW(dialog, WM_INITDIALOG, 0, param);
+  if (!IsWindow(dialog)) return false;
+  if (show) ShowWindow(dialog, SW_SHOW);
+  return true;
+}
+
+}  // namespace
+
+HWND CreateDialogIndirectParamW(HINSTANCE, const DialogTemplate* dialogTemplate, HWND owner, DLGPROC procedure,
+                                LPARAM param) {
+  if (dialogTemplate == nullptr || procedure == nullptr) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return nullptr;
+  }
+  HWND dialog = CreateDialogFrom(*dialogTemplate, owner, procedure);
+  if (dialog == nullptr) return nullptr;
+  if (!Initialise(dialog, param, (dialogTemplate->style & WS_VISIBLE) != 0)) {
+    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    return nullptr;
+  }
+  return dialog;
+}
+
+INT_PTR DialogBoxIndirectParamW(HINSTANCE, const DialogTemplate* dialogTemplate, HWND owner, DLGPROC procedure,
+                                LPARAM param) {
+  if (dialogTemplate == nullptr || procedure == nullptr) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return -1;
+  }
+  HWND dialog = CreateDialogFrom(*dialogTemplate, owner, procedure);
+  if (dialog == nullptr) return -1;
+  const auto record = FindDialog(dialog);
+  const bool disableOwner = owner != nullptr && IsWindowEnabled(owner);
+  if (disableOwner) EnableWindow(owner, FALSE);
+  if (Initialise(dialog, param, true)) {
+    while (!record->ended && IsWindow(dialog)) {
+      MSG message{};
+      if (!GetMessageW(&message, nullptr, 0, 0)) {
+        // The quit belongs to the loop outside this one.
+        PostQuitMessage(static_cast<int>(message.wParam));
+        break;
+      }
+      TranslateMessage(&message);
+      DispatchMessageW(&message);
+    }
+  }
+  if (disableOwner) EnableWindow(owner, TRUE);
+  if (IsWindow(dialog)) DestroyWindow(dialog);
+  return record->ended ? record->result : -1;
+}
+
+BOOL EndDialog(HWND dialog, INT_PTR result) {
+  const auto record = FindDialog(dialog);
+  if (!record) {
+    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    return FALSE;
+  }
+  record->ended = true;
+  record->result = result;
+  ShowWindow(dialog, SW_HIDE);
+  // Wakes a modal loop that waits for a posted message.
+  PostMessageW(dialog, WM_NULL, 0, 0);
+  return TRUE;
+}
+
+LONG_PTR SetDialogResult(HWND dialog, LONG_PTR result) {
+  const auto record = FindDialog(dialog);
+  if (!record) return 0;
+  return std::exchange(record->messageResult, result);
+}
+
+BOOL SetDlgItemTextW(HWND dialog, int id, const WCHAR* text) {
+  HWND control = GetDlgItem(dialog, id);
+  return control == nullptr ? FALSE : SetWindowTextW(control, text);
+}
+
+UINT GetDlgItemTextW(HWND dialog, int id, WCHAR* buffer, int capacity) {
+  HWND control = GetDlgItem(dialog, id);
+  if (control == nullptr) {
+    if (buffer != nullptr && capacity > 0) buffer[0] = 0;
+    return 0;
+  }
+  return static_cast<UINT>(GetWindowTextW(control, buffer, capacity));
+}
+
+LRESULT SendDlgItemMessageW(HWND dialog, int id, UINT message, WPARAM wParam, LPARAM lParam) {
+  HWND control = GetDlgItem(dialog, id);
+  return control == nullptr ? 0 : SendMessageW(control, message, wParam, lParam);
+}
+
+BOOL CheckDlgButton(HWND dialog, int id, UINT check) {
+  HWND control = GetDlgItem(dialog, id);
+  if (control == nullptr) return FALSE;
+  SendMessageW(control, BM_SETCHECK, check, 0);
+  return TRUE;
+}
+
+UINT IsDlgButtonChecked(HWND dialog, int id) {
+  return static_cast<UINT>(SendDlgItemMessageW(dialog, id, BM_GETCHECK, 0, 0));
+}
+
+namespace {
+
+struct BoxButton {
+  int id;
+  const WCHAR* text;
+};
+
+std::vector<BoxButton> ButtonsOf(UINT type) {
+  switch (type & 0xF) {
+    case MB_OKCANCEL:
+      return {{IDOK, u"OK"}, {IDCANCEL, u"Cancel"}};
+    case MB_ABORTRETRYIGNORE:
+      return {{IDABORT, u"Abort"}, {IDRETRY, u"Retry"}, {IDIGNORE, u"Ignore"}};
+    case MB_YESNOCANCEL:
+      return {{IDYES, u"Yes"}, {IDNO, u"No"}, {IDCANCEL, u"Cancel"}};
+    case MB_YESNO:
+      return {{IDYES, u"Yes"}, {IDNO, u"No"}};
+    case MB_RETRYCANCEL:
+      return {{IDRETRY, u"Retry"}, {IDCANCEL, u"Cancel"}};
+    default:
+      return {{IDOK, u"OK"}};
+  }
+}
+
+INT_PTR MessageBoxProcedure(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
+  if (message != WM_COMMAND) return message == WM_INITDIALOG ? TRUE : FALSE;
+  const int id = CommandId(wParam);
+  // Only the box's own buttons end it.
+  HWND control = GetDlgItem(dialog, id);
+  const auto info = control == nullptr ? std::nullopt : zk::windows::Describe(control);
+  if (!info || info->className != u"Button") return TRUE;
+  EndDialog(dialog, id);
+  return TRUE;
+}
+
+// Icon resources of the system's message-box icons.
+int IconOf(UINT type) {
+  switch (type & 0xF0) {
+    case MB_ICONERROR:
+      return 32513;
+    case MB_ICONQUESTION:
+      return 32514;
+    case MB_ICONWARNING:
+      return 32515;
+    case MB_ICONINFORMATION:
+      return 32516;
+    default:
+      return 0;
+  }
+}
+
+}  // namespace
+
+int MessageBoxW(HWND owner, const WCHAR* text, const WCHAR* caption, UINT type) {
+  DialogTemplate box;
+  box.caption = caption == nullptr ? u"Error" : caption;
+  box.fontFace = u"Arial";
+  box.pointSize = 9;
+  const std::u16string message = text == nullptr ? u"" : text;
+  const auto buttons = ButtonsOf(type);
+  const int icon = IconOf(type);
+  const int textX = icon != 0 ? 40 : 10;
+  // About four dialog units a character; lines of at most 60 characters.
+  const int chars = static_cast<int>(message.size());
+  const int perLine = 60;
+  const int lines = 1 + chars / perLine + static_cast<int>(std::count(message.begin(), message.end(), u'\n'));
+  const int buttonRow = static_cast<int>(buttons.size()) * 56 + 14;
+  box.cx = std::max(textX + std::min(chars, perLine) * 4 + 10, buttonRow);
+  const int textHeight = std::max(lines * 8, icon != 0 ? 20 : 8);
+  box.cy = 10 + textHeight + 10 + 14 + 8;
+  if (icon != 0) box.items.push_back({ControlClass::kStatic, 20, u"", SS_ICON, 10, 10, 20, 20, icon});
+  box.items.push_back({ControlClass::kStatic, kMessageBoxTextId, message, 0, textX, 10, box.cx - textX - 10,
+                       textHeight});
+  int x = (box.cx - (static_cast<int>(buttons.size()) * 56 - 6)) / 2;
+  for (std::size_t i = 0; i < buttons.size(); ++i, x += 56) {
+    box.items.push_back({ControlClass::kButton, buttons[i].id, buttons[i].text,
+                         (i == 0 ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON) | WS_TABSTOP, x, 20 + textHeight, 50, 14});
+  }
+  return static_cast<int>(DialogBoxIndirectParamW(nullptr, &box, owner, &MessageBoxProcedure, 0));
+}
+
+namespace zk::windows {
+
+std::optional<DialogLayout> LayoutOf(HWND dialog) {
+  const auto record = FindDialog(dialog);
+  if (!record) return std::nullopt;
+  return record->layout;
+}
+
+std::optional<ControlState> StateOf(HWND control) {
+  std::lock_guard guard(tables.lock);
+  const auto it = tables.controls.find(control);
+  if (it == tables.controls.end()) return std::nullopt;
+  return it->second.state;
+}
+
+}  // namespace zk::windows

@@ -1,0 +1,149 @@
+// The dialog layer of the headless UI model: dialogs built from a template
+// of controls by id, modeless and modal, their dialog procedure run on the
+// window's thread, and message boxes. A template here is a value, not a
+// resource: the code that owns a dialog keeps its templates as data.
+#pragma once
+
+#include "platform/windows/messages.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+using INT_PTR = std::intptr_t;
+using DLGPROC = INT_PTR (*)(HWND, UINT, WPARAM, LPARAM);
+
+// Button styles (the low nibble picks the kind) and a static's icon style.
+inline constexpr DWORD BS_PUSHBUTTON = 0x0;
+inline constexpr DWORD BS_DEFPUSHBUTTON = 0x1;
+inline constexpr DWORD BS_AUTOCHECKBOX = 0x3;
+inline constexpr DWORD BS_GROUPBOX = 0x7;
+inline constexpr DWORD SS_ICON = 0x3;
+// Dialog styles.
+inline constexpr DWORD DS_MODALFRAME = 0x80;
+inline constexpr DWORD DS_SETFONT = 0x40;
+
+// Standard command ids.
+inline constexpr int IDOK = 1;
+inline constexpr int IDCANCEL = 2;
+inline constexpr int IDABORT = 3;
+inline constexpr int IDRETRY = 4;
+inline constexpr int IDIGNORE = 5;
+inline constexpr int IDYES = 6;
+inline constexpr int IDNO = 7;
+// The text of a message box.
+inline constexpr int kMessageBoxTextId = 0xFFFF;
+
+// Notification codes in WM_COMMAND's high word.
+inline constexpr WORD BN_CLICKED = 0;
+inline constexpr WORD EN_CHANGE = 0x0300;
+inline constexpr WORD CBN_SELCHANGE = 1;
+inline constexpr WORD LBN_SELCHANGE = 1;
+
+// Control messages.
+inline constexpr UINT BM_GETCHECK = 0x00F0;
+inline constexpr UINT BM_SETCHECK = 0x00F1;
+inline constexpr UINT CB_ADDSTRING = 0x0143;
+inline constexpr UINT CB_GETCOUNT = 0x0146;
+inline constexpr UINT CB_GETCURSEL = 0x0147;
+inline constexpr UINT CB_GETLBTEXT = 0x0148;
+inline constexpr UINT CB_RESETCONTENT = 0x014B;
+inline constexpr UINT CB_SETCURSEL = 0x014E;
+inline constexpr UINT LB_ADDSTRING = 0x0180;
+inline constexpr UINT LB_RESETCONTENT = 0x0184;
+inline constexpr UINT LB_SETCURSEL = 0x0186;
+inline constexpr UINT LB_GETCURSEL = 0x0188;
+inline constexpr UINT LB_GETTEXT = 0x0189;
+inline constexpr UINT LB_GETCOUNT = 0x018B;
+inline constexpr LRESULT CB_ERR = -1;
+inline constexpr LRESULT LB_ERR = -1;
+inline constexpr WPARAM BST_UNCHECKED = 0;
+inline constexpr WPARAM BST_CHECKED = 1;
+
+// Message box types and icons.
+inline constexpr UINT MB_OK = 0x0;
+inline constexpr UINT MB_OKCANCEL = 0x1;
+inline constexpr UINT MB_ABORTRETRYIGNORE = 0x2;
+inline constexpr UINT MB_YESNOCANCEL = 0x3;
+inline constexpr UINT MB_YESNO = 0x4;
+inline constexpr UINT MB_RETRYCANCEL = 0x5;
+inline constexpr UINT MB_ICONERROR = 0x10;
+inline constexpr UINT MB_ICONQUESTION = 0x20;
+inline constexpr UINT MB_ICONWARNING = 0x30;
+inline constexpr UINT MB_ICONINFORMATION = 0x40;
+
+inline constexpr WPARAM MakeCommand(int id, WORD code) {
+  return (static_cast<WPARAM>(code) << 16) | static_cast<WORD>(id);
+}
+inline constexpr int CommandId(WPARAM wParam) { return static_cast<int>(wParam & 0xFFFF); }
+inline constexpr WORD CommandCode(WPARAM wParam) { return static_cast<WORD>((wParam >> 16) & 0xFFFF); }
+
+// The control classes of a template.
+enum class ControlClass { kButton, kStatic, kEdit, kComboBox, kListBox };
+
+// Positions and sizes in dialog units.
+struct DialogItem {
+  ControlClass controlClass = ControlClass::kStatic;
+  int id = 0;
+  std::u16string text;
+  DWORD style = 0;  // WS_CHILD and WS_VISIBLE are implied
+  int x = 0, y = 0, cx = 0, cy = 0;
+  int icon = 0;  // an SS_ICON static's icon resource
+};
+
+struct DialogTemplate {
+  std::u16string caption;
+  std::u16string fontFace;
+  int pointSize = 8;
+  DWORD style = WS_POPUP | WS_CAPTION | DS_MODALFRAME;  // WS_VISIBLE: shown once initialised
+  int x = 0, y = 0, cx = 0, cy = 0;
+  std::vector<DialogItem> items;
+};
+
+// The model's own record of a dialog, for the renderer and the test driver.
+struct DialogLayout {
+  std::u16string fontFace;
+  int pointSize = 8;
+  int cx = 0, cy = 0;
+  std::vector<DialogItem> items;  // as created; texts and states live on the windows
+};
+
+// A modeless dialog, owned by `owner` (may be null), on the calling thread:
+// the controls are created, the procedure gets WM_INITDIALOG with `param`,
+// and the dialog is shown when the template says WS_VISIBLE. Null with the
+// last error set when it cannot be created.
+HWND CreateDialogIndirectParamW(HINSTANCE instance, const DialogTemplate* dialogTemplate, HWND owner,
+                                DLGPROC procedure, LPARAM param);
+// A modal dialog: its owner is disabled while messages run on the calling
+// thread until EndDialog; returns EndDialog's result, -1 when it cannot be
+// created.
+INT_PTR DialogBoxIndirectParamW(HINSTANCE instance, const DialogTemplate* dialogTemplate, HWND owner,
+                                DLGPROC procedure, LPARAM param);
+// Ends a modal dialog with `result`; a modeless one is only hidden.
+BOOL EndDialog(HWND dialog, INT_PTR result);
+// The procedure's return value for messages that return one.
+LONG_PTR SetDialogResult(HWND dialog, LONG_PTR result);
+
+BOOL SetDlgItemTextW(HWND dialog, int id, const WCHAR* text);
+UINT GetDlgItemTextW(HWND dialog, int id, WCHAR* buffer, int capacity);
+LRESULT SendDlgItemMessageW(HWND dialog, int id, UINT message, WPARAM wParam, LPARAM lParam);
+BOOL CheckDlgButton(HWND dialog, int id, UINT check);
+UINT IsDlgButtonChecked(HWND dialog, int id);
+
+// A modal box with the text, the caption and the type's buttons; the id of
+// the button pressed.
+int MessageBoxW(HWND owner, const WCHAR* text, const WCHAR* caption, UINT type);
+
+namespace zk::windows {
+
+// Whether a window is a dialog of the model, and its layout.
+std::optional<DialogLayout> LayoutOf(HWND dialog);
+// A control's items (combo and list boxes) and selection (-1 none) or check.
+struct ControlState {
+  std::vector<std::u16string> items;
+  int selection = -1;
+  bool checked = false;
+};
+std::optional<ControlState> StateOf(HWND control);
+
+}  // namespace zk::windows

@@ -1,0 +1,67 @@
+// The test driver across processes: a process that shows dialogs serves
+// its own driver (platform/windows/ui_driver.h) on a local socket in the
+// sysroot's run folder, reachable only by the sysroot's user, so a test in
+// another process can read the dialogs and act as the user. Only test set-ups
+// start it (a program does so when its environment names the socket).
+#pragma once
+
+#include "platform/posix/unique_fd.h"
+#include "platform/windows/ui_driver.h"
+
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+namespace zk::windows::driver {
+
+// The environment variable that asks a program to serve its dialogs; its
+// value is the socket's name (letters, digits, '-' and '_').
+inline constexpr const char* kRemoteDriverVariable = "ZK_UI_DRIVER";
+
+class RemoteDriverServer {
+ public:
+  // Serves until destroyed; nullptr for a bad name or a socket that cannot
+  // be bound.
+  static std::unique_ptr<RemoteDriverServer> Start(std::string_view name);
+  // Start with the name the environment gives; nullptr when none is given.
+  static std::unique_ptr<RemoteDriverServer> StartFromEnvironment();
+  ~RemoteDriverServer();
+  RemoteDriverServer(const RemoteDriverServer&) = delete;
+  RemoteDriverServer& operator=(const RemoteDriverServer&) = delete;
+
+ private:
+  explicit RemoteDriverServer(posix::UniqueFd socket);
+  void Serve();
+
+  posix::UniqueFd socket_;
+  std::mutex lock_;
+  int connection_ = -1;  // the one being served, ended with the server
+  bool stopping_ = false;
+  std::thread thread_;
+};
+
+class RemoteDriver {
+ public:
+  // nullopt while no process serves the name.
+  static std::optional<RemoteDriver> Connect(std::string_view name);
+
+  // As the functions of ui_driver.h, in the serving process. Handles are
+  // that process's; an empty list also when the connection has failed.
+  std::vector<DialogView> OpenDialogs();
+  bool Press(HWND dialog, int id);
+  bool PressEscape(HWND dialog);
+  bool Type(HWND dialog, int id, std::u16string_view text);
+
+ private:
+  explicit RemoteDriver(posix::UniqueFd socket) : socket_(std::move(socket)) {}
+  std::optional<std::vector<std::string>> Ask(const std::string& command);
+
+  posix::UniqueFd socket_;
+  std::string pending_;
+};
+
+}  // namespace zk::windows::driver

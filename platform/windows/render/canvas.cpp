@@ -1,0 +1,117 @@
+#include "platform/windows/render/canvas.h"
+
+#include "platform/gdi/dc.h"
+
+#include <algorithm>
+
+namespace zk::windows {
+
+struct Canvas::State {
+  HDC dc = nullptr;
+  HBITMAP bitmap = nullptr;
+  HFONT font = nullptr;
+  HFONT boldFont = nullptr;
+  void* bits = nullptr;
+  int width = 0;
+  int height = 0;
+};
+
+Canvas::Canvas(int width, int height, const std::u16string& face, int pointSize) : state_(std::make_unique<State>()) {
+  State& s = *state_;
+  s.width = width;
+  s.height = height;
+  s.dc = CreateCompatibleDC(nullptr);
+  BITMAPINFO info{};
+  info.bmiHeader = {sizeof(BITMAPINFOHEADER), width, -height, 1, 24, BI_RGB, 0, 0, 0, 0, 0};
+  s.bitmap = s.dc ? CreateDIBSection(s.dc, &info, DIB_RGB_COLORS, &s.bits, nullptr, 0) : nullptr;
+  if (s.bitmap != nullptr) SelectObject(s.dc, s.bitmap);
+  const int pixels = -(pointSize * 96 / 72);
+  s.font = CreateFontW(pixels, 0, 0, 0, 400, 0, 0, 0, 0, 0, 0, 0, 0, face.c_str());
+  s.boldFont = CreateFontW(pixels, 0, 0, 0, 700, 0, 0, 0, 0, 0, 0, 0, 0, face.c_str());
+  if (s.dc != nullptr && s.font != nullptr) SelectObject(s.dc, s.font);
+  if (s.dc != nullptr) SetBkMode(s.dc, TRANSPARENT);
+}
+
+Canvas::~Canvas() {
+  State& s = *state_;
+  if (s.dc != nullptr) DeleteDC(s.dc);
+  for (HGDIOBJ object : {static_cast<HGDIOBJ>(s.bitmap), static_cast<HGDIOBJ>(s.font),
+                         static_cast<HGDIOBJ>(s.boldFont)}) {
+    if (object != nullptr) DeleteObject(object);
+  }
+}
+
+bool Canvas::Ready() const {
+  const State& s = *state_;
+  return s.dc != nullptr && s.bitmap != nullptr && s.bits != nullptr && s.font != nullptr && s.boldFont != nullptr;
+}
+
+void Canvas::Fill(int left, int top, int right, int bottom, Colour colour) {
+  HBRUSH brush = CreateSolidBrush(colour);
+  const RECT r{left, top, right, bottom};
+  FillRect(state_->dc, &r, brush);
+  DeleteObject(brush);
+}
+
+void Canvas::Box(int left, int top, int right, int bottom, Colour colour, int thickness) {
+  for (int i = 0; i < thickness; ++i) {
+    Fill(left + i, top + i, right - i, top + i + 1, colour);
+    Fill(left + i, bottom - i - 1, right - i, bottom - i, colour);
+    Fill(left + i, top + i, left + i + 1, bottom - i, colour);
+    Fill(right - i - 1, top + i, right - i, bottom - i, colour);
+  }
+}
+
+void Canvas::Text(const std::u16string& text, int left, int top, int right, int bottom, Colour colour, bool centred,
+                  bool bold) {
+  HDC dc = state_->dc;
+  SelectObject(dc, bold ? state_->boldFont : state_->font);
+  SetTextColor(dc, colour);
+  const RECT clip{left, top, right, bottom};
+  const int perLine = std::max(1, (right - left) / kCharWidth);
+  int y = top;
+  std::size_t start = 0;
+  while (start < text.size() && y < bottom) {
+    std::size_t end = std::min(text.size(), start + static_cast<std::size_t>(perLine));
+    if (end < text.size()) {
+      const auto space = text.rfind(u' ', end);
+      if (space != std::u16string::npos && space > start) end = space + 1;
+    }
+    const std::u16string line = text.substr(start, end - start);
+    int x = left;
+    if (centred) x = left + std::max(0, ((right - left) - static_cast<int>(line.size()) * kCharWidth) / 2);
+    ExtTextOutW(dc, x, y, ETO_CLIPPED, &clip, line.c_str(), static_cast<UINT>(line.size()), nullptr);
+    y += kLineHeight + 1;
+    start = end;
+  }
+}
+
+void Canvas::Disc(int left, int top, int right, int bottom, Colour colour) {
+  HDC dc = state_->dc;
+  HBRUSH brush = CreateSolidBrush(colour);
+  HGDIOBJ former = SelectObject(dc, brush);
+  HGDIOBJ formerPen = SelectObject(dc, GetStockObject(NULL_PEN));
+  Ellipse(dc, left, top, right, bottom);
+  SelectObject(dc, formerPen);
+  SelectObject(dc, former);
+  DeleteObject(brush);
+}
+
+std::vector<std::uint8_t> Canvas::Pixels() const {
+  const State& s = *state_;
+  std::vector<std::uint8_t> rgb(static_cast<std::size_t>(s.width) * s.height * 3);
+  const std::size_t stride = (static_cast<std::size_t>(s.width) * 3 + 3) & ~std::size_t{3};
+  const auto* source = static_cast<const std::uint8_t*>(s.bits);
+  for (int y = 0; y < s.height; ++y) {
+    for (int x = 0; x < s.width; ++x) {
+      const std::uint8_t* p = source + y * stride + x * 3;
+      std::uint8_t* q = rgb.data() + (static_cast<std::size_t>(y) * s.width + x) * 3;
+      q[0] = p[2];
+      q[1] = p[1];
+      q[2] = p[0];
+    }
+  }
+  return rgb;
+}
+
+}  // namespace zk::windows

@@ -1,0 +1,44 @@
+// A picture drawn with the GDI stand-in: filled boxes, frames, discs and
+// clipped, word-wrapped text. Kept apart from the window model's headers,
+// whose Win32 names would clash with the GDI stand-in's.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace zk::windows {
+
+using Colour = std::uint32_t;  // 0x00BBGGRR
+constexpr Colour Rgb(std::uint8_t r, std::uint8_t g, std::uint8_t b) {
+  return static_cast<Colour>(r) | (static_cast<Colour>(g) << 8) | (static_cast<Colour>(b) << 16);
+}
+
+// The estimated average character width and line height of the face.
+inline constexpr int kCharWidth = 6;
+inline constexpr int kLineHeight = 14;
+
+class Canvas {
+ public:
+  Canvas(int width, int height, const std::u16string& face, int pointSize);
+  ~Canvas();
+  Canvas(const Canvas&) = delete;
+  Canvas& operator=(const Canvas&) = delete;
+
+  bool Ready() const;
+  void Fill(int left, int top, int right, int bottom, Colour colour);
+  void Box(int left, int top, int right, int bottom, Colour colour, int thickness = 1);
+  // Text clipped to the box, word-wrapped on the estimated character width.
+  void Text(const std::u16string& text, int left, int top, int right, int bottom, Colour colour, bool centred = false,
+            bool bold = false);
+  void Disc(int left, int top, int right, int bottom, Colour colour);
+  // Rows top to bottom, red, green, blue.
+  std::vector<std::uint8_t> Pixels() const;
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
+
+}  // namespace zk::windows

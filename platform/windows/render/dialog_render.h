@@ -1,0 +1,29 @@
+// Draws a dialog of the UI model as the user would see it, with the GDI
+// stand-in's text: frame, title bar with the caption, and each control with
+// its text and state (disabled texts grey, the default button's heavier
+// border, edit, check, combo and list contents). The model stays the truth;
+// the picture is for people and for golden tests.
+#pragma once
+
+#include "platform/windows/window_types.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace zk::windows {
+
+struct RenderedWindow {
+  std::uint32_t width = 0;
+  std::uint32_t height = 0;
+  std::vector<std::uint8_t> rgb;  // rows top to bottom, red, green, blue
+};
+
+// nullopt for a window that is no dialog of the model, or when drawing fails.
+std::optional<RenderedWindow> RenderDialog(HWND dialog);
+// The same, written as a PNG file; nullopt on success, else what went wrong.
+std::optional<std::string> RenderDialogToPng(HWND dialog, const std::filesystem::path& path);
+
+}  // namespace zk::windows

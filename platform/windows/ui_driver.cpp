@@ -1,0 +1,106 @@
+#include "platform/windows/ui_driver.h"
+
+#include "platform/windows/window_info.h"
+
+#include <algorithm>
+
+namespace zk::windows::driver {
+namespace {
+
+// The dialog and its control `id`, when the user can reach both.
+std::optional<std::pair<DialogView, ControlView>> Reachable(HWND dialog, int id, ControlClass wanted) {
+  auto view = ViewOf(dialog);
+  if (!view || !view->visible || !view->enabled) return std::nullopt;
+  const ControlView* control = view->Control(id);
+  if (control == nullptr || control->controlClass != wanted || !control->visible || !control->enabled) {
+    return std::nullopt;
+  }
+  return std::pair{*view, *control};
+}
+
+}  // namespace
+
+const ControlView* DialogView::Control(int id) const {
+  const auto it = std::find_if(controls.begin(), controls.end(), [&](const ControlView& c) { return c.id == id; });
+  return it == controls.end() ? nullptr : &*it;
+}
+
+std::u16string DialogView::Text(int id) const {
+  const ControlView* control = Control(id);
+  return control == nullptr ? std::u16string() : control->text;
+}
+
+std::optional<DialogView> ViewOf(HWND dialog) {
+  const auto layout = LayoutOf(dialog);
+  const auto info = Describe(dialog);
+  if (!layout || !info) return std::nullopt;
+  DialogView view{dialog, info->parent, info->text, (info->style & WS_DISABLED) == 0,
+                  (info->style & WS_VISIBLE) != 0, {}};
+  for (HWND child : ChildrenOf(dialog)) {
+    const auto c = Describe(child);
+    if (!c) continue;
+    const auto item = std::find_if(layout->items.begin(), layout->items.end(),
+                                   [&](const DialogItem& i) { return i.id == c->id; });
+    ControlView control;
+    control.handle = child;
+    control.id = c->id;
+    control.controlClass = item != layout->items.end() ? item->controlClass : ControlClass::kStatic;
+    control.icon = item != layout->items.end() ? item->icon : 0;
+    control.text = c->text;
+    control.enabled = (c->style & WS_DISABLED) == 0;
+    control.visible = (c->style & WS_VISIBLE) != 0;
+    control.isDefault = control.controlClass == ControlClass::kButton && (c->style & 0xF) == BS_DEFPUSHBUTTON;
+    control.state = StateOf(child).value_or(ControlState{});
+    view.controls.push_back(std::move(control));
+  }
+  return view;
+}
+
+std::vector<DialogView> OpenDialogs() {
+  std::vector<DialogView> open;
+  for (HWND window : AllWindows()) {
+    auto view = ViewOf(window);
+    if (view && view->visible) open.push_back(std::move(*view));
+  }
+  return open;
+}
+
+bool Press(HWND dialog, int id) {
+  const auto target = Reachable(dialog, id, ControlClass::kButton);
+  if (!target) return false;
+  if ((Describe(target->second.handle)->style & 0xF) == BS_AUTOCHECKBOX) {
+    SendMessageW(target->second.handle, BM_SETCHECK, target->second.state.checked ? BST_UNCHECKED : BST_CHECKED, 0);
+  }
+  SendMessageW(dialog, WM_COMMAND, MakeCommand(id, BN_CLICKED), reinterpret_cast<LPARAM>(target->second.handle));
+  return true;
+}
+
+bool Type(HWND dialog, int id, std::u16string_view text) {
+  const auto target = Reachable(dialog, id, ControlClass::kEdit);
+  if (!target) return false;
+  const std::u16string copy(text);
+  SetWindowTextW(target->second.handle, copy.c_str());
+  SendMessageW(dialog, WM_COMMAND, MakeCommand(id, EN_CHANGE), reinterpret_cast<LPARAM>(target->second.handle));
+  return true;
+}
+
+bool Select(HWND dialog, int id, int index) {
+  auto target = Reachable(dialog, id, ControlClass::kComboBox);
+  const bool combo = target.has_value();
+  if (!target) target = Reachable(dialog, id, ControlClass::kListBox);
+  if (!target || index < 0 || static_cast<std::size_t>(index) >= target->second.state.items.size()) return false;
+  HWND control = target->second.handle;
+  SendMessageW(control, combo ? CB_SETCURSEL : LB_SETCURSEL, static_cast<WPARAM>(index), 0);
+  SendMessageW(dialog, WM_COMMAND, MakeCommand(id, combo ? CBN_SELCHANGE : LBN_SELCHANGE),
+               reinterpret_cast<LPARAM>(control));
+  return true;
+}
+
+bool PressEscape(HWND dialog) {
+  const auto view = ViewOf(dialog);
+  if (!view || !view->visible || !view->enabled) return false;
+  SendMessageW(dialog, WM_COMMAND, MakeCommand(IDCANCEL, BN_CLICKED), 0);
+  return true;
+}
+
+}  // namespace zk::windows::driver

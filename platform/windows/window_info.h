@@ -1,0 +1,31 @@
+// What the UI model knows of each window, for the dialog layer, the test
+// driver and the renderer. Safe from any thread of the process.
+#pragma once
+
+#include "platform/windows/window_types.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace zk::windows {
+
+struct WindowInfo {
+  HWND handle = nullptr;
+  HWND parent = nullptr;  // a child's parent, or a top-level window's owner
+  int id = 0;             // a child's control id
+  std::u16string className;
+  std::u16string text;
+  DWORD style = 0;
+  DWORD threadId = 0;
+};
+
+std::optional<WindowInfo> Describe(HWND window);
+// Every window of the process, oldest first.
+std::vector<HWND> AllWindows();
+// The child windows (WS_CHILD) of `parent`, oldest first.
+std::vector<HWND> ChildrenOf(HWND parent);
+// Children and owned windows of `window`.
+std::vector<HWND> DependentsOf(HWND window);
+
+}  // namespace zk::windows

@@ -1,0 +1,69 @@
+// zkoptuihost: runs the option-UI listener in the user's session. It loads
+// the listener library (by absolute path, through the loader), runs its
+// message loop on the loading thread, and ends it on a stop request (SIGTERM,
+// SIGINT) or when the session ends (the manager instance that started it
+// goes away). Its one line on standard error says that the loop runs.
+#include "platform/loader/loader.h"
+#include "platform/text/utf.h"
+#include "platform/windows/remote_driver.h"
+#include "product/product_build.h"
+
+#include <signal.h>
+#include <sys/prctl.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <thread>
+
+namespace {
+
+using ListenerCall = std::int32_t (*)();
+
+}  // namespace
+
+int main() {
+  // The session's end reaches this program as a stop request.
+  const pid_t session = ::getppid();
+  ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+  sigset_t stopSignals;
+  sigemptyset(&stopSignals);
+  sigaddset(&stopSignals, SIGTERM);
+  sigaddset(&stopSignals, SIGINT);
+  sigaddset(&stopSignals, SIGUSR1);
+  // Blocked before any thread starts, so only the waiter below takes them.
+  pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+  if (::getppid() != session) return 0;
+
+  const std::u16string name(zk::product::CurrentBuild().files.optionUiListener);
+  HMODULE listener = LoadLibraryW(name.c_str());
+  if (listener == nullptr) {
+    std::fprintf(stderr, "cannot load %s\n", zk::text::Narrow(name).c_str());
+    return 1;
+  }
+  auto exec = reinterpret_cast<ListenerCall>(GetProcAddress(listener, "ExecOptUIListener"));
+  auto shutdown = reinterpret_cast<ListenerCall>(GetProcAddress(listener, "ShutdownOptUIListener"));
+  if (exec == nullptr || shutdown == nullptr) {
+    std::fprintf(stderr, "%s lacks its exports\n", zk::text::Narrow(name).c_str());
+    FreeLibrary(listener);
+    return 1;
+  }
+  // Test set-ups ask for the dialogs to be reachable from another process.
+  auto driver = zk::windows::driver::RemoteDriverServer::StartFromEnvironment();
+
+  std::thread waiter([&] {
+    int signal = 0;
+    sigwait(&stopSignals, &signal);
+    shutdown();
+  });
+  std::fprintf(stderr, "listening as %s\n",
+               zk::text::Narrow(zk::product::CurrentBuild().tcpIp.optionUiServer).c_str());
+  std::fflush(stderr);
+  const int code = exec();
+  // The loop may also have ended on its own: release the waiter.
+  pthread_kill(waiter.native_handle(), SIGUSR1);
+  waiter.join();
+  driver.reset();
+  FreeLibrary(listener);
+  return code;
+}

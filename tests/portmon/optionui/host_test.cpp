@@ -1,0 +1,87 @@
+// End to end across processes: the manager service, its per-user instance
+// with the listener's host program, and this process as the port monitor
+// (the monitor's own runtime build) and as the user (the UI model's driver,
+// reaching the host's dialogs).
+#include "platform/windows/remote_driver.h"
+#include "portmon/optionui/listener_templates.h"
+#include "portmon/runtime/result_codes.h"
+#include "tests/portmon/optionui/listener_fixture.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+
+namespace {
+
+using namespace zk::optionui;
+using zk::optui::RequestCommand;
+namespace driver = zk::windows::driver;
+
+constexpr std::uint32_t kAddress = 0x7F000009;
+
+class HostTest : public zk::test::TempSysrootTest {
+ protected:
+  void SetUp() override {
+    auto manager = zk::test::StartManager();
+    ASSERT_TRUE(manager) << "manager service did not start";
+    manager_.emplace(std::move(*manager));
+    auto session = zk::test::StartServing(ZK_MANAGER_PATH, {"-uimanage"}, "listening as",
+                                          {std::string(driver::kRemoteDriverVariable) + "=host-test"});
+    ASSERT_TRUE(session) << "the per-user instance did not start the listener";
+    session_.emplace(std::move(*session));
+    auto user = driver::RemoteDriver::Connect("host-test");
+    ASSERT_TRUE(user);
+    user_.emplace(std::move(*user));
+  }
+
+  std::optional<zk::test::ChildProcess> manager_;
+  std::optional<zk::test::ChildProcess> session_;
+  std::optional<driver::RemoteDriver> user_;
+};
+
+TEST_F(HostTest, AQuestionIsShownInTheHostAndTheUsersRetryReachesTheMonitor) {
+  auto question = zk::test::Question(RequestCommand::kShow, 1, kAddress, u"10.0.0.9", u"カバーが開いています");
+  ASSERT_TRUE(zk::test::SendRequest(question).Reply());
+
+  const auto open = user_->OpenDialogs();
+  ASSERT_EQ(open.size(), 1u);
+  EXPECT_EQ(open[0].caption, zk::product::CurrentBuild().shown.optionUiCaption);
+  EXPECT_EQ(open[0].Text(kMessageText), u"カバーが開いています");
+  EXPECT_EQ(open[0].Text(kPrinterLineText), u"Printer : 10.0.0.9");
+  EXPECT_EQ(open[0].Text(kStatusLineText), u"Status  : 0x0102D100");
+
+  question.command = RequestCommand::kPoll;
+  EXPECT_EQ(zk::test::SendRequest(question).Reply()->answered, 0u);
+  ASSERT_TRUE(user_->Press(open[0].handle, kRetryButton));
+  EXPECT_TRUE(user_->OpenDialogs().empty());
+  const auto reply = zk::test::SendRequest(question).Reply();
+  ASSERT_TRUE(reply);
+  EXPECT_EQ(reply->answered, 1u);
+  EXPECT_EQ(reply->answer, zk::optui::kAnswerRetry);
+}
+
+TEST_F(HostTest, AWatchedQuestionCanOnlyBeCancelled) {
+  auto question = zk::test::Question(RequestCommand::kShow, 2, kAddress, u"10.0.0.9");
+  ASSERT_TRUE(zk::test::SendRequest(question).Reply());
+  const auto open = user_->OpenDialogs();
+  ASSERT_EQ(open.size(), 1u);
+  EXPECT_FALSE(user_->Press(open[0].handle, kRetryButton));
+  EXPECT_TRUE(user_->Press(open[0].handle, kCancelButton));
+  question.command = RequestCommand::kPoll;
+  const auto reply = zk::test::SendRequest(question).Reply();
+  ASSERT_TRUE(reply);
+  EXPECT_EQ(reply->answered, 1u);
+  EXPECT_EQ(reply->answer, zk::optui::kAnswerCancel);
+}
+
+TEST_F(HostTest, AStopRequestEndsTheHostAndItsRegistration) {
+  ASSERT_TRUE(zk::test::SendRequest(zk::test::Question(RequestCommand::kShow, 1, kAddress, u"P")).Reply());
+  ASSERT_TRUE(session_->Signal(SIGTERM));
+  const auto ended = session_->Wait();
+  ASSERT_TRUE(ended);
+  EXPECT_EQ(ended->exitCode, 0);
+  const auto sent = zk::test::SendRequest(zk::test::Question(RequestCommand::kPoll, 1, kAddress, u"P"));
+  EXPECT_FALSE(sent.ok);
+  EXPECT_EQ(sent.code, zk::rt::kNotDelivered);
+}
+
+}  // namespace

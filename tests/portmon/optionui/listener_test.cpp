@@ -1,0 +1,329 @@
+// The listener loaded in this process on a host thread of its own, its
+// questions sent through a real manager service, and a user played by the
+// UI model's test driver.
+#include "platform/loader/loader.h"
+#include "platform/digest/fnv1a.h"
+#include "platform/windows/render/dialog_render.h"
+#include "platform/windows/ui_driver.h"
+#include "portmon/optionui/listener_templates.h"
+#include "portmon/optionui/question_slots.h"
+#include "portmon/runtime/result_codes.h"
+#include "tests/portmon/optionui/listener_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <future>
+#include <thread>
+
+namespace {
+
+using namespace zk::optionui;
+using zk::optui::RequestCommand;
+namespace driver = zk::windows::driver;
+
+constexpr std::uint32_t kAddress = 0x7F000005;
+
+class ListenerTest : public zk::test::TempSysrootTest {
+ protected:
+  void SetUp() override {
+    auto manager = zk::test::StartManager();
+    ASSERT_TRUE(manager) << "manager service did not start";
+    manager_.emplace(std::move(*manager));
+    std::promise<bool> loaded;
+    host_ = std::thread([this, &loaded] {
+      module_ = LoadLibraryW(zk::product::CurrentBuild().files.optionUiListener.data());
+      HMODULE module = module_;
+      auto exec = module ? reinterpret_cast<std::int32_t (*)()>(GetProcAddress(module, "ExecOptUIListener")) : nullptr;
+      shutdown_ = module ? reinterpret_cast<std::int32_t (*)()>(GetProcAddress(module, "ShutdownOptUIListener"))
+                         : nullptr;
+      loaded.set_value(exec != nullptr && shutdown_ != nullptr);
+      if (exec != nullptr) exitCode_ = exec();
+    });
+    ASSERT_TRUE(loaded.get_future().get());
+  }
+  void TearDown() override {
+    if (shutdown_ != nullptr) {
+      EXPECT_EQ(shutdown_(), 0);
+    }
+    if (host_.joinable()) host_.join();
+    // Only once no thread runs in it any more.
+    if (module_ != nullptr) FreeLibrary(module_);
+  }
+
+  static std::vector<driver::DialogView> Questions() { return driver::OpenDialogs(); }
+
+  std::optional<zk::test::ChildProcess> manager_;
+  std::thread host_;
+  HMODULE module_ = nullptr;
+  std::int32_t (*shutdown_)() = nullptr;
+  std::int32_t exitCode_ = -2;
+};
+
+struct KindCase {
+  std::int32_t kind;
+  std::vector<int> buttons;  // in the template's order; the first one is the default
+  std::vector<int> xs;
+  bool retryDisabled;
+};
+
+TEST_F(ListenerTest, EachKindShowsItsDialogWithItsButtons) {
+  const KindCase cases[] = {
+      {-1, {kRetryButton, kCancelButton, kIgnoreButton}, {20, 80, 140}, false},
+      {0, {kCancelButton}, {80}, false},
+      {1, {kRetryButton, kCancelButton}, {50, 110}, false},
+      {2, {kRetryButton, kCancelButton}, {50, 110}, true},
+      {3, {kRetryButton, kCancelButton}, {50, 110}, false},
+      {4, {kIgnoreButton}, {80}, false},
+  };
+  std::uint32_t address = 1;
+  for (const KindCase& c : cases) {
+    SCOPED_TRACE(c.kind);
+    const auto sent = zk::test::SendRequest(zk::test::Question(RequestCommand::kShow, c.kind, address++, u"P"));
+    ASSERT_TRUE(sent.ok) << std::hex << sent.code;
+    ASSERT_TRUE(sent.Reply());
+    EXPECT_EQ(sent.Reply()->answered, 0u);
+    EXPECT_EQ(sent.Reply()->answer, 0);
+    const auto open = Questions();
+    ASSERT_FALSE(open.empty());
+    const auto& dialog = open.back();
+    EXPECT_EQ(dialog.caption, zk::product::CurrentBuild().shown.optionUiCaption);
+    EXPECT_EQ(dialog.Text(kMessageText), u"Door open");
+    EXPECT_EQ(dialog.Text(kPrinterLineText), u"Printer : P");
+    EXPECT_EQ(dialog.Text(kStatusLineText), u"Status  : 0x0102D100");
+    std::vector<int> buttons;
+    for (const auto& control : dialog.controls) {
+      if (control.controlClass != ControlClass::kButton) continue;
+      buttons.push_back(control.id);
+      EXPECT_EQ(control.isDefault, buttons.size() == 1);
+      EXPECT_EQ(control.enabled, !(c.retryDisabled && control.id == kRetryButton));
+    }
+    EXPECT_EQ(buttons, c.buttons);
+    const auto layout = zk::windows::LayoutOf(dialog.handle);
+    ASSERT_TRUE(layout);
+    std::vector<int> xs;
+    for (const auto& item : layout->items) {
+      if (item.controlClass == ControlClass::kButton) xs.push_back(item.x);
+    }
+    EXPECT_EQ(xs, c.xs);
+  }
+  EXPECT_EQ(Questions().size(), 6u);
+}
+
+TEST_F(ListenerTest, PollBeforeAndAfterCancelThenTheSlotIsFree) {
+  const auto show = zk::test::Question(RequestCommand::kShow, 1, kAddress, u"192.168.0.5");
+  auto poll = show;
+  poll.command = RequestCommand::kPoll;
+  ASSERT_TRUE(zk::test::SendRequest(show).Reply());
+
+  auto early = zk::test::SendRequest(poll);
+  ASSERT_TRUE(early.Reply());
+  EXPECT_EQ(early.Reply()->answered, 0u);
+  ASSERT_EQ(Questions().size(), 1u);
+
+  // Escape is no answer; Cancel is.
+  EXPECT_TRUE(driver::PressEscape(Questions()[0].handle));
+  EXPECT_EQ(Questions().size(), 1u);
+  EXPECT_TRUE(driver::Press(Questions()[0].handle, kCancelButton));
+  EXPECT_TRUE(Questions().empty());
+
+  auto answered = zk::test::SendRequest(poll);
+  ASSERT_TRUE(answered.Reply());
+  EXPECT_EQ(answered.Reply()->answered, 1u);
+  EXPECT_EQ(answered.Reply()->answer, zk::optui::kAnswerCancel);
+  EXPECT_TRUE(zk::test::SendRequest(poll).NoAnswer());
+}
+
+TEST_F(ListenerTest, EachButtonGivesItsAnswer) {
+  const std::pair<int, std::int32_t> presses[] = {
+      {kRetryButton, zk::optui::kAnswerRetry}, {kCancelButton, zk::optui::kAnswerCancel},
+      {kIgnoreButton, zk::optui::kAnswerIgnore}};
+  for (const auto& [button, answer] : presses) {
+    auto request = zk::test::Question(RequestCommand::kShow, -1, kAddress, u"X");
+    ASSERT_TRUE(zk::test::SendRequest(request).Reply());
+    ASSERT_TRUE(driver::Press(Questions().at(0).handle, button));
+    request.command = RequestCommand::kPoll;
+    const auto reply = zk::test::SendRequest(request).Reply();
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(reply->answered, 1u);
+    EXPECT_EQ(reply->answer, answer);
+  }
+}
+
+TEST_F(ListenerTest, ThirtyTwoOpenQuestionsAndAThirtyThirdGetsNothing) {
+  for (std::uint32_t i = 0; i < kSlotCount; ++i) {
+    ASSERT_TRUE(zk::test::SendRequest(zk::test::Question(RequestCommand::kShow, 1, i, u"P")).Reply()) << i;
+  }
+  EXPECT_EQ(Questions().size(), kSlotCount);
+  EXPECT_TRUE(zk::test::SendRequest(zk::test::Question(RequestCommand::kShow, 1, 99, u"P")).NoAnswer());
+  EXPECT_EQ(Questions().size(), kSlotCount);
+  // A withdrawal frees one: the next show takes it.
+  EXPECT_TRUE(zk::test::SendRequest(zk::test::Question(RequestCommand::kWithdraw, 1, 7, u"P")).Reply());
+  EXPECT_TRUE(zk::test::SendRequest(zk::test::Question(RequestCommand::kShow, 1, 99, u"P")).Reply());
+}
+
+TEST_F(ListenerTest, RequestsThatGetNoAnswerChangeNothing) {
+  auto request = zk::test::Question(RequestCommand::kShow, 1, kAddress, u"P");
+  const auto bytes = zk::optui::EncodeRequest(request);
+  struct Case {
+    const char* what;
+    std::vector<std::uint8_t> payload;
+  };
+  std::vector<Case> cases;
+  for (std::int32_t kind : {5, -2, 0x7FFFFFFF}) {
+    auto odd = request;
+    odd.dialogKind = kind;
+    const auto b = zk::optui::EncodeRequest(odd);
+    cases.push_back({"kind outside the table", {b.begin(), b.end()}});
+  }
+  for (std::uint8_t command : {0, 4, 0xFF}) {
+    auto b = bytes;
+    b[0] = command;
+    cases.push_back({"unknown command", {b.begin(), b.end()}});
+  }
+  cases.push_back({"one byte short", {bytes.begin(), bytes.end() - 1}});
+  cases.push_back({"one byte long", {bytes.begin(), bytes.end()}});
+  cases.back().payload.push_back(0);
+  for (auto command : {RequestCommand::kPoll, RequestCommand::kWithdraw}) {
+    auto other = request;
+    other.command = command;
+    const auto b = zk::optui::EncodeRequest(other);
+    cases.push_back({"poll or withdraw of no question", {b.begin(), b.end()}});
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto sent = zk::test::SendPayload(c.payload.data(), static_cast<DWORD>(c.payload.size()));
+    EXPECT_TRUE(sent.NoAnswer()) << std::hex << sent.code << " " << sent.reply.size();
+    EXPECT_TRUE(Questions().empty());
+  }
+  // Only the low byte of the command is read.
+  auto high = bytes;
+  high[1] = 0x12;
+  high[3] = 0x80;
+  EXPECT_TRUE(zk::test::SendPayload(high.data(), static_cast<DWORD>(high.size())).Reply());
+  EXPECT_EQ(Questions().size(), 1u);
+}
+
+TEST_F(ListenerTest, KindTwoOffersOnlyCancelUntilTheMonitorWithdrawsIt) {
+  auto request = zk::test::Question(RequestCommand::kShow, 2, kAddress, u"P");
+  ASSERT_TRUE(zk::test::SendRequest(request).Reply());
+  const HWND dialog = Questions().at(0).handle;
+  EXPECT_FALSE(driver::Press(dialog, kRetryButton));
+  request.command = RequestCommand::kPoll;
+  EXPECT_EQ(zk::test::SendRequest(request).Reply()->answered, 0u);
+  request.command = RequestCommand::kWithdraw;
+  const auto withdrawn = zk::test::SendRequest(request).Reply();
+  ASSERT_TRUE(withdrawn);
+  EXPECT_EQ(withdrawn->answered, 0u);
+  EXPECT_TRUE(Questions().empty());
+  EXPECT_FALSE(IsWindow(dialog));
+  request.command = RequestCommand::kPoll;
+  EXPECT_TRUE(zk::test::SendRequest(request).NoAnswer());
+}
+
+TEST_F(ListenerTest, WithdrawingAnAnsweredQuestionDiscardsTheAnswer) {
+  auto request = zk::test::Question(RequestCommand::kShow, 1, kAddress, u"P");
+  ASSERT_TRUE(zk::test::SendRequest(request).Reply());
+  ASSERT_TRUE(driver::Press(Questions().at(0).handle, kRetryButton));
+  request.command = RequestCommand::kWithdraw;
+  EXPECT_EQ(zk::test::SendRequest(request).Reply()->answered, 0u);
+  request.command = RequestCommand::kPoll;
+  EXPECT_TRUE(zk::test::SendRequest(request).NoAnswer());
+}
+
+TEST_F(ListenerTest, SameAddressAndPrinterLineReachTheLowerSlot) {
+  ASSERT_TRUE(zk::test::SendRequest(zk::test::Question(RequestCommand::kShow, 1, kAddress, u"P", u"first")).Reply());
+  ASSERT_TRUE(zk::test::SendRequest(zk::test::Question(RequestCommand::kShow, 1, kAddress, u"P", u"second")).Reply());
+  ASSERT_TRUE(driver::Press(Questions().at(1).handle, kRetryButton));  // the second one answered
+  auto poll = zk::test::Question(RequestCommand::kPoll, 1, kAddress, u"P");
+  EXPECT_EQ(zk::test::SendRequest(poll).Reply()->answered, 0u);  // the first one is still open
+  poll.command = RequestCommand::kWithdraw;
+  ASSERT_TRUE(zk::test::SendRequest(poll).Reply());
+  ASSERT_TRUE(Questions().empty());
+  poll.command = RequestCommand::kPoll;
+  const auto reply = zk::test::SendRequest(poll).Reply();
+  ASSERT_TRUE(reply);
+  EXPECT_EQ(reply->answered, 1u);
+  EXPECT_EQ(reply->answer, zk::optui::kAnswerRetry);
+}
+
+TEST_F(ListenerTest, UsbQuestionsAreToldApartByPrinterLine) {
+  for (const char16_t* printer : {u"USB001", u"USB002"}) {
+    auto request = zk::test::Question(RequestCommand::kShow, 1, 0, printer);
+    request.usbHostAdapter = 0;
+    request.usbTarget = printer[5] - u'0';
+    ASSERT_TRUE(zk::test::SendRequest(request).Reply());
+  }
+  const auto open = Questions();
+  ASSERT_EQ(open.size(), 2u);
+  ASSERT_TRUE(driver::Press(open[1].handle, kCancelButton));
+  const auto first = zk::test::SendRequest(zk::test::Question(RequestCommand::kPoll, 1, 0, u"USB001")).Reply();
+  const auto second = zk::test::SendRequest(zk::test::Question(RequestCommand::kPoll, 1, 0, u"USB002")).Reply();
+  ASSERT_TRUE(first && second);
+  EXPECT_EQ(first->answered, 0u);
+  EXPECT_EQ(second->answered, 1u);
+  EXPECT_TRUE(zk::test::SendRequest(zk::test::Question(RequestCommand::kPoll, 1, 0, u"USB003")).NoAnswer());
+}
+
+TEST_F(ListenerTest, LongTextsAreShownWholeAndUnterminatedOnesStayInTheirFields) {
+  const std::u16string printer(255 - 10, u'p'), status(255, u's'), message(255, u'm');
+  auto request = zk::test::Question(RequestCommand::kShow, 1, kAddress, printer, message);
+  request.statusLine = status;
+  ASSERT_TRUE(zk::test::SendRequest(request).Reply());
+  auto shown = Questions().at(0);
+  EXPECT_EQ(shown.Text(kPrinterLineText), u"Printer : " + printer);
+  EXPECT_EQ(shown.Text(kStatusLineText), status);
+  EXPECT_EQ(shown.Text(kMessageText), message);
+
+  // Fields filled to their last unit, without terminator, followed by the
+  // next field: each text ends at its field's end.
+  auto bytes = zk::optui::EncodeRequest(zk::test::Question(RequestCommand::kShow, 1, kAddress + 1, u""));
+  for (std::size_t i = zk::optui::RequestLayout::kPrinterLine; i < bytes.size(); i += 2) {
+    bytes[i] = 'A';
+    bytes[i + 1] = 0;
+  }
+  ASSERT_TRUE(zk::test::SendPayload(bytes.data(), static_cast<DWORD>(bytes.size())).Reply());
+  shown = Questions().at(1);
+  EXPECT_EQ(shown.Text(kPrinterLineText), std::u16string(256, u'A'));
+  EXPECT_EQ(shown.Text(kMessageText), std::u16string(256, u'A'));
+  // Its poll compares the whole field.
+  const auto poll = zk::test::Question(RequestCommand::kPoll, 1, kAddress + 1, u"");
+  auto pollBytes = zk::optui::EncodeRequest(poll);
+  for (std::size_t i = 0; i < 256; ++i) pollBytes[zk::optui::RequestLayout::kPrinterLine + 2 * i] = 'A';
+  EXPECT_TRUE(zk::test::SendPayload(pollBytes.data(), static_cast<DWORD>(pollBytes.size())).Reply());
+}
+
+TEST_F(ListenerTest, ShutdownClosesOpenQuestionsAndTheServer) {
+  ASSERT_TRUE(zk::test::SendRequest(zk::test::Question(RequestCommand::kShow, 1, kAddress, u"P")).Reply());
+  ASSERT_EQ(Questions().size(), 1u);
+  EXPECT_EQ(shutdown_(), 0);
+  host_.join();
+  EXPECT_EQ(exitCode_, 0);
+  EXPECT_TRUE(Questions().empty());
+  // No listener any more: the service answers for it.
+  const auto sent = zk::test::SendRequest(zk::test::Question(RequestCommand::kPoll, 1, kAddress, u"P"));
+  EXPECT_FALSE(sent.ok);
+  EXPECT_EQ(sent.code, zk::rt::kNotDelivered);
+  shutdown_ = nullptr;
+}
+
+// What the user sees of a Retry/Cancel question, pinned by the digest of
+// its pixels (golden/question_dialog.png shows it to people).
+constexpr std::uint64_t kQuestionPictureDigest = 0xCFAD1F98F2B1B56Bull;
+
+TEST_F(ListenerTest, TheQuestionDialogLooksAsPinned) {
+  auto request = zk::test::Question(RequestCommand::kShow, 2, kAddress, u"192.168.10.20",
+                                    u"Printer cover is open. Close the cover.");
+  request.statusLine = u"Status  : 0x0102D100";
+  ASSERT_TRUE(zk::test::SendRequest(request).Reply());
+  const HWND dialog = Questions().at(0).handle;
+  const auto picture = zk::windows::RenderDialog(dialog);
+  ASSERT_TRUE(picture);
+  EXPECT_EQ(picture->width, 321u);
+  EXPECT_EQ(picture->height, 220u);
+  const std::uint64_t digest = zk::digest::Fnv1a64(picture->rgb);
+  const auto file = sysroot_.Path() / "question.png";
+  EXPECT_EQ(zk::windows::RenderDialogToPng(dialog, file), std::nullopt);
+  EXPECT_EQ(digest, kQuestionPictureDigest) << std::hex << "0x" << digest << ", see " << file;
+}
+
+}  // namespace
