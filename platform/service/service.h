@@ -109,4 +109,10 @@ inline constexpr std::u16string_view kNullSessionPipesValue = u"NullSessionPipes
 // the shell starts them. Answers how many started.
 int LogOnUser();
 
+// A program that lives for the user's session puts itself on the session's
+// list; LogOffUser asks every one still running to stop (SIGTERM), as the
+// end of a session does. Answers how many were asked.
+void JoinUserSession();
+int LogOffUser();
+
 }  // namespace zk::service

@@ -1,12 +1,45 @@
-// A user's log-on: the machine's Run key starts its command lines.
+// A user's log-on: the machine's Run key starts its command lines; the
+// log-off stops what joined the session.
 #include "platform/process/command_line.h"
 #include "platform/process/spawn.h"
 #include "platform/registry/reg_key.h"
 #include "platform/registry/typed_value.h"
 #include "platform/service/service.h"
+#include "platform/sysroot/sysroot.h"
 #include "platform/win32/errors.h"
 
+#include <signal.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
 namespace zk::service {
+
+namespace {
+
+// One line per member: its pid and its start time, so that a pid used again
+// by another program is never signalled.
+std::filesystem::path SessionList() { return sysroot::Root() / "user-session.pids"; }
+
+std::string StartTime(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  if (!std::getline(stat, line)) return {};
+  const auto close = line.rfind(')');
+  if (close == std::string::npos) return {};
+  // Field 22 (starttime), counted from the state field (3).
+  std::size_t at = close + 2;
+  for (int field = 3; field < 22 && at != std::string::npos; ++field) {
+    at = line.find(' ', at);
+    if (at != std::string::npos) ++at;
+  }
+  if (at == std::string::npos) return {};
+  return line.substr(at, line.find(' ', at) - at);
+}
+
+}  // namespace
 
 int LogOnUser() {
   registry::RegKey run;
@@ -23,6 +56,28 @@ int LogOnUser() {
     if (process::Spawn(process::SplitCommandLine(commandLine))) ++started;
   }
   return started;
+}
+
+void JoinUserSession() {
+  const pid_t self = ::getpid();
+  std::ofstream list(SessionList(), std::ios::app);
+  const std::string started = StartTime(self);
+  list << self << ' ' << (started.empty() ? "?" : started) << '\n';
+}
+
+int LogOffUser() {
+  const auto path = SessionList();
+  std::ifstream list(path);
+  int asked = 0;
+  pid_t pid = 0;
+  std::string started;
+  while (list >> pid >> started) {
+    if (pid > 0 && process::IsRunning(pid) && StartTime(pid) == started && ::kill(pid, SIGTERM) == 0) ++asked;
+  }
+  list.close();
+  std::error_code ignored;
+  std::filesystem::remove(path, ignored);
+  return asked;
 }
 
 }  // namespace zk::service

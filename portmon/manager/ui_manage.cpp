@@ -1,5 +1,7 @@
 #include "portmon/manager/ui_manage.h"
 
+#include "platform/service/service.h"
+
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -20,6 +22,8 @@ int RunUiManage() {
   sigaddset(&signals, SIGINT);
   sigaddset(&signals, SIGCHLD);
   pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+  // Ends with the user's session.
+  service::JoinUserSession();
 
   std::error_code error;
   const auto self = std::filesystem::read_symlink("/proc/self/exe", error);

@@ -35,6 +35,8 @@ class SetupTest : public TempSysrootTest {
     // Whatever a failed test left running stops.
     StopLeftOver(manager_, kService.c_str());
     CloseServiceHandle(manager_);
+    // Installing started the per-user instance: the session ends with the test.
+    service::LogOffUser();
   }
 
   static std::optional<std::u16string> RunValue() {
@@ -113,6 +115,8 @@ TEST_F(SetupTest, InstallRunsTheServiceAndRemoveTakesItAway) {
   EXPECT_TRUE(ServiceGone(manager_, kService.c_str()));
   EXPECT_EQ(RunValue(), std::nullopt);
   EXPECT_EQ(NullPipes(), (std::vector<std::u16string>{u"other", u"last"}));
+  // Installing also started the per-user instance for the present session.
+  EXPECT_TRUE(AwaitProcessState([] { return service::LogOffUser() == 1; }));
 }
 
 TEST_F(SetupTest, RemovingAMissingServiceSucceedsAndTouchesNothing) {
@@ -157,6 +161,7 @@ TEST_F(SetupTest, OlderSystemsGetNoPrivileges) {
   EXPECT_EQ(registry::GetMultiString(key.Get(), u"RequiredPrivileges", privileges), ERROR_FILE_NOT_FOUND);
   EXPECT_TRUE(CouSetupService(FALSE));
   EXPECT_TRUE(ServiceGone(manager_, kService.c_str()));
+  EXPECT_TRUE(AwaitProcessState([] { return service::LogOffUser() == 1; }));
 }
 
 TEST_F(SetupTest, TheProductKeyIsMadeTwiceAndRemovedWithItsKit) {
