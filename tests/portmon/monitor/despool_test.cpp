@@ -2,6 +2,10 @@
 // output, the throughput report, and what stops a job's writes.
 #include "tests/portmon/monitor/monitor_fixture.h"
 
+#include "emulator/network_printer.h"
+#include "platform/net/net_settings.h"
+#include "tests/printeraccess/netlib/emulator_fixture.h"
+
 #include "platform/clock/fake_clock.h"
 #include "platform/spooler/jobs.h"
 #include "platform/spooler/monitor_calls.h"
@@ -141,13 +145,25 @@ TEST_F(DespoolTest, AJobDeletedMeanwhileStopsItsWritesAndStillEndsTheDocument) {
 }
 
 TEST_F(DespoolTest, AFailingWritePortStopsTheJobAndEndDocPortStillRuns) {
+  // A printer port starts its job on the printer: an emulated one here, so
+  // that the start succeeds and the write is what fails.
+  std::string problem;
+  auto emulated = emu::NetworkPrinter::Start({}, problem);
+  ASSERT_TRUE(emulated) << problem;
+  net::NetSettings settings;
+  settings.printerTcpPort = emulated->TcpPort();
+  settings.printerUdpPort = emulated->UdpPort();
+  settings.localUdpPort = zk::test::FreeUdpPort();
+  ASSERT_TRUE(net::SetNetSettings(settings));
   PortProperty printerPort;
   printerPort.SetPortType(static_cast<std::uint32_t>(PortType::kPrinter));
+  printerPort.SetIpv4(0x7F000001);
   ASSERT_EQ(AddPort(u"ZKPRN1", printerPort), ERROR_SUCCESS);
   AddPrinterOn(u"ZKPRN1", PRINTER_ATTRIBUTE_LOCAL | PRINTER_ATTRIBUTE_KEEPPRINTEDJOBS);
   spooler::SetDespoolOptions({.chunkSize = 100});
   // Not a job-start record first: the parser refuses the very first write.
   const DWORD job = PrintJob(std::string(1000, '\x7f'));
+  EXPECT_TRUE(HasEvent("StartDocPort job=" + std::to_string(job) + " ok=1"));
   EXPECT_TRUE(HasEvent("WritePort job=" + std::to_string(job) + " ok=0 error=13 at=0"));
   EXPECT_TRUE(HasEvent("WritePort job=" + std::to_string(job) + " calls=0 bytes=0"));
   EXPECT_TRUE(HasEvent("EndDocPort job=" + std::to_string(job) + " ok=1"));
