@@ -3,7 +3,11 @@
 // against the printer emulator where the printer is looked at.
 #include "emulator/network_printer.h"
 #include "platform/clock/fake_clock.h"
+#include "platform/spooler/jobs.h"
 #include "platform/spooler/monitor_events.h"
+#include "platform/spooler/printer_admin.h"
+#include "platform/spooler/spooler.h"
+#include "platform/win32/errors.h"
 #include "portmon/monitor/net_commands.h"
 #include "portmon/monitor/printer_job.h"
 #include "portmon/monitor/user_question.h"
@@ -13,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <future>
@@ -122,6 +127,35 @@ TEST_F(QuestionTest, ShowPollsAndTheAnswerCancelDeletesTheJob) {
     std::vector<std::string> expected{SetPort(6, 1), SetPort(0, 3)};
     if (answer == optui::kAnswerCancel) expected.push_back("SetJobW job=7 command=DELETE");
     EXPECT_EQ(PortAndJobEvents(), expected) << answer;
+    server_.reset();
+  }
+}
+
+TEST_F(QuestionTest, CancelDeletesTheSpooledJobRetryAndIgnoreKeepIt) {
+  spooler::PrinterSetup setup;
+  setup.name = port_.printerName;
+  ASSERT_EQ(spooler::AddPrinter(setup), ERROR_SUCCESS);
+  StartManager();
+  for (const int answer : {optui::kAnswerRetry, optui::kAnswerCancel, optui::kAnswerIgnore}) {
+    StartServer(answer);
+    HANDLE printer = nullptr;
+    ASSERT_TRUE(OpenPrinterW(port_.printerName.c_str(), &printer, nullptr));
+    std::u16string document = u"card";
+    DOC_INFO_1W info{document.data(), nullptr, nullptr};
+    const DWORD job = StartDocPrinterW(printer, 1, reinterpret_cast<BYTE*>(&info));
+    ASSERT_NE(job, 0u);
+    port_.printer = printer;
+    port_.jobId = job;
+    FakeClock clock;
+    ScopedClock scoped(clock);
+    FailingStep step;
+    EXPECT_EQ(ReportError(port_, JobPhase::kPrinting, C(0xFEBD4E00), step), answer);
+    // A job deleted while it spools goes once its document ends.
+    EndDocPrinter(printer);
+    const auto jobs = spooler::PrinterJobs(port_.printerName);
+    EXPECT_EQ(std::find(jobs.begin(), jobs.end(), job) != jobs.end(), answer != optui::kAnswerCancel) << answer;
+    EXPECT_EQ(spooler::JobSpoolFile(job).has_value(), answer != optui::kAnswerCancel) << answer;
+    ClosePrinter(printer);
     server_.reset();
   }
 }
