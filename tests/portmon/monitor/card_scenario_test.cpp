@@ -10,7 +10,6 @@
 #include <string>
 
 #include "emulator/network_printer.h"
-#include "platform/net/net_settings.h"
 #include "platform/spooler/jobs.h"
 #include "tests/portmon/monitor/monitor_fixture.h"
 #include "tests/portmon/monitor/parser_fixture.h"
@@ -97,13 +96,8 @@ TEST_F(CardScenarioTest, CardsOnTheEmulatedPrinter) {
     emu::PrinterOptions options;
     options.setup.ribbonKind = row.ribbon;
     std::string problem;
-    auto printer = emu::NetworkPrinter::Start(options, problem);
+    auto printer = zk::test::StartSettingsPrinter(options, problem);
     ASSERT_TRUE(printer) << problem;
-    net::NetSettings settings;
-    settings.printerTcpPort = printer->TcpPort();
-    settings.printerUdpPort = printer->UdpPort();
-    settings.localUdpPort = zk::test::FreeUdpPort();
-    ASSERT_TRUE(net::SetNetSettings(settings));
 
     StreamBuilder stream;
     row.card(stream);

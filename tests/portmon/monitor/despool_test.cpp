@@ -2,8 +2,6 @@
 // output, the throughput report, and what stops a job's writes.
 #include "tests/portmon/monitor/monitor_fixture.h"
 
-#include "emulator/network_printer.h"
-#include "platform/net/net_settings.h"
 #include "tests/printeraccess/netlib/emulator_fixture.h"
 
 #include "platform/clock/fake_clock.h"
@@ -148,13 +146,8 @@ TEST_F(DespoolTest, AFailingWritePortStopsTheJobAndEndDocPortStillRuns) {
   // A printer port starts its job on the printer: an emulated one here, so
   // that the start succeeds and the write is what fails.
   std::string problem;
-  auto emulated = emu::NetworkPrinter::Start({}, problem);
+  const auto emulated = zk::test::StartSettingsPrinter({}, problem);
   ASSERT_TRUE(emulated) << problem;
-  net::NetSettings settings;
-  settings.printerTcpPort = emulated->TcpPort();
-  settings.printerUdpPort = emulated->UdpPort();
-  settings.localUdpPort = zk::test::FreeUdpPort();
-  ASSERT_TRUE(net::SetNetSettings(settings));
   PortProperty printerPort;
   printerPort.SetPortType(static_cast<std::uint32_t>(PortType::kPrinter));
   printerPort.SetIpv4(0x7F000001);

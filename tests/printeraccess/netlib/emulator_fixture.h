@@ -25,18 +25,29 @@ inline std::uint16_t FreeUdpPort() {
   return bound.port;
 }
 
+// An emulated printer with the sysroot's network settings pointing at it;
+// null (with the reason in `problem`) when it cannot start.
+inline std::unique_ptr<emu::NetworkPrinter> StartSettingsPrinter(emu::PrinterOptions options, std::string& problem) {
+  auto printer = emu::NetworkPrinter::Start(std::move(options), problem);
+  if (!printer) return nullptr;
+  net::NetSettings settings;
+  settings.printerTcpPort = printer->TcpPort();
+  settings.printerUdpPort = printer->UdpPort();
+  settings.localUdpPort = FreeUdpPort();
+  settings.broadcast = {127, 255, 255, 255};
+  if (!net::SetNetSettings(settings)) {
+    problem = "the network settings were refused";
+    return nullptr;
+  }
+  return printer;
+}
+
 class EmulatorTest : public TempSysrootTest {
  protected:
   emu::NetworkPrinter& StartPrinter(emu::PrinterOptions options = {}) {
     std::string problem;
-    printer_ = emu::NetworkPrinter::Start(std::move(options), problem);
+    printer_ = StartSettingsPrinter(std::move(options), problem);
     if (!printer_) throw std::runtime_error("the emulator did not start: " + problem);
-    net::NetSettings settings;
-    settings.printerTcpPort = printer_->TcpPort();
-    settings.printerUdpPort = printer_->UdpPort();
-    settings.localUdpPort = FreeUdpPort();
-    settings.broadcast = {127, 255, 255, 255};
-    EXPECT_TRUE(net::SetNetSettings(settings));
     return *printer_;
   }
 
