@@ -242,6 +242,7 @@ void BM_MonitorCpuPerTwoSidedCard(benchmark::State& state) {
   }
   const auto before = Threads();
   emu::PrinterOptions options;
+  options.setup.ribbonKind = emu::ribbon::kYmckUv;  // the overlay needs it
   auto printer = emu::NetworkPrinter::Start(options, problem);
   if (!printer) {
     state.SkipWithError(problem.c_str());
