@@ -14,6 +14,7 @@
 #include "emulator/printer_conditions.h"
 #include "emulator/printer_setup.h"
 #include "emulator/printer_state.h"
+#include "portmon/monitor/card_print.h"
 #include "portmon/monitor/user_question.h"
 #include "printeraccess/netlib/request_messages.h"
 #include "spoolstream/spool_record.h"
@@ -185,10 +186,29 @@ inline std::vector<CardScenario> CardScenarios() {
        .questions = {"kind=0 " + status + "10003000 message=指定されたLUTファイルが見つかりません。\\n(C:\\LUT\\card.lut)"},
        .portStatuses = {"8/1", "0/3"},
        .jobControls = {"DELETE", "SENT_TO_PRINTER"}},
+      // One film pass: the security plane is not sent.
+      {.name = "security_with_mask_one_pass",
+       .card = [](StreamBuilder& b) {
+         b.Job(Job(16)).Plane(T::REC_PLANE_Y).Plane(T::REC_PLANE_M).Plane(T::REC_PLANE_C)
+             .Plane(T::REC_PLANE_MASK).Plane(T::REC_PLANE_SECURITY).EndSide().EndJob();
+       },
+       .printer = Ribbon(emu::ribbon::kYmckPo)},
       // Woken with REZERO UNIT, the whole card again without a question.
       {.name = "power_save_while_positioning",
        .card = [](StreamBuilder& b) { b.Job(Job(16)).Plane(T::REC_PLANE_K).EndSide().EndJob(); },
        .printer = At(DeviceCommand::kLoadCard, emu::condition::kPowerSave)},
+      // Repeats nobody was asked about end in a question offering Cancel only.
+      {.name = "power_save_at_every_feed",
+       .card = [](StreamBuilder& b) { b.Job(Job(16)).Plane(T::REC_PLANE_K).EndSide().EndJob(); },
+       .printer = [](emu::PrinterSetup& s) {
+         for (std::uint32_t n = 1; n <= kMaxUnaskedCardRepeats; ++n) {
+           s.conditions.push_back({static_cast<std::uint8_t>(DeviceCommand::kLoadCard), n, emu::condition::kPowerSave, 1});
+         }
+       },
+       .sidesPrinted = 0,
+       .questions = {"kind=0 status= message=その他のエラーです"},
+       .portStatuses = {"8/1", "0/3"},
+       .jobControls = {"DELETE", "SENT_TO_PRINTER"}},
       {.name = "door_open_while_printing_retried",
        .card = [](StreamBuilder& b) { b.Job(Job(16)).Plane(T::REC_PLANE_K).EndSide().EndJob(); },
        .printer = At(DeviceCommand::kPrintOnFilm, emu::condition::kDoorOpen),
