@@ -264,11 +264,11 @@ void BM_MonitorCpuPerTwoSidedCard(benchmark::State& state) {
   for (auto _ : state) {
     const double process0 = Cpu(CLOCK_PROCESS_CPUTIME_ID), own0 = Cpu(CLOCK_THREAD_CPUTIME_ID);
     const double emulator0 = ThreadCpu(emulatorThread);
-    const std::size_t sidesBefore = printer->State().PrintedSides().size();
+    const std::uint32_t cardsBefore = printer->State().Counters()[0];
     const bool printed = PrintJob(card);
     const double process1 = Cpu(CLOCK_PROCESS_CPUTIME_ID), own1 = Cpu(CLOCK_THREAD_CPUTIME_ID);
     const double emulator1 = ThreadCpu(emulatorThread);
-    if (!printed || printer->State().PrintedSides().size() != sidesBefore + 2) {
+    if (!printed || printer->State().Counters()[0] != cardsBefore + 1) {
       state.SkipWithError("the card was not printed");
       break;
     }
