@@ -117,6 +117,8 @@ class PrinterState {
   DeviceOutcome ExecuteLocked(const DeviceRequest& request, std::optional<PrintedSide>& printed);
   std::uint32_t SenseLocked() const;
   void TransferLocked(bool secondSide);
+  // The sense of a scripted condition the command runs into, or 0.
+  std::uint32_t ConditionLocked(std::uint8_t command);
 
   mutable std::mutex mutex_;
   PrinterSetup setup_;
@@ -136,6 +138,10 @@ class PrinterState {
   std::map<std::uint8_t, Bytes> tables_;
   std::vector<PrintedSide> printed_;
   std::uint32_t passwordOperations_ = 0;
+  // Scripted conditions: commands seen by id, the condition in force.
+  std::map<std::uint8_t, std::uint32_t> commandsSeen_;
+  std::uint32_t conditionSense_ = 0;
+  std::uint32_t conditionCommandsLeft_ = 0;
   std::filesystem::path imageFolder_;
 };
 
