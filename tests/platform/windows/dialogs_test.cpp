@@ -3,17 +3,18 @@
 #include "platform/windows/dialogs.h"
 #include "platform/windows/remote_driver.h"
 #include "platform/windows/ui_driver.h"
+#include "tests/platform/windows/await_dialogs.h"
 #include "tests/support/temp_sysroot.h"
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <future>
 #include <thread>
 
 namespace {
 
 namespace driver = zk::windows::driver;
+using zk::test::AwaitDialogs;
 
 constexpr int kName = 10, kAgree = 11, kColour = 12, kItems = 13, kGroup = 14, kLabel = 15;
 
@@ -72,16 +73,6 @@ INT_PTR FormProcedure(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 class DialogsTest : public zk::test::TempSysrootTest {};
-
-// The dialogs once another thread has built them: a bounded wait for an
-// event, never a delay.
-template <class List>
-std::vector<driver::DialogView> AwaitDialogs(List list) {
-  const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  std::vector<driver::DialogView> open;
-  while ((open = list()).empty() && std::chrono::steady_clock::now() < limit) std::this_thread::yield();
-  return open;
-}
 
 TEST_F(DialogsTest, AModalDialogIsFilledInAndEndedByTheUser) {
   Seen seen;

@@ -72,6 +72,12 @@ class MonitorTest : public zk::test::TempSysrootTest {
 
   // Spools one job with these bytes and waits for its despooling.
   static DWORD PrintJob(const std::string& bytes) {
+    const DWORD job = SpoolJob(bytes);
+    spooler::WaitForDespool();
+    return job;
+  }
+  // Spools one job with these bytes; its despooling runs on.
+  static DWORD SpoolJob(const std::string& bytes) {
     HANDLE printer = nullptr;
     EXPECT_TRUE(OpenPrinterW(kPrinter, &printer, nullptr));
     std::u16string name = u"Card";
@@ -83,7 +89,6 @@ class MonitorTest : public zk::test::TempSysrootTest {
     EXPECT_TRUE(WritePrinter(printer, data.data(), static_cast<DWORD>(data.size()), &written));
     EXPECT_TRUE(EndDocPrinter(printer));
     ClosePrinter(printer);
-    spooler::WaitForDespool();
     return job;
   }
 

@@ -2,10 +2,10 @@
 // with the listener's host program, and this process as the port monitor
 // (the monitor's own runtime build) and as the user (the UI model's driver,
 // reaching the host's dialogs).
-#include "platform/windows/remote_driver.h"
 #include "portmon/optionui/listener_templates.h"
 #include "portmon/runtime/result_codes.h"
 #include "tests/portmon/optionui/listener_fixture.h"
+#include "tests/portmon/optionui/listener_session.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -14,35 +14,24 @@ namespace {
 
 using namespace zk::optionui;
 using zk::optui::RequestCommand;
-namespace driver = zk::windows::driver;
 
 constexpr std::uint32_t kAddress = 0x7F000009;
 
 class HostTest : public zk::test::TempSysrootTest {
  protected:
   void SetUp() override {
-    auto manager = zk::test::StartManager();
-    ASSERT_TRUE(manager) << "manager service did not start";
-    manager_.emplace(std::move(*manager));
-    auto session = zk::test::StartServing(ZK_MANAGER_PATH, {"-uimanage"}, "listening as",
-                                          {std::string(driver::kRemoteDriverVariable) + "=host-test"});
-    ASSERT_TRUE(session) << "the per-user instance did not start the listener";
-    session_.emplace(std::move(*session));
-    auto user = driver::RemoteDriver::Connect("host-test");
-    ASSERT_TRUE(user);
-    user_.emplace(std::move(*user));
+    const std::string problem = listener_.Start("host-test");
+    ASSERT_TRUE(problem.empty()) << problem;
   }
 
-  std::optional<zk::test::ChildProcess> manager_;
-  std::optional<zk::test::ChildProcess> session_;
-  std::optional<driver::RemoteDriver> user_;
+  zk::test::ListenerSession listener_;
 };
 
 TEST_F(HostTest, AQuestionIsShownInTheHostAndTheUsersRetryReachesTheMonitor) {
   auto question = zk::test::Question(RequestCommand::kShow, 1, kAddress, u"10.0.0.9", u"カバーが開いています");
   ASSERT_TRUE(zk::test::SendRequest(question).Reply());
 
-  const auto open = user_->OpenDialogs();
+  const auto open = listener_.user->OpenDialogs();
   ASSERT_EQ(open.size(), 1u);
   EXPECT_EQ(open[0].caption, zk::product::CurrentBuild().shown.optionUiCaption);
   EXPECT_EQ(open[0].Text(kMessageText), u"カバーが開いています");
@@ -51,8 +40,8 @@ TEST_F(HostTest, AQuestionIsShownInTheHostAndTheUsersRetryReachesTheMonitor) {
 
   question.command = RequestCommand::kPoll;
   EXPECT_EQ(zk::test::SendRequest(question).Reply()->answered, 0u);
-  ASSERT_TRUE(user_->Press(open[0].handle, kRetryButton));
-  EXPECT_TRUE(user_->OpenDialogs().empty());
+  ASSERT_TRUE(listener_.user->Press(open[0].handle, kRetryButton));
+  EXPECT_TRUE(listener_.user->OpenDialogs().empty());
   const auto reply = zk::test::SendRequest(question).Reply();
   ASSERT_TRUE(reply);
   EXPECT_EQ(reply->answered, 1u);
@@ -62,10 +51,10 @@ TEST_F(HostTest, AQuestionIsShownInTheHostAndTheUsersRetryReachesTheMonitor) {
 TEST_F(HostTest, AWatchedQuestionCanOnlyBeCancelled) {
   auto question = zk::test::Question(RequestCommand::kShow, 2, kAddress, u"10.0.0.9");
   ASSERT_TRUE(zk::test::SendRequest(question).Reply());
-  const auto open = user_->OpenDialogs();
+  const auto open = listener_.user->OpenDialogs();
   ASSERT_EQ(open.size(), 1u);
-  EXPECT_FALSE(user_->Press(open[0].handle, kRetryButton));
-  EXPECT_TRUE(user_->Press(open[0].handle, kCancelButton));
+  EXPECT_FALSE(listener_.user->Press(open[0].handle, kRetryButton));
+  EXPECT_TRUE(listener_.user->Press(open[0].handle, kCancelButton));
   question.command = RequestCommand::kPoll;
   const auto reply = zk::test::SendRequest(question).Reply();
   ASSERT_TRUE(reply);
@@ -75,8 +64,8 @@ TEST_F(HostTest, AWatchedQuestionCanOnlyBeCancelled) {
 
 TEST_F(HostTest, AStopRequestEndsTheHostAndItsRegistration) {
   ASSERT_TRUE(zk::test::SendRequest(zk::test::Question(RequestCommand::kShow, 1, kAddress, u"P")).Reply());
-  ASSERT_TRUE(session_->Signal(SIGTERM));
-  const auto ended = session_->Wait();
+  ASSERT_TRUE(listener_.session->Signal(SIGTERM));
+  const auto ended = listener_.session->Wait();
   ASSERT_TRUE(ended);
   EXPECT_EQ(ended->exitCode, 0);
   const auto sent = zk::test::SendRequest(zk::test::Question(RequestCommand::kPoll, 1, kAddress, u"P"));
