@@ -1,0 +1,246 @@
+// The USB build of the port monitor in the spooler stand-in: its exports,
+// its ports and the printers bound to them, and its job start against the
+// emulated printer's USB front, with a real manager service and the scripted
+// question server answering its questions.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+
+#include "platform/codec/little_endian.h"
+#include "platform/system/identity.h"
+#include "platform/text/utf.h"
+#include "portmon/common/opt_ui_records.h"
+#include "portmon/monitor/usb_commands.h"
+#include "platform/registry/reg_key.h"
+#include "platform/registry/typed_value.h"
+#include "platform/spooler/monitor_host_internal.h"
+#include "platform/spooler/monitor_events.h"
+#include "platform/spooler/monitor_host.h"
+#include "printeraccess/common/job_info_buffer.h"
+#include "printeraccess/common/mode_pages.h"
+#include "printeraccess/usblib/usblib_exports.h"
+#include "tests/portmon/monitor/parser_fixture.h"
+#include "tests/portmon/monitor/usb_monitor_fixture.h"
+#include "tests/portmon/runtime/peer_processes.h"
+#include "tests/support/child_process.h"
+
+namespace zk::portmon::test {
+namespace {
+
+std::set<std::string> DefinedExports(const std::string& file) {
+  const auto result = zk::test::RunChild("/usr/bin/nm", {"-D", "--defined-only", file});
+  std::set<std::string> names;
+  if (!result || result->exitCode != 0) return names;
+  std::istringstream lines(result->output);
+  for (std::string address, type, name; lines >> address >> type >> name;) names.insert(name);
+  return names;
+}
+
+TEST(MonitorExportsTest, NmListsExactlyEachBuildsExports) {
+  const auto& files = product::CurrentBuild().files;
+  for (const std::u16string_view build : {files.usbMonitor, files.tcpIpMonitor}) {
+    const std::string file = std::string(ZK_MONITOR_DIR) + "/lib" + std::string(build.begin(), build.end()) + ".so";
+    SCOPED_TRACE(file);
+    EXPECT_EQ(DefinedExports(file), (std::set<std::string>{"DllMain", "InitializePrintMonitor2", "ZkStringTable"}));
+  }
+}
+
+std::u16string UiFile(const XcvAnswer& answer) {
+  std::u16string file;
+  for (std::size_t at = 0; at + 1 < answer.output.size(); at += 2) {
+    const auto unit = static_cast<char16_t>(le::Load<std::uint16_t>(answer.output, at));
+    if (unit == 0) break;
+    file.push_back(unit);
+  }
+  return file;
+}
+
+TEST_F(UsbMonitorTest, APrinterIsBoundToAUsbPortKeptWithItsAddress) {
+  ASSERT_EQ(AddUsbPort(u"USB001", 1, 3), ERROR_SUCCESS);
+  AddPrinterOn(u"USB001");
+
+  const auto ports = spooler::ListPorts();
+  ASSERT_TRUE(ports);
+  ASSERT_EQ(ports->size(), 1u);
+  EXPECT_EQ((*ports)[0], (spooler::PortEntry{u"USB001", kUsbMonitorName,
+                                             std::u16string(product::CurrentBuild().usb.portDescription),
+                                             PORT_TYPE_WRITE | PORT_TYPE_READ}));
+  registry::RegKey key;
+  ASSERT_EQ(key.Open(HKEY_LOCAL_MACHINE,
+                     std::u16string(spooler::kMonitorsKey) + u"\\" + kUsbMonitorName + u"\\Ports\\USB001",
+                     KEY_READ),
+            0);
+  std::vector<BYTE> scsi;
+  ASSERT_EQ(registry::GetBinary(key.Get(), u"ScsiId", scsi), 0);
+  EXPECT_EQ(scsi, std::vector<BYTE>{0x13});
+
+  const auto ui = UsbMonitorXcv(u"MonitorUI", {}, 512);
+  ASSERT_EQ(ui.status, ERROR_SUCCESS);
+  EXPECT_EQ(UiFile(ui), std::u16string(product::CurrentBuild().files.usbMonitorUi) + u".dll");
+}
+
+// The job start with a real manager service and the scripted question
+// server registered under the USB monitor's server name.
+class UsbJobStartTest : public UsbMonitorTest {
+ protected:
+  void SetUp() override {
+    UsbMonitorTest::SetUp();
+    log_ = (sysroot_.Path() / "questions.log").string();
+    spooler::ClearMonitorEvents();
+  }
+  void StartPeers(std::int32_t answer) {
+    auto manager = zk::test::StartManager();
+    ASSERT_TRUE(manager) << "the manager service did not start";
+    manager_.emplace(std::move(*manager));
+    const std::string server(text::Narrow(product::CurrentBuild().usb.optionUiServer));
+    auto started = zk::test::StartServing(
+        ZK_QUESTION_SERVER_PATH, {"--name", server, "--answer", std::to_string(answer), "--after", "1", "--log", log_},
+        "ready");
+    ASSERT_TRUE(started) << "the question server did not start";
+    server_.emplace(std::move(*started));
+  }
+  std::vector<std::string> Shown() const {
+    std::ifstream in(log_);
+    std::vector<std::string> shown;
+    for (std::string line; std::getline(in, line);) {
+      if (line.rfind("show ", 0) == 0) shown.push_back(line);
+    }
+    return shown;
+  }
+  static bool Logged(const std::string& prefix) {
+    for (const auto& line : spooler::ReadMonitorEvents()) {
+      if (line.rfind(prefix, 0) == 0) return true;
+    }
+    return false;
+  }
+  // One job of a card with nothing to print, under the document name.
+  static void PrintDocument(std::u16string name) {
+    StreamBuilder stream;
+    stream.Job(16).EndJob();
+    const auto bytes = stream.Bytes();
+    HANDLE printer = nullptr;
+    ASSERT_TRUE(OpenPrinterW(kPrinter, &printer, nullptr));
+    DOC_INFO_1W info{name.data(), nullptr, nullptr};
+    EXPECT_NE(StartDocPrinterW(printer, 1, reinterpret_cast<BYTE*>(&info)), 0u);
+    DWORD written = 0;
+    std::vector<std::uint8_t> data = bytes;
+    EXPECT_TRUE(WritePrinter(printer, data.data(), static_cast<DWORD>(data.size()), &written));
+    EXPECT_TRUE(EndDocPrinter(printer));
+    ClosePrinter(printer);
+    spooler::WaitForDespool();
+  }
+
+  std::string log_;
+  std::optional<zk::test::ChildProcess> manager_;
+  std::optional<zk::test::ChildProcess> server_;
+};
+
+constexpr char kNotFoundMessage[] = "message=プリンタが見つかりません";
+
+TEST_F(UsbJobStartTest, NoPrinterAtThePortsAddressIsAskedAboutBeforeAnyJobData) {
+  StartUsbPrinter();  // at host adapter 0, target 0
+  ASSERT_EQ(AddUsbPort(u"USB001", 0, 3), ERROR_SUCCESS);
+  AddPrinterOn(u"USB001");
+  StartPeers(optui::kAnswerCancel);
+  PrintDocument(u"Card");
+
+  const auto shown = Shown();
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_NE(shown[0].find(" ip=00000000 usb=0/3 printer=Printer : Card Printer status=Status  : 0x10002000 "),
+            std::string::npos)
+      << shown[0];
+  EXPECT_NE(shown[0].find(kNotFoundMessage), std::string::npos) << shown[0];
+  EXPECT_TRUE(Logged("StartDocPort job=1 ok=0"));
+  EXPECT_FALSE(Logged("WritePort"));
+  // Only the presence test's INQUIRY went out: no identity read, no job data.
+  for (const std::uint8_t opcode : {0x3B, 0x3C, 0x15, 0x2A, 0x31}) {
+    EXPECT_EQ(printer_->Commands(opcode), 0u) << int{opcode};
+  }
+  EXPECT_GT(printer_->Commands(emu::kOpInquiry), 0u);
+}
+
+struct IdentityCase {
+  const char* name;
+  std::uint32_t failures;
+  bool asked;
+};
+
+class UsbIdentityTest : public UsbJobStartTest, public testing::WithParamInterface<IdentityCase> {};
+
+TEST_P(UsbIdentityTest, FailedIdentityReadsAreTriedFourTimesBeforeAsking) {
+  std::vector<emu::UsbFault> faults;
+  for (std::uint32_t n = 1; n <= GetParam().failures; ++n) {
+    faults.push_back({0x3C, n, emu::UsbFaultAction::kSense, 0x052400});
+  }
+  StartUsbPrinter({.faults = faults});
+  ASSERT_EQ(AddUsbPort(u"USB001"), ERROR_SUCCESS);
+  AddPrinterOn(u"USB001");
+  StartPeers(optui::kAnswerCancel);
+  PrintDocument(u"Card");
+
+  const auto shown = Shown();
+  if (GetParam().asked) {
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_NE(shown[0].find(kNotFoundMessage), std::string::npos) << shown[0];
+    EXPECT_TRUE(Logged("StartDocPort job=1 ok=0"));
+    EXPECT_EQ(printer_->Commands(0x3B), 0u);  // no job information
+  } else {
+    EXPECT_TRUE(shown.empty());
+    EXPECT_TRUE(Logged("StartDocPort job=1 ok=1"));
+    EXPECT_EQ(printer_->Commands(0x3B), 2u);  // job information at the start and at the end
+  }
+  EXPECT_EQ(printer_->Commands(0x3C), std::min<std::uint32_t>(GetParam().failures + 1, kIdentityTries));
+}
+
+INSTANTIATE_TEST_SUITE_P(Reads, UsbIdentityTest,
+                         testing::Values(IdentityCase{"three_failures_then_accepted", 3, false},
+                                         IdentityCase{"four_failures_asked", 4, true}),
+                         [](const auto& row) { return std::string(row.param.name); });
+
+std::array<std::uint8_t, printer::kJobInfoSize> ReadJobInfo() {
+  std::array<std::uint8_t, printer::kJobInfoSize> bytes{};
+  bytes.fill(0xCC);
+  EXPECT_EQ(ZKCMD_ReadBuffer(0, 0, printer::kBufferModeData, printer::buffer::kJobInfo, bytes.data(), 0,
+                             static_cast<INT>(bytes.size())),
+            0);
+  return bytes;
+}
+
+TEST_F(UsbJobStartTest, TheJobInformationHoldsTheNamesWhileTheDocumentRunsAndIsClearedAtItsEnd) {
+  StartUsbPrinter();
+  ASSERT_EQ(AddUsbPort(u"USB001"), ERROR_SUCCESS);
+  AddPrinterOn(u"USB001");
+  // 40 characters: the first 32 fill the field without a terminator.
+  const std::u16string document = u"Quarterly membership cards, second batch";
+  ASSERT_EQ(document.size(), 40u);
+  std::optional<std::array<std::uint8_t, printer::kJobInfoSize>> during;
+  spooler::SetDespoolOptions({.beforeWrite = [&](DWORD, std::uint64_t offset) {
+    if (offset == 0) during = ReadJobInfo();
+  }});
+  PrintDocument(document);
+
+  ASSERT_TRUE(during);
+  const printer::JobInfo info = printer::DecodeJobInfo(*during);
+  EXPECT_EQ(info.userName, system::UserName().substr(0, printer::kJobInfoUserUnits));
+  EXPECT_EQ(info.documentName, document.substr(0, printer::kJobInfoDocumentUnits));
+  EXPECT_EQ(le::Load<std::uint16_t>(*during, printer::kJobInfoSize - 2), u'h');  // "...second batch"[31]
+  const auto after = ReadJobInfo();
+  EXPECT_TRUE(std::all_of(after.begin(), after.end(), [](std::uint8_t b) { return b == 0; }));
+}
+
+TEST(JobInfoBufferTest, NamesFillTheirFieldsWithoutATerminatorAndLongerOnesAreCut) {
+  const auto bytes = printer::EncodeJobInfo({u"abcdefghijklmnopqrst", u"Card"});  // a 20-character user
+  for (std::size_t unit = 0; unit < printer::kJobInfoUserUnits; ++unit) {
+    EXPECT_EQ(le::Load<std::uint16_t>(bytes, 2 * unit), u'a' + unit) << unit;
+  }
+  EXPECT_EQ(le::Load<std::uint16_t>(bytes, printer::kJobInfoDocumentOffset), u'C');
+  EXPECT_EQ(printer::DecodeJobInfo(bytes), (printer::JobInfo{u"abcdefghijklmnop", u"Card"}));
+  const auto empty = printer::EncodeJobInfo({});
+  EXPECT_TRUE(std::all_of(empty.begin(), empty.end(), [](std::uint8_t b) { return b == 0; }));
+}
+
+}  // namespace
+}  // namespace zk::portmon::test
