@@ -9,7 +9,9 @@
 #include <sstream>
 #include <string>
 
+#include "emulator/network_printer.h"
 #include "platform/codec/little_endian.h"
+#include "platform/net/net_settings.h"
 #include "platform/system/identity.h"
 #include "platform/text/utf.h"
 #include "portmon/common/opt_ui_records.h"
@@ -25,6 +27,7 @@
 #include "tests/portmon/monitor/parser_fixture.h"
 #include "tests/portmon/monitor/usb_monitor_fixture.h"
 #include "tests/portmon/runtime/peer_processes.h"
+#include "tests/printeraccess/netlib/emulator_fixture.h"
 #include "tests/support/child_process.h"
 
 namespace zk::portmon::test {
@@ -229,6 +232,40 @@ TEST_F(UsbJobStartTest, TheJobInformationHoldsTheNamesWhileTheDocumentRunsAndIsC
   EXPECT_EQ(le::Load<std::uint16_t>(*during, printer::kJobInfoSize - 2), u'h');  // "...second batch"[31]
   const auto after = ReadJobInfo();
   EXPECT_TRUE(std::all_of(after.begin(), after.end(), [](std::uint8_t b) { return b == 0; }));
+}
+
+// One printer with a TCP/IP port and a USB port: a card printed over one,
+// then over the other, lands on the same emulated printer.
+TEST_F(UsbJobStartTest, APrinterIsPrintedToOverEitherTransport) {
+  std::string problem;
+  auto network = emu::NetworkPrinter::Start({}, problem);
+  ASSERT_TRUE(network) << problem;
+  net::NetSettings settings;
+  settings.printerTcpPort = network->TcpPort();
+  settings.printerUdpPort = network->UdpPort();
+  settings.localUdpPort = zk::test::FreeUdpPort();
+  ASSERT_TRUE(net::SetNetSettings(settings));
+  StartUsbPrinter({.state = network->SharedState()});
+
+  PortProperty networkPort;
+  networkPort.SetPortType(static_cast<std::uint32_t>(PortType::kPrinter));
+  networkPort.SetIpv4(0x7F000001);
+  ASSERT_EQ(AddPort(u"ZKNET1", networkPort), ERROR_SUCCESS);
+  ASSERT_EQ(AddUsbPort(u"USB001"), ERROR_SUCCESS);
+  AddPrinterOn(u"ZKNET1");
+  StartPeers(optui::kAnswerCancel);
+
+  StreamBuilder stream;
+  stream.Job(16).Plane(spool::SpoolRecordType::REC_PLANE_K).EndSide().EndJob();
+  const auto bytes = stream.Bytes();
+  const std::string job(bytes.begin(), bytes.end());
+  PrintJob(job);
+  ASSERT_EQ(network->State().PrintedSides().size(), 1u);
+  ASSERT_EQ(spooler::SetPrinterPort(kPrinter, u"USB001"), ERROR_SUCCESS);
+  PrintJob(job);
+  EXPECT_EQ(network->State().PrintedSides().size(), 2u);
+  EXPECT_TRUE(Shown().empty());
+  network->Stop();
 }
 
 TEST(JobInfoBufferTest, NamesFillTheirFieldsWithoutATerminatorAndLongerOnesAreCut) {
