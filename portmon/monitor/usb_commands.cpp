@@ -14,8 +14,6 @@ namespace zk::portmon {
 namespace {
 
 constexpr INT kFinal = 1;
-constexpr INT kSecurityPanel = 2;
-constexpr INT kMagneticFormat = 7;
 // The job reads and writes the printer's current values, never its saved ones.
 constexpr INT kCurrentValues = 0;
 constexpr INT kDoNotSave = 0;
@@ -66,7 +64,7 @@ ResultCode CmdPrintOnFilm(const UsbLink& link, std::int32_t panels, std::int32_t
   return ZKCMD_Print(link.hostAdapter, link.target, panels, side, kFinal);
 }
 ResultCode CmdSecurityPrint(const UsbLink& link, std::int32_t side) {
-  return ZKCMD_SecurityPrint(link.hostAdapter, link.target, kSecurityPanel, side, kFinal);
+  return ZKCMD_SecurityPrint(link.hostAdapter, link.target, usbcmd::kSecurityPanelValue, side, kFinal);
 }
 ResultCode CmdRetransferAndTurn(const UsbLink& link) {
   return ZKCMD_RetransferAndTurn(link.hostAdapter, link.target, kFinal);
@@ -83,7 +81,7 @@ ResultCode CmdICControl(const UsbLink& link, std::int32_t station, std::int32_t 
   return ZKCMD_ICControl(link.hostAdapter, link.target, station, phase);
 }
 ResultCode CmdWriteJisMagnetic(const UsbLink& link, std::string_view data) {
-  return ZKCMD_WriteMagData(link.hostAdapter, link.target, data.data(), Length(data.size()), kMagneticFormat);
+  return ZKCMD_WriteMagData(link.hostAdapter, link.target, data.data(), Length(data.size()), usbcmd::kMagFormat);
 }
 ResultCode CmdWriteTracks(const UsbLink& link, const TrackData& t1, const TrackData& t2, const TrackData& t3) {
   return ZKCMD_WriteISO3TrackMagData(link.hostAdapter, link.target, t1.code, TextOf(t1), LengthOf(t1), t2.code,

@@ -10,6 +10,7 @@
 #include "portmon/monitor/port_record.h"
 #include "printeraccess/common/job_info_buffer.h"
 #include "printeraccess/common/result_code.h"
+#include "printeraccess/common/usb_commands.h"
 
 #include <cstdint>
 #include <span>
@@ -29,7 +30,9 @@ inline PrinterLink LinkOf(const PortRecord& port) { return {port.job.usbHostAdap
 void* OutsideArgument(PrinterLink& link);
 
 // The plane numbers of ZKCMD_ImageOut; the security plane goes as black.
-inline constexpr PlaneIds kPlaneIds{3, 2, 1, 0, 4, 5, 0};
+inline constexpr PlaneIds kPlaneIds{usbcmd::plane::kYellow, usbcmd::plane::kMagenta, usbcmd::plane::kCyan,
+                                    usbcmd::plane::kBlack,  usbcmd::plane::kOverlay, usbcmd::plane::kMask,
+                                    usbcmd::plane::kBlack};
 
 // The card's printer settings: MODE SELECT of pages 0x28, 0x2A and 0x2C
 // (`index` 0, 1, 2), every byte the card leaves to the printer 0xFF.
