@@ -10,6 +10,8 @@
 
 #include <array>
 #include <cctype>
+#include <mutex>
+#include <optional>
 
 namespace {
 
@@ -82,6 +84,22 @@ bool SetComputerName(std::u16string_view name) {
   return rc == ERROR_SUCCESS;
 }
 
-std::u16string UserName() { return pipe::UserNameOf(::geteuid()).value_or(u""); }
+namespace {
+std::mutex userNameLock;
+std::optional<std::u16string> userNameSet;
+}  // namespace
+
+std::u16string UserName() {
+  {
+    std::lock_guard lock(userNameLock);
+    if (userNameSet) return *userNameSet;
+  }
+  return pipe::UserNameOf(::geteuid()).value_or(u"");
+}
+
+void SetUserName(std::optional<std::u16string> name) {
+  std::lock_guard lock(userNameLock);
+  userNameSet = std::move(name);
+}
 
 }  // namespace zk::system

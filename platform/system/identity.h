@@ -5,6 +5,7 @@
 
 #include "platform/win32/types.h"
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -27,5 +28,8 @@ bool SetComputerName(std::u16string_view name);
 
 // The host user running this process; empty when it has no name.
 std::u16string UserName();
+// Makes this process run as a user of this name (empty: a user without a
+// name, as a service's account may be); nullopt goes back to the host user.
+void SetUserName(std::optional<std::u16string> name);
 
 }  // namespace zk::system

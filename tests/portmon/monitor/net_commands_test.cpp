@@ -3,8 +3,10 @@
 // settings and the replies that must be refused.
 #include "emulator/network_printer.h"
 #include "platform/clock/fake_clock.h"
+#include "platform/system/identity.h"
 #include "portmon/monitor/net_commands.h"
 #include "portmon/monitor/printer_job.h"
+#include "printeraccess/netlib/announcement.h"
 #include "printeraccess/netlib/message.h"
 #include "printeraccess/netlib/request_messages.h"
 #include "product/product_build.h"
@@ -114,6 +116,38 @@ TEST_F(CommandLayerTest, JobStartConnectsAnnouncesWaitsAndTestsTheIdentity) {
       {net::kPrinterRequest, net::kRequestProperty}};
   EXPECT_EQ(kinds, expected);
   EXPECT_EQ(identityId, 0x12340001u);
+}
+
+TEST_F(CommandLayerTest, TheAnnouncementNamesTheUserOrNoName) {
+  struct Case {
+    std::u16string user;
+    std::u16string announced;
+  };
+  const std::u16string longest(kMaxSentUserNameChars, u'u');
+  const std::u16string noName(kNoUserName);
+  const Case cases[] = {
+      {u"alice", u"alice"},
+      {u"", noName},
+      {longest, longest},
+      {longest + u"u", noName},
+  };
+  StartPrinter({});
+  for (const auto& c : cases) {
+    system::SetUserName(c.user);
+    PortRecord port;
+    port.name = u"NET1:";
+    port.property.SetIpv4(kLoopback);
+    port.documentName = u"card";
+    const BOOL started = StartPrinterJob(port);
+    system::SetUserName(std::nullopt);
+    ASSERT_TRUE(started) << c.user.size();
+    EXPECT_EQ(port.sentUserName, c.announced) << c.user.size();
+    EndPrinterJob(port);
+    // The announcement's field holds the name's beginning.
+    const auto announcement = printer_->LastAnnouncement();
+    ASSERT_TRUE(announcement);
+    EXPECT_EQ(announcement->userName, c.announced.substr(0, net::kAnnouncementUserUnits)) << c.user.size();
+  }
 }
 
 TEST_F(CommandLayerTest, RequestNumbersCountUpAcrossCommands) {
