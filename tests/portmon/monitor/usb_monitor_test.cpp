@@ -216,20 +216,23 @@ TEST_F(UsbJobStartTest, TheJobInformationHoldsTheNamesWhileTheDocumentRunsAndIsC
   StartUsbPrinter();
   ASSERT_EQ(AddUsbPort(u"USB001"), ERROR_SUCCESS);
   AddPrinterOn(u"USB001");
-  // 40 characters: the first 32 fill the field without a terminator.
+  // 20 and 40 characters: the first 16 and 32 fill their fields without a
+  // terminator.
+  const std::u16string user = u"abcdefghijklmnopqrst";
   const std::u16string document = u"Quarterly membership cards, second batch";
   ASSERT_EQ(document.size(), 40u);
   std::optional<std::array<std::uint8_t, printer::kJobInfoSize>> during;
   spooler::SetDespoolOptions({.beforeWrite = [&](DWORD, std::uint64_t offset) {
     if (offset == 0) during = ReadJobInfo();
   }});
+  system::SetUserName(user);
   PrintDocument(document);
+  system::SetUserName(std::nullopt);
 
   ASSERT_TRUE(during);
-  const printer::JobInfo info = printer::DecodeJobInfo(*during);
-  EXPECT_EQ(info.userName, system::UserName().substr(0, printer::kJobInfoUserUnits));
-  EXPECT_EQ(info.documentName, document.substr(0, printer::kJobInfoDocumentUnits));
-  EXPECT_EQ(le::Load<std::uint16_t>(*during, printer::kJobInfoSize - 2), u'h');  // "...second batch"[31]
+  EXPECT_EQ(printer::DecodeJobInfo(*during), (printer::JobInfo{u"abcdefghijklmnop", document.substr(0, 32)}));
+  EXPECT_EQ(le::Load<std::uint16_t>(*during, 2 * (printer::kJobInfoUserUnits - 1)), u'p');
+  EXPECT_EQ(le::Load<std::uint16_t>(*during, printer::kJobInfoSize - 2), document[31]);
   const auto after = ReadJobInfo();
   EXPECT_TRUE(std::all_of(after.begin(), after.end(), [](std::uint8_t b) { return b == 0; }));
 }
@@ -266,17 +269,6 @@ TEST_F(UsbJobStartTest, APrinterIsPrintedToOverEitherTransport) {
   EXPECT_EQ(network->State().PrintedSides().size(), 2u);
   EXPECT_TRUE(Shown().empty());
   network->Stop();
-}
-
-TEST(JobInfoBufferTest, NamesFillTheirFieldsWithoutATerminatorAndLongerOnesAreCut) {
-  const auto bytes = printer::EncodeJobInfo({u"abcdefghijklmnopqrst", u"Card"});  // a 20-character user
-  for (std::size_t unit = 0; unit < printer::kJobInfoUserUnits; ++unit) {
-    EXPECT_EQ(le::Load<std::uint16_t>(bytes, 2 * unit), u'a' + unit) << unit;
-  }
-  EXPECT_EQ(le::Load<std::uint16_t>(bytes, printer::kJobInfoDocumentOffset), u'C');
-  EXPECT_EQ(printer::DecodeJobInfo(bytes), (printer::JobInfo{u"abcdefghijklmnop", u"Card"}));
-  const auto empty = printer::EncodeJobInfo({});
-  EXPECT_TRUE(std::all_of(empty.begin(), empty.end(), [](std::uint8_t b) { return b == 0; }));
 }
 
 }  // namespace
