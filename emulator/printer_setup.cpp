@@ -60,6 +60,11 @@ bool Apply(PrinterSetup& s, std::string_view key, std::string_view value) {
   if (key == "counter_since_reset") return Number(value, s.counters[1]);
   if (key == "counter_head") return Number(value, s.counters[2]);
   if (key == "counter_cleaning") return Number(value, s.counters[3]);
+  if (key == "at") {
+    const auto scripted = ParseCondition(value);
+    if (scripted) s.conditions.push_back(*scripted);
+    return scripted.has_value();
+  }
   if (key == "queue") {
     const auto slash = value.find('/');
     if (slash == std::string_view::npos) return false;
@@ -99,7 +104,11 @@ std::string_view PrinterSetupHelp() {
          "                         laminator1, laminator2, flipper yes|no, door open|closed,\n"
          "                         condition N, sense HEX (with condition 255), supply 0-2, card_level 0-50,\n"
          "                         counter_total, counter_since_reset, counter_head, counter_cleaning N,\n"
-         "                         queue USER/DOCUMENT (repeatable)\n";
+         "                         queue USER/DOCUMENT (repeatable),\n"
+         "                         at COMMAND:OCCURRENCE:CONDITION[*N] (repeatable): a scripted condition,\n"
+         "                         CONDITION power-save, door-open, ribbon-out, film-out, card-jam or\n"
+         "                         sense=KKAAQQ, raised on that command's OCCURRENCE-th time and answering\n"
+         "                         it and the N-1 device commands after it\n";
 }
 
 }  // namespace zk::emu

@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "emulator/printer_conditions.h"
+
 namespace zk::emu {
 
 // Ribbon kinds the printer reports (status item 13).
@@ -59,13 +61,15 @@ struct PrinterSetup {
   std::array<std::uint8_t, 6> mac{0x00, 0x00, 0x5E, 0x00, 0x53, 0x01};
   std::array<std::uint8_t, 8> identity{'Z', 'K', '7', '1', '0', 0, 0, 1};
   std::vector<QueuedJob> queue;
+  std::vector<ScriptedCondition> conditions;  // in the order they may come
 };
 
 // Reads a start-up file's text: one "key = value" a line, '#' starts a
 // comment. Keys: ribbon, ribbon_remaining, ribbon_batch, film, card_kind,
 // magnetic, contact_ic, contactless_ic, laminator1, laminator2, flipper,
 // door (open/closed), condition, sense (hex), supply, card_level, counter_total,
-// counter_since_reset, counter_head, counter_cleaning, queue (user/document).
+// counter_since_reset, counter_head, counter_cleaning, queue (user/document),
+// at (a scripted condition, ParseCondition's form).
 // nullopt with `problem` naming the first bad line.
 std::optional<PrinterSetup> ParsePrinterSetup(std::string_view text, std::string& problem);
 

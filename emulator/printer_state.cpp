@@ -437,6 +437,7 @@ std::uint32_t PrinterState::DiagnosticRuns() const {
 }
 
 std::uint32_t PrinterState::SenseLocked() const {
+  if (conditionCommandsLeft_ != 0) return conditionSense_;
   if (setup_.doorOpen) return kDoorOpenSense;
   if (setup_.condition == printer::kConditionError) return setup_.errorSense;
   return 0;
@@ -493,9 +494,30 @@ void PrinterState::SetImageFolder(std::filesystem::path folder) {
   imageFolder_ = std::move(folder);
 }
 
+std::uint32_t PrinterState::ConditionLocked(std::uint8_t command) {
+  const std::uint32_t seen = ++commandsSeen_[command];
+  for (const ScriptedCondition& c : setup_.conditions) {
+    if (c.command != command || c.occurrence != seen) continue;
+    conditionSense_ = c.sense;
+    conditionCommandsLeft_ = c.commands;
+  }
+  // A rezero wakes the printer from power save.
+  if (command == static_cast<std::uint8_t>(net::DeviceCommand::kRezeroUnit) && conditionSense_ == condition::kPowerSave) {
+    conditionCommandsLeft_ = 0;
+  }
+  if (conditionCommandsLeft_ == 0) return 0;
+  --conditionCommandsLeft_;
+  return conditionSense_;
+}
+
 DeviceOutcome PrinterState::ExecuteLocked(const DeviceRequest& r, std::optional<PrintedSide>& printed) {
   using net::DeviceCommand;
   DeviceOutcome out;
+  if (const std::uint32_t sense = ConditionLocked(r.command); sense != 0) {
+    out.sense = sense;
+    out.note = ConditionName(sense);
+    return out;
+  }
   if (const std::uint32_t sense = SenseLocked(); sense != 0) {
     out.sense = sense;
     out.note = "not ready";

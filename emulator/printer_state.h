@@ -141,6 +141,8 @@ class PrinterState {
   DeviceOutcome ExecuteLocked(const DeviceRequest& request, std::optional<PrintedSide>& printed);
   std::uint32_t SenseLocked() const;
   void TransferLocked(bool secondSide);
+  // The sense of a scripted condition the command runs into, or 0.
+  std::uint32_t ConditionLocked(std::uint8_t command);
 
   mutable std::mutex mutex_;
   PrinterSetup setup_;
@@ -167,6 +169,10 @@ class PrinterState {
   std::optional<Bytes> firmware_;
   Bytes printingStatus_ = Bytes(10, 0);  // the USB printing-status record
   std::uint32_t diagnosticRuns_ = 0;
+  // Scripted conditions: commands seen by id, the condition in force.
+  std::map<std::uint8_t, std::uint32_t> commandsSeen_;
+  std::uint32_t conditionSense_ = 0;
+  std::uint32_t conditionCommandsLeft_ = 0;
   std::filesystem::path imageFolder_;
 };
 

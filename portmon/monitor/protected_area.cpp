@@ -38,9 +38,16 @@ void ClearRect(std::span<std::uint8_t> plane, const PlaneRect& r) {
   }
 }
 
+// Blocks of this many bytes are tested at once, so the loops stay free of
+// early exits and the compiler can widen them.
+constexpr std::size_t kBlock = 4096;
+
 bool AnyUnder(std::span<const std::uint8_t> plane, std::span<const std::uint8_t> mask) {
-  for (std::size_t i = 0; i < kPlaneBytes; ++i) {
-    if ((plane[i] & mask[i]) != 0) return true;
+  for (std::size_t at = 0; at < kPlaneBytes; at += kBlock) {
+    const std::size_t end = std::min(at + kBlock, kPlaneBytes);
+    std::uint8_t any = 0;
+    for (std::size_t i = at; i < end; ++i) any |= static_cast<std::uint8_t>(plane[i] & mask[i]);
+    if (any != 0) return true;
   }
   return false;
 }
@@ -56,27 +63,32 @@ PlaneRect ProtectedRect(std::uint8_t overlayPosition) {
 }
 
 std::vector<std::uint8_t> DilatedOverlay(std::span<const std::uint8_t> overlay) {
-  // Rows first, then columns: a separable 5 x 5 dilation, 0xFF where set.
+  // Separable: each byte ORs its row neighbours two either side, then each
+  // row ORs the rows two above and below; set bytes become 0xFF.
   std::vector<std::uint8_t> across(kPlaneBytes, 0);
   for (std::size_t row = 0; row < kPlaneRows; ++row) {
-    const std::size_t base = row * kPlaneRowBytes;
-    for (std::size_t column = 0; column < kPlaneRowBytes; ++column) {
-      if (overlay[base + column] == 0) continue;
+    const std::uint8_t* in = overlay.data() + row * kPlaneRowBytes;
+    std::uint8_t* out = across.data() + row * kPlaneRowBytes;
+    static_assert(kReach == 2, "the interior loop ORs two neighbours either side");
+    for (std::size_t column = kReach; column + kReach < kPlaneRowBytes; ++column) {
+      out[column] = static_cast<std::uint8_t>(in[column - 2] | in[column - 1] | in[column] | in[column + 1] | in[column + 2]);
+    }
+    for (const std::size_t column : {std::size_t{0}, std::size_t{1}, kPlaneRowBytes - 2, kPlaneRowBytes - 1}) {
       const std::size_t from = column >= kReach ? column - kReach : 0;
       const std::size_t to = std::min(column + kReach, kPlaneRowBytes - 1);
-      std::fill(across.begin() + static_cast<std::ptrdiff_t>(base + from),
-                across.begin() + static_cast<std::ptrdiff_t>(base + to + 1), std::uint8_t{0xFF});
+      for (std::size_t c = from; c <= to; ++c) out[column] |= in[c];
     }
   }
   std::vector<std::uint8_t> grown(kPlaneBytes, 0);
   for (std::size_t row = 0; row < kPlaneRows; ++row) {
     const std::size_t from = row >= kReach ? row - kReach : 0;
     const std::size_t to = std::min(row + kReach, kPlaneRows - 1);
-    auto out = grown.begin() + static_cast<std::ptrdiff_t>(row * kPlaneRowBytes);
+    std::uint8_t* out = grown.data() + row * kPlaneRowBytes;
     for (std::size_t source = from; source <= to; ++source) {
-      const auto in = across.begin() + static_cast<std::ptrdiff_t>(source * kPlaneRowBytes);
+      const std::uint8_t* in = across.data() + source * kPlaneRowBytes;
       for (std::size_t column = 0; column < kPlaneRowBytes; ++column) out[column] |= in[column];
     }
+    for (std::size_t column = 0; column < kPlaneRowBytes; ++column) out[column] = out[column] != 0 ? 0xFF : 0;
   }
   return grown;
 }

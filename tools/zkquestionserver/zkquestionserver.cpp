@@ -9,7 +9,7 @@
 // POLLS polls of the shown question have come, then with answer N (1 Retry,
 // 0 Cancel, -1 Ignore); without --answer never. Every request is appended to
 // FILE as one line: the command, the dialog kind, the IPv4 field and the
-// three texts (UTF-8). Ends on SIGTERM or SIGINT.
+// three texts (UTF-8, a line break in them as \n). Ends on SIGTERM or SIGINT.
 #include "platform/sync/event.h"
 #include "platform/text/utf.h"
 #include "portmon/common/opt_ui_records.h"
@@ -35,6 +35,12 @@ struct Script {
   std::mutex lock;
   long polls = 0;
 };
+
+// A message's line breaks as "\n", so each request stays one line.
+std::string OneLine(std::string text) {
+  for (std::size_t at = 0; (at = text.find('\n', at)) != std::string::npos; at += 2) text.replace(at, 1, "\\n");
+  return text;
+}
 
 const char* CommandName(zk::optui::RequestCommand command) {
   switch (command) {
@@ -64,7 +70,7 @@ void OnMessage(HANDLE server, HANDLE message, void* userData, const BYTE* payloa
             << " usb=" << request->usbHostAdapter << "/" << request->usbTarget
             << " printer=" << zk::text::Narrow(request->printerLine)
             << " status=" << zk::text::Narrow(request->statusLine)
-            << " message=" << zk::text::Narrow(request->message) << "\n";
+            << " message=" << OneLine(zk::text::Narrow(request->message)) << "\n";
       }
     }
   }

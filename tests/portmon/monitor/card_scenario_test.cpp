@@ -1,26 +1,31 @@
-// Cards printed through the real monitor library on a TCP/IP port to the
-// emulated printer: each row a job stream and a printer set-up; the
-// printer's exchange is compared with the row's committed golden log.
+// The card scenarios through the real monitor library on a TCP/IP port to
+// the emulated printer, with the outside libraries' stand-ins and a real
+// manager service and question server answering the questions: each row's
+// exchange is compared with its committed golden log, and the questions,
+// port statuses, job controls and outside calls with the row's.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
-#include <functional>
 #include <sstream>
 #include <string>
 
 #include "emulator/network_printer.h"
+#include "printeraccess/netlib/magnetic_tracks.h"
 #include "platform/net/net_settings.h"
-#include "platform/spooler/jobs.h"
+#include "platform/spooler/monitor_events.h"
+#include "platform/text/utf.h"
+#include "tests/portmon/monitor/card_scenarios.h"
 #include "tests/portmon/monitor/monitor_fixture.h"
-#include "tests/portmon/monitor/parser_fixture.h"
+#include "tests/portmon/runtime/peer_processes.h"
 #include "tests/printeraccess/netlib/emulator_fixture.h"
+#include "tests/support/quick_clock.h"
+#include "tools/outsidelibs/outside_script.h"
 
 namespace zk::portmon::test {
 namespace {
-
-using spool::SpoolRecordType;
-using T = SpoolRecordType;
 
 std::string Exchange(const std::vector<emu::LogEntry>& entries) {
   std::ostringstream out;
@@ -34,68 +39,58 @@ std::string Exchange(const std::vector<emu::LogEntry>& entries) {
   return out.str();
 }
 
-spool::JobParameters Job(std::uint8_t sideMode, std::uint8_t magnetic = 0, std::uint32_t flags = 0,
-                         std::uint32_t copies = 1) {
-  spool::JobParameters p;
-  p.copies = copies;
-  p.sideMode = sideMode;
-  p.magneticOption = magnetic;
-  p.flags = flags;
-  return p;
+std::string LibraryName(Outside library) {
+  const auto& files = product::CurrentBuild().files;
+  switch (library) {
+    case Outside::kContactlessIc: return text::Narrow(files.tcpIpContactlessIc);
+    case Outside::kContactIc: return text::Narrow(files.tcpIpContactIc);
+    case Outside::kUserHook: return text::Narrow(files.tcpIpUserHook);
+  }
+  return {};
 }
 
-struct Row {
-  const char* name;  // also the golden file's name
-  std::function<void(StreamBuilder&)> card;
-  std::uint8_t ribbon = emu::ribbon::kYmckUv;
-  std::size_t sidesPrinted;
+std::vector<std::string> Lines(const std::filesystem::path& file) {
+  std::ifstream in(file);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+// "SetPortW port=P status=S text=T severity=V" -> "S/V"; "SetJobW job=J command=C" -> "C".
+std::string Field(const std::string& line, const std::string& name) {
+  const auto at = line.find(" " + name + "=");
+  if (at == std::string::npos) return {};
+  const auto start = at + name.size() + 2;
+  return line.substr(start, line.find(' ', start) - start);
+}
+
+class CardScenarioTest : public MonitorTest {
+ protected:
+  void ExpectOutsideCalls(const CardScenario& row) {
+    std::vector<OutsideCall> calls;
+    for (const Outside library : {Outside::kContactlessIc, Outside::kContactIc, Outside::kUserHook}) {
+      for (auto& line : Lines(outside::LogFile(LibraryName(library)))) calls.push_back({library, std::move(line)});
+    }
+    EXPECT_EQ(calls, row.outsideCalls);
+  }
 };
 
-class CardScenarioTest : public MonitorTest {};
-
 TEST_F(CardScenarioTest, CardsOnTheEmulatedPrinter) {
-  const std::uint32_t mode0 = spool::EncodeOverlayParameter({0, 0});
-  const std::uint32_t mode1 = spool::EncodeOverlayParameter({1, 0});
-  const std::vector<Row> rows{
-      {"black_only_one_side",
-       [](StreamBuilder& b) { b.Job(Job(16)).Plane(T::REC_PLANE_K).EndSide().EndJob(); }, emu::ribbon::kYmck, 1},
-      {"two_sides_one_pass_overlay",
-       [&](StreamBuilder& b) {
-         b.Job(Job(32)).Plane(T::REC_PLANE_K, 0).Overlay(0x10, mode0).EndSide().Plane(T::REC_PLANE_K).EndSide().EndJob();
-       }, emu::ribbon::kYmckUv, 2},
-      {"empty_front_turned",
-       [](StreamBuilder& b) { b.Job(Job(32)).EndSide().Plane(T::REC_PLANE_K).EndSide().EndJob(); }, emu::ribbon::kYmck, 1},
-      {"magnetic_only_no_printing",
-       [](StreamBuilder& b) { b.Job(Job(0, 1)).Data(T::REC_MAG_TRACK2, "12345").EndSide().EndJob(); },
-       emu::ribbon::kYmck, 0},
-      {"front_only_of_two",
-       [](StreamBuilder& b) { b.Job(Job(32)).Plane(T::REC_PLANE_K).EndSide().EndJob(); }, emu::ribbon::kYmck, 2},
-      {"overlay_conflict_two_passes",
-       [&](StreamBuilder& b) {
-         b.Job(Job(16)).Plane(T::REC_PLANE_K).Overlay(0x10, mode0).EndSide().EndJob();
-       }, emu::ribbon::kYmckUv, 1},
-      {"overlay_conflict_erased",
-       [&](StreamBuilder& b) {
-         b.Job(Job(16)).Plane(T::REC_PLANE_K).Overlay(0x10, mode1).EndSide().EndJob();
-       }, emu::ribbon::kYmckUv, 1},
-      {"security_sequence",
-       [](StreamBuilder& b) {
-         b.Job(Job(16)).Plane(T::REC_PLANE_Y).Plane(T::REC_PLANE_M).Plane(T::REC_PLANE_C)
-             .Plane(T::REC_PLANE_SECURITY).EndSide().EndJob();
-       }, emu::ribbon::kYmck, 1},
-      {"three_copies",
-       [](StreamBuilder& b) { b.Job(Job(16, 0, 0, 3)).Plane(T::REC_PLANE_K).EndSide().EndJob(); },
-       emu::ribbon::kYmck, 3},
-  };
   PortProperty printerPort;
   printerPort.SetPortType(static_cast<std::uint32_t>(PortType::kPrinter));
   printerPort.SetIpv4(0x7F000001);
   ASSERT_EQ(AddPort(u"ZKNET1", printerPort), ERROR_SUCCESS);
   AddPrinterOn(u"ZKNET1");
-  for (const Row& row : rows) {
+  auto manager = zk::test::StartManager();
+  ASSERT_TRUE(manager) << "the manager service did not start";
+  const std::string questionLog = (sysroot_.Path() / "questions.log").string();
+  zk::test::QuickClock clock;
+  ScopedClock quick(clock);
+
+  for (const CardScenario& row : CardScenarios()) {
     SCOPED_TRACE(row.name);
     emu::PrinterOptions options;
-    options.setup.ribbonKind = row.ribbon;
+    if (row.printer) row.printer(options.setup);
     std::string problem;
     auto printer = emu::NetworkPrinter::Start(options, problem);
     ASSERT_TRUE(printer) << problem;
@@ -105,12 +100,44 @@ TEST_F(CardScenarioTest, CardsOnTheEmulatedPrinter) {
     settings.localUdpPort = zk::test::FreeUdpPort();
     ASSERT_TRUE(net::SetNetSettings(settings));
 
+    std::filesystem::remove_all(outside::StateFolder());
+    std::filesystem::create_directories(outside::StateFolder());
+    for (const auto& [library, answers] : row.scripts) std::ofstream(outside::ScriptFile(LibraryName(library))) << answers;
+    std::remove(questionLog.c_str());
+    auto server = zk::test::StartServing(
+        ZK_QUESTION_SERVER_PATH, {"--log", questionLog, "--answer", std::to_string(row.answer), "--after", "1"}, "ready");
+    ASSERT_TRUE(server) << "the question server did not start";
+    spooler::ClearMonitorEvents();
+
     StreamBuilder stream;
     row.card(stream);
     const auto bytes = stream.Bytes();
     PrintJob(std::string(bytes.begin(), bytes.end()));
 
     EXPECT_EQ(printer->State().PrintedSides().size(), row.sidesPrinted);
+    std::vector<std::string> questions;
+    for (const auto& line : Lines(questionLog)) {
+      if (line.rfind("show ", 0) != 0) continue;
+      questions.push_back("kind=" + Field(line, "kind") + line.substr(line.find(" status=")));
+    }
+    EXPECT_EQ(questions, row.questions);
+    std::vector<std::string> statuses, controls;
+    for (const auto& line : spooler::ReadMonitorEvents()) {
+      if (line.rfind("SetPortW", 0) == 0) statuses.push_back(Field(line, "status") + "/" + Field(line, "severity"));
+      if (line.rfind("SetJobW", 0) == 0) controls.push_back(Field(line, "command"));
+    }
+    EXPECT_EQ(statuses, row.portStatuses);
+    EXPECT_EQ(controls, row.jobControls);
+    ExpectOutsideCalls(row);
+    std::vector<std::string> tracks;
+    for (const auto& track : printer->State().CardTracks()) {
+      const net::TrackCode* code = net::FindTrackCode(track.code);
+      tracks.push_back(std::to_string(code != nullptr ? code->track : 0) + ":" + track.characters);
+    }
+    std::sort(tracks.begin(), tracks.end());
+    EXPECT_EQ(tracks, row.tracks);
+    if (row.check) row.check(printer->State());
+
     const std::string golden = std::string(ZK_TEST_DATA_DIR) + "/golden/" + row.name + ".log";
     const std::string exchange = Exchange(printer->Log().Entries());
     if (std::getenv("ZK_UPDATE_GOLDEN") != nullptr) std::ofstream(golden) << exchange;
@@ -118,6 +145,7 @@ TEST_F(CardScenarioTest, CardsOnTheEmulatedPrinter) {
     std::stringstream expected;
     expected << in.rdbuf();
     EXPECT_EQ(exchange, expected.str());
+    server.reset();
     printer->Stop();
   }
 }

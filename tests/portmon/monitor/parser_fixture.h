@@ -114,6 +114,10 @@ class StreamBuilder {
     writer_.WriteRecord(type, std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
     return *this;
   }
+  StreamBuilder& Record(SpoolRecordType type, std::span<const std::uint8_t> payload) {
+    writer_.WriteRecord(type, payload);
+    return *this;
+  }
   StreamBuilder& Settings() {
     const spool::PrinterSettingItem items[] = {{70, 1}, {74, 2}};
     writer_.WritePrinterSettings(items);
