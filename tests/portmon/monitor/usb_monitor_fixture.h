@@ -1,5 +1,6 @@
 // The USB port monitor installed in the spooler stand-in beside the TCP/IP
-// one, and the emulated printer's USB front on the sysroot's device socket.
+// one, the emulated printer's USB front on the sysroot's device socket, and
+// a quick clock for the monitor's waits.
 #pragma once
 
 #include <memory>
@@ -7,6 +8,7 @@
 
 #include "emulator/usb_printer.h"
 #include "tests/portmon/monitor/monitor_fixture.h"
+#include "tests/support/quick_clock.h"
 
 namespace zk::portmon::test {
 
@@ -46,6 +48,8 @@ class UsbMonitorTest : public MonitorTest {
     ASSERT_TRUE(printer_) << problem;
   }
 
+  zk::test::QuickClock clock_;
+  ScopedClock quick_{clock_};
   std::unique_ptr<emu::UsbPrinter> printer_;
 };
 

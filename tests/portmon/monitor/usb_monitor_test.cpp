@@ -23,12 +23,15 @@
 #include "platform/spooler/monitor_host.h"
 #include "printeraccess/common/job_info_buffer.h"
 #include "printeraccess/common/mode_pages.h"
+#include "printeraccess/common/usb_commands.h"
 #include "printeraccess/usblib/usblib_exports.h"
+#include "spoolstream/spool_writer.h"
 #include "tests/portmon/monitor/parser_fixture.h"
 #include "tests/portmon/monitor/usb_monitor_fixture.h"
 #include "tests/portmon/runtime/peer_processes.h"
 #include "tests/printeraccess/netlib/emulator_fixture.h"
 #include "tests/support/child_process.h"
+#include "tests/support/hex_bytes.h"
 
 namespace zk::portmon::test {
 namespace {
@@ -236,6 +239,76 @@ TEST_F(UsbJobStartTest, TheJobInformationHoldsTheNamesWhileTheDocumentRunsAndIsC
   const auto after = ReadJobInfo();
   EXPECT_TRUE(std::all_of(after.begin(), after.end(), [](std::uint8_t b) { return b == 0; }));
 }
+
+std::vector<std::uint8_t> SettingsRecord(std::span<const spool::PrinterSettingItem> items) {
+  std::vector<std::uint8_t> bytes;
+  spool::SpoolWriter writer([&](std::span<const std::uint8_t> b) {
+    bytes.insert(bytes.end(), b.begin(), b.end());
+    return true;
+  });
+  EXPECT_TRUE(writer.WritePrinterSettings(items));
+  return bytes;
+}
+
+struct SettingsCase {
+  const char* name;
+  std::vector<spool::PrinterSettingItem> items;
+  std::vector<std::string> pages;  // the MODE SELECT data sent, in order
+  std::size_t questions;
+};
+
+class UsbSettingsTest : public UsbJobStartTest, public testing::WithParamInterface<SettingsCase> {};
+
+// The card's printer settings as MODE SELECT pages 0x28, 0x2A and 0x2C, in
+// that order and unsaved: each item at its byte, every other byte 0xFF. The
+// first page the printer refuses ends the step and is asked about.
+TEST_P(UsbSettingsTest, TheCardsSettingsGoAsModePagesWithEveryOtherByte0xFF) {
+  StartUsbPrinter({.keepReceived = true});
+  ASSERT_EQ(AddUsbPort(u"USB001"), ERROR_SUCCESS);
+  AddPrinterOn(u"USB001");
+  StartPeers(optui::kAnswerCancel);
+  StreamBuilder stream;
+  stream.Job(16);
+  if (!GetParam().items.empty()) stream.Raw(SettingsRecord(GetParam().items));  // else no record at all
+  stream.Plane(spool::SpoolRecordType::REC_PLANE_K).EndSide().EndJob();
+  const auto bytes = stream.Bytes();
+  PrintJob(std::string(bytes.begin(), bytes.end()));
+
+  std::vector<std::vector<std::uint8_t>> pages;
+  for (const auto& command : printer_->Received()) {
+    if (command.cdb.empty() || command.cdb[0] != usbcmd::kModeSelect) continue;
+    const std::uint8_t page = command.dataOut.empty() ? 0 : command.dataOut[0];
+    // Page format, save bit clear, the page's length.
+    EXPECT_EQ(command.cdb, (std::vector<std::uint8_t>{usbcmd::kModeSelect, usbcmd::kModeSelectPageFormat, page, 0,
+                                                      static_cast<std::uint8_t>(command.dataOut.size()), 0}));
+    pages.push_back(command.dataOut);
+  }
+  std::vector<std::vector<std::uint8_t>> expected;
+  for (const auto& page : GetParam().pages) expected.push_back(zk::test::HexBytes(page));
+  EXPECT_EQ(pages, expected);
+  EXPECT_EQ(Shown().size(), GetParam().questions);
+  EXPECT_EQ(printer_->State().PrintedSides().size(), GetParam().questions == 0 ? 1u : 0u);
+}
+
+constexpr char kNoPrintSettings[] = "28 15 FF FF FF FF FF FF FF FF FF FF FF FF FF FF FF FF FF FF FF FF FF";
+constexpr char kNoMagnetic[] = "2A 08 FF FF FF FF FF FF FF FF";
+constexpr char kNoLaminator[] = "2C 16 FF FF FF FF FF FF FF FF FF FF FF FF FF FF FF FF FF FF FF FF FF FF";
+
+INSTANTIATE_TEST_SUITE_P(
+    Pages, UsbSettingsTest,
+    testing::Values(
+        SettingsCase{"no_record_all_ff", {}, {kNoPrintSettings, kNoMagnetic, kNoLaminator}, 0},
+        SettingsCase{"items_at_their_bytes",
+                     {{91, 1}, {70, 1}, {42, 2}, {200, 0}, {201, 5}, {206, 6}},
+                     {"28 15 FF FF FF FF FF FF FF 01 FF FF FF 01 FF FF FF FF FF FF FF FF FF", "2A 08 02 FF FF FF FF FF FF FF",
+                      "2C 16 00 FF 05 FF FF FF FF FF FF FF FF FF FF 06 FF FF FF FF FF FF FF FF"},
+                     0},
+        // The emulated printer takes 0 and 1 for K-YMC saving only.
+        SettingsCase{"refused_page_ends_the_step",
+                     {{91, 3}},
+                     {"28 15 FF FF FF FF FF FF FF 03 FF FF FF FF FF FF FF FF FF FF FF FF FF"},
+                     1}),
+    [](const auto& row) { return std::string(row.param.name); });
 
 // One printer with a TCP/IP port and a USB port: a card printed over one,
 // then over the other, lands on the same emulated printer.
