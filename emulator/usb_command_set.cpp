@@ -20,10 +20,17 @@ constexpr std::array<std::uint8_t, 6> kPlaneBitOfNumber{net::kPlaneBlack, net::k
 // USB track codes are the network's codes + 0x90.
 constexpr std::uint8_t kTrackCodeOffset = 0x90;
 constexpr std::uint8_t NetTrackCode(std::uint8_t usbCode) { return static_cast<std::uint8_t>(usbCode - kTrackCodeOffset); }
+// (No pointer comparison here: sanitized builds cannot evaluate one at
+// compile time.)
 static_assert([] {
   for (const cmd::UsbTrackCode& t : cmd::kUsbTrackCodes) {
-    const net::TrackCode* n = net::FindTrackCode(NetTrackCode(t.code));
-    if (n == nullptr || n->track != t.track || n->encoding != t.encoding || n->maxCharacters != t.limit) return false;
+    bool same = false;
+    for (const net::TrackCode& n : net::kTrackCodes) {
+      if (n.code == NetTrackCode(t.code)) {
+        same = n.track == t.track && n.encoding == t.encoding && n.maxCharacters == t.limit;
+      }
+    }
+    if (!same) return false;
   }
   return true;
 }());
