@@ -17,6 +17,7 @@
 
 #include "emulator/printer_state.h"
 #include "platform/spooler/monitor_events.h"
+#include "platform/text/utf.h"
 #include "printeraccess/netlib/magnetic_tracks.h"
 #include "tests/portmon/monitor/card_scenarios.h"
 #include "tools/outsidelibs/outside_script.h"
@@ -25,6 +26,18 @@ namespace zk::portmon::test {
 
 // The file name (without ".DLL") of each outside library in a build.
 using OutsideNames = std::function<std::string(Outside)>;
+
+inline OutsideNames BuildOutsideNames(std::u16string_view contactlessIc, std::u16string_view contactIc,
+                                      std::u16string_view userHook) {
+  return [=](Outside library) {
+    switch (library) {
+      case Outside::kContactlessIc: return text::Narrow(contactlessIc);
+      case Outside::kContactIc: return text::Narrow(contactIc);
+      case Outside::kUserHook: return text::Narrow(userHook);
+    }
+    return std::string();
+  };
+}
 
 inline std::vector<std::string> Lines(const std::filesystem::path& file) {
   std::ifstream in(file);

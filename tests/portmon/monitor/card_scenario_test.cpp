@@ -34,15 +34,9 @@ std::string Exchange(const std::vector<emu::LogEntry>& entries) {
   return out.str();
 }
 
-std::string LibraryName(Outside library) {
-  const auto& files = product::CurrentBuild().files;
-  switch (library) {
-    case Outside::kContactlessIc: return text::Narrow(files.tcpIpContactlessIc);
-    case Outside::kContactIc: return text::Narrow(files.tcpIpContactIc);
-    case Outside::kUserHook: return text::Narrow(files.tcpIpUserHook);
-  }
-  return {};
-}
+const OutsideNames LibraryName = BuildOutsideNames(product::CurrentBuild().files.tcpIpContactlessIc,
+                                                    product::CurrentBuild().files.tcpIpContactIc,
+                                                    product::CurrentBuild().files.tcpIpUserHook);
 
 class CardScenarioTest : public MonitorTest {};
 

@@ -51,15 +51,9 @@ std::string Exchange(const std::vector<emu::ReceivedUsbCommand>& commands) {
   return out;
 }
 
-std::string LibraryName(Outside library) {
-  const auto& files = product::CurrentBuild().files;
-  switch (library) {
-    case Outside::kContactlessIc: return text::Narrow(files.usbContactlessIc);
-    case Outside::kContactIc: return text::Narrow(files.usbContactIc);
-    case Outside::kUserHook: return text::Narrow(files.usbUserHook);
-  }
-  return {};
-}
+const OutsideNames LibraryName = BuildOutsideNames(product::CurrentBuild().files.usbContactlessIc,
+                                                    product::CurrentBuild().files.usbContactIc,
+                                                    product::CurrentBuild().files.usbUserHook);
 
 class UsbCardScenarioTest : public UsbMonitorTest {};
 
