@@ -18,6 +18,13 @@ void TakeAddress(PortRecord& port) {
   port.job.usbTarget = port.property.UsbTarget();
 }
 
+// The names cleared and the empty buffer written; its result is not used.
+void ClearJobInfo(PortRecord& port) {
+  port.sentUserName.clear();
+  port.sentDocumentName.clear();
+  WriteJobInfo(LinkOf(port), JobNames(port));
+}
+
 }  // namespace
 
 BOOL StartPrinterJob(PortRecord& port) {
@@ -43,16 +50,21 @@ BOOL StartPrinterJob(PortRecord& port) {
     if (answer == optui::kAnswerIgnore) break;
   }
 
-  // The parser's start clears the job state.
-  if (!StartParserJob(port.job)) return FALSE;
+  // The parser's start clears the job state. When it fails the printer is
+  // told that no job runs, as at the end of a document.
+  if (!StartParserJob(port.job)) {
+    const DWORD error = GetLastError();
+    TakeAddress(port);
+    ClearJobInfo(port);
+    SetLastError(error);
+    return FALSE;
+  }
   TakeAddress(port);
   return TRUE;
 }
 
 void EndPrinterJob(PortRecord& port) {
-  port.sentUserName.clear();
-  port.sentDocumentName.clear();
-  WriteJobInfo(LinkOf(port), JobNames(port));
+  ClearJobInfo(port);
   EndParserJob(port.job);
 }
 

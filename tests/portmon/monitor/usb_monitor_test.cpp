@@ -21,6 +21,7 @@
 #include "platform/spooler/monitor_host_internal.h"
 #include "platform/spooler/monitor_events.h"
 #include "platform/spooler/monitor_host.h"
+#include "platform/sysroot/sysroot.h"
 #include "printeraccess/common/job_info_buffer.h"
 #include "printeraccess/common/mode_pages.h"
 #include "printeraccess/common/usb_commands.h"
@@ -248,6 +249,26 @@ std::vector<std::uint8_t> SettingsRecord(std::span<const spool::PrinterSettingIt
   });
   EXPECT_TRUE(writer.WritePrinterSettings(items));
   return bytes;
+}
+
+// A job start that finds no temporary files fails and leaves the printer's
+// job information empty again.
+TEST_F(UsbJobStartTest, AStartWithoutTemporaryFilesClearsTheJobInformationAgain) {
+  StartUsbPrinter();
+  ASSERT_EQ(AddUsbPort(u"USB001"), ERROR_SUCCESS);
+  AddPrinterOn(u"USB001");
+  StartPeers(optui::kAnswerCancel);
+  const auto temp = sysroot::HostPath(sysroot::TempDirectory());
+  ASSERT_TRUE(temp);
+  std::filesystem::remove_all(*temp);
+  std::ofstream(*temp) << "not a folder";
+  PrintDocument(u"Card");
+
+  EXPECT_TRUE(Logged("StartDocPort job=1 ok=0"));
+  EXPECT_EQ(printer_->Commands(usbcmd::kWriteBuffer), 2u);
+  const auto after = ReadJobInfo();
+  EXPECT_TRUE(std::all_of(after.begin(), after.end(), [](std::uint8_t b) { return b == 0; }));
+  std::filesystem::remove(*temp);
 }
 
 struct SettingsCase {
