@@ -13,6 +13,7 @@
 #include "demo/cardapp/gdi_calls.h"
 #include "demo/cardapp/sample_card.h"
 #include "platform/spooler/jobs.h"
+#include "platform/spooler/monitor_host.h"
 #include "platform/text/utf.h"
 #include "product/product_build.h"
 
@@ -98,5 +99,8 @@ int main(int argc, char** argv) {
   } catch (const GdiFailure& failure) {
     return Failed(std::string(failure.what()) + " (printer \"" + printerText + "\")");
   }
+  // The spooler runs in this process: the job reaches the printer only if
+  // the process waits for its despooling before it ends.
+  zk::spooler::WaitForDespool();
   return std::fflush(stdout) == 0 ? kPrinted : kFailed;
 }

@@ -2,9 +2,8 @@
 
 #include "platform/clock/clock.h"
 #include "portmon/monitor/monitor_calls_internal.h"
-#include "portmon/monitor/net_commands.h"
 #include "portmon/monitor/outside_library.h"
-#include "product/product_build.h"
+#include "portmon/monitor/monitor_build.h"
 
 #include <algorithm>
 
@@ -69,14 +68,13 @@ std::u16string ShortenPath(std::u16string_view path, std::size_t width) {
 
 ResultCode CallIcEncoder(CardRun& run, std::int32_t station, const CardRecordSet& set) {
   const bool contactless = station == kStationContactless;
-  const auto& files = product::CurrentBuild().files;
-  const OutsideLibrary library(LibraryFile(contactless ? files.tcpIpContactlessIc : files.tcpIpContactIc), "Encode");
+  const OutsideLibrary library(LibraryFile(contactless ? kBuild.contactlessIcFile : kBuild.contactIcFile), "Encode");
   if (!library.Loaded()) return contactless ? kContactlessLibraryMissingCode : kContactLibraryMissingCode;
-  void* c = run.Connection();
+  const PrinterLink& c = run.Link();
   if (const ResultCode before = run.Repeat([&] { return CmdICControl(c, station, 0); }); before < 0) return before;
   auto name = run.PrinterName();
   const auto& record = set[contactless ? CardSlot::kContactlessIc : CardSlot::kContactIc];
-  const std::int32_t encoded = library.Call(c, name, Payload(record));
+  const std::int32_t encoded = library.Call(run.OutsidePrinter(), name, Payload(record));
   ResultCode failure = 0;
   if (encoded != 0) failure = OutsideFailure(encoded, contactless ? kContactlessFailedCode : kContactFailedCode);
   const ResultCode after = run.Repeat([&] { return CmdICControl(c, station, 1); });
@@ -85,7 +83,7 @@ ResultCode CallIcEncoder(CardRun& run, std::int32_t station, const CardRecordSet
 }
 
 ResultCode WriteMagnetic(CardRun& run, const CardRecordSet& set) {
-  void* c = run.Connection();
+  const PrinterLink& c = run.Link();
   if (const auto& jis = set[CardSlot::kMagJis]; !jis.empty()) {
     const std::string_view text = Text(jis);
     if (const ResultCode r = run.Repeat([&] { return CmdWriteJisMagnetic(c, text); }); r != 0) return r;
@@ -150,12 +148,12 @@ StepEnd RunUserHook(CardRun& run, const CardRecordSet& set) {
   if (record.empty()) return StepEnd::Ok();
   ResultCode failure = 0;
   {
-    const OutsideLibrary library(LibraryFile(product::CurrentBuild().files.tcpIpUserHook), "UserPort");
+    const OutsideLibrary library(LibraryFile(kBuild.userHookFile), "UserPort");
     if (!library.Loaded()) {
       failure = kHookMissingCode;
     } else {
       auto name = run.PrinterName();
-      const std::int32_t result = library.Call(run.Connection(), name, Payload(record));
+      const std::int32_t result = library.Call(run.OutsidePrinter(), name, Payload(record));
       if (result != 0) failure = OutsideFailure(result, kHookFailedCode);
     }
   }

@@ -3,7 +3,6 @@
 #include "platform/clock/clock.h"
 #include "portmon/monitor/card_encoding.h"
 #include "portmon/monitor/monitor_calls_internal.h"
-#include "portmon/monitor/net_commands.h"
 #include "portmon/monitor/protected_area.h"
 
 #include <algorithm>
@@ -13,8 +12,6 @@ namespace {
 
 using spool::kSpoolRecordHeaderSize;
 
-// The TCP/IP plane bits of the send-plane call.
-constexpr std::int32_t kBitYellow = 1, kBitMagenta = 2, kBitCyan = 4, kBitBlack = 8, kBitOverlay = 64, kBitMask = 32;
 // Film-print panel bits.
 constexpr std::int32_t kFilmColour = 1, kFilmBlack = 2, kFilmOverlay = 4, kFilmMask = 8;
 
@@ -35,10 +32,6 @@ constexpr std::size_t kMagneticByte = 21, kContactIcByte = 22, kContactlessIcByt
 constexpr std::size_t kPrinterNameByte = 21, kPrinterNameChars = 10;
 constexpr std::uint8_t kMagIsoBit = 1, kMagJisBit = 2;
 
-// The card position reply: status byte, its bits, the position byte.
-constexpr std::size_t kStatusByte = 2, kPositionByte = 3;
-constexpr std::uint8_t kNoCard = 0x04, kKindBCard = 0x01;
-
 bool Has(const CardRecordSet& set, CardSlot slot) { return !set[slot].empty(); }
 bool HasColour(const CardRecordSet& set) { return Has(set, CardSlot::kPlaneY); }
 bool HasAnyPanel(const CardRecordSet& set) {
@@ -57,9 +50,8 @@ Clock& Waits() { return CurrentClock(); }
 
 CardRun::Position CardRun::ReadCardPosition() {
   Position read;
-  std::array<std::uint8_t, 4> body{};
   for (unsigned tries = 0; tries < kCardTries; ++tries) {
-    read.result = CmdReadPosition(port_.connection, body);
+    read.result = ReadCardPlace(link_, read);
     if (read.result == kSenseUnitAttention2900 || read.result == kSenseUnitAttention2800) continue;
     if (read.result > 0) {
       Waits().Sleep(kRepeatWaitMs);
@@ -67,10 +59,6 @@ CardRun::Position CardRun::ReadCardPosition() {
     }
     break;
   }
-  if (read.result != 0) return read;
-  read.noCard = (body[kStatusByte] & kNoCard) != 0;
-  read.kindB = read.noCard && (body[kStatusByte] & kKindBCard) != 0;
-  read.position = body[kPositionByte];
   return read;
 }
 
@@ -83,14 +71,14 @@ StepEnd CardRun::PositionCard(std::int32_t target, std::int32_t final) {
     ResultCode result = at.result;
     bool again = at.result != 0;
     if (at.result == 0 && at.noCard) {
-      result = Repeat([&] { return CmdLoadCard(port_.connection, target, turn, final); }, kCardTries);
+      result = Repeat([&] { return CmdLoadCard(link_, target, turn, final); }, kCardTries);
       again = true;
       if (result == 0 && !at.kindB) result = WaitCardReady();
     } else if (at.result == 0) {
-      result = Repeat([&] { return CmdMoveCard(port_.connection, target, turn, 0, final); }, kCardTries);
+      result = Repeat([&] { return CmdMoveCard(link_, target, turn, 0, final); }, kCardTries);
     }
     if (result == kPowerSaveCode) {
-      Repeat([&] { return CmdRezeroUnit(port_.connection); }, kCardTries);
+      Repeat([&] { return CmdRezeroUnit(link_); }, kCardTries);
       Waits().Sleep(kPowerSaveWaitMs);
       return StepEnd::With(optui::kAnswerRetry, false);
     }
@@ -133,9 +121,9 @@ bool CardRun::EjectCard(bool giveUpOnReadFailure) {
     ResultCode result = at.result;
     if (at.result == 0) {
       const std::int32_t option = job_.effectiveSideMode != 0 ? 1 : 0;
-      result = Repeat([&] { return CmdMoveCard(port_.connection, kPositionEject, 0, option, 1); }, kCardTries);
+      result = Repeat([&] { return CmdMoveCard(link_, kPositionEject, 0, option, 1); }, kCardTries);
       if (result == 0) {
-        result = Repeat([&] { return CmdTestUnitReady(port_.connection); });
+        result = Repeat([&] { return CmdTestUnitReady(link_); });
         if (result == kNoCardOrTrayOpenCode || result == kFilmUsedUpCode || result == kRibbonUsedUpCode) result = 0;
       }
     }
@@ -149,7 +137,7 @@ bool CardRun::EjectCard(bool giveUpOnReadFailure) {
 std::array<std::uint8_t, 12> CardRun::PrinterName() {
   std::array<std::uint8_t, 12> name{};
   std::array<std::uint8_t, kPrinterPageBytes> page{};
-  if (ReadPrinterPage(port_.connection, kPageNetwork, page) == 0) {
+  if (ReadPrinterPage(link_, kPageNetwork, page) == 0) {
     std::copy_n(page.begin() + kPrinterNameByte, kPrinterNameChars, name.begin());
   }
   return name;
@@ -159,7 +147,7 @@ ResultCode CardRun::RibbonCheck(std::uint32_t panels) {
   std::array<std::uint8_t, kPrinterPageBytes> page{};
   ResultCode read = 0;
   for (unsigned tries = 0; tries < kCardTries; ++tries) {
-    read = ReadPrinterPage(port_.connection, kPageRibbon, page);
+    read = ReadPrinterPage(link_, kPageRibbon, page);
     if (read == kSenseUnitAttention2900 || read == kSenseUnitAttention2800) continue;
     if (read > 0) {
       Waits().Sleep(kRepeatWaitMs);
@@ -181,7 +169,7 @@ ResultCode CardRun::EncoderCheck(std::uint32_t needed, std::uint32_t& found) {
   std::array<std::uint8_t, kPrinterPageBytes> page{};
   ResultCode read = 0;
   for (unsigned tries = 0; tries < kCardTries; ++tries) {
-    read = ReadPrinterPage(port_.connection, kPageEncoders, page);
+    read = ReadPrinterPage(link_, kPageEncoders, page);
     if (read == kSenseUnitAttention2900 || read == kSenseUnitAttention2800) continue;
     if (read > 0) {
       Waits().Sleep(kRepeatWaitMs);
@@ -207,7 +195,7 @@ ResultCode CardRun::WaitIdle() {
   ResultCode result = 0;
   for (unsigned tries = 0; tries < kMaxPositiveRepeats; ++tries) {
     if (tries != 0) Waits().Sleep(kRepeatWaitMs);
-    result = CmdTestUnitReady(port_.connection);
+    result = CmdTestUnitReady(link_);
     if (result == 0 || result == kResultNotReadyD3) return 0;
     if (result != kResultTargetHeld && result != kResultNotReadyD4 && result != kResultNotReadyD5) return result;
   }
@@ -218,7 +206,7 @@ ResultCode CardRun::WaitCardReady() {
   ResultCode result = 0;
   for (unsigned tries = 0; tries < kMaxPositiveRepeats; ++tries) {
     if (tries != 0) Waits().Sleep(kRepeatWaitMs);
-    result = CmdTestUnitReady(port_.connection);
+    result = CmdTestUnitReady(link_);
     if (result == 0 || result == kResultNotReadyD4) return 0;
     if (result != kResultNotReadyD3 && result != kResultTargetHeld && result != kResultNotReadyD5) return result;
   }
@@ -226,7 +214,7 @@ ResultCode CardRun::WaitCardReady() {
 }
 
 ResultCode CardRun::FinishSide(bool eject) {
-  void* c = port_.connection;
+  const PrinterLink& c = link_;
   if (!eject) return Repeat([&] { return CmdRetransferAndTurn(c); });
   ResultCode result = Repeat([&] { return CmdRetransferAndEject(c); });
   if (result == 0) result = Repeat([&] { return CmdTestUnitReady(c); });
@@ -235,7 +223,7 @@ ResultCode CardRun::FinishSide(bool eject) {
 }
 
 ResultCode CardRun::TurnCard() {
-  return Repeat([&] { return CmdMoveCard(port_.connection, kPositionPrint, 1, 0, 0); }, kCardTries);
+  return Repeat([&] { return CmdMoveCard(link_, kPositionPrint, 1, 0, 0); }, kCardTries);
 }
 
 ResultCode CardRun::SendPlanes(CardRecordSet& set, std::uint32_t which, std::int32_t side) {
@@ -244,20 +232,20 @@ ResultCode CardRun::SendPlanes(CardRecordSet& set, std::uint32_t which, std::int
     CardSlot slot;
     std::int32_t bit;
   };
-  constexpr std::array<Plane, 7> kOrder{{{kColour, CardSlot::kPlaneY, kBitYellow},
-                                         {kColour, CardSlot::kPlaneM, kBitMagenta},
-                                         {kColour, CardSlot::kPlaneC, kBitCyan},
-                                         {kBlack, CardSlot::kPlaneK, kBitBlack},
-                                         {kOverlay, CardSlot::kPlaneOverlay, kBitOverlay},
-                                         {kMask, CardSlot::kPlaneMask, kBitMask},
-                                         {kSecurity, CardSlot::kPlaneSecurity, kBitBlack}}};
+  constexpr std::array<Plane, 7> kOrder{{{kColour, CardSlot::kPlaneY, kPlaneIds.yellow},
+                                         {kColour, CardSlot::kPlaneM, kPlaneIds.magenta},
+                                         {kColour, CardSlot::kPlaneC, kPlaneIds.cyan},
+                                         {kBlack, CardSlot::kPlaneK, kPlaneIds.black},
+                                         {kOverlay, CardSlot::kPlaneOverlay, kPlaneIds.overlay},
+                                         {kMask, CardSlot::kPlaneMask, kPlaneIds.mask},
+                                         {kSecurity, CardSlot::kPlaneSecurity, kPlaneIds.security}}};
   for (const Plane& plane : kOrder) {
     const auto& record = set[plane.slot];
     if ((which & plane.group) == 0 || record.empty()) continue;
     // Planes are read back whole or not at all; a short one is never sent.
     if (record.size() != kSpoolRecordHeaderSize + spool::kPlaneBytes) return kBadReplyCode;
     const auto data = std::span(record).subspan(kSpoolRecordHeaderSize);
-    if (const ResultCode r = CmdImageOut(port_.connection, data, plane.bit, side); r != 0) return r;
+    if (const ResultCode r = CmdImageOut(link_, data, plane.bit, side); r != 0) return r;
   }
   return 0;
 }
@@ -269,7 +257,7 @@ ResultCode CardRun::FilmPrint(const CardRecordSet& set, std::uint32_t which, std
   if ((which & kOverlay) != 0 && Has(set, CardSlot::kPlaneOverlay)) bits |= kFilmOverlay | set.overlayPosition;
   if ((which & kMask) != 0 && Has(set, CardSlot::kPlaneMask)) bits |= kFilmMask;
   if (bits == 0) return 0;
-  return Repeat([&] { return CmdPrintOnFilm(port_.connection, bits, side); });
+  return Repeat([&] { return CmdPrintOnFilm(link_, bits, side); });
 }
 
 ResultCode CardRun::PrintSide(CardRecordSet& set, std::int32_t side, bool& onePass) {
@@ -286,7 +274,7 @@ ResultCode CardRun::PrintSide(CardRecordSet& set, std::int32_t side, bool& onePa
     if (r == 0) r = FilmPrint(set, kColour | kBlack, side);
     if (r == 0) r = WaitIdle();
     if (r == 0) r = SendPlanes(set, kSecurity, side);
-    if (r == 0) r = Repeat([&] { return CmdSecurityPrint(port_.connection, side); });
+    if (r == 0) r = Repeat([&] { return CmdSecurityPrint(link_, side); });
     if (r == 0 && (Has(set, CardSlot::kPlaneOverlay) || Has(set, CardSlot::kPlaneMask))) {
       r = WaitIdle();
       if (r == 0) r = SendPlanes(set, kMask, side);
@@ -303,7 +291,7 @@ ResultCode CardRun::PrintSide(CardRecordSet& set, std::int32_t side, bool& onePa
 }
 
 ResultCode CardRun::SecondFilmPass(CardRecordSet& set, std::int32_t side) {
-  ResultCode r = Repeat([&] { return CmdRetransfer(port_.connection); });
+  ResultCode r = Repeat([&] { return CmdRetransfer(link_); });
   if (r == 0) r = SendPlanes(set, kOverlay, side);
   if (r == 0) r = FilmPrint(set, kOverlay, side);
   if (r == 0) r = WaitIdle();
@@ -405,8 +393,10 @@ bool CardRun::Print() {
     const auto& settings = first[CardSlot::kPrinterSettings];
     const auto payload = settings.empty() ? std::span<const std::uint8_t>{}
                                           : std::span<const std::uint8_t>(settings).subspan(kSpoolRecordHeaderSize);
-    const ResultCode sent =
-        Repeat([&] { return CmdSendSettingItems(port_.connection, payload, !settings.empty()); });
+    ResultCode sent = 0;
+    for (std::size_t i = 0; i < kSettingsCommands && sent == 0; ++i) {
+      sent = Repeat([&] { return CmdSendSettings(link_, payload, !settings.empty(), i); });
+    }
     if (sent != 0) {
       const std::int32_t answer = ReportError(port_, JobPhase::kCardFeed, sent, step);
       if (answer != optui::kAnswerIgnore) return EndCopy(answer, true);

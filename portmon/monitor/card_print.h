@@ -7,6 +7,7 @@
 #include "portmon/monitor/card_records.h"
 #include "portmon/monitor/card_sequence.h"
 #include "portmon/monitor/port_record.h"
+#include "portmon/monitor/printer_link.h"
 #include "portmon/monitor/user_question.h"
 #include "printeraccess/common/result_code.h"
 
@@ -54,13 +55,15 @@ struct StepEnd {
 // One copy of one card on one port: the steps the encoding shares.
 class CardRun {
  public:
-  explicit CardRun(PortRecord& port) : port_(port), job_(port.job) {}
+  explicit CardRun(PortRecord& port) : port_(port), job_(port.job), link_(LinkOf(port)) {}
 
   bool Print();
 
   PortRecord& Port() { return port_; }
   JobState& Job() { return job_; }
-  void* Connection() const { return port_.connection; }
+  const PrinterLink& Link() const { return link_; }
+  // The printer argument of the outside libraries.
+  void* OutsidePrinter() { return OutsideArgument(link_); }
 
   StepEnd PositionCard(std::int32_t target, std::int32_t final);
   // True when the card left the printer (or the failure was ignored).
@@ -72,11 +75,8 @@ class CardRun {
   ResultCode Repeat(Call call, unsigned limit = kMaxPositiveRepeats);
 
  private:
-  struct Position {
+  struct Position : CardPlace {
     ResultCode result = 0;
-    bool noCard = false;
-    bool kindB = false;
-    std::uint8_t position = 0;
   };
   Position ReadCardPosition();
   ResultCode RibbonCheck(std::uint32_t panels);
@@ -97,6 +97,7 @@ class CardRun {
 
   PortRecord& port_;
   JobState& job_;
+  PrinterLink link_;
 };
 
 template <class Call>

@@ -13,14 +13,26 @@ struct MonitorBuild {
   const product::PortMonitorNames& names;
   std::u16string_view libraryFile;
   std::u16string_view monitorUiFile;  // without ".dll"
+  // The outside libraries a card may call (without ".DLL").
+  std::u16string_view userHookFile;
+  std::u16string_view contactlessIcFile;
+  std::u16string_view contactIcFile;
 };
 
 #if defined(ZK_MONITOR_USB)
-inline constexpr MonitorBuild kBuild{product::CurrentBuild().usb, product::CurrentBuild().files.usbMonitor,
-                                     product::CurrentBuild().files.usbMonitorUi};
+inline constexpr MonitorBuild kBuild{product::CurrentBuild().usb,
+                                     product::CurrentBuild().files.usbMonitor,
+                                     product::CurrentBuild().files.usbMonitorUi,
+                                     product::CurrentBuild().files.usbUserHook,
+                                     product::CurrentBuild().files.usbContactlessIc,
+                                     product::CurrentBuild().files.usbContactIc};
 #else
-inline constexpr MonitorBuild kBuild{product::CurrentBuild().tcpIp, product::CurrentBuild().files.tcpIpMonitor,
-                                     product::CurrentBuild().files.tcpIpMonitorUi};
+inline constexpr MonitorBuild kBuild{product::CurrentBuild().tcpIp,
+                                     product::CurrentBuild().files.tcpIpMonitor,
+                                     product::CurrentBuild().files.tcpIpMonitorUi,
+                                     product::CurrentBuild().files.tcpIpUserHook,
+                                     product::CurrentBuild().files.tcpIpContactlessIc,
+                                     product::CurrentBuild().files.tcpIpContactIc};
 #endif
 
 // String resources of the monitor library.

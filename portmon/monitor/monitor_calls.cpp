@@ -89,13 +89,7 @@ BOOL StartJob(PortRecord& port) {
       port.byteCount = 0;
     }
   } else if (port.documentPortType == static_cast<std::uint32_t>(PortType::kPrinter)) {
-#if defined(ZK_MONITOR_USB)
-    if (!StartParserJob(port.job)) return FALSE;
-    port.job.usbHostAdapter = port.property.UsbHostAdapter();
-    port.job.usbTarget = port.property.UsbTarget();
-#else
     if (!StartPrinterJob(port)) return FALSE;
-#endif
   }
   port.flags |= kDocumentActive;
   return TRUE;
@@ -123,11 +117,7 @@ BOOL EndJob(PortRecord& port) {
     port.outputFd = -1;
     port.outputOpen = false;
   } else if (port.documentPortType == static_cast<std::uint32_t>(PortType::kPrinter)) {
-#if defined(ZK_MONITOR_USB)
-    EndParserJob(port.job);
-#else
     EndPrinterJob(port);
-#endif
   }
   if (port.printer != nullptr) {
     HANDLE token = RevertToPrinterSelf();

@@ -240,6 +240,23 @@ ResultCode CmdSendSettingItems(NetConnectionHandle c, std::span<const std::uint8
   return Command(c, [&](std::int32_t* e, std::uint32_t* n) { return P_FlushSettingValue(c, e, n, Buffer(buffer), 1, 0); });
 }
 
+ResultCode CmdSendSettings(NetConnectionHandle c, std::span<const std::uint8_t> settingsPayload, bool hasRecord,
+                           std::size_t) {
+  return CmdSendSettingItems(c, settingsPayload, hasRecord);
+}
+
+ResultCode ReadCardPlace(NetConnectionHandle c, CardPlace& place) {
+  // The position body: its status byte and bits, then the position byte.
+  constexpr std::size_t kStatusByte = 2, kPositionByte = 3;
+  constexpr std::uint8_t kNoCard = 0x04, kKindBCard = 0x01;
+  std::array<std::uint8_t, kCardPositionBody> body{};
+  if (const ResultCode r = CmdReadPosition(c, body); r != 0) return r;
+  place.noCard = (body[kStatusByte] & kNoCard) != 0;
+  place.kindB = place.noCard && (body[kStatusByte] & kKindBCard) != 0;
+  place.position = body[kPositionByte];
+  return 0;
+}
+
 ResultCode PlaceItem(std::span<const std::uint8_t> body, std::uint8_t itemId, std::span<std::uint8_t> page,
                      std::size_t pageOffset, std::size_t length) {
   const auto value = printer::FindItem(body, itemId);

@@ -5,6 +5,8 @@
 // its job announcement and go-ahead.
 #pragma once
 
+#include "portmon/monitor/command_layer.h"
+#include "portmon/monitor/port_record.h"
 #include "printeraccess/common/net_result.h"
 #include "printeraccess/common/result_code.h"
 #include "printeraccess/netlib/netlib_exports.h"
@@ -22,8 +24,6 @@ namespace zk::portmon {
 inline constexpr ResultCode kSessionRefusedCode = NegativeCode(0x04100001u);  // 0xFBEFFFFF
 inline constexpr ResultCode kDuplicateItemCode = NegativeCode(0x04100011u);   // 0xFBEFFFEF
 inline constexpr ResultCode kRequestBufferCode = NegativeCode(0x04100012u);   // 0xFBEFFFEE
-inline constexpr ResultCode kBadReplyCode = NegativeCode(0x04100021u);        // 0xFBEFFFDF
-inline constexpr ResultCode kPrinterNotFoundCode = MonitorError(0x2000u);     // 0xEFFFE000
 
 // Every reply is waited for this long.
 inline constexpr std::uint32_t kReplyTimeoutMs = 60000;
@@ -41,6 +41,20 @@ inline constexpr std::uint32_t kFirstRequestNumberBase = 0x12340000u;
 std::uint32_t NextRequestNumber();
 // Tests: back to the value the monitor is loaded with.
 void ResetRequestNumber();
+
+// The card sequence's view: the document's connection is the link.
+using PrinterLink = NetConnectionHandle;
+inline PrinterLink LinkOf(const PortRecord& port) { return port.connection; }
+// What the outside libraries get as their printer: the connection.
+inline void* OutsideArgument(PrinterLink& link) { return link; }
+// The plane bits of the send-plane request; the security plane goes as black.
+inline constexpr PlaneIds kPlaneIds{1, 2, 4, 8, 64, 32, 8};
+// The card's printer settings are one setting-values request.
+inline constexpr std::size_t kSettingsCommands = 1;
+ResultCode CmdSendSettings(NetConnectionHandle c, std::span<const std::uint8_t> settingsPayload, bool hasRecord,
+                           std::size_t index);
+// The card's place from the position reply.
+ResultCode ReadCardPlace(NetConnectionHandle c, CardPlace& place);
 
 // Folding.
 ResultCode FoldNetResult(NetResult result, std::int32_t errorOutput);
@@ -77,11 +91,6 @@ ResultCode CmdImageOut(NetConnectionHandle c, std::span<const std::uint8_t> data
 ResultCode CmdICControl(NetConnectionHandle c, std::int32_t station, std::int32_t phase);
 ResultCode CmdWriteJisMagnetic(NetConnectionHandle c, std::string_view data);
 
-// One magnetic track of CmdWriteTracks: its TrackCode (0: absent) and text.
-struct TrackData {
-  std::uint8_t code = 0;
-  std::string_view text;
-};
 ResultCode CmdWriteTracks(NetConnectionHandle c, const TrackData& track1, const TrackData& track2,
                           const TrackData& track3);
 
@@ -92,7 +101,6 @@ ResultCode CmdSendSettingItems(NetConnectionHandle c, std::span<const std::uint8
 
 // Reads the page's printer data onto the bytes of the USB mode page (0x23,
 // 0x28 or 0x2D); `page` must hold at least kPrinterPageBytes.
-inline constexpr std::size_t kPrinterPageBytes = 31;
 ResultCode ReadPrinterPage(NetConnectionHandle c, std::uint8_t pageCode, std::span<std::uint8_t> page);
 // The item mapping on a reply body alone (no I/O): kBadReplyCode when the
 // body lacks the item or an item runs past the body's end.

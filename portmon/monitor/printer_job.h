@@ -1,10 +1,13 @@
 // The start and end of a printer port's document, by the build's access
 // layer: the TCP/IP build connects, announces the job, waits for the
-// go-ahead and tests the printer's identity before the parser starts.
+// go-ahead and tests the printer's identity before the parser starts; the
+// USB build checks that a printer answers, tests its identity and writes
+// the job's names into the printer's job-information buffer.
 #pragma once
 
 #include "platform/win32/types.h"
 #include "portmon/monitor/port_record.h"
+#include "printeraccess/common/result_code.h"
 
 namespace zk::portmon {
 
@@ -18,5 +21,12 @@ inline constexpr std::u16string_view kNoUserName = u"No name";
 BOOL StartPrinterJob(PortRecord& port);
 // EndDocPort of a printer port.
 void EndPrinterJob(PortRecord& port);
+
+// What both builds share: the names the printer is told of (into the port
+// record), the refusal of a document, and TEST UNIT READY's look at a
+// watched question's condition.
+void TakeJobNames(PortRecord& port);
+BOOL RefuseDocument();
+bool UnitConditionChanged(PortRecord& port, ResultCode code);
 
 }  // namespace zk::portmon

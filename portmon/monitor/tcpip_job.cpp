@@ -13,28 +13,11 @@
 #include <array>
 
 namespace zk::portmon {
-namespace {
-
-
-std::u16string UserName() {
-  std::array<WCHAR, kMaxSentUserNameChars + 1> buffer{};
-  DWORD size = static_cast<DWORD>(buffer.size());
-  if (!GetUserNameW(buffer.data(), &size) || buffer[0] == 0) return std::u16string(kNoUserName);
-  return std::u16string(buffer.data(), std::char_traits<char16_t>::length(buffer.data()));
-}
-
-BOOL Refuse() {
-  SetLastError(ERROR_PRINT_CANCELLED);
-  return FALSE;
-}
-
-}  // namespace
 
 BOOL StartPrinterJob(PortRecord& port) {
   port.printerAddress = port.property.Ipv4();
   port.printerRecord = net::PrinterRecord{};
-  port.sentUserName = UserName();
-  port.sentDocumentName = port.documentName.substr(0, kMaxSentDocumentNameChars);
+  TakeJobNames(port);
 
   FailingStep connecting;
   for (unsigned reconnects = 0;; ++reconnects) {
@@ -43,9 +26,9 @@ BOOL StartPrinterJob(PortRecord& port) {
     if (result == 0) break;
     CloseConnection(port.connection);
     const std::int32_t answer = ReportError(port, JobPhase::kJobStart, result, connecting);
-    if (answer == optui::kAnswerCancel) return Refuse();
+    if (answer == optui::kAnswerCancel) return RefuseDocument();
     if (answer == optui::kAnswerIgnore) break;
-    if (reconnects == kMaxReconnects) return Refuse();
+    if (reconnects == kMaxReconnects) return RefuseDocument();
   }
 
   FailingStep identity;
@@ -54,7 +37,7 @@ BOOL StartPrinterJob(PortRecord& port) {
     const std::int32_t answer = ReportError(port, JobPhase::kJobStart, kPrinterNotFoundCode, identity);
     if (answer == optui::kAnswerCancel) {
       CloseConnection(port.connection);
-      return Refuse();
+      return RefuseDocument();
     }
     if (answer == optui::kAnswerIgnore) break;
   }
@@ -77,24 +60,11 @@ void EndPrinterJob(PortRecord& port) {
 }
 
 bool PrinterConditionChanged(PortRecord& port, ResultCode code) {
-  Clock& clock = CurrentClock();
   if (code == kSessionRefusedCode) {
-    clock.Sleep(kSessionProbeWaitMs);
+    CurrentClock().Sleep(kSessionProbeWaitMs);
     return ProbeConnect(port.printerAddress) == 0;
   }
-  ResultCode result = 0;
-  for (unsigned tries = 0; tries < kWatchTries; ++tries) {
-    result = CmdTestUnitReady(port.connection);
-    if (result == kSenseUnitAttention2900 || result == kSenseUnitAttention2800) continue;
-    if (result > kResultBusy) {
-      clock.Sleep(kWatchRetryMs);
-      continue;
-    }
-    break;
-  }
-  // A still-busy printer answers with the try-again value the question was
-  // asked about in its mapped form: that is no change.
-  return result == 0 || QuestionCode(result) != code;
+  return UnitConditionChanged(port, code);
 }
 
 }  // namespace zk::portmon

@@ -48,7 +48,7 @@ constexpr const char* kUsageText =
     "  set-data NAME VALUE (--file FILE | --dword N)\n"
     "  add-monitor NAME --library WINDOWS-PATH\n"
     "  add-port MONITOR PORT [--type null|file|printer] [--folder F] [--prefix P] [--extension E]\n"
-    "           [--report on|off] [--address A.B.C.D]  (through the monitor's Xcv channel)\n"
+    "           [--report on|off] [--address A.B.C.D] [--usb HOST/TARGET]  (through the monitor's Xcv channel)\n"
     "  set-net-ports --tcp N --udp N --local-udp N  (the printers' ports on this sysroot)\n"
     "  list-ports\n"
     "  set-port PRINTER PORT\n"
@@ -347,6 +347,14 @@ int AddPortCommand(const Arguments& a) {
     if (::inet_pton(AF_INET, address->second.c_str(), &parsed) != 1) return Usage("--address is A.B.C.D");
     config.property.SetIpv4(ntohl(parsed.s_addr));
   }
+  if (const auto usb = a.options.find("--usb"); usb != a.options.end()) {
+    unsigned host = 0, target = 0;
+    char end = 0;
+    if (std::sscanf(usb->second.c_str(), "%u/%u%c", &host, &target, &end) != 2 || host > 15 || target > 6) {
+      return Usage("--usb is HOST/TARGET, target 0 to 6");
+    }
+    config.property.SetUsbAddress(static_cast<std::uint8_t>(host), static_cast<std::uint8_t>(target));
+  }
   auto record = zk::portmon::EncodeXcvPortConfig(config);
   if (!record) return Usage("the port name is too long");
   const std::u16string object = u",XcvMonitor " + *monitor;
@@ -401,7 +409,7 @@ int main(int argc, char** argv) {
       {"show-data", {}, ShowDataCommand},
       {"set-data", {"--file", "--dword"}, SetDataCommand},
       {"add-monitor", {"--library"}, AddMonitorCommand},
-      {"add-port", {"--type", "--folder", "--prefix", "--extension", "--report", "--address"}, AddPortCommand},
+      {"add-port", {"--type", "--folder", "--prefix", "--extension", "--report", "--address", "--usb"}, AddPortCommand},
       {"set-net-ports", {"--tcp", "--udp", "--local-udp"}, SetNetPortsCommand},
       {"list-ports", {}, ListPortsCommand},
       {"set-port", {}, SetPortCommand},
