@@ -6,6 +6,7 @@
 #include "platform/registry/reg_key.h"
 #include "platform/spooler/monitor_host.h"
 #include "platform/spooler/spooler_store.h"
+#include "platform/win32/errors.h"
 #include "portmon/common/port_values.h"
 #include "product/product_build.h"
 
