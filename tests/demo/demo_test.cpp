@@ -144,6 +144,43 @@ TEST_F(DemoTest, TheSampleCardSpoolsAsOneJobWithAnEndAfterEachSide) {
   EXPECT_EQ(track1.text.find(bytes), std::string::npos) << track1.text;
 }
 
+// The other variant hands the stripe's data over with the driver's escape
+// for JIS II data: one such record, on the front, and no track-1 text.
+TEST_F(DemoTest, TheStripeEscapeVariantWritesTheJisDataAsItsOneMagneticRecord) {
+  InstallDriver();
+  AddPrinter();
+  const auto printed = Run(ZKCARDAPP_PATH, {"--printer", kPrinter, "--stripe-escape"});
+  ASSERT_EQ(printed.exitCode, 0) << printed.output;
+  const auto jobs = spooler::PrinterJobs(text::Widen(kPrinter));
+  ASSERT_EQ(jobs.size(), 1u);
+  std::ifstream in(spooler::JobSpoolFile(jobs.front()).value_or(""), std::ios::binary);
+  const std::vector<std::uint8_t> stream{std::istreambuf_iterator<char>(in), {}};
+
+  std::vector<std::pair<SpoolRecordType, std::vector<std::uint8_t>>> records;
+  std::size_t at = 0;
+  while (at + spool::kSpoolRecordHeaderSize <= stream.size()) {
+    const auto header = spool::DecodeSpoolRecordHeader(
+        std::span<const std::uint8_t, spool::kSpoolRecordHeaderSize>(stream.data() + at, spool::kSpoolRecordHeaderSize));
+    at += spool::kSpoolRecordHeaderSize;
+    ASSERT_LE(header.payloadLength, stream.size() - at);
+    records.emplace_back(header.type, std::vector<std::uint8_t>(stream.begin() + static_cast<std::ptrdiff_t>(at),
+                                                                stream.begin() + static_cast<std::ptrdiff_t>(at + header.payloadLength)));
+    at += header.payloadLength;
+  }
+  ASSERT_EQ(at, stream.size());
+  std::vector<std::size_t> magnetic;
+  std::size_t firstSideEnd = records.size();
+  for (std::size_t i = 0; i < records.size(); ++i) {
+    if (SpoolRecordTypeName(records[i].first).rfind("REC_MAG_", 0) == 0) magnetic.push_back(i);
+    if (records[i].first == SpoolRecordType::REC_END_OF_SIDE && firstSideEnd == records.size()) firstSideEnd = i;
+  }
+  ASSERT_EQ(magnetic.size(), 1u);
+  EXPECT_EQ(records[magnetic[0]].first, SpoolRecordType::REC_MAG_JIS);
+  EXPECT_EQ(records[magnetic[0]].second, std::vector<std::uint8_t>(cardapp::kJisStripe.begin(), cardapp::kJisStripe.end()));
+  EXPECT_GT(magnetic[0], 0u);  // after the job header
+  EXPECT_LT(magnetic[0], firstSideEnd);
+}
+
 // The sample card's planes, as composed from the application's drawing.
 // Changing them is a visible change of the printed card: look at the
 // composite images (scripts/demo.sh) before updating these values.
