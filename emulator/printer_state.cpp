@@ -1,9 +1,11 @@
 #include "emulator/printer_state.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "emulator/side_images.h"
 #include "platform/codec/big_endian.h"
+#include "printeraccess/common/usb_commands.h"
 #include "printeraccess/netlib/magnetic_tracks.h"
 #include "printeraccess/netlib/reply.h"
 #include "printeraccess/netlib/request_messages.h"
@@ -295,6 +297,143 @@ std::uint32_t PrinterState::ModeSelect(std::span<const std::uint8_t> page, bool 
   }
   for (const auto& [id, value] : values) ApplySetting(id, value, save);
   return 0;
+}
+
+std::optional<Bytes> PrinterState::LogPage(std::uint8_t page) const {
+  std::size_t size = 0;
+  if (page == printer::kCounterLogPageCode) size = printer::kCounterLogPageSize;
+  if (page == printer::kStatusLogPageCode) size = printer::kStatusLogPageSize;
+  if (size == 0) return std::nullopt;
+  Bytes data(size, 0);
+  data[0] = page;
+  data[3] = static_cast<std::uint8_t>(size - 4);
+  const std::lock_guard lock(mutex_);
+  for (const ItemDefinition& d : printer::kStatusItems) {
+    if (d.usb.kind != printer::UsbPlaceKind::kLogPage || d.usb.code != page) continue;
+    const std::optional<Bytes> value = StatusValue(d.id);
+    const auto at = static_cast<std::size_t>(d.usb.senseByte);
+    if (value && at + value->size() <= data.size()) std::copy(value->begin(), value->end(), data.begin() + at);
+  }
+  return data;
+}
+
+std::uint32_t PrinterState::LogSelect(std::uint8_t resetType) {
+  if (!usbcmd::LogResetTypeValid(resetType)) return kSenseInvalidField;
+  const std::lock_guard lock(mutex_);
+  if (resetType == printer::kCounterResetType) setup_.counters[1] = 0;
+  return 0;
+}
+
+std::optional<Bytes> PrinterState::ReadBuffer(std::uint8_t mode, std::uint8_t id) const {
+  const printer::BufferDefinition* definition = printer::FindBuffer(id);
+  if (definition == nullptr || !definition->readable || mode != printer::kBufferModeData) return std::nullopt;
+  const std::lock_guard lock(mutex_);
+  switch (id) {
+    case printer::buffer::kMacAddress: return Bytes(setup_.mac.begin(), setup_.mac.end());
+    case printer::buffer::kIdentity: return Bytes(setup_.identity.begin(), setup_.identity.end());
+    case printer::buffer::kIpsecMode: {
+      const auto found = current_.find(S::kIpsecMode);
+      return Bytes{found == current_.end() ? std::uint8_t{0} : found->second[0], 0, 0, 0};
+    }
+    default: {
+      const auto found = buffers_.find(id);
+      return found == buffers_.end() ? Bytes(definition->length, 0) : found->second;
+    }
+  }
+}
+
+std::uint32_t PrinterState::WriteBuffer(std::uint8_t mode, std::uint8_t id, std::span<const std::uint8_t> data) {
+  const printer::BufferDefinition* definition = printer::FindBuffer(id);
+  if (definition == nullptr || !definition->writable) return kSenseInvalidField;
+  const std::lock_guard lock(mutex_);
+  if (id == printer::buffer::kFirmware) {
+    if (mode != printer::kBufferModeDownload || data.size() < 3 || data.size() > printer::kFirmwareBlockLimit ||
+        data[1] != 0) {
+      return kSenseInvalidParameter;
+    }
+    const std::uint8_t number = data[0];
+    // Blocks come numbered 1, 2, ... and the last one 0; block 1 starts
+    // a download afresh.
+    if (number == 1) firmwareReceiving_.clear();
+    if (number != 0 && number != 1 && number != firmwareNextBlock_) return kSenseInvalidParameter;
+    firmwareBlocks_.push_back(number);
+    firmwareReceiving_.insert(firmwareReceiving_.end(), data.begin() + 2, data.end());
+    firmwareNextBlock_ = static_cast<std::uint8_t>(number + 1);
+    if (number == 0) firmware_ = std::exchange(firmwareReceiving_, {});
+    return 0;
+  }
+  if (mode != printer::kBufferModeData) return kSenseInvalidField;
+  if (definition->length != 0 && data.size() != definition->length) return kSenseInvalidParameter;
+  switch (id) {
+    case printer::buffer::kIpsecMode:
+      if (data[0] > 2) return kSenseInvalidParameter;
+      for (auto* values : {&current_, &saved_}) {
+        (*values)[S::kIpsecMode] = One(data[0]);
+        (*values)[S::kIpsecOn] = One(data[0] != 0 ? 1 : 0);
+      }
+      return 0;
+    case printer::buffer::kClock:
+      if (!ClockValid(data)) return kSenseInvalidParameter;
+      clock_ = printer::DecodePrinterClock(data.first<printer::kPrinterClockSize>());
+      return 0;
+    default:
+      if (definition->secret || id == printer::buffer::kCertificate || id == printer::buffer::kAuthorityCertificate) {
+        materialLengths_[id] = data.size();
+        return 0;
+      }
+      buffers_[id] = Bytes(data.begin(), data.end());
+      return 0;
+  }
+}
+
+std::optional<std::size_t> PrinterState::MaterialLength(std::uint8_t id) const {
+  const std::lock_guard lock(mutex_);
+  const auto found = materialLengths_.find(id);
+  if (found == materialLengths_.end()) return std::nullopt;
+  return found->second;
+}
+
+std::vector<std::uint8_t> PrinterState::FirmwareBlockNumbers() const {
+  const std::lock_guard lock(mutex_);
+  return firmwareBlocks_;
+}
+
+std::optional<Bytes> PrinterState::Firmware() const {
+  const std::lock_guard lock(mutex_);
+  return firmware_;
+}
+
+Bytes PrinterState::PrintingStatus() const {
+  const std::lock_guard lock(mutex_);
+  return printingStatus_;
+}
+
+void PrinterState::SetPrintingStatus(std::span<const std::uint8_t> record) {
+  const std::lock_guard lock(mutex_);
+  printingStatus_.assign(record.begin(), record.end());
+  printingStatus_.resize(usbcmd::kPrintingStatusSize, 0);
+}
+
+std::uint32_t PrinterState::Diagnostic(std::uint8_t type, std::span<const std::uint8_t> parameters) {
+  namespace cmd = usbcmd;
+  if (type < cmd::kDiagnosticTypeFirst || type > cmd::kDiagnosticTypeLast ||
+      parameters.size() != cmd::kDiagnosticParameterSize) {
+    return kSenseInvalidParameter;
+  }
+  const std::uint8_t pattern = parameters[2];
+  const int count = parameters[3] * 256 + parameters[4];
+  if (pattern > 0x0F || !cmd::DiagnosticPatternValid(pattern) || count > cmd::kDiagnosticMaxCount) {
+    return kSenseInvalidParameter;
+  }
+  const std::lock_guard lock(mutex_);
+  if (const std::uint32_t sense = SenseLocked(); sense != 0) return sense;
+  ++diagnosticRuns_;
+  return 0;
+}
+
+std::uint32_t PrinterState::DiagnosticRuns() const {
+  const std::lock_guard lock(mutex_);
+  return diagnosticRuns_;
 }
 
 std::uint32_t PrinterState::SenseLocked() const {

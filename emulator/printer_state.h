@@ -86,6 +86,30 @@ class PrinterState {
 
   DeviceOutcome Execute(const DeviceRequest& request);
 
+  // Log pages (their layout: the status items' places) and their reset: 0
+  // or the sense of a refused request.
+  std::optional<Bytes> LogPage(std::uint8_t page) const;
+  std::uint32_t LogSelect(std::uint8_t resetType);
+
+  // Numbered buffers: what a read of `id` in `mode` returns (nullopt: the
+  // buffer cannot be read so), and a write: 0 or the sense of a refused one.
+  // Key material is taken but only its length kept.
+  std::optional<Bytes> ReadBuffer(std::uint8_t mode, std::uint8_t id) const;
+  std::uint32_t WriteBuffer(std::uint8_t mode, std::uint8_t id, std::span<const std::uint8_t> data);
+  std::optional<std::size_t> MaterialLength(std::uint8_t id) const;
+  // The firmware blocks taken, by their numbers, and the image of the last
+  // complete download.
+  std::vector<std::uint8_t> FirmwareBlockNumbers() const;
+  std::optional<Bytes> Firmware() const;
+
+  // The 10-byte printing-status record.
+  Bytes PrintingStatus() const;
+  void SetPrintingStatus(std::span<const std::uint8_t> record);
+
+  // A self-test run (SEND DIAGNOSTIC): 0 or the sense of a refused one.
+  std::uint32_t Diagnostic(std::uint8_t type, std::span<const std::uint8_t> parameters);
+  std::uint32_t DiagnosticRuns() const;
+
   void ReceivePlane(std::uint8_t plane, bool secondSide, Bytes data);
   void ReceiveTable(std::uint8_t plane, Bytes data);
   // Password control: the values are taken, never kept in the clear.
@@ -136,6 +160,13 @@ class PrinterState {
   std::map<std::uint8_t, Bytes> tables_;
   std::vector<PrintedSide> printed_;
   std::uint32_t passwordOperations_ = 0;
+  std::map<std::uint8_t, std::size_t> materialLengths_;
+  std::vector<std::uint8_t> firmwareBlocks_;
+  Bytes firmwareReceiving_;
+  std::uint8_t firmwareNextBlock_ = 1;
+  std::optional<Bytes> firmware_;
+  Bytes printingStatus_ = Bytes(10, 0);  // the USB printing-status record
+  std::uint32_t diagnosticRuns_ = 0;
   std::filesystem::path imageFolder_;
 };
 

@@ -98,6 +98,11 @@ void UsbPrinter::Unplug() {
   Broadcast({.type = wire::Type::kDeviceChange, .adapters = 0, .flag = false});
 }
 
+std::vector<ReceivedUsbCommand> UsbPrinter::Received() const {
+  const std::lock_guard lock(seenMutex_);
+  return received_;
+}
+
 std::uint32_t UsbPrinter::Commands(std::uint8_t opcode) const {
   const std::lock_guard lock(seenMutex_);
   const auto found = seen_.find(opcode);
@@ -181,7 +186,15 @@ bool UsbPrinter::Serve(Client& client) {
       }
       return SendTo(client.fd.Get(), {.type = wire::Type::kSupportReply, .id = message->id, .adapters = adapters});
     }
-    case wire::Type::kExecute: Execute(client, *message); return true;
+    case wire::Type::kExecute:
+      if ((message->execute.flags & usb::kFlagDataOut) != 0 &&
+          message->execute.dataOut.size() < message->execute.dataLength) {
+        client.receiving[message->id] = *message;  // the rest follows in data messages
+        return true;
+      }
+      Execute(client, *message);
+      return true;
+    case wire::Type::kData: TakeData(client, *message); return true;
     case wire::Type::kAbort: {
       ++aborts_;
       const bool wasPending = client.neverCompleting.erase(message->id) > 0;
@@ -190,6 +203,22 @@ bool UsbPrinter::Serve(Client& client) {
     }
     default: return true;
   }
+}
+
+void UsbPrinter::TakeData(Client& client, const wire::Message& piece) {
+  const auto found = client.receiving.find(piece.id);
+  if (found == client.receiving.end()) return;
+  wire::Execute& e = found->second.execute;
+  const std::vector<std::uint8_t>& more = piece.execute.dataOut;
+  if (more.size() > e.dataLength - e.dataOut.size()) {
+    client.receiving.erase(found);  // longer than announced: dropped
+    return;
+  }
+  e.dataOut.insert(e.dataOut.end(), more.begin(), more.end());
+  if (e.dataOut.size() < e.dataLength) return;
+  const wire::Message complete = std::move(found->second);
+  client.receiving.erase(found);
+  Execute(client, complete);
 }
 
 const UsbFault* UsbPrinter::FindFault(std::uint8_t opcode, std::uint32_t occurrence) const {
@@ -206,6 +235,10 @@ void UsbPrinter::Execute(Client& client, const wire::Message& request) {
   {
     const std::lock_guard lock(seenMutex_);
     occurrence = ++seen_[opcode];
+    ReceivedUsbCommand received;
+    received.cdb.assign(e.cdb.begin(), e.cdb.begin() + std::min<std::size_t>(e.cdbLength, e.cdb.size()));
+    if (options_.keepReceived) received.dataOut = e.dataOut;
+    received_.push_back(std::move(received));
   }
   bool present = false;
   {
@@ -241,52 +274,23 @@ void UsbPrinter::Execute(Client& client, const wire::Message& request) {
   }
   if (done.done.sense.size() > e.senseLength) done.done.sense.resize(e.senseLength);
   if (done.done.dataIn.size() > e.dataLength) done.done.dataIn.resize(e.dataLength);
+  if (done.done.dataIn.size() > wire::kMaxChunk) done.done.dataIn.resize(wire::kMaxChunk);
   const bool atOnce = fault != nullptr && fault->action == UsbFaultAction::kCompleteAtOnce;
   if (!atOnce) SendTo(client.fd.Get(), {.type = wire::Type::kAccepted, .id = request.id});
   SendTo(client.fd.Get(), done);
 }
 
-std::vector<std::uint8_t> UsbPrinter::InquiryData() const {
-  std::vector<std::uint8_t> data(printer::kInquirySize, 0);
-  data[0] = 0x03;  // processor device
-  data[2] = 0x02;
-  data[3] = 0x02;
-  data[4] = static_cast<std::uint8_t>(printer::kInquirySize - 5);
-  std::fill(data.begin() + 8, data.begin() + printer::kInquiryProductOffset + printer::kInquiryProductSize,
-            std::uint8_t{' '});
-  std::copy_n(options_.name.begin(), std::min(options_.name.size(), printer::kInquiryProductSize),
-              data.begin() + printer::kInquiryProductOffset);
-  // The unit versions and numbers, as the property items carry them.
-  for (const printer::ItemDefinition& item : printer::kPropertyItems) {
-    if (item.usb.kind != printer::UsbPlaceKind::kInquiry) continue;
-    const std::uint8_t id = item.id;
-    const Bytes encoded = options_.state->ReadItems(ItemClass::kProperty, std::span(&id, 1), SettingSet::kCurrent);
-    if (encoded.size() < 3) continue;
-    const std::size_t length = std::min<std::size_t>({encoded[2], encoded.size() - 3, item.valueLength});
-    const auto at = static_cast<std::size_t>(item.usb.senseByte);
-    if (at + length <= data.size()) std::copy_n(encoded.begin() + 3, length, data.begin() + static_cast<std::ptrdiff_t>(at));
-  }
-  return data;
-}
-
 wire::Done UsbPrinter::Answer(const wire::Execute& e) {
-  switch (e.cdb[0]) {
-    case kOpTestUnitReady: {
-      const std::uint32_t sense = options_.state->Sense();
-      if (sense == 0) return {.status = usb::kStatusCompleted};
-      pendingSense_ = sense;
-      return {.status = usb::kStatusCompleted, .targetStatus = usb::kTargetCheckCondition, .sense = FixedSense(sense)};
-    }
-    case kOpInquiry: return {.status = usb::kStatusCompleted, .dataIn = InquiryData()};
-    case kOpRequestSense: {
-      const std::uint32_t sense = std::exchange(pendingSense_, 0);
-      return {.status = usb::kStatusCompleted, .dataIn = FixedSense(sense)};
-    }
-    default:
-      pendingSense_ = kInvalidOpcodeSense;
-      return {.status = usb::kStatusCompleted, .targetStatus = usb::kTargetCheckCondition,
-              .sense = FixedSense(kInvalidOpcodeSense)};
+  if (e.cdb[0] == usbcmd::kRequestSense) {
+    const std::uint32_t sense = std::exchange(pendingSense_, 0);
+    return {.status = usb::kStatusCompleted, .dataIn = FixedSense(sense)};
   }
+  const std::size_t cdbLength = std::min<std::size_t>(e.cdbLength, e.cdb.size());
+  UsbAnswer answer = AnswerUsbCommand(*options_.state, std::span(e.cdb).first(cdbLength), e.dataOut, options_.name);
+  if (answer.sense == 0) return {.status = usb::kStatusCompleted, .dataIn = std::move(answer.dataIn)};
+  pendingSense_ = answer.sense;
+  return {.status = usb::kStatusCompleted, .targetStatus = usb::kTargetCheckCondition,
+          .sense = FixedSense(answer.sense)};
 }
 
 }  // namespace zk::emu

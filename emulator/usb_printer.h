@@ -19,20 +19,25 @@
 
 #include "emulator/printer_model.h"
 #include "emulator/printer_state.h"
+#include "emulator/usb_command_set.h"
 #include "emulator/usb_faults.h"
 #include "platform/posix/unique_fd.h"
 #include "platform/usbdev/usb_wire.h"
+#include "printeraccess/common/usb_commands.h"
 
 namespace zk::emu {
 
-// Operation codes the front answers.
-inline constexpr std::uint8_t kOpTestUnitReady = 0x00;
-inline constexpr std::uint8_t kOpRequestSense = 0x03;
-inline constexpr std::uint8_t kOpInquiry = 0x12;
+// Operation codes the tests count.
+inline constexpr std::uint8_t kOpTestUnitReady = usbcmd::kTestUnitReady;
+inline constexpr std::uint8_t kOpRequestSense = usbcmd::kRequestSense;
+inline constexpr std::uint8_t kOpInquiry = usbcmd::kInquiry;
 
-// The sense of a command the printer does not know: illegal request,
-// invalid command operation code.
-inline constexpr std::uint32_t kInvalidOpcodeSense = 0x052000;
+// A command as the printer received it: its command block and, when the
+// front keeps them, its data out.
+struct ReceivedUsbCommand {
+  std::vector<std::uint8_t> cdb;
+  std::vector<std::uint8_t> dataOut;
+};
 
 struct UsbOptions {
   std::filesystem::path socket;  // empty: the current sysroot's device socket
@@ -45,6 +50,9 @@ struct UsbOptions {
   // The printer's data, shared with another front of the same printer; a
   // new one from `setup` when empty.
   std::shared_ptr<PrinterState> state;
+  // Tests: keep every command's data out, in memory only (it may hold
+  // secrets, so it never reaches a trace).
+  bool keepReceived = false;
 };
 
 class UsbPrinter {
@@ -61,6 +69,10 @@ class UsbPrinter {
   void Unplug();
 
   std::uint32_t Commands(std::uint8_t opcode) const;
+  // Every command the printer took, in order (data out only with
+  // keepReceived).
+  std::vector<ReceivedUsbCommand> Received() const;
+  PrinterState& State() { return *options_.state; }
   std::uint32_t Aborts() const { return aborts_.load(); }
   std::uint32_t AbortsOfPending() const { return abortsOfPending_.load(); }
   std::uint32_t Connections() const { return connections_.load(); }
@@ -72,6 +84,7 @@ class UsbPrinter {
   struct Client {
     posix::UniqueFd fd;
     std::set<std::uint32_t> neverCompleting;
+    std::map<std::uint32_t, usb::wire::Message> receiving;  // executes whose data out is still coming
   };
 
   explicit UsbPrinter(UsbOptions options) : options_(std::move(options)) {}
@@ -81,7 +94,7 @@ class UsbPrinter {
   void Execute(Client& client, const usb::wire::Message& request);
   usb::wire::Done Answer(const usb::wire::Execute& request);
   const UsbFault* FindFault(std::uint8_t opcode, std::uint32_t occurrence) const;
-  std::vector<std::uint8_t> InquiryData() const;
+  void TakeData(Client& client, const usb::wire::Message& piece);
   void Broadcast(const usb::wire::Message& message);
   static bool SendTo(int fd, const usb::wire::Message& message);
 
@@ -94,7 +107,8 @@ class UsbPrinter {
   std::vector<std::unique_ptr<Client>> clients_;
   std::uint8_t adapters_ = 0;
   std::map<std::uint8_t, std::uint32_t> seen_;
-  mutable std::mutex seenMutex_;
+  std::vector<ReceivedUsbCommand> received_;
+  mutable std::mutex seenMutex_;  // seen_ and received_
   std::uint32_t pendingSense_ = 0;  // reported by the next REQUEST SENSE
   std::atomic<std::uint32_t> aborts_{0};
   std::atomic<std::uint32_t> abortsOfPending_{0};

@@ -94,7 +94,7 @@ class DeviceLink {
       pending_.emplace(id, std::move(pending));
       awaiting_[id];
     }
-    if (!Send(wire::Encode({.type = wire::Type::kExecute, .id = id, .execute = std::move(e)}))) {
+    if (!SendAll(wire::EncodePackets({.type = wire::Type::kExecute, .id = id, .execute = std::move(e)}))) {
       std::unique_lock lock(mutex_);
       awaiting_.erase(id);
       const auto found = pending_.find(id);
@@ -189,6 +189,10 @@ class DeviceLink {
       fd = socket_.Get();
     }
     return ::send(fd, packet.data(), packet.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(packet.size());
+  }
+
+  bool SendAll(const std::vector<std::vector<std::uint8_t>>& packets) {
+    return std::all_of(packets.begin(), packets.end(), [&](const auto& packet) { return Send(packet); });
   }
 
   // Sends and waits for the device's answer to this id.

@@ -27,6 +27,7 @@ std::vector<std::uint8_t> Encode(const Message& m) {
     case Type::kSupportQuery:
     case Type::kAccepted:
     case Type::kAbort: break;
+    case Type::kData: out.insert(out.end(), m.execute.dataOut.begin(), m.execute.dataOut.end()); break;
     case Type::kSupportReply: out.insert(out.end(), {m.adapters, 0, 0, 0}); break;
     case Type::kAbortDone: out.insert(out.end(), {static_cast<std::uint8_t>(m.flag), 0, 0, 0}); break;
     case Type::kDeviceChange: out.insert(out.end(), {m.adapters, static_cast<std::uint8_t>(m.flag), 0, 0}); break;
@@ -54,6 +55,22 @@ std::vector<std::uint8_t> Encode(const Message& m) {
   return out;
 }
 
+std::vector<std::vector<std::uint8_t>> EncodePackets(const Message& m) {
+  if (m.type != Type::kExecute || m.execute.dataOut.size() <= kMaxChunk) return {Encode(m)};
+  const std::vector<std::uint8_t>& data = m.execute.dataOut;
+  Message first = m;
+  first.execute.dataOut.assign(data.begin(), data.begin() + kMaxChunk);
+  std::vector<std::vector<std::uint8_t>> packets{Encode(first)};
+  for (std::size_t at = kMaxChunk; at < data.size(); at += kMaxChunk) {
+    Message piece{.type = Type::kData, .id = m.id};
+    const std::size_t n = std::min(kMaxChunk, data.size() - at);
+    piece.execute.dataOut.assign(data.begin() + static_cast<std::ptrdiff_t>(at),
+                                 data.begin() + static_cast<std::ptrdiff_t>(at + n));
+    packets.push_back(Encode(piece));
+  }
+  return packets;
+}
+
 std::optional<Message> Decode(std::span<const std::uint8_t> p) {
   if (p.size() < kHeaderSize) return std::nullopt;
   Message m;
@@ -65,6 +82,10 @@ std::optional<Message> Decode(std::span<const std::uint8_t> p) {
     case Type::kAccepted:
     case Type::kAbort:
       if (!fixed(kHeaderSize)) return std::nullopt;
+      return m;
+    case Type::kData:
+      if (p.size() <= kHeaderSize || p.size() > kHeaderSize + kMaxChunk) return std::nullopt;
+      m.execute.dataOut.assign(p.begin() + kHeaderSize, p.end());
       return m;
     case Type::kSupportReply:
     case Type::kAbortDone:
@@ -85,7 +106,7 @@ std::optional<Message> Decode(std::span<const std::uint8_t> p) {
       e.senseLength = p[32];
       if (e.cdbLength > kCdbCapacity || e.dataLength > kMaxData) return std::nullopt;
       e.dataOut.assign(p.begin() + kExecuteSize, p.end());
-      if (e.dataOut.size() > e.dataLength) return std::nullopt;
+      if (e.dataOut.size() > e.dataLength || e.dataOut.size() > kMaxChunk) return std::nullopt;
       return m;
     }
     case Type::kDone: {
@@ -98,7 +119,7 @@ std::optional<Message> Decode(std::span<const std::uint8_t> p) {
       if (senseLength > kSenseRequested) return std::nullopt;
       d.sense.assign(p.begin() + 12, p.begin() + 12 + static_cast<std::ptrdiff_t>(senseLength));
       const std::uint32_t dataLength = le::Load<std::uint32_t>(p, 12 + kSenseRequested);
-      if (dataLength != p.size() - kDoneSize || dataLength > kMaxData) return std::nullopt;
+      if (dataLength != p.size() - kDoneSize || dataLength > kMaxChunk) return std::nullopt;
       d.dataIn.assign(p.begin() + kDoneSize, p.end());
       return m;
     }

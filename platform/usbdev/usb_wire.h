@@ -6,7 +6,8 @@
 //   layer -> device                      device -> layer
 //   kSupportQuery                        kSupportReply   {adapters}
 //   kExecute {request, data out}         kAccepted (pending) then kDone,
-//                                        or kDone at once
+//   [kData {more data out} ...]          or kDone at once
+//   (the device answers once the request's data out is all there)
 //   kAbort {id of the request}           kAbortDone {1 when it was pending}
 //                                        kDeviceChange {adapters, arrived}
 #pragma once
@@ -32,12 +33,18 @@ enum class Type : std::uint8_t {
   kAbort = 6,
   kAbortDone = 7,
   kDeviceChange = 8,
+  kData = 9,
 };
 
 inline constexpr std::size_t kHeaderSize = 8;
-// The most data one request carries either way.
-inline constexpr std::size_t kMaxData = 256 * 1024;
-inline constexpr std::size_t kMaxMessage = kMaxData + 64;
+// The most data one request carries either way: what a 24-bit length of a
+// command block can ask for.
+inline constexpr std::size_t kMaxData = 0xFFFFFF;
+// The most data one packet carries: a packet must fit the socket's default
+// send buffer, so a request's data out goes in pieces of this size (the
+// execute message, then data messages); data in is never longer.
+inline constexpr std::size_t kMaxChunk = 128 * 1024;
+inline constexpr std::size_t kMaxMessage = kMaxChunk + 64;
 
 // The device's socket in the current sysroot's run folder.
 std::filesystem::path SocketPath();
@@ -50,7 +57,7 @@ struct Execute {
   std::array<std::uint8_t, kCdbCapacity> cdb{};
   std::uint32_t dataLength = 0;   // bytes asked for or sent
   std::uint8_t senseLength = 0;   // sense bytes asked for
-  std::vector<std::uint8_t> dataOut;
+  std::vector<std::uint8_t> dataOut;  // kData: the piece it carries
 };
 
 struct Done {
@@ -70,7 +77,11 @@ struct Message {
   Done done;
 };
 
+// One packet; an execute's data out beyond kMaxChunk needs EncodePackets.
 std::vector<std::uint8_t> Encode(const Message& message);
+// The packets of a message: an execute with more than kMaxChunk bytes of
+// data out goes as the execute and data messages.
+std::vector<std::vector<std::uint8_t>> EncodePackets(const Message& message);
 // nullopt for a packet that is not a well-formed message.
 std::optional<Message> Decode(std::span<const std::uint8_t> packet);
 

@@ -1,0 +1,30 @@
+// The printer's USB command set on the shared printer model: each command
+// block, with its data out, becomes a request of the model, and its answer
+// the data in or a sense. The transport around it (faults, pending
+// requests, aborts) is the USB front's.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+
+#include "emulator/printer_state.h"
+
+namespace zk::emu {
+
+// The sense of a command the printer does not know: illegal request,
+// invalid command operation code.
+inline constexpr std::uint32_t kInvalidOpcodeSense = 0x052000;
+
+struct UsbAnswer {
+  std::uint32_t sense = 0;  // non-zero: CHECK CONDITION with this sense
+  Bytes dataIn;
+};
+
+UsbAnswer AnswerUsbCommand(PrinterState& state, std::span<const std::uint8_t> cdb,
+                           std::span<const std::uint8_t> dataOut, const std::string& productName);
+
+// The INQUIRY data: the product text and the unit versions.
+Bytes InquiryData(const PrinterState& state, const std::string& productName);
+
+}  // namespace zk::emu
