@@ -7,6 +7,7 @@
 #include "driver/graphics/core/port_address.h"
 #include "driver/graphics/core/usb_card_library.h"
 #include "platform/clock/clock.h"
+#include "printeraccess/common/mode_pages.h"
 #include "printeraccess/common/result_code.h"
 
 namespace zk::graphics {
@@ -18,9 +19,6 @@ namespace {
 constexpr std::uint8_t kLastCardPosition = 3;
 constexpr std::uint8_t kFromPosition = 4;
 constexpr std::uint8_t kIcStations = 2;
-constexpr std::size_t kPositionBytes = 8;
-// Bit of the first position byte: a card can be loaded.
-constexpr std::uint8_t kCardLoadable = 0x04;
 
 void Pause() { CurrentClock().Sleep(kCardRetryPauseMs); }
 
@@ -66,15 +64,15 @@ std::variant<UsbPrinterAddress, ResultCode> FindPortPrinter(const UsbCardLibrary
   return result;
 }
 
-// Loads a card when the printer reports that one can be loaded; `cannotLoad`
-// tells that it cannot at the moment.
+// Loads a card when the printer reports none inside; `cannotLoad` tells
+// that one cannot be loaded at the moment.
 ResultCode LoadCard(const UsbCardLibrary& library, const UsbPrinterAddress& at, const CardControlRequest& request,
                     bool& cannotLoad) {
   library.testUnitReady(at.hostAdapter, at.target);  // clears a pending condition; its answer does not matter
-  std::array<BYTE, kPositionBytes> position{};
+  std::array<BYTE, printer::kCardPositionSize> position{};
   const ResultCode read = library.readPosition(at.hostAdapter, at.target, position.data());
   if (read < 0) return read;
-  if (read > 0 || (position[0] & kCardLoadable) == 0) {
+  if (read > 0 || (position[0] & printer::kNoCardBit) == 0) {
     if (read == 0) Pause();
     cannotLoad = true;
     return kCardCannotLoad;
