@@ -35,13 +35,7 @@ inline Bytes BytesOf(std::string_view text) { return Bytes(text.begin(), text.en
 class EscapeTest : public DriverTest {
  protected:
   void SetUp() override {
-    const auto folder = sysroot::HostPath(sysroot::DriverDirectory());
-    ASSERT_TRUE(folder.has_value());
-    std::filesystem::copy_file(sysroot::LibraryDirectory() / "libTKW10GD.so", *folder / "libTKW10GD.so");
-    spooler::DriverSetup driver;
-    driver.name = u"ZK-710 Card Printer Driver";
-    driver.driverFile = u"TKW10GD.DLL";
-    ASSERT_EQ(spooler::AddPrinterDriver(driver), ERROR_SUCCESS);
+    InstallGraphicsDriver();
     settings_ = DefaultSettings();
   }
   void TearDown() override {
