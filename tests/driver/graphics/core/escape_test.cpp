@@ -119,6 +119,21 @@ TEST_F(EscapeTest, ADataEscapeWithoutInputWritesNothing) {
   EXPECT_TRUE(DataRecords(stream).empty());
 }
 
+// An escape's input goes into its record whole, up to the bound the port
+// monitors' parser puts on a data record (the size of a plane); a larger one
+// is refused rather than written as a record the monitor would reject.
+TEST_F(EscapeTest, ADataEscapeUpToTheDataRecordBoundIsWrittenWhole) {
+  OpenDc();
+  Bytes largest(spool::kMaxDataPayload);
+  for (std::size_t i = 0; i < largest.size(); ++i) largest[i] = static_cast<std::uint8_t>(i * 31);
+  Bytes tooLarge(spool::kMaxDataPayload + 1, 0x5A);
+  const Bytes stream = PrintPage([&] {
+    EXPECT_EQ(Escape(ESC_USER_HOOK, tooLarge).result, 0);
+    EXPECT_EQ(Escape(ESC_USER_HOOK, largest).result, 1);
+  });
+  EXPECT_EQ(DataRecords(stream), (std::vector<Record>{{Rt::REC_USER_HOOK, largest}}));
+}
+
 // --- Escape 9100: get ---------------------------------------------------------------------
 
 Bytes Reply(std::initializer_list<int> bytes) {
