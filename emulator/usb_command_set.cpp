@@ -20,13 +20,19 @@ constexpr std::array<std::uint8_t, 6> kPlaneBitOfNumber{net::kPlaneBlack, net::k
 // USB track codes are the network's codes + 0x90.
 constexpr std::uint8_t kTrackCodeOffset = 0x90;
 constexpr std::uint8_t NetTrackCode(std::uint8_t usbCode) { return static_cast<std::uint8_t>(usbCode - kTrackCodeOffset); }
-static_assert([] {
+constexpr bool TrackCodesAgree() {
   for (const cmd::UsbTrackCode& t : cmd::kUsbTrackCodes) {
-    const net::TrackCode* n = net::FindTrackCode(NetTrackCode(t.code));
-    if (n == nullptr || n->track != t.track || n->encoding != t.encoding || n->maxCharacters != t.limit) return false;
+    bool agrees = false;
+    for (const net::TrackCode& n : net::kTrackCodes) {
+      if (n.code == NetTrackCode(t.code)) {
+        agrees = n.track == t.track && n.encoding == t.encoding && n.maxCharacters == t.limit;
+      }
+    }
+    if (!agrees) return false;
   }
   return true;
-}());
+}
+static_assert(TrackCodesAgree());
 
 // Model tables of the USB definition are kept apart from the network's
 // plane-keyed ones.

@@ -171,7 +171,9 @@ void UsbPrinter::Accept() {
 }
 
 bool UsbPrinter::Serve(Client& client) {
-  std::vector<std::uint8_t> packet(wire::kMaxMessage);
+  // One buffer for every packet: the serving thread is the only reader.
+  std::vector<std::uint8_t>& packet = packet_;
+  packet.resize(wire::kMaxMessage);
   const ssize_t got = ::recv(client.fd.Get(), packet.data(), packet.size(), MSG_DONTWAIT);
   if (got < 0) return errno == EAGAIN || errno == EINTR;
   if (got == 0) return false;
@@ -189,7 +191,10 @@ bool UsbPrinter::Serve(Client& client) {
     case wire::Type::kExecute:
       if ((message->execute.flags & usb::kFlagDataOut) != 0 &&
           message->execute.dataOut.size() < message->execute.dataLength) {
-        client.receiving[message->id] = *message;  // the rest follows in data messages
+        // The rest follows in data messages.
+        wire::Message& receiving = client.receiving[message->id];
+        receiving = std::move(*message);
+        receiving.execute.dataOut.reserve(receiving.execute.dataLength);
         return true;
       }
       Execute(client, *message);

@@ -110,6 +110,7 @@ class UsbPrinter {
   std::vector<ReceivedUsbCommand> received_;
   mutable std::mutex seenMutex_;  // seen_ and received_
   std::uint32_t pendingSense_ = 0;  // reported by the next REQUEST SENSE
+  std::vector<std::uint8_t> packet_;  // the serving thread's receive buffer
   std::atomic<std::uint32_t> aborts_{0};
   std::atomic<std::uint32_t> abortsOfPending_{0};
   std::atomic<std::uint32_t> connections_{0};

@@ -57,16 +57,24 @@ std::vector<std::uint8_t> Encode(const Message& m) {
 
 std::vector<std::vector<std::uint8_t>> EncodePackets(const Message& m) {
   if (m.type != Type::kExecute || m.execute.dataOut.size() <= kMaxChunk) return {Encode(m)};
+  // The data goes straight from the message into its packets.
   const std::vector<std::uint8_t>& data = m.execute.dataOut;
-  Message first = m;
-  first.execute.dataOut.assign(data.begin(), data.begin() + kMaxChunk);
-  std::vector<std::vector<std::uint8_t>> packets{Encode(first)};
+  Message head{.type = m.type, .id = m.id};
+  head.execute.hostAdapter = m.execute.hostAdapter;
+  head.execute.target = m.execute.target;
+  head.execute.flags = m.execute.flags;
+  head.execute.cdbLength = m.execute.cdbLength;
+  head.execute.cdb = m.execute.cdb;
+  head.execute.dataLength = m.execute.dataLength;
+  head.execute.senseLength = m.execute.senseLength;
+  std::vector<std::vector<std::uint8_t>> packets{Encode(head)};
+  packets.front().insert(packets.front().end(), data.begin(), data.begin() + kMaxChunk);
   for (std::size_t at = kMaxChunk; at < data.size(); at += kMaxChunk) {
-    Message piece{.type = Type::kData, .id = m.id};
     const std::size_t n = std::min(kMaxChunk, data.size() - at);
-    piece.execute.dataOut.assign(data.begin() + static_cast<std::ptrdiff_t>(at),
-                                 data.begin() + static_cast<std::ptrdiff_t>(at + n));
-    packets.push_back(Encode(piece));
+    std::vector<std::uint8_t> piece = Encode({.type = Type::kData, .id = m.id});
+    piece.insert(piece.end(), data.begin() + static_cast<std::ptrdiff_t>(at),
+                 data.begin() + static_cast<std::ptrdiff_t>(at + n));
+    packets.push_back(std::move(piece));
   }
   return packets;
 }

@@ -16,7 +16,7 @@
 #include "printeraccess/netlib/netlib_exports.h"
 #include "product/product_build.h"
 #include "tests/printeraccess/netlib/emulator_fixture.h"
-#include "tests/support/child_process.h"
+#include "tests/support/exported_names.h"
 
 namespace zk::net {
 namespace {
@@ -63,13 +63,7 @@ class NetlibExportsTest : public test::EmulatorTest, public testing::WithParamIn
 TEST_P(NetlibExportsTest, NmListsExactlyTheLibrarysExports) {
   const std::u16string build = Builds(GetParam());
   const std::string file = std::string(ZK_NETLIB_DIR) + "/lib" + std::string(build.begin(), build.end()) + ".so";
-  const auto result = test::RunChild("/usr/bin/nm", {"-D", "--defined-only", file});
-  ASSERT_TRUE(result);
-  ASSERT_EQ(result->exitCode, 0);
-  std::set<std::string> names;
-  std::istringstream lines(result->output);
-  for (std::string address, type, name; lines >> address >> type >> name;) names.insert(name);
-  EXPECT_EQ(names, (std::set<std::string>{
+  EXPECT_EQ(test::ExportedNames(file), (std::set<std::string>{
                        "P_Connect", "P_Close", "P_SendPrintJob", "P_CheckGoAhead", "P_KeepAlive", "P_CheckReply",
                        "U_Set1stPrinterInfo", "U_SetNextPrinterInfo", "U_InitializeSettingValue",
                        "U_Set1stSettingValue", "U_SetNextSettingValue", "P_FlushSettingReq", "P_FlushPropertyReq",

@@ -18,6 +18,7 @@
 #include "printeraccess/netlib/requests.h"
 #include "printeraccess/netlib/session.h"
 #include "tests/printeraccess/netlib/emulator_fixture.h"
+#include "tests/support/hex_bytes.h"
 
 namespace zk::net {
 namespace {
@@ -26,17 +27,7 @@ using Bytes = std::vector<std::uint8_t>;
 using Record = std::array<std::uint8_t, kPrinterRecordSize>;
 constexpr std::uint32_t kRequestNumber = 0x01020304;
 
-Bytes Hex(std::string_view text) {
-  Bytes bytes;
-  std::string digits;
-  for (const char c : text) {
-    if (c != ' ') digits += c;
-  }
-  for (std::size_t i = 0; i + 1 < digits.size(); i += 2) {
-    bytes.push_back(static_cast<std::uint8_t>(std::stoul(digits.substr(i, 2), nullptr, 16)));
-  }
-  return bytes;
-}
+Bytes Hex(std::string_view text) { return test::HexBytes(text); }
 
 class RequestsTest : public test::EmulatorTest {
  protected:

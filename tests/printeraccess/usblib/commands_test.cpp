@@ -319,11 +319,11 @@ TEST_F(UsbCommands, ScanGoesOnToTheNextAdapterAndEndsAfterTheLast) {
   EXPECT_TRUE(Taken().empty());
   EXPECT_EQ(host, 1);
   EXPECT_EQ(target, 6);
-  // A device that is not of the family does not count.
-  printer_->Stop();
-  printer_.reset();
-  seen_ = 0;
+}
+
+TEST_F(UsbCommands, ADeviceOfAnotherFamilyIsNoPrinter) {
   Start({.adapters = 1, .name = "OTHER PRINTER"});
+  INT host = 0, target = 0;
   EXPECT_EQ(ZKCMD_ScanPrinter(&host, &target), kLibraryNoPrinter);
   EXPECT_EQ(Taken().size(), 7u);
   INT zero = 0, zeroTarget = 0;

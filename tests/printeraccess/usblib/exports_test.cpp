@@ -2,10 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <set>
-#include <sstream>
 #include <string>
 
-#include "tests/support/child_process.h"
+#include "tests/support/exported_names.h"
 
 namespace zk {
 namespace {
@@ -25,13 +24,7 @@ TEST(UsbLibraryExports, NmListsExactlyTheExportsInBothBuilds) {
   for (const char* build : {"GMN08CT64", "GMN08CT"}) {
     SCOPED_TRACE(build);
     const std::string file = std::string(ZK_USBLIB_DIR) + "/lib" + build + ".so";
-    const auto result = test::RunChild("/usr/bin/nm", {"-D", "--defined-only", file});
-    ASSERT_TRUE(result);
-    ASSERT_EQ(result->exitCode, 0);
-    std::set<std::string> names;
-    std::istringstream lines(result->output);
-    for (std::string address, type, name; lines >> address >> type >> name;) names.insert(name);
-    EXPECT_EQ(names, kExports);
+    EXPECT_EQ(test::ExportedNames(file), kExports);
   }
 }
 
