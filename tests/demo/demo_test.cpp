@@ -55,6 +55,30 @@ class DemoTest : public test::TempSysrootTest {
               0);
   }
 
+  using JobRecord = std::pair<SpoolRecordType, std::vector<std::uint8_t>>;
+
+  // The records of the printer's one job, in stream order.
+  static std::vector<JobRecord> JobRecords() {
+    const auto jobs = spooler::PrinterJobs(text::Widen(kPrinter));
+    EXPECT_EQ(jobs.size(), 1u);
+    if (jobs.empty()) return {};
+    std::ifstream in(spooler::JobSpoolFile(jobs.front()).value_or(""), std::ios::binary);
+    const std::vector<std::uint8_t> stream{std::istreambuf_iterator<char>(in), {}};
+    std::vector<JobRecord> records;
+    std::size_t at = 0;
+    while (at + spool::kSpoolRecordHeaderSize <= stream.size()) {
+      const auto header = spool::DecodeSpoolRecordHeader(std::span<const std::uint8_t, spool::kSpoolRecordHeaderSize>(
+          stream.data() + at, spool::kSpoolRecordHeaderSize));
+      at += spool::kSpoolRecordHeaderSize;
+      if (header.payloadLength > stream.size() - at) break;
+      const auto payload = std::span(stream).subspan(at, header.payloadLength);
+      records.emplace_back(header.type, std::vector<std::uint8_t>(payload.begin(), payload.end()));
+      at += header.payloadLength;
+    }
+    EXPECT_EQ(at, stream.size()) << "the stream ends inside a record";
+    return records;
+  }
+
   void InstallDriver() const {
     ASSERT_EQ(Run(ZKSPOOL_PATH, {"add-driver", kDriver, "--driver-file", kDriverFile, "--copy-from",
                                  ZK_DRIVER_BUILD_DIR})
@@ -151,23 +175,7 @@ TEST_F(DemoTest, TheStripeEscapeVariantWritesTheJisDataAsItsOneMagneticRecord) {
   AddPrinter();
   const auto printed = Run(ZKCARDAPP_PATH, {"--printer", kPrinter, "--stripe-escape"});
   ASSERT_EQ(printed.exitCode, 0) << printed.output;
-  const auto jobs = spooler::PrinterJobs(text::Widen(kPrinter));
-  ASSERT_EQ(jobs.size(), 1u);
-  std::ifstream in(spooler::JobSpoolFile(jobs.front()).value_or(""), std::ios::binary);
-  const std::vector<std::uint8_t> stream{std::istreambuf_iterator<char>(in), {}};
-
-  std::vector<std::pair<SpoolRecordType, std::vector<std::uint8_t>>> records;
-  std::size_t at = 0;
-  while (at + spool::kSpoolRecordHeaderSize <= stream.size()) {
-    const auto header = spool::DecodeSpoolRecordHeader(
-        std::span<const std::uint8_t, spool::kSpoolRecordHeaderSize>(stream.data() + at, spool::kSpoolRecordHeaderSize));
-    at += spool::kSpoolRecordHeaderSize;
-    ASSERT_LE(header.payloadLength, stream.size() - at);
-    records.emplace_back(header.type, std::vector<std::uint8_t>(stream.begin() + static_cast<std::ptrdiff_t>(at),
-                                                                stream.begin() + static_cast<std::ptrdiff_t>(at + header.payloadLength)));
-    at += header.payloadLength;
-  }
-  ASSERT_EQ(at, stream.size());
+  const auto records = JobRecords();
   std::vector<std::size_t> magnetic;
   std::size_t firstSideEnd = records.size();
   for (std::size_t i = 0; i < records.size(); ++i) {
@@ -188,27 +196,15 @@ TEST_F(DemoTest, TheSampleCardsPlanesKeepTheirDigests) {
   InstallDriver();
   AddPrinter();
   ASSERT_EQ(Run(ZKCARDAPP_PATH, {"--printer", kPrinter}).exitCode, 0);
-  const auto jobs = spooler::PrinterJobs(text::Widen(kPrinter));
-  ASSERT_EQ(jobs.size(), 1u);
-  std::ifstream in(spooler::JobSpoolFile(jobs.front()).value_or(""), std::ios::binary);
-  const std::vector<std::uint8_t> stream{std::istreambuf_iterator<char>(in), {}};
 
   struct Plane {
     std::string record;
     std::uint64_t digest;
   };
   std::vector<Plane> planes;
-  std::size_t at = 0;
-  while (at + spool::kSpoolRecordHeaderSize <= stream.size()) {
-    const auto header = spool::DecodeSpoolRecordHeader(
-        std::span<const std::uint8_t, spool::kSpoolRecordHeaderSize>(stream.data() + at, spool::kSpoolRecordHeaderSize));
-    at += spool::kSpoolRecordHeaderSize;
-    ASSERT_LE(header.payloadLength, stream.size() - at);
-    const auto* info = spool::FindSpoolRecordType(header.type);
-    if (info && info->kind == spool::RecordKind::kPlane) {
-      planes.push_back({Name(header.type), digest::Fnv1a64(std::span(stream).subspan(at, header.payloadLength))});
-    }
-    at += header.payloadLength;
+  for (const auto& [type, payload] : JobRecords()) {
+    const auto* info = spool::FindSpoolRecordType(type);
+    if (info && info->kind == spool::RecordKind::kPlane) planes.push_back({Name(type), digest::Fnv1a64(payload)});
   }
   const std::vector<Plane> expected{
       {"REC_PLANE_Y", 0x4cbe5a17519f5f61}, {"REC_PLANE_M", 0x3b69a42fd63947d4},
