@@ -1,8 +1,10 @@
-// zkcardapp [--printer NAME] [--cards N]: a sample card application. It
-// prints the member card, front and back, N times in one job (default once;
-// a longer job is for profiling) on the printer (default: the model's name)
-// through GDI, as a Windows card application does, then tells the job's id
-// and the job's spool file. The sysroot is $ZK_ROOT.
+// zkcardapp [--printer NAME] [--cards N] [--stripe-escape]: a sample card
+// application. It prints the member card, front and back, N times in one job
+// (default once; a longer job is for profiling) on the printer (default: the
+// model's name) through GDI, as a Windows card application does, then tells
+// the job's id and the job's spool file. The magnetic stripe's data goes to
+// the driver as track-1 text, or with --stripe-escape as JIS II data through
+// the driver's escape. The sysroot is $ZK_ROOT.
 // Exit codes: 0 printed, 1 a call failed, 2 usage.
 #include <charconv>
 #include <cstdio>
@@ -28,7 +30,7 @@ constexpr int kUsage = 2;
 constexpr char16_t kDocumentName[] = u"Member card";
 
 int Usage(const char* problem) {
-  std::fprintf(stderr, "zkcardapp: %s\nusage: zkcardapp [--printer NAME] [--cards N]\nThe sysroot is $ZK_ROOT.\n", problem);
+  std::fprintf(stderr, "zkcardapp: %s\nusage: zkcardapp [--printer NAME] [--cards N] [--stripe-escape]\nThe sysroot is $ZK_ROOT.\n", problem);
   return kUsage;
 }
 
@@ -41,7 +43,7 @@ constexpr int kMostCards = 999;
 
 // The whole print job: one page per side of every card. Returns the
 // spooler's job id.
-DWORD PrintCards(const std::u16string& printer, const CardSettings& settings, int cards) {
+DWORD PrintCards(const std::u16string& printer, const CardSettings& settings, int cards, StripeData stripe) {
   const DeviceContext dc(CreateDCW(nullptr, printer.c_str(), nullptr, settings.Devmode()), "CreateDCW");
   const Page page{GetDeviceCaps(dc.get(), HORZRES), GetDeviceCaps(dc.get(), VERTRES),
                   GetDeviceCaps(dc.get(), LOGPIXELSY)};
@@ -52,7 +54,7 @@ DWORD PrintCards(const std::u16string& printer, const CardSettings& settings, in
   Check(job > 0, "StartDocW");
   for (int card = 0; card < cards; ++card) {
     Check(StartPage(dc.get()) > 0, "StartPage");
-    DrawFront(dc.get(), page, settings.overlayTextColour);
+    DrawFront(dc.get(), page, settings.overlayTextColour, stripe);
     Check(EndPage(dc.get()) > 0, "EndPage");
     Check(StartPage(dc.get()) > 0, "StartPage");
     DrawBack(dc.get(), page);
@@ -67,8 +69,13 @@ DWORD PrintCards(const std::u16string& printer, const CardSettings& settings, in
 int main(int argc, char** argv) {
   std::u16string printer(zk::product::CurrentBuild().shown.model);
   int cards = 1;
+  StripeData stripe = StripeData::kText;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
+    if (arg == "--stripe-escape") {
+      stripe = StripeData::kEscape;
+      continue;
+    }
     if (arg == "--cards") {
       if (i + 1 >= argc) return Usage("--cards takes a number");
       const std::string count = argv[++i];
@@ -91,7 +98,7 @@ int main(int argc, char** argv) {
   const auto settings = ReadCardSettings(printer);
   if (!settings) return Failed("the printer \"" + printerText + "\" cannot be opened or its settings read");
   try {
-    const DWORD job = PrintCards(printer, *settings, cards);
+    const DWORD job = PrintCards(printer, *settings, cards, stripe);
     const auto spoolFile = zk::spooler::JobSpoolFile(job);
     if (!spoolFile) return Failed("job " + std::to_string(job) + " has no spool file");
     std::printf("printed \"%s\" on %s: job %u\n", zk::text::Narrow(kDocumentName).c_str(), printerText.c_str(), job);

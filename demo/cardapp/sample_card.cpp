@@ -18,6 +18,9 @@ constexpr COLORREF kClubBlue = RGB(18, 92, 140);
 constexpr COLORREF kGold = RGB(230, 180, 40);
 constexpr COLORREF kPanelGrey = RGB(235, 235, 235);
 
+// The driver's escape for JIS II magnetic data.
+constexpr INT kMagneticJisEscape = 9020;
+
 // Places on the page as fractions of its width and height, sizes in points.
 class Layout {
  public:
@@ -86,7 +89,7 @@ void PictureThroughMemory(HDC dc, const Picture& picture, int x, int y) {
 
 }  // namespace
 
-void DrawFront(HDC dc, const Page& page, COLORREF overlayTextColour) {
+void DrawFront(HDC dc, const Page& page, COLORREF overlayTextColour, StripeData stripe) {
   const Layout at(page);
   Check(SetBkMode(dc, TRANSPARENT) != 0, "SetBkMode");
 
@@ -142,8 +145,17 @@ void DrawFront(HDC dc, const Page& page, COLORREF overlayTextColour) {
     Check(Polygon(dc, star.data(), static_cast<INT>(star.size())) != FALSE, "Polygon");
   }
 
-  // The magnetic stripe's data, handed to the driver as text.
-  Text(dc, Font(at, 6, FW_NORMAL), kBlack, textLeft, at.Y(0.91), kTrack1Text);
+  // The magnetic stripe's data, handed to the driver as text or by its
+  // escape, after the page has begun.
+  if (stripe == StripeData::kText) {
+    Text(dc, Font(at, 6, FW_NORMAL), kBlack, textLeft, at.Y(0.91), kTrack1Text);
+    return;
+  }
+  const INT asked = kMagneticJisEscape;
+  Check(ExtEscape(dc, QUERYESCSUPPORT, sizeof asked, reinterpret_cast<const char*>(&asked), 0, nullptr) > 0,
+        "ExtEscape(QUERYESCSUPPORT)");
+  Check(ExtEscape(dc, kMagneticJisEscape, static_cast<INT>(kJisStripe.size()), kJisStripe.data(), 0, nullptr) > 0,
+        "ExtEscape(magnetic JIS II data)");
 }
 
 void DrawBack(HDC dc, const Page& page) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/spooler/monitor_types.h"
+#include "portmon/common/port_values.h"
 #include "portmon/monitor/port_property.h"
 
 #include <optional>
@@ -13,10 +14,10 @@
 
 namespace zk::portmon {
 
-inline constexpr std::u16string_view kPortsKey = u"Ports";
-inline constexpr std::u16string_view kPropertyValue = u"Property";
-inline constexpr std::u16string_view kScsiIdValue = u"ScsiId";
-inline constexpr std::u16string_view kIpValue = u"IP";
+using portvalues::kIpValue;
+using portvalues::kPortsKey;
+using portvalues::kPropertyValue;
+using portvalues::kScsiIdValue;
 inline constexpr std::size_t kMaxPortKeyChars = 256;
 
 struct StoredPort {

@@ -55,6 +55,30 @@ class DemoTest : public test::TempSysrootTest {
               0);
   }
 
+  using JobRecord = std::pair<SpoolRecordType, std::vector<std::uint8_t>>;
+
+  // The records of the printer's one job, in stream order.
+  static std::vector<JobRecord> JobRecords() {
+    const auto jobs = spooler::PrinterJobs(text::Widen(kPrinter));
+    EXPECT_EQ(jobs.size(), 1u);
+    if (jobs.empty()) return {};
+    std::ifstream in(spooler::JobSpoolFile(jobs.front()).value_or(""), std::ios::binary);
+    const std::vector<std::uint8_t> stream{std::istreambuf_iterator<char>(in), {}};
+    std::vector<JobRecord> records;
+    std::size_t at = 0;
+    while (at + spool::kSpoolRecordHeaderSize <= stream.size()) {
+      const auto header = spool::DecodeSpoolRecordHeader(std::span<const std::uint8_t, spool::kSpoolRecordHeaderSize>(
+          stream.data() + at, spool::kSpoolRecordHeaderSize));
+      at += spool::kSpoolRecordHeaderSize;
+      if (header.payloadLength > stream.size() - at) break;
+      const auto payload = std::span(stream).subspan(at, header.payloadLength);
+      records.emplace_back(header.type, std::vector<std::uint8_t>(payload.begin(), payload.end()));
+      at += header.payloadLength;
+    }
+    EXPECT_EQ(at, stream.size()) << "the stream ends inside a record";
+    return records;
+  }
+
   void InstallDriver() const {
     ASSERT_EQ(Run(ZKSPOOL_PATH, {"add-driver", kDriver, "--driver-file", kDriverFile, "--copy-from",
                                  ZK_DRIVER_BUILD_DIR})
@@ -144,6 +168,27 @@ TEST_F(DemoTest, TheSampleCardSpoolsAsOneJobWithAnEndAfterEachSide) {
   EXPECT_EQ(track1.text.find(bytes), std::string::npos) << track1.text;
 }
 
+// The other variant hands the stripe's data over with the driver's escape
+// for JIS II data: one such record, on the front, and no track-1 text.
+TEST_F(DemoTest, TheStripeEscapeVariantWritesTheJisDataAsItsOneMagneticRecord) {
+  InstallDriver();
+  AddPrinter();
+  const auto printed = Run(ZKCARDAPP_PATH, {"--printer", kPrinter, "--stripe-escape"});
+  ASSERT_EQ(printed.exitCode, 0) << printed.output;
+  const auto records = JobRecords();
+  std::vector<std::size_t> magnetic;
+  std::size_t firstSideEnd = records.size();
+  for (std::size_t i = 0; i < records.size(); ++i) {
+    if (SpoolRecordTypeName(records[i].first).rfind("REC_MAG_", 0) == 0) magnetic.push_back(i);
+    if (records[i].first == SpoolRecordType::REC_END_OF_SIDE && firstSideEnd == records.size()) firstSideEnd = i;
+  }
+  ASSERT_EQ(magnetic.size(), 1u);
+  EXPECT_EQ(records[magnetic[0]].first, SpoolRecordType::REC_MAG_JIS);
+  EXPECT_EQ(records[magnetic[0]].second, std::vector<std::uint8_t>(cardapp::kJisStripe.begin(), cardapp::kJisStripe.end()));
+  EXPECT_GT(magnetic[0], 0u);  // after the job header
+  EXPECT_LT(magnetic[0], firstSideEnd);
+}
+
 // The sample card's planes, as composed from the application's drawing.
 // Changing them is a visible change of the printed card: look at the
 // composite images (scripts/demo.sh) before updating these values.
@@ -151,27 +196,15 @@ TEST_F(DemoTest, TheSampleCardsPlanesKeepTheirDigests) {
   InstallDriver();
   AddPrinter();
   ASSERT_EQ(Run(ZKCARDAPP_PATH, {"--printer", kPrinter}).exitCode, 0);
-  const auto jobs = spooler::PrinterJobs(text::Widen(kPrinter));
-  ASSERT_EQ(jobs.size(), 1u);
-  std::ifstream in(spooler::JobSpoolFile(jobs.front()).value_or(""), std::ios::binary);
-  const std::vector<std::uint8_t> stream{std::istreambuf_iterator<char>(in), {}};
 
   struct Plane {
     std::string record;
     std::uint64_t digest;
   };
   std::vector<Plane> planes;
-  std::size_t at = 0;
-  while (at + spool::kSpoolRecordHeaderSize <= stream.size()) {
-    const auto header = spool::DecodeSpoolRecordHeader(
-        std::span<const std::uint8_t, spool::kSpoolRecordHeaderSize>(stream.data() + at, spool::kSpoolRecordHeaderSize));
-    at += spool::kSpoolRecordHeaderSize;
-    ASSERT_LE(header.payloadLength, stream.size() - at);
-    const auto* info = spool::FindSpoolRecordType(header.type);
-    if (info && info->kind == spool::RecordKind::kPlane) {
-      planes.push_back({Name(header.type), digest::Fnv1a64(std::span(stream).subspan(at, header.payloadLength))});
-    }
-    at += header.payloadLength;
+  for (const auto& [type, payload] : JobRecords()) {
+    const auto* info = spool::FindSpoolRecordType(type);
+    if (info && info->kind == spool::RecordKind::kPlane) planes.push_back({Name(type), digest::Fnv1a64(payload)});
   }
   const std::vector<Plane> expected{
       {"REC_PLANE_Y", 0x4cbe5a17519f5f61}, {"REC_PLANE_M", 0x3b69a42fd63947d4},

@@ -51,9 +51,7 @@ std::u16string BoundedText(const WCHAR* text, std::size_t maxChars) {
 // cannot be made.
 bool InitialiseDevice(DriverPdev& pdev) {
   pdev.derived = DeriveSettings(pdev.settings);
-  pdev.geometry = ComputePageGeometry(pdev.settings, pdev.derived);
-  pdev.bandParameters = ComputeBandParameters(pdev.settings.devmode.options, pdev.derived);
-  pdev.bandParameters.layoutFlags |= kLayoutRowRounding;
+  ComputeDeviceGeometry(pdev);
   pdev.defaultFonts = MakeDefaultFonts(pdev.derived.xResolution);
   pdev.fontCount = 0;
   pdev.reportedXResolution = pdev.derived.xResolution;

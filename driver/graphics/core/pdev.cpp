@@ -21,6 +21,12 @@ DriverPdev* CheckedPdev(DHPDEV dhpdev) {
 
 DriverPdev* CheckedPdev(const SURFOBJ* surface) { return CheckedPdev(surface != nullptr ? surface->dhpdev : nullptr); }
 
+void ComputeDeviceGeometry(DriverPdev& pdev) {
+  pdev.geometry = ComputePageGeometry(pdev.settings, pdev.derived);
+  pdev.bandParameters = ComputeBandParameters(pdev.settings.devmode.options, pdev.derived);
+  pdev.bandParameters.layoutFlags |= kLayoutRowRounding;
+}
+
 DWORD DocumentFlags(const DriverPdev& pdev) {
   return pdev.documentFlags | (pdev.output.Written() ? DOC_WRITTEN : 0) | (pdev.output.Failed() ? DOC_WRITE_FAILED : 0);
 }

@@ -134,6 +134,11 @@ DriverPdev* CheckedPdev(const SURFOBJ* surface);
 
 inline DHPDEV ToDhpdev(DriverPdev* pdev) { return reinterpret_cast<DHPDEV>(pdev); }
 
+// The page geometry and band parameters from the record's settings and the
+// device's orientation: when the device is made and when an escape changes
+// the orientation (the surface keeps its size).
+void ComputeDeviceGeometry(DriverPdev& pdev);
+
 // The whole DocumentFlags word: the record's bits and the output's.
 DWORD DocumentFlags(const DriverPdev& pdev);
 

@@ -24,15 +24,7 @@ constexpr COLORREF kOtherText = RGB(0, 90, 40);
 
 class ColourOrder : public DriverTest {
  protected:
-  void SetUp() override {
-    const auto folder = sysroot::HostPath(sysroot::DriverDirectory());
-    ASSERT_TRUE(folder.has_value());
-    std::filesystem::copy_file(sysroot::LibraryDirectory() / "libTKW10GD.so", *folder / "libTKW10GD.so");
-    spooler::DriverSetup driver;
-    driver.name = u"ZK-710 Card Printer Driver";
-    driver.driverFile = u"TKW10GD.DLL";
-    ASSERT_EQ(spooler::AddPrinterDriver(driver), ERROR_SUCCESS);
-  }
+  void SetUp() override { InstallGraphicsDriver(); }
 
   // Prints one front page: a filled rectangle, text in the side's overlay
   // text colour over it and beside it, and other coloured text.

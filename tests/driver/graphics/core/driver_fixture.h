@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -27,6 +28,7 @@
 #include "platform/spooler/jobs.h"
 #include "platform/spooler/printer_admin.h"
 #include "platform/spooler/spooler.h"
+#include "platform/sysroot/sysroot.h"
 #include "platform/win32/errors.h"
 #include "platform/win32/last_error.h"
 #include "tests/support/temp_sysroot.h"
@@ -110,6 +112,18 @@ inline void AddCardPrinter(const CardPrinterSetup& setup = {}) {
                     Bytes(bytes.begin() + settings::kPrivateDevmodeSize, bytes.end()));
   }
   if (setup.processorCaps) SetPrinterValue(std::u16string(settings::kPrintProcCapsValueName), *setup.processorCaps);
+}
+
+// The graphics driver's deliverable copied into the sysroot's driver folder
+// and added to the spooler, so that a DC of the card printer loads it.
+inline void InstallGraphicsDriver() {
+  const auto folder = sysroot::HostPath(sysroot::DriverDirectory());
+  ASSERT_TRUE(folder.has_value());
+  std::filesystem::copy_file(sysroot::LibraryDirectory() / "libTKW10GD.so", *folder / "libTKW10GD.so");
+  spooler::DriverSetup driver;
+  driver.name = u"ZK-710 Card Printer Driver";
+  driver.driverFile = u"TKW10GD.DLL";
+  ASSERT_EQ(spooler::AddPrinterDriver(driver), ERROR_SUCCESS);
 }
 
 inline HANDLE OpenCardPrinter() {
