@@ -8,11 +8,14 @@
 #include "platform/sysroot/sysroot.h"
 #include "platform/win32/errors.h"
 
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 
 namespace zk::service {
@@ -58,25 +61,38 @@ int LogOnUser() {
   return started;
 }
 
+// Members append and the log-off reads and empties the list under one lock
+// on the list itself, so a member joining while the session ends is either
+// signalled or left on the list for the next log-off, never dropped.
 void JoinUserSession() {
   const pid_t self = ::getpid();
-  std::ofstream list(SessionList(), std::ios::app);
   const std::string started = StartTime(self);
-  list << self << ' ' << (started.empty() ? "?" : started) << '\n';
+  const std::string line = std::to_string(self) + ' ' + (started.empty() ? "?" : started) + '\n';
+  const int list = ::open(SessionList().c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+  if (list < 0) return;
+  if (::flock(list, LOCK_EX) == 0) {
+    [[maybe_unused]] const auto written = ::write(list, line.data(), line.size());
+  }
+  ::close(list);
 }
 
 int LogOffUser() {
-  const auto path = SessionList();
-  std::ifstream list(path);
+  const int list = ::open(SessionList().c_str(), O_RDWR | O_CLOEXEC);
+  if (list < 0) return 0;
   int asked = 0;
-  pid_t pid = 0;
-  std::string started;
-  while (list >> pid >> started) {
-    if (pid > 0 && process::IsRunning(pid) && StartTime(pid) == started && ::kill(pid, SIGTERM) == 0) ++asked;
+  if (::flock(list, LOCK_EX) == 0) {
+    std::string members;
+    char buffer[512];
+    for (ssize_t got; (got = ::read(list, buffer, sizeof buffer)) > 0;) members.append(buffer, static_cast<std::size_t>(got));
+    std::istringstream lines(members);
+    pid_t pid = 0;
+    std::string started;
+    while (lines >> pid >> started) {
+      if (pid > 0 && process::IsRunning(pid) && StartTime(pid) == started && ::kill(pid, SIGTERM) == 0) ++asked;
+    }
+    [[maybe_unused]] const int emptied = ::ftruncate(list, 0);
   }
-  list.close();
-  std::error_code ignored;
-  std::filesystem::remove(path, ignored);
+  ::close(list);
   return asked;
 }
 

@@ -46,19 +46,26 @@ void PutBlankBlack(CardRecordSet& set) {
 
 Clock& Waits() { return CurrentClock(); }
 
+// A read of the printer's state, repeated up to kCardTries times: at once
+// after a unit attention, after the repeat wait after any other positive
+// answer.
+template <class Read>
+ResultCode RepeatRead(Read read) {
+  ResultCode result = 0;
+  for (unsigned tries = 0; tries < kCardTries; ++tries) {
+    result = read();
+    if (result == kSenseUnitAttention2900 || result == kSenseUnitAttention2800) continue;
+    if (result <= 0) break;
+    Waits().Sleep(kRepeatWaitMs);
+  }
+  return result;
+}
+
 }  // namespace
 
 CardRun::Position CardRun::ReadCardPosition() {
   Position read;
-  for (unsigned tries = 0; tries < kCardTries; ++tries) {
-    read.result = ReadCardPlace(link_, read);
-    if (read.result == kSenseUnitAttention2900 || read.result == kSenseUnitAttention2800) continue;
-    if (read.result > 0) {
-      Waits().Sleep(kRepeatWaitMs);
-      continue;
-    }
-    break;
-  }
+  read.result = RepeatRead([&] { return ReadCardPlace(link_, read); });
   return read;
 }
 
@@ -145,16 +152,7 @@ std::array<std::uint8_t, 12> CardRun::PrinterName() {
 
 ResultCode CardRun::RibbonCheck(std::uint32_t panels) {
   std::array<std::uint8_t, kPrinterPageBytes> page{};
-  ResultCode read = 0;
-  for (unsigned tries = 0; tries < kCardTries; ++tries) {
-    read = ReadPrinterPage(link_, kPageRibbon, page);
-    if (read == kSenseUnitAttention2900 || read == kSenseUnitAttention2800) continue;
-    if (read > 0) {
-      Waits().Sleep(kRepeatWaitMs);
-      continue;
-    }
-    break;
-  }
+  const ResultCode read = RepeatRead([&] { return ReadPrinterPage(link_, kPageRibbon, page); });
   if (read != 0) return 0;
   const std::uint8_t kind = page[kRibbonKindByte];
   if (kind == 1 || kind >= 6) return 0;
@@ -167,16 +165,7 @@ ResultCode CardRun::RibbonCheck(std::uint32_t panels) {
 ResultCode CardRun::EncoderCheck(std::uint32_t needed, std::uint32_t& found) {
   found = 0;
   std::array<std::uint8_t, kPrinterPageBytes> page{};
-  ResultCode read = 0;
-  for (unsigned tries = 0; tries < kCardTries; ++tries) {
-    read = ReadPrinterPage(link_, kPageEncoders, page);
-    if (read == kSenseUnitAttention2900 || read == kSenseUnitAttention2800) continue;
-    if (read > 0) {
-      Waits().Sleep(kRepeatWaitMs);
-      continue;
-    }
-    break;
-  }
+  const ResultCode read = RepeatRead([&] { return ReadPrinterPage(link_, kPageEncoders, page); });
   if (read != 0) return 0;
   ResultCode result = 0;
   const auto need = [&](std::uint32_t bit, bool there, ResultCode missing) {
