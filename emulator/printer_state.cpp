@@ -39,7 +39,7 @@ constexpr std::array<ValueSet, 39> kValueSets{{
     {S::kRetransferTemperature, 5}, {S::kRetransferSpeedFront, 12}, {S::kRetransferSpeedBack, 12},
     {S::kCurlTemperature, 10, {0, 1, 2, 3, 4, 5, 10}, 7},        {S::kCurlSpeed, 4},
     {S::kFilmPeelJis, 1},          {S::kLaminateStandby, 1},     {S::kCoolingWait, 15},
-    {S::kKymcSaving, 1},           {S::kLowTemperatureStandby, 1}, {S::kLaminateMode, 3},
+    {S::kKymcSaving, 3},           {S::kLowTemperatureStandby, 1}, {S::kLaminateMode, 3},
     {201, 14}, {202, 16}, {203, 16}, {204, 4}, {205, 6},
     {206, 14}, {207, 16}, {208, 16}, {209, 4}, {210, 6},
     {S::kCounterReset, 0},

@@ -324,10 +324,14 @@ INSTANTIATE_TEST_SUITE_P(
                      {"28 15 FF FF FF FF FF FF FF 01 FF FF FF 01 FF FF FF FF FF FF FF FF FF", "2A 08 02 FF FF FF FF FF FF FF",
                       "2C 16 00 FF 05 FF FF FF FF FF FF FF FF FF FF 06 FF FF FF FF FF FF FF FF"},
                      0},
-        // The emulated printer takes 0 and 1 for K-YMC saving only.
-        SettingsCase{"refused_page_ends_the_step",
+        SettingsCase{"kymc_saving_3_in_byte_9",
                      {{91, 3}},
-                     {"28 15 FF FF FF FF FF FF FF 03 FF FF FF FF FF FF FF FF FF FF FF FF FF"},
+                     {"28 15 FF FF FF FF FF FF FF 03 FF FF FF FF FF FF FF FF FF FF FF FF FF", kNoMagnetic, kNoLaminator},
+                     0},
+        // The printer takes resin K levels 0 to 8 only.
+        SettingsCase{"refused_page_ends_the_step",
+                     {{70, 9}},
+                     {"28 15 FF FF FF FF FF FF FF FF FF FF FF 09 FF FF FF FF FF FF FF FF FF"},
                      1}),
     [](const auto& row) { return std::string(row.param.name); });
 
