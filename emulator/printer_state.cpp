@@ -355,7 +355,12 @@ std::uint32_t PrinterState::WriteBuffer(std::uint8_t mode, std::uint8_t id, std:
     // Blocks come numbered 1, 2, ... and the last one 0; block 1 starts
     // a download afresh.
     if (number == 1) firmwareReceiving_.clear();
-    if (number != 0 && number != 1 && number != firmwareNextBlock_) return kSenseInvalidParameter;
+    if (number != 0 && number != 1 && number != firmwareNextBlock_) {
+      // A refused block ends the download; what came before it is dropped.
+      firmwareReceiving_.clear();
+      firmwareNextBlock_ = 1;
+      return kSenseInvalidParameter;
+    }
     firmwareBlocks_.push_back(number);
     firmwareReceiving_.insert(firmwareReceiving_.end(), data.begin() + 2, data.end());
     firmwareNextBlock_ = static_cast<std::uint8_t>(number + 1);

@@ -198,9 +198,8 @@ UsbAnswer AnswerUsbCommand(PrinterState& state, std::span<const std::uint8_t> cd
   using net::DeviceCommand;
   if (cdb.size() < 6) return Failed(kInvalidOpcodeSense);
   const bool ten = cdb.size() >= 10;
-  const auto needTen = [&] { return ten; };
   switch (cdb[0]) {
-    case cmd::kTestUnitReady: return Failed(state.Sense());
+    case cmd::kTestUnitReady: return Device(state, Request(DeviceCommand::kTestUnitReady));
     case cmd::kInquiry: return Ok(InquiryData(state, productName));
     case cmd::kRezeroUnit: return Device(state, Request(DeviceCommand::kRezeroUnit));
     case cmd::kModeSense: {
@@ -217,7 +216,7 @@ UsbAnswer AnswerUsbCommand(PrinterState& state, std::span<const std::uint8_t> cd
     case cmd::kSendDiagnostic: return Failed(state.Diagnostic(cdb[1] & cmd::kDiagnosticTypeMask, dataOut));
     default: break;
   }
-  if (!needTen()) return Failed(kInvalidOpcodeSense);
+  if (!ten) return Failed(kInvalidOpcodeSense);
   switch (cdb[0]) {
     case cmd::kLogSense: {
       auto page = state.LogPage(static_cast<std::uint8_t>(cdb[2] & cmd::kPageCodeMask));

@@ -5,6 +5,8 @@
 #include "printeraccess/usblib/printer_search.h"
 #include "printeraccess/usblib/usblib_exports.h"
 
+#include <limits>
+
 using namespace zk;
 using namespace zk::usb;
 
@@ -24,8 +26,14 @@ extern "C" INT ZKCMD_ScanPrinter(INT* hostAdapter, INT* target) {
 extern "C" INT ZKCMD_ScanPrinterNext(INT* hostAdapter, INT* target) {
   if (hostAdapter == nullptr || target == nullptr || *hostAdapter < 0) return kLibraryInvalidArgument;
   return Guarded([&] {
-    UsbPrinterAddress from{*hostAdapter, *target < 0 ? 0 : *target + 1};
-    if (from.target > kMaxUsbTarget) from = {from.hostAdapter + 1, 0};
+    // After the last target the scan goes on at the next host adapter.
+    UsbPrinterAddress from{*hostAdapter, 0};
+    if (*target >= kMaxUsbTarget) {
+      if (*hostAdapter == std::numeric_limits<INT>::max()) return kLibraryNoPrinter;
+      from.hostAdapter = *hostAdapter + 1;
+    } else if (*target >= 0) {
+      from.target = *target + 1;
+    }
     UsbPrinterAddress found;
     const ResultCode result = ScanFrom(from, found);
     if (result == kResultSuccess) {
