@@ -90,7 +90,12 @@ QuestionOutcome AskOptUi(PortRecord& port, ResultCode code, std::u16string_view 
     if (const auto reply = session.Send(request)) {
       unreachable = 0;
       if (withdrawing) return {optui::kAnswerRetry, true};
-      if (reply->answered == 1) return {reply->answer, true};
+      if (reply->answered == 1) {
+        // The listener is another process: an answer it cannot have offered ends the job.
+        const std::int32_t answer = reply->answer;
+        const bool known = answer == optui::kAnswerRetry || answer == optui::kAnswerCancel || answer == optui::kAnswerIgnore;
+        return {known ? answer : optui::kAnswerCancel, true};
+      }
     } else if (++unreachable >= kMaxUnreachablePollRounds) {
       return {};
     }

@@ -136,8 +136,15 @@ TEST_F(QuestionTest, CancelDeletesTheSpooledJobRetryAndIgnoreKeepIt) {
   setup.name = port_.printerName;
   ASSERT_EQ(spooler::AddPrinter(setup), ERROR_SUCCESS);
   StartManager();
-  for (const int answer : {optui::kAnswerRetry, optui::kAnswerCancel, optui::kAnswerIgnore}) {
-    StartServer(answer);
+  // An answer the listener cannot have offered counts as Cancel.
+  struct Case {
+    int sent;
+    int answer;
+  };
+  for (const auto [sent, answer] : {Case{optui::kAnswerRetry, optui::kAnswerRetry},
+                                    Case{optui::kAnswerCancel, optui::kAnswerCancel},
+                                    Case{optui::kAnswerIgnore, optui::kAnswerIgnore}, Case{7, optui::kAnswerCancel}}) {
+    StartServer(sent);
     HANDLE printer = nullptr;
     ASSERT_TRUE(OpenPrinterW(port_.printerName.c_str(), &printer, nullptr));
     std::u16string document = u"card";
