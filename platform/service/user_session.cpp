@@ -1,5 +1,6 @@
 // A user's log-on: the machine's Run key starts its command lines; the
 // log-off stops what joined the session.
+#include "platform/posix/file_lock.h"
 #include "platform/process/command_line.h"
 #include "platform/process/spawn.h"
 #include "platform/registry/reg_key.h"
@@ -10,7 +11,6 @@
 
 #include <fcntl.h>
 #include <signal.h>
-#include <sys/file.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -70,7 +70,7 @@ void JoinUserSession() {
   const std::string line = std::to_string(self) + ' ' + (started.empty() ? "?" : started) + '\n';
   const int list = ::open(SessionList().c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
   if (list < 0) return;
-  if (::flock(list, LOCK_EX) == 0) {
+  if (posix::LockExclusive(list)) {
     [[maybe_unused]] const auto written = ::write(list, line.data(), line.size());
   }
   ::close(list);
@@ -80,7 +80,7 @@ int LogOffUser() {
   const int list = ::open(SessionList().c_str(), O_RDWR | O_CLOEXEC);
   if (list < 0) return 0;
   int asked = 0;
-  if (::flock(list, LOCK_EX) == 0) {
+  if (posix::LockExclusive(list)) {
     std::string members;
     char buffer[512];
     for (ssize_t got; (got = ::read(list, buffer, sizeof buffer)) > 0;) members.append(buffer, static_cast<std::size_t>(got));

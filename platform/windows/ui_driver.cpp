@@ -68,7 +68,9 @@ std::vector<DialogView> OpenDialogs() {
 bool Press(HWND dialog, int id) {
   const auto target = Reachable(dialog, id, ControlClass::kButton);
   if (!target) return false;
-  if ((Describe(target->second.handle)->style & 0xF) == BS_AUTOCHECKBOX) {
+  // The owner's thread may destroy the control meanwhile.
+  const auto info = Describe(target->second.handle);
+  if (info && (info->style & 0xF) == BS_AUTOCHECKBOX) {
     SendMessageW(target->second.handle, BM_SETCHECK, target->second.state.checked ? BST_UNCHECKED : BST_CHECKED, 0);
   }
   SendMessageW(dialog, WM_COMMAND, MakeCommand(id, BN_CLICKED), reinterpret_cast<LPARAM>(target->second.handle));

@@ -1,4 +1,4 @@
-// The listener's 32 question slots (OptUiDialogSlot) and the Part's lookup
+// The listener's 32 question slots (OptUiDialogSlot) and their lookup
 // rules: a show takes the lowest free slot; a poll or withdrawal finds the
 // lowest slot in use with the request's address and printer line.
 #pragma once

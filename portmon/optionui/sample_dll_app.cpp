@@ -3,8 +3,6 @@
 #include "platform/loader/loader.h"
 #include "product/product_build.h"
 
-#include <atomic>
-
 namespace zk::optionui {
 
 CSampleDLLApp& TheApp() {

@@ -6,6 +6,7 @@
 
 #include "portmon/optionui/sample_dll_dlg.h"
 
+#include <atomic>
 #include <memory>
 
 namespace zk::optionui {
@@ -25,7 +26,8 @@ class CSampleDLLApp {
   static void EndSession();
 
   std::unique_ptr<CSampleDLLDlg> window_;
-  HWND hwnd_ = nullptr;
+  // Read by Shutdown from any thread.
+  std::atomic<HWND> hwnd_{nullptr};
 };
 
 CSampleDLLApp& TheApp();
