@@ -42,6 +42,7 @@ std::optional<StepEnd> AfterEncodingFailure(CardRun& run, ResultCode code, bool 
     EndQuestion(run.Port(), answer);
   } else if (code != 0) {
     answer = ReportError(run.Port(), JobPhase::kEncoding, code, step);
+    asked = Answered(step);
   }
   if (answer == optui::kAnswerIgnore) return std::nullopt;
   run.EjectCard(true);
@@ -165,7 +166,7 @@ StepEnd RunUserHook(CardRun& run, const CardRecordSet& set) {
   }
   FailingStep step;
   const std::int32_t answer = ReportError(run.Port(), JobPhase::kJobStart, failure, step);
-  return answer == optui::kAnswerIgnore ? StepEnd::Ok() : StepEnd::With(answer);
+  return answer == optui::kAnswerIgnore ? StepEnd::Ok() : StepEnd::With(answer, Answered(step));
 }
 
 std::int32_t ReportFileError(CardRun& run, const CardRecordSet& set) {

@@ -96,7 +96,7 @@ StepEnd CardRun::PositionCard(std::int32_t target, std::int32_t final) {
     const std::int32_t answer = ReportError(port_, JobPhase::kCardFeed, result, step);
     if (answer == optui::kAnswerRetry && again) continue;
     if (answer == optui::kAnswerIgnore) return StepEnd::Ok();
-    return StepEnd::With(answer);
+    return StepEnd::With(answer, Answered(step));
   }
 }
 
@@ -325,7 +325,7 @@ bool CardRun::Fail(ResultCode code) {
   if (code != 0) {
     FailingStep step;
     answer = ReportError(port_, JobPhase::kPrinting, code, step);
-    asked = step.unanswered == 0;
+    asked = Answered(step);
   }
   if (answer == optui::kAnswerCancel) EjectCard(true);
   return EndCopy(answer, asked);
@@ -388,7 +388,7 @@ bool CardRun::Print() {
     }
     if (sent != 0) {
       const std::int32_t answer = ReportError(port_, JobPhase::kCardFeed, sent, step);
-      if (answer != optui::kAnswerIgnore) return EndCopy(answer, true);
+      if (answer != optui::kAnswerIgnore) return EndCopy(answer, Answered(step));
     }
   }
 

@@ -66,6 +66,9 @@ struct QuestionOutcome {
 struct FailingStep {
   unsigned unanswered = 0;
 };
+// Whether the step's last question reached the user: a Retry nobody chose
+// counts towards the bound on unasked card repeats.
+inline bool Answered(const FailingStep& step) { return step.unanswered == 0; }
 
 // The request of a question (command show).
 optui::OptUiRequest BuildQuestion(const PortRecord& port, ResultCode code, std::u16string_view message,
