@@ -17,6 +17,7 @@
 #include "platform/text/utf.h"
 #include "product/product_build.h"
 #include "tests/portmon/monitor/parser_fixture.h"
+#include "tests/portmon/monitor/installed_names.h"
 #include "tests/support/child_process.h"
 #include "tests/support/temp_sysroot.h"
 
@@ -24,18 +25,7 @@ namespace zk::portmon::test {
 namespace {
 
 namespace fs = std::filesystem;
-
-const std::string kPrinter = text::Narrow(product::CurrentBuild().shown.model);
-const std::string kDriver = text::Narrow(product::CurrentBuild().shown.driverTitle);
-const std::string kDriverFile = text::Narrow(product::CurrentBuild().files.graphicsDriver) + ".DLL";
-const std::string kMonitor = text::Narrow(product::CurrentBuild().tcpIp.monitorName);
-const std::string kMonitorFile =
-    "C:\\Windows\\System32\\" + text::Narrow(product::CurrentBuild().files.tcpIpMonitor) + ".DLL";
-
-std::vector<std::uint8_t> ReadBytes(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
+using namespace installed;
 
 class PathTest : public zk::test::TempSysrootTest {
  protected:
