@@ -4,6 +4,9 @@
 #include "portmon/monitor/card_encoding.h"
 #include "portmon/monitor/monitor_calls_internal.h"
 #include "portmon/monitor/protected_area.h"
+#include "printeraccess/common/mode_pages.h"
+#include "printeraccess/common/printer_items.h"
+#include "spoolstream/spool_record.h"
 
 #include <algorithm>
 
@@ -16,20 +19,21 @@ using spool::kSpoolRecordHeaderSize;
 constexpr std::int32_t kFilmColour = 1, kFilmBlack = 2, kFilmOverlay = 4, kFilmMask = 8;
 
 // Which planes a send or film print takes.
-constexpr std::uint32_t kColour = 1, kBlack = 2, kOverlay = 4, kMask = 8, kSecurity = 16;
+constexpr std::uint32_t kColour = kPanelColour, kBlack = kPanelBlack, kOverlay = kPanelOverlay, kMask = kPanelMask,
+                        kSecurity = 16;
 
 constexpr std::uint8_t kBackFirstFlag = 0x10;
 constexpr std::uint8_t kSideModeNone = 0;
-constexpr std::uint8_t kSideModeOne = 16;
-constexpr std::uint8_t kSideModeTwo = 32;
+constexpr std::uint8_t kSideModeOne = spool::kSideModeOneSide;
+constexpr std::uint8_t kSideModeTwo = spool::kSideModeBothSides;
 
 // Mode-page bytes the checks read.
-constexpr std::uint8_t kPageRibbon = 0x23;
-constexpr std::uint8_t kPageEncoders = 0x28;
-constexpr std::uint8_t kPageNetwork = 0x2D;
-constexpr std::size_t kRibbonKindByte = 6;
+constexpr std::uint8_t kPageRibbon = printer::kRibbonPageCode;
+constexpr std::uint8_t kPageEncoders = printer::kPrintSettingsPageCode;
+constexpr std::uint8_t kPageNetwork = printer::kNetworkPageCode;
+constexpr std::size_t kRibbonKindByte = printer::kRibbonKindSenseByte;
 constexpr std::size_t kMagneticByte = 21, kContactIcByte = 22, kContactlessIcByte = 23;
-constexpr std::size_t kPrinterNameByte = 21, kPrinterNameChars = 10;
+constexpr std::size_t kPrinterNameByte = 21, kPrinterNameChars = printer::kNetworkNameSize;
 constexpr std::uint8_t kMagIsoBit = 1, kMagJisBit = 2;
 
 bool Has(const CardRecordSet& set, CardSlot slot) { return !set[slot].empty(); }
