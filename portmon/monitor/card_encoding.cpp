@@ -169,7 +169,7 @@ StepEnd RunUserHook(CardRun& run, const CardRecordSet& set) {
   return answer == optui::kAnswerIgnore ? StepEnd::Ok() : StepEnd::With(answer, Answered(step));
 }
 
-std::int32_t ReportFileError(CardRun& run, const CardRecordSet& set) {
+StepEnd ReportFileError(CardRun& run, const CardRecordSet& set) {
   const auto payload = Payload(set[CardSlot::kFileError]);
   spool::FileErrorReport report;
   if (payload.size() == spool::kFileErrorReportSize) {
@@ -188,7 +188,8 @@ std::int32_t ReportFileError(CardRun& run, const CardRecordSet& set) {
   const std::int32_t kind = report.errorCode == 0 ? optui::kKindCancel : found.dialogKind;
   const QuestionOutcome outcome = AskOptUi(run.Port(), report.errorCode, message, kind);
   EndQuestion(run.Port(), outcome.answer);
-  return outcome.answer;
+  // A question nobody saw counts towards the bound on unasked card repeats.
+  return StepEnd::With(outcome.answer, outcome.answered);
 }
 
 }  // namespace zk::portmon

@@ -36,7 +36,7 @@ ResultCode WriteMagnetic(CardRun& run, const CardRecordSet& set);
 // The encoding steps of one card: ok to go on, or the copy's answer.
 StepEnd EncodeCard(CardRun& run, const CardRecordSet& set);
 StepEnd RunUserHook(CardRun& run, const CardRecordSet& set);
-// Always ends the copy: the user's answer.
-std::int32_t ReportFileError(CardRun& run, const CardRecordSet& set);
+// Always ends the copy: the answer, and whether the user gave it.
+StepEnd ReportFileError(CardRun& run, const CardRecordSet& set);
 
 }  // namespace zk::portmon

@@ -368,8 +368,8 @@ bool CardRun::Print() {
   if (twoSets && !ReadSet(CardSide::kBack, back)) return EndCopy(optui::kAnswerRetry, false);
   for (CardRecordSet* set : {&front, &back}) {
     if (!Has(*set, CardSlot::kFileError)) continue;
-    const std::int32_t answer = ReportFileError(*this, *set);
-    return EndCopy(answer, true);
+    const StepEnd reported = ReportFileError(*this, *set);
+    return EndCopy(reported.answer, reported.asked);
   }
   if (backFirst == kSideModeTwo && needed != 0) MoveEncodingRecords(back, front);
   CardRecordSet& first = backFirst == kSideModeTwo ? back : front;

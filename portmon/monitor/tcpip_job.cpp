@@ -25,10 +25,12 @@ BOOL StartPrinterJob(PortRecord& port) {
                                              port.sentUserName, port.sentDocumentName);
     if (result == 0) break;
     CloseConnection(port.connection);
-    const std::int32_t answer = ReportError(port, JobPhase::kJobStart, result, connecting);
-    if (answer == optui::kAnswerCancel) return RefuseDocument();
+    // After the last reconnect only Cancel is offered: a Retry would not be honoured.
+    const bool last = reconnects == kMaxReconnects;
+    const std::int32_t answer = ReportError(port, JobPhase::kJobStart, result, connecting,
+                                            last ? std::optional(optui::kKindCancel) : std::nullopt);
+    if (last || answer == optui::kAnswerCancel) return RefuseDocument();
     if (answer == optui::kAnswerIgnore) break;
-    if (reconnects == kMaxReconnects) return RefuseDocument();
   }
 
   FailingStep identity;

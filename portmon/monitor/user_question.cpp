@@ -117,11 +117,12 @@ void EndQuestion(PortRecord& port, std::int32_t answer) {
   }
 }
 
-std::int32_t ReportError(PortRecord& port, JobPhase phase, ResultCode code, FailingStep& step) {
+std::int32_t ReportError(PortRecord& port, JobPhase phase, ResultCode code, FailingStep& step,
+                         std::optional<std::int32_t> offered) {
   const ResultCode asked = QuestionCode(code);
   const ErrorLookup found = LookupError(phase, asked);
   SetPortStatus(port, found.portStatus, kSeverityError);
-  QuestionOutcome outcome = AskOptUi(port, asked, found.message, found.dialogKind);
+  QuestionOutcome outcome = AskOptUi(port, asked, found.message, offered.value_or(found.dialogKind));
   if (outcome.answered) {
     step.unanswered = 0;
   } else if (++step.unanswered >= kMaxUnansweredQuestions) {

@@ -10,6 +10,7 @@
 #include "printeraccess/common/result_code.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -80,7 +81,10 @@ QuestionOutcome AskOptUi(PortRecord& port, ResultCode code, std::u16string_view 
 void EndQuestion(PortRecord& port, std::int32_t answer);
 
 // The whole report of a failing step: returns the answer (1, 0 or -1).
-std::int32_t ReportError(PortRecord& port, JobPhase phase, ResultCode code, FailingStep& step);
+// `offered` replaces the table's dialog kind when a step can no longer
+// honour every answer the table offers.
+std::int32_t ReportError(PortRecord& port, JobPhase phase, ResultCode code, FailingStep& step,
+                         std::optional<std::int32_t> offered = std::nullopt);
 
 // The build's look at the printer while a watched question (kinds 2 and 3)
 // is open: true once its condition differs from `code`.

@@ -3,6 +3,8 @@
 #include "platform/loader/loader.h"
 #include "product/product_build.h"
 
+#include <algorithm>
+
 namespace zk::optionui {
 
 CSampleDLLApp& TheApp() {
@@ -11,40 +13,59 @@ CSampleDLLApp& TheApp() {
 }
 
 void CSampleDLLApp::InitInstance() {
-  // The standard window classes register with the first dialog. The server
-  // name is the one this build's TCP/IP monitor sends its questions to.
-  window_ = std::make_unique<CSampleDLLDlg>(std::u16string(product::CurrentBuild().tcpIp.optionUiServer));
-  if (window_->Create(&EndSession)) hwnd_ = window_->Window();
+  // The standard window classes register with the first dialog. Each
+  // monitor of the build sends to its own server name; a user's session
+  // answers both.
+  const auto& build = product::CurrentBuild();
+  const std::array<std::u16string_view, kServers> names{build.tcpIp.optionUiServer, build.usb.optionUiServer};
+  for (std::size_t i = 0; i < kServers; ++i) {
+    if (i != 0 && names[i] == names[0]) continue;
+    windows_[i] = std::make_unique<CSampleDLLDlg>(std::u16string(names[i]));
+    if (windows_[i]->Create(&EndSession)) hwnds_[i] = windows_[i]->Window();
+  }
 }
 
 void CSampleDLLApp::EndSession() {
+  // The window that ended has cleared its handle; the loop ends with the last.
   CSampleDLLApp& app = TheApp();
-  app.window_.reset();
-  PostQuitMessage(0);
+  bool running = false;
+  for (std::size_t i = 0; i < kServers; ++i) {
+    auto& window = app.windows_[i];
+    if (window != nullptr && window->Window() == nullptr) {
+      window.reset();
+      app.hwnds_[i] = nullptr;
+    }
+    running = running || window != nullptr;
+  }
+  if (!running) PostQuitMessage(0);
 }
 
 int CSampleDLLApp::Run() {
   // Without a window no quit can ever come.
-  if (hwnd_ == nullptr) return -1;
+  if (std::none_of(hwnds_.begin(), hwnds_.end(), [](const auto& h) { return h.load() != nullptr; })) return -1;
   MSG message{};
   while (GetMessageW(&message, nullptr, 0, 0)) {
     TranslateMessage(&message);
     DispatchMessageW(&message);
   }
-  hwnd_ = nullptr;
-  // Deliveries still sent to the gone window are released now.
+  for (auto& h : hwnds_) h = nullptr;
+  // Deliveries still sent to the gone windows are released now.
   PeekMessageW(nullptr, nullptr, 0, 0, PM_NOREMOVE);
   return static_cast<int>(message.wParam);
 }
 
 void CSampleDLLApp::Shutdown() {
-  HWND window = hwnd_;
-  if (window != nullptr && IsWindow(window)) SendMessageW(window, WM_ENDSESSION, 1, 0);
+  for (auto& h : hwnds_) {
+    HWND window = h;
+    if (window != nullptr && IsWindow(window)) SendMessageW(window, WM_ENDSESSION, 1, 0);
+  }
 }
 
 void CSampleDLLApp::ExitInstance() {
-  hwnd_ = nullptr;
-  window_.reset();
+  for (std::size_t i = 0; i < kServers; ++i) {
+    hwnds_[i] = nullptr;
+    windows_[i].reset();
+  }
 }
 
 }  // namespace zk::optionui

@@ -3,11 +3,13 @@
 // server name (or --name) through the manager service and prints "ready" on
 // standard error once it serves.
 //
-//   zkquestionserver [--name NAME] [--answer N --after POLLS] [--log FILE]
+//   zkquestionserver [--name NAME] [--answer N --after POLLS] [--silent POLLS] [--log FILE]
 //
 // Show and withdraw are answered 0, 0. Polls are answered "not yet" until
 // POLLS polls of the shown question have come, then with answer N (1 Retry,
-// 0 Cancel, -1 Ignore); without --answer never. Every request is appended to
+// 0 Cancel, -1 Ignore); without --answer never. With --silent the first
+// POLLS polls of a shown question are closed without any reply, as by a
+// listener that cannot be reached; they count towards --after. Every request is appended to
 // FILE as one line: the command, the dialog kind, the IPv4 field and the
 // three texts (UTF-8, a line break in them as \n). Ends on SIGTERM or SIGINT.
 #include "platform/sync/event.h"
@@ -31,6 +33,7 @@ namespace {
 struct Script {
   std::optional<std::int32_t> answer;
   long after = 0;
+  long silent = 0;
   std::string logFile;
   std::mutex lock;
   long polls = 0;
@@ -55,12 +58,18 @@ void OnMessage(HANDLE server, HANDLE message, void* userData, const BYTE* payloa
   auto& script = *static_cast<Script*>(userData);
   zk::optui::OptUiReply reply;
   const auto request = zk::optui::DecodeRequest(std::span(payload, length));
+  bool replied = request.has_value();
   {
     std::lock_guard hold(script.lock);
     if (request) {
       if (request->command == zk::optui::RequestCommand::kShow) script.polls = 0;
-      if (request->command == zk::optui::RequestCommand::kPoll && script.answer && ++script.polls >= script.after) {
-        reply = {1, *script.answer};
+      if (request->command == zk::optui::RequestCommand::kPoll) {
+        ++script.polls;
+        if (script.polls <= script.silent) {
+          replied = false;
+        } else if (script.answer && script.polls >= script.after) {
+          reply = {1, *script.answer};
+        }
       }
       if (!script.logFile.empty()) {
         std::ofstream log(script.logFile, std::ios::app);
@@ -75,7 +84,7 @@ void OnMessage(HANDLE server, HANDLE message, void* userData, const BYTE* payloa
     }
   }
   const auto bytes = zk::optui::EncodeReply(reply);
-  if (request) RtouResponseMessage(server, message, bytes.data(), static_cast<DWORD>(bytes.size()));
+  if (replied) RtouResponseMessage(server, message, bytes.data(), static_cast<DWORD>(bytes.size()));
   RtouCloseMessage(server, message);
 }
 
@@ -92,10 +101,12 @@ int main(int argc, char** argv) {
       script.answer = static_cast<std::int32_t>(std::strtol(argv[++i], nullptr, 10));
     } else if (arg == "--after" && i + 1 < argc) {
       script.after = std::strtol(argv[++i], nullptr, 10);
+    } else if (arg == "--silent" && i + 1 < argc) {
+      script.silent = std::strtol(argv[++i], nullptr, 10);
     } else if (arg == "--log" && i + 1 < argc) {
       script.logFile = argv[++i];
     } else {
-      std::fprintf(stderr, "usage: zkquestionserver [--name NAME] [--answer N --after POLLS] [--log FILE]\n");
+      std::fprintf(stderr, "usage: zkquestionserver [--name NAME] [--answer N --after POLLS] [--silent POLLS] [--log FILE]\n");
       return 2;
     }
   }

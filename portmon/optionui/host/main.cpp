@@ -56,8 +56,9 @@ int main() {
     sigwait(&stopSignals, &signal);
     shutdown();
   });
-  std::fprintf(stderr, "listening as %s\n",
-               zk::text::Narrow(zk::product::CurrentBuild().tcpIp.optionUiServer).c_str());
+  const auto& build = zk::product::CurrentBuild();
+  std::fprintf(stderr, "listening as %s and %s\n", zk::text::Narrow(build.tcpIp.optionUiServer).c_str(),
+               zk::text::Narrow(build.usb.optionUiServer).c_str());
   std::fflush(stderr);
   const int code = exec();
   // The loop may also have ended on its own: release the waiter.

@@ -62,9 +62,12 @@ TEST_F(CardScenarioTest, CardsOnTheEmulatedPrinter) {
 
     SetOutsideScripts(row, LibraryName);
     std::remove(questionLog.c_str());
-    auto server = zk::test::StartServing(
-        ZK_QUESTION_SERVER_PATH, {"--log", questionLog, "--answer", std::to_string(row.answer), "--after", "1"}, "ready");
-    ASSERT_TRUE(server) << "the question server did not start";
+    auto server = row.listener ? zk::test::StartServing(ZK_QUESTION_SERVER_PATH,
+                                                        {"--log", questionLog, "--answer",
+                                                         std::to_string(row.answer), "--after", "1"},
+                                                        "ready")
+                               : std::nullopt;
+    ASSERT_TRUE(server || !row.listener) << "the question server did not start";
     spooler::ClearMonitorEvents();
 
     StreamBuilder stream;

@@ -17,6 +17,7 @@
 #include "portmon/monitor/card_print.h"
 #include "portmon/monitor/user_question.h"
 #include "printeraccess/netlib/request_messages.h"
+#include "product/product_build.h"
 #include "spoolstream/spool_record.h"
 #include "tests/portmon/monitor/parser_fixture.h"
 
@@ -38,6 +39,7 @@ struct CardScenario {
   std::function<void(emu::PrinterSetup&)> printer = {};  // beyond the defaults
   std::vector<std::pair<Outside, std::string>> scripts = {};  // answers of the outside libraries
   std::int32_t answer = optui::kAnswerCancel;  // the user's answer to any question
+  bool listener = true;                        // false: nobody answers, no listener runs
   // What must come of it.
   std::size_t sidesPrinted = 1;
   std::vector<std::string> questions = {};     // "kind=K status=... message=..." of each question shown
@@ -201,7 +203,7 @@ inline std::vector<CardScenario> CardScenarios() {
       {.name = "power_save_at_every_feed",
        .card = [](StreamBuilder& b) { b.Job(Job(16)).Plane(T::REC_PLANE_K).EndSide().EndJob(); },
        .printer = [](emu::PrinterSetup& s) {
-         for (std::uint32_t n = 1; n <= kMaxUnaskedCardRepeats; ++n) {
+         for (std::uint32_t n = 1; n <= 3; ++n) {
            s.conditions.push_back({static_cast<std::uint8_t>(DeviceCommand::kLoadCard), n, emu::condition::kPowerSave, 1});
          }
        },
@@ -209,6 +211,36 @@ inline std::vector<CardScenario> CardScenarios() {
        .questions = {"kind=0 status= message=その他のエラーです"},
        .portStatuses = {"8/1", "0/3"},
        .jobControls = {"DELETE", "SENT_TO_PRINTER"}},
+      // Nobody answers: three questions nobody saw, then the job ends with
+      // one offering Cancel only and is deleted.
+      {.name = "door_open_while_printing_no_listener",
+       .card = [](StreamBuilder& b) { b.Job(Job(16)).Plane(T::REC_PLANE_K).EndSide().EndJob(); },
+       .printer = [](emu::PrinterSetup& s) {
+         for (std::uint32_t n = 1; n <= 3; ++n) {
+           s.conditions.push_back({static_cast<std::uint8_t>(DeviceCommand::kPrintOnFilm), n, emu::condition::kDoorOpen, 1});
+         }
+       },
+       .listener = false,
+       .sidesPrinted = 0,
+       .portStatuses = {"7/1", "0/3", "7/1", "0/3", "7/1", "0/3", "8/1", "0/3"},
+       .jobControls = {"DELETE", "SENT_TO_PRINTER"}},
+      {.name = "lut_file_missing_no_listener",
+       .card = [](StreamBuilder& b) {
+         const auto report = FileError(static_cast<std::int32_t>(0xEFFFD000), u"C:\\LUT\\card.lut");
+         b.Job(Job(16)).Record(T::REC_FILE_ERROR, report).EndSide().EndJob();
+       },
+       .listener = false,
+       .sidesPrinted = 0,
+       .portStatuses = {"8/1", "0/3", "8/1", "0/3", "8/1", "0/3", "8/1", "0/3"},
+       .jobControls = {"DELETE", "SENT_TO_PRINTER"}},
+      // A printer that fails the identity test, answered Ignore: the whole
+      // card is printed on it all the same.
+      {.name = "identity_refused_ignored",
+       .card = [](StreamBuilder& b) { b.Job(Job(16)).Plane(T::REC_PLANE_K).EndSide().EndJob(); },
+       .printer = [](emu::PrinterSetup& s) { s.identity = product::CurrentBuild().monitorSettings.refusedIdentity; },
+       .answer = optui::kAnswerIgnore,
+       .questions = {"kind=1 " + status + "10002000 message=プリンタが見つかりません"},
+       .portStatuses = {"1/1", "0/3"}},
       {.name = "door_open_while_printing_retried",
        .card = [](StreamBuilder& b) { b.Job(Job(16)).Plane(T::REC_PLANE_K).EndSide().EndJob(); },
        .printer = At(DeviceCommand::kPrintOnFilm, emu::condition::kDoorOpen),

@@ -203,7 +203,10 @@ TEST_F(CommandLayerTest, GoAheadSilenceIsBoundedOnTheTestsClock) {
   ScopedClock scoped(clock);
   const std::uint64_t start = clock.TickMs();
   EXPECT_EQ(Connect(), GoAheadSilenceCode());
-  EXPECT_GE(clock.TickMs() - start, kGoAheadSilenceLimitMs);
+  // 300 s of silence, polled every 100 ms.
+  const std::uint64_t waited = clock.TickMs() - start;
+  EXPECT_GE(waited, 300'000u);
+  EXPECT_LT(waited, 300'100u);
 }
 
 TEST_F(CommandLayerTest, TheIdentityTestRefusesTheStoredValueOnly) {

@@ -56,8 +56,9 @@ class QuestionTest : public test::EmulatorTest {
     manager_.emplace(std::move(*manager));
   }
   // The scripted server: `answer` after `polls` polls, or never.
-  void StartServer(std::optional<int> answer, int polls = 1) {
-    std::vector<std::string> arguments{"--log", log_};
+  // `silent`: the first polls are closed without a reply.
+  void StartServer(std::optional<int> answer, int polls = 1, int silent = 0) {
+    std::vector<std::string> arguments{"--log", log_, "--silent", std::to_string(silent)};
     if (answer) {
       arguments.insert(arguments.end(), {"--answer", std::to_string(*answer), "--after", std::to_string(polls)});
     }
@@ -168,13 +169,13 @@ TEST_F(QuestionTest, CancelDeletesTheSpooledJobRetryAndIgnoreKeepIt) {
 }
 
 TEST_F(QuestionTest, NoListenerAnswersRetryAtOnceThenCancelsTheStep) {
-  // No manager service at all.
+  // No manager service at all: the third unanswered question is Cancel.
   FailingStep step;
-  for (unsigned i = 1; i <= kMaxUnansweredQuestions; ++i) {
+  for (unsigned i = 1; i <= 3; ++i) {
     spooler::ClearMonitorEvents();
     const std::int32_t answer = ReportError(port_, JobPhase::kCardFeed, C(0xFEFD2F00), step);
     std::vector<std::string> expected{SetPort(7, 1), SetPort(0, 3)};
-    if (i < kMaxUnansweredQuestions) {
+    if (i < 3) {
       EXPECT_EQ(answer, optui::kAnswerRetry) << i;
     } else {
       EXPECT_EQ(answer, optui::kAnswerCancel) << i;
@@ -225,6 +226,30 @@ TEST_F(QuestionTest, AListenerThatGoesAwayEndsTheQuestionAfterItsBound) {
   EXPECT_EQ(step.unanswered, 1u);
 }
 
+TEST_F(QuestionTest, FiftyPollRoundsWithoutTheListenerEndTheQuestionUnanswered) {
+  StartManager();
+  struct Case {
+    int silent;  // polls the listener leaves without a reply
+    std::int32_t answer;
+    unsigned unanswered;
+    std::size_t polls;
+  };
+  // 49 rounds without a reply and an answer at the 50th: the user's Cancel
+  // counts. 50 rounds without one: the question ends as an unanswered Retry.
+  for (const auto [silent, answer, unanswered, polls] :
+       {Case{49, optui::kAnswerCancel, 0, 50}, Case{50, optui::kAnswerRetry, 1, 50}}) {
+    StartServer(optui::kAnswerCancel, silent + 1, silent);
+    std::remove(log_.c_str());
+    FakeClock clock;
+    ScopedClock scoped(clock);
+    FailingStep step;
+    EXPECT_EQ(ReportError(port_, JobPhase::kPrinting, C(0xFEBD4E00), step), answer) << silent;
+    EXPECT_EQ(step.unanswered, unanswered) << silent;
+    EXPECT_EQ(Count("poll"), polls) << silent;
+    server_.reset();
+  }
+}
+
 TEST_F(QuestionTest, ARefusedIdentityIsAskedAboutAndIgnoreOrCancelDecides) {
   emu::PrinterOptions options;
   options.setup.identity = product::CurrentBuild().monitorSettings.refusedIdentity;
@@ -267,7 +292,14 @@ TEST_F(QuestionTest, AJobStartGivesUpAfterItsReconnects) {
   StartManager();
   StartServer(optui::kAnswerRetry, 1);
   EXPECT_FALSE(StartPrinterJob(port_));
-  EXPECT_EQ(Count("show"), kMaxReconnects + 1);
+  // Three reconnects: four connects, each asked about; the last question
+  // offers Cancel only, since no Retry follows it.
+  EXPECT_EQ(printer_->SessionsOpened(), 4u);
+  std::vector<std::string> kinds;
+  for (const auto& line : ServerLog()) {
+    if (line.rfind("show", 0) == 0) kinds.push_back(line.substr(5, 6));
+  }
+  EXPECT_EQ(kinds, (std::vector<std::string>{"kind=2", "kind=2", "kind=2", "kind=0"}));
   EXPECT_EQ(port_.connection, nullptr);
 }
 

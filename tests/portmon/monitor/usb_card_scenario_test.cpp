@@ -76,10 +76,13 @@ TEST_F(UsbCardScenarioTest, CardsOnTheEmulatedPrinterOverUsb) {
 
     SetOutsideScripts(row, LibraryName);
     std::remove(questionLog.c_str());
-    auto answering = zk::test::StartServing(
-        ZK_QUESTION_SERVER_PATH,
-        {"--name", server, "--log", questionLog, "--answer", std::to_string(row.answer), "--after", "1"}, "ready");
-    ASSERT_TRUE(answering) << "the question server did not start";
+    auto answering =
+        row.listener ? zk::test::StartServing(ZK_QUESTION_SERVER_PATH,
+                                              {"--name", server, "--log", questionLog, "--answer",
+                                               std::to_string(row.answer), "--after", "1"},
+                                              "ready")
+                     : std::nullopt;
+    ASSERT_TRUE(answering || !row.listener) << "the question server did not start";
     spooler::ClearMonitorEvents();
 
     StreamBuilder stream;
