@@ -10,6 +10,9 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <algorithm>
+#include <vector>
+
 namespace {
 
 using namespace zk::optionui;
@@ -71,6 +74,41 @@ TEST_F(HostTest, AStopRequestEndsTheHostAndItsRegistration) {
   const auto sent = zk::test::SendRequest(zk::test::Question(RequestCommand::kPoll, 1, kAddress, u"P"));
   EXPECT_FALSE(sent.ok);
   EXPECT_EQ(sent.code, zk::rt::kNotDelivered);
+}
+
+TEST_F(HostTest, BothMonitorsServerNamesReachTheHostAndEndWithIt) {
+  const auto& build = zk::product::CurrentBuild();
+  const std::u16string servers[] = {std::u16string(build.tcpIp.optionUiServer),
+                                    std::u16string(build.usb.optionUiServer)};
+  // The same address and printer line under each name: two questions, each
+  // kept by its own server.
+  auto question = zk::test::Question(RequestCommand::kShow, 1, 0, u"P");
+  for (const auto& server : servers) ASSERT_TRUE(zk::test::SendRequest(question, server).Reply());
+  const auto open = listener_.user->OpenDialogs();
+  ASSERT_EQ(open.size(), 2u);
+  ASSERT_TRUE(listener_.user->Press(open[0].handle, kCancelButton));
+  ASSERT_TRUE(listener_.user->Press(open[1].handle, kRetryButton));
+  // Each server hands back its own question's answer.
+  question.command = RequestCommand::kPoll;
+  std::vector<std::int32_t> answers;
+  for (const auto& server : servers) {
+    const auto reply = zk::test::SendRequest(question, server).Reply();
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(reply->answered, 1u);
+    answers.push_back(reply->answer);
+  }
+  std::sort(answers.begin(), answers.end());
+  EXPECT_EQ(answers, (std::vector<std::int32_t>{zk::optui::kAnswerCancel, zk::optui::kAnswerRetry}));
+
+  ASSERT_TRUE(listener_.session->Signal(SIGTERM));
+  const auto ended = listener_.session->Wait();
+  ASSERT_TRUE(ended);
+  EXPECT_EQ(ended->exitCode, 0);
+  for (const auto& server : servers) {
+    const auto sent = zk::test::SendRequest(question, server);
+    EXPECT_FALSE(sent.ok);
+    EXPECT_EQ(sent.code, zk::rt::kNotDelivered);
+  }
 }
 
 }  // namespace

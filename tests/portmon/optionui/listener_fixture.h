@@ -27,9 +27,9 @@ struct Sent {
   bool NoAnswer() const { return ok && reply.empty(); }
 };
 
-inline Sent SendPayload(const void* data, DWORD length) {
+inline Sent SendPayload(const void* data, DWORD length, const std::u16string& server = ListenerServer()) {
   Sent sent;
-  HANDLE session = RtouOpenSessionByAddrW(ListenerServer().c_str(), 1, nullptr, nullptr);
+  HANDLE session = RtouOpenSessionByAddrW(server.c_str(), 1, nullptr, nullptr);
   if (session == nullptr) {
     sent.code = RtouGetLastError();
     return sent;
@@ -44,9 +44,9 @@ inline Sent SendPayload(const void* data, DWORD length) {
   return sent;
 }
 
-inline Sent SendRequest(const optui::OptUiRequest& request) {
+inline Sent SendRequest(const optui::OptUiRequest& request, const std::u16string& server = ListenerServer()) {
   const auto bytes = optui::EncodeRequest(request);
-  return SendPayload(bytes.data(), static_cast<DWORD>(bytes.size()));
+  return SendPayload(bytes.data(), static_cast<DWORD>(bytes.size()), server);
 }
 
 inline optui::OptUiRequest Question(optui::RequestCommand command, std::int32_t kind, std::uint32_t ipv4,
