@@ -9,9 +9,10 @@
 // POLLS polls of the shown question have come, then with answer N (1 Retry,
 // 0 Cancel, -1 Ignore); without --answer never. With --silent the first
 // POLLS polls of a shown question are closed without any reply, as by a
-// listener that cannot be reached; they count towards --after. Every request is appended to
-// FILE as one line: the command, the dialog kind, the IPv4 field and the
-// three texts (UTF-8, a line break in them as \n). Ends on SIGTERM or SIGINT.
+// listener that cannot be reached; they count towards --after. Every
+// request is appended to FILE as one line: the command, the dialog kind, the
+// IPv4 field and the three texts (UTF-8, a line break in them as \n). Ends
+// on SIGTERM or SIGINT.
 #include "platform/sync/event.h"
 #include "platform/text/utf.h"
 #include "portmon/common/opt_ui_records.h"
