@@ -307,6 +307,7 @@ bool CardRun::EndCopy(std::int32_t answer, bool asked) {
     return false;
   }
   job_.cardOutcome = CardOutcome::kPrintAgain;
+  job_.repeatAnswered = asked;
   if (asked) {
     job_.unaskedRepeats = 0;
     return false;
