@@ -2,6 +2,7 @@
 // output, the throughput report, and what stops a job's writes.
 #include "tests/portmon/monitor/monitor_fixture.h"
 
+#include "tests/portmon/monitor/parser_fixture.h"
 #include "tests/printeraccess/netlib/emulator_fixture.h"
 
 #include "platform/clock/fake_clock.h"
@@ -159,8 +160,60 @@ TEST_F(DespoolTest, AFailingWritePortStopsTheJobAndEndDocPortStillRuns) {
   EXPECT_TRUE(HasEvent("StartDocPort job=" + std::to_string(job) + " ok=1"));
   EXPECT_TRUE(HasEvent("WritePort job=" + std::to_string(job) + " ok=0 error=13 at=0"));
   EXPECT_TRUE(HasEvent("WritePort job=" + std::to_string(job) + " calls=0 bytes=0"));
-  EXPECT_TRUE(HasEvent("EndDocPort job=" + std::to_string(job) + " ok=1"));
+  // The document still ends, and the job is not reported as sent.
+  EXPECT_TRUE(HasEvent("EndDocPort job=" + std::to_string(job) + " ok=0 error=13"));
+  EXPECT_FALSE(HasEvent("SetJobW job=" + std::to_string(job) + " command=SENT_TO_PRINTER"));
   EXPECT_TRUE(spooler::JobSpoolFile(job));  // kept by its printer
+}
+
+// A job the monitor cannot print ends as failed: the spooler sees the
+// failed write or document end, the job is not reported as sent, nothing is
+// printed and the card's temporary files are gone.
+TEST_F(DespoolTest, AJobThatCannotBePrintedFailsVisiblyAndLeavesNoFiles) {
+  using T = spool::SpoolRecordType;
+  std::string problem;
+  const auto emulated = zk::test::StartSettingsPrinter({}, problem);
+  ASSERT_TRUE(emulated) << problem;
+  PortProperty printerPort;
+  printerPort.SetPortType(static_cast<std::uint32_t>(PortType::kPrinter));
+  printerPort.SetIpv4(0x7F000001);
+  ASSERT_EQ(AddPort(u"ZKPRN1", printerPort), ERROR_SUCCESS);
+  AddPrinterOn(u"ZKPRN1");
+  spooler::SetDespoolOptions({.chunkSize = 4096});
+  const auto plane = [](StreamBuilder b) { return b.Plane(T::REC_PLANE_K).EndSide().EndJob().Bytes(); };
+  auto cutInsidePlane = plane(StreamBuilder().Job(16));
+  cutInsidePlane.resize(cutInsidePlane.size() / 2);
+  struct Case {
+    const char* name;
+    std::vector<std::uint8_t> stream;
+    const char* writeFailure;  // the refused write, or null when every write went through
+  };
+  const Case cases[] = {
+      {"4294967295 copies", plane(StreamBuilder().Job(16, 0xFFFFFFFFu)), "ok=0 error=13 at=0"},
+      {"a plane of 687,905 bytes",
+       StreamBuilder().Job(16).Unchecked(T::REC_PLANE_K, 687'905).EndSide().EndJob().Bytes(), "ok=0 error=13 at=0"},
+      {"a stream cut inside a plane", cutInsidePlane, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    spooler::ClearMonitorEvents();
+    const DWORD job = PrintJob(std::string(c.stream.begin(), c.stream.end()));
+    const std::string id = std::to_string(job);
+    if (c.writeFailure != nullptr) {
+      EXPECT_TRUE(HasEvent("WritePort job=" + id + " " + c.writeFailure));
+    } else {
+      EXPECT_FALSE(HasEvent("WritePort job=" + id + " ok=0"));
+    }
+    EXPECT_TRUE(HasEvent("EndDocPort job=" + id + " ok=0 error=13"));
+    EXPECT_FALSE(HasEvent("SetJobW job=" + id + " command=SENT_TO_PRINTER"));
+    EXPECT_TRUE(emulated->State().PrintedSides().empty());
+    std::vector<std::string> cardFiles;
+    for (const auto& e : fs::recursive_directory_iterator(sysroot_.Path())) {
+      const std::string name = e.path().filename().string();
+      if (name.ends_with(".TMP")) cardFiles.push_back(name);
+    }
+    EXPECT_EQ(cardFiles, std::vector<std::string>{});
+  }
 }
 
 TEST_F(DespoolTest, FileOutputSwitchedOffFailsTheStartAndLeavesNothingOpen) {
