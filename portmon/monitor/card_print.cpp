@@ -209,10 +209,13 @@ ResultCode CardRun::WaitCardReady() {
 ResultCode CardRun::FinishSide(bool eject) {
   const PrinterLink& c = link_;
   if (!eject) return Repeat([&] { return CmdRetransferAndTurn(c); });
-  ResultCode result = Repeat([&] { return CmdRetransferAndEject(c); });
-  if (result == 0) result = Repeat([&] { return CmdTestUnitReady(c); });
-  if (result == kNoCardOrTrayOpenCode || result == kRibbonUsedUpCode || result == kFilmUsedUpCode) return 0;
-  return result;
+  // The eject's own failure is asked about: the card may still be inside.
+  // Only the readiness check after it may say that the card is out and the
+  // ribbon or film has just run out.
+  if (const ResultCode ejected = Repeat([&] { return CmdRetransferAndEject(c); }); ejected != 0) return ejected;
+  const ResultCode ready = Repeat([&] { return CmdTestUnitReady(c); });
+  if (ready == kNoCardOrTrayOpenCode || ready == kRibbonUsedUpCode || ready == kFilmUsedUpCode) return 0;
+  return ready;
 }
 
 ResultCode CardRun::TurnCard() {
