@@ -375,8 +375,10 @@ bool CardRun::Print() {
     const std::int32_t answer = ReportFileError(*this, *set);
     return EndCopy(answer, true);
   }
-  if (backFirst == kSideModeTwo && needed != 0) MoveEncodingRecords(back, front);
   CardRecordSet& first = backFirst == kSideModeTwo ? back : front;
+  // The card is encoded once, after its first side: with the records of
+  // both sides.
+  if (twoSets && needed != 0) MoveEncodingRecords(first, backFirst == kSideModeTwo ? front : back);
   if (backFirst == kSideModeFrontOnlyOfTwo) sideMode = kSideModeTwo;
 
   const bool firstPrinted = sideMode != kSideModeNone && backFirst != kSideModeFrontOnlyOfTwo &&

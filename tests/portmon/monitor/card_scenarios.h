@@ -136,6 +136,22 @@ inline std::vector<CardScenario> CardScenarios() {
          EXPECT_EQ(sides[0].planes.begin()->second.front(), 0x20);  // the back's plane went first
        },
        .tracks = {"2:2468"}},
+      // Back first: the back's own stripe stays beside the one moved from the front.
+      {.name = "back_first_keeps_the_backs_stripe",
+       .card = [](StreamBuilder& b) {
+         b.Job(Job(32, 2, 0x1000)).Plane(T::REC_PLANE_K).Data(T::REC_MAG_TRACK2, "2468").EndSide()
+             .Plane(T::REC_PLANE_K, 0x20).Data(T::REC_MAG_TRACK1, "BACK1").EndSide().EndJob();
+       },
+       .sidesPrinted = 2,
+       .tracks = {"1:BACK1", "2:2468"}},
+      // Stripe data sent with the back page is written too.
+      {.name = "stripe_on_the_back_page",
+       .card = [](StreamBuilder& b) {
+         b.Job(Job(32, 2)).Plane(T::REC_PLANE_K).EndSide().Plane(T::REC_PLANE_K, 0x20).Data(T::REC_MAG_TRACK3, "1357")
+             .EndSide().EndJob();
+       },
+       .sidesPrinted = 2,
+       .tracks = {"3:1357"}},
       {.name = "contactless_contact_magnetic",
        .card = [](StreamBuilder& b) {
          b.Job(Job(16, 2, 0, 1, 0x30)).Plane(T::REC_PLANE_K).Data(T::REC_CONTACT_IC, "CONTACT")

@@ -288,11 +288,18 @@ TEST_F(ParserTest, EncodingRecordsMoveAndABlankBlackPlaneIsMade) {
   front[S::kTrack2] = {1, 2, 3};
   front[S::kContactlessIc] = {4};
   front[S::kPlaneY] = {5};
+  front[S::kTrack1] = {9};
+  back[S::kTrack1] = {6};  // the back's own records stay
+  back[S::kMagJis] = {7};
   MoveEncodingRecords(back, front);
   EXPECT_TRUE(front[S::kTrack2].empty());
   EXPECT_TRUE(front[S::kContactlessIc].empty());
+  EXPECT_TRUE(front[S::kTrack1].empty());
   EXPECT_EQ(front[S::kPlaneY], std::vector<std::uint8_t>{5});
   EXPECT_EQ(back[S::kTrack2], (std::vector<std::uint8_t>{1, 2, 3}));
+  EXPECT_EQ(back[S::kContactlessIc], std::vector<std::uint8_t>{4});
+  EXPECT_EQ(back[S::kTrack1], std::vector<std::uint8_t>{6});
+  EXPECT_EQ(back[S::kMagJis], std::vector<std::uint8_t>{7});
   ASSERT_TRUE(AllocEmptyBlackPlane(back));
   EXPECT_TRUE(back[S::kTrack2].empty());
   ASSERT_EQ(back[S::kPlaneK].size(), 687'924u);
