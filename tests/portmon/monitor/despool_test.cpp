@@ -75,6 +75,9 @@ TEST_F(DespoolTest, AFilePortJobIsWrittenToANewFileNamedByTheLocalTime) {
 
   EXPECT_FALSE(fs::exists(out / "elsewhere.txt"));
   EXPECT_EQ(ReadAll(out / "ZOZ20130305-090702-1.PRN"), first);
+  // The job's data is for its owner only.
+  EXPECT_EQ(fs::status(out / "ZOZ20130305-090702-1.PRN").permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write);
   EXPECT_EQ(ReadAll(out / "ZOZ20130305-090702-2.PRN"), "second job");
   // A printer that does not keep printed jobs loses them once sent.
   EXPECT_FALSE(spooler::JobSpoolFile(job));

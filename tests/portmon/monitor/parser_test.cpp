@@ -4,7 +4,13 @@
 #include "platform/sysroot/sysroot.h"
 #include "portmon/monitor/monitor_build.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <fstream>
+#include <future>
 
 namespace zk::portmon::test {
 namespace {
@@ -258,10 +264,25 @@ TEST_F(ParserTest, TheTemporaryFolderIsPrivateAndStaleFilesAreSwept) {
   EXPECT_EQ(std::filesystem::status(host).permissions() & std::filesystem::perms::all,
             std::filesystem::perms::owner_all);
   std::ofstream(host / "TKW10PM_005A.TMP") << "stale";
+  // Leftovers that are no regular file of ours are not opened for reading
+  // nor followed: a FIFO would block the sweep for good.
+  const auto fifo = host / "TKW10PM_006A.TMP";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const auto outside = sysroot::HostPath(u"C:\\keep.txt");
+  std::ofstream(*outside) << "not ours";
+  std::filesystem::create_symlink(*outside, host / "TKW10PM_007A.TMP");
   JobState job;
   ASSERT_TRUE(StartParserJob(job));  // holds 001A/001B
-  SweepStaleTempFiles();
+  auto sweep = std::async(std::launch::async, [] { SweepStaleTempFiles(); });
+  if (sweep.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
+    ADD_FAILURE() << "the sweep blocked on the FIFO";
+    ::close(::open(fifo.c_str(), O_WRONLY | O_NONBLOCK));  // lets it go
+  }
+  sweep.wait();
   EXPECT_FALSE(std::filesystem::exists(host / "TKW10PM_005A.TMP"));
+  EXPECT_TRUE(std::filesystem::exists(*outside));
+  std::filesystem::remove(fifo);
+  std::filesystem::remove(host / "TKW10PM_007A.TMP");
   EXPECT_TRUE(std::filesystem::exists(*sysroot::HostPath(job.files.a.path)));
   EXPECT_EQ(std::filesystem::status(*sysroot::HostPath(job.files.a.path)).permissions() &
                 std::filesystem::perms::all,
