@@ -54,6 +54,23 @@ class DespoolTest : public MonitorTest {
 
   static std::vector<std::string> Events() { return spooler::ReadMonitorEvents(); }
 
+  // The printer on a printer port to an emulated printer, so that the job
+  // start succeeds; null when the emulator does not start.
+  std::unique_ptr<emu::NetworkPrinter> PrinterOnEmulatedPort(DWORD attributes = PRINTER_ATTRIBUTE_LOCAL) {
+    std::string problem;
+    auto emulated = zk::test::StartSettingsPrinter({}, problem);
+    if (!emulated) {
+      ADD_FAILURE() << problem;
+      return nullptr;
+    }
+    PortProperty printerPort;
+    printerPort.SetPortType(static_cast<std::uint32_t>(PortType::kPrinter));
+    printerPort.SetIpv4(0x7F000001);
+    EXPECT_EQ(AddPort(u"ZKPRN1", printerPort), ERROR_SUCCESS);
+    AddPrinterOn(u"ZKPRN1", attributes);
+    return emulated;
+  }
+
   static bool HasEvent(const std::string& start) {
     const auto events = Events();
     return std::any_of(events.begin(), events.end(), [&](const std::string& e) { return e.starts_with(start); });
@@ -149,14 +166,8 @@ TEST_F(DespoolTest, AJobDeletedMeanwhileStopsItsWritesAndStillEndsTheDocument) {
 TEST_F(DespoolTest, AFailingWritePortStopsTheJobAndEndDocPortStillRuns) {
   // A printer port starts its job on the printer: an emulated one here, so
   // that the start succeeds and the write is what fails.
-  std::string problem;
-  const auto emulated = zk::test::StartSettingsPrinter({}, problem);
-  ASSERT_TRUE(emulated) << problem;
-  PortProperty printerPort;
-  printerPort.SetPortType(static_cast<std::uint32_t>(PortType::kPrinter));
-  printerPort.SetIpv4(0x7F000001);
-  ASSERT_EQ(AddPort(u"ZKPRN1", printerPort), ERROR_SUCCESS);
-  AddPrinterOn(u"ZKPRN1", PRINTER_ATTRIBUTE_LOCAL | PRINTER_ATTRIBUTE_KEEPPRINTEDJOBS);
+  const auto emulated = PrinterOnEmulatedPort(PRINTER_ATTRIBUTE_LOCAL | PRINTER_ATTRIBUTE_KEEPPRINTEDJOBS);
+  ASSERT_TRUE(emulated);
   spooler::SetDespoolOptions({.chunkSize = 100});
   // Not a job-start record first: the parser refuses the very first write.
   const DWORD job = PrintJob(std::string(1000, '\x7f'));
@@ -174,14 +185,8 @@ TEST_F(DespoolTest, AFailingWritePortStopsTheJobAndEndDocPortStillRuns) {
 // printed and the card's temporary files are gone.
 TEST_F(DespoolTest, AJobThatCannotBePrintedFailsVisiblyAndLeavesNoFiles) {
   using T = spool::SpoolRecordType;
-  std::string problem;
-  const auto emulated = zk::test::StartSettingsPrinter({}, problem);
-  ASSERT_TRUE(emulated) << problem;
-  PortProperty printerPort;
-  printerPort.SetPortType(static_cast<std::uint32_t>(PortType::kPrinter));
-  printerPort.SetIpv4(0x7F000001);
-  ASSERT_EQ(AddPort(u"ZKPRN1", printerPort), ERROR_SUCCESS);
-  AddPrinterOn(u"ZKPRN1");
+  const auto emulated = PrinterOnEmulatedPort();
+  ASSERT_TRUE(emulated);
   spooler::SetDespoolOptions({.chunkSize = 4096});
   const auto plane = [](StreamBuilder b) { return b.Plane(T::REC_PLANE_K).EndSide().EndJob().Bytes(); };
   auto cutInsidePlane = plane(StreamBuilder().Job(16));
