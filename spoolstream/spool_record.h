@@ -216,6 +216,10 @@ inline constexpr std::uint8_t kSideModeReverseBeforeEject = 0x01;
 inline constexpr std::uint32_t kJobFlagTurnOverAfterLoad = 0x1;
 inline constexpr std::uint32_t kJobFlagBackSideFirst = 0x1000;
 
+// The copies a job may ask for: the driver's range.
+inline constexpr std::uint32_t kMinJobCopies = 1;
+inline constexpr std::uint32_t kMaxJobCopies = 999;
+
 struct JobParameters {
   static constexpr std::size_t kCopiesOffset = 0;
   static constexpr std::size_t kSideModeOffset = 4;

@@ -209,10 +209,13 @@ ResultCode CardRun::WaitCardReady() {
 ResultCode CardRun::FinishSide(bool eject) {
   const PrinterLink& c = link_;
   if (!eject) return Repeat([&] { return CmdRetransferAndTurn(c); });
-  ResultCode result = Repeat([&] { return CmdRetransferAndEject(c); });
-  if (result == 0) result = Repeat([&] { return CmdTestUnitReady(c); });
-  if (result == kNoCardOrTrayOpenCode || result == kRibbonUsedUpCode || result == kFilmUsedUpCode) return 0;
-  return result;
+  // The eject's own failure is asked about: the card may still be inside.
+  // Only the readiness check after it may say that the card is out and the
+  // ribbon or film has just run out.
+  if (const ResultCode ejected = Repeat([&] { return CmdRetransferAndEject(c); }); ejected != 0) return ejected;
+  const ResultCode ready = Repeat([&] { return CmdTestUnitReady(c); });
+  if (ready == kNoCardOrTrayOpenCode || ready == kRibbonUsedUpCode || ready == kFilmUsedUpCode) return 0;
+  return ready;
 }
 
 ResultCode CardRun::TurnCard() {
@@ -307,6 +310,7 @@ bool CardRun::EndCopy(std::int32_t answer, bool asked) {
     return false;
   }
   job_.cardOutcome = CardOutcome::kPrintAgain;
+  job_.repeatAnswered = asked;
   if (asked) {
     job_.unaskedRepeats = 0;
     return false;
@@ -371,8 +375,10 @@ bool CardRun::Print() {
     const StepEnd reported = ReportFileError(*this, *set);
     return EndCopy(reported.answer, reported.asked);
   }
-  if (backFirst == kSideModeTwo && needed != 0) MoveEncodingRecords(back, front);
   CardRecordSet& first = backFirst == kSideModeTwo ? back : front;
+  // The card is encoded once, after its first side: with the records of
+  // both sides.
+  if (twoSets && needed != 0) MoveEncodingRecords(first, backFirst == kSideModeTwo ? front : back);
   if (backFirst == kSideModeFrontOnlyOfTwo) sideMode = kSideModeTwo;
 
   const bool firstPrinted = sideMode != kSideModeNone && backFirst != kSideModeFrontOnlyOfTwo &&

@@ -123,7 +123,7 @@ void MoveEncodingRecords(CardRecordSet& to, CardRecordSet& from) {
   for (const CardSlot slot : {CardSlot::kContactIc, CardSlot::kContactlessIc, CardSlot::kMagJis, CardSlot::kTrack1,
                               CardSlot::kTrack2, CardSlot::kTrack3, CardSlot::kTrack1Seven, CardSlot::kTrack3Seven,
                               CardSlot::kTrack1Long, CardSlot::kTrack3Six}) {
-    to[slot] = std::move(from[slot]);
+    if (to[slot].empty()) to[slot] = std::move(from[slot]);
     from[slot].clear();
   }
 }

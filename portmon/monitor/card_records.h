@@ -41,7 +41,9 @@ struct CardRecordSet {
 // plane not of 687,904 bytes, a data record longer than any plane).
 bool ReadSideRecords(JobState& job, CardRecordSet& set);
 void FreeSideRecords(CardRecordSet& set);
-// Moves the IC and magnetic slots (types 32, 33, 64-71) from `from` to `to`.
+// Moves the IC and magnetic records (types 32, 33, 64-71) from `from` to
+// `to`, leaving those slots of `from` empty; a record `to` has of its own
+// stays.
 void MoveEncodingRecords(CardRecordSet& to, CardRecordSet& from);
 // Clears the set and puts a blank black plane (header and 687,904 zero
 // bytes) into its black slot.

@@ -76,7 +76,7 @@ int CreateOutputFile(const PortProperty& property) {
       SetLastError(ERROR_PATH_NOT_FOUND);
       return -1;
     }
-    const int fd = ::open(host->c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    const int fd = ::open(host->c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd >= 0) return fd;
     if (errno != EEXIST) {
       SetLastError(Win32ErrorOf(errno));

@@ -3,6 +3,7 @@
 // scanner's place and the card's panel and encoder needs.
 #pragma once
 
+#include "platform/win32/types.h"
 #include "portmon/monitor/temp_files.h"
 #include "spoolstream/spool_record.h"
 
@@ -66,6 +67,11 @@ struct JobState {
   std::uint32_t encoders = 0;
   // Whole-card repeats in a row that nobody was asked about.
   std::uint32_t unaskedRepeats = 0;
+  // The card's last print-again came from a user's answer.
+  bool repeatAnswered = false;
+  // Why the job failed on its own (0: it did not); a job the user ended is
+  // deleted by the question instead.
+  DWORD failure = 0;
 };
 
 }  // namespace zk::portmon

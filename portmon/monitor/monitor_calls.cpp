@@ -106,6 +106,7 @@ BOOL EndJob(PortRecord& port) {
   if ((port.flags & kDocumentActive) == 0) return Fail(ERROR_INVALID_PARAMETER);
   BOOL result = TRUE;
   DWORD error = ERROR_SUCCESS;
+  bool sent = true;
   if (port.documentPortType == static_cast<std::uint32_t>(PortType::kFile)) {
     if (!port.outputOpen || port.outputFd < 0) {
       result = FALSE;
@@ -117,9 +118,14 @@ BOOL EndJob(PortRecord& port) {
     port.outputFd = -1;
     port.outputOpen = false;
   } else if (port.documentPortType == static_cast<std::uint32_t>(PortType::kPrinter)) {
-    EndPrinterJob(port);
+    // A job that failed was not sent: the spooler keeps it as failed.
+    if (const DWORD failure = EndPrinterJob(port); failure != ERROR_SUCCESS) {
+      result = FALSE;
+      error = failure;
+      sent = false;
+    }
   }
-  if (port.printer != nullptr) {
+  if (port.printer != nullptr && sent) {
     HANDLE token = RevertToPrinterSelf();
     SetJobW(port.printer, port.jobId, 0, nullptr, JOB_CONTROL_SENT_TO_PRINTER);
     if (token != nullptr) ImpersonatePrinterClient(token);

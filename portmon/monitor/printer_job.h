@@ -19,8 +19,9 @@ inline constexpr std::u16string_view kNoUserName = u"No name";
 // StartDocPort of a printer port; FALSE with the last error set when the
 // document is not to be printed.
 BOOL StartPrinterJob(PortRecord& port);
-// EndDocPort of a printer port.
-void EndPrinterJob(PortRecord& port);
+// EndDocPort of a printer port: the error that failed the job, 0 when it
+// did not fail.
+DWORD EndPrinterJob(PortRecord& port);
 
 // What both builds share: the names the printer is told of (into the port
 // record), the refusal of a document, and TEST UNIT READY's look at a

@@ -14,6 +14,7 @@ using spool::SpoolRecordType;
 struct SideEnd {
   std::size_t consumed;  // bytes up to and including the end record's header
   SpoolRecordType type;
+  bool refused = false;  // a record of a length its type does not allow
 };
 
 void CountRecord(JobState& job, SpoolRecordType type) {
@@ -58,6 +59,13 @@ std::optional<SideEnd> Scan(JobState& job, std::span<const std::uint8_t> bytes) 
     if (header.type == SpoolRecordType::REC_END_OF_SIDE || header.type == SpoolRecordType::REC_END_OF_JOB) {
       return SideEnd{at, header.type};
     }
+    // A length its type does not allow would shift every later record: the
+    // card cannot be told apart from what follows. Empty records are skipped
+    // when the side is read back.
+    const auto* info = spool::FindSpoolRecordType(header.type);
+    if (info != nullptr && header.payloadLength != 0 && !info->payload.Allows(header.payloadLength)) {
+      return SideEnd{at, header.type, true};
+    }
     CountRecord(job, header.type);
     job.payloadToSkip = header.payloadLength;
   }
@@ -70,23 +78,32 @@ bool IsEndOfJobRecord(std::span<const std::uint8_t> rest) {
          SpoolRecordType::REC_END_OF_JOB;
 }
 
-// Prints every copy of the completed card.
+// Prints every copy of the completed card. A copy the user asked to print
+// again may repeat as often as the user says; repeats nobody answered are
+// bounded per copy and fail the job.
 bool PrintCopies(JobState& job, CardSequence& sequence) {
-  int repeats = 0;
+  int unanswered = 0;
   for (std::uint32_t printed = 0; printed < job.jobParameters.copies;) {
     job.cardOutcome = CardOutcome::kNone;
+    job.repeatAnswered = false;
     if (sequence.PrintCard(job)) {
       ++printed;
+      unanswered = 0;
       continue;
     }
-    if (job.cardOutcome == CardOutcome::kPrintAgain && repeats < kMaxWholeCardRepeats) {
-      ++repeats;
-      continue;
-    }
-    if (GetLastError() == ERROR_SUCCESS) SetLastError(ERROR_PRINT_CANCELLED);
+    if (job.cardOutcome != CardOutcome::kPrintAgain) return false;
+    if (job.repeatAnswered) continue;
+    if (unanswered++ < kMaxWholeCardRepeats) continue;
+    SetLastError(ERROR_NOT_READY);
     return false;
   }
   return true;
+}
+
+bool StoppedInsideARecord(const JobState& job) {
+  if (job.state == ParserState::kCollectingJobHeader) return true;
+  return (job.state == ParserState::kFront || job.state == ParserState::kBack) &&
+         (job.received != 0 || job.payloadToSkip != 0);
 }
 
 }  // namespace
@@ -98,17 +115,22 @@ bool StartParserJob(JobState& job) {
   return CreateTempFiles(job.files);
 }
 
-void EndParserJob(JobState& job) {
+DWORD EndParserJob(JobState& job) {
+  if (job.failure == ERROR_SUCCESS && StoppedInsideARecord(job)) job.failure = ERROR_INVALID_DATA;
   CloseTempFiles(job.files);
   DeleteTempFiles(job.files);
   job.state = ParserState::kNoJob;
+  return job.failure;
 }
 
 bool ParseSpoolData(JobState& job, CardSequence& sequence, std::span<const std::uint8_t> bytes, DWORD& written) {
   written = 0;
   std::size_t at = 0;
-  auto fail = [&](DWORD error) {
+  // `jobFails`: false when the job already ended, or the user ended it (the
+  // question deleted it).
+  auto fail = [&](DWORD error, bool jobFails = true) {
     const DWORD kept = GetLastError() != ERROR_SUCCESS ? GetLastError() : error;
+    if (jobFails && job.failure == ERROR_SUCCESS) job.failure = kept;
     job.state = ParserState::kEnded;
     CloseTempFiles(job.files);
     DeleteTempFiles(job.files);
@@ -123,7 +145,7 @@ bool ParseSpoolData(JobState& job, CardSequence& sequence, std::span<const std::
   };
   SetLastError(ERROR_SUCCESS);
 
-  if (job.state == ParserState::kNoJob || job.state == ParserState::kEnded) return fail(ERROR_PRINT_CANCELLED);
+  if (job.state == ParserState::kNoJob || job.state == ParserState::kEnded) return fail(ERROR_PRINT_CANCELLED, false);
   if (job.state == ParserState::kFirstRecord) {
     if (!spool::StartsWithJobHeader(bytes).value_or(false)) return fail(ERROR_INVALID_DATA);
     job.state = ParserState::kCollectingJobHeader;
@@ -142,6 +164,8 @@ bool ParseSpoolData(JobState& job, CardSequence& sequence, std::span<const std::
         std::span(job.jobHeaderBytes).subspan<spool::kSpoolRecordHeaderSize, spool::kJobParametersSize>());
     job.effectiveSideMode = static_cast<std::uint8_t>(job.jobParameters.sideMode & ~spool::kSideModeReverseBeforeEject);
     job.state = ParserState::kJobHeaderComplete;
+    const std::uint32_t copies = job.jobParameters.copies;
+    if (copies < spool::kMinJobCopies || copies > spool::kMaxJobCopies) return fail(ERROR_INVALID_DATA);
   }
   if (job.state == ParserState::kJobHeaderComplete) {
     job.state = ParserState::kNeedFiles;
@@ -159,6 +183,7 @@ bool ParseSpoolData(JobState& job, CardSequence& sequence, std::span<const std::
       const auto rest = bytes.subspan(at);
       const TempFile& file = job.state == ParserState::kFront ? job.files.a : job.files.b;
       const auto end = Scan(job, rest);
+      if (end && end->refused) return fail(ERROR_INVALID_DATA);
       if (!end) {
         if (!WriteTempFile(file, rest)) return fail(ERROR_WRITE_FAULT);
         written = static_cast<DWORD>(bytes.size());
@@ -183,7 +208,7 @@ bool ParseSpoolData(JobState& job, CardSequence& sequence, std::span<const std::
     }
     if (job.state == ParserState::kCardComplete) {
       if (!CloseTempFiles(job.files)) return fail(ERROR_INVALID_HANDLE);
-      if (!PrintCopies(job, sequence)) return fail(ERROR_PRINT_CANCELLED);
+      if (!PrintCopies(job, sequence)) return fail(ERROR_PRINT_CANCELLED, job.cardOutcome != CardOutcome::kEndJob);
       const auto rest = bytes.subspan(at);
       if (endOfJob || IsEndOfJobRecord(rest)) {
         if (!endOfJob) at += rest.size();

@@ -56,9 +56,9 @@ BOOL StartPrinterJob(PortRecord& port) {
   return TRUE;
 }
 
-void EndPrinterJob(PortRecord& port) {
+DWORD EndPrinterJob(PortRecord& port) {
   CloseConnection(port.connection);
-  EndParserJob(port.job);
+  return EndParserJob(port.job);
 }
 
 bool PrinterConditionChanged(PortRecord& port, ResultCode code) {

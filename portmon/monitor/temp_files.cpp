@@ -183,8 +183,11 @@ void SweepStaleTempFiles() {
   for (const auto& entry : fs::directory_iterator(*host, error)) {
     const std::string name = entry.path().filename().string();
     if (!name.starts_with(prefix) || !name.ends_with(".TMP")) continue;
-    posix::UniqueFd fd(::open(entry.path().c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
-    if (!fd || ::flock(fd.Get(), LOCK_EX | LOCK_NB) != 0) continue;  // held by a running job
+    // Never blocks on a FIFO or follows a link: only our own regular files go.
+    posix::UniqueFd fd(::open(entry.path().c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    struct stat status {};
+    if (!fd || ::fstat(fd.Get(), &status) != 0 || !S_ISREG(status.st_mode)) continue;
+    if (::flock(fd.Get(), LOCK_EX | LOCK_NB) != 0) continue;  // held by a running job
     ::unlink(entry.path().c_str());
   }
 }

@@ -51,7 +51,8 @@ bool DeleteTempFiles(TempFiles& files);
 // Writes all bytes; false with the last error set.
 bool WriteTempFile(const TempFile& file, std::span<const std::uint8_t> bytes);
 
-// Deletes files of the folder that look like ours and that no one holds.
+// Deletes regular files of the folder that look like ours and that no one
+// holds; anything else there is left alone.
 void SweepStaleTempFiles();
 
 }  // namespace zk::portmon

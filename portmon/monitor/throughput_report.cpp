@@ -2,6 +2,7 @@
 
 #include "platform/spooler/monitor_calls.h"
 #include "platform/text/utf.h"
+#include "portmon/monitor/system_modal_box.h"
 #include "portmon/monitor/version_code.h"
 
 #include <cstdio>
@@ -33,9 +34,8 @@ DWORD ShowSessionMessage(std::u16string_view text) {
                     MB_SYSTEMMODAL, 0xFFFFFFFFu, &response, FALSE);
   };
   if (ReducedVersionCode() <= kVersionWindows2000) {
-    // No session list before XP: the console's session only.
-    send(WTS_CURRENT_SESSION);
-    return response;
+    // No sessions to send to before XP: a box of its own on the desktop.
+    return static_cast<DWORD>(ShowOwnerlessBox(text, title, MB_SYSTEMMODAL));
   }
   WTS_SESSION_INFOW* sessions = nullptr;
   DWORD count = 0;

@@ -15,8 +15,9 @@ inline constexpr std::u16string_view kThroughputTitle = u"QL-ZOZ Print Throuput"
 std::u16string ThroughputText(std::u16string_view printer, std::u16string_view document, std::uint32_t bytes,
                               std::uint32_t elapsedMs);
 
-// Shows the text to the active sessions (MessageBox-style on systems whose
-// version code is at most 103: to the current session); the last response.
+// Shows the text to the active sessions; on systems whose version code is
+// at most 103 in a system-modal message box, waiting for its button. The
+// last response.
 DWORD ShowSessionMessage(std::u16string_view text);
 
 }  // namespace zk::portmon

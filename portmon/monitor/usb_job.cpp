@@ -63,9 +63,9 @@ BOOL StartPrinterJob(PortRecord& port) {
   return TRUE;
 }
 
-void EndPrinterJob(PortRecord& port) {
+DWORD EndPrinterJob(PortRecord& port) {
   ClearJobInfo(port);
-  EndParserJob(port.job);
+  return EndParserJob(port.job);
 }
 
 bool PrinterConditionChanged(PortRecord& port, ResultCode code) { return UnitConditionChanged(port, code); }

@@ -138,6 +138,22 @@ inline std::vector<CardScenario> CardScenarios() {
          EXPECT_EQ(sides[0].planes.begin()->second.front(), 0x20);  // the back's plane went first
        },
        .tracks = {"2:2468"}},
+      // Back first: the back's own stripe stays beside the one moved from the front.
+      {.name = "back_first_keeps_the_backs_stripe",
+       .card = [](StreamBuilder& b) {
+         b.Job(Job(32, 2, 0x1000)).Plane(T::REC_PLANE_K).Data(T::REC_MAG_TRACK2, "2468").EndSide()
+             .Plane(T::REC_PLANE_K, 0x20).Data(T::REC_MAG_TRACK1, "BACK1").EndSide().EndJob();
+       },
+       .sidesPrinted = 2,
+       .tracks = {"1:BACK1", "2:2468"}},
+      // Stripe data sent with the back page is written too.
+      {.name = "stripe_on_the_back_page",
+       .card = [](StreamBuilder& b) {
+         b.Job(Job(32, 2)).Plane(T::REC_PLANE_K).EndSide().Plane(T::REC_PLANE_K, 0x20).Data(T::REC_MAG_TRACK3, "1357")
+             .EndSide().EndJob();
+       },
+       .sidesPrinted = 2,
+       .tracks = {"3:1357"}},
       {.name = "contactless_contact_magnetic",
        .card = [](StreamBuilder& b) {
          b.Job(Job(16, 2, 0, 1, 0x30)).Plane(T::REC_PLANE_K).Data(T::REC_CONTACT_IC, "CONTACT")
@@ -247,6 +263,23 @@ inline std::vector<CardScenario> CardScenarios() {
        .answer = optui::kAnswerRetry,
        .questions = {"kind=1 " + status + "0102D100 message=プリンタドアが開いています"},
        .portStatuses = {"7/1", "0/3"}},
+      // The ribbon runs out at the first copy's eject: that is asked about,
+      // the copy printed again, and three cards come out.
+      {.name = "ribbon_out_at_eject_asked",
+       .card = [](StreamBuilder& b) { b.Job(Job(16, 0, 0, 3)).Plane(T::REC_PLANE_K).EndSide().EndJob(); },
+       .printer = At(DeviceCommand::kPrintOnCard, emu::condition::kRibbonOut),
+       .answer = optui::kAnswerRetry,
+       .sidesPrinted = 3,
+       .questions = {"kind=-1 " + status + "0142B200 message=インクリボンが終了しました"},
+       .portStatuses = {"6/1", "0/3"}},
+      // Ribbon out in the readiness check after the eject (the 4th): the card
+      // is out and done, nothing is asked.
+      {.name = "ribbon_out_after_eject_done",
+       .card = [](StreamBuilder& b) { b.Job(Job(16)).Plane(T::REC_PLANE_K).EndSide().EndJob(); },
+       .printer = [](emu::PrinterSetup& s) {
+         s.conditions.push_back({static_cast<std::uint8_t>(DeviceCommand::kTestUnitReady), 4,
+                                 emu::condition::kRibbonOut, 1});
+       }},
       // Ignore counts the copy as printed: the film print is not tried again.
       {.name = "ribbon_out_ignored",
        .card = [](StreamBuilder& b) { b.Job(Job(16)).Plane(T::REC_PLANE_K).EndSide().EndJob(); },

@@ -2,6 +2,7 @@
 // output, the throughput report, and what stops a job's writes.
 #include "tests/portmon/monitor/monitor_fixture.h"
 
+#include "tests/portmon/monitor/parser_fixture.h"
 #include "tests/printeraccess/netlib/emulator_fixture.h"
 
 #include "platform/clock/fake_clock.h"
@@ -53,6 +54,23 @@ class DespoolTest : public MonitorTest {
 
   static std::vector<std::string> Events() { return spooler::ReadMonitorEvents(); }
 
+  // The printer on a printer port to an emulated printer, so that the job
+  // start succeeds; null when the emulator does not start.
+  std::unique_ptr<emu::NetworkPrinter> PrinterOnEmulatedPort(DWORD attributes = PRINTER_ATTRIBUTE_LOCAL) {
+    std::string problem;
+    auto emulated = zk::test::StartSettingsPrinter({}, problem);
+    if (!emulated) {
+      ADD_FAILURE() << problem;
+      return nullptr;
+    }
+    PortProperty printerPort;
+    printerPort.SetPortType(static_cast<std::uint32_t>(PortType::kPrinter));
+    printerPort.SetIpv4(0x7F000001);
+    EXPECT_EQ(AddPort(u"ZKPRN1", printerPort), ERROR_SUCCESS);
+    AddPrinterOn(u"ZKPRN1", attributes);
+    return emulated;
+  }
+
   static bool HasEvent(const std::string& start) {
     const auto events = Events();
     return std::any_of(events.begin(), events.end(), [&](const std::string& e) { return e.starts_with(start); });
@@ -74,6 +92,9 @@ TEST_F(DespoolTest, AFilePortJobIsWrittenToANewFileNamedByTheLocalTime) {
 
   EXPECT_FALSE(fs::exists(out / "elsewhere.txt"));
   EXPECT_EQ(ReadAll(out / "ZOZ20130305-090702-1.PRN"), first);
+  // The job's data is for its owner only.
+  EXPECT_EQ(fs::status(out / "ZOZ20130305-090702-1.PRN").permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write);
   EXPECT_EQ(ReadAll(out / "ZOZ20130305-090702-2.PRN"), "second job");
   // A printer that does not keep printed jobs loses them once sent.
   EXPECT_FALSE(spooler::JobSpoolFile(job));
@@ -145,22 +166,62 @@ TEST_F(DespoolTest, AJobDeletedMeanwhileStopsItsWritesAndStillEndsTheDocument) {
 TEST_F(DespoolTest, AFailingWritePortStopsTheJobAndEndDocPortStillRuns) {
   // A printer port starts its job on the printer: an emulated one here, so
   // that the start succeeds and the write is what fails.
-  std::string problem;
-  const auto emulated = zk::test::StartSettingsPrinter({}, problem);
-  ASSERT_TRUE(emulated) << problem;
-  PortProperty printerPort;
-  printerPort.SetPortType(static_cast<std::uint32_t>(PortType::kPrinter));
-  printerPort.SetIpv4(0x7F000001);
-  ASSERT_EQ(AddPort(u"ZKPRN1", printerPort), ERROR_SUCCESS);
-  AddPrinterOn(u"ZKPRN1", PRINTER_ATTRIBUTE_LOCAL | PRINTER_ATTRIBUTE_KEEPPRINTEDJOBS);
+  const auto emulated = PrinterOnEmulatedPort(PRINTER_ATTRIBUTE_LOCAL | PRINTER_ATTRIBUTE_KEEPPRINTEDJOBS);
+  ASSERT_TRUE(emulated);
   spooler::SetDespoolOptions({.chunkSize = 100});
   // Not a job-start record first: the parser refuses the very first write.
   const DWORD job = PrintJob(std::string(1000, '\x7f'));
   EXPECT_TRUE(HasEvent("StartDocPort job=" + std::to_string(job) + " ok=1"));
   EXPECT_TRUE(HasEvent("WritePort job=" + std::to_string(job) + " ok=0 error=13 at=0"));
   EXPECT_TRUE(HasEvent("WritePort job=" + std::to_string(job) + " calls=0 bytes=0"));
-  EXPECT_TRUE(HasEvent("EndDocPort job=" + std::to_string(job) + " ok=1"));
+  // The document still ends, and the job is not reported as sent.
+  EXPECT_TRUE(HasEvent("EndDocPort job=" + std::to_string(job) + " ok=0 error=13"));
+  EXPECT_FALSE(HasEvent("SetJobW job=" + std::to_string(job) + " command=SENT_TO_PRINTER"));
   EXPECT_TRUE(spooler::JobSpoolFile(job));  // kept by its printer
+}
+
+// A job the monitor cannot print ends as failed: the spooler sees the
+// failed write or document end, the job is not reported as sent, nothing is
+// printed and the card's temporary files are gone.
+TEST_F(DespoolTest, AJobThatCannotBePrintedFailsVisiblyAndLeavesNoFiles) {
+  using T = spool::SpoolRecordType;
+  const auto emulated = PrinterOnEmulatedPort();
+  ASSERT_TRUE(emulated);
+  spooler::SetDespoolOptions({.chunkSize = 4096});
+  const auto plane = [](StreamBuilder b) { return b.Plane(T::REC_PLANE_K).EndSide().EndJob().Bytes(); };
+  auto cutInsidePlane = plane(StreamBuilder().Job(16));
+  cutInsidePlane.resize(cutInsidePlane.size() / 2);
+  struct Case {
+    const char* name;
+    std::vector<std::uint8_t> stream;
+    const char* writeFailure;  // the refused write, or null when every write went through
+  };
+  const Case cases[] = {
+      {"4294967295 copies", plane(StreamBuilder().Job(16, 0xFFFFFFFFu)), "ok=0 error=13 at=0"},
+      {"a plane of 687,905 bytes",
+       StreamBuilder().Job(16).Unchecked(T::REC_PLANE_K, 687'905).EndSide().EndJob().Bytes(), "ok=0 error=13 at=0"},
+      {"a stream cut inside a plane", cutInsidePlane, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    spooler::ClearMonitorEvents();
+    const DWORD job = PrintJob(std::string(c.stream.begin(), c.stream.end()));
+    const std::string id = std::to_string(job);
+    if (c.writeFailure != nullptr) {
+      EXPECT_TRUE(HasEvent("WritePort job=" + id + " " + c.writeFailure));
+    } else {
+      EXPECT_FALSE(HasEvent("WritePort job=" + id + " ok=0"));
+    }
+    EXPECT_TRUE(HasEvent("EndDocPort job=" + id + " ok=0 error=13"));
+    EXPECT_FALSE(HasEvent("SetJobW job=" + id + " command=SENT_TO_PRINTER"));
+    EXPECT_TRUE(emulated->State().PrintedSides().empty());
+    std::vector<std::string> cardFiles;
+    for (const auto& e : fs::recursive_directory_iterator(sysroot_.Path())) {
+      const std::string name = e.path().filename().string();
+      if (name.ends_with(".TMP")) cardFiles.push_back(name);
+    }
+    EXPECT_EQ(cardFiles, std::vector<std::string>{});
+  }
 }
 
 TEST_F(DespoolTest, FileOutputSwitchedOffFailsTheStartAndLeavesNothingOpen) {

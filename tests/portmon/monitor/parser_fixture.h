@@ -37,14 +37,22 @@ class RecordingSequence final : public CardSequence {
  public:
   int failuresLeft = 0;
   CardOutcome failure = CardOutcome::kPrintAgain;
+  bool failureAnswered = false;  // a print-again the user chose
+  // Failures before each copy in turn (beyond them, failuresLeft).
+  std::vector<int> failuresBeforeCopy;
   int calls = 0;
   std::vector<PrintedCard> cards;
 
   bool PrintCard(JobState& job) override {
     ++calls;
+    if (failuresLeft == 0 && cards.size() < failuresBeforeCopy.size() && failuresBeforeCopy[cards.size()] > 0) {
+      failuresLeft = failuresBeforeCopy[cards.size()];
+      failuresBeforeCopy[cards.size()] = 0;
+    }
     if (failuresLeft > 0) {
       --failuresLeft;
       job.cardOutcome = failure;
+      job.repeatAnswered = failureAnswered;
       SetLastError(ERROR_PRINT_CANCELLED);
       return false;
     }
@@ -129,6 +137,13 @@ class StreamBuilder {
   }
   StreamBuilder& EndJob() {
     writer_.WriteEndOfJob();
+    return *this;
+  }
+  // A record of any length, as a faulty writer would make it.
+  StreamBuilder& Unchecked(SpoolRecordType type, std::uint32_t length) {
+    const auto header = spool::EncodeSpoolRecordHeader({.type = type, .payloadLength = length});
+    bytes_.insert(bytes_.end(), header.begin(), header.end());
+    bytes_.resize(bytes_.size() + length, 0x40);
     return *this;
   }
   StreamBuilder& Raw(std::span<const std::uint8_t> bytes) {

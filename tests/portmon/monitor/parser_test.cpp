@@ -4,7 +4,13 @@
 #include "platform/sysroot/sysroot.h"
 #include "portmon/monitor/monitor_build.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <fstream>
+#include <future>
 
 namespace zk::portmon::test {
 namespace {
@@ -25,7 +31,19 @@ struct Scenario {
   bool ok = true;
   int calls = 0;
   std::vector<PrintedCard> cards;  // front, back, frontEnded, sideMode, panels, encoders (fileA, copies unchecked)
+  DWORD error = ERROR_SUCCESS;     // of the refused write, when one is
+  std::vector<int> failuresBeforeCopy = {};
+  bool answered = false;  // the failures are print-agains the user chose
 };
+
+std::vector<std::uint8_t> WithCopies(std::uint32_t copies) {
+  return StreamBuilder().Job(kOne, copies).Plane(T::REC_PLANE_K).EndSide().EndJob().Bytes();
+}
+
+// A one-sided card whose record `type` carries `length` payload bytes.
+std::vector<std::uint8_t> WithRecordOfLength(T type, std::uint32_t length) {
+  return StreamBuilder().Job(kOne).Plane(T::REC_PLANE_Y).Unchecked(type, length).EndSide().EndJob().Bytes();
+}
 
 std::vector<std::uint8_t> OneSided(std::uint32_t copies = 1) {
   return StreamBuilder()
@@ -82,8 +100,37 @@ TEST_F(ParserTest, Scenarios) {
        {}, false, 0, {}},
       {"a bad first byte of a short first write", StreamBuilder().Job(kOne).EndSide().EndJob().Bytes(), {0}, 0, {},
        false, 0, {}},
-      {"no copies", StreamBuilder().Job(kOne, 0).Plane(T::REC_PLANE_K).EndSide().EndJob().Bytes(), {1 << 30}, 0, {},
-       true, 0, {}},
+      // Copies outside the driver's 1..999 are refused before anything prints.
+      {"no copies", WithCopies(0), {1 << 30}, 0, {}, false, 0, {}, ERROR_INVALID_DATA},
+      {"1000 copies", WithCopies(1000), {1 << 30}, 0, {}, false, 0, {}, ERROR_INVALID_DATA},
+      {"4294967295 copies", WithCopies(0xFFFFFFFFu), {1 << 30}, 0, {}, false, 0, {}, ERROR_INVALID_DATA},
+      {"copies asked in a job start split over writes", WithCopies(1000), {3, 30, 1 << 30}, 0, {}, false, 0, {},
+       ERROR_INVALID_DATA},
+      // A record of a length its type does not allow fails the job: nothing
+      // after it can be placed.
+      {"a plane one byte long", WithRecordOfLength(T::REC_PLANE_K, 687'905), {1 << 30}, 0, {}, false, 0, {},
+       ERROR_INVALID_DATA},
+      {"a truncated plane", WithRecordOfLength(T::REC_PLANE_M, 1000), {4096}, 0, {}, false, 0, {}, ERROR_INVALID_DATA},
+      {"a truncated back plane", StreamBuilder().Job(kBoth).EndSide().Unchecked(T::REC_PLANE_K, 687'903).EndSide()
+                                     .EndJob().Bytes(),
+       {1 << 30}, 0, {}, false, 0, {}, ERROR_INVALID_DATA},
+      {"data longer than a plane", WithRecordOfLength(T::REC_MAG_TRACK1, 687'905), {1 << 30}, 0, {}, false, 0, {},
+       ERROR_INVALID_DATA},
+      {"printer settings not in whole items", WithRecordOfLength(T::REC_PRINTER_SETTINGS, 7), {1 << 30}, 0, {},
+       false, 0, {}, ERROR_INVALID_DATA},
+      {"a file-error report of another size", WithRecordOfLength(T::REC_FILE_ERROR, 1027), {1 << 30}, 0, {}, false,
+       0, {}, ERROR_INVALID_DATA},
+      // An empty record is skipped when the side is read back.
+      {"an empty plane record", WithRecordOfLength(T::REC_PLANE_K, 0), {1 << 30}, 0, {}, true, 1,
+       {{{S::kPlaneY}, {}, true, kOne, kPanelColour | kPanelBlack, 0, 0}}},
+      // Print-agains nobody answered: 10 per copy, the 11th fails the job.
+      {"ten unanswered repeats", OneSided(), {1 << 30}, 10, CardOutcome::kPrintAgain, true, 11, {kOneSidedCard}},
+      {"the eleventh unanswered repeat", OneSided(), {1 << 30}, 11, CardOutcome::kPrintAgain, false, 11, {},
+       ERROR_NOT_READY},
+      {"unanswered repeats count per copy", OneSided(3), {1 << 30}, 0, CardOutcome::kPrintAgain, true, 3 + 8 + 9 + 10,
+       {kOneSidedCard, kOneSidedCard, kOneSidedCard}, ERROR_SUCCESS, {8, 9, 10}},
+      {"repeats the user answered are not bounded", OneSided(2), {1 << 30}, 0, CardOutcome::kPrintAgain, true,
+       2 + 30 + 30, {kOneSidedCard, kOneSidedCard}, ERROR_SUCCESS, {30, 30}, true},
       {"two cards", StreamBuilder().Job(kOne).Plane(T::REC_PLANE_K).EndSide().Data(T::REC_MAG_JIS).Plane(T::REC_PLANE_Y)
                         .EndSide().EndJob().Bytes(),
        {1 << 30}, 0, {}, true, 2,
@@ -100,6 +147,8 @@ TEST_F(ParserTest, Scenarios) {
     RecordingSequence sequence;
     sequence.failuresLeft = s.failures;
     sequence.failure = s.failure;
+    sequence.failureAnswered = s.answered;
+    sequence.failuresBeforeCopy = s.failuresBeforeCopy;
     std::vector<std::size_t> chunks = s.chunks;
     std::vector<std::uint8_t> stream = s.stream;
     if (chunks == std::vector<std::size_t>{0}) {
@@ -125,6 +174,9 @@ TEST_F(ParserTest, Scenarios) {
     if (s.ok) {
       EXPECT_EQ(result.consumed, stream.size());
     } else {
+      if (s.error != ERROR_SUCCESS) {
+        EXPECT_EQ(result.error, s.error);
+      }
       // Once failed, every later write fails too.
       DWORD written = 7;
       const std::uint8_t more[20] = {};
@@ -132,7 +184,40 @@ TEST_F(ParserTest, Scenarios) {
       EXPECT_EQ(written, 0u);
       EXPECT_EQ(TempFolderFiles(), std::vector<std::string>{});
     }
-    EndParserJob(job);
+    // The failure the document's end reports, so the job is not taken as sent.
+    const bool userEnded = s.failures > 0 && s.failure == CardOutcome::kEndJob;  // the question deleted the job
+    EXPECT_EQ(EndParserJob(job), s.ok || userEnded ? ERROR_SUCCESS : result.error);
+    EXPECT_EQ(TempFolderFiles(), std::vector<std::string>{});
+  }
+}
+
+TEST_F(ParserTest, AStreamThatStopsInsideARecordFailsTheJobAtItsEnd) {
+  const auto whole = OneSided();
+  const std::size_t jobStart = kJobHeaderRecordSize;
+  const std::size_t firstRecord = jobStart + 20 + 4;  // the track record
+  struct Case {
+    const char* name;
+    std::size_t length;
+    DWORD failure;
+  };
+  const Case cases[] = {
+      {"nothing", 0, ERROR_SUCCESS},
+      {"inside the job start", 10, ERROR_INVALID_DATA},
+      {"after the job start", jobStart, ERROR_SUCCESS},
+      {"inside a record's header", jobStart + 7, ERROR_INVALID_DATA},
+      {"inside a record's payload", jobStart + 22, ERROR_INVALID_DATA},
+      {"between records", firstRecord, ERROR_SUCCESS},
+      {"inside a plane", firstRecord + 500 + 100'000, ERROR_INVALID_DATA},
+      {"after the card's end of side", whole.size() - 20, ERROR_SUCCESS},
+      {"the whole job", whole.size(), ERROR_SUCCESS},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    JobState job;
+    ASSERT_TRUE(StartParserJob(job));
+    RecordingSequence sequence;
+    EXPECT_TRUE(Feed(job, sequence, std::span(whole).first(c.length), {4096}).ok);
+    EXPECT_EQ(EndParserJob(job), c.failure);
     EXPECT_EQ(TempFolderFiles(), std::vector<std::string>{});
   }
 }
@@ -179,10 +264,25 @@ TEST_F(ParserTest, TheTemporaryFolderIsPrivateAndStaleFilesAreSwept) {
   EXPECT_EQ(std::filesystem::status(host).permissions() & std::filesystem::perms::all,
             std::filesystem::perms::owner_all);
   std::ofstream(host / "TKW10PM_005A.TMP") << "stale";
+  // Leftovers that are no regular file of ours are not opened for reading
+  // nor followed: a FIFO would block the sweep for good.
+  const auto fifo = host / "TKW10PM_006A.TMP";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const auto outside = sysroot::HostPath(u"C:\\keep.txt");
+  std::ofstream(*outside) << "not ours";
+  std::filesystem::create_symlink(*outside, host / "TKW10PM_007A.TMP");
   JobState job;
   ASSERT_TRUE(StartParserJob(job));  // holds 001A/001B
-  SweepStaleTempFiles();
+  auto sweep = std::async(std::launch::async, [] { SweepStaleTempFiles(); });
+  if (sweep.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
+    ADD_FAILURE() << "the sweep blocked on the FIFO";
+    ::close(::open(fifo.c_str(), O_WRONLY | O_NONBLOCK));  // lets it go
+  }
+  sweep.wait();
   EXPECT_FALSE(std::filesystem::exists(host / "TKW10PM_005A.TMP"));
+  EXPECT_TRUE(std::filesystem::exists(*outside));
+  std::filesystem::remove(fifo);
+  std::filesystem::remove(host / "TKW10PM_007A.TMP");
   EXPECT_TRUE(std::filesystem::exists(*sysroot::HostPath(job.files.a.path)));
   EXPECT_EQ(std::filesystem::status(*sysroot::HostPath(job.files.a.path)).permissions() &
                 std::filesystem::perms::all,
@@ -209,11 +309,18 @@ TEST_F(ParserTest, EncodingRecordsMoveAndABlankBlackPlaneIsMade) {
   front[S::kTrack2] = {1, 2, 3};
   front[S::kContactlessIc] = {4};
   front[S::kPlaneY] = {5};
+  front[S::kTrack1] = {9};
+  back[S::kTrack1] = {6};  // the back's own records stay
+  back[S::kMagJis] = {7};
   MoveEncodingRecords(back, front);
   EXPECT_TRUE(front[S::kTrack2].empty());
   EXPECT_TRUE(front[S::kContactlessIc].empty());
+  EXPECT_TRUE(front[S::kTrack1].empty());
   EXPECT_EQ(front[S::kPlaneY], std::vector<std::uint8_t>{5});
   EXPECT_EQ(back[S::kTrack2], (std::vector<std::uint8_t>{1, 2, 3}));
+  EXPECT_EQ(back[S::kContactlessIc], std::vector<std::uint8_t>{4});
+  EXPECT_EQ(back[S::kTrack1], std::vector<std::uint8_t>{6});
+  EXPECT_EQ(back[S::kMagJis], std::vector<std::uint8_t>{7});
   ASSERT_TRUE(AllocEmptyBlackPlane(back));
   EXPECT_TRUE(back[S::kTrack2].empty());
   ASSERT_EQ(back[S::kPlaneK].size(), 687'924u);
