@@ -443,7 +443,7 @@ std::uint32_t PrinterState::DiagnosticRuns() const {
 
 std::uint32_t PrinterState::SenseLocked() const {
   if (conditionCommandsLeft_ != 0) return conditionSense_;
-  if (setup_.doorOpen) return kDoorOpenSense;
+  if (setup_.doorOpen) return condition::kDoorOpen;
   if (setup_.condition == printer::kConditionError) return setup_.errorSense;
   return 0;
 }

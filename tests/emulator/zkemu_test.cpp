@@ -109,9 +109,10 @@ TEST_F(ZkemuTest, RunsSeveralPrintersFromAStartUpFile) {
     std::uint32_t requestId = 0;
     ASSERT_EQ(net::CheckReply(connection, &errorWord, &requestId, &kind, body.data(), &length, 30'000), kNetSuccess);
     EXPECT_EQ(requestId, host);
-    // Door open: condition 255 and its sense; the K ribbon.
+    // Door open: condition 255 and the door's sense (02/D1/00, the one the
+    // error tables know); the K ribbon.
     EXPECT_EQ(std::vector<std::uint8_t>(body.begin(), body.begin() + length),
-              (std::vector<std::uint8_t>{1, 6, 4, 255, 0x02, 0x3A, 0x02, 0, 13, 2, 1, 3}));
+              (std::vector<std::uint8_t>{1, 6, 4, 255, 0x02, 0xD1, 0x00, 0, 13, 2, 1, 3}));
     EXPECT_EQ(net::Close(connection, &error), kNetSuccess);
   }
   EXPECT_EQ(emulator->Terminate(), 0);
