@@ -30,6 +30,7 @@ enum class ItemClass { kSetting, kProperty, kStatus };
 enum class SettingSet { kCurrent, kSaved };
 
 // Senses the printer answers with.
+inline constexpr std::uint32_t kSenseInvalidCommand = 0x052000;    // illegal request, unknown command
 inline constexpr std::uint32_t kSenseInvalidField = 0x052400;      // illegal request, invalid field
 inline constexpr std::uint32_t kSenseInvalidParameter = 0x052600;  // invalid field in parameter list
 inline constexpr std::uint32_t kSenseNoCard = 0x023A00;           // medium not present
