@@ -2,23 +2,18 @@
 // takes and completes reaches the command log and its file, as the network
 // front's messages do, without the command's data.
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <sys/un.h>
 
-#include <cstring>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "emulator/usb_printer.h"
 #include "platform/posix/unique_fd.h"
+#include "tests/emulator/usb_layer_client.h"
 #include "tests/support/temp_sysroot.h"
 
 namespace zk::emu {
 namespace {
-
-namespace wire = usb::wire;
 
 class UsbPrinterTest : public test::TempSysrootTest {
  protected:
@@ -31,41 +26,8 @@ class UsbPrinterTest : public test::TempSysrootTest {
     std::string problem;
     printer_ = UsbPrinter::Start(std::move(options), problem);
     ASSERT_TRUE(printer_) << problem;
-    layer_.Reset(::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0));
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    const std::string path = (sysroot_.Path() / "usb.sock").string();
-    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
-    ASSERT_EQ(::connect(layer_.Get(), reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-  }
-
-  // Sends one execute and returns its completion (after its acceptance).
-  std::optional<wire::Done> Run(std::vector<std::uint8_t> cdb, std::vector<std::uint8_t> dataOut, std::uint32_t id,
-                                std::uint32_t dataIn = 0) {
-    wire::Message m{.type = wire::Type::kExecute, .id = id};
-    m.execute.cdbLength = static_cast<std::uint8_t>(cdb.size());
-    std::copy(cdb.begin(), cdb.end(), m.execute.cdb.begin());
-    m.execute.senseLength = 18;
-    if (!dataOut.empty()) {
-      m.execute.flags = usb::kFlagDataOut;
-      m.execute.dataLength = static_cast<std::uint32_t>(dataOut.size());
-    } else {
-      m.execute.dataLength = dataIn;
-    }
-    m.execute.dataOut = std::move(dataOut);
-    const auto packet = wire::Encode(m);
-    if (::send(layer_.Get(), packet.data(), packet.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(packet.size())) {
-      return std::nullopt;
-    }
-    std::vector<std::uint8_t> buffer(wire::kMaxMessage);
-    for (;;) {
-      pollfd fd{layer_.Get(), POLLIN, 0};
-      if (::poll(&fd, 1, 10'000) != 1) return std::nullopt;  // a bound for a broken test
-      const ssize_t got = ::recv(layer_.Get(), buffer.data(), buffer.size(), 0);
-      if (got <= 0) return std::nullopt;
-      const auto reply = wire::Decode(std::span(buffer).first(static_cast<std::size_t>(got)));
-      if (reply && reply->type == wire::Type::kDone && reply->id == id) return reply->done;
-    }
+    layer_ = test::ConnectUsbLayer(sysroot_.Path() / "usb.sock");
+    ASSERT_TRUE(layer_);
   }
 
   std::unique_ptr<UsbPrinter> printer_;
@@ -75,9 +37,9 @@ class UsbPrinterTest : public test::TempSysrootTest {
 TEST_F(UsbPrinterTest, CommandsAndTheirCompletionsAreLoggedWithoutTheirData) {
   ASSERT_TRUE(printer_->WaitForConnections(1));
   // TEST UNIT READY with the door open; a WRITE BUFFER of key material.
-  ASSERT_TRUE(Run({0x00, 0, 0, 0, 0, 0}, {}, 7));
+  ASSERT_TRUE(test::RunUsbCommand(layer_.Get(), {0x00, 0, 0, 0, 0, 0}, {}, 7));
   const std::vector<std::uint8_t> secret{'s', 'e', 'c', 'r', 'e', 't', 0x5A, 0xA5};
-  ASSERT_TRUE(Run({0x3B, 0x02, 0x70, 0, 0, 0, 0, 0, 8, 0}, secret, 8));
+  ASSERT_TRUE(test::RunUsbCommand(layer_.Get(), {0x3B, 0x02, 0x70, 0, 0, 0, 0, 0, 8, 0}, secret, 8));
   printer_->Stop();
 
   const auto entries = printer_->Log().Entries();

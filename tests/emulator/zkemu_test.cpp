@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/net/net_settings.h"
+#include "platform/usbdev/usb_wire.h"
 #include "printeraccess/netlib/message.h"
 #include "printeraccess/netlib/printer_record.h"
 #include "printeraccess/common/printer_items.h"
@@ -15,6 +16,7 @@
 #include "printeraccess/netlib/requests.h"
 #include "printeraccess/netlib/session.h"
 #include "tests/printeraccess/netlib/emulator_fixture.h"
+#include "tests/emulator/usb_layer_client.h"
 #include "tests/emulator/zkemu_process.h"
 #include "tests/support/child_process.h"
 #include "tests/support/temp_sysroot.h"
@@ -79,6 +81,25 @@ TEST_F(ZkemuTest, ServesASessionLogsItAndStopsOnSigterm) {
     EXPECT_EQ(line.back(), '}');
     EXPECT_EQ(line.find("secret"), std::string::npos);
   }
+}
+
+TEST_F(ZkemuTest, LogsTheUsbCommandsBesideTheNetworkMessages) {
+  const auto log = sysroot_.Path() / "zkemu.log";
+  auto emulator = test::ZkemuProcess::Start({"--usb", "1", "--log", log.string()});
+  ASSERT_TRUE(emulator);
+  const auto layer = test::ConnectUsbLayer(usb::wire::SocketPath());
+  ASSERT_TRUE(layer);
+  ASSERT_TRUE(test::RunUsbCommand(layer.Get(), {0x12, 0, 0, 0, 96, 0}, {}, 0x51, 96));  // INQUIRY
+  EXPECT_EQ(emulator->Terminate(), 0);
+  std::ifstream in(log);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_NE(lines[0].find(R"("dir":"in","transport":"usb","opcode":"0x12","length":0,"request_id":"0x00000051")"),
+            std::string::npos)
+      << lines[0];
+  EXPECT_NE(lines[1].find(R"("dir":"out","transport":"usb","opcode":"0x12","length":96)"), std::string::npos)
+      << lines[1];
 }
 
 TEST_F(ZkemuTest, RunsSeveralPrintersFromAStartUpFile) {
