@@ -63,8 +63,14 @@ std::vector<std::uint8_t> NextRecord(std::span<const std::uint8_t>& rest) {
   return record;
 }
 
+// A record's payload; none for an absent record.
+std::span<const std::uint8_t> PayloadOf(const std::vector<std::uint8_t>& record) {
+  if (record.empty()) return {};
+  return std::span(record).subspan(zk::spool::kSpoolRecordHeaderSize);
+}
+
 std::string_view TextOf(const std::vector<std::uint8_t>& record) {
-  const auto payload = std::span(record).subspan(zk::spool::kSpoolRecordHeaderSize);
+  const auto payload = PayloadOf(record);
   return {reinterpret_cast<const char*>(payload.data()), payload.size()};
 }
 
@@ -94,8 +100,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     __builtin_trap();  // the printer in this process must take a session
   }
   {
-    (void)CmdSendSettingItems(connection, std::span(settings).subspan(zk::spool::kSpoolRecordHeaderSize),
-                              (pick & 0x01) != 0 && !settings.empty());
+    (void)CmdSendSettingItems(connection, PayloadOf(settings), (pick & 0x01) != 0 && !settings.empty());
     if ((pick & 0x02) != 0 && !jis.empty()) (void)CmdWriteJisMagnetic(connection, TextOf(jis));
     // Each track's record of one of its kinds, or none.
     static constexpr std::array<std::array<std::uint8_t, 3>, 3> kCodes{{{166, 167, 168}, {180, 180, 180},

@@ -14,6 +14,8 @@
 namespace {
 
 using namespace zk::net;
+using zk::kNetSuccess;
+using zk::NetResult;
 
 void CheckList(void** list) {
   std::uint32_t size = 0;
