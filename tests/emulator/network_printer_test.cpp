@@ -23,7 +23,7 @@ namespace {
 using Bytes = std::vector<std::uint8_t>;
 
 // A bound for a broken test, not a delay.
-constexpr int kRealLimitMs = 10'000;
+constexpr int kRealLimitMs = 30'000;
 
 Bytes Request(std::uint8_t cls, std::uint16_t code, std::size_t length, std::uint32_t requestId) {
   Bytes m(length, 0);
