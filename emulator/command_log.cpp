@@ -6,12 +6,18 @@ namespace zk::emu {
 
 std::string ToJson(const LogEntry& e) {
   char head[200];
-  std::snprintf(head, sizeof head,
-                "{\"dir\":\"%s\",\"transport\":\"%s\",\"class\":\"0x%02X\",\"code\":%u,\"length\":%zu,"
-                "\"declared\":%llu,\"request_id\":\"0x%08X\"",
-                e.direction == LogEntry::Direction::kIn ? "in" : "out",
-                e.transport == LogEntry::Transport::kTcp ? "tcp" : "udp", unsigned{e.messageClass},
-                unsigned{e.code}, e.length, static_cast<unsigned long long>(e.declared), e.requestId);
+  if (e.transport == LogEntry::Transport::kUsb) {
+    std::snprintf(head, sizeof head,
+                  "{\"dir\":\"%s\",\"transport\":\"usb\",\"opcode\":\"0x%02X\",\"length\":%zu,\"request_id\":\"0x%08X\"",
+                  e.direction == LogEntry::Direction::kIn ? "in" : "out", unsigned{e.code}, e.length, e.requestId);
+  } else {
+    std::snprintf(head, sizeof head,
+                  "{\"dir\":\"%s\",\"transport\":\"%s\",\"class\":\"0x%02X\",\"code\":%u,\"length\":%zu,"
+                  "\"declared\":%llu,\"request_id\":\"0x%08X\"",
+                  e.direction == LogEntry::Direction::kIn ? "in" : "out",
+                  e.transport == LogEntry::Transport::kTcp ? "tcp" : "udp", unsigned{e.messageClass},
+                  unsigned{e.code}, e.length, static_cast<unsigned long long>(e.declared), e.requestId);
+  }
   std::string line = head;
   if (!e.note.empty()) {
     // Notes are the emulator's own words; quotes and controls are left out.

@@ -1,5 +1,6 @@
 // The emulator's command log: one JSON object a line for every message in
-// and out (direction, transport, class, code, lengths, request id). It never
+// and out (direction, transport, class, code, lengths, request id), and for
+// every USB command taken and completed (operation code, data lengths, id). It never
 // holds the bytes of a message, so nothing secret reaches a trace. Tests wait
 // on it for what the emulator has done, instead of sleeping.
 #pragma once
@@ -19,14 +20,14 @@ namespace zk::emu {
 
 struct LogEntry {
   enum class Direction { kIn, kOut };
-  enum class Transport { kTcp, kUdp };
+  enum class Transport { kTcp, kUdp, kUsb };
   Direction direction = Direction::kIn;
   Transport transport = Transport::kTcp;
   std::uint8_t messageClass = 0;
-  std::uint16_t code = 0;
-  std::size_t length = 0;         // bytes received or written
+  std::uint16_t code = 0;         // USB: the operation code
+  std::size_t length = 0;         // bytes received or written (USB: data out, data in)
   std::uint64_t declared = 0;     // 8 + 4 x word count
-  std::uint32_t requestId = 0;
+  std::uint32_t requestId = 0;    // USB: the message id
   std::string note;               // what the emulator made of it ("refused", "split 3", ...)
 };
 

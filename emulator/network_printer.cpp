@@ -2,6 +2,7 @@
 
 #include <poll.h>
 #include <sys/eventfd.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -131,6 +132,28 @@ std::unique_ptr<NetworkPrinter> NetworkPrinter::Start(PrinterOptions options, st
   return printer;
 }
 
+std::unique_ptr<NetworkPrinter> NetworkPrinter::Unserved(PrinterOptions options) {
+  return std::unique_ptr<NetworkPrinter>(new NetworkPrinter(std::move(options)));
+}
+
+NetworkPrinter::Replies NetworkPrinter::Feed(std::span<const std::uint8_t> bytes, bool asSession) {
+  if (thread_.joinable()) return {};  // a serving printer's state is its thread's
+  Replies written;
+  captured_ = &written;
+  if (!asSession) {
+    TakeDatagram(bytes, {options_.address, 0}, false);
+  } else {
+    if (!fed_) {
+      fed_ = std::make_unique<Session>();
+      fed_->peer = {options_.address, 0};
+      OpenSession(*fed_);
+    }
+    if (!fed_->closed) TakeStream(*fed_, bytes);
+  }
+  captured_ = nullptr;
+  return written;
+}
+
 NetworkPrinter::~NetworkPrinter() { Stop(); }
 
 std::optional<net::Announcement> NetworkPrinter::LastAnnouncement() const {
@@ -158,7 +181,12 @@ void NetworkPrinter::Run() {
     fds.push_back({listener_.Fd(), POLLIN, 0});
     fds.push_back({datagram_.Fd(), POLLIN, 0});
     fds.push_back({search_.Valid() ? search_.Fd() : -1, POLLIN, 0});
-    for (const auto& session : sessions_) fds.push_back({session->socket.Fd(), POLLIN, 0});
+    for (const auto& session : sessions_) {
+      // A peer that does not take its replies is not read meanwhile.
+      short events = session->unsentBytes < kMaxUnsentReplyBytes && !session->closeWhenWritten ? POLLIN : 0;
+      if (!session->unsent.empty()) events |= POLLOUT;
+      fds.push_back({session->socket.Fd(), events, 0});
+    }
     // The emulator keeps no time: it only ever waits for a message or Stop.
     if (::poll(fds.data(), fds.size(), -1) < 0) {
       if (errno == EINTR) continue;
@@ -171,9 +199,18 @@ void NetworkPrinter::Run() {
     constexpr std::size_t kFixed = 4;
     const std::size_t existing = fds.size() - kFixed;
     for (std::size_t i = 0; i < existing && i < sessions_.size(); ++i) {
-      if (fds[kFixed + i].revents != 0 && !sessions_[i]->closed) ReadSession(*sessions_[i]);
+      Session& session = *sessions_[i];
+      const short revents = fds[kFixed + i].revents;
+      if ((revents & POLLOUT) != 0 && !session.closed) Flush(session);
+      if ((revents & ~POLLOUT) != 0 && !session.closed) {
+        if ((fds[kFixed + i].events & POLLIN) != 0) {
+          ReadSession(session);
+        } else if (!Flush(session)) {
+          session.closed = true;  // hung up or failed while not being read
+        }
+      }
     }
-    std::erase_if(sessions_, [](const auto& s) { return s->closed; });
+    std::erase_if(sessions_, [](const auto& s) { return s->closed || (s->closeWhenWritten && s->unsent.empty()); });
   }
 }
 
@@ -213,7 +250,7 @@ void NetworkPrinter::OpenSession(Session& session) {
               fault->action == FaultAction::kSilence ? "connect reply withheld" : "closed before the connect reply"});
   }
   Answer(exchange, {std::move(reply)}, fault != nullptr && fault->action == FaultAction::kRefuse ? nullptr : fault);
-  if (!accept) session.closed = true;
+  if (!accept) session.closeWhenWritten = true;
 }
 
 void NetworkPrinter::ReadSession(Session& session) {
@@ -221,11 +258,20 @@ void NetworkPrinter::ReadSession(Session& session) {
   net::SocketErrorCode error = 0;
   const long got = session.socket.ReceiveSome(chunk, error);
   if (got < 0 && error == net::WSAEWOULDBLOCK) return;
-  if (got <= 0) {
+  if (got < 0) {
     session.closed = true;
     return;
   }
-  session.framer.Append(std::span(chunk).first(static_cast<std::size_t>(got)));
+  if (got == 0) {
+    // The peer has said all it will; what it is owed still goes out.
+    session.closeWhenWritten = true;
+    return;
+  }
+  TakeStream(session, std::span(chunk).first(static_cast<std::size_t>(got)));
+}
+
+void NetworkPrinter::TakeStream(Session& session, std::span<const std::uint8_t> bytes) {
+  session.framer.Append(bytes);
   while (!session.closed) {
     const auto next = session.framer.Peek(kMaxRequestSize);
     if (next.status == net::StreamFramer::Status::kNeedMore) return;
@@ -256,15 +302,20 @@ void NetworkPrinter::ReadDatagram(net::Socket& socket, bool broadcast) {
   const long got = socket.ReceiveDatagram(buffer, from, truncated, error);
   if (got < 0) return;
   buffer.resize(static_cast<std::size_t>(got));
-  if (buffer.size() < net::kShortHeaderSize) {
-    log_.Add({LogEntry::Direction::kIn, LogEntry::Transport::kUdp, 0, 0, buffer.size(), 0, 0, "too short"});
+  TakeDatagram(buffer, from, broadcast);
+}
+
+void NetworkPrinter::TakeDatagram(std::span<const std::uint8_t> datagram, const net::Ipv4Endpoint& from,
+                                  bool broadcast) {
+  if (datagram.size() < net::kShortHeaderSize) {
+    log_.Add({LogEntry::Direction::kIn, LogEntry::Transport::kUdp, 0, 0, datagram.size(), 0, 0, "too short"});
     return;
   }
   Exchange exchange;
   exchange.transport = LogEntry::Transport::kUdp;
   exchange.peer = from;
-  exchange.message = buffer;
-  exchange.header = net::ReadHeader(buffer);
+  exchange.message = datagram;
+  exchange.header = net::ReadHeader(datagram);
   exchange.broadcast = broadcast;
   // A broadcast is answered only when it is the search.
   if (broadcast && !(exchange.header.messageClass == net::kSessionRequest && exchange.header.code == net::kWhoAreYou)) {
@@ -302,8 +353,14 @@ void NetworkPrinter::Dispatch(Exchange& exchange) {
     const auto found = handlers.find(key);
     if (found != handlers.end()) {
       replies = (this->*(found->second))(exchange);
+    } else if (key.first == net::kPrinterReply || key.first == net::kSessionReply) {
+      // A reply is no request: answering it could start two peers answering
+      // each other for ever.
+      exchange.note = "a reply, not answered";
     } else {
-      exchange.note = "not answered";
+      exchange.note = "unknown request";
+      replies = {HeaderOnlyReply(net::kPrinterReply, net::kReplyError, kSenseInvalidCommand,
+                                 exchange.header.requestId)};
     }
   }
   LogIn(exchange);
@@ -374,19 +431,51 @@ void NetworkPrinter::Write(LogEntry::Transport transport, Session* session, cons
     held.clear();
   }
   const std::size_t step = std::max<std::size_t>(1, (bytes.size() + pieces - 1) / std::max<std::uint32_t>(1, pieces));
-  for (std::size_t at = 0; at < bytes.size(); at += step) {
+  bool failed = false;
+  for (std::size_t at = 0; at < bytes.size() && !failed; at += step) {
     const auto piece = std::span<const std::uint8_t>(bytes).subspan(at, std::min(step, bytes.size() - at));
-    const net::SocketErrorCode error =
-        session != nullptr ? session->socket.SendAll(piece) : datagram_.SendTo(piece, peer);
-    if (error != 0) {
-      if (session != nullptr) session->closed = true;
-      entry.note += entry.note.empty() ? "write failed" : ", write failed";
-      break;
+    if (captured_ != nullptr) {
+      captured_->emplace_back(piece.begin(), piece.end());
+    } else if (session != nullptr) {
+      // Queued, then written as far as the peer takes it now; the rest goes
+      // out as the peer reads, without holding up anyone else.
+      session->unsent.emplace_back(piece.begin(), piece.end());
+      session->unsentBytes += piece.size();
+      failed = !Flush(*session);
+    } else {
+      failed = datagram_.SendTo(piece, peer) != 0;
     }
+  }
+  if (failed) {
+    if (session != nullptr) session->closed = true;
+    entry.note += entry.note.empty() ? "write failed" : ", write failed";
   }
   // Logged once written, so a test that waits for the entry finds the bytes
   // already on their way.
   log_.Add(std::move(entry));
+}
+
+bool NetworkPrinter::Flush(Session& session) {
+  while (!session.unsent.empty()) {
+    const Message& front = session.unsent.front();
+    const ssize_t sent = ::send(session.socket.Fd(), front.data() + session.frontSent,
+                                front.size() - session.frontSent, MSG_NOSIGNAL | MSG_DONTWAIT);
+    if (sent < 0) {
+      if (errno == EINTR) continue;
+      if (errno == EAGAIN || errno == EWOULDBLOCK) return true;
+      session.unsent.clear();
+      session.unsentBytes = 0;
+      session.frontSent = 0;
+      return false;
+    }
+    session.frontSent += static_cast<std::size_t>(sent);
+    if (session.frontSent == front.size()) {
+      session.unsentBytes -= front.size();
+      session.frontSent = 0;
+      session.unsent.pop_front();
+    }
+  }
+  return true;
 }
 
 NetworkPrinter::Message NetworkPrinter::JobAnswer(Session& session) {
@@ -478,6 +567,10 @@ NetworkPrinter::Replies NetworkPrinter::OnItemRequest(Exchange& exchange) {
 
 NetworkPrinter::Replies NetworkPrinter::OnSettingValues(Exchange& exchange) {
   const auto& h = exchange.header;
+  if (exchange.message.size() < net::kHeaderSize) {
+    exchange.note = "short setting values";
+    return {HeaderOnlyReply(net::kPrinterReply, net::kReplyError, kSenseInvalidField, h.requestId)};
+  }
   const std::size_t end = std::min<std::size_t>(exchange.message.size(), net::DeclaredLength(exchange.message));
   const auto items = exchange.message.subspan(std::min(end, net::kHeaderSize), end - std::min(end, net::kHeaderSize));
   // A job's settings (flag 4) are for the job: they are not kept.

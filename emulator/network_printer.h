@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -30,6 +31,10 @@ namespace zk::emu {
 
 // The longest request the emulator takes; a card plane with its header fits.
 inline constexpr std::size_t kMaxRequestSize = 4 * 1024 * 1024;
+// A session whose replies not yet taken by its peer reach this many bytes is
+// not read until the peer takes them: a peer that never reads costs bounded
+// memory and holds up no other session, datagram or search.
+inline constexpr std::size_t kMaxUnsentReplyBytes = 1024 * 1024;
 // The sense an announcement with a wrong job authorisation is refused with:
 // illegal request, invalid field in the parameter list.
 inline constexpr std::uint32_t kBadAuthorisationSense = 0x052600;
@@ -63,6 +68,14 @@ class NetworkPrinter {
   using Message = std::vector<std::uint8_t>;
   using Replies = std::vector<Message>;
 
+  // A printer that opens no socket and runs no thread: it answers only what
+  // Feed gives it (the fuzz targets drive the handlers this way).
+  static std::unique_ptr<NetworkPrinter> Unserved(PrinterOptions options);
+  // On an unserved printer: takes `bytes` as the next bytes of its one
+  // session's stream (framed as a peer's would be), or as one datagram, and
+  // returns the bytes it would have written, one entry per write.
+  Replies Feed(std::span<const std::uint8_t> bytes, bool asSession);
+
   struct Session {
     net::Socket socket;
     net::Ipv4Endpoint peer;
@@ -71,6 +84,11 @@ class NetworkPrinter {
     bool awaitingGoAhead = false;
     std::uint32_t waitsLeft = 0;
     Message held;  // replies held back to go out with the next one
+    // Writes not yet taken by the peer, in order; the front one partly sent.
+    std::deque<Message> unsent;
+    std::size_t unsentBytes = 0;
+    std::size_t frontSent = 0;
+    bool closeWhenWritten = false;  // nothing more is read; closed once every write went out
     bool closed = false;
   };
 
@@ -92,7 +110,11 @@ class NetworkPrinter {
   void Run();
   void AcceptSession();
   void ReadSession(Session& session);
+  void TakeStream(Session& session, std::span<const std::uint8_t> bytes);
+  // Writes what the peer will take now; false when the session failed.
+  bool Flush(Session& session);
   void ReadDatagram(net::Socket& socket, bool broadcast);
+  void TakeDatagram(std::span<const std::uint8_t> datagram, const net::Ipv4Endpoint& from, bool broadcast);
   void OpenSession(Session& session);
   void Dispatch(Exchange& exchange);
   const Fault* FindFault(const FaultTrigger& trigger, std::uint32_t occurrence) const;
@@ -135,6 +157,9 @@ class NetworkPrinter {
   std::optional<net::Announcement> lastAnnouncement_;
   std::vector<std::vector<std::uint8_t>> received_;  // guarded by announcementMutex_
   std::thread thread_;
+  // Unserved printers: the one session Feed fills, and where writes go.
+  std::unique_ptr<Session> fed_;
+  Replies* captured_ = nullptr;
 };
 
 }  // namespace zk::emu

@@ -31,10 +31,6 @@ inline constexpr std::uint8_t kReaderFault = 255;
 inline constexpr std::uint8_t kMagneticIso = 1;
 inline constexpr std::uint8_t kMagneticJis = 2;
 
-// The sense a printer with its door open answers commands with: not ready,
-// medium not present, tray open.
-inline constexpr std::uint32_t kDoorOpenSense = 0x023A02;
-
 struct QueuedJob {
   std::u16string user;
   std::u16string document;
@@ -52,7 +48,7 @@ struct PrinterSetup {
   bool laminator1 = false;
   bool laminator2 = false;
   bool flipper = true;
-  bool doorOpen = false;
+  bool doorOpen = false;                 // commands answer condition::kDoorOpen
   std::uint8_t condition = 0;        // PrinterCondition when the door is shut
   std::uint32_t errorSense = 0;      // with condition 255
   std::uint8_t supplyState = 0;      // 0 sufficient, 1 low, 2 none

@@ -443,7 +443,7 @@ std::uint32_t PrinterState::DiagnosticRuns() const {
 
 std::uint32_t PrinterState::SenseLocked() const {
   if (conditionCommandsLeft_ != 0) return conditionSense_;
-  if (setup_.doorOpen) return kDoorOpenSense;
+  if (setup_.doorOpen) return condition::kDoorOpen;
   if (setup_.condition == printer::kConditionError) return setup_.errorSense;
   return 0;
 }
@@ -460,15 +460,19 @@ void PrinterState::TransferLocked(bool secondSide) {
   // The face the card shows the film now: a later pass on the same face
   // (the overlay's own pass) lands on what is already there.
   const bool face = turned_;
-  const auto same = std::find_if(printed_.begin(), printed_.end(), [&](const PrintedSide& p) {
-    return p.card == cardNumber_ && p.secondSide == face;
+  const auto same = std::find_if(printed_.begin(), printed_.end(), [&](const auto& p) {
+    return p->card == cardNumber_ && p->secondSide == face;
   });
   if (same == printed_.end()) {
-    printed_.push_back(PrintedSide{cardNumber_, face, std::move(film)});
+    printed_.push_back(std::make_shared<PrintedSide>(PrintedSide{cardNumber_, face, std::move(film)}));
+    if (printed_.size() > kKeptSides) printed_.pop_front();
     return;
   }
+  // An image of the side may still be being written from it: that one keeps
+  // what it has.
+  if (same->use_count() > 1) *same = std::make_shared<PrintedSide>(**same);
   for (auto& [bit, data] : film) {
-    Bytes& held = same->planes[bit];
+    Bytes& held = (*same)->planes[bit];
     if (held.size() != data.size()) {
       held = std::move(data);
       continue;
@@ -479,7 +483,7 @@ void PrinterState::TransferLocked(bool secondSide) {
 }
 
 DeviceOutcome PrinterState::Execute(const DeviceRequest& request) {
-  std::optional<PrintedSide> printed;
+  std::shared_ptr<const PrintedSide> printed;
   std::filesystem::path folder;
   DeviceOutcome out;
   {
@@ -488,7 +492,7 @@ DeviceOutcome PrinterState::Execute(const DeviceRequest& request) {
     folder = imageFolder_;
   }
   // The image is written outside the lock: other fronts go on meanwhile.
-  if (printed && !folder.empty()) {
+  if (printed) {
     if (const auto problem = WritePrintedSide(folder, *printed)) out.note += ", image not written: " + *problem;
   }
   return out;
@@ -515,7 +519,7 @@ std::uint32_t PrinterState::ConditionLocked(std::uint8_t command) {
   return conditionSense_;
 }
 
-DeviceOutcome PrinterState::ExecuteLocked(const DeviceRequest& r, std::optional<PrintedSide>& printed) {
+DeviceOutcome PrinterState::ExecuteLocked(const DeviceRequest& r, std::shared_ptr<const PrintedSide>& printed) {
   using net::DeviceCommand;
   DeviceOutcome out;
   if (const std::uint32_t sense = ConditionLocked(r.command); sense != 0) {
@@ -590,7 +594,7 @@ DeviceOutcome PrinterState::ExecuteLocked(const DeviceRequest& r, std::optional<
       // when there is one waiting, else the first's.
       const bool second = !film_[1].empty();
       TransferLocked(second);
-      printed = printed_.back();
+      if (!imageFolder_.empty()) printed = printed_.back();
       if (turn) turned_ = !turned_;
       if (r.parameter == net::kTransferRetransferEject) {
         cardIn_ = false;
@@ -662,7 +666,9 @@ std::vector<QueuedJob> PrinterState::Queue() const {
 }
 std::vector<PrintedSide> PrinterState::PrintedSides() const {
   const std::lock_guard lock(mutex_);
-  return printed_;
+  std::vector<PrintedSide> sides;
+  for (const auto& side : printed_) sides.push_back(*side);
+  return sides;
 }
 std::map<std::uint8_t, Bytes> PrinterState::Tables() const {
   const std::lock_guard lock(mutex_);

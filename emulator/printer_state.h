@@ -8,8 +8,10 @@
 
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <span>
@@ -30,6 +32,7 @@ enum class ItemClass { kSetting, kProperty, kStatus };
 enum class SettingSet { kCurrent, kSaved };
 
 // Senses the printer answers with.
+inline constexpr std::uint32_t kSenseInvalidCommand = 0x052000;    // illegal request, unknown command
 inline constexpr std::uint32_t kSenseInvalidField = 0x052400;      // illegal request, invalid field
 inline constexpr std::uint32_t kSenseInvalidParameter = 0x052600;  // invalid field in parameter list
 inline constexpr std::uint32_t kSenseNoCard = 0x023A00;           // medium not present
@@ -47,6 +50,10 @@ struct PrintedSide {
   bool secondSide = false;
   std::map<std::uint8_t, Bytes> planes;
 };
+
+// The sides the printer keeps, the last ones printed: a long job's memory
+// stays flat.
+inline constexpr std::size_t kKeptSides = 16;
 
 // What a device command asks (the network and USB fronts decode their own
 // forms into this).
@@ -117,6 +124,7 @@ class PrinterState {
 
   std::uint32_t Sense() const;  // 0 when the printer is ready for commands
   std::vector<QueuedJob> Queue() const;
+  // The last kKeptSides sides printed, the oldest first.
   std::vector<PrintedSide> PrintedSides() const;
   std::map<std::uint8_t, Bytes> Tables() const;
   std::map<std::uint8_t, Bytes> PlanesOnFilm(bool secondSide) const;
@@ -138,7 +146,7 @@ class PrinterState {
   std::optional<Bytes> StatusValue(std::uint8_t id) const;
   std::uint32_t CheckSetting(std::uint8_t id, std::span<const std::uint8_t> value) const;
   void ApplySetting(std::uint8_t id, std::span<const std::uint8_t> value, bool save);
-  DeviceOutcome ExecuteLocked(const DeviceRequest& request, std::optional<PrintedSide>& printed);
+  DeviceOutcome ExecuteLocked(const DeviceRequest& request, std::shared_ptr<const PrintedSide>& printed);
   std::uint32_t SenseLocked() const;
   void TransferLocked(bool secondSide);
   // The sense of a scripted condition the command runs into, or 0.
@@ -160,7 +168,8 @@ class PrinterState {
   std::array<std::map<std::uint8_t, Bytes>, 2> received_;  // by side
   std::array<std::map<std::uint8_t, Bytes>, 2> film_;      // panels printed on the film, by side
   std::map<std::uint8_t, Bytes> tables_;
-  std::vector<PrintedSide> printed_;
+  // Shared with an image being written outside the lock, never copied for it.
+  std::deque<std::shared_ptr<PrintedSide>> printed_;
   std::uint32_t passwordOperations_ = 0;
   // Scripted conditions: commands seen by id, the condition in force.
   std::map<std::uint8_t, std::uint32_t> commandsSeen_;

@@ -196,7 +196,7 @@ Bytes InquiryData(const PrinterState& state, const std::string& productName) {
 UsbAnswer AnswerUsbCommand(PrinterState& state, std::span<const std::uint8_t> cdb,
                            std::span<const std::uint8_t> dataOut, const std::string& productName) {
   using net::DeviceCommand;
-  if (cdb.size() < 6) return Failed(kInvalidOpcodeSense);
+  if (cdb.size() < 6) return Failed(kSenseInvalidCommand);
   const bool ten = cdb.size() >= 10;
   switch (cdb[0]) {
     case cmd::kTestUnitReady: return Device(state, Request(DeviceCommand::kTestUnitReady));
@@ -216,7 +216,7 @@ UsbAnswer AnswerUsbCommand(PrinterState& state, std::span<const std::uint8_t> cd
     case cmd::kSendDiagnostic: return Failed(state.Diagnostic(cdb[1] & cmd::kDiagnosticTypeMask, dataOut));
     default: break;
   }
-  if (!ten) return Failed(kInvalidOpcodeSense);
+  if (!ten) return Failed(kSenseInvalidCommand);
   switch (cdb[0]) {
     case cmd::kLogSense: {
       auto page = state.LogPage(static_cast<std::uint8_t>(cdb[2] & cmd::kPageCodeMask));
@@ -274,7 +274,7 @@ UsbAnswer AnswerUsbCommand(PrinterState& state, std::span<const std::uint8_t> cd
       if (!data) return Failed(kSenseInvalidField);
       return Ok(std::move(*data));
     }
-    default: return Failed(kInvalidOpcodeSense);
+    default: return Failed(kSenseInvalidCommand);
   }
 }
 

@@ -12,10 +12,6 @@
 
 namespace zk::emu {
 
-// The sense of a command the printer does not know: illegal request,
-// invalid command operation code.
-inline constexpr std::uint32_t kInvalidOpcodeSense = 0x052000;
-
 struct UsbAnswer {
   std::uint32_t sense = 0;  // non-zero: CHECK CONDITION with this sense
   Bytes dataIn;

@@ -9,7 +9,10 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
+
+#include "printeraccess/usblib/command_names.h"
 
 namespace zk::emu {
 
@@ -27,6 +30,21 @@ std::vector<std::uint8_t> FixedSense(std::uint32_t sense) {
   bytes[12] = static_cast<std::uint8_t>(sense >> 8);
   bytes[13] = static_cast<std::uint8_t>(sense);
   return bytes;
+}
+
+// What the log says of a completion: its statuses and sense, never its data.
+std::string CompletionNote(const wire::Done& done, bool scripted) {
+  char note[96];
+  std::snprintf(note, sizeof note, "status %u, host %u, target %u", unsigned{done.status}, unsigned{done.hostStatus},
+                unsigned{done.targetStatus});
+  std::string text = note;
+  if (done.sense.size() > 13) {
+    std::snprintf(note, sizeof note, ", sense=%02X%02X%02X", unsigned{done.sense[2] & 0x0Fu}, unsigned{done.sense[12]},
+                  unsigned{done.sense[13]});
+    text += note;
+  }
+  if (scripted) text += ", scripted";
+  return text;
 }
 
 }  // namespace
@@ -251,6 +269,8 @@ void UsbPrinter::Execute(Client& client, const wire::Message& request) {
     present = e.hostAdapter == options_.hostAdapter && e.target == options_.target && adapters_ > e.hostAdapter;
   }
   const UsbFault* fault = present ? FindFault(opcode, occurrence) : nullptr;
+  log_.Add({LogEntry::Direction::kIn, LogEntry::Transport::kUsb, 0, opcode, e.dataOut.size(), 0, request.id,
+            std::string(usb::CommandNameOf(opcode)) + (present ? "" : ", no printer there")});
   wire::Message done{.type = wire::Type::kDone, .id = request.id};
   if (!present) {
     done.done = {.status = usb::kStatusCompletedWithError, .hostStatus = usb::kHostSelectionTimeout};
@@ -273,6 +293,8 @@ void UsbPrinter::Execute(Client& client, const wire::Message& request) {
       case UsbFaultAction::kNeverComplete:
         client.neverCompleting.insert(request.id);
         SendTo(client.fd.Get(), {.type = wire::Type::kAccepted, .id = request.id});
+        log_.Add({LogEntry::Direction::kOut, LogEntry::Transport::kUsb, 0, opcode, 0, 0, request.id,
+                  "accepted, never completed by script"});
         return;
       case UsbFaultAction::kCompleteAtOnce: break;
     }
@@ -283,6 +305,8 @@ void UsbPrinter::Execute(Client& client, const wire::Message& request) {
   const bool atOnce = fault != nullptr && fault->action == UsbFaultAction::kCompleteAtOnce;
   if (!atOnce) SendTo(client.fd.Get(), {.type = wire::Type::kAccepted, .id = request.id});
   SendTo(client.fd.Get(), done);
+  log_.Add({LogEntry::Direction::kOut, LogEntry::Transport::kUsb, 0, opcode, done.done.dataIn.size(), 0, request.id,
+            CompletionNote(done.done, fault != nullptr)});
 }
 
 wire::Done UsbPrinter::Answer(const wire::Execute& e) {

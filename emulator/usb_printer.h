@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "emulator/command_log.h"
 #include "emulator/printer_model.h"
 #include "emulator/printer_state.h"
 #include "emulator/usb_command_set.h"
@@ -53,6 +54,7 @@ struct UsbOptions {
   // Tests: keep every command's data out, in memory only (it may hold
   // secrets, so it never reaches a trace).
   bool keepReceived = false;
+  std::filesystem::path logFile;  // empty: the command log stays in memory only
 };
 
 class UsbPrinter {
@@ -73,6 +75,9 @@ class UsbPrinter {
   // keepReceived).
   std::vector<ReceivedUsbCommand> Received() const;
   PrinterState& State() { return *options_.state; }
+  // Every command taken and its completion, as the network front logs its
+  // messages (never their data).
+  const CommandLog& Log() const { return log_; }
   std::uint32_t Aborts() const { return aborts_.load(); }
   std::uint32_t AbortsOfPending() const { return abortsOfPending_.load(); }
   std::uint32_t Connections() const { return connections_.load(); }
@@ -87,7 +92,7 @@ class UsbPrinter {
     std::map<std::uint32_t, usb::wire::Message> receiving;  // executes whose data out is still coming
   };
 
-  explicit UsbPrinter(UsbOptions options) : options_(std::move(options)) {}
+  explicit UsbPrinter(UsbOptions options) : options_(std::move(options)), log_(options_.logFile) {}
   void Run();
   void Accept();
   bool Serve(Client& client);
@@ -99,6 +104,7 @@ class UsbPrinter {
   static bool SendTo(int fd, const usb::wire::Message& message);
 
   UsbOptions options_;
+  CommandLog log_;
   std::filesystem::path socketPath_;
   posix::UniqueFd listener_;
   posix::UniqueFd wake_;

@@ -34,7 +34,8 @@ constexpr const char* kUsage =
     "  --serial TEXT        serial text at the start of the printer record (at most 14 bytes)\n"
     "  --refuse             refuse every session\n"
     "  --waits N            answer a job announcement with wait N times before the go-ahead\n"
-    "  --log FILE           append the command log (one JSON object a line) to FILE\n"
+    "  --log FILE           append the command log (one JSON object a line) to FILE, USB\n"
+    "                       commands included\n"
     "  --images DIR         write each card side printed as a PNG into DIR\n"
     "                       (card-NNNN-side-S.png; with several printers, DIR/A.B.C.D/)\n"
     "  --setup FILE         start-up settings and state of the printers, FILE holding\n"
@@ -177,6 +178,7 @@ int main(int argc, char** argv) {
   if (usbOptions) {
     std::string problem;
     usbOptions->name = options.identity.name;
+    usbOptions->logFile = options.logFile;  // beside the first printer's messages
     usbOptions->faults = std::move(usbFaults);
     usb = zk::emu::UsbPrinter::Start(std::move(*usbOptions), problem);
     if (!usb) {

@@ -2,6 +2,7 @@
 // capacity. Input: two bytes of reply capacity, then the request. The reply
 // buffer is exactly that long (ASan sees a write beyond it) and the answer
 // must never claim more than it.
+#include "fuzz/fuzz_sysroot.h"
 #include "platform/spooler/printer_admin.h"
 #include "platform/sysroot/sysroot.h"
 #include "portmon/runtime/printer_manager.h"
@@ -26,9 +27,7 @@ int inputs = 0;
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  char folder[] = "/tmp/zk-client-fuzz-XXXXXX";
-  if (::mkdtemp(folder) == nullptr) std::abort();
-  zk::sysroot::UseRoot(folder);
+  zk::fuzz::UseFuzzSysroot("client-fuzz");
   zk::spooler::PrinterSetup printer;
   printer.name = u"Card A";
   printer.driver = u"Driver A";

@@ -5,6 +5,7 @@
 // request's length so the fuzzer reaches the commands, bits 1-2 pick the
 // route, bits 3-7 the odd block size. Shows open real dialogs; the slot
 // table must hold whatever arrives.
+#include "fuzz/fuzz_sysroot.h"
 #include "platform/sysroot/sysroot.h"
 #include "portmon/common/opt_ui_records.h"
 #include "portmon/optionui/sample_dll_dlg.h"
@@ -29,8 +30,7 @@ zk::optionui::CSampleDLLDlg& Listener() {
   static auto* listener = [] {
     // A sysroot of its own without a manager service: registration fails
     // and the listener works on without questions from outside.
-    char folder[] = "/tmp/zk-optui-fuzz-XXXXXX";
-    if (::mkdtemp(folder) != nullptr) zk::sysroot::UseRoot(folder);
+    zk::fuzz::UseFuzzSysroot("optui-fuzz");
     auto* object = new zk::optionui::CSampleDLLDlg(u"FuzzListener");
     object->Create(nullptr);
     return object;

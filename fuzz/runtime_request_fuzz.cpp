@@ -3,6 +3,7 @@
 // reply capacity, then the request. Neither reader may write beyond the
 // reply buffer (ASan sees it: the buffer is exactly that long) or answer
 // more than it; a bad header must end the connection.
+#include "fuzz/fuzz_sysroot.h"
 #include "platform/sync/event.h"
 #include "platform/sysroot/sysroot.h"
 #include "portmon/manager/manager_service.h"
@@ -43,8 +44,7 @@ void* ServerHandle() {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  const auto root = std::filesystem::temp_directory_path() / ("zk-rt-fuzz-" + std::to_string(::getpid()));
-  zk::sysroot::UseRoot(root);
+  zk::fuzz::UseFuzzSysroot("rt-fuzz");
   return 0;
 }
 

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <span>
 
+#include "fuzz/fuzz_sysroot.h"
 #include "platform/sysroot/sysroot.h"
 #include "platform/win32/last_error.h"
 #include "portmon/monitor/card_records.h"
@@ -62,10 +63,7 @@ bool TempFolderEmpty() {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  char pattern[] = "/tmp/zk-parser-fuzz-XXXXXX";
-  const char* root = ::mkdtemp(pattern);
-  if (root == nullptr) std::abort();
-  zk::sysroot::UseRoot(root);
+  zk::fuzz::UseFuzzSysroot("parser-fuzz");
   return 0;
 }
 

@@ -10,6 +10,7 @@
 #include <span>
 #include <vector>
 
+#include "fuzz/fuzz_sysroot.h"
 #include "platform/codec/little_endian.h"
 #include "platform/sysroot/sysroot.h"
 #include "platform/usbdev/usb_wire.h"
@@ -19,17 +20,7 @@
 #include "printeraccess/usblib/target_state.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static char folder[] = "/tmp/zk-usb-fuzz-XXXXXX";
-  static const bool rooted = [] {
-    if (::mkdtemp(folder) == nullptr) return false;
-    zk::sysroot::UseRoot(folder);
-    std::atexit([] {
-      std::error_code ignored;
-      std::filesystem::remove_all(folder, ignored);
-    });
-    return true;
-  }();
-  if (!rooted) return 0;
+  zk::fuzz::UseFuzzSysroot("usb-fuzz");
   const std::span<const std::uint8_t> input(data, size);
 
   std::vector<std::uint8_t> block(zk::usb::kBuildLayout.size, 0);

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "fuzz/fuzz_sysroot.h"
 #include "platform/registry/reg_key.h"
 #include "platform/spooler/monitor_host.h"
 #include "platform/sysroot/sysroot.h"
@@ -45,10 +46,7 @@ DWORD Run(const char16_t* object, ACCESS_MASK access, const std::u16string& comm
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  char pattern[] = "/tmp/zk-xcv-fuzz-XXXXXX";
-  const char* root = ::mkdtemp(pattern);
-  if (root == nullptr) std::abort();
-  sysroot::UseRoot(root);
+  zk::fuzz::UseFuzzSysroot("xcv-fuzz");
   if (gRoot.Create(HKEY_LOCAL_MACHINE, std::u16string(spooler::kMonitorsKey) + u"\\Fuzz", KEY_ALL_ACCESS) != 0) {
     std::abort();
   }

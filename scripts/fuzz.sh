@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the fuzz preset and runs every fuzz target (fuzz/<target>.cpp) for
 # SECONDS each (default 10) on a temporary copy of fuzz/corpus/<target>/, so
-# the committed corpus never changes. Exits non-zero when any target finds a
+# the committed corpus never changes. A target's fuzz/<target>.options, when
+# there, adds its own libFuzzer flags (one a line). Exits non-zero when any target finds a
 # fault; its crashing inputs are kept in <build>/artifacts/.
 # ZK_FUZZ_BUILD_DIR overrides the preset's build folder.
 set -euo pipefail
@@ -28,8 +29,12 @@ for source in fuzz/*_fuzz.cpp; do
   if [ -d "fuzz/corpus/$target" ]; then
     cp -R "fuzz/corpus/$target/." "$corpus/"
   fi
-  echo "== $target: ${seconds}s on $(ls "$corpus" | wc -l) seeds"
-  if ! "$build/bin/$target" -max_total_time="$seconds" -timeout=30 -rss_limit_mb=2048 \
+  options=()
+  if [ -f "fuzz/$target.options" ]; then
+    mapfile -t options < <(grep -v '^\s*\(#\|$\)' "fuzz/$target.options")
+  fi
+  echo "== $target: ${seconds}s on $(ls "$corpus" | wc -l) seeds ${options[*]:-}"
+  if ! "$build/bin/$target" -max_total_time="$seconds" -timeout=30 -rss_limit_mb=2048 "${options[@]}" \
         -print_final_stats=1 -artifact_prefix="$artifacts/$target-" "$corpus" 2>"$work/$target.log"; then
     tail -n 60 "$work/$target.log" >&2
     failed+=("$target")

@@ -4,6 +4,7 @@
 #include "platform/sysroot/sysroot.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <fstream>
@@ -15,6 +16,13 @@ namespace {
 thread_local bool tInMonitorCall = false;
 
 std::filesystem::path LogFile() { return sysroot::StateDirectory("spooler") / "monitor-events.log"; }
+std::filesystem::path PreviousLogFile() { return sysroot::StateDirectory("spooler") / "monitor-events.log.1"; }
+
+void ReadLines(const std::filesystem::path& file, std::vector<std::string>& lines) {
+  std::ifstream in(file);
+  std::string line;
+  while (std::getline(in, line)) lines.push_back(line);
+}
 
 }  // namespace
 
@@ -30,21 +38,29 @@ void LogMonitorEvent(std::string_view line) {
     }
   }
   text += '\n';
-  posix::UniqueFd fd(::open(LogFile().c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644));
+  const std::filesystem::path file = LogFile();
+  posix::UniqueFd fd(::open(file.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644));
   if (!fd) return;
   [[maybe_unused]] const ssize_t ignored = ::write(fd.Get(), text.data(), text.size());
+  // A full log becomes the previous one (replacing it) in one rename, so a
+  // writer of another process holding the old file still lands in a kept one.
+  struct stat status {};
+  if (::fstat(fd.Get(), &status) == 0 && static_cast<std::size_t>(status.st_size) >= kMaxMonitorEventBytes) {
+    std::error_code error;
+    std::filesystem::rename(file, PreviousLogFile(), error);
+  }
 }
 
 std::vector<std::string> ReadMonitorEvents() {
   std::vector<std::string> lines;
-  std::ifstream in(LogFile());
-  std::string line;
-  while (std::getline(in, line)) lines.push_back(line);
+  ReadLines(PreviousLogFile(), lines);
+  ReadLines(LogFile(), lines);
   return lines;
 }
 
 void ClearMonitorEvents() {
   std::error_code error;
+  std::filesystem::remove(PreviousLogFile(), error);
   std::filesystem::remove(LogFile(), error);
 }
 

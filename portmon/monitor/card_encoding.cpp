@@ -169,7 +169,7 @@ StepEnd RunUserHook(CardRun& run, const CardRecordSet& set) {
   return answer == optui::kAnswerIgnore ? StepEnd::Ok() : StepEnd::With(answer, Answered(step));
 }
 
-StepEnd ReportFileError(CardRun& run, const CardRecordSet& set) {
+FileErrorQuestion DescribeFileError(const CardRecordSet& set) {
   const auto payload = Payload(set[CardSlot::kFileError]);
   spool::FileErrorReport report;
   if (payload.size() == spool::kFileErrorReportSize) {
@@ -183,10 +183,14 @@ StepEnd ReportFileError(CardRun& run, const CardRecordSet& set) {
   std::u16string message(found.message);
   if (const auto at = message.find(u"%s"); at != std::u16string::npos) message.replace(at, 2, shortened);
   if (message.size() >= kFileErrorMessageChars) message.clear();
-
-  SetPortStatus(run.Port(), found.portStatus, kSeverityError);
   const std::int32_t kind = report.errorCode == 0 ? optui::kKindCancel : found.dialogKind;
-  const QuestionOutcome outcome = AskOptUi(run.Port(), report.errorCode, message, kind);
+  return {report.errorCode, std::move(message), kind, found.portStatus};
+}
+
+StepEnd ReportFileError(CardRun& run, const CardRecordSet& set) {
+  const FileErrorQuestion question = DescribeFileError(set);
+  SetPortStatus(run.Port(), question.portStatus, kSeverityError);
+  const QuestionOutcome outcome = AskOptUi(run.Port(), question.code, question.message, question.kind);
   EndQuestion(run.Port(), outcome.answer);
   // A question nobody saw counts towards the bound on unasked card repeats.
   return StepEnd::With(outcome.answer, outcome.answered);

@@ -36,6 +36,15 @@ ResultCode WriteMagnetic(CardRun& run, const CardRecordSet& set);
 // The encoding steps of one card: ok to go on, or the copy's answer.
 StepEnd EncodeCard(CardRun& run, const CardRecordSet& set);
 StepEnd RunUserHook(CardRun& run, const CardRecordSet& set);
+// The question a file-error record asks: its code, the message with the
+// file's shortened path, the dialog kind and the port status it sets.
+struct FileErrorQuestion {
+  ResultCode code = 0;
+  std::u16string message;
+  std::int32_t kind = 0;
+  std::uint32_t portStatus = 0;
+};
+FileErrorQuestion DescribeFileError(const CardRecordSet& set);
 // Always ends the copy: the answer, and whether the user gave it.
 StepEnd ReportFileError(CardRun& run, const CardRecordSet& set);
 

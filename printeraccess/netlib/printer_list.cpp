@@ -98,18 +98,25 @@ NetResult Search(void** list, std::int32_t& error, std::uint32_t timeMs, const S
       answered = true;
       deadline = std::max(deadline, clock.TickMs() + limits.afterFirstAnswerMs);
     }
-    const auto record = message.subspan(kConnectReplyRecordOffset, kPrinterRecordSize);
-    if (Listed(*list, record) || Count(*list) >= limits.maxRecords) continue;
-    if (Count(*list) == Capacity(*list) && !Grow(list)) return kLibraryOutOfMemory;
-    const std::uint32_t count = Count(*list);
-    std::copy(record.begin(), record.end(), Slot(*list, count));
-    le::Store<std::uint32_t>(Header(*list), kListCountOffset, count + 1);
-    ++added;
+    const NetResult taken = TakeSearchAnswer(list, message, limits.maxRecords);
+    if (taken < 0) return taken;
+    added += taken;
   }
   return added;
 }
 
 }  // namespace
+
+NetResult TakeSearchAnswer(void** list, std::span<const std::uint8_t> datagram, std::uint32_t maxRecords) {
+  if (!IsSearchAnswer(datagram)) return 0;
+  const auto record = datagram.subspan(kConnectReplyRecordOffset, kPrinterRecordSize);
+  if (Listed(*list, record) || Count(*list) >= maxRecords) return 0;
+  if (Count(*list) == Capacity(*list) && !Grow(list)) return kLibraryOutOfMemory;
+  const std::uint32_t count = Count(*list);
+  std::copy(record.begin(), record.end(), Slot(*list, count));
+  le::Store<std::uint32_t>(Header(*list), kListCountOffset, count + 1);
+  return 1;
+}
 
 bool IsSearchAnswer(std::span<const std::uint8_t> message) {
   if (message.size() != kIdentityReplySize) return false;

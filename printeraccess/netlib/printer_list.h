@@ -42,4 +42,10 @@ NetResult RefreshPrinterList(void** list, std::int32_t* error, std::uint32_t tim
 // bytes, an identity reply of word count 16.
 bool IsSearchAnswer(std::span<const std::uint8_t> message);
 
+// What a search does with one datagram it received: skips it (no answer, a
+// printer already listed, or a list at `maxRecords`) with 0, or appends its
+// record with 1, growing the list as needed; kLibraryOutOfMemory when the
+// list cannot grow (it is then freed and the caller's variable cleared).
+NetResult TakeSearchAnswer(void** list, std::span<const std::uint8_t> datagram, std::uint32_t maxRecords);
+
 }  // namespace zk::net

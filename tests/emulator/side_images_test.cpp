@@ -75,6 +75,34 @@ TEST_F(SideImagesTest, EachSidePrintedBecomesAnImageOfTheCard) {
   EXPECT_EQ(std::vector<std::uint8_t>(second->rgb.end() - 3, second->rgb.end()), (std::vector<std::uint8_t>{0, 0, 0}));
 }
 
+TEST_F(SideImagesTest, ALongJobKeepsOnlyTheLastSides) {
+  // 999 two-sided cards: the printer keeps the last kKeptSides sides, not
+  // every one, so its memory stays flat over the job.
+  PrinterState state;
+  constexpr std::uint32_t kCards = 999;
+  for (std::uint32_t card = 1; card <= kCards; ++card) {
+    const auto mark = static_cast<std::uint8_t>(card);
+    state.ReceivePlane(net::kPlaneYellow, false, std::vector<std::uint8_t>(64, mark));
+    state.ReceivePlane(net::kPlaneBlack, true, std::vector<std::uint8_t>(64, mark));
+    ASSERT_EQ(state.Execute(Command(DeviceCommand::kLoadCard, 0, 0)).sense, 0u);
+    ASSERT_EQ(state.Execute(Command(DeviceCommand::kPrintOnFilm, 0, net::kPlaneYellow)).sense, 0u);
+    ASSERT_EQ(state.Execute(Command(DeviceCommand::kPrintOnCard, net::kOptionTurn, net::kTransferRetransfer)).sense, 0u);
+    ASSERT_EQ(state.Execute(Command(DeviceCommand::kPrintOnFilm, net::kOptionSecondSide, net::kPlaneBlack)).sense, 0u);
+    ASSERT_EQ(state.Execute(Command(DeviceCommand::kPrintOnCard, 0, net::kTransferRetransferEject)).sense, 0u);
+  }
+  EXPECT_EQ(state.Counters()[0], kCards);
+  const auto sides = state.PrintedSides();
+  ASSERT_EQ(sides.size(), kKeptSides);
+  for (std::size_t i = 0; i < sides.size(); ++i) {
+    SCOPED_TRACE(i);
+    const std::uint32_t card = kCards - static_cast<std::uint32_t>(kKeptSides - 1 - i) / 2;
+    EXPECT_EQ(sides[i].card, card);
+    EXPECT_EQ(sides[i].secondSide, i % 2 == 1);
+    const std::uint8_t bit = sides[i].secondSide ? net::kPlaneBlack : net::kPlaneYellow;
+    EXPECT_EQ(sides[i].planes.at(bit), std::vector<std::uint8_t>(64, static_cast<std::uint8_t>(card)));
+  }
+}
+
 TEST_F(SideImagesTest, ModeSelectAndSenseShareTheItemsOfTheNetwork) {
   PrinterState state;
   // A status monitor's write of the magnetic page with the save bit, then a

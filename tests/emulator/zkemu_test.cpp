@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/net/net_settings.h"
+#include "platform/usbdev/usb_wire.h"
 #include "printeraccess/netlib/message.h"
 #include "printeraccess/netlib/printer_record.h"
 #include "printeraccess/common/printer_items.h"
@@ -15,6 +16,7 @@
 #include "printeraccess/netlib/requests.h"
 #include "printeraccess/netlib/session.h"
 #include "tests/printeraccess/netlib/emulator_fixture.h"
+#include "tests/emulator/usb_layer_client.h"
 #include "tests/emulator/zkemu_process.h"
 #include "tests/support/child_process.h"
 #include "tests/support/temp_sysroot.h"
@@ -81,6 +83,25 @@ TEST_F(ZkemuTest, ServesASessionLogsItAndStopsOnSigterm) {
   }
 }
 
+TEST_F(ZkemuTest, LogsTheUsbCommandsBesideTheNetworkMessages) {
+  const auto log = sysroot_.Path() / "zkemu.log";
+  auto emulator = test::ZkemuProcess::Start({"--usb", "1", "--log", log.string()});
+  ASSERT_TRUE(emulator);
+  const auto layer = test::ConnectUsbLayer(usb::wire::SocketPath());
+  ASSERT_TRUE(layer);
+  ASSERT_TRUE(test::RunUsbCommand(layer.Get(), {0x12, 0, 0, 0, 96, 0}, {}, 0x51, 96));  // INQUIRY
+  EXPECT_EQ(emulator->Terminate(), 0);
+  std::ifstream in(log);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_NE(lines[0].find(R"("dir":"in","transport":"usb","opcode":"0x12","length":0,"request_id":"0x00000051")"),
+            std::string::npos)
+      << lines[0];
+  EXPECT_NE(lines[1].find(R"("dir":"out","transport":"usb","opcode":"0x12","length":96)"), std::string::npos)
+      << lines[1];
+}
+
 TEST_F(ZkemuTest, RunsSeveralPrintersFromAStartUpFile) {
   const auto setupFile = sysroot_.Path() / "printer.setup";
   std::ofstream(setupFile) << "ribbon = 3\ndoor = open\n";
@@ -109,9 +130,10 @@ TEST_F(ZkemuTest, RunsSeveralPrintersFromAStartUpFile) {
     std::uint32_t requestId = 0;
     ASSERT_EQ(net::CheckReply(connection, &errorWord, &requestId, &kind, body.data(), &length, 30'000), kNetSuccess);
     EXPECT_EQ(requestId, host);
-    // Door open: condition 255 and its sense; the K ribbon.
+    // Door open: condition 255 and the door's sense (02/D1/00, the one the
+    // error tables know); the K ribbon.
     EXPECT_EQ(std::vector<std::uint8_t>(body.begin(), body.begin() + length),
-              (std::vector<std::uint8_t>{1, 6, 4, 255, 0x02, 0x3A, 0x02, 0, 13, 2, 1, 3}));
+              (std::vector<std::uint8_t>{1, 6, 4, 255, 0x02, 0xD1, 0x00, 0, 13, 2, 1, 3}));
     EXPECT_EQ(net::Close(connection, &error), kNetSuccess);
   }
   EXPECT_EQ(emulator->Terminate(), 0);

@@ -2,6 +2,7 @@
 // printer data and the registry layout other parts read directly.
 #include "platform/registry/reg_key.h"
 #include "platform/registry/typed_value.h"
+#include "platform/spooler/monitor_events.h"
 #include "platform/spooler/spooler_store.h"
 #include "platform/sysroot/sysroot.h"
 #include "platform/text/utf.h"
@@ -291,6 +292,28 @@ TEST_F(SpoolerTest, StateLivesInTheRegistryAsWindowsLaysItOut) {
             0);
   EXPECT_EQ(registry::GetString(driver.Get(), u"Help File", text), 0);
   EXPECT_EQ(text, u"TKW10PD.HLP");
+}
+
+TEST_F(SpoolerTest, TheMonitorEventLogStaysBoundedAndKeepsItsLastLines) {
+  // A long run of monitor calls (a fuzz run, a day of jobs) must not fill
+  // the disk: the log holds at most two full logs' worth, the newest lines
+  // last.
+  const std::string filler(999, 'x');
+  const std::size_t lines = 3 * kMaxMonitorEventBytes / 1000 + 7;
+  for (std::size_t i = 0; i < lines; ++i) LogMonitorEvent(std::to_string(i) + " " + filler);
+  std::uintmax_t bytes = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(sysroot::StateDirectory("spooler"))) {
+    if (entry.path().filename().string().starts_with("monitor-events")) bytes += entry.file_size();
+  }
+  EXPECT_LE(bytes, 2 * kMaxMonitorEventBytes + 2000);
+  const auto events = ReadMonitorEvents();
+  ASSERT_GE(events.size(), kMaxMonitorEventBytes / 1000);
+  EXPECT_EQ(events.back(), std::to_string(lines - 1) + " " + filler);
+  for (std::size_t i = 1; i < events.size(); ++i) {
+    ASSERT_EQ(std::stoul(events[i]), std::stoul(events[i - 1]) + 1) << "lines out of order at " << i;
+  }
+  ClearMonitorEvents();
+  EXPECT_TRUE(ReadMonitorEvents().empty());
 }
 
 }  // namespace

@@ -282,7 +282,7 @@ TEST_F(RequestsTest, DoorOpenAnswersCommandsWithItsSense) {
   Start(options);
   ASSERT_EQ(TestUnitReady(session_, &error_, &number_), kNetSuccess);
   EXPECT_EQ(Reply(), kNetPrinterError);
-  EXPECT_EQ(errorWord_, static_cast<std::int32_t>(emu::kDoorOpenSense));
+  EXPECT_EQ(errorWord_, static_cast<std::int32_t>(emu::condition::kDoorOpen));
   printer_->State().SetDoorOpen(false);
   ASSERT_EQ(TestUnitReady(session_, &error_, &number_), kNetSuccess);
   EXPECT_EQ(Reply(), kNetSuccess);

@@ -296,7 +296,7 @@ TEST_F(UsbCommands, GuardsOfEachClassAgainstAHeldTarget) {
   EXPECT_EQ(ZKCMD_ReadPosition(0, 7, buffer), kResultTargetHeld);
   // A command that took the mark gives it back, also when it fails.
   printer_->State().SetDoorOpen(true);
-  EXPECT_EQ(ZKCMD_LoadCard(0, 0, 0, 0, 0, 1), SenseError(emu::kDoorOpenSense));
+  EXPECT_EQ(ZKCMD_LoadCard(0, 0, 0, 0, 0, 1), SenseError(emu::condition::kDoorOpen));
   EXPECT_EQ(IsTargetBusy(0), kResultSuccess);
 }
 

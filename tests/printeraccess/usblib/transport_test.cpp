@@ -195,7 +195,7 @@ TEST_F(Transport, ReachesZkemuInAnotherProcess) {
 TEST_F(Transport, OpenDoorAnswersWithItsSense) {
   Start({}, {.doorOpen = true});
   ASSERT_EQ(SupportInfo(), 0x0101u);
-  EXPECT_EQ(Run(kTestUnitReady), SenseError(emu::kDoorOpenSense));
+  EXPECT_EQ(Run(kTestUnitReady), SenseError(emu::condition::kDoorOpen));
 }
 
 TEST_F(Transport, FirstCommandBeforeAnyScanIsRefusedByThePortManager) {
