@@ -17,23 +17,6 @@ namespace cmd = usbcmd;
 constexpr std::array<std::uint8_t, 6> kPlaneBitOfNumber{net::kPlaneBlack, net::kPlaneCyan,    net::kPlaneMagenta,
                                                          net::kPlaneYellow, net::kPlaneOverlay, net::kPlaneMask};
 
-// USB track codes are the network's codes + 0x90.
-constexpr std::uint8_t kTrackCodeOffset = 0x90;
-constexpr std::uint8_t NetTrackCode(std::uint8_t usbCode) { return static_cast<std::uint8_t>(usbCode - kTrackCodeOffset); }
-constexpr bool TrackCodesAgree() {
-  for (const cmd::UsbTrackCode& t : cmd::kUsbTrackCodes) {
-    bool agrees = false;
-    for (const net::TrackCode& n : net::kTrackCodes) {
-      if (n.code == NetTrackCode(t.code)) {
-        agrees = n.track == t.track && n.encoding == t.encoding && n.maxCharacters == t.limit;
-      }
-    }
-    if (!agrees) return false;
-  }
-  return true;
-}
-static_assert(TrackCodesAgree());
-
 // Model tables of the USB definition are kept apart from the network's
 // plane-keyed ones.
 constexpr std::uint8_t kUsbTableKey = 0x80;
@@ -94,7 +77,7 @@ UsbAnswer WriteTracks(PrinterState& state, std::span<const std::uint8_t> data) {
     const cmd::UsbTrackCode* code = cmd::FindUsbTrackCode(data[at]);
     const std::size_t count = data[at + 1];
     if (code == nullptr || count > code->limit || data.size() - at - 2 < count) return Failed(kSenseInvalidParameter);
-    MagneticTrack track{NetTrackCode(code->code), {}};
+    MagneticTrack track{cmd::NetTrackCode(code->code), {}};
     for (std::size_t i = 0; i < count; ++i) {
       track.characters.push_back(static_cast<char>(net::DecodeTrackCharacter(code->encoding, data[at + 2 + i])));
     }
@@ -111,7 +94,7 @@ UsbAnswer ReadTracks(PrinterState& state, std::span<const std::uint8_t> cdb) {
     if (code != cmd::kTrackAbsent && !cmd::UsbTrackCodeFits(static_cast<int>(i) + 1, code)) {
       return Failed(kSenseInvalidField);
     }
-    codes[i] = code == cmd::kTrackAbsent ? std::uint8_t{0} : NetTrackCode(code);
+    codes[i] = code == cmd::kTrackAbsent ? std::uint8_t{0} : cmd::NetTrackCode(code);
   }
   DeviceRequest request = Request(net::DeviceCommand::kReadMagnetic, 0, codes[0]);
   request.extra = {codes[1], codes[2], 0, 0};

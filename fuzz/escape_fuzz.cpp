@@ -33,7 +33,7 @@
 #include "platform/spooler/spooler.h"
 #include "platform/sysroot/sysroot.h"
 #include "platform/win32/errors.h"
-#include "portmon/common/port_values.h"
+#include "product/port_values.h"
 #include "product/product_build.h"
 
 namespace {

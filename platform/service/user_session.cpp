@@ -2,6 +2,7 @@
 // log-off stops what joined the session.
 #include "platform/posix/file_lock.h"
 #include "platform/process/command_line.h"
+#include "platform/process/process_identity.h"
 #include "platform/process/spawn.h"
 #include "platform/registry/reg_key.h"
 #include "platform/registry/typed_value.h"
@@ -14,7 +15,6 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <string>
 
@@ -27,19 +27,8 @@ namespace {
 std::filesystem::path SessionList() { return sysroot::Root() / "user-session.pids"; }
 
 std::string StartTime(pid_t pid) {
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  std::string line;
-  if (!std::getline(stat, line)) return {};
-  const auto close = line.rfind(')');
-  if (close == std::string::npos) return {};
-  // Field 22 (starttime), counted from the state field (3).
-  std::size_t at = close + 2;
-  for (int field = 3; field < 22 && at != std::string::npos; ++field) {
-    at = line.find(' ', at);
-    if (at != std::string::npos) ++at;
-  }
-  if (at == std::string::npos) return {};
-  return line.substr(at, line.find(' ', at) - at);
+  const auto start = process::ProcessStartTime(pid);
+  return start ? std::to_string(*start) : std::string();
 }
 
 }  // namespace

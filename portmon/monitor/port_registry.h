@@ -4,8 +4,8 @@
 #pragma once
 
 #include "platform/spooler/monitor_types.h"
-#include "portmon/common/port_values.h"
 #include "portmon/monitor/port_property.h"
+#include "product/port_values.h"
 
 #include <optional>
 #include <string>

@@ -28,10 +28,12 @@ std::int32_t Run(const std::string& program, const std::vector<std::string>& arg
   return outcome.exitCode == 0 ? kConverted : EvaluateErrorFile(folder);
 }
 
-// Reads an output file; one of kOutputBufferSize bytes or more is refused.
+// Reads an output file; one of kOutputBufferSize bytes or more is refused,
+// and so is an empty one: the outputs are made empty before the program
+// runs, so a program that ended with 0 without writing one left it so.
 std::int32_t ReadOutput(const WorkFolder& folder, const char* name, SecretBytes& output) {
   const FileRead read = folder.ReadFile(name, output.Capacity());
-  if (read.failure != FileRead::Failure::kNone ||
+  if (read.failure != FileRead::Failure::kNone || read.size == 0 ||
       read.size >= static_cast<std::size_t>(kOutputBufferSize)) {
     return kConversionFailed;
   }

@@ -1,5 +1,6 @@
 #include "printeraccess/certconv/work_folder.h"
 
+#include "platform/process/process_identity.h"
 #include "product/product_build.h"
 
 #include <dirent.h>
@@ -8,8 +9,12 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <charconv>
 #include <cstdlib>
+#include <limits>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <system_error>
 
 namespace zk::certconv {
@@ -28,10 +33,41 @@ std::filesystem::path BaseFolder() {
   return error ? std::filesystem::path("/tmp") : temp;
 }
 
-std::string FolderPattern() {
+// "GMN12CE-" for the converter of this build.
+std::string FolderPrefix() {
   const std::u16string_view name = product::CurrentBuild().files.certificateConverter;
-  std::string pattern(name.begin(), name.end());  // an ASCII name
-  return pattern + "-XXXXXX";
+  return std::string(name.begin(), name.end()) + "-";  // an ASCII name
+}
+
+// Prefix, pid, start time, then mkdtemp's six characters.
+std::string FolderPattern() {
+  const process::ProcessIdentity self = process::CurrentProcessIdentity();
+  return FolderPrefix() + std::to_string(self.pid) + "-" + std::to_string(self.startTime) + "-XXXXXX";
+}
+
+std::optional<std::uint64_t> NumberBefore(std::string_view& text, char end) {
+  const std::size_t at = text.find(end);
+  if (at == 0 || at == std::string_view::npos) return std::nullopt;
+  std::uint64_t value = 0;
+  const auto [rest, error] = std::from_chars(text.data(), text.data() + at, value);
+  if (error != std::errc() || rest != text.data() + at) return std::nullopt;
+  text.remove_prefix(at + 1);
+  return value;
+}
+
+// The process that made a work folder, from its name; nullopt for any other
+// name, and for a maker whose start time was not known (it cannot be told
+// from another process given its pid).
+std::optional<process::ProcessIdentity> MakerOf(std::string_view name, std::string_view prefix) {
+  if (!name.starts_with(prefix)) return std::nullopt;
+  name.remove_prefix(prefix.size());
+  const auto pid = NumberBefore(name, '-');
+  const auto start = NumberBefore(name, '-');
+  if (!pid || !start || *pid == 0 || *pid > static_cast<std::uint64_t>(std::numeric_limits<pid_t>::max()) ||
+      *start == 0 || name.size() != 6) {
+    return std::nullopt;
+  }
+  return process::ProcessIdentity{static_cast<pid_t>(*pid), *start};
 }
 
 // Removes every entry of the folder (the program might leave one of its
@@ -52,10 +88,37 @@ void EmptyFolder(int folder) {
   ::closedir(dir);
 }
 
+// Removes the work folders of this user whose makers have ended.
+void RemoveAbandonedFolders(const std::filesystem::path& base) {
+  const posix::UniqueFd baseFolder(::open(base.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!baseFolder) return;
+  const int listing = ::dup(baseFolder.Get());
+  if (listing < 0) return;
+  DIR* dir = ::fdopendir(listing);
+  if (dir == nullptr) {
+    ::close(listing);
+    return;
+  }
+  const std::string prefix = FolderPrefix();
+  while (const dirent* entry = ::readdir(dir)) {
+    const auto maker = MakerOf(entry->d_name, prefix);
+    if (!maker || process::IsStillRunning(*maker)) continue;
+    const posix::UniqueFd folder(
+        ::openat(baseFolder.Get(), entry->d_name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    struct stat info {};
+    if (!folder || ::fstat(folder.Get(), &info) != 0 || info.st_uid != ::geteuid()) continue;
+    EmptyFolder(folder.Get());
+    ::unlinkat(baseFolder.Get(), entry->d_name, AT_REMOVEDIR);
+  }
+  ::closedir(dir);
+}
+
 }  // namespace
 
 WorkFolder::WorkFolder() {
-  std::string pattern = (BaseFolder() / FolderPattern()).string();
+  const std::filesystem::path base = BaseFolder();
+  RemoveAbandonedFolders(base);
+  std::string pattern = (base / FolderPattern()).string();
   if (::mkdtemp(pattern.data()) == nullptr) return;  // mode 0700
   path_ = pattern;
   folder_.Reset(::open(pattern.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));

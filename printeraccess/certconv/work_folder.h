@@ -1,6 +1,9 @@
 // The folder one conversion keeps its work files in: made fresh for the call
 // (mode 0700, in the user's runtime folder when there is one), so that two
 // calls never meet, and removed with everything in it when the call ends.
+// Its name carries the calling process's pid and start time: the folder of
+// a caller killed mid-conversion, an unencrypted key perhaps in it, is
+// removed when the next folder is made.
 #pragma once
 
 #include "platform/posix/unique_fd.h"

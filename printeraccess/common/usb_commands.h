@@ -137,6 +137,17 @@ inline constexpr std::size_t kTrackCodeByte = 3;
 inline constexpr std::size_t kTrackLimitByte = 6;
 inline constexpr std::uint8_t kTrackAbsent = 0;
 
+// A USB track code is the network's code + 0x90; the network's single-record
+// code has no USB track code (the record has commands of its own).
+inline constexpr std::uint8_t kUsbTrackCodeOffset = 0x90;
+
+constexpr std::uint8_t UsbTrackCodeOf(std::uint8_t netCode) {
+  return static_cast<std::uint8_t>(netCode + kUsbTrackCodeOffset);
+}
+constexpr std::uint8_t NetTrackCode(std::uint8_t usbCode) {
+  return static_cast<std::uint8_t>(usbCode - kUsbTrackCodeOffset);
+}
+
 struct UsbTrackCode {
   std::uint8_t code = 0;
   int track = 0;  // 1, 2 or 3
@@ -144,15 +155,16 @@ struct UsbTrackCode {
   std::size_t limit = 0;  // characters
 };
 
-inline constexpr std::array<UsbTrackCode, 7> kUsbTrackCodes{{
-    {166, 1, net::TrackEncoding::kSixBit, 76},
-    {167, 1, net::TrackEncoding::kSevenBit, 69},
-    {168, 1, net::TrackEncoding::kSixBit, 79},
-    {180, 2, net::TrackEncoding::kBcd, 37},
-    {196, 3, net::TrackEncoding::kBcd, 104},
-    {199, 3, net::TrackEncoding::kSevenBit, 69},
-    {198, 3, net::TrackEncoding::kSixBit, 79},
-}};
+inline constexpr std::array<UsbTrackCode, net::kTrackCodes.size() - 1> kUsbTrackCodes = [] {
+  std::array<UsbTrackCode, net::kTrackCodes.size() - 1> codes{};
+  std::size_t n = 0;
+  for (const net::TrackCode& t : net::kTrackCodes) {
+    if (t.code == net::kTrackSingleRecord) continue;
+    codes[n++] = {UsbTrackCodeOf(t.code), t.track, t.encoding, t.maxCharacters};
+  }
+  return codes;
+}();
+static_assert(kUsbTrackCodes.back().code != 0, "the network has one single-record code");
 
 constexpr const UsbTrackCode* FindUsbTrackCode(std::uint8_t code) {
   for (const auto& t : kUsbTrackCodes) {

@@ -297,7 +297,7 @@ extern "C" INT ZKCMD_WriteProjectCode(INT hostAdapter, INT target, DWORD code) {
 
 extern "C" INT ZKCMD_WriteBuffer(INT hostAdapter, INT target, INT mode, INT bufferId, const BYTE* data,
                                  INT /*reserved*/, INT length) {
-  if (data == nullptr || !LengthValid(length)) return kLibraryInvalidArgument;
+  if (data == nullptr || !LengthValid(length) || !FitsInByte(bufferId)) return kLibraryInvalidArgument;
   return Guarded([&] {
     const auto n = static_cast<std::uint32_t>(length);
     return RunCommand(hostAdapter, target, DataOut(BufferCommand(cmd::kWriteBuffer, Guard::kNone, mode, bufferId, n), data, n));
@@ -306,7 +306,7 @@ extern "C" INT ZKCMD_WriteBuffer(INT hostAdapter, INT target, INT mode, INT buff
 
 extern "C" INT ZKCMD_ReadBuffer(INT hostAdapter, INT target, INT mode, INT bufferId, BYTE* data, INT /*reserved*/,
                                 INT length) {
-  if (data == nullptr || !LengthValid(length)) return kLibraryInvalidArgument;
+  if (data == nullptr || !LengthValid(length) || !FitsInByte(bufferId)) return kLibraryInvalidArgument;
   return Guarded([&] {
     const auto n = static_cast<std::uint32_t>(length);
     return RunCommand(hostAdapter, target, DataIn(BufferCommand(cmd::kReadBuffer, Guard::kTest, mode, bufferId, n), data, n));

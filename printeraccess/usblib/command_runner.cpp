@@ -28,6 +28,7 @@ void PutLength16(CommandRequest& request, std::size_t at, std::uint32_t length) 
 }
 
 ResultCode RunCommand(std::int32_t hostAdapter, std::int32_t target, const CommandRequest& request) {
+  if (!FitsInByte(hostAdapter) || !FitsInByte(target)) return kLibraryInvalidArgument;
   ScsiCommand command(hostAdapter, target);
   if (const ResultCode allocated = command.AllocateRequestBlocks(); allocated != kResultSuccess) return allocated;
   bool taken = false;

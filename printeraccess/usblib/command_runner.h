@@ -34,7 +34,12 @@ CommandRequest Command10(std::uint8_t opcode, Guard guard);
 void PutLength24(CommandRequest& request, std::size_t at, std::uint32_t length);
 void PutLength16(CommandRequest& request, std::size_t at, std::uint32_t length);
 
-// 3 when the guard finds the target held (a target above 6 counts as held);
+// Host adapter, target and buffer id each travel as one byte: a value that
+// does not fit is refused, never cut to another printer's or buffer's.
+constexpr bool FitsInByte(std::int32_t value) { return value >= 0 && value <= 0xFF; }
+
+// -0x09000001 for a host adapter or target that does not fit in a byte; 3
+// when the guard finds the target held (a target above 6 counts as held);
 // -0x02000001 without request blocks; else the command's result.
 ResultCode RunCommand(std::int32_t hostAdapter, std::int32_t target, const CommandRequest& request);
 

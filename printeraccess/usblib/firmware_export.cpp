@@ -10,6 +10,7 @@
 #include "printeraccess/common/mode_pages.h"
 #include "printeraccess/common/result_code.h"
 #include "printeraccess/common/usb_commands.h"
+#include "printeraccess/usblib/command_runner.h"
 #include "printeraccess/usblib/repeat_bounds.h"
 #include "printeraccess/usblib/usblib_exports.h"
 
@@ -55,7 +56,7 @@ ResultCode SendBlock(INT hostAdapter, INT target, std::vector<std::uint8_t>& blo
 }
 
 ResultCode UpdateFirmware(INT hostAdapter, INT target, const WCHAR* path) {
-  if (path == nullptr) return kLibraryInvalidArgument;
+  if (path == nullptr || !usb::FitsInByte(hostAdapter) || !usb::FitsInByte(target)) return kLibraryInvalidArgument;
   try {
     const FirmwareFile firmware = ReadFirmware(path);
     if (firmware.result != kResultSuccess) return firmware.result;

@@ -61,20 +61,20 @@ class Mapping {
     if (!fd) return nullptr;
     struct stat info {};
     if (::fstat(fd.Get(), &info) != 0) return nullptr;
-    if (info.st_size == 0 && ::ftruncate(fd.Get(), static_cast<off_t>(kSectionSize)) != 0) return nullptr;
-    if (info.st_size != 0 && static_cast<std::size_t>(info.st_size) != kSectionSize) return nullptr;
-    void* data = ::mmap(nullptr, kSectionSize, PROT_READ | PROT_WRITE, MAP_SHARED, fd.Get(), 0);
+    if (info.st_size == 0 && ::ftruncate(fd.Get(), static_cast<off_t>(kMappedSectionSize)) != 0) return nullptr;
+    if (info.st_size != 0 && static_cast<std::size_t>(info.st_size) != kMappedSectionSize) return nullptr;
+    void* data = ::mmap(nullptr, kMappedSectionSize, PROT_READ | PROT_WRITE, MAP_SHARED, fd.Get(), 0);
     if (data == MAP_FAILED) return nullptr;
     m->data_ = static_cast<std::uint8_t*>(data);
     // Alone with the section: whatever an ended process left goes.
-    if (::flock(m->users_.Get(), LOCK_EX | LOCK_NB) == 0) std::memset(m->data_, 0, kSectionSize);
+    if (::flock(m->users_.Get(), LOCK_EX | LOCK_NB) == 0) std::memset(m->data_, 0, kMappedSectionSize);
     ::flock(m->users_.Get(), LOCK_SH);
     return m;
   }
 
   ~Mapping() {
     if (data_ == nullptr) return;
-    ::munmap(data_, kSectionSize);
+    ::munmap(data_, kMappedSectionSize);
     // A sysroot already removed has no lock file left and no other user to
     // race with.
     posix::UniqueFd init(::open(initPath_.c_str(), O_RDWR | O_CLOEXEC));
@@ -84,7 +84,7 @@ class Mapping {
     }
   }
 
-  std::span<std::uint8_t> Bytes() const { return {data_, kSectionSize}; }
+  std::span<std::uint8_t> Bytes() const { return {data_, kMappedSectionSize}; }
 
  private:
   std::filesystem::path initPath_;
@@ -100,9 +100,8 @@ std::map<std::filesystem::path, std::unique_ptr<Mapping>>& Mappings() {
   return mappings;
 }
 
-// Threads of this process share one open lock file, so they are kept apart
-// by this mutex first.
 std::mutex g_logMutex;
+std::mutex g_markMutex;
 
 }  // namespace
 
@@ -121,15 +120,23 @@ std::span<std::uint8_t> CommandLogOf(std::span<std::uint8_t> section, int target
   return section.subspan(kTargetSlotsSize + static_cast<std::size_t>(target) * kCommandLogSize, kCommandLogSize);
 }
 
-LogLock::LogLock() {
-  g_logMutex.lock();
-  posix::UniqueFd fd = OpenRunFile(".log.lock");
+std::span<std::uint8_t> HolderOf(std::span<std::uint8_t> section, int target) {
+  return section.subspan(kHolderTableOffset + static_cast<std::size_t>(target) * kHolderSize, kHolderSize);
+}
+
+SectionLock::SectionLock(std::mutex& threads, const char* fileSuffix) : threads_(threads) {
+  threads_.lock();
+  posix::UniqueFd fd = OpenRunFile(fileSuffix);
   if (fd && posix::LockExclusive(fd.Get())) fd_ = fd.Release();
 }
 
-LogLock::~LogLock() {
+SectionLock::~SectionLock() {
   if (fd_ >= 0) ::close(fd_);  // closing drops the lock
-  g_logMutex.unlock();
+  threads_.unlock();
 }
+
+LogLock::LogLock() : SectionLock(g_logMutex, ".log.lock") {}
+
+MarkLock::MarkLock() : SectionLock(g_markMutex, ".marks.lock") {}
 
 }  // namespace zk::usb

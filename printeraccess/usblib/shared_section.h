@@ -1,6 +1,6 @@
 // The memory every process of one build of the USB library shares: a busy
-// mark per target number 0..6 and a command log of the last 100 commands per
-// target. It is POSIX shared memory named per sysroot and build, created
+// mark per target number 0..6, a command log of the last 100 commands per
+// target, and after them the holder of each mark. It is POSIX shared memory named per sysroot and build, created
 // readable and writable by its owner only; whoever maps it while no other
 // process has it mapped zeroes it (under a file lock), and a section of the
 // wrong size is refused. Its contents are never trusted: counts and indices
@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <mutex>
 #include <span>
 #include <string>
 
@@ -24,6 +25,15 @@ inline constexpr std::size_t kCommandLogSize = kLogHeaderSize + kLogEntries * kL
 inline constexpr std::size_t kSectionSize = kTargetSlotsSize + kTargetCount * kCommandLogSize;
 static_assert(kCommandLogSize == 4016);
 static_assert(kSectionSize == 28176);
+
+// The holder of each target's mark, after the logs: a process killed while
+// it holds a mark never releases it, and the pid with its start time tells
+// the others that the holder is gone. Pid u32, 4 spare bytes, start time u64.
+inline constexpr std::size_t kHolderTableOffset = kSectionSize;
+inline constexpr std::size_t kHolderSize = 16;
+inline constexpr std::size_t kHolderPidOffset = 0;
+inline constexpr std::size_t kHolderStartOffset = 8;
+inline constexpr std::size_t kMappedSectionSize = kHolderTableOffset + kTargetCount * kHolderSize;
 
 // CommandLog fields.
 inline constexpr std::size_t kLogCountOffset = 0;
@@ -51,19 +61,38 @@ std::span<std::uint8_t> Section();
 // The bytes of one target's mark and log inside a section.
 std::span<std::uint8_t> TargetSlotOf(std::span<std::uint8_t> section, int target);
 std::span<std::uint8_t> CommandLogOf(std::span<std::uint8_t> section, int target);
+std::span<std::uint8_t> HolderOf(std::span<std::uint8_t> section, int target);
 
-// Holds the log lock of this build against the other threads and processes.
+// Holds one of this build's locks against the other threads and processes.
 // Locked() is false when another process held it beyond the bounded wait.
-class LogLock {
+class SectionLock {
  public:
-  LogLock();
-  ~LogLock();
-  LogLock(const LogLock&) = delete;
-  LogLock& operator=(const LogLock&) = delete;
+  SectionLock(const SectionLock&) = delete;
+  SectionLock& operator=(const SectionLock&) = delete;
   bool Locked() const { return fd_ >= 0; }
 
+ protected:
+  // Threads of this process share one open lock file, so they are kept
+  // apart by `threads` first.
+  SectionLock(std::mutex& threads, const char* fileSuffix);
+  ~SectionLock();
+
  private:
+  std::mutex& threads_;
   int fd_ = -1;
+};
+
+// Serialises the updates of the command logs.
+class LogLock : public SectionLock {
+ public:
+  LogLock();
+};
+
+// Serialises taking the marks with recording their holders, and clearing
+// the marks of holders that are gone.
+class MarkLock : public SectionLock {
+ public:
+  MarkLock();
 };
 
 }  // namespace zk::usb

@@ -5,6 +5,7 @@
 
 #include "platform/clock/clock.h"
 #include "platform/codec/little_endian.h"
+#include "platform/process/process_identity.h"
 #include "printeraccess/usblib/shared_section.h"
 
 namespace zk::usb {
@@ -15,6 +16,27 @@ constexpr ResultCode kTargetHeld = kResultTargetHeld;
 std::atomic_ref<std::uint32_t> MarkOf(std::span<std::uint8_t> section, int target) {
   // The section is page-aligned and slots are 8 bytes apart.
   return std::atomic_ref<std::uint32_t>(*reinterpret_cast<std::uint32_t*>(TargetSlotOf(section, target).data()));
+}
+
+// Under the mark lock.
+void RecordHolder(std::span<std::uint8_t> section, int target) {
+  const auto self = process::CurrentProcessIdentity();
+  const auto holder = HolderOf(section, target);
+  le::Store<std::uint32_t>(holder, kHolderPidOffset, static_cast<std::uint32_t>(self.pid));
+  le::Store<std::uint64_t>(holder, kHolderStartOffset, self.startTime);
+}
+
+// Under the mark lock: a mark whose holder has ended is cleared. A mark
+// without a recorded holder is left alone.
+void ClearIfHolderGone(std::span<std::uint8_t> section, int target) {
+  auto mark = MarkOf(section, target);
+  std::uint32_t taken = mark.load();
+  if (taken == 0) return;
+  const auto holder = HolderOf(section, target);
+  const process::ProcessIdentity recorded{static_cast<pid_t>(le::Load<std::uint32_t>(holder, kHolderPidOffset)),
+                                          le::Load<std::uint64_t>(holder, kHolderStartOffset)};
+  if (recorded.pid <= 0 || process::IsStillRunning(recorded)) return;
+  mark.compare_exchange_strong(taken, 0);
 }
 
 std::int64_t NowSeconds() {
@@ -32,18 +54,32 @@ std::span<std::uint8_t> EntryAt(std::span<std::uint8_t> log, std::uint32_t index
 
 }  // namespace
 
+// Marks are taken, and the marks of holders that are gone cleared, under
+// the mark lock, each take recording its holder before its mark; so under
+// the lock a taken mark always has its holder recorded. Releasing needs no
+// lock: a holder record left behind with a free mark is never read.
 ResultCode TakeTargetSlot(int target, std::uint32_t operation) {
   const auto section = Section();
   if (!ValidTarget(target) || section.empty()) return kTargetHeld;
+  const MarkLock lock;
+  if (!lock.Locked()) return kTargetHeld;
+  ClearIfHolderGone(section, target);
+  auto mark = MarkOf(section, target);
+  if (mark.load() != 0) return kTargetHeld;
+  RecordHolder(section, target);
   std::uint32_t expected = 0;
   // A zero operation code would leave the mark looking free.
-  const std::uint32_t mark = operation == 0 ? 0xFFFFFFFFu : operation;
-  return MarkOf(section, target).compare_exchange_strong(expected, mark) ? kResultSuccess : kTargetHeld;
+  return mark.compare_exchange_strong(expected, operation == 0 ? 0xFFFFFFFFu : operation) ? kResultSuccess
+                                                                                         : kTargetHeld;
 }
 
 ResultCode IsTargetBusy(int target) {
   const auto section = Section();
   if (!ValidTarget(target) || section.empty()) return kTargetHeld;
+  if (MarkOf(section, target).load() == 0) return kResultSuccess;
+  const MarkLock lock;
+  if (!lock.Locked()) return kTargetHeld;
+  ClearIfHolderGone(section, target);
   return MarkOf(section, target).load() != 0 ? kTargetHeld : kResultSuccess;
 }
 

@@ -11,7 +11,7 @@
 
 #include "driver/graphics/image/page_geometry.h"
 #include "spoolstream/spool_record.h"
-#include "tools/zkplanes/png_writer.h"
+#include "platform/image/png_writer.h"
 
 namespace zk::planes {
 

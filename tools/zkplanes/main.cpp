@@ -17,7 +17,7 @@
 #include "driver/graphics/image/side_turn.h"
 #include "spoolstream/spool_reader.h"
 #include "tools/zkplanes/card_images.h"
-#include "tools/zkplanes/png_writer.h"
+#include "platform/image/png_writer.h"
 
 namespace {
 

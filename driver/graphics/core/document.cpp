@@ -32,6 +32,7 @@ void StartDoc(DriverPdev& pdev, const WCHAR* documentName, DWORD jobId) {
   if (settings::CurrentWindowsVersionCode() == settings::kVersionCodeWindows2000 && jobId != 0) {
     pdev.documentName = JobDocumentName(pdev);
   }
+  pdev.output.StartDocument();
   FlushOutput(pdev);
 }
 

@@ -2,7 +2,9 @@
 // written in one call; anything larger than the buffer (a plane) goes to the
 // spooler directly after the buffer was flushed. After one failed write
 // nothing more reaches the spooler until the document ends: later bytes are
-// accepted and dropped.
+// accepted and dropped. Outside a document nothing is buffered and a failed
+// write is the failure of that write alone, so the next document starts
+// clean.
 #pragma once
 
 #include <cstddef>
@@ -32,13 +34,18 @@ class OutputBuffer {
   void Attach(std::span<std::uint8_t> storage);
 
   // BufferedWrite: true unless the bytes went to the spooler directly and
-  // the document's output has failed.
+  // the document's output has failed. Outside a document: true when the
+  // spooler took every byte.
   bool Write(std::span<const std::uint8_t> bytes);
   // Writes what is buffered; false when the output has failed.
   bool Flush();
 
+  // DrvStartDoc: the document's output starts with no failure and nothing
+  // written.
+  void StartDocument();
   // The document ended: the failure and written states start afresh.
   void EndDocument();
+  bool InDocument() const { return inDocument_; }
 
   bool Written() const { return written_; }
   bool Failed() const { return failed_; }
@@ -50,12 +57,14 @@ class OutputBuffer {
 
  private:
   void WriteThrough(std::span<const std::uint8_t> bytes);
+  bool Send(std::span<const std::uint8_t> bytes);
 
   PrinterWrite write_;
   std::span<std::uint8_t> storage_;
   std::size_t fill_ = 0;
   bool written_ = false;
   bool failed_ = false;
+  bool inDocument_ = false;
 };
 
 }  // namespace zk::graphics

@@ -7,7 +7,7 @@
 #include "platform/spooler/monitor_host.h"
 #include "platform/spooler/spooler_store.h"
 #include "platform/win32/errors.h"
-#include "portmon/common/port_values.h"
+#include "product/port_values.h"
 #include "product/product_build.h"
 
 namespace zk::graphics {

@@ -2,7 +2,7 @@
 
 #include "platform/windows/render/canvas.h"
 #include "platform/windows/ui_driver.h"
-#include "tools/zkplanes/png_writer.h"
+#include "platform/image/png_writer.h"
 
 #include <algorithm>
 

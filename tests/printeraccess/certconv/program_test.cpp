@@ -3,9 +3,13 @@
 #include "tests/printeraccess/certconv/certconv_fixture.h"
 
 #include "platform/clock/fake_clock.h"
+#include "platform/process/process_identity.h"
+#include "product/product_build.h"
 
 #include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -109,6 +113,11 @@ TEST_F(ProgramTest, ResultFollowsTheExitCodeAndTheFirstErrorLine) {
       // this process lives on.
       {"ends without reading its input", "exec 0<&-; exit 3", kConversionFailed,
        kConversionFailed},
+      // Success without the outputs is no conversion.
+      {"exit 0 writing nothing", "exit 0", kConversionFailed, kConversionFailed},
+      {"exit 0 writing the certificate only",
+       "case \"$*\" in *GMN12CE1.tmp*) echo CERTIFICATE > GMN12CE1.tmp ;; esac; exit 0",
+       kConversionFailed, kConverted},
   };
   int index = 0;
   for (const EndCase& c : cases) {
@@ -234,6 +243,47 @@ TEST_F(ProgramTest, TwoConversionsAtOnceWorkInSeparateFolders) {
   WriteBytes(Folder() / "b.pem", secondOut.certificate);
   EXPECT_EQ(Openssl({"x509", "-in", "a.pem", "-noout", "-subject"}), "subject=CN = first\n");
   EXPECT_EQ(Openssl({"x509", "-in", "b.pem", "-noout", "-subject"}), "subject=CN = second\n");
+}
+
+// A caller killed while its program runs leaves its work folder, the
+// unencrypted key in it; the next conversion, in another process, removes
+// it. Here the program kills its caller once it has written the key.
+TEST_F(ProgramTest, AKilledCallersWorkFilesAreRemovedByTheNextConversion) {
+  UseProgram(Script("killer.sh", "case \"$*\" in *-nocerts*)\n"
+                                 "  echo KEY > GMN12CE2.tmp; kill -9 $PPID ;;\n"
+                                 "esac\n"
+                                 "echo CERTIFICATE > GMN12CE1.tmp"));
+  const pid_t caller = ::fork();
+  ASSERT_GE(caller, 0);
+  if (caller == 0) {
+    Pkcs12(ToBytes("pkcs12"), kPassword);
+    ::_exit(0);  // not reached: the program ends this process first
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(caller, &status, 0), caller);
+  ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+  const std::vector<std::string> left = RuntimeEntries();
+  ASSERT_EQ(left.size(), 1u);
+  EXPECT_EQ(ToText(ReadBytes(Runtime() / left[0] / "GMN12CE2.tmp")), "KEY\n");
+
+  // A folder of a caller still running, this process, stays; one whose
+  // name tells no caller is not the converter's to judge.
+  const std::u16string_view converter = product::CurrentBuild().files.certificateConverter;
+  const std::string prefix = std::string(converter.begin(), converter.end()) + "-";
+  const auto self = process::CurrentProcessIdentity();
+  const std::string live = prefix + std::to_string(self.pid) + "-" + std::to_string(self.startTime) + "-abcdef";
+  const std::string unknown = prefix + "abcdef";
+  for (const std::string& name : {live, unknown}) {
+    std::filesystem::create_directory(Runtime() / name);
+    WriteBytes(Runtime() / name / "GMN12CE2.tmp", ToBytes("KEY\n"));
+  }
+
+  UseProgram(Script("converts.sh", "echo PEM > GMN12CE1.tmp; echo PEM > GMN12CE2.tmp"));
+  EXPECT_EQ(Pkcs12(ToBytes("pkcs12"), kPassword).result, kConverted);
+  std::vector<std::string> after = RuntimeEntries();
+  std::sort(after.begin(), after.end());
+  EXPECT_EQ(after, (std::vector<std::string>{live, unknown}));  // digits sort first
+  for (const std::string& name : after) std::filesystem::remove_all(Runtime() / name);
 }
 
 }  // namespace

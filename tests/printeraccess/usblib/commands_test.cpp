@@ -46,11 +46,11 @@ void PrintTo(const Sent& s, std::ostream* os) {
 
 Sent S(std::string_view cdb, std::string_view data = {}) { return {HexBytes(cdb), HexBytes(data)}; }
 
-INT UpdateFirmware(const char16_t* path) {
+INT UpdateFirmware(const char16_t* path, INT hostAdapter = 0) {
 #if defined(ZK_X86_BUILD) && ZK_X86_BUILD
-  return ZKCMD_UpdateFirmware(0, 0, path, 0);
+  return ZKCMD_UpdateFirmware(hostAdapter, 0, path, 0);
 #else
-  return ZKCMD_UpdateFirmware(0, 0, path);
+  return ZKCMD_UpdateFirmware(hostAdapter, 0, path);
 #endif
 }
 
@@ -250,6 +250,21 @@ TEST_F(UsbCommands, InvalidArgumentsAreRefusedBeforeAnythingIsSent) {
       {"buffer write without data", [] { return ZKCMD_WriteBuffer(0, 0, 2, 0x60, nullptr, 0, 96); }},
       {"buffer read longer than 24 bits", [&] { return ZKCMD_ReadBuffer(0, 0, 2, 0x60, buffer, 0, 0x1000000); }},
       {"firmware without path", [] { return UpdateFirmware(nullptr); }},
+      // Addresses and buffer ids are one byte each; cut to it, these would
+      // reach the printer at adapter 0, target 0 or buffer 0x60.
+      {"host adapter 256", [&] { return ZKCMD_StandardInquiry(256, 0, buffer); }},
+      {"host adapter -256", [] { return ZKCMD_ICControl(-256, 0, 0, 0); }},
+      {"target 256", [&] { return ZKCMD_StandardInquiry(0, 256, buffer); }},
+      {"target -1 of a taking command", [] { return ZKCMD_RezeroUnit(0, -1); }},
+      {"target 0x10000 of a testing command", [] { return ZKCMD_TestUnitReady(0, 0x10000); }},
+      {"project code to host adapter 0x100", [] { return ZKCMD_WriteProjectCode(0x100, 0, 1); }},
+      {"magnetic data to target 0x100", [] { return ZKCMD_WriteMagData(0, 0x100, "A", 1, 7); }},
+      {"buffer write to id 0x160", [&] { return ZKCMD_WriteBuffer(0, 0, 2, 0x160, buffer, 0, 96); }},
+      {"buffer read of id -0xA0", [&] { return ZKCMD_ReadBuffer(0, 0, 2, -0xA0, buffer, 0, 96); }},
+      {"firmware to host adapter 256", [&] {
+         WriteFile(u"fw256.bin", Bytes(10, 1));
+         return UpdateFirmware(u"C:\\fw256.bin", 256);
+       }},
       {"scan without outputs", [&] { return ZKCMD_ScanPrinter(nullptr, &count); }},
       {"presence at target 7", [&] {
          INT host = 0, target = 7;

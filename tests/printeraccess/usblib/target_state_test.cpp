@@ -1,6 +1,7 @@
 // The shared section of the x64 build: busy marks across processes, the
 // command log and its file, and a section that cannot be trusted.
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -17,6 +18,7 @@
 
 #include "platform/clock/fake_clock.h"
 #include "platform/codec/little_endian.h"
+#include "platform/process/process_identity.h"
 #include "printeraccess/usblib/shared_section.h"
 #include "printeraccess/usblib/target_state.h"
 #include "printeraccess/usblib/usblib_exports.h"
@@ -155,6 +157,76 @@ TEST(SharedSection, BusyMarkHeldByAnotherProcess) {
   EXPECT_EQ(TakeTargetSlot(4, 0x34), kResultSuccess);
   for (const int fd : {toParent[0], toParent[1], toChild[0], toChild[1]}) ::close(fd);
 }
+
+// A process killed while it holds a mark: the next taker finds its holder
+// gone and takes the mark, even before the dead process has been reaped.
+TEST(SharedSection, BusyMarkOfAKilledHolderIsTakenOver) {
+  test::TempSysroot sysroot;
+  ASSERT_FALSE(Section().empty());
+  int toParent[2];
+  ASSERT_EQ(::pipe(toParent), 0);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    const char taken = TakeTargetSlot(5, 0x31) == kResultSuccess ? 'y' : 'n';
+    if (::write(toParent[1], &taken, 1) != 1) ::_exit(2);
+    for (;;) ::pause();
+  }
+  char taken = 0;
+  ASSERT_EQ(::read(toParent[0], &taken, 1), 1);
+  ASSERT_EQ(taken, 'y');
+  EXPECT_EQ(TakeTargetSlot(5, 0x2A), kResultTargetHeld);
+  ASSERT_EQ(::kill(child, SIGKILL), 0);
+  siginfo_t info{};
+  ASSERT_EQ(::waitid(P_PID, static_cast<id_t>(child), &info, WEXITED | WNOWAIT), 0);  // a zombie now
+
+  EXPECT_EQ(TakeTargetSlot(5, 0x2A), kResultSuccess);
+  EXPECT_EQ(TakeTargetSlot(5, 0x2A), kResultTargetHeld);  // and this process holds it
+  ReleaseTargetSlot(5);
+  ASSERT_EQ(::waitpid(child, nullptr, 0), child);
+  for (const int fd : toParent) ::close(fd);
+}
+
+// The recorded holder decides whether a taken mark still stands; a pid
+// given to another process since is not the holder.
+struct HolderCase {
+  const char* name;
+  bool otherStart;   // the pid is this process's, the start time another
+  bool endedChild;   // the pid of a child that has ended and been reaped
+  bool noHolder;     // nothing recorded
+  bool stillHeld;
+};
+
+class RecordedHolder : public ::testing::TestWithParam<HolderCase> {};
+
+TEST_P(RecordedHolder, DecidesWhetherTheMarkStands) {
+  const HolderCase& c = GetParam();
+  test::TempSysroot sysroot;
+  ASSERT_EQ(TakeTargetSlot(6, 0x31), kResultSuccess);
+  const auto holder = HolderOf(Section(), 6);
+  const auto self = process::CurrentProcessIdentity();
+  ASSERT_NE(self.startTime, 0u);
+  pid_t pid = self.pid;
+  if (c.endedChild) {
+    pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) ::_exit(0);
+    ASSERT_EQ(::waitpid(pid, nullptr, 0), pid);
+  }
+  le::Store<std::uint32_t>(holder, kHolderPidOffset, c.noHolder ? 0u : static_cast<std::uint32_t>(pid));
+  le::Store<std::uint64_t>(holder, kHolderStartOffset, c.otherStart ? self.startTime + 1 : self.startTime);
+
+  EXPECT_EQ(IsTargetBusy(6), c.stillHeld ? kResultTargetHeld : kResultSuccess);
+  EXPECT_EQ(TakeTargetSlot(6, 0x2A), c.stillHeld ? kResultTargetHeld : kResultSuccess);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Holders, RecordedHolder,
+    ::testing::Values(HolderCase{"ThisProcess", false, false, false, true},
+                      HolderCase{"PidReusedByThisProcess", true, false, false, false},
+                      HolderCase{"EndedChild", false, true, false, false},
+                      HolderCase{"NoneRecorded", false, false, true, true}),
+    [](const ::testing::TestParamInfo<HolderCase>& p) { return std::string(p.param.name); });
 
 }  // namespace
 }  // namespace zk::usb

@@ -17,7 +17,7 @@
 #include "platform/registry/typed_value.h"
 #include "platform/spooler/monitor_host.h"
 #include "platform/sysroot/sysroot.h"
-#include "portmon/common/port_values.h"
+#include "product/port_values.h"
 #include "product/product_build.h"
 
 namespace zk::graphics::test {

@@ -134,6 +134,39 @@ TEST_F(EscapeTest, ADataEscapeUpToTheDataRecordBoundIsWrittenWhole) {
   EXPECT_EQ(DataRecords(stream), (std::vector<Record>{{Rt::REC_USER_HOOK, largest}}));
 }
 
+// A data escape outside a document: the spooler takes no bytes there, so
+// the escape fails, and the next document carries its own records only.
+struct OutsideCase {
+  const char* name;
+  bool afterADocument;  // else before the first
+  std::size_t payload;
+};
+
+class DataEscapeOutsideADocument : public EscapeTest, public ::testing::WithParamInterface<OutsideCase> {};
+
+TEST_P(DataEscapeOutsideADocument, FailsAndTheNextDocumentStartsClean) {
+  const OutsideCase& c = GetParam();
+  settings_->devmode.job.magneticOption = 16;
+  OpenDc();
+  if (c.afterADocument) PrintPage([] {});
+  EXPECT_EQ(Escape(ESC_MAG_JIS, Bytes(c.payload, 0x11)).result, 0);
+
+  const Bytes stream = PrintPage([&] { EXPECT_EQ(Escape(ESC_MAG_JIS, PayloadOf(ESC_MAG_JIS)).result, 1); });
+  const auto records = Records(stream);
+  ASSERT_FALSE(records.empty());
+  EXPECT_EQ(records.front().type, Rt::REC_JOB_HEADER);
+  EXPECT_EQ(records.back().type, Rt::REC_END_OF_JOB);
+  EXPECT_EQ(DataRecords(stream), (std::vector<Record>{{Rt::REC_MAG_JIS, PayloadOf(ESC_MAG_JIS)}}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DataEscapeOutsideADocument,
+    ::testing::Values(OutsideCase{"SmallBeforeTheFirstDocument", false, 200},
+                      OutsideCase{"SmallBetweenDocuments", true, 200},
+                      OutsideCase{"BufferSizeBetweenDocuments", true, kOutputBufferSize},
+                      OutsideCase{"LargerThanTheBufferBetweenDocuments", true, kOutputBufferSize + 1}),
+    [](const ::testing::TestParamInfo<OutsideCase>& p) { return std::string(p.param.name); });
+
 // --- Escape 9100: get ---------------------------------------------------------------------
 
 Bytes Reply(std::initializer_list<int> bytes) {

@@ -54,11 +54,12 @@ struct SpoolerCalls {
 };
 
 // A device record with its output connected to the recorder and a buffer of
-// the driver's size.
+// the driver's size, in a document.
 struct RecordedDevice {
   RecordedDevice() : storage(kOutputBufferSize) {
     pdev->output.SetWriter(spooler.Writer());
     pdev->output.Attach(storage);
+    pdev->output.StartDocument();
   }
   SpoolerCalls spooler;
   std::unique_ptr<DriverPdev> pdev = std::make_unique<DriverPdev>();
@@ -156,11 +157,32 @@ TEST(OutputBuffer, AFailedWriteMutesTheRestOfTheDocument) {
 
   // The next document starts clean.
   device.pdev->output.EndDocument();
+  device.pdev->output.StartDocument();
   device.spooler.failFrom = SIZE_MAX;
   ASSERT_TRUE(WriteSpoolRecord(*device.pdev, spool::SpoolRecordType::REC_END_OF_JOB, {}));
   ASSERT_TRUE(FlushOutput(*device.pdev));
   EXPECT_EQ(device.spooler.calls.size(), callsAtFailure + 1);
   EXPECT_TRUE(device.pdev->output.Written());
+}
+
+// Between documents the spooler refuses every write: each record fails on its
+// own, none is kept for the next document, and that document starts clean.
+TEST(OutputBuffer, OutsideADocumentARecordIsWrittenAtOnceAndItsFailureIsItsOwn) {
+  RecordedDevice device;
+  device.pdev->output.EndDocument();
+  device.spooler.failFrom = 0;
+  for (const std::size_t payload : {std::size_t{100}, kOutputBufferSize, kOutputBufferSize + 1}) {
+    EXPECT_FALSE(WriteSpoolRecord(*device.pdev, kData, Bytes(payload, 1))) << payload;
+    EXPECT_EQ(device.pdev->output.Fill(), 0u) << payload;
+  }
+  EXPECT_EQ(DocumentFlags(*device.pdev) & (DOC_WRITTEN | DOC_WRITE_FAILED), 0u);
+
+  device.spooler = {};
+  device.pdev->output.StartDocument();
+  ASSERT_TRUE(WriteSpoolRecord(*device.pdev, spool::SpoolRecordType::REC_END_OF_JOB, {}));
+  ASSERT_TRUE(FlushOutput(*device.pdev));
+  EXPECT_EQ(device.spooler.Sizes(), (std::vector<std::size_t>{kHeader}));
+  EXPECT_EQ(DocumentFlags(*device.pdev) & (DOC_WRITTEN | DOC_WRITE_FAILED), DOC_WRITTEN);
 }
 
 TEST(OutputBuffer, WithoutStorageEveryRecordGoesStraightThrough) {

@@ -1,4 +1,4 @@
-#include "tools/zkplanes/png_writer.h"
+#include "platform/image/png_writer.h"
 
 #include <png.h>
 #include <sys/stat.h>
