@@ -174,7 +174,17 @@ void NetworkPrinter::Run() {
       if (fds[kFixed + i].revents != 0 && !sessions_[i]->closed) ReadSession(*sessions_[i]);
     }
     std::erase_if(sessions_, [](const auto& s) { return s->closed; });
+    {
+      const std::lock_guard lock(openMutex_);
+      open_ = sessions_.size();
+    }
+    openChanged_.notify_all();
   }
+}
+
+bool NetworkPrinter::WaitUntilNoSession(std::chrono::milliseconds realLimit) const {
+  std::unique_lock lock(openMutex_);
+  return openChanged_.wait_for(lock, realLimit, [&] { return open_ == 0; });
 }
 
 void NetworkPrinter::AcceptSession() {
@@ -191,6 +201,11 @@ void NetworkPrinter::AcceptSession() {
   }
   Session& opened = *session;
   sessions_.push_back(std::move(session));
+  {
+    // Counted before the connect reply leaves, so a client holding it sees its session open.
+    const std::lock_guard lock(openMutex_);
+    open_ = sessions_.size();
+  }
   OpenSession(opened);
 }
 
