@@ -145,6 +145,11 @@ void NetworkPrinter::Stop() {
     thread_.join();
   }
   sessions_.clear();
+  {
+    const std::lock_guard lock(openMutex_);
+    open_ = 0;
+  }
+  openChanged_.notify_all();
   listener_ = net::Socket();
   datagram_ = net::Socket();
   search_ = net::Socket();
