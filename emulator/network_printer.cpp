@@ -168,6 +168,11 @@ void NetworkPrinter::Stop() {
     thread_.join();
   }
   sessions_.clear();
+  {
+    const std::lock_guard lock(openMutex_);
+    open_ = 0;
+  }
+  openChanged_.notify_all();
   listener_ = net::Socket();
   datagram_ = net::Socket();
   search_ = net::Socket();
@@ -211,7 +216,17 @@ void NetworkPrinter::Run() {
       }
     }
     std::erase_if(sessions_, [](const auto& s) { return s->closed || (s->closeWhenWritten && s->unsent.empty()); });
+    {
+      const std::lock_guard lock(openMutex_);
+      open_ = sessions_.size();
+    }
+    openChanged_.notify_all();
   }
+}
+
+bool NetworkPrinter::WaitUntilNoSession(std::chrono::milliseconds realLimit) const {
+  std::unique_lock lock(openMutex_);
+  return openChanged_.wait_for(lock, realLimit, [&] { return open_ == 0; });
 }
 
 void NetworkPrinter::AcceptSession() {
@@ -228,6 +243,11 @@ void NetworkPrinter::AcceptSession() {
   }
   Session& opened = *session;
   sessions_.push_back(std::move(session));
+  {
+    // Counted before the connect reply leaves, so a client holding it sees its session open.
+    const std::lock_guard lock(openMutex_);
+    open_ = sessions_.size();
+  }
   OpenSession(opened);
 }
 

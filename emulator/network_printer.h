@@ -6,6 +6,8 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <map>
@@ -58,6 +60,10 @@ class NetworkPrinter {
   std::uint32_t KeepAlives() const { return keepAlives_.load(); }
   std::uint32_t SessionsOpened() const { return sessionsOpened_.load(); }
   std::uint32_t JobsAccepted() const { return jobsAccepted_.load(); }
+  // Waits until no session is open, for at most `realLimit` (a bound for a
+  // broken test, not a delay). A reply is logged only once written, so a
+  // test that saw its client close reads the whole exchange after this.
+  bool WaitUntilNoSession(std::chrono::milliseconds realLimit = std::chrono::seconds(30)) const;
   PrinterState& State() const { return *state_; }
   // The messages taken so far, when the options keep them.
   std::vector<std::vector<std::uint8_t>> Received() const;
@@ -147,6 +153,9 @@ class NetworkPrinter {
   std::uint16_t tcpPort_ = 0;
   std::uint16_t udpPort_ = 0;
   std::vector<std::unique_ptr<Session>> sessions_;
+  mutable std::mutex openMutex_;
+  mutable std::condition_variable openChanged_;
+  std::size_t open_ = 0;  // sessions_.size() on accepting and after each round of serving
   Message udpHeld_;
   std::map<std::pair<std::uint8_t, std::uint16_t>, std::uint32_t> seen_;
   std::uint32_t seenAny_ = 0;

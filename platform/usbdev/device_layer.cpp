@@ -143,10 +143,15 @@ class DeviceLink {
 
   bool EnsureConnected() {
     const std::lock_guard connectLock(connectMutex_);
+    // A device that closed its end (stopped, or replaced on the same socket)
+    // is seen here at once, not only once the I/O thread has read the end.
+    const bool hungUp = socket_ && HungUp(socket_.Get());
     {
       const std::lock_guard lock(mutex_);
-      if (socket_ && connected_ && path_ == wire::SocketPath()) return true;
+      if (socket_ && connected_ && !hungUp && path_ == wire::SocketPath()) return true;
     }
+    // Its I/O thread ends by itself after what is left, failing what is pending.
+    if (hungUp && thread_.joinable()) thread_.join();
     Disconnect();
     posix::UniqueFd fd(::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0));
     if (!fd) return false;
@@ -167,6 +172,11 @@ class DeviceLink {
     }
     thread_ = std::thread([this] { Run(); });
     return true;
+  }
+
+  static bool HungUp(int fd) {
+    pollfd p{fd, 0, 0};
+    return ::poll(&p, 1, 0) > 0 && (p.revents & (POLLHUP | POLLERR)) != 0;
   }
 
   void Disconnect() {

@@ -322,6 +322,8 @@ bool CardRun::EndCopy(std::int32_t answer, bool asked) {
     SetPortStatus(port_, found.portStatus, kSeverityError);
     AskOptUi(port_, 0, found.message, optui::kKindCancel);
     EndQuestion(port_, optui::kAnswerCancel);
+    // As a user's Cancel does: the card leaves the printer with the job.
+    EjectCard(true);
     job_.cardOutcome = CardOutcome::kEndJob;
   }
   return false;

@@ -115,6 +115,9 @@ TEST_F(CardPathTest, TheSampleCardIsPrintedOnTheEmulatedPrinter) {
   Ok(ZKSPOOL_PATH, {"add-port", kMonitor, "ZKNET1", "--type", "printer", "--address", "127.0.0.1"});
   const std::string output = PrintSampleCard("ZKNET1");
   ExpectSpooledCardPrinted(output, printer_->State());
+  // The printer logs a reply only after sending it: the exchange is whole
+  // once the printing process's session has ended.
+  ASSERT_TRUE(printer_->WaitUntilNoSession());
 
   const std::string golden = std::string(ZK_TEST_DATA_DIR) + "/golden/sample_card.log";
   const std::string exchange = Exchange(printer_->Log().Entries());

@@ -74,6 +74,9 @@ TEST_F(CardScenarioTest, CardsOnTheEmulatedPrinter) {
     row.card(stream);
     const auto bytes = stream.Bytes();
     PrintJob(std::string(bytes.begin(), bytes.end()));
+    // The job's end closed the session; the printer logs a reply only after
+    // sending it, so its last one may still be on the way into the log.
+    ASSERT_TRUE(printer->WaitUntilNoSession()) << "the monitor left a session open";
 
     ExpectRowOutcome(row, questionLog, LibraryName, printer->State());
     ExpectGoldenExchange(std::filesystem::path(ZK_TEST_DATA_DIR) / "golden" / (std::string(row.name) + ".log"),

@@ -228,7 +228,7 @@ inline std::vector<CardScenario> CardScenarios() {
        .portStatuses = {"8/1", "0/3"},
        .jobControls = {"DELETE", "SENT_TO_PRINTER"}},
       // Nobody answers: three questions nobody saw, then the job ends with
-      // one offering Cancel only and is deleted.
+      // one offering Cancel only, is deleted and its card ejected.
       {.name = "door_open_while_printing_no_listener",
        .card = [](StreamBuilder& b) { b.Job(Job(16)).Plane(T::REC_PLANE_K).EndSide().EndJob(); },
        .printer = [](emu::PrinterSetup& s) {
@@ -239,7 +239,9 @@ inline std::vector<CardScenario> CardScenarios() {
        .listener = false,
        .sidesPrinted = 0,
        .portStatuses = {"7/1", "0/3", "7/1", "0/3", "7/1", "0/3", "8/1", "0/3"},
-       .jobControls = {"DELETE", "SENT_TO_PRINTER"}},
+       .jobControls = {"DELETE", "SENT_TO_PRINTER"},
+       // The job ends as a user's Cancel ends it: the card is ejected.
+       .check = [](const emu::PrinterState& p) { EXPECT_TRUE(p.Position().noCard) << "the card was left inside"; }},
       {.name = "lut_file_missing_no_listener",
        .card = [](StreamBuilder& b) {
          const auto report = FileError(static_cast<std::int32_t>(0xEFFFD000), u"C:\\LUT\\card.lut");

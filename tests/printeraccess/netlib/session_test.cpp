@@ -168,6 +168,30 @@ TEST_F(SessionTest, GoAheadAfterTwoWaitsWithTwoKeepAlives) {
   CloseIt(connection);
 }
 
+TEST_F(SessionTest, NoSessionOnlyOnceEveryClientClosedAndThenTheLastReplyIsLogged) {
+  StartPrinter();
+  PrinterConnection* first = OpenAccepted();
+  PrinterConnection* second = OpenAccepted();
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(second, nullptr);
+  EXPECT_FALSE(printer_->WaitUntilNoSession(std::chrono::milliseconds(0)));
+  ASSERT_EQ(SendPrintJob(second, &error_, u"u", u"d"), kNetSuccess);
+  std::array<std::uint8_t, kMaxReplyBody> body{};
+  std::int32_t errorWord = 0, kind = -1, length = -1;
+  std::uint32_t requestId = 0;
+  // The answer has reached the client (a bound for a broken test, not a delay).
+  ASSERT_EQ(CheckReply(second, &errorWord, &requestId, &kind, body.data(), &length, 30000), kNetSuccess);
+  CloseIt(first);
+  EXPECT_FALSE(printer_->WaitUntilNoSession(std::chrono::milliseconds(0)));  // the second is still open
+  CloseIt(second);
+  ASSERT_TRUE(printer_->WaitUntilNoSession());
+  // Every reply the clients were sent is in the log by now, the last one too.
+  const auto log = printer_->Log().Entries();
+  ASSERT_EQ(log.size(), 4u);  // two connect replies, the announcement and its answer
+  EXPECT_EQ(log[2].code, kPrintJobAnnouncement);
+  EXPECT_EQ(log[3].direction, emu::LogEntry::Direction::kOut);
+}
+
 TEST_F(SessionTest, AnnouncedNamesReachThePrinterCut) {
   StartPrinter();
   struct Case {

@@ -233,5 +233,21 @@ TEST_F(Transport, BusyMarkIsReleasedOnlyByTheCommandThatTookIt) {
   EXPECT_EQ(IsTargetBusy(0), kResultSuccess);
 }
 
+// A printer replaced on the same device socket (unplugged and plugged
+// again) is found at once: the layer does not send into the old link.
+TEST_F(Transport, PrinterStartedAgainOnTheSameSocketIsReachedAtOnce) {
+  Start();
+  ASSERT_EQ(SupportInfo(), 0x0101u);
+  ASSERT_EQ(Run(kTestUnitReady), kResultSuccess);
+  for (int restart = 0; restart < 20; ++restart) {
+    SCOPED_TRACE(restart);
+    printer_->Stop();
+    StartPrinter();
+    ASSERT_EQ(SupportInfo(), 0x0101u);
+    ASSERT_EQ(Run(kTestUnitReady), kResultSuccess);
+    EXPECT_EQ(printer_->Commands(emu::kOpTestUnitReady), 1u);
+  }
+}
+
 }  // namespace
 }  // namespace zk::usb
