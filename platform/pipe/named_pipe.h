@@ -90,6 +90,15 @@ BOOL ReadFile(HANDLE file, void* buffer, DWORD length, DWORD* read, OVERLAPPED* 
 BOOL WriteFile(HANDLE file, const void* buffer, DWORD length, DWORD* written, OVERLAPPED* overlapped);
 BOOL GetOverlappedResult(HANDLE file, OVERLAPPED* overlapped, DWORD* transferred, BOOL wait);
 BOOL CancelIo(HANDLE file);
+
+// An OVERLAPPED's outcome as the thread that finished its I/O published it;
+// read this way, never field by field, while the I/O may still run.
+struct Completion {
+  bool pending = false;
+  DWORD error = 0;
+  DWORD bytes = 0;
+};
+Completion CompletionOf(OVERLAPPED& overlapped);
 BOOL FlushFileBuffers(HANDLE file);
 
 // The process and user at the other end of a connected pipe handle, taken

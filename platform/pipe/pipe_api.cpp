@@ -196,16 +196,18 @@ BOOL GetOverlappedResult(HANDLE file, OVERLAPPED* overlapped, DWORD* transferred
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
-  if (overlapped->Internal == kIoPending) {
+  zk::pipe::Completion settled = zk::pipe::CompletionOf(*overlapped);
+  if (settled.pending) {
     if (!wait || overlapped->hEvent == nullptr) {
       SetLastError(ERROR_IO_INCOMPLETE);
       return FALSE;
     }
     WaitForSingleObject(overlapped->hEvent, INFINITE);
+    settled = zk::pipe::CompletionOf(*overlapped);
   }
-  if (transferred != nullptr) *transferred = static_cast<DWORD>(overlapped->InternalHigh);
-  if (overlapped->Internal != 0) {
-    SetLastError(static_cast<DWORD>(overlapped->Internal));
+  if (transferred != nullptr) *transferred = settled.bytes;
+  if (settled.error != 0) {
+    SetLastError(settled.error);
     return FALSE;
   }
   return TRUE;
