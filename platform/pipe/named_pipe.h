@@ -1,5 +1,6 @@
 // Named pipes in message mode, as AF_UNIX SOCK_SEQPACKET sockets in the
-// sysroot's run folder (<run>/pipes, reachable by its owner only).
+// sysroot's run folder (<run>/pipes). Every local user may open a pipe, and
+// the server learns who connected from the socket (SO_PEERCRED).
 //
 // Each listening instance is a socket file of its own; a client takes a free
 // instance, the server accepts it, answers with a one-byte welcome and
@@ -86,6 +87,10 @@ inline constexpr DWORD kAcceptBoundMs = 10000;
 // CreateFileW opens "\\.\pipe\NAME" or "\\HOST\pipe\NAME" for the client.
 HANDLE CreateFileW(const WCHAR* path, DWORD access, DWORD shareMode, SECURITY_ATTRIBUTES* security,
                    DWORD disposition, DWORD flags, HANDLE templateFile);
+// The client end, read and write, for a caller bound by `deadline` (a tick
+// of the current clock): an instance whose server has not accepted by then
+// counts as taken, so a stopped server costs no more than the caller's bound.
+HANDLE OpenClientBefore(const WCHAR* path, DWORD flags, std::uint64_t deadline);
 BOOL ReadFile(HANDLE file, void* buffer, DWORD length, DWORD* read, OVERLAPPED* overlapped);
 BOOL WriteFile(HANDLE file, const void* buffer, DWORD length, DWORD* written, OVERLAPPED* overlapped);
 BOOL GetOverlappedResult(HANDLE file, OVERLAPPED* overlapped, DWORD* transferred, BOOL wait);

@@ -7,6 +7,7 @@
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -108,7 +109,10 @@ bool PipeObject::Listen(const PipeLocation& location) {
   ::unlink(temporary.c_str());
   // Bound and listening before the final name appears, so a client never
   // finds a socket file that refuses it while its server is alive.
-  if (::bind(fd.Get(), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || ::listen(fd.Get(), 8) != 0 ||
+  // Open to every local user; the server tells callers apart by their
+  // credentials, not by who could reach the file.
+  if (::bind(fd.Get(), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+      ::chmod(temporary.c_str(), 0666) != 0 || ::listen(fd.Get(), 8) != 0 ||
       ::rename(temporary.c_str(), socketPath_.c_str()) != 0) {
     ::unlink(temporary.c_str());
     SetLastError(ERROR_ACCESS_DENIED);

@@ -10,7 +10,7 @@ using zk::manager::Registrations;
 
 TEST(RegistrationsTest, TheOldestLiveRegistrationReceivesAndOnlyItsOwnerRemovesIt) {
   std::set<pid_t> alive{10, 20, 30};
-  Registrations table(u"svc", [&](pid_t pid) { return alive.count(pid) != 0; });
+  Registrations table(u"svc", [&](const zk::manager::Registration& r) { return alive.count(r.processId) != 0; });
   const auto a = table.Register(u"Listener", 10, u"alice");
   const auto b = table.Register(u"LISTENER", 20, u"bob");
   table.Register(u"Other", 30, u"carol");
