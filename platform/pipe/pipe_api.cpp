@@ -41,13 +41,17 @@ zk::posix::UniqueFd TryInstance(const std::filesystem::path& path, std::uint64_t
   address.sun_family = AF_UNIX;
   if (path.string().size() >= sizeof address.sun_path) return {};
   std::strcpy(address.sun_path, path.c_str());
-  zk::posix::UniqueFd fd(::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0));
+  // Connects without blocking: an instance whose server accepts nobody (a
+  // stopped process) fills its queue, and a blocking connect would then
+  // wait for it without any bound.
+  zk::posix::UniqueFd fd(::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
   if (!fd) return {};
   if (::connect(fd.Get(), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
     // Refused: a file left by a server that ended without removing it.
     if (errno == ECONNREFUSED) ::unlink(path.c_str());
     return {};
   }
+  ::fcntl(fd.Get(), F_SETFL, ::fcntl(fd.Get(), F_GETFL) & ~O_NONBLOCK);
   pollfd p{fd.Get(), POLLIN, 0};
   if (zk::CurrentClock().Poll({&p, 1}, deadline) <= 0) return {};
   std::uint8_t welcome = 0;

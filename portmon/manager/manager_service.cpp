@@ -8,6 +8,7 @@
 #include "platform/text/utf.h"
 #include "platform/win32/errors.h"
 #include "platform/win32/last_error.h"
+#include "portmon/runtime/pipe_io.h"
 #include "portmon/runtime/pipe_listener.h"
 #include "portmon/runtime/result_codes.h"
 #include "portmon/runtime/rtou.h"
@@ -124,8 +125,10 @@ ManagerService::Delivery ManagerService::DeliverTo(const Registration& target, s
       if (error == ERROR_FILE_NOT_FOUND) return Delivery::kGone;
       if (error != ERROR_PIPE_BUSY) return Delivery::kFailed;
       // Every instance busy: wait for one within what is left of the bound.
-      if (!WaitNamedPipeW(path.c_str(), RemainingMs(deadline)) && GetLastError() == ERROR_FILE_NOT_FOUND) {
-        return Delivery::kGone;
+      if (!WaitNamedPipeW(path.c_str(), RemainingMs(deadline))) {
+        if (GetLastError() == ERROR_FILE_NOT_FOUND) return Delivery::kGone;
+      } else {
+        rt::PauseBeforeRetry(deadline);
       }
       continue;
     }
