@@ -10,16 +10,19 @@
 #include "portmon/runtime/message_header.h"
 #include "portmon/runtime/result_codes.h"
 #include "portmon/runtime/rtou.h"
+#include "platform/text/utf.h"
 #include "product/product_build.h"
 #include "tests/portmon/runtime/peer_processes.h"
 #include "tests/support/temp_sysroot.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <array>
 #include <atomic>
 #include <chrono>
+#include <filesystem>
 #include <cstdio>
 #include <future>
 #include <latch>
@@ -257,6 +260,71 @@ TEST_F(ManagerServiceTest, AClientThatNeverReadsHoldsNoWorkerPastTheBoundAndDoes
   ASSERT_NE(greedy, INVALID_HANDLE_VALUE);
   EXPECT_TRUE(StopService());
   CloseHandle(greedy);
+}
+
+// The sysroot stands for one machine: every local user reaches its folders.
+void OpenToEveryUser(const std::filesystem::path& root) {
+  namespace fs = std::filesystem;
+  const auto everyone = fs::perms::others_read | fs::perms::others_exec | fs::perms::group_read | fs::perms::group_exec;
+  fs::permissions(root, everyone, fs::perm_options::add);
+  for (const auto& entry : fs::recursive_directory_iterator(root)) {
+    if (entry.is_directory()) fs::permissions(entry.path(), everyone, fs::perm_options::add);
+  }
+}
+
+std::optional<zk::test::ChildProcess> StartListenerAs(uid_t user, const std::string& tag) {
+  const std::string id = std::to_string(user);
+  return zk::test::StartServing(
+      "/usr/bin/setpriv",
+      {"--reuid=" + id, "--regid=" + id, "--clear-groups", ZK_RTSERVE_PATH, "Desk", "--tag", tag}, "ready");
+}
+
+TEST_F(ManagerServiceTest, EachUsersListenerRegistersAsThatUserAndGetsOnlyThatUsersQuestions) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to run listeners as two other users";
+  // Two host users without accounts: their names are what the system reports.
+  constexpr uid_t kAlice = 61001, kBob = 61002;
+  const std::u16string alice = *zk::pipe::UserNameOf(kAlice), bob = *zk::pipe::UserNameOf(kBob);
+  StartService();  // as the system's account
+  OpenToEveryUser(sysroot_.Path());
+
+  // A registration whose request claims to be Alice's is recorded as the
+  // sender's own.
+  Request forged;
+  forged.command = static_cast<DWORD>(Command::kRegister);
+  forged.serverName = u"Desk";
+  forged.userName = alice;
+  std::array<BYTE, kRequestHeaderSize> bytes{};
+  EncodeRequest(forged, std::span<std::uint8_t, kRequestHeaderSize>(bytes));
+  const std::u16string registration(zk::product::CurrentBuild().runtime.registrationPipe);
+  HANDLE pipe = CouConnectToServer(nullptr, registration.c_str());
+  ASSERT_NE(pipe, INVALID_HANDLE_VALUE);
+  ASSERT_TRUE(CouSendData(pipe, bytes.data(), static_cast<DWORD>(bytes.size())));
+  std::array<BYTE, kAnswerHeaderSize> answer{};
+  DWORD received = 0;
+  ASSERT_TRUE(CouRecvData(pipe, answer.data(), static_cast<DWORD>(answer.size()), &received));
+  CloseHandle(pipe);
+  const auto self = service_->Table().Candidates(u"Desk");
+  ASSERT_EQ(self.size(), 1u);
+  EXPECT_EQ(self[0].userId, 0u);
+  EXPECT_NE(self[0].userName, alice);
+  service_->Table().Drop(self[0].sequence);
+
+  auto aliceListener = StartListenerAs(kAlice, "alice");
+  ASSERT_TRUE(aliceListener) << "a user cannot reach the service or serve a pipe";
+  auto bobListener = StartListenerAs(kBob, "bob");
+  ASSERT_TRUE(bobListener);
+  const auto aliceOnly = service_->Table().Candidates(u"Desk", alice);
+  ASSERT_EQ(aliceOnly.size(), 1u);
+  EXPECT_EQ(aliceOnly[0].userId, kAlice);
+
+  struct Case {
+    const WCHAR* user;
+    std::string reply;
+  };
+  for (const Case& c : {Case{bob.c_str(), "bob:q"}, Case{alice.c_str(), "alice:q"}, Case{bob.c_str(), "bob:q"},
+                        Case{u"carol", Code(kNotDelivered)}, Case{nullptr, "alice:q"}}) {
+    EXPECT_EQ(Ask(u"Desk", "q", c.user), c.reply) << (c.user != nullptr ? zk::text::Narrow(c.user) : "nobody");
+  }
 }
 
 }  // namespace
