@@ -227,9 +227,9 @@ HANDLE FloodWithoutReading(zk::FakeClock& clock, OVERLAPPED& overlapped, zk::Eve
     if (!zk::pipe::WriteFile(pipe, bytes.data(), static_cast<DWORD>(bytes.size()), nullptr, &overlapped)) {
       if (GetLastError() != ERROR_IO_PENDING) break;
       // Pending until the service reads again; it stops reading once its
-      // own answer cannot go out.
+      // own answer cannot go out, and from then on this write stays pending.
       while (written.Wait(0) != WAIT_OBJECT_0) {
-        if (clock.AwaitBlockedWaits(2, 10ms)) return pipe;
+        if (clock.AwaitBlockedWaits(2, 10ms) && written.Wait(0) != WAIT_OBJECT_0) return pipe;
       }
     }
   }
