@@ -206,6 +206,7 @@ TEST_F(ManagerServiceTest, AStoppedServerCostsNoMoreThanTheForwardBoundPerMessag
   }
   RtouCloseSession(session);
   frozen->Signal(SIGCONT);
+  EXPECT_TRUE(StopService());  // while the clock it waits on still exists
 }
 
 // A raw client of the registration pipe that writes requests and never
