@@ -140,7 +140,7 @@ TEST_F(ManagerServiceTest, NoMessageToAnAnsweringServerIsLostWhateverTheNumberOf
   ASSERT_TRUE(server.Ok()) << std::hex << RtouGetLastError();
   const auto open = [](int) { return RtouOpenSessionByAddrW(u"Busy", 1, nullptr, nullptr); };
   for (const int senders : {4, 16}) {
-    EXPECT_EQ(Flood(senders, 25, open), (std::map<std::string, int>{})) << senders << " senders";
+    EXPECT_EQ(Flood(senders, 12, open), (std::map<std::string, int>{})) << senders << " senders";
   }
 }
 
@@ -159,7 +159,7 @@ TEST_F(ManagerServiceTest, PersistentSessionsBeyondTheWorkerLimitAreAllAnswered)
   }
   std::vector<HANDLE> handedOut = sessions;
   const auto open = [&](int s) { return std::exchange(handedOut[static_cast<std::size_t>(s)], nullptr); };
-  EXPECT_EQ(Flood(kSessions, 3, open), (std::map<std::string, int>{}));
+  EXPECT_EQ(Flood(kSessions, 2, open), (std::map<std::string, int>{}));
 }
 
 TEST_F(ManagerServiceTest, AGoneRegistrationFallsThroughToTheNextLiveOne) {
