@@ -4,8 +4,11 @@
 #include "platform/text/utf.h"
 
 #include <poll.h>
+#include <signal.h>
 #include <sys/syscall.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 namespace zk::manager {
 namespace {
@@ -21,7 +24,10 @@ std::shared_ptr<const posix::UniqueFd> ProcessHandle(pid_t pid) {
 }
 
 bool ProcessRuns(const Registration& registration) {
-  if (!registration.process) return false;
+  if (!registration.process) {
+    // No process handle on this host (pidfd refused): the id is all there is.
+    return registration.processId > 0 && (::kill(registration.processId, 0) == 0 || errno == EPERM);
+  }
   pollfd ended{registration.process->Get(), POLLIN, 0};
   return ::poll(&ended, 1, 0) == 0;
 }

@@ -29,7 +29,8 @@ struct Registration {
   uid_t userId = 0;
   std::u16string userName;
   std::uint64_t sequence = 0;  // order of registration
-  // Readable once the process has ended; empty when it could not be had.
+  // Readable once the process has ended; empty when the host gives no such
+  // handle, and the process id is then probed instead.
   std::shared_ptr<const posix::UniqueFd> process;
 };
 
