@@ -13,6 +13,7 @@
 #include "platform/text/utf.h"
 #include "product/product_build.h"
 #include "tests/portmon/runtime/peer_processes.h"
+#include "tests/portmon/runtime/raw_request.h"
 #include "tests/support/temp_sysroot.h"
 
 #include <gtest/gtest.h>
@@ -294,16 +295,7 @@ TEST_F(ManagerServiceTest, EachUsersListenerRegistersAsThatUserAndGetsOnlyThatUs
   forged.command = static_cast<DWORD>(Command::kRegister);
   forged.serverName = u"Desk";
   forged.userName = alice;
-  std::array<BYTE, kRequestHeaderSize> bytes{};
-  EncodeRequest(forged, std::span<std::uint8_t, kRequestHeaderSize>(bytes));
-  const std::u16string registration(zk::product::CurrentBuild().runtime.registrationPipe);
-  HANDLE pipe = CouConnectToServer(nullptr, registration.c_str());
-  ASSERT_NE(pipe, INVALID_HANDLE_VALUE);
-  ASSERT_TRUE(CouSendData(pipe, bytes.data(), static_cast<DWORD>(bytes.size())));
-  std::array<BYTE, kAnswerHeaderSize> answer{};
-  DWORD received = 0;
-  ASSERT_TRUE(CouRecvData(pipe, answer.data(), static_cast<DWORD>(answer.size()), &received));
-  CloseHandle(pipe);
+  ASSERT_TRUE(zk::test::AskRegistrationPipe(forged));
   const auto self = service_->Table().Candidates(u"Desk");
   ASSERT_EQ(self.size(), 1u);
   EXPECT_EQ(self[0].userId, 0u);
