@@ -12,10 +12,11 @@
 //
 // Reads keep message boundaries: a message longer than the buffer fills it,
 // fails with ERROR_MORE_DATA and keeps the rest for the next read. Overlapped
-// handles complete at once when they can and otherwise on a helper thread
-// that sets the OVERLAPPED's event; CancelIo waits until that thread is done,
-// so the caller's buffer and OVERLAPPED are free again when it returns.
-// Writes always complete at once. Zero-length writes send nothing.
+// reads and writes complete at once when they can (a write can while the
+// peer's queue has room) and otherwise on a helper thread that sets the
+// OVERLAPPED's event; CancelIo, from any thread, waits until that thread is
+// done, so the caller's buffer and OVERLAPPED are free again when it returns.
+// A synchronous write waits for room. Zero-length writes send nothing.
 #pragma once
 
 #include "platform/sync/handle.h"
