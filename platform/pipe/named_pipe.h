@@ -1,5 +1,6 @@
 // Named pipes in message mode, as AF_UNIX SOCK_SEQPACKET sockets in the
-// sysroot's run folder (<run>/pipes, reachable by its owner only).
+// sysroot's run folder (<run>/pipes). Every local user may open a pipe, and
+// the server learns who connected from the socket (SO_PEERCRED).
 //
 // Each listening instance is a socket file of its own; a client takes a free
 // instance, the server accepts it, answers with a one-byte welcome and
@@ -11,10 +12,11 @@
 //
 // Reads keep message boundaries: a message longer than the buffer fills it,
 // fails with ERROR_MORE_DATA and keeps the rest for the next read. Overlapped
-// handles complete at once when they can and otherwise on a helper thread
-// that sets the OVERLAPPED's event; CancelIo waits until that thread is done,
-// so the caller's buffer and OVERLAPPED are free again when it returns.
-// Writes always complete at once. Zero-length writes send nothing.
+// reads and writes complete at once when they can (a write can while the
+// peer's queue has room) and otherwise on a helper thread that sets the
+// OVERLAPPED's event; CancelIo, from any thread, waits until that thread is
+// done, so the caller's buffer and OVERLAPPED are free again when it returns.
+// A synchronous write waits for room. Zero-length writes send nothing.
 #pragma once
 
 #include "platform/sync/handle.h"
@@ -86,10 +88,23 @@ inline constexpr DWORD kAcceptBoundMs = 10000;
 // CreateFileW opens "\\.\pipe\NAME" or "\\HOST\pipe\NAME" for the client.
 HANDLE CreateFileW(const WCHAR* path, DWORD access, DWORD shareMode, SECURITY_ATTRIBUTES* security,
                    DWORD disposition, DWORD flags, HANDLE templateFile);
+// The client end, read and write, for a caller bound by `deadline` (a tick
+// of the current clock): an instance whose server has not accepted by then
+// counts as taken, so a stopped server costs no more than the caller's bound.
+HANDLE OpenClientBefore(const WCHAR* path, DWORD flags, std::uint64_t deadline);
 BOOL ReadFile(HANDLE file, void* buffer, DWORD length, DWORD* read, OVERLAPPED* overlapped);
 BOOL WriteFile(HANDLE file, const void* buffer, DWORD length, DWORD* written, OVERLAPPED* overlapped);
 BOOL GetOverlappedResult(HANDLE file, OVERLAPPED* overlapped, DWORD* transferred, BOOL wait);
 BOOL CancelIo(HANDLE file);
+
+// An OVERLAPPED's outcome as the thread that finished its I/O published it;
+// read this way, never field by field, while the I/O may still run.
+struct Completion {
+  bool pending = false;
+  DWORD error = 0;
+  DWORD bytes = 0;
+};
+Completion CompletionOf(OVERLAPPED& overlapped);
 BOOL FlushFileBuffers(HANDLE file);
 
 // The process and user at the other end of a connected pipe handle, taken

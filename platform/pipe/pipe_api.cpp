@@ -17,6 +17,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <string>
@@ -35,20 +36,23 @@ std::u16string TextOf(const WCHAR* text) { return text == nullptr ? std::u16stri
 // Connects to one instance socket and waits for the server's welcome.
 // Returns the connected socket, or an empty one when the instance is gone
 // or was taken by another client.
-zk::posix::UniqueFd TryInstance(const std::filesystem::path& path) {
+zk::posix::UniqueFd TryInstance(const std::filesystem::path& path, std::uint64_t deadline) {
   sockaddr_un address{};
   address.sun_family = AF_UNIX;
   if (path.string().size() >= sizeof address.sun_path) return {};
   std::strcpy(address.sun_path, path.c_str());
-  zk::posix::UniqueFd fd(::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0));
+  // Connects without blocking: an instance whose server accepts nobody (a
+  // stopped process) fills its queue, and a blocking connect would then
+  // wait for it without any bound.
+  zk::posix::UniqueFd fd(::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
   if (!fd) return {};
   if (::connect(fd.Get(), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
     // Refused: a file left by a server that ended without removing it.
     if (errno == ECONNREFUSED) ::unlink(path.c_str());
     return {};
   }
+  ::fcntl(fd.Get(), F_SETFL, ::fcntl(fd.Get(), F_GETFL) & ~O_NONBLOCK);
   pollfd p{fd.Get(), POLLIN, 0};
-  const std::uint64_t deadline = zk::CurrentClock().TickMs() + zk::pipe::kAcceptBoundMs;
   if (zk::CurrentClock().Poll({&p, 1}, deadline) <= 0) return {};
   std::uint8_t welcome = 0;
   if (::recv(fd.Get(), &welcome, 1, 0) != 1) return {};
@@ -69,7 +73,7 @@ HANDLE CreateNamedPipeW(const WCHAR* name, DWORD openMode, DWORD pipeMode, DWORD
     return INVALID_HANDLE_VALUE;
   }
   auto pipe = std::make_shared<PipeObject>((openMode & FILE_FLAG_OVERLAPPED) != 0, true);
-  zk::posix::UniqueFd lock(::open(detail::LockPath(*location).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
+  zk::posix::UniqueFd lock(::open(detail::LockPath(*location).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644));
   if (!lock || ::flock(lock.Get(), LOCK_SH) != 0) {
     SetLastError(ERROR_ACCESS_DENIED);
     return INVALID_HANDLE_VALUE;
@@ -160,16 +164,14 @@ BOOL GetNamedPipeHandleStateW(HANDLE pipe, DWORD* state, DWORD* currentInstances
 
 namespace zk::pipe {
 
-HANDLE CreateFileW(const WCHAR* path, DWORD access, DWORD, SECURITY_ATTRIBUTES*, DWORD disposition, DWORD flags,
-                   HANDLE) {
-  if (path == nullptr || disposition != OPEN_EXISTING || (access & (GENERIC_READ | GENERIC_WRITE)) == 0) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return INVALID_HANDLE_VALUE;
-  }
+namespace {
+
+HANDLE OpenClient(const WCHAR* path, DWORD flags, std::optional<std::uint64_t> deadline) {
   auto location = detail::ParsePipePath(path);
   if (!location) return INVALID_HANDLE_VALUE;
   for (const auto& instance : detail::InstancePaths(*location)) {
-    posix::UniqueFd socket = TryInstance(instance);
+    const std::uint64_t bound = CurrentClock().TickMs() + kAcceptBoundMs;
+    posix::UniqueFd socket = TryInstance(instance, deadline ? std::min(*deadline, bound) : bound);
     if (!socket) continue;
     auto pipe = std::make_shared<PipeObject>((flags & FILE_FLAG_OVERLAPPED) != 0, false);
     pipe->Adopt(std::move(socket));
@@ -178,6 +180,25 @@ HANDLE CreateFileW(const WCHAR* path, DWORD access, DWORD, SECURITY_ATTRIBUTES*,
   }
   SetLastError(detail::PipeIsServed(*location) ? ERROR_PIPE_BUSY : ERROR_FILE_NOT_FOUND);
   return INVALID_HANDLE_VALUE;
+}
+
+}  // namespace
+
+HANDLE CreateFileW(const WCHAR* path, DWORD access, DWORD, SECURITY_ATTRIBUTES*, DWORD disposition, DWORD flags,
+                   HANDLE) {
+  if (path == nullptr || disposition != OPEN_EXISTING || (access & (GENERIC_READ | GENERIC_WRITE)) == 0) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return INVALID_HANDLE_VALUE;
+  }
+  return OpenClient(path, flags, std::nullopt);
+}
+
+HANDLE OpenClientBefore(const WCHAR* path, DWORD flags, std::uint64_t deadline) {
+  if (path == nullptr) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return INVALID_HANDLE_VALUE;
+  }
+  return OpenClient(path, flags, deadline);
 }
 
 BOOL ReadFile(HANDLE file, void* buffer, DWORD length, DWORD* read, OVERLAPPED* overlapped) {
@@ -196,16 +217,18 @@ BOOL GetOverlappedResult(HANDLE file, OVERLAPPED* overlapped, DWORD* transferred
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
-  if (overlapped->Internal == kIoPending) {
+  zk::pipe::Completion settled = zk::pipe::CompletionOf(*overlapped);
+  if (settled.pending) {
     if (!wait || overlapped->hEvent == nullptr) {
       SetLastError(ERROR_IO_INCOMPLETE);
       return FALSE;
     }
     WaitForSingleObject(overlapped->hEvent, INFINITE);
+    settled = zk::pipe::CompletionOf(*overlapped);
   }
-  if (transferred != nullptr) *transferred = static_cast<DWORD>(overlapped->InternalHigh);
-  if (overlapped->Internal != 0) {
-    SetLastError(static_cast<DWORD>(overlapped->Internal));
+  if (transferred != nullptr) *transferred = settled.bytes;
+  if (settled.error != 0) {
+    SetLastError(settled.error);
     return FALSE;
   }
   return TRUE;

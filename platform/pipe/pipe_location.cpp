@@ -51,7 +51,9 @@ std::optional<PipeLocation> ParsePipePath(std::u16string_view path) {
 fs::path PipeFolder() {
   const fs::path folder = sysroot::RunDirectory() / "pipes";
   std::error_code error;
-  if (fs::create_directories(folder, error)) ::chmod(folder.c_str(), 0700);
+  // Every local user may serve and open pipes, as on the system this stands
+  // for; the sticky bit keeps each user's sockets their own to remove.
+  if (fs::create_directories(folder, error)) ::chmod(folder.c_str(), 01777);
   return folder;
 }
 

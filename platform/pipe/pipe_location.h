@@ -21,7 +21,7 @@ struct PipeLocation {
 // for a host that is not this computer.
 std::optional<PipeLocation> ParsePipePath(std::u16string_view path);
 
-// <run>/pipes, created with owner-only access.
+// <run>/pipes, created open to every local user (sticky, like /tmp).
 std::filesystem::path PipeFolder();
 std::filesystem::path LockPath(const PipeLocation& pipe);
 // The instance sockets now present, in name order.

@@ -7,6 +7,7 @@
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -41,7 +42,37 @@ bool ReadableNow(int fd) {
   return ::poll(&p, 1, 0) > 0;
 }
 
+// Marks the operation pending; the caller's thread only.
+void MarkPending(OVERLAPPED* overlapped) {
+  std::atomic_ref(overlapped->InternalHigh).store(0, std::memory_order_relaxed);
+  std::atomic_ref(overlapped->Internal).store(kIoPending, std::memory_order_release);
+  if (overlapped->hEvent != nullptr) ResetEvent(overlapped->hEvent);
+}
+
+// Publishes the outcome, from whichever thread finished the operation: the
+// count first, then the completion code that readers wait for.
+void Complete(OVERLAPPED* overlapped, DWORD error, DWORD bytes) {
+  std::atomic_ref(overlapped->InternalHigh).store(bytes, std::memory_order_relaxed);
+  std::atomic_ref(overlapped->Internal).store(error, std::memory_order_release);
+  if (overlapped->hEvent != nullptr) SetEvent(overlapped->hEvent);
+}
+
 }  // namespace
+
+}  // namespace zk::pipe::detail
+
+namespace zk::pipe {
+
+Completion CompletionOf(OVERLAPPED& overlapped) {
+  const ULONG_PTR code = std::atomic_ref(overlapped.Internal).load(std::memory_order_acquire);
+  if (code == kIoPending) return {true, 0, 0};
+  return {false, static_cast<DWORD>(code),
+          static_cast<DWORD>(std::atomic_ref(overlapped.InternalHigh).load(std::memory_order_relaxed))};
+}
+
+}  // namespace zk::pipe
+
+namespace zk::pipe::detail {
 
 PipeObject::PipeObject(bool overlapped, bool server)
     : overlapped_(overlapped), server_(server), cancel_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
@@ -78,7 +109,10 @@ bool PipeObject::Listen(const PipeLocation& location) {
   ::unlink(temporary.c_str());
   // Bound and listening before the final name appears, so a client never
   // finds a socket file that refuses it while its server is alive.
-  if (::bind(fd.Get(), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || ::listen(fd.Get(), 8) != 0 ||
+  // Open to every local user; the server tells callers apart by their
+  // credentials, not by who could reach the file.
+  if (::bind(fd.Get(), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+      ::chmod(temporary.c_str(), 0666) != 0 || ::listen(fd.Get(), 8) != 0 ||
       ::rename(temporary.c_str(), socketPath_.c_str()) != 0) {
     ::unlink(temporary.c_str());
     SetLastError(ERROR_ACCESS_DENIED);
@@ -134,7 +168,7 @@ BOOL PipeObject::Connect(OVERLAPPED* overlapped) {
     }
   }
   if (overlapped == nullptr || !overlapped_) {
-    if (!AwaitReadable(listen_.Get())) {
+    if (!AwaitReady(listen_.Get(), POLLIN)) {
       SetLastError(ERROR_OPERATION_ABORTED);
       return FALSE;
     }
@@ -147,16 +181,13 @@ BOOL PipeObject::Connect(OVERLAPPED* overlapped) {
     SetLastError(outcome.error != 0 ? outcome.error : ERROR_PIPE_CONNECTED);
     return FALSE;
   }
-  JoinHelper();
-  overlapped->Internal = kIoPending;
-  overlapped->InternalHigh = 0;
-  if (overlapped->hEvent != nullptr) ResetEvent(overlapped->hEvent);
-  helper_ = std::thread([this, overlapped] {
+  std::lock_guard helperGuard(helperLock_);
+  JoinHelperLocked();
+  MarkPending(overlapped);
+  helper_ = std::thread([this, overlapped, fd = listen_.Get()] {
     Outcome outcome{ERROR_OPERATION_ABORTED, 0};
-    if (AwaitReadable(listen_.Get())) outcome = AcceptNow();
-    overlapped->InternalHigh = outcome.bytes;
-    overlapped->Internal = outcome.error;
-    if (overlapped->hEvent != nullptr) SetEvent(overlapped->hEvent);
+    if (AwaitReady(fd, POLLIN)) outcome = AcceptNow();
+    Complete(overlapped, outcome.error, outcome.bytes);
   });
   SetLastError(ERROR_IO_PENDING);
   return FALSE;
@@ -182,8 +213,8 @@ void PipeObject::Adopt(posix::UniqueFd socket) {
   socket_ = std::move(socket);
 }
 
-bool PipeObject::AwaitReadable(int fd) {
-  pollfd fds[2] = {{fd, POLLIN, 0}, {cancel_.Get(), POLLIN, 0}};
+bool PipeObject::AwaitReady(int fd, short events) {
+  pollfd fds[2] = {{fd, events, 0}, {cancel_.Get(), POLLIN, 0}};
   for (;;) {
     const int n = ::poll(fds, 2, -1);
     if (n < 0 && errno == EINTR) continue;
@@ -229,34 +260,33 @@ PipeObject::Outcome PipeObject::ReadNow(void* buffer, DWORD length) {
   return {ERROR_MORE_DATA, length};
 }
 
-BOOL PipeObject::Run(OVERLAPPED* overlapped, const std::function<bool()>& ready, std::function<Outcome()> op) {
+BOOL PipeObject::Run(OVERLAPPED* overlapped, short events, std::function<Outcome()> op) {
   if (overlapped == nullptr || !overlapped_) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
-  JoinHelper();
-  if (ready()) {
-    const Outcome outcome = op();
-    overlapped->Internal = outcome.error;
-    overlapped->InternalHigh = outcome.bytes;
-    if (overlapped->hEvent != nullptr) SetEvent(overlapped->hEvent);
-    if (outcome.error != 0) SetLastError(outcome.error);
-    return outcome.error == 0;
+  std::lock_guard helperGuard(helperLock_);
+  JoinHelperLocked();
+  const Outcome now = op();
+  if (now.error != kWouldBlock) {
+    Complete(overlapped, now.error, now.bytes);
+    if (now.error != 0) SetLastError(now.error);
+    return now.error == 0;
   }
-  overlapped->Internal = kIoPending;
-  overlapped->InternalHigh = 0;
-  if (overlapped->hEvent != nullptr) ResetEvent(overlapped->hEvent);
-  helper_ = std::thread([this, overlapped, op = std::move(op)] {
-    int fd;
-    {
-      std::lock_guard guard(lock_);
-      fd = socket_.Get();
-    }
+  int fd;
+  {
+    std::lock_guard guard(lock_);
+    fd = socket_.Get();
+  }
+  MarkPending(overlapped);
+  helper_ = std::thread([this, overlapped, fd, events, op = std::move(op)] {
     Outcome outcome{ERROR_OPERATION_ABORTED, 0};
-    if (fd >= 0 && AwaitReadable(fd)) outcome = op();
-    overlapped->InternalHigh = outcome.bytes;
-    overlapped->Internal = outcome.error;
-    if (overlapped->hEvent != nullptr) SetEvent(overlapped->hEvent);
+    while (AwaitReady(fd, events)) {
+      outcome = op();
+      if (outcome.error != kWouldBlock) break;
+      outcome = {ERROR_OPERATION_ABORTED, 0};
+    }
+    Complete(overlapped, outcome.error, outcome.bytes);
   });
   SetLastError(ERROR_IO_PENDING);
   return FALSE;
@@ -269,14 +299,14 @@ BOOL PipeObject::Read(void* buffer, DWORD length, DWORD* read, OVERLAPPED* overl
     return FALSE;
   }
   if (overlapped != nullptr && overlapped_) {
-    const BOOL ok = Run(
-        overlapped,
-        [this] {
-          std::lock_guard guard(lock_);
-          return restOffset_ < rest_.size() || !socket_ || ReadableNow(socket_.Get());
-        },
-        [this, buffer, length] { return ReadNow(buffer, length); });
-    if (read != nullptr && overlapped->Internal != kIoPending) *read = static_cast<DWORD>(overlapped->InternalHigh);
+    const BOOL ok = Run(overlapped, POLLIN, [this, buffer, length] {
+      {
+        std::lock_guard guard(lock_);
+        if (restOffset_ >= rest_.size() && socket_ && !ReadableNow(socket_.Get())) return Outcome{kWouldBlock, 0};
+      }
+      return ReadNow(buffer, length);
+    });
+    if (read != nullptr && (ok || GetLastError() != ERROR_IO_PENDING)) *read = CompletionOf(*overlapped).bytes;
     return ok;
   }
   {
@@ -293,7 +323,7 @@ BOOL PipeObject::Read(void* buffer, DWORD length, DWORD* read, OVERLAPPED* overl
       std::lock_guard guard(lock_);
       buffered = restOffset_ < rest_.size();
     }
-    if (!buffered && !AwaitReadable(socket_.Get())) {
+    if (!buffered && !AwaitReady(socket_.Get(), POLLIN)) {
       SetLastError(ERROR_OPERATION_ABORTED);
       return FALSE;
     }
@@ -304,49 +334,61 @@ BOOL PipeObject::Read(void* buffer, DWORD length, DWORD* read, OVERLAPPED* overl
   return outcome.error == 0;
 }
 
+PipeObject::Outcome PipeObject::SendNow(const void* buffer, DWORD length) {
+  std::lock_guard guard(lock_);
+  if (!socket_) return {ERROR_PIPE_NOT_CONNECTED, 0};
+  if (length == 0) return {};
+  ssize_t n;
+  do {
+    n = ::send(socket_.Get(), buffer, length, MSG_NOSIGNAL | MSG_DONTWAIT);
+  } while (n < 0 && errno == EINTR);
+  if (n < 0) return {errno == EAGAIN || errno == EWOULDBLOCK ? kWouldBlock : SocketError(errno), 0};
+  return {0, static_cast<DWORD>(n)};
+}
+
 BOOL PipeObject::Write(const void* buffer, DWORD length, DWORD* written, OVERLAPPED* overlapped) {
   if (written != nullptr) *written = 0;
-  Outcome outcome;
-  {
-    std::lock_guard guard(lock_);
-    if (buffer == nullptr && length != 0) {
-      outcome.error = ERROR_INVALID_PARAMETER;
-    } else if (!socket_) {
-      outcome.error = ERROR_PIPE_NOT_CONNECTED;
-    } else if (length != 0) {
-      ssize_t n;
-      do {
-        n = ::send(socket_.Get(), buffer, length, MSG_NOSIGNAL);
-      } while (n < 0 && errno == EINTR);
-      if (n < 0) {
-        outcome.error = SocketError(errno);
-      } else {
-        outcome.bytes = static_cast<DWORD>(n);
-      }
-    }
+  if (buffer == nullptr && length != 0) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
   }
   if (overlapped != nullptr && overlapped_) {
-    overlapped->Internal = outcome.error;
-    overlapped->InternalHigh = outcome.bytes;
-    if (overlapped->hEvent != nullptr) SetEvent(overlapped->hEvent);
+    // Pending while the peer's queue is full; CancelIo ends the wait.
+    const BOOL ok = Run(overlapped, POLLOUT, [this, buffer, length] { return SendNow(buffer, length); });
+    if (written != nullptr && ok) *written = CompletionOf(*overlapped).bytes;
+    return ok;
+  }
+  Outcome outcome = SendNow(buffer, length);
+  while (outcome.error == kWouldBlock) {
+    int fd;
+    {
+      std::lock_guard guard(lock_);
+      fd = socket_.Get();
+    }
+    if (fd < 0 || !AwaitReady(fd, POLLOUT)) {
+      outcome = {ERROR_OPERATION_ABORTED, 0};
+      break;
+    }
+    outcome = SendNow(buffer, length);
   }
   if (written != nullptr) *written = outcome.bytes;
   if (outcome.error != 0) SetLastError(outcome.error);
   return outcome.error == 0;
 }
 
-void PipeObject::JoinHelper() {
+void PipeObject::JoinHelperLocked() {
   if (helper_.joinable()) helper_.join();
   std::uint64_t value = 0;
   [[maybe_unused]] const ssize_t n = ::read(cancel_.Get(), &value, sizeof value);
 }
 
 BOOL PipeObject::Cancel() {
+  std::lock_guard helperGuard(helperLock_);
   if (helper_.joinable()) {
     const std::uint64_t one = 1;
     [[maybe_unused]] const ssize_t n = ::write(cancel_.Get(), &one, sizeof one);
   }
-  JoinHelper();
+  JoinHelperLocked();
   return TRUE;
 }
 

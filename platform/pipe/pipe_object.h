@@ -5,6 +5,7 @@
 #include "platform/pipe/named_pipe.h"
 #include "platform/pipe/pipe_location.h"
 #include "platform/posix/unique_fd.h"
+#include "platform/win32/errors.h"
 
 #include <filesystem>
 #include <functional>
@@ -38,13 +39,17 @@ class PipeObject : public sync::KernelObject {
     DWORD error = 0;
     DWORD bytes = 0;
   };
-  // Completes `op` at once when it can (`ready`), else on a helper thread.
-  BOOL Run(OVERLAPPED* overlapped, const std::function<bool()>& ready, std::function<Outcome()> op);
+  // `op` answers kWouldBlock when it cannot finish yet.
+  static constexpr DWORD kWouldBlock = ERROR_IO_PENDING;
+  // Completes `op` at once when it can, else on a helper thread that retries
+  // it each time the socket reports `events`, until done or cancelled.
+  BOOL Run(OVERLAPPED* overlapped, short events, std::function<Outcome()> op);
   Outcome ReadNow(void* buffer, DWORD length);
+  Outcome SendNow(const void* buffer, DWORD length);
   Outcome AcceptNow();
-  // Blocks until `fd` is readable or the operation is cancelled.
-  bool AwaitReadable(int fd);
-  void JoinHelper();
+  // Blocks until `fd` reports `events` or the operation is cancelled.
+  bool AwaitReady(int fd, short events);
+  void JoinHelperLocked();  // helperLock_ held
   void CloseListener();
 
   const bool overlapped_;
@@ -58,6 +63,9 @@ class PipeObject : public sync::KernelObject {
   std::vector<std::uint8_t> rest_;  // unread tail of a message
   std::size_t restOffset_ = 0;
   std::optional<Peer> peer_;
+  // Guards the helper thread's start, cancel and join: CancelIo may come
+  // from another thread than the one that started the operation.
+  std::mutex helperLock_;
   std::thread helper_;
 };
 

@@ -22,6 +22,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace zk::service::detail {
 
@@ -61,12 +62,15 @@ posix::UniqueFd Listen(const std::string& key) {
   return fd;
 }
 
-// One control: the code in, the handler's answer out.
-void Serve(int listener) {
-  const posix::UniqueFd peer(::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC));
-  if (!peer) return;
+// The most control connections waiting for their code at once; a further
+// one turns the oldest away.
+constexpr std::size_t kMaxWaitingControls = 16;
+
+// One control: the code in (already arrived, or the caller gone), the
+// handler's answer out.
+void Serve(int peer) {
   DWORD control = 0;
-  if (::recv(peer.Get(), &control, sizeof control, 0) != static_cast<ssize_t>(sizeof control)) return;
+  if (::recv(peer, &control, sizeof control, MSG_DONTWAIT) != static_cast<ssize_t>(sizeof control)) return;
   LPHANDLER_FUNCTION_EX handler = nullptr;
   void* context = nullptr;
   {
@@ -75,7 +79,38 @@ void Serve(int listener) {
     context = This().context;
   }
   const DWORD answer = handler != nullptr ? handler(control, 0, nullptr, context) : ERROR_SERVICE_CANNOT_ACCEPT_CTRL;
-  ::send(peer.Get(), &answer, sizeof answer, MSG_NOSIGNAL);
+  ::send(peer, &answer, sizeof answer, MSG_NOSIGNAL);
+}
+
+// Takes controls until `done` is raised. A connection is served once its
+// code has arrived, so one that sends nothing holds up no other.
+void ControlLoop(int listener, int done) {
+  std::vector<posix::UniqueFd> waiting;
+  for (;;) {
+    std::vector<pollfd> fds{{listener, POLLIN, 0}, {done, POLLIN, 0}};
+    for (const auto& peer : waiting) fds.push_back({peer.Get(), POLLIN, 0});
+    if (::poll(fds.data(), fds.size(), -1) < 0) {
+      if (errno == EINTR) continue;
+      return;
+    }
+    if (fds[1].revents != 0) return;
+    std::vector<posix::UniqueFd> still;
+    for (std::size_t i = 0; i < waiting.size(); ++i) {
+      if (fds[i + 2].revents != 0) {
+        Serve(waiting[i].Get());
+      } else {
+        still.push_back(std::move(waiting[i]));
+      }
+    }
+    waiting = std::move(still);
+    if (fds[0].revents != 0) {
+      posix::UniqueFd peer(::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC));
+      if (peer) {
+        if (waiting.size() >= kMaxWaitingControls) waiting.erase(waiting.begin());
+        waiting.push_back(std::move(peer));
+      }
+    }
+  }
 }
 
 }  // namespace
@@ -116,12 +151,7 @@ BOOL StartServiceCtrlDispatcherW(const SERVICE_TABLE_ENTRYW* table) {
     const std::uint64_t one = 1;
     [[maybe_unused]] const auto written = ::write(done.Get(), &one, sizeof one);
   });
-  for (;;) {
-    pollfd fds[2] = {{listener.Get(), POLLIN, 0}, {done.Get(), POLLIN, 0}};
-    if (::poll(fds, 2, -1) < 0 && errno != EINTR) break;
-    if (fds[1].revents != 0) break;
-    if (fds[0].revents != 0) Serve(listener.Get());
-  }
+  ControlLoop(listener.Get(), done.Get());
   main.join();
   std::error_code error;
   std::filesystem::remove(ControlSocket(*key), error);

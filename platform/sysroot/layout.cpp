@@ -15,6 +15,10 @@ void CreateLayout(const std::filesystem::path& root) {
   for (const char* folder : {"registry", "run", "state"}) {
     std::filesystem::create_directory(root / folder, error);
   }
+  // The machine's shared names (pipes, mutexes) live under run; every local
+  // user's processes make their own there, as in /tmp.
+  std::filesystem::permissions(root / "run", std::filesystem::perms::all | std::filesystem::perms::sticky_bit,
+                               error);
   const std::array<std::u16string, 5> windowsFolders = {
       SystemDirectory(), TempDirectory(), std::u16string(u"C:\\Program Files"),
       SpoolDirectory(), DriverDirectory()};

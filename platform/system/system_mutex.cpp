@@ -6,6 +6,7 @@
 #include "platform/text/utf.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/file.h>
 
 #include <cerrno>
@@ -42,9 +43,13 @@ SystemMutex::SystemMutex(std::u16string_view name) : state_(std::make_unique<Sta
   state_->key = digest::Fnv1a64Hex(text::Narrow(name));
   const std::filesystem::path folder = sysroot::RunDirectory() / "locks";
   std::error_code error;
-  std::filesystem::create_directories(folder, error);
+  // Every local user's processes share the machine's mutexes, as the
+  // system's global names are shared: the folder is open to all (sticky),
+  // and a mutex file is readable and writable by all.
+  if (std::filesystem::create_directories(folder, error)) ::chmod(folder.c_str(), 01777);
   const std::string path = (folder / (state_->key + ".mutex")).string();
-  state_->fd.Reset(::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
+  state_->fd.Reset(::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666));
+  if (state_->fd) ::fchmod(state_->fd.Get(), 0666);
   state_->processLock = &ProcessLockOf(path);
 }
 

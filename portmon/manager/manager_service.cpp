@@ -1,5 +1,6 @@
 #include "portmon/manager/manager_service.h"
 
+#include "platform/clock/clock.h"
 #include "platform/pipe/named_pipe.h"
 #include "platform/sync/event.h"
 #include "platform/sync/wait.h"
@@ -7,6 +8,7 @@
 #include "platform/text/utf.h"
 #include "platform/win32/errors.h"
 #include "platform/win32/last_error.h"
+#include "portmon/runtime/pipe_io.h"
 #include "portmon/runtime/pipe_listener.h"
 #include "portmon/runtime/result_codes.h"
 #include "portmon/runtime/rtou.h"
@@ -16,7 +18,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
 #include <cstring>
+#include <random>
 
 namespace zk::manager {
 namespace {
@@ -26,70 +30,81 @@ using namespace zk::rt;
 constexpr DWORD kListenerInstances = 4;
 constexpr DWORD kListenerWorkers = 63;
 constexpr DWORD kPipeTimeoutMs = 10000;
-constexpr int kForwardTries = 3;
+// The manager's own clients: a connection waiting for its next request
+// holds no worker, and one that does not take its answer within this time
+// is ended, so neither can keep the service from the others or from stopping.
+constexpr DWORD kReplyTakeBoundMs = 30000;
 
 std::u16string RegistrationPipePath() {
   return u"\\\\.\\pipe\\" + std::u16string(product::CurrentBuild().runtime.registrationPipe);
 }
 
 std::u16string PipePrefix() {
-  return std::u16string(product::CurrentBuild().runtime.serviceName) + u"." + text::Widen(std::to_string(::getpid()));
+  // The service's process id and a random word: names of an earlier run,
+  // or guesses by another user, do not meet the names this run hands out.
+  std::random_device random;
+  char word[9];
+  std::snprintf(word, sizeof word, "%08x", static_cast<unsigned>(random()));
+  return std::u16string(product::CurrentBuild().runtime.serviceName) + u"." +
+         text::Widen(std::to_string(::getpid())) + u"." + text::Widen(word);
 }
 
-// The connection to a registered server that one worker (one sender's
-// connection) uses; it ends with the worker's thread.
-struct ForwardLink {
-  std::u16string pipeName;
-  HANDLE pipe = INVALID_HANDLE_VALUE;
-  HANDLE event = nullptr;
-
-  void Close() {
-    if (pipe != INVALID_HANDLE_VALUE) CloseHandle(pipe);
-    pipe = INVALID_HANDLE_VALUE;
-    pipeName.clear();
-  }
-  ~ForwardLink() {
-    Close();
-    if (event != nullptr) CloseHandle(event);
-  }
-};
-
-thread_local ForwardLink link;
-
-bool OpenLink(const std::u16string& pipeName) {
-  link.Close();
-  if (link.event == nullptr) link.event = CreateEventW(TRUE, FALSE);
-  if (link.event == nullptr) return false;
-  const std::u16string path = u"\\\\.\\pipe\\" + pipeName;
-  link.pipe = pipe::CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
-                                FILE_FLAG_OVERLAPPED, nullptr);
-  if (link.pipe == INVALID_HANDLE_VALUE && GetLastError() == ERROR_PIPE_BUSY &&
-      WaitNamedPipeW(path.c_str(), kPipeTimeoutMs)) {
-    link.pipe = pipe::CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
-                                  FILE_FLAG_OVERLAPPED, nullptr);
-  }
-  if (link.pipe == INVALID_HANDLE_VALUE) return false;
-  link.pipeName = pipeName;
-  return true;
+DWORD RemainingMs(std::uint64_t deadline) {
+  const std::uint64_t now = CurrentClock().TickMs();
+  return deadline > now ? static_cast<DWORD>(std::min<std::uint64_t>(deadline - now, INFINITE - 1)) : 0;
 }
 
-// One read on the link, bounded. nullopt: failed or timed out (the link is
-// then closed); else the outcome and the count.
-enum class Read { kWhole, kMore, kFailed };
-Read ReadBounded(std::span<BYTE> buffer, DWORD boundMs, DWORD* count) {
-  OVERLAPPED overlapped{};
-  overlapped.hEvent = link.event;
-  *count = 0;
-  if (!pipe::ReadFile(link.pipe, buffer.data(), static_cast<DWORD>(buffer.size()), nullptr, &overlapped) &&
-      GetLastError() == ERROR_IO_PENDING) {
-    if (WaitForSingleObject(link.event, boundMs) != WAIT_OBJECT_0) {
-      pipe::CancelIo(link.pipe);
-      return Read::kFailed;
+// One exchange's connection to a registered server. It lives for that
+// exchange only, so no server worker is held between messages.
+class Link {
+ public:
+  Link(const std::u16string& path, std::uint64_t deadline)
+      : pipe_(pipe::OpenClientBefore(path.c_str(), FILE_FLAG_OVERLAPPED, deadline)) {
+    if (pipe_ != INVALID_HANDLE_VALUE) event_ = CreateEventW(TRUE, FALSE);
+  }
+  ~Link() {
+    if (pipe_ != INVALID_HANDLE_VALUE) CloseHandle(pipe_);
+    if (event_ != nullptr) CloseHandle(event_);
+  }
+  Link(const Link&) = delete;
+  Link& operator=(const Link&) = delete;
+
+  bool Open() const { return pipe_ != INVALID_HANDLE_VALUE && event_ != nullptr; }
+  HANDLE Pipe() const { return pipe_; }
+
+  // One overlapped write or read, waited for until `deadline` at most (then
+  // cancelled). The Win32 outcome: TRUE, or FALSE with the last error
+  // (ERROR_MORE_DATA for a longer message; ERROR_SEM_TIMEOUT past the bound).
+  BOOL Write(std::span<const BYTE> data, DWORD* count, std::uint64_t deadline) {
+    return Finish(pipe::WriteFile(pipe_, data.data(), static_cast<DWORD>(data.size()), nullptr, Arm()), count,
+                  deadline);
+  }
+  BOOL Read(std::span<BYTE> buffer, DWORD* count, std::uint64_t deadline) {
+    return Finish(pipe::ReadFile(pipe_, buffer.data(), static_cast<DWORD>(buffer.size()), nullptr, Arm()), count,
+                  deadline);
+  }
+
+ private:
+  OVERLAPPED* Arm() {
+    overlapped_ = {};
+    overlapped_.hEvent = event_;
+    return &overlapped_;
+  }
+  BOOL Finish(BOOL started, DWORD* count, std::uint64_t deadline) {
+    *count = 0;
+    if (!started && GetLastError() == ERROR_IO_PENDING &&
+        WaitForSingleObject(event_, RemainingMs(deadline)) != WAIT_OBJECT_0) {
+      pipe::CancelIo(pipe_);
+      SetLastError(ERROR_SEM_TIMEOUT);
+      return FALSE;
     }
+    return pipe::GetOverlappedResult(pipe_, &overlapped_, count, TRUE);
   }
-  if (pipe::GetOverlappedResult(link.pipe, &overlapped, count, TRUE)) return Read::kWhole;
-  return GetLastError() == ERROR_MORE_DATA ? Read::kMore : Read::kFailed;
-}
+
+  HANDLE pipe_;
+  HANDLE event_ = nullptr;
+  OVERLAPPED overlapped_{};
+};
 
 int ListenerCallback(OU_PIPE_CLINENT_INFO_tag* connection, BYTE* request, DWORD requestLength, BYTE* reply,
                      DWORD replyCapacity, DWORD* replyLength, void* context, HANDLE);
@@ -98,37 +113,56 @@ int ListenerCallback(OU_PIPE_CLINENT_INFO_tag* connection, BYTE* request, DWORD 
 
 ManagerService::ManagerService(DWORD forwardBoundMs) : table_(PipePrefix()), forwardBoundMs_(forwardBoundMs) {}
 
-DWORD ManagerService::Forward(const Registration& target, std::span<const BYTE> request, std::span<BYTE> reply,
-                              DWORD* length) {
-  bool written = false;
-  for (int attempt = 0; attempt < kForwardTries && !written; ++attempt) {
-    if (link.pipe == INVALID_HANDLE_VALUE || link.pipeName != target.pipeName) {
-      if (!OpenLink(target.pipeName)) return kNotDelivered;
+ManagerService::Delivery ManagerService::DeliverTo(const Registration& target, std::span<const BYTE> request,
+                                                   std::span<BYTE> reply, std::uint64_t deadline, DWORD* length) {
+  const std::u16string path = u"\\\\.\\pipe\\" + target.pipeName;
+  // Until the request has gone out a failed try is tried again, within the
+  // bound; once it has, the server may be acting on it, so it is not sent twice.
+  while (CurrentClock().TickMs() < deadline) {
+    Link link(path, deadline);
+    if (!link.Open()) {
+      const DWORD error = GetLastError();
+      if (error == ERROR_FILE_NOT_FOUND) return Delivery::kGone;
+      if (error != ERROR_PIPE_BUSY) return Delivery::kFailed;
+      // Every instance busy: wait for one within what is left of the bound.
+      if (!WaitNamedPipeW(path.c_str(), RemainingMs(deadline))) {
+        if (GetLastError() == ERROR_FILE_NOT_FOUND) return Delivery::kGone;
+      } else {
+        rt::PauseBeforeRetry(deadline);
+      }
+      continue;
     }
+    // The pipe must be served by the registrant itself.
+    const auto peer = pipe::PeerOf(link.Pipe());
+    if (!peer || peer->processId != target.processId || peer->userId != target.userId) return Delivery::kGone;
     DWORD count = 0;
-    written = pipe::WriteFile(link.pipe, request.data(), static_cast<DWORD>(request.size()), &count, nullptr) &&
-              count == request.size();
-    // The server may have ended the connection since the last message.
-    if (!written) link.Close();
-  }
-  if (!written) return kNotDelivered;
-  DWORD count = 0;
-  const Read outcome = ReadBounded(reply, forwardBoundMs_, &count);
-  if (outcome == Read::kMore) {
-    // Longer than the sender accepts: drop the rest, answer for the server.
-    std::array<BYTE, 512> sink;
-    DWORD ignored = 0;
-    while (ReadBounded(sink, forwardBoundMs_, &ignored) == Read::kMore) {
+    if (!link.Write(request, &count, deadline) || count != request.size()) {
+      if (GetLastError() == ERROR_SEM_TIMEOUT) return Delivery::kFailed;
+      continue;  // closed at once: the server is stopping or full
     }
-    link.Close();
-    return kNotDelivered;
+    if (!link.Read(reply, &count, deadline)) return Delivery::kFailed;  // a longer answer too
+    if (count < kAnswerHeaderSize || !AnswerHeaderValid(reply.first(count))) return Delivery::kFailed;
+    *length = count;
+    return Delivery::kDone;
   }
-  if (outcome == Read::kFailed || count < kAnswerHeaderSize || !AnswerHeaderValid(reply.first(count))) {
-    link.Close();
-    return kNotDelivered;
+  return Delivery::kFailed;
+}
+
+DWORD ManagerService::Forward(const std::vector<Registration>& targets, std::span<const BYTE> request,
+                              std::span<BYTE> reply, DWORD* length) {
+  const std::uint64_t deadline = CurrentClock().TickMs() + forwardBoundMs_;
+  for (const Registration& target : targets) {
+    switch (DeliverTo(target, request, reply, deadline, length)) {
+      case Delivery::kDone:
+        return kOk;
+      case Delivery::kGone:
+        table_.Drop(target.sequence);  // falls through to the next registration
+        break;
+      case Delivery::kFailed:
+        return kNotDelivered;
+    }
   }
-  *length = count;
-  return kOk;
+  return kNotDelivered;
 }
 
 std::optional<DWORD> ManagerService::Handle(const Caller& caller, std::span<const BYTE> request,
@@ -143,7 +177,7 @@ std::optional<DWORD> ManagerService::Handle(const Caller& caller, std::span<cons
       if (!nameValid()) {
         answer.result = kBadServerName;
       } else {
-        answer.pipeName = table_.Register(header.serverName, caller.processId, caller.userName);
+        answer.pipeName = table_.Register(header.serverName, caller.processId, caller.userName, caller.userId);
       }
       break;
     case Command::kUnregister:
@@ -162,8 +196,8 @@ std::optional<DWORD> ManagerService::Handle(const Caller& caller, std::span<cons
         answer.result = kBadLength;
         break;
       }
-      const auto target = table_.Route(header.serverName);
-      if (!target) {
+      const auto targets = table_.Candidates(header.serverName, header.userName);
+      if (targets.empty()) {
         answer.result = kNotDelivered;
         break;
       }
@@ -171,7 +205,7 @@ std::optional<DWORD> ManagerService::Handle(const Caller& caller, std::span<cons
       const std::size_t expected =
           kAnswerHeaderSize + (header.posted != 0 ? 0 : std::min<std::size_t>(header.replyCapacity, kMaxPayload));
       DWORD length = 0;
-      answer.result = Forward(*target, request, reply.first(std::min(expected, reply.size())), &length);
+      answer.result = Forward(targets, request, reply.first(std::min(expected, reply.size())), &length);
       if (answer.result == kOk) return length;
       break;
     }
@@ -189,6 +223,8 @@ bool ManagerService::Run(HANDLE stopEvent, const std::function<void()>& ready) {
       CouPipeListenerInit(path.c_str(), static_cast<DWORD>(kMaxRequest), kListenerInstances, kListenerWorkers,
                           kPipeTimeoutMs, stopEvent, &ListenerCallback, this);
   if (listener == nullptr) return false;
+  listener->parkIdle = true;
+  listener->writeBoundMs = kReplyTakeBoundMs;
   if (ready) ready();
   const BOOL stopped = CouPipeListenerWaitProc(listener);
   CouPipeListenerDestroy(listener, kPipeTimeoutMs);
@@ -201,7 +237,7 @@ int ListenerCallback(OU_PIPE_CLINENT_INFO_tag* connection, BYTE* request, DWORD 
                      DWORD replyCapacity, DWORD* replyLength, void* context, HANDLE) {
   const auto peer = pipe::PeerOf(connection->pipe);
   if (!peer) return 0;
-  Caller caller{peer->processId, pipe::UserNameOf(peer->userId).value_or(u"")};
+  Caller caller{peer->processId, peer->userId, pipe::UserNameOf(peer->userId).value_or(u"")};
   auto* service = static_cast<ManagerService*>(context);
   const auto length = service->Handle(caller, {request, requestLength}, {reply, replyCapacity});
   if (!length) return 0;

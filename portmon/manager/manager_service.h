@@ -12,16 +12,19 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 namespace zk::manager {
 
-// How long the service waits for a registered server's answer before it
-// answers the sender with kNotDelivered itself.
+// How long the service tries to deliver a message, connecting to the
+// registered server included, and waits for its answer, before it answers
+// the sender with kNotDelivered itself.
 inline constexpr DWORD kForwardBoundMs = 30000;
 
 // Who sent a request, as the connection tells it (never the header).
 struct Caller {
   pid_t processId = 0;
+  uid_t userId = 0;
   std::u16string userName;
 };
 
@@ -41,7 +44,13 @@ class ManagerService {
   Registrations& Table() { return table_; }
 
  private:
-  DWORD Forward(const Registration& target, std::span<const BYTE> request, std::span<BYTE> reply, DWORD* length);
+  enum class Delivery { kDone, kGone, kFailed };
+  // The live registrations in turn: one whose pipe nobody serves (or
+  // someone else serves) is dropped and the next one tried.
+  DWORD Forward(const std::vector<Registration>& targets, std::span<const BYTE> request, std::span<BYTE> reply,
+                DWORD* length);
+  Delivery DeliverTo(const Registration& target, std::span<const BYTE> request, std::span<BYTE> reply,
+                     std::uint64_t deadline, DWORD* length);
 
   Registrations table_;
   DWORD forwardBoundMs_;

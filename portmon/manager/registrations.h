@@ -1,16 +1,20 @@
 // The manager service's table of registered servers. Several processes may
-// register one server name (one per user session, say): messages go to the
-// oldest registration whose process still lives, so a question, its polls
-// and its withdrawal reach the same listener. A registration whose process
-// has ended is dropped when it is met.
+// register one server name (one per user session, say): a message goes to
+// the oldest live registration of the name, and of the user it names when
+// it names one, so a question, its polls and its withdrawal reach the same
+// listener. A registration is live while its process is: the table holds a
+// handle to that process (a pidfd), which a later process given the same
+// id cannot pass for. Dead registrations are dropped when met.
 #pragma once
 
+#include "platform/posix/unique_fd.h"
 #include "platform/win32/types.h"
 
 #include <sys/types.h>
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -22,24 +26,35 @@ struct Registration {
   std::u16string serverName;
   std::u16string pipeName;  // the server listens on \\.\pipe\<pipeName>
   pid_t processId = 0;
+  uid_t userId = 0;
   std::u16string userName;
   std::uint64_t sequence = 0;  // order of registration
+  // Readable once the process has ended; empty when the host gives no such
+  // handle, and the process id is then probed instead.
+  std::shared_ptr<const posix::UniqueFd> process;
 };
 
 class Registrations {
  public:
-  using ProcessAlive = std::function<bool(pid_t)>;
+  using ProcessAlive = std::function<bool(const Registration&)>;
 
-  // `alive` defaults to a signal-0 probe of the process.
+  // `alive` defaults to a look at the registration's process handle.
   explicit Registrations(std::u16string pipePrefix, ProcessAlive alive = {});
 
-  // A new registration of `serverName` for the process; returns its pipe name.
-  std::u16string Register(std::u16string_view serverName, pid_t processId, std::u16string_view userName);
+  // A new registration of `serverName` for the process, which must be alive
+  // now (it is waiting for this answer); returns its pipe name.
+  std::u16string Register(std::u16string_view serverName, pid_t processId, std::u16string_view userName,
+                          uid_t userId = 0);
   // Removes the process's registration of the name; false when it has none
   // (another process's registration is never removed).
   bool Unregister(std::u16string_view serverName, pid_t processId, std::u16string_view userName);
+  // The live registrations of the name, oldest first; only the user's when
+  // `userName` is not empty.
+  std::vector<Registration> Candidates(std::u16string_view serverName, std::u16string_view userName = {});
   // The oldest live registration of the name.
   std::optional<Registration> Route(std::u16string_view serverName);
+  // Drops a registration found dead by other means (its pipe unserved).
+  void Drop(std::uint64_t sequence);
   std::size_t Count() const;
 
  private:

@@ -1,5 +1,6 @@
 // Client side of the runtime's pipes: connect, send, receive and the manager
 // service's procedure call.
+#include "platform/clock/clock.h"
 #include "platform/pipe/named_pipe.h"
 #include "platform/system/identity.h"
 #include "platform/win32/errors.h"
@@ -78,7 +79,11 @@ HANDLE CouConnectToServer(const WCHAR* host, const WCHAR* pipeName) {
   path += (host == nullptr || host[0] == u'\0') ? std::u16string(u".") : std::u16string(host);
   path += u"\\pipe\\";
   if (pipeName != nullptr) path += pipeName;
-  for (int attempt = 0; attempt < kReconnectTries; ++attempt) {
+  // A busy pipe is waited for up to kBusyWaitMs in all: an instance that
+  // frees up may be taken by another client first, so one wait and one more
+  // try would fail callers that a moment later would have got in.
+  const std::uint64_t deadline = zk::CurrentClock().TickMs() + kBusyWaitMs;
+  for (;;) {
     HANDLE pipe = zk::pipe::CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0,
                                         nullptr);
     if (pipe != INVALID_HANDLE_VALUE) {
@@ -87,7 +92,12 @@ HANDLE CouConnectToServer(const WCHAR* host, const WCHAR* pipeName) {
       CloseHandle(pipe);
       break;
     }
-    if (GetLastError() != ERROR_PIPE_BUSY || !WaitNamedPipeW(path.c_str(), kBusyWaitMs)) break;
+    const std::uint64_t now = zk::CurrentClock().TickMs();
+    if (GetLastError() != ERROR_PIPE_BUSY || now >= deadline ||
+        !WaitNamedPipeW(path.c_str(), static_cast<DWORD>(deadline - now))) {
+      break;
+    }
+    PauseBeforeRetry(deadline);
   }
   CouSetLastError(kConnectFailed);
   return INVALID_HANDLE_VALUE;

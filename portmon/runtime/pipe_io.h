@@ -3,9 +3,12 @@
 // request written with a bounded reconnect when the peer closed the pipe.
 #pragma once
 
+#include "platform/clock/clock.h"
 #include "platform/win32/types.h"
 #include "portmon/runtime/rtou.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <span>
 #include <string>
 
@@ -13,8 +16,18 @@ namespace zk::rt {
 
 // Tries of a connect-and-write when the peer keeps closing new connections.
 inline constexpr int kReconnectTries = 3;
-// How long a client waits for a free instance of a busy pipe, per try.
+// How long a client waits in all for a free instance of a busy pipe.
 inline constexpr DWORD kBusyWaitMs = 10000;
+// The pause before trying a busy pipe again when an instance is listed but
+// took nobody (another client was first, or its server accepts nobody), so
+// the retry loop cannot spin.
+inline constexpr DWORD kBusyRetryPauseMs = 10;
+
+// Waits kBusyRetryPauseMs on the current clock, not past `deadline`.
+inline void PauseBeforeRetry(std::uint64_t deadline) {
+  const std::uint64_t now = CurrentClock().TickMs();
+  CurrentClock().Poll({}, std::min<std::uint64_t>(now + kBusyRetryPauseMs, deadline));
+}
 
 enum class RecvOutcome { kWhole, kSurplus, kBroken };
 

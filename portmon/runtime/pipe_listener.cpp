@@ -10,12 +10,16 @@
 #include "portmon/runtime/result_codes.h"
 
 #include <memory>
+#include <utility>
 
 using namespace zk::rt;
 
 namespace {
 
 constexpr DWORD kMaxSlots = 63;
+// With parkIdle: the most connections one listener keeps (each parked one
+// holds a descriptor and a waiting helper thread of the pipe).
+constexpr std::size_t kMaxConnections = 256;
 
 void CloseInstance(OU_PIPE_LISTENER_INFO_tag::Instance& slot) {
   if (slot.pipe == nullptr) return;
@@ -66,7 +70,8 @@ DWORD OpenInstances(const OU_PIPE_LISTENER_INFO_tag& listener) {
 // Keeps min(instances, worker limit - running workers) instances listening.
 bool Refill(OU_PIPE_LISTENER_INFO_tag& listener) {
   const DWORD room = listener.workerLimit - listener.running;
-  const DWORD wanted = listener.instances < room ? listener.instances : room;
+  DWORD wanted = listener.instances < room ? listener.instances : room;
+  if (listener.parkIdle && listener.parked.size() + listener.running >= kMaxConnections) wanted = 0;
   for (auto& slot : listener.slots) {
     if (OpenInstances(listener) >= wanted) break;
     if (slot.pipe == nullptr && !OpenInstance(listener, slot)) return false;
@@ -74,35 +79,61 @@ bool Refill(OU_PIPE_LISTENER_INFO_tag& listener) {
   return true;
 }
 
-bool AwaitIo(OU_PIPE_CLINENT_INFO_tag& connection, HANDLE stopEvent, DWORD* transferred) {
+// Waits for the connection's pending I/O, at most `boundMs`. The stop event
+// or the bound cancels it (0x4007 for the stop).
+bool AwaitIo(OU_PIPE_CLINENT_INFO_tag& connection, HANDLE stopEvent, DWORD* transferred, DWORD boundMs = INFINITE) {
   const HANDLE waits[2] = {stopEvent, connection.overlapped.hEvent};
-  if (WaitForMultipleObjects(2, waits, FALSE, INFINITE) == WAIT_OBJECT_0) {
+  const DWORD r = WaitForMultipleObjects(2, waits, FALSE, boundMs);
+  if (r == WAIT_OBJECT_0 || r == WAIT_TIMEOUT) {
     zk::pipe::CancelIo(connection.pipe);
-    CouSetLastError(kServerStopping);
+    if (r == WAIT_OBJECT_0) CouSetLastError(kServerStopping);
     return false;
   }
   return zk::pipe::GetOverlappedResult(connection.pipe, &connection.overlapped, transferred, TRUE) != FALSE;
 }
 
+void EndConnection(OU_PIPE_CLINENT_INFO_tag& connection) {
+  zk::pipe::CancelIo(connection.pipe);
+  zk::pipe::FlushFileBuffers(connection.pipe);
+  DisconnectNamedPipe(connection.pipe);
+  CloseHandle(connection.pipe);
+  CloseHandle(connection.overlapped.hEvent);
+  if (connection.buffer != nullptr) CouRefCountHeapFree(connection.listener->heap, connection.buffer);
+  connection.buffer = nullptr;
+}
+
+// Serves the connection's exchanges. Returns the worker's code; with
+// parkIdle a connection whose next request has not come yet is handed back
+// to the loop (handedBack) instead of being waited for.
 DWORD Serve(OU_PIPE_CLINENT_INFO_tag& connection) {
   OU_PIPE_LISTENER_INFO_tag& listener = *connection.listener;
-  DWORD ignored = 0;
-  if (!zk::pipe::GetOverlappedResult(connection.pipe, &connection.overlapped, &ignored, TRUE)) {
-    CouSetLastError(kSystemCallFailed);
-    return 0;
-  }
   const DWORD size = listener.bufferSize;
-  auto* buffer = static_cast<BYTE*>(CouRefCountHeapAlloc(listener.heap, 2 * size));
-  if (buffer == nullptr) {
-    CouSetLastError(kOutOfMemory);
-    return 0;
+  if (connection.buffer == nullptr) {
+    DWORD ignored = 0;
+    if (!zk::pipe::GetOverlappedResult(connection.pipe, &connection.overlapped, &ignored, TRUE)) {
+      CouSetLastError(kSystemCallFailed);
+      return 0;
+    }
+    connection.buffer = static_cast<BYTE*>(CouRefCountHeapAlloc(listener.heap, 2 * size));
+    if (connection.buffer == nullptr) {
+      CouSetLastError(kOutOfMemory);
+      return 0;
+    }
   }
+  BYTE* buffer = connection.buffer;
   for (;;) {
     DWORD length = 0;
-    const BOOL done = zk::pipe::ReadFile(connection.pipe, buffer, size, &length, &connection.overlapped);
-    if (!done && GetLastError() != ERROR_IO_PENDING) {
-      CouSetLastError(kReadFailed);
-      break;
+    if (!std::exchange(connection.resumed, false)) {
+      const BOOL done = zk::pipe::ReadFile(connection.pipe, buffer, size, &length, &connection.overlapped);
+      if (!done && GetLastError() != ERROR_IO_PENDING) {
+        CouSetLastError(kReadFailed);
+        break;
+      }
+      if (!done && listener.parkIdle) {
+        CouSetLastError(kOk);
+        connection.handedBack.store(true, std::memory_order_release);
+        return kOk;
+      }
     }
     if (!AwaitIo(connection, listener.stopEvent, &length)) {
       if (RtouGetLastError() != kServerStopping) CouSetLastError(kReadFailed);
@@ -119,15 +150,57 @@ DWORD Serve(OU_PIPE_CLINENT_INFO_tag& connection) {
       if (RtouGetLastError() == kOk) CouSetLastError(kFailed);
       break;
     }
+    // A client that does not read its answers cannot hold the worker past
+    // the stop event (or the owner's bound).
     DWORD written = 0;
-    if (!zk::pipe::WriteFile(connection.pipe, buffer + size, replyLength, &written, &connection.overlapped) ||
-        written != replyLength) {
+    const BOOL sent =
+        zk::pipe::WriteFile(connection.pipe, buffer + size, replyLength, &written, &connection.overlapped);
+    if (!sent && GetLastError() == ERROR_IO_PENDING) {
+      if (!AwaitIo(connection, listener.stopEvent, &written, listener.writeBoundMs)) {
+        if (RtouGetLastError() != kServerStopping) CouSetLastError(kWriteFailed);
+        break;
+      }
+    } else if (!sent) {
+      CouSetLastError(kWriteFailed);
+      break;
+    }
+    if (written != replyLength) {
       CouSetLastError(kWriteFailed);
       break;
     }
   }
-  CouRefCountHeapFree(listener.heap, buffer);
   return RtouGetLastError();
+}
+
+bool StartWorker(OU_PIPE_LISTENER_INFO_tag& listener, std::shared_ptr<OU_PIPE_CLINENT_INFO_tag> connection) {
+  std::size_t free = listener.workers.size();
+  for (std::size_t i = 0; i < listener.workers.size(); ++i) {
+    if (listener.workers[i] == nullptr) {
+      free = i;
+      break;
+    }
+  }
+  if (free == listener.workers.size()) {
+    EndConnection(*connection);
+    CouSetLastError(kFailed);
+    return false;
+  }
+  connection->handedBack.store(false, std::memory_order_relaxed);
+  HANDLE thread = CreateThread([connection] {
+    const DWORD code = Serve(*connection);
+    if (!connection->handedBack.load(std::memory_order_acquire)) EndConnection(*connection);
+    CouFreeTlsThread();
+    return code;
+  });
+  if (thread == nullptr) {
+    EndConnection(*connection);
+    CouSetLastError(kEventOrThreadFailed);
+    return false;
+  }
+  listener.workers[free] = thread;
+  listener.served[free] = std::move(connection);
+  ++listener.running;
+  return true;
 }
 
 }  // namespace
@@ -156,6 +229,7 @@ OU_PIPE_LISTENER_INFO_tag* CouPipeListenerInit(const WCHAR* pipePath, DWORD buff
   }
   listener->slots.resize(listener->instances);
   listener->workers.assign(listener->workerLimit, nullptr);
+  listener->served.resize(listener->workerLimit);
   listener->waitList.reserve(listener->workerLimit + 1 + listener->instances);
   for (auto& slot : listener->slots) {
     if (!OpenInstance(*listener, slot)) {
@@ -171,21 +245,36 @@ BOOL CouPipeListenerWaitProc(OU_PIPE_LISTENER_INFO_tag* listener) {
     CouSetLastError(kFailed);
     return FALSE;
   }
+  // Who each wait-list entry is: an instance slot, a worker slot or a
+  // parked connection.
+  enum class Kind { kStop, kInstance, kWorker, kParked };
+  struct Owner {
+    Kind kind;
+    std::size_t index;
+  };
+  std::vector<Owner> owners;
   for (;;) {
     auto& waits = listener->waitList;
     waits.clear();
+    owners.clear();
     waits.push_back(listener->stopEvent);
-    std::vector<int> owner;  // >= 0: instance slot; < 0: -(worker slot) - 1
-    owner.push_back(0);
-    for (DWORD i = 0; i < listener->slots.size(); ++i) {
+    owners.push_back({Kind::kStop, 0});
+    for (std::size_t i = 0; i < listener->slots.size(); ++i) {
       if (listener->slots[i].pipe == nullptr) continue;
       waits.push_back(listener->slots[i].overlapped.hEvent);
-      owner.push_back(static_cast<int>(i));
+      owners.push_back({Kind::kInstance, i});
     }
-    for (DWORD i = 0; i < listener->workers.size(); ++i) {
+    for (std::size_t i = 0; i < listener->workers.size(); ++i) {
       if (listener->workers[i] == nullptr) continue;
       waits.push_back(listener->workers[i]);
-      owner.push_back(-static_cast<int>(i) - 1);
+      owners.push_back({Kind::kWorker, i});
+    }
+    // A parked request can only be taken up while a worker is free.
+    if (listener->running < listener->workerLimit) {
+      for (std::size_t i = 0; i < listener->parked.size(); ++i) {
+        waits.push_back(listener->parked[i]->overlapped.hEvent);
+        owners.push_back({Kind::kParked, i});
+      }
     }
     const DWORD r = CouWaitForMultipleObjects(static_cast<DWORD>(waits.size()), waits.data(), FALSE, INFINITE);
     if (r == WAIT_OBJECT_0) return TRUE;
@@ -193,51 +282,34 @@ BOOL CouPipeListenerWaitProc(OU_PIPE_LISTENER_INFO_tag* listener) {
       CouSetLastError(kSystemCallFailed);
       return FALSE;
     }
-    const int who = owner[r];
-    if (who >= 0) {
-      auto& slot = listener->slots[static_cast<std::size_t>(who)];
+    const Owner who = owners[r];
+    if (who.kind == Kind::kInstance) {
+      auto& slot = listener->slots[who.index];
       auto connection = std::make_shared<OU_PIPE_CLINENT_INFO_tag>();
       connection->listener = listener;
       connection->pipe = slot.pipe;
-      connection->overlapped = slot.overlapped;
+      // The connect's outcome as its helper left it; the worker reads it.
+      const zk::pipe::Completion done = zk::pipe::CompletionOf(slot.overlapped);
+      connection->overlapped.hEvent = slot.overlapped.hEvent;
+      connection->overlapped.Internal = done.error;
+      connection->overlapped.InternalHigh = done.bytes;
       slot = {};
-      std::size_t free = listener->workers.size();
-      for (std::size_t i = 0; i < listener->workers.size(); ++i) {
-        if (listener->workers[i] == nullptr) {
-          free = i;
-          break;
-        }
-      }
-      if (free == listener->workers.size()) {
-        CloseHandle(connection->pipe);
-        CloseHandle(connection->overlapped.hEvent);
-        CouSetLastError(kFailed);
-        return FALSE;
-      }
-      HANDLE thread = CreateThread([connection] {
-        const DWORD code = Serve(*connection);
-        zk::pipe::FlushFileBuffers(connection->pipe);
-        DisconnectNamedPipe(connection->pipe);
-        CloseHandle(connection->pipe);
-        CloseHandle(connection->overlapped.hEvent);
-        CouFreeTlsThread();
-        return code;
-      });
-      if (thread == nullptr) {
-        CloseHandle(connection->pipe);
-        CloseHandle(connection->overlapped.hEvent);
-        CouSetLastError(kEventOrThreadFailed);
-        return FALSE;
-      }
-      listener->workers[free] = thread;
-      ++listener->running;
-    } else {
-      const auto index = static_cast<std::size_t>(-who - 1);
+      if (!StartWorker(*listener, std::move(connection))) return FALSE;
+    } else if (who.kind == Kind::kWorker) {
       DWORD code = 0;
-      GetExitCodeThread(listener->workers[index], &code);
-      CloseHandle(listener->workers[index]);
-      listener->workers[index] = nullptr;
+      GetExitCodeThread(listener->workers[who.index], &code);
+      CloseHandle(listener->workers[who.index]);
+      listener->workers[who.index] = nullptr;
       --listener->running;
+      auto connection = std::move(listener->served[who.index]);
+      if (connection && connection->handedBack.load(std::memory_order_acquire)) {
+        listener->parked.push_back(std::move(connection));
+      }
+    } else {
+      auto connection = std::move(listener->parked[who.index]);
+      listener->parked.erase(listener->parked.begin() + static_cast<std::ptrdiff_t>(who.index));
+      connection->resumed = true;
+      if (!StartWorker(*listener, std::move(connection))) return FALSE;
     }
     if (!Refill(*listener)) return FALSE;
   }
@@ -261,6 +333,10 @@ BOOL CouPipeListenerDestroy(OU_PIPE_LISTENER_INFO_tag* listener, DWORD milliseco
   for (HANDLE worker : listener->workers) {
     if (worker != nullptr) CloseHandle(worker);
   }
+  for (auto& connection : listener->served) {
+    if (connection && connection->handedBack.load(std::memory_order_acquire)) EndConnection(*connection);
+  }
+  for (auto& connection : listener->parked) EndConnection(*connection);
   CouRefCountHeapDestroy(listener->heap);
   delete listener;
   return TRUE;

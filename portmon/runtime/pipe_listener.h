@@ -4,6 +4,8 @@
 #include "platform/pipe/named_pipe.h"
 #include "portmon/runtime/rtou.h"
 
+#include <atomic>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -25,10 +27,26 @@ struct OU_PIPE_LISTENER_INFO_tag {
   void* context = nullptr;
   DWORD running = 0;
   OU_REFCOUNT_ALLOC_tag* heap = nullptr;
+
+  // Set by an owner between init and the loop. With parkIdle a connection
+  // waiting for its next request holds no worker: the loop watches it and
+  // starts a worker when the request arrives, so the worker limit bounds
+  // the exchanges in progress, not the clients connected.
+  bool parkIdle = false;
+  // A reply the client has not taken within this time ends the connection.
+  DWORD writeBoundMs = INFINITE;
+
+  // The loop's own bookkeeping: the connection each worker serves, and the
+  // parked connections (parkIdle only).
+  std::vector<std::shared_ptr<OU_PIPE_CLINENT_INFO_tag>> served;
+  std::vector<std::shared_ptr<OU_PIPE_CLINENT_INFO_tag>> parked;
 };
 
 struct OU_PIPE_CLINENT_INFO_tag {
   OU_PIPE_LISTENER_INFO_tag* listener = nullptr;
   HANDLE pipe = nullptr;
   OVERLAPPED overlapped{};
+  BYTE* buffer = nullptr;  // requests, then replies; from the listener's heap
+  bool resumed = false;    // the pending read has completed (parkIdle)
+  std::atomic<bool> handedBack{false};  // the worker parked it and ended
 };

@@ -13,6 +13,7 @@
 #include <array>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -127,6 +128,49 @@ TEST_F(NamedPipeTest, OverlappedReadCompletesLaterAndCancelEndsIt) {
   EXPECT_FALSE(zk::pipe::GetOverlappedResult(server, &r, &n, TRUE));
   EXPECT_EQ(GetLastError(), ERROR_OPERATION_ABORTED);
   for (HANDLE h : {client, server, connected, r.hEvent}) CloseHandle(h);
+}
+
+TEST_F(NamedPipeTest, AnOverlappedWriteWaitsForAReaderAndCancelFromAnotherThreadEndsIt) {
+  HANDLE server = Serve(kPipe, PIPE_ACCESS_DUPLEX | FILE_FLAG_OVERLAPPED);
+  std::thread accept([&] { ConnectNamedPipe(server, nullptr); });
+  HANDLE client = Open();
+  ASSERT_NE(client, INVALID_HANDLE_VALUE);
+  accept.join();
+
+  // The client reads nothing: once its queue is full a write stays pending.
+  const std::vector<char> message(4096, 'x');
+  HANDLE event = CreateEventW(TRUE, FALSE);
+  OVERLAPPED w{};
+  int sent = 0;
+  for (; sent < 100000; ++sent) {
+    w = {};
+    w.hEvent = event;
+    if (!WriteFile(server, message.data(), 4096, nullptr, &w)) break;
+  }
+  ASSERT_EQ(GetLastError(), ERROR_IO_PENDING) << sent << " writes";
+  DWORD n = 0;
+  EXPECT_FALSE(zk::pipe::GetOverlappedResult(server, &w, &n, FALSE));
+  EXPECT_EQ(GetLastError(), ERROR_IO_INCOMPLETE);
+  // Reading makes room (the socket wakes its writer once most of its queue
+  // is taken): the pending write goes out whole.
+  std::vector<char> buffer(4096);
+  for (int taken = 0; taken < sent && !zk::pipe::GetOverlappedResult(server, &w, &n, FALSE); ++taken) {
+    ASSERT_TRUE(ReadFile(client, buffer.data(), 4096, &n, nullptr));
+  }
+  ASSERT_TRUE(zk::pipe::GetOverlappedResult(server, &w, &n, TRUE));
+  EXPECT_EQ(n, 4096u);
+
+  // Full again; a cancel from another thread than the writer's ends it.
+  for (int more = 0; more < 100000; ++more) {
+    w = {};
+    w.hEvent = event;
+    if (!WriteFile(server, message.data(), 4096, nullptr, &w)) break;
+  }
+  ASSERT_EQ(GetLastError(), ERROR_IO_PENDING);
+  std::thread([&] { EXPECT_TRUE(zk::pipe::CancelIo(server)); }).join();
+  EXPECT_FALSE(zk::pipe::GetOverlappedResult(server, &w, &n, TRUE));
+  EXPECT_EQ(GetLastError(), ERROR_OPERATION_ABORTED);
+  for (HANDLE h : {client, server, event}) CloseHandle(h);
 }
 
 }  // namespace

@@ -3,13 +3,19 @@
 #include "platform/process/command_line.h"
 #include "platform/registry/reg_key.h"
 #include "platform/registry/typed_value.h"
+#include "platform/posix/unique_fd.h"
 #include "platform/service/service.h"
+#include "platform/service/service_state.h"
 #include "platform/win32/errors.h"
 #include "platform/win32/last_error.h"
 #include "tests/platform/service/service_fixture.h"
 #include "tests/support/temp_sysroot.h"
 
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+
+#include <cstring>
 
 namespace zk::test {
 namespace {
@@ -49,6 +55,24 @@ TEST_F(ServiceTest, StartsRunsStopsAndIsDeleted) {
   EXPECT_EQ(GetLastError(), ERROR_SERVICE_NOT_ACTIVE);
   ASSERT_TRUE(DeleteService(service));
   EXPECT_TRUE(ServiceGone(manager_, u"TestSvc"));
+  CloseServiceHandle(service);
+}
+
+TEST_F(ServiceTest, AControlConnectionThatSendsNothingHoldsUpNoOtherControl) {
+  SC_HANDLE service = Create(TestServiceImage());
+  ASSERT_NE(service, nullptr);
+  ASSERT_TRUE(StartServiceW(service, 0, nullptr));
+  // Connects to the service's control socket and stays silent.
+  posix::UniqueFd silent(::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0));
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  const std::string path = service::detail::ControlSocket(*service::detail::FileKey(u"TestSvc")).string();
+  ASSERT_LT(path.size(), sizeof address.sun_path);
+  std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+  ASSERT_EQ(::connect(silent.Get(), reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  SERVICE_STATUS status{};
+  EXPECT_TRUE(ControlService(service, SERVICE_CONTROL_STOP, &status)) << GetLastError();
+  EXPECT_TRUE(AwaitProcessState([&] { return StateOf(service) == SERVICE_STOPPED; }));
   CloseServiceHandle(service);
 }
 

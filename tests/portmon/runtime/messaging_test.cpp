@@ -9,6 +9,7 @@
 #include "platform/loader/loader.h"
 #include "product/product_build.h"
 #include "tests/portmon/runtime/peer_processes.h"
+#include "tests/portmon/runtime/raw_request.h"
 #include "tests/support/temp_sysroot.h"
 
 #include <gtest/gtest.h>
@@ -300,18 +301,9 @@ TEST_F(MessagingTest, OnlyTheRegistrantMayUnregister) {
   forged.serverName = u"Guarded";
   forged.processId = 1;
   forged.userName = zk::system::UserName();
-  std::array<BYTE, kRequestHeaderSize> bytes{};
-  EncodeRequest(forged, std::span<std::uint8_t, kRequestHeaderSize>(bytes));
-  const std::u16string pipe(zk::product::CurrentBuild().runtime.registrationPipe);
-  HANDLE connection = CouConnectToServer(nullptr, pipe.c_str());
-  ASSERT_NE(connection, INVALID_HANDLE_VALUE);
-  ASSERT_TRUE(CouSendData(connection, bytes.data(), static_cast<DWORD>(bytes.size())));
-  std::array<BYTE, kAnswerHeaderSize> answer{};
-  DWORD received = 0;
-  ASSERT_TRUE(CouRecvData(connection, answer.data(), static_cast<DWORD>(answer.size()), &received));
-  ASSERT_EQ(received, kAnswerHeaderSize);
-  EXPECT_EQ(DecodeAnswer(std::span<const std::uint8_t, kAnswerHeaderSize>(answer)).result, kNotRegistrant);
-  CloseHandle(connection);
+  const auto answer = zk::test::AskRegistrationPipe(forged);
+  ASSERT_TRUE(answer);
+  EXPECT_EQ(answer->result, kNotRegistrant);
   EXPECT_EQ(Ask(u"Guarded", "still there?"), "real:still there?");
 }
 

@@ -1,0 +1,323 @@
+// The manager service under load, with servers that stop or vanish, and
+// with clients that misbehave; the service runs in this process on a thread
+// of its own, the servers in this process or as real child processes.
+#include "platform/clock/fake_clock.h"
+#include "platform/pipe/named_pipe.h"
+#include "platform/sync/event.h"
+#include "platform/win32/errors.h"
+#include "platform/win32/last_error.h"
+#include "portmon/manager/manager_service.h"
+#include "portmon/runtime/message_header.h"
+#include "portmon/runtime/result_codes.h"
+#include "portmon/runtime/rtou.h"
+#include "platform/text/utf.h"
+#include "product/product_build.h"
+#include "tests/portmon/runtime/peer_processes.h"
+#include "tests/portmon/runtime/raw_request.h"
+#include "tests/support/temp_sysroot.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <cstdio>
+#include <future>
+#include <latch>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using namespace zk::rt;
+using namespace std::chrono_literals;
+
+std::string Code(DWORD code) {
+  char text[16];
+  std::snprintf(text, sizeof text, "error 0x%04X", code);
+  return text;
+}
+
+// One exchange on an open session: the reply, or the error code.
+std::string Exchange(HANDLE session, const std::string& text) {
+  std::array<char, 128> reply{};
+  DWORD length = 0;
+  if (!RtouSendMessage(session, text.data(), static_cast<DWORD>(text.size()), reply.data(), 128, &length)) {
+    return Code(RtouGetLastError());
+  }
+  return std::string(reply.data(), length);
+}
+
+std::string Ask(const std::u16string& server, const std::string& text, const WCHAR* user = nullptr) {
+  HANDLE session = RtouOpenSessionByAddrW(server.c_str(), 1, nullptr, user);
+  if (session == nullptr) return Code(RtouGetLastError());
+  const std::string reply = Exchange(session, text);
+  RtouCloseSession(session);
+  return reply;
+}
+
+// A server in this process that answers every message at once.
+class EchoServer {
+ public:
+  explicit EchoServer(const std::u16string& name) : handle_(RtouInitServerW(name.c_str())) {
+    if (handle_ != nullptr) RtouSetMessageCallback(handle_, &Answer, nullptr);
+  }
+  ~EchoServer() {
+    if (handle_ != nullptr) RtouCloseServer(handle_);
+  }
+  bool Ok() const { return handle_ != nullptr; }
+
+ private:
+  static void Answer(HANDLE server, HANDLE message, void*, const BYTE* payload, DWORD length) {
+    const std::string reply = "echo:" + std::string(reinterpret_cast<const char*>(payload), length);
+    RtouResponseMessage(server, message, reply.data(), static_cast<DWORD>(reply.size()));
+    RtouCloseMessage(server, message);
+  }
+  HANDLE handle_;
+};
+
+class ManagerServiceTest : public zk::test::TempSysrootTest {
+ protected:
+  void StartService() {
+    service_ = std::make_unique<zk::manager::ManagerService>();
+    zk::Event ready(zk::ResetMode::Manual);
+    run_ = std::async(std::launch::async, [this, &ready] { return service_->Run(stop_.Handle(), [&] { ready.Set(); }); });
+    ASSERT_EQ(ready.Wait(), WAIT_OBJECT_0);
+  }
+  // True when the service's loop ended within a real-time bound meant only
+  // for a broken build, never as a delay.
+  bool StopService() {
+    stop_.Set();
+    return run_.wait_for(20s) == std::future_status::ready && run_.get();
+  }
+  void TearDown() override {
+    if (run_.valid()) {
+      stop_.Set();
+      run_.wait();
+    }
+  }
+
+  zk::Event stop_{zk::ResetMode::Manual};
+  std::unique_ptr<zk::manager::ManagerService> service_;
+  std::future<bool> run_;
+};
+
+// Runs `senders` threads that each send `messages` messages on the session
+// `open` gives them; answers every outcome other than the expected echo.
+std::map<std::string, int> Flood(int senders, int messages, const std::function<HANDLE(int)>& open) {
+  std::mutex lock;
+  std::map<std::string, int> wrong;
+  std::latch start(senders);
+  std::vector<std::thread> threads;
+  for (int s = 0; s < senders; ++s) {
+    threads.emplace_back([&, s] {
+      HANDLE session = open(s);
+      start.arrive_and_wait();
+      for (int m = 0; m < messages; ++m) {
+        const std::string text = "s" + std::to_string(s) + "m" + std::to_string(m);
+        const std::string reply = session != nullptr ? Exchange(session, text) : "no session";
+        if (reply != "echo:" + text) {
+          std::lock_guard guard(lock);
+          ++wrong[reply];
+        }
+      }
+      if (session != nullptr) RtouCloseSession(session);
+    });
+  }
+  for (auto& t : threads) t.join();
+  return wrong;
+}
+
+TEST_F(ManagerServiceTest, NoMessageToAnAnsweringServerIsLostWhateverTheNumberOfSenders) {
+  StartService();
+  EchoServer server(u"Busy");
+  ASSERT_TRUE(server.Ok()) << std::hex << RtouGetLastError();
+  const auto open = [](int) { return RtouOpenSessionByAddrW(u"Busy", 1, nullptr, nullptr); };
+  for (const int senders : {4, 16}) {
+    EXPECT_EQ(Flood(senders, 12, open), (std::map<std::string, int>{})) << senders << " senders";
+  }
+}
+
+TEST_F(ManagerServiceTest, PersistentSessionsBeyondTheWorkerLimitAreAllAnswered) {
+  StartService();
+  EchoServer server(u"Held");
+  ASSERT_TRUE(server.Ok());
+  // More sessions than the service has workers, all open before any sends:
+  // an idle session holds no worker of the service, and the service holds
+  // none of the server's between messages.
+  constexpr int kSessions = 80;
+  std::vector<HANDLE> sessions;
+  for (int i = 0; i < kSessions; ++i) {
+    sessions.push_back(RtouOpenSessionByAddrW(u"Held", 1, nullptr, nullptr));
+    ASSERT_NE(sessions.back(), nullptr) << i << ": " << std::hex << RtouGetLastError();
+  }
+  std::vector<HANDLE> handedOut = sessions;
+  const auto open = [&](int s) { return std::exchange(handedOut[static_cast<std::size_t>(s)], nullptr); };
+  EXPECT_EQ(Flood(kSessions, 2, open), (std::map<std::string, int>{}));
+}
+
+TEST_F(ManagerServiceTest, AGoneRegistrationFallsThroughToTheNextLiveOne) {
+  StartService();
+  auto first = zk::test::StartEchoServer("Relay", "first");
+  ASSERT_TRUE(first);
+  EchoServer second(u"Relay");
+  ASSERT_TRUE(second.Ok());
+  EXPECT_EQ(Ask(u"Relay", "one"), "first:one");
+  // Killed without unregistering: its registration stays in the table until
+  // a message finds it dead.
+  first.reset();
+  EXPECT_EQ(Ask(u"Relay", "two"), "echo:two");
+  EXPECT_EQ(service_->Table().Count(), 1u);
+}
+
+TEST_F(ManagerServiceTest, AStoppedServerCostsNoMoreThanTheForwardBoundPerMessage) {
+  zk::FakeClock clock;
+  zk::ScopedClock useClock(clock);
+  StartService();
+  auto frozen = zk::test::StartEchoServer("Frozen", "frozen");
+  ASSERT_TRUE(frozen);
+  ASSERT_TRUE(frozen->Signal(SIGSTOP));
+  HANDLE session = RtouOpenSessionByAddrW(u"Frozen", 1, nullptr, nullptr);
+  ASSERT_NE(session, nullptr);
+  constexpr std::uint64_t kStep = 1000;
+  // Several in a row: each try leaves a connection queued at the stopped
+  // server, and no try may wait for room in that queue.
+  for (int message = 0; message < 4; ++message) {
+    auto reply = std::async(std::launch::async, [&] { return Exchange(session, "hello"); });
+    // Time moves only while the service's worker waits on the clock (the
+    // listener's own wait is the other one), so all of it is the worker's.
+    std::uint64_t advanced = 0;
+    while (reply.wait_for(0s) != std::future_status::ready && advanced < 4 * zk::manager::kForwardBoundMs) {
+      if (clock.AwaitBlockedWaits(2, 20ms)) {
+        clock.Advance(kStep);
+        advanced += kStep;
+      }
+    }
+    ASSERT_EQ(reply.wait_for(20s), std::future_status::ready);
+    EXPECT_EQ(reply.get(), Code(kNotDelivered)) << message;
+    EXPECT_GE(advanced, zk::manager::kForwardBoundMs) << message;
+    EXPECT_LE(advanced, zk::manager::kForwardBoundMs + kStep) << message;
+  }
+  RtouCloseSession(session);
+  frozen->Signal(SIGCONT);
+  EXPECT_TRUE(StopService());  // while the clock it waits on still exists
+}
+
+// A raw client of the registration pipe that writes requests and never
+// reads the answers, until the service's worker waits (on the clock, beside
+// the listener's own wait) for it to take one.
+HANDLE FloodWithoutReading(zk::FakeClock& clock, OVERLAPPED& overlapped, zk::Event& written) {
+  const std::u16string path =
+      u"\\\\.\\pipe\\" + std::u16string(zk::product::CurrentBuild().runtime.registrationPipe);
+  HANDLE pipe = zk::pipe::CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                                      FILE_FLAG_OVERLAPPED, nullptr);
+  if (pipe == INVALID_HANDLE_VALUE) return pipe;
+  Request request;
+  request.command = static_cast<DWORD>(Command::kProcedure);
+  std::array<BYTE, kRequestHeaderSize> bytes{};
+  EncodeRequest(request, std::span<std::uint8_t, kRequestHeaderSize>(bytes));
+  for (int i = 0; i < 100000; ++i) {
+    overlapped = {};
+    overlapped.hEvent = written.Handle();
+    if (!zk::pipe::WriteFile(pipe, bytes.data(), static_cast<DWORD>(bytes.size()), nullptr, &overlapped)) {
+      if (GetLastError() != ERROR_IO_PENDING) break;
+      // Pending until the service reads again; it stops reading once its
+      // own answer cannot go out, and from then on this write stays pending.
+      while (written.Wait(0) != WAIT_OBJECT_0) {
+        if (clock.AwaitBlockedWaits(2, 10ms) && written.Wait(0) != WAIT_OBJECT_0) return pipe;
+      }
+    }
+  }
+  CloseHandle(pipe);
+  return INVALID_HANDLE_VALUE;
+}
+
+TEST_F(ManagerServiceTest, AClientThatNeverReadsHoldsNoWorkerPastTheBoundAndDoesNotDelayTheStop) {
+  zk::FakeClock clock;
+  zk::ScopedClock useClock(clock);
+  StartService();
+  zk::Event written(zk::ResetMode::Manual);
+  OVERLAPPED overlapped{};
+  HANDLE greedy = FloodWithoutReading(clock, overlapped, written);
+  ASSERT_NE(greedy, INVALID_HANDLE_VALUE) << "the service took every request";
+  // Once the bound has passed the connection is ended, which fails the
+  // client's pending write.
+  clock.Advance(30000);
+  DWORD count = 0;
+  EXPECT_FALSE(zk::pipe::GetOverlappedResult(greedy, &overlapped, &count, TRUE));
+  CloseHandle(greedy);
+  EXPECT_EQ(CouCallServerProcEx(1), kServerProcResult);
+
+  // Again, and now the service stops with the answer still untaken: the
+  // stop must not wait for that worker (the clock is not moved).
+  written.Reset();
+  greedy = FloodWithoutReading(clock, overlapped, written);
+  ASSERT_NE(greedy, INVALID_HANDLE_VALUE);
+  EXPECT_TRUE(StopService());
+  CloseHandle(greedy);
+}
+
+// The sysroot stands for one machine: every local user reaches its folders.
+void OpenToEveryUser(const std::filesystem::path& root) {
+  namespace fs = std::filesystem;
+  const auto everyone = fs::perms::others_read | fs::perms::others_exec | fs::perms::group_read | fs::perms::group_exec;
+  fs::permissions(root, everyone, fs::perm_options::add);
+  for (const auto& entry : fs::recursive_directory_iterator(root)) {
+    if (entry.is_directory()) fs::permissions(entry.path(), everyone, fs::perm_options::add);
+  }
+}
+
+std::optional<zk::test::ChildProcess> StartListenerAs(uid_t user, const std::string& tag) {
+  const std::string id = std::to_string(user);
+  return zk::test::StartServing(
+      "/usr/bin/setpriv",
+      {"--reuid=" + id, "--regid=" + id, "--clear-groups", ZK_RTSERVE_PATH, "Desk", "--tag", tag}, "ready");
+}
+
+TEST_F(ManagerServiceTest, EachUsersListenerRegistersAsThatUserAndGetsOnlyThatUsersQuestions) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to run listeners as two other users";
+  // Two host users without accounts: their names are what the system reports.
+  constexpr uid_t kAlice = 61001, kBob = 61002;
+  const std::u16string alice = *zk::pipe::UserNameOf(kAlice), bob = *zk::pipe::UserNameOf(kBob);
+  StartService();  // as the system's account
+  OpenToEveryUser(sysroot_.Path());
+
+  // A registration whose request claims to be Alice's is recorded as the
+  // sender's own.
+  Request forged;
+  forged.command = static_cast<DWORD>(Command::kRegister);
+  forged.serverName = u"Desk";
+  forged.userName = alice;
+  ASSERT_TRUE(zk::test::AskRegistrationPipe(forged));
+  const auto self = service_->Table().Candidates(u"Desk");
+  ASSERT_EQ(self.size(), 1u);
+  EXPECT_EQ(self[0].userId, 0u);
+  EXPECT_NE(self[0].userName, alice);
+  service_->Table().Drop(self[0].sequence);
+
+  auto aliceListener = StartListenerAs(kAlice, "alice");
+  ASSERT_TRUE(aliceListener) << "a user cannot reach the service or serve a pipe";
+  auto bobListener = StartListenerAs(kBob, "bob");
+  ASSERT_TRUE(bobListener);
+  const auto aliceOnly = service_->Table().Candidates(u"Desk", alice);
+  ASSERT_EQ(aliceOnly.size(), 1u);
+  EXPECT_EQ(aliceOnly[0].userId, kAlice);
+
+  struct Case {
+    const WCHAR* user;
+    std::string reply;
+  };
+  for (const Case& c : {Case{bob.c_str(), "bob:q"}, Case{alice.c_str(), "alice:q"}, Case{bob.c_str(), "bob:q"},
+                        Case{u"carol", Code(kNotDelivered)}, Case{nullptr, "alice:q"}}) {
+    EXPECT_EQ(Ask(u"Desk", "q", c.user), c.reply) << (c.user != nullptr ? zk::text::Narrow(c.user) : "nobody");
+  }
+}
+
+}  // namespace
