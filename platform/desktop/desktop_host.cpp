@@ -26,6 +26,9 @@ namespace {
 // How long the host's loop waits for the display before it looks at the
 // model again: the bound on how late a change of the model shows.
 constexpr int kLookMs = 15;
+// How long a forwarded action may wait for its dialog before the next ones
+// go ahead without it (it has opened a modal dialog, say).
+constexpr auto kStuckAfter = std::chrono::milliseconds(200);
 // How long the end of the host waits for its thread, running the calling
 // thread's sent messages meanwhile.
 constexpr auto kEndStep = std::chrono::milliseconds(5);
@@ -59,6 +62,7 @@ struct DesktopHost::State {
   std::thread thread;
   std::map<HWND, std::unique_ptr<MirrorWindow>> mirrors;
   std::unique_ptr<TrayDock> tray;
+  std::unique_ptr<InputWorkers> workers;
 
   MirrorWindow* MirrorOf(std::uint32_t windowId) {
     for (auto& [dialog, mirror] : mirrors) {
@@ -109,7 +113,7 @@ struct DesktopHost::State {
     MirrorWindow* mirror = MirrorOf(windowId);
     if (mirror == nullptr) return;
     if (event.type != SDL_WINDOWEVENT) {
-      ForwardInput(*mirror, event);
+      ForwardInput(*mirror, event, *workers);
       return;
     }
     switch (event.window.event) {
@@ -141,6 +145,7 @@ struct DesktopHost::State {
       return;
     }
     tray = TrayDock::Open();
+    workers = std::make_unique<InputWorkers>(kStuckAfter);
     started.set_value({});
     std::uint64_t seen = windows::ModelRevision() - 1;
     while (!stop.load()) {
@@ -149,6 +154,7 @@ struct DesktopHost::State {
         do Handle(event);
         while (SDL_PollEvent(&event) != 0);
       }
+      workers->Balance();
       if (tray) tray->Pump();
       const std::uint64_t now = windows::ModelRevision();
       if (now != seen) {
@@ -156,6 +162,7 @@ struct DesktopHost::State {
         Sync();
       }
     }
+    workers.reset();
     mirrors.clear();
     tray.reset();
     SDL_Quit();

@@ -41,15 +41,37 @@ void Focus(MirrorWindow& mirror, const Target& target) {
   SDL_StartTextInput();
 }
 
-// The selection moved by `step` items, kept inside the list.
-void Step(HWND dialog, const driver::ControlView& control, int step) {
-  const int count = static_cast<int>(control.state.items.size());
-  if (count == 0) return;
-  const int from = control.state.selection < 0 ? (step > 0 ? -1 : count) : control.state.selection;
-  driver::Select(dialog, control.id, std::clamp(from + step, 0, count - 1));
+// The selection of control `id` as it is when the action runs, moved by
+// `step` items (`wrap`: round from the last to the first) .
+void Step(HWND dialog, int id, int step, bool wrap) {
+  const auto view = driver::ViewOf(dialog);
+  const auto* control = view ? view->Control(id) : nullptr;
+  if (control == nullptr || control->state.items.empty()) return;
+  const int count = static_cast<int>(control->state.items.size());
+  const int selection = control->state.selection;
+  const int from = selection < 0 ? (step > 0 ? -1 : count) : selection;
+  driver::Select(dialog, id, wrap ? (from + step) % count : std::clamp(from + step, 0, count - 1));
 }
 
-void MouseDown(MirrorWindow& mirror, const SDL_MouseButtonEvent& button) {
+// Appends to an edit field's text, or takes its last character back, as
+// the field's text is when the action runs.
+void Edit(HWND dialog, int id, const std::u16string& added) {
+  const auto view = driver::ViewOf(dialog);
+  if (!view) return;
+  std::u16string text = view->Text(id);
+  if (!added.empty()) {
+    text += added;
+  } else if (!text.empty()) {
+    text.pop_back();
+    // Never leave half a surrogate pair.
+    if (!text.empty() && text.back() >= 0xD800 && text.back() <= 0xDBFF) text.pop_back();
+  } else {
+    return;
+  }
+  driver::Type(dialog, id, text);
+}
+
+void MouseDown(MirrorWindow& mirror, const SDL_MouseButtonEvent& button, InputWorkers& workers) {
   HWND dialog = mirror.Dialog();
   const auto target = ControlAt(dialog, button.x, button.y);
   mirror.pressed = target ? target->control.id : 0;
@@ -60,15 +82,14 @@ void MouseDown(MirrorWindow& mirror, const SDL_MouseButtonEvent& button) {
       break;
     case ControlClass::kListBox: {
       const int row = windows::ListRowAt(target->item, button.y);
-      if (row >= 0 && row < static_cast<int>(target->control.state.items.size())) driver::Select(dialog, target->control.id, row);
+      const int id = target->control.id;
+      if (row >= 0) workers.Run([dialog, id, row] { driver::Select(dialog, id, row); });
       break;
     }
-    case ControlClass::kComboBox: {
+    case ControlClass::kComboBox:
       // The closed box steps through its items, wrapping round.
-      const int count = static_cast<int>(target->control.state.items.size());
-      if (count > 0) driver::Select(dialog, target->control.id, (target->control.state.selection + 1) % count);
+      workers.Run([dialog, id = target->control.id] { Step(dialog, id, 1, true); });
       break;
-    }
     default:
       break;
   }
@@ -76,40 +97,30 @@ void MouseDown(MirrorWindow& mirror, const SDL_MouseButtonEvent& button) {
 
 // A button acts when the left button comes up over the control it went
 // down on, as a push button does.
-void MouseUp(MirrorWindow& mirror, const SDL_MouseButtonEvent& button) {
+void MouseUp(MirrorWindow& mirror, const SDL_MouseButtonEvent& button, InputWorkers& workers) {
   const int pressed = mirror.pressed;
   mirror.pressed = 0;
   const auto target = ControlAt(mirror.Dialog(), button.x, button.y);
   if (!target || target->control.id != pressed || target->control.controlClass != ControlClass::kButton) return;
-  driver::Press(mirror.Dialog(), pressed);
+  workers.Run([dialog = mirror.Dialog(), pressed] { driver::Press(dialog, pressed); });
 }
 
-void Wheel(MirrorWindow& mirror, const SDL_MouseWheelEvent& wheel) {
+void Wheel(MirrorWindow& mirror, const SDL_MouseWheelEvent& wheel, InputWorkers& workers) {
   int x = 0, y = 0;
   SDL_GetMouseState(&x, &y);
   const auto target = ControlAt(mirror.Dialog(), x, y);
   if (!target || !target->control.enabled || wheel.y == 0) return;
   const auto kind = target->control.controlClass;
   if (kind != ControlClass::kComboBox && kind != ControlClass::kListBox) return;
-  Step(mirror.Dialog(), target->control, wheel.y > 0 ? -1 : 1);
+  workers.Run([dialog = mirror.Dialog(), id = target->control.id, step = wheel.y > 0 ? -1 : 1] {
+    Step(dialog, id, step, false);
+  });
 }
 
-void TypeText(MirrorWindow& mirror, const char* utf8) {
+void TypeText(MirrorWindow& mirror, const char* utf8, InputWorkers& workers) {
   const auto text = text::Utf8ToUtf16(utf8);
-  const auto view = driver::ViewOf(mirror.Dialog());
-  if (mirror.focus == 0 || !text || !view) return;
-  driver::Type(mirror.Dialog(), mirror.focus, view->Text(mirror.focus) + *text);
-}
-
-void Erase(MirrorWindow& mirror) {
-  const auto view = driver::ViewOf(mirror.Dialog());
-  if (mirror.focus == 0 || !view) return;
-  std::u16string text = view->Text(mirror.focus);
-  if (text.empty()) return;
-  text.pop_back();
-  // Never leave half a surrogate pair.
-  if (!text.empty() && text.back() >= 0xD800 && text.back() <= 0xDBFF) text.pop_back();
-  driver::Type(mirror.Dialog(), mirror.focus, text);
+  if (mirror.focus == 0 || !text || text->empty()) return;
+  workers.Run([dialog = mirror.Dialog(), id = mirror.focus, added = *text] { Edit(dialog, id, added); });
 }
 
 // Tab moves the typing focus to the next edit field, wrapping round.
@@ -132,22 +143,24 @@ void NextField(MirrorWindow& mirror) {
   Focus(mirror, current == fields.end() || current + 1 == fields.end() ? fields.front() : *(current + 1));
 }
 
-void Key(MirrorWindow& mirror, const SDL_KeyboardEvent& key) {
+void Key(MirrorWindow& mirror, const SDL_KeyboardEvent& key, InputWorkers& workers) {
   HWND dialog = mirror.Dialog();
   switch (key.keysym.sym) {
     case SDLK_ESCAPE:
-      driver::PressEscape(dialog);
+      workers.Run([dialog] { driver::PressEscape(dialog); });
       break;
     case SDLK_RETURN:
     case SDLK_KP_ENTER:
-      if (const auto view = driver::ViewOf(dialog)) {
+      workers.Run([dialog] {
+        const auto view = driver::ViewOf(dialog);
+        if (!view) return;
         const auto it = std::find_if(view->controls.begin(), view->controls.end(),
                                      [](const driver::ControlView& c) { return c.isDefault; });
         if (it != view->controls.end()) driver::Press(dialog, it->id);
-      }
+      });
       break;
     case SDLK_BACKSPACE:
-      Erase(mirror);
+      if (mirror.focus != 0) workers.Run([dialog, id = mirror.focus] { Edit(dialog, id, {}); });
       break;
     case SDLK_TAB:
       NextField(mirror);
@@ -159,22 +172,22 @@ void Key(MirrorWindow& mirror, const SDL_KeyboardEvent& key) {
 
 }  // namespace
 
-void ForwardInput(MirrorWindow& mirror, const SDL_Event& event) {
+void ForwardInput(MirrorWindow& mirror, const SDL_Event& event, InputWorkers& workers) {
   switch (event.type) {
     case SDL_MOUSEBUTTONDOWN:
-      if (event.button.button == SDL_BUTTON_LEFT) MouseDown(mirror, event.button);
+      if (event.button.button == SDL_BUTTON_LEFT) MouseDown(mirror, event.button, workers);
       break;
     case SDL_MOUSEBUTTONUP:
-      if (event.button.button == SDL_BUTTON_LEFT) MouseUp(mirror, event.button);
+      if (event.button.button == SDL_BUTTON_LEFT) MouseUp(mirror, event.button, workers);
       break;
     case SDL_MOUSEWHEEL:
-      Wheel(mirror, event.wheel);
+      Wheel(mirror, event.wheel, workers);
       break;
     case SDL_TEXTINPUT:
-      TypeText(mirror, event.text.text);
+      TypeText(mirror, event.text.text, workers);
       break;
     case SDL_KEYDOWN:
-      Key(mirror, event.key);
+      Key(mirror, event.key, workers);
       break;
     default:
       break;

@@ -6,12 +6,15 @@
 #include "platform/windows/dialogs.h"
 #include "platform/windows/notify_icon.h"
 #include "platform/windows/render/dialog_render.h"
+#include "platform/windows/ui_driver.h"
 #include "tests/platform/desktop/x_server.h"
 
 #include <gtest/gtest.h>
 
 #include <stdlib.h>
 
+#include <algorithm>
+#include <atomic>
 #include <future>
 #include <mutex>
 #include <thread>
@@ -147,6 +150,52 @@ TEST_F(DesktopTest, TextTypedOnTheDisplayReachesTheEditField) {
   std::lock_guard guard(typed.lock);
   ASSERT_GE(typed.changes.size(), 2u);
   EXPECT_EQ(typed.changes.front(), u"K");
+}
+
+// A form whose Save button asks in a modal message box.
+constexpr int kSave = 30;
+std::atomic<int> boxAnswer{0};
+
+INT_PTR SaveProcedure(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
+  if (message == WM_INITDIALOG) return TRUE;
+  if (message == WM_COMMAND && CommandId(wParam) == kSave) {
+    boxAnswer.store(MessageBoxW(dialog, u"Save the card?", u"Saving", MB_OKCANCEL));
+    return TRUE;
+  }
+  return FALSE;
+}
+
+TEST_F(DesktopTest, AModalBoxOpenedByAClickShowsAndTakesClicks) {
+  DialogTemplate form;
+  form.caption = u"Card editor";
+  form.style |= WS_VISIBLE;
+  form.cx = 120;
+  form.cy = 40;
+  form.items = {{ControlClass::kButton, kSave, u"Save", 0, 35, 12, 50, 14}};
+  WindowThread owner([&] { return CreateDialogIndirectParamW(nullptr, &form, nullptr, &SaveProcedure, 0); });
+  ASSERT_NE(owner.Window(), nullptr);
+  std::string problem;
+  auto host = zk::desktop::DesktopHost::Start(problem);
+  ASSERT_TRUE(host) << problem;
+
+  const auto editor = server_->FindWindow("Card editor");
+  ASSERT_TRUE(editor);
+  const auto save = zk::windows::ItemRect(form.items[0]);
+  ASSERT_TRUE(server_->Click(*editor, (save.left + save.right) / 2, (save.top + save.bottom) / 2));
+  // The click's handler is still running the box's loop, yet the box shows.
+  const auto box = server_->FindWindow("Saving");
+  ASSERT_TRUE(box) << "the modal box never reached the display";
+  const auto dialogs = zk::windows::driver::OpenDialogs();
+  const auto it = std::find_if(dialogs.begin(), dialogs.end(), [](const auto& d) { return d.caption == u"Saving"; });
+  ASSERT_NE(it, dialogs.end());
+  const auto layout = zk::windows::LayoutOf(it->handle);
+  ASSERT_TRUE(layout);
+  const auto cancel = std::find_if(layout->items.begin(), layout->items.end(),
+                                   [](const DialogItem& item) { return item.id == IDCANCEL; });
+  ASSERT_NE(cancel, layout->items.end());
+  const auto button = zk::windows::ItemRect(*cancel);
+  ASSERT_TRUE(server_->Click(*box, (button.left + button.right) / 2, (button.top + button.bottom) / 2));
+  EXPECT_TRUE(Await([] { return boxAnswer.load() == IDCANCEL; }));
 }
 
 constexpr UINT kIconMessage = WM_USER + 7;
