@@ -1,5 +1,6 @@
 #include "platform/desktop/tray_dock.h"
 
+#include "platform/desktop/mask_shift.h"
 #include "platform/text/utf.h"
 #include "platform/windows/render/canvas.h"
 
@@ -30,15 +31,6 @@ XErrorHandler otherHandler = nullptr;
 int OnError(Display* display, XErrorEvent* error) {
   if (display == dockDisplay.load()) return 0;
   return otherHandler != nullptr ? otherHandler(display, error) : 0;
-}
-
-unsigned Shift(unsigned long mask) {
-  unsigned shift = 0;
-  while (mask != 0 && (mask & 1) == 0) {
-    mask >>= 1;
-    ++shift;
-  }
-  return shift;
 }
 
 }  // namespace
@@ -181,7 +173,7 @@ void TrayDock::Draw(Icon& icon) {
                                0, nullptr, static_cast<unsigned>(icon.width), static_cast<unsigned>(icon.height), 32, 0);
   if (image == nullptr) return;
   image->data = static_cast<char*>(calloc(static_cast<std::size_t>(image->bytes_per_line) * icon.height, 1));
-  const unsigned r = Shift(visual->red_mask), g = Shift(visual->green_mask), b = Shift(visual->blue_mask);
+  const unsigned r = MaskShift(visual->red_mask), g = MaskShift(visual->green_mask), b = MaskShift(visual->blue_mask);
   for (int y = 0; y < icon.height; ++y) {
     for (int x = 0; x < icon.width; ++x) {
       const auto* p = &rgb[(static_cast<std::size_t>(y) * icon.width + x) * 3];

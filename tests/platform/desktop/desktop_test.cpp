@@ -219,9 +219,8 @@ LRESULT IconOwnerProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lPar
 TEST_F(DesktopTest, ANotificationIconDocksInTheTrayAndTakesADoubleClick) {
   const auto trayer = zk::test::FindProgram("trayer");
   if (!trayer) GTEST_SKIP() << "no tray host installed (scripts/packages.txt)";
-  ASSERT_GT(server_->Launch(*trayer, {"--edge", "top", "--align", "right", "--SetDockType", "false",
-                                      "--SetPartialStrut", "false", "--widthtype", "request", "--height", "24"}),
-            0);
+  ASSERT_TRUE(server_->Launch(*trayer, {"--edge", "top", "--align", "right", "--SetDockType", "false",
+                                        "--SetPartialStrut", "false", "--widthtype", "request", "--height", "24"}));
   WNDCLASSW windowClass{};
   windowClass.lpfnWndProc = &IconOwnerProcedure;
   windowClass.lpszClassName = u"IconOwner";

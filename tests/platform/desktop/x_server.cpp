@@ -1,13 +1,12 @@
 #include "tests/platform/desktop/x_server.h"
 
+#include "platform/desktop/mask_shift.h"
 #include "platform/posix/unique_fd.h"
 #include "tests/support/child_process.h"
 
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -19,57 +18,10 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
-extern char** environ;
-
 namespace zk::test {
 namespace {
 
 constexpr auto kPollStep = std::chrono::milliseconds(2);
-
-pid_t Spawn(const std::filesystem::path& program, const std::vector<std::string>& arguments,
-            const std::vector<std::string>& environment, int keepFd) {
-  std::vector<std::string> args{program.string()};
-  args.insert(args.end(), arguments.begin(), arguments.end());
-  std::vector<char*> argv;
-  for (auto& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  std::vector<std::string> env = environment;
-  for (char** entry = environ; *entry != nullptr; ++entry) {
-    const std::string_view e(*entry);
-    const bool replaced = std::any_of(environment.begin(), environment.end(), [&](const std::string& own) {
-      return e.substr(0, e.find('=') + 1) == own.substr(0, own.find('=') + 1);
-    });
-    if (!replaced) env.emplace_back(e);
-  }
-  std::vector<char*> envp;
-  for (auto& e : env) envp.push_back(e.data());
-  envp.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-  if (keepFd >= 0) posix_spawn_file_actions_adddup2(&actions, keepFd, 3);
-  pid_t pid = -1;
-  const int error = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
-  posix_spawn_file_actions_destroy(&actions);
-  return error == 0 ? pid : -1;
-}
-
-void End(pid_t pid) {
-  if (pid <= 0) return;
-  ::kill(pid, SIGTERM);
-  ::waitpid(pid, nullptr, 0);
-}
-
-unsigned Shift(unsigned long mask) {
-  unsigned shift = 0;
-  while (mask != 0 && (mask & 1) == 0) {
-    mask >>= 1;
-    ++shift;
-  }
-  return shift;
-}
 
 // Windows come and go while the test looks at them: an error about one
 // that went is no failure of the test.
@@ -112,48 +64,38 @@ std::unique_ptr<XServer> XServer::Start(std::string& problem) {
     problem = "Xvfb is not installed";
     return nullptr;
   }
-  int pipeFds[2];
-  if (::pipe2(pipeFds, O_CLOEXEC) != 0) {
-    problem = "no pipe";
+  posix::UniqueFd quiet(::open("/dev/null", O_WRONLY | O_CLOEXEC));
+  ChildOptions options;
+  options.standardError = quiet.Get();
+  // Xvfb takes the first free display number and writes it on its output
+  // once it accepts clients.
+  auto server =
+      ChildProcess::Start(*xvfb, {"-displayfd", "1", "-screen", "0", "1024x768x24", "-nolisten", "tcp"}, options);
+  const auto number = server ? server->ReadLine(kDisplayWait) : std::nullopt;
+  if (!number || number->empty()) {
+    problem = "Xvfb gave no display number";
     return nullptr;
   }
-  posix::UniqueFd readEnd(pipeFds[0]), writeEnd(pipeFds[1]);
-  // Xvfb takes the first free display number and writes it to fd 3 once it
-  // accepts clients.
-  const pid_t pid = Spawn(*xvfb, {"-displayfd", "3", "-screen", "0", "1024x768x24", "-nolisten", "tcp"}, {},
-                          writeEnd.Get());
-  writeEnd.Reset();
-  if (pid < 0) {
-    problem = "Xvfb did not start";
-    return nullptr;
-  }
-  std::string number;
-  const auto limit = std::chrono::steady_clock::now() + kDisplayWait;
-  while (number.find('\n') == std::string::npos) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(limit - std::chrono::steady_clock::now());
-    pollfd fd{readEnd.Get(), POLLIN, 0};
-    char buffer[16];
-    ssize_t got = 0;
-    if (left.count() <= 0 || ::poll(&fd, 1, static_cast<int>(left.count())) <= 0 ||
-        (got = ::read(readEnd.Get(), buffer, sizeof buffer)) <= 0) {
-      End(pid);
-      problem = "Xvfb gave no display number";
-      return nullptr;
-    }
-    number.append(buffer, static_cast<std::size_t>(got));
-  }
-  return std::unique_ptr<XServer>(new XServer(pid, ":" + number.substr(0, number.find('\n'))));
+  return std::unique_ptr<XServer>(new XServer(std::move(*server), ":" + *number));
 }
 
 XServer::~XServer() {
-  for (pid_t pid : launched_) End(pid);
-  End(pid_);
+  // Clients first, then the server, each asked to stop and reaped.
+  for (auto& child : launched_) {
+    child.Signal(SIGTERM);
+    child.Wait();
+  }
+  server_.Signal(SIGTERM);
+  server_.Wait();
 }
 
-pid_t XServer::Launch(const std::filesystem::path& program, const std::vector<std::string>& arguments) {
-  const pid_t pid = Spawn(program, arguments, {"DISPLAY=" + name_}, -1);
-  if (pid > 0) launched_.push_back(pid);
-  return pid;
+bool XServer::Launch(const std::filesystem::path& program, const std::vector<std::string>& arguments) {
+  ChildOptions options;
+  options.environment = {"DISPLAY=" + name_};
+  auto child = ChildProcess::Start(program, arguments, options);
+  if (!child) return false;
+  launched_.push_back(std::move(*child));
+  return true;
 }
 
 std::optional<std::string> XServer::XdoTool(const std::vector<std::string>& arguments) const {
@@ -237,7 +179,8 @@ std::optional<windows::RenderedWindow> XServer::Screenshot(XWindow window) const
   if (image == nullptr) return std::nullopt;
   windows::RenderedWindow shot{static_cast<std::uint32_t>(attributes.width),
                                static_cast<std::uint32_t>(attributes.height), {}};
-  const unsigned r = Shift(image->red_mask), g = Shift(image->green_mask), b = Shift(image->blue_mask);
+  const unsigned r = desktop::MaskShift(image->red_mask), g = desktop::MaskShift(image->green_mask),
+                 b = desktop::MaskShift(image->blue_mask);
   for (int y = 0; y < attributes.height; ++y) {
     for (int col = 0; col < attributes.width; ++col) {
       const unsigned long pixel = XGetPixel(image, col, y);

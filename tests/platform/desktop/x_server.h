@@ -5,8 +5,7 @@
 #pragma once
 
 #include "platform/windows/render/dialog_render.h"
-
-#include <sys/types.h>
+#include "tests/support/child_process.h"
 
 #include <chrono>
 #include <filesystem>
@@ -41,9 +40,9 @@ class XServer {
 
   // ":N", for DISPLAY.
   const std::string& Name() const { return name_; }
-  // Starts `program` with DISPLAY set to this server, its output thrown
-  // away; the process id, -1 when it cannot start. Killed with the server.
-  pid_t Launch(const std::filesystem::path& program, const std::vector<std::string>& arguments);
+  // Starts `program` with DISPLAY set to this server; false when it cannot
+  // start. It ends with the server.
+  bool Launch(const std::filesystem::path& program, const std::vector<std::string>& arguments);
   // Runs xdotool; its output, nullopt when it fails.
   std::optional<std::string> XdoTool(const std::vector<std::string>& arguments) const;
   // The shown window titled exactly `title`, once there is one (within
@@ -57,11 +56,11 @@ class XServer {
   std::optional<XWindow> ParentOf(XWindow window) const;
 
  private:
-  XServer(pid_t pid, std::string name) : pid_(pid), name_(std::move(name)) {}
+  XServer(ChildProcess server, std::string name) : server_(std::move(server)), name_(std::move(name)) {}
 
-  pid_t pid_;
+  std::vector<ChildProcess> launched_;
+  ChildProcess server_;
   std::string name_;
-  std::vector<pid_t> launched_;
 };
 
 }  // namespace zk::test
