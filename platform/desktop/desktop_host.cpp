@@ -26,8 +26,8 @@ namespace {
 // How long the host's loop waits for the display before it looks at the
 // model again: the bound on how late a change of the model shows.
 constexpr int kLookMs = 15;
-// How long a forwarded action may wait for its dialog before the next ones
-// go ahead without it (it has opened a modal dialog, say).
+// How long the host's end waits for input still being handled (a modal
+// dialog opened by it may never close).
 constexpr auto kStuckAfter = std::chrono::milliseconds(200);
 // How long the end of the host waits for its thread, running the calling
 // thread's sent messages meanwhile.
@@ -74,7 +74,12 @@ struct DesktopHost::State {
   void Sync() {
     auto shown = ShownDialogs();
     for (auto it = mirrors.begin(); it != mirrors.end();) {
-      it = shown.count(it->first) == 0 ? mirrors.erase(it) : std::next(it);
+      if (shown.count(it->first) != 0) {
+        ++it;
+        continue;
+      }
+      workers->Forget(it->first);
+      it = mirrors.erase(it);
     }
     for (auto& [dialog, picture] : shown) {
       auto& mirror = mirrors[dialog];
@@ -139,6 +144,10 @@ struct DesktopHost::State {
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
     // The picture goes to the window as it is, never through a GL texture.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    // A click that brings a window the focus still counts, as on the
+    // system the programs come from: Retry pressed on a window in the back
+    // answers at once.
+    SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
       started.set_value(std::string("no display: ") + SDL_GetError());
       finished.set_value();
@@ -154,7 +163,6 @@ struct DesktopHost::State {
         do Handle(event);
         while (SDL_PollEvent(&event) != 0);
       }
-      workers->Balance();
       if (tray) tray->Pump();
       const std::uint64_t now = windows::ModelRevision();
       if (now != seen) {

@@ -83,12 +83,12 @@ void MouseDown(MirrorWindow& mirror, const SDL_MouseButtonEvent& button, InputWo
     case ControlClass::kListBox: {
       const int row = windows::ListRowAt(target->item, button.y);
       const int id = target->control.id;
-      if (row >= 0) workers.Run([dialog, id, row] { driver::Select(dialog, id, row); });
+      if (row >= 0) workers.Run(dialog, [dialog, id, row] { driver::Select(dialog, id, row); });
       break;
     }
     case ControlClass::kComboBox:
       // The closed box steps through its items, wrapping round.
-      workers.Run([dialog, id = target->control.id] { Step(dialog, id, 1, true); });
+      workers.Run(dialog, [dialog, id = target->control.id] { Step(dialog, id, 1, true); });
       break;
     default:
       break;
@@ -102,7 +102,8 @@ void MouseUp(MirrorWindow& mirror, const SDL_MouseButtonEvent& button, InputWork
   mirror.pressed = 0;
   const auto target = ControlAt(mirror.Dialog(), button.x, button.y);
   if (!target || target->control.id != pressed || target->control.controlClass != ControlClass::kButton) return;
-  workers.Run([dialog = mirror.Dialog(), pressed] { driver::Press(dialog, pressed); });
+  HWND dialog = mirror.Dialog();
+  workers.Run(dialog, [dialog, pressed] { driver::Press(dialog, pressed); });
 }
 
 void Wheel(MirrorWindow& mirror, const SDL_MouseWheelEvent& wheel, InputWorkers& workers) {
@@ -112,15 +113,15 @@ void Wheel(MirrorWindow& mirror, const SDL_MouseWheelEvent& wheel, InputWorkers&
   if (!target || !target->control.enabled || wheel.y == 0) return;
   const auto kind = target->control.controlClass;
   if (kind != ControlClass::kComboBox && kind != ControlClass::kListBox) return;
-  workers.Run([dialog = mirror.Dialog(), id = target->control.id, step = wheel.y > 0 ? -1 : 1] {
-    Step(dialog, id, step, false);
-  });
+  HWND dialog = mirror.Dialog();
+  workers.Run(dialog, [dialog, id = target->control.id, step = wheel.y > 0 ? -1 : 1] { Step(dialog, id, step, false); });
 }
 
 void TypeText(MirrorWindow& mirror, const char* utf8, InputWorkers& workers) {
   const auto text = text::Utf8ToUtf16(utf8);
   if (mirror.focus == 0 || !text || text->empty()) return;
-  workers.Run([dialog = mirror.Dialog(), id = mirror.focus, added = *text] { Edit(dialog, id, added); });
+  HWND dialog = mirror.Dialog();
+  workers.Run(dialog, [dialog, id = mirror.focus, added = *text] { Edit(dialog, id, added); });
 }
 
 // Tab moves the typing focus to the next edit field, wrapping round.
@@ -147,11 +148,11 @@ void Key(MirrorWindow& mirror, const SDL_KeyboardEvent& key, InputWorkers& worke
   HWND dialog = mirror.Dialog();
   switch (key.keysym.sym) {
     case SDLK_ESCAPE:
-      workers.Run([dialog] { driver::PressEscape(dialog); });
+      workers.Run(dialog, [dialog] { driver::PressEscape(dialog); });
       break;
     case SDLK_RETURN:
     case SDLK_KP_ENTER:
-      workers.Run([dialog] {
+      workers.Run(dialog, [dialog] {
         const auto view = driver::ViewOf(dialog);
         if (!view) return;
         const auto it = std::find_if(view->controls.begin(), view->controls.end(),
@@ -160,7 +161,7 @@ void Key(MirrorWindow& mirror, const SDL_KeyboardEvent& key, InputWorkers& worke
       });
       break;
     case SDLK_BACKSPACE:
-      if (mirror.focus != 0) workers.Run([dialog, id = mirror.focus] { Edit(dialog, id, {}); });
+      if (mirror.focus != 0) workers.Run(dialog, [dialog, id = mirror.focus] { Edit(dialog, id, {}); });
       break;
     case SDLK_TAB:
       NextField(mirror);

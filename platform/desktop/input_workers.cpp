@@ -1,7 +1,12 @@
 #include "platform/desktop/input_workers.h"
 
 #include <algorithm>
+#include <condition_variable>
+#include <deque>
+#include <map>
+#include <mutex>
 #include <optional>
+#include <thread>
 
 namespace zk::desktop {
 namespace {
@@ -12,34 +17,49 @@ constexpr auto kLook = std::chrono::milliseconds(5);
 }  // namespace
 
 struct InputWorkers::Shared {
+  struct Lane {
+    std::deque<std::function<void()>> actions;
+    std::optional<Clock::time_point> busySince;
+    bool ending = false;
+    std::thread thread;
+  };
+
   std::mutex lock;
   std::condition_variable changed;
-  std::deque<std::function<void()>> actions;
-  // When each worker took its action; nullopt while idle.
-  std::vector<std::optional<Clock::time_point>> busySince;
-  std::chrono::milliseconds stuckAfter;
-  bool stopping = false;
+  std::map<HWND, std::shared_ptr<Lane>> lanes;
+  std::chrono::milliseconds stuckAfter{};
 
-  // Under the lock: no worker is busy without being stuck.
-  bool Free(Clock::time_point now) const {
-    return std::all_of(busySince.begin(), busySince.end(),
-                       [&](const auto& since) { return !since || now - *since >= stuckAfter; });
-  }
-
-  void Work(std::size_t index) {
-    std::unique_lock guard(lock);
+  static void Work(const std::shared_ptr<Shared>& shared, const std::shared_ptr<Lane>& lane) {
+    std::unique_lock guard(shared->lock);
     for (;;) {
-      changed.wait(guard, [&] { return stopping || (!actions.empty() && Free(Clock::now())); });
-      if (stopping) return;
-      auto action = std::move(actions.front());
-      actions.pop_front();
-      busySince[index] = Clock::now();
+      shared->changed.wait(guard, [&] { return lane->ending || !lane->actions.empty(); });
+      if (lane->ending) return;
+      auto action = std::move(lane->actions.front());
+      lane->actions.pop_front();
+      lane->busySince = Clock::now();
       guard.unlock();
       action();
       guard.lock();
-      busySince[index].reset();
-      changed.notify_all();
+      lane->busySince.reset();
+      shared->changed.notify_all();
     }
+  }
+
+  // Under the lock. A lane still busy is left to end on its own; it holds
+  // what it uses.
+  void End(std::unique_lock<std::mutex>& guard, const std::shared_ptr<Lane>& lane) {
+    lane->ending = true;
+    lane->actions.clear();
+    changed.notify_all();
+    const bool busy = lane->busySince.has_value();
+    std::thread thread = std::move(lane->thread);
+    guard.unlock();
+    if (busy) {
+      thread.detach();
+    } else {
+      thread.join();
+    }
+    guard.lock();
   }
 };
 
@@ -48,47 +68,39 @@ InputWorkers::InputWorkers(std::chrono::milliseconds stuckAfter) : shared_(std::
 }
 
 InputWorkers::~InputWorkers() {
-  {
-    std::unique_lock guard(shared_->lock);
-    // Actions not yet taken are dropped: the host is going.
-    shared_->actions.clear();
-    // Busy workers get until they count as stuck.
-    while (!shared_->Free(Clock::now())) shared_->changed.wait_for(guard, kLook);
-    shared_->stopping = true;
-    shared_->changed.notify_all();
-  }
-  for (std::size_t i = 0; i < threads_.size(); ++i) {
-    std::unique_lock guard(shared_->lock);
-    const bool busy = shared_->busySince[i].has_value();
-    guard.unlock();
-    // A stuck worker keeps the shared state alive and ends when its action does.
-    if (busy) {
-      threads_[i].detach();
-    } else {
-      threads_[i].join();
-    }
-  }
+  std::unique_lock guard(shared_->lock);
+  for (auto& [dialog, lane] : shared_->lanes) lane->actions.clear();
+  auto settled = [&] {
+    const auto now = Clock::now();
+    return std::all_of(shared_->lanes.begin(), shared_->lanes.end(), [&](const auto& entry) {
+      const auto& since = entry.second->busySince;
+      return !since || now - *since >= shared_->stuckAfter;
+    });
+  };
+  while (!settled()) shared_->changed.wait_for(guard, kLook);
+  auto lanes = std::move(shared_->lanes);
+  for (auto& [dialog, lane] : lanes) shared_->End(guard, lane);
 }
 
-void InputWorkers::Run(std::function<void()> action) {
-  {
-    std::lock_guard guard(shared_->lock);
-    shared_->actions.push_back(std::move(action));
-  }
-  Balance();
-}
-
-void InputWorkers::Balance() {
+void InputWorkers::Run(HWND dialog, std::function<void()> action) {
   std::lock_guard guard(shared_->lock);
-  if (shared_->actions.empty()) return;
-  const bool anyIdle =
-      std::any_of(shared_->busySince.begin(), shared_->busySince.end(), [](const auto& since) { return !since; });
-  if (!anyIdle && shared_->Free(Clock::now())) {
-    const std::size_t index = shared_->busySince.size();
-    shared_->busySince.emplace_back();
-    threads_.emplace_back([shared = shared_, index] { shared->Work(index); });
+  auto& lane = shared_->lanes[dialog];
+  if (!lane) {
+    lane = std::make_shared<Shared::Lane>();
+    lane->thread = std::thread([shared = shared_, lane = lane] { Shared::Work(shared, lane); });
   }
+  lane->actions.push_back(std::move(action));
   shared_->changed.notify_all();
+}
+
+void InputWorkers::Forget(HWND dialog) {
+  std::unique_lock guard(shared_->lock);
+  const auto it = shared_->lanes.find(dialog);
+  if (it == shared_->lanes.end()) return;
+  auto lane = it->second;
+  shared_->lanes.erase(it);
+  shared_->changed.notify_all();
+  shared_->End(guard, lane);
 }
 
 }  // namespace zk::desktop

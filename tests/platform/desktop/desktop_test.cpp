@@ -119,6 +119,8 @@ TEST_F(DesktopTest, TextTypedOnTheDisplayReachesTheEditField) {
     return CreateDialogIndirectParamW(nullptr, &form, nullptr, &FormProcedure, reinterpret_cast<LPARAM>(&typed));
   });
   ASSERT_NE(owner.Window(), nullptr);
+  // Before the host reads the keyboard map.
+  ASSERT_TRUE(server_->BindKeys(U"カード"));
   std::string problem;
   auto host = zk::desktop::DesktopHost::Start(problem);
   ASSERT_TRUE(host) << problem;
@@ -127,9 +129,10 @@ TEST_F(DesktopTest, TextTypedOnTheDisplayReachesTheEditField) {
   ASSERT_TRUE(window);
   const auto field = zk::windows::ItemRect(form.items[1]);
   ASSERT_TRUE(server_->Click(*window, (field.left + field.right) / 2, (field.top + field.bottom) / 2));
-  // Latin and Japanese text, then one character taken back.
-  ASSERT_TRUE(server_->XdoTool({"type", "--delay", "30", "Kaito カード"}));
-  ASSERT_TRUE(server_->XdoTool({"key", "BackSpace"}));
+  // Latin and Japanese text (keys bound above, named by their characters),
+  // then one character taken back.
+  ASSERT_TRUE(server_->XdoTool({"type", "--delay", "30", "Kaito "}));
+  ASSERT_TRUE(server_->XdoTool({"key", "--delay", "30", "U30AB", "U30FC", "U30C9", "BackSpace"}));
   auto text = [&] {
     WCHAR buffer[64];
     GetDlgItemTextW(owner.Window(), kName, buffer, 64);
