@@ -148,6 +148,9 @@ struct DesktopHost::State {
     // system the programs come from: Retry pressed on a window in the back
     // answers at once.
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+    // Dialogs keep no one from the screen saver (nor reach for the session
+    // bus to stop it).
+    SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
       started.set_value(std::string("no display: ") + SDL_GetError());
       finished.set_value();
