@@ -53,7 +53,6 @@ int main() {
   }
   // Test set-ups ask for the dialogs to be reachable from another process.
   auto driver = zk::windows::driver::RemoteDriverServer::StartFromEnvironment();
-  auto desktop = zk::desktop::DesktopHost::StartFromEnvironment();
 
   std::thread waiter([&] {
     int signal = 0;
@@ -63,6 +62,8 @@ int main() {
   std::fprintf(stderr, "listening as %s\n",
                zk::text::Narrow(zk::product::CurrentBuild().tcpIp.optionUiServer).c_str());
   std::fflush(stderr);
+  // After that line, which is the first: a host without a display says so.
+  auto desktop = zk::desktop::DesktopHost::StartFromEnvironment();
   const int code = exec();
   // The loop may also have ended on its own: release the waiter.
   pthread_kill(waiter.native_handle(), SIGUSR1);

@@ -43,6 +43,17 @@ class DesktopTest : public testing::Test {
   std::unique_ptr<XServer> server_;
 };
 
+// Asked for the desktop without a display, a program stays headless.
+TEST(DesktopHostTest, WithoutADisplayItStaysHeadless) {
+  ::unsetenv("DISPLAY");
+  ::unsetenv("WAYLAND_DISPLAY");
+  ::setenv(zk::desktop::kDesktopVariable, "1", 1);
+  std::string problem;
+  EXPECT_EQ(zk::desktop::DesktopHost::Start(problem), nullptr);
+  EXPECT_FALSE(problem.empty());
+  EXPECT_EQ(zk::desktop::DesktopHost::StartFromEnvironment(), nullptr);
+}
+
 // The user's typing, as the dialog's procedure sees it.
 struct Typed {
   std::mutex lock;
@@ -121,6 +132,9 @@ TEST_F(DesktopTest, TextTypedOnTheDisplayReachesTheEditField) {
   ASSERT_NE(owner.Window(), nullptr);
   // Before the host reads the keyboard map.
   ASSERT_TRUE(server_->BindKeys(U"カード"));
+  // A display alone does not take a program off headless.
+  ::unsetenv(zk::desktop::kDesktopVariable);
+  EXPECT_EQ(zk::desktop::DesktopHost::StartFromEnvironment(), nullptr);
   std::string problem;
   auto host = zk::desktop::DesktopHost::Start(problem);
   ASSERT_TRUE(host) << problem;
