@@ -112,6 +112,9 @@ struct DesktopHost::State {
       case SDL_TEXTINPUT:
         windowId = event.text.windowID;
         break;
+      case SDL_TEXTEDITING:
+        windowId = event.edit.windowID;
+        break;
       default:
         return;
     }

@@ -117,7 +117,18 @@ void Wheel(MirrorWindow& mirror, const SDL_MouseWheelEvent& wheel, InputWorkers&
   workers.Run(dialog, [dialog, id = target->control.id, step = wheel.y > 0 ? -1 : 1] { Step(dialog, id, step, false); });
 }
 
+// What an input method is composing shows in the mirror only.
+void Composing(MirrorWindow& mirror, const char* utf8) {
+  const auto layout = windows::LayoutOf(mirror.Dialog());
+  if (mirror.focus == 0 || !layout) return;
+  const auto item = std::find_if(layout->items.begin(), layout->items.end(),
+                                 [&](const DialogItem& i) { return i.id == mirror.focus; });
+  if (item == layout->items.end()) return;
+  mirror.Compose(text::Utf8ToUtf16(utf8).value_or(u""), windows::ItemRect(*item));
+}
+
 void TypeText(MirrorWindow& mirror, const char* utf8, InputWorkers& workers) {
+  mirror.Compose(u"", {});
   const auto text = text::Utf8ToUtf16(utf8);
   if (mirror.focus == 0 || !text || text->empty()) return;
   HWND dialog = mirror.Dialog();
@@ -186,6 +197,9 @@ void ForwardInput(MirrorWindow& mirror, const SDL_Event& event, InputWorkers& wo
       break;
     case SDL_TEXTINPUT:
       TypeText(mirror, event.text.text, workers);
+      break;
+    case SDL_TEXTEDITING:
+      Composing(mirror, event.edit.text);
       break;
     case SDL_KEYDOWN:
       Key(mirror, event.key, workers);

@@ -1,6 +1,9 @@
 #include "platform/desktop/mirror_window.h"
 
 #include "platform/text/utf.h"
+#include "platform/windows/render/canvas.h"
+
+#include <algorithm>
 
 namespace zk::desktop {
 namespace {
@@ -40,16 +43,44 @@ void MirrorWindow::Show(const windows::RenderedWindow& picture, const std::u16st
   Repaint();
 }
 
+namespace {
+
+void Blit(SDL_Surface* target, const std::vector<std::uint8_t>& rgb, int width, int height, int x, int y) {
+  SDL_Surface* source = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint8_t*>(rgb.data()), width, height, 24,
+                                                           width * 3, SDL_PIXELFORMAT_RGB24);
+  if (source == nullptr) return;
+  SDL_Rect at{x, y, width, height};
+  SDL_BlitSurface(source, nullptr, target, &at);
+  SDL_FreeSurface(source);
+}
+
+}  // namespace
+
 void MirrorWindow::Repaint() {
   SDL_Surface* target = SDL_GetWindowSurface(window_);
   if (target == nullptr || shown_.rgb.empty()) return;
-  SDL_Surface* source = SDL_CreateRGBSurfaceWithFormatFrom(
-      shown_.rgb.data(), static_cast<int>(shown_.width), static_cast<int>(shown_.height), 24,
-      static_cast<int>(shown_.width * 3), SDL_PIXELFORMAT_RGB24);
-  if (source == nullptr) return;
-  SDL_BlitSurface(source, nullptr, target, nullptr);
-  SDL_FreeSurface(source);
+  Blit(target, shown_.rgb, static_cast<int>(shown_.width), static_cast<int>(shown_.height), 0, 0);
+  if (!composing_.empty()) {
+    // A white box with the composed text underlined, as wide as the field.
+    const int width = std::max(field_.right - field_.left, 8);
+    const int height = windows::kLineHeight + 6;
+    windows::Canvas box(width, height, u"Arial", 9);
+    if (box.Ready()) {
+      box.Fill(0, 0, width, height, windows::Rgb(255, 255, 255));
+      box.Box(0, 0, width, height, windows::Rgb(0, 120, 215));
+      box.Text(composing_, 3, 2, width - 2, height - 2, windows::Rgb(0, 0, 0));
+      box.Fill(3, height - 4, width - 3, height - 3, windows::Rgb(0, 0, 0));
+      Blit(target, box.Pixels(), width, height, field_.left, field_.bottom + 1);
+    }
+  }
   SDL_UpdateWindowSurface(window_);
+}
+
+void MirrorWindow::Compose(const std::u16string& text, const windows::PixelRect& field) {
+  if (text == composing_) return;
+  composing_ = text;
+  field_ = field;
+  Repaint();
 }
 
 }  // namespace zk::desktop

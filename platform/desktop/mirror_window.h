@@ -29,6 +29,9 @@ class MirrorWindow {
   void Show(const windows::RenderedWindow& picture, const std::u16string& caption);
   // Paints the picture shown again (the display lost it).
   void Repaint();
+  // The text an input method is composing, shown in a box under `field`
+  // until it is committed (empty: none). The model sees only committed text.
+  void Compose(const std::u16string& text, const windows::PixelRect& field);
 
   // The edit field typed into (0: none), and the control the left button
   // went down on.
@@ -42,6 +45,8 @@ class MirrorWindow {
   SDL_Window* window_;
   windows::RenderedWindow shown_;
   std::u16string caption_;
+  std::u16string composing_;
+  windows::PixelRect field_;
 };
 
 }  // namespace zk::desktop

@@ -11,10 +11,12 @@
 
 #include <gtest/gtest.h>
 
+#include <SDL.h>
 #include <stdlib.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cstring>
 #include <future>
 #include <mutex>
 #include <thread>
@@ -143,16 +145,24 @@ TEST_F(DesktopTest, TextTypedOnTheDisplayReachesTheEditField) {
   ASSERT_TRUE(window);
   const auto field = zk::windows::ItemRect(form.items[1]);
   ASSERT_TRUE(server_->Click(*window, (field.left + field.right) / 2, (field.top + field.bottom) / 2));
-  // Latin and Japanese text (keys bound above, named by their characters),
-  // then one character taken back.
-  ASSERT_TRUE(server_->XdoTool({"type", "--delay", "30", "Kaito "}));
-  ASSERT_TRUE(server_->XdoTool({"key", "--delay", "30", "U30AB", "U30FC", "U30C9", "BackSpace"}));
+  // Latin and Japanese text (keys bound above, named by their characters;
+  // each awaited, so no key is read after the map moved on), then one
+  // character taken back.
   auto text = [&] {
     WCHAR buffer[64];
     GetDlgItemTextW(owner.Window(), kName, buffer, 64);
     return std::u16string(buffer);
   };
-  EXPECT_TRUE(Await([&] { return text() == u"Kaito カー"; })) << zk::text::Narrow(text());
+  ASSERT_TRUE(server_->XdoTool({"type", "--delay", "30", "Kaito "}));
+  ASSERT_TRUE(Await([&] { return text() == u"Kaito "; })) << zk::text::Narrow(text());
+  const struct {
+    const char* key;
+    std::u16string after;
+  } keys[] = {{"U30AB", u"Kaito カ"}, {"U30FC", u"Kaito カー"}, {"U30C9", u"Kaito カード"}, {"BackSpace", u"Kaito カー"}};
+  for (const auto& key : keys) {
+    ASSERT_TRUE(server_->XdoTool({"key", key.key}));
+    ASSERT_TRUE(Await([&] { return text() == key.after; })) << key.key << ": " << zk::text::Narrow(text());
+  }
   // Tab moves the typing on to the next field; the first keeps its text.
   ASSERT_TRUE(server_->XdoTool({"key", "Tab"}));
   ASSERT_TRUE(server_->XdoTool({"type", "--delay", "30", "VIP"}));
@@ -162,6 +172,37 @@ TEST_F(DesktopTest, TextTypedOnTheDisplayReachesTheEditField) {
     return std::u16string(buffer) == u"VIP";
   }));
   EXPECT_EQ(text(), u"Kaito カー");
+
+  // An input method composes: the mirror shows the composition under the
+  // field, the model gets nothing until it is committed, and then the
+  // window is the renderer's picture again.
+  auto note = [&] {
+    WCHAR buffer[16];
+    GetDlgItemTextW(owner.Window(), kNote, buffer, 16);
+    return std::u16string(buffer);
+  };
+  SDL_Window* focused = SDL_GetKeyboardFocus();
+  ASSERT_NE(focused, nullptr);
+  SDL_Event composing{};
+  composing.type = SDL_TEXTEDITING;
+  composing.edit.windowID = SDL_GetWindowID(focused);
+  std::strcpy(composing.edit.text, "かな");
+  ASSERT_EQ(SDL_PushEvent(&composing), 1);
+  auto shownAsDrawn = [&] {
+    const auto shot = server_->Screenshot(*window);
+    const auto drawn = zk::windows::RenderDialog(owner.Window());
+    return shot && drawn && shot->rgb == drawn->rgb;
+  };
+  EXPECT_TRUE(Await([&] { return !shownAsDrawn(); }));
+  EXPECT_EQ(note(), u"VIP");
+  SDL_Event committed{};
+  committed.type = SDL_TEXTINPUT;
+  committed.text.windowID = composing.edit.windowID;
+  std::strcpy(committed.text.text, "かな");
+  ASSERT_EQ(SDL_PushEvent(&committed), 1);
+  EXPECT_TRUE(Await([&] { return note() == u"VIPかな"; }));
+  EXPECT_TRUE(Await(shownAsDrawn));
+
   // Each keystroke reached the dialog as the change notification the test
   // driver sends.
   std::lock_guard guard(typed.lock);
