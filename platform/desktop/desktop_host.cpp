@@ -155,7 +155,9 @@ struct DesktopHost::State {
     // bus to stop it).
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-      started.set_value(std::string("no display: ") + SDL_GetError());
+      const std::string problem = std::string("no display: ") + SDL_GetError();
+      SDL_Quit();  // frees the hints and the error text
+      started.set_value(problem);
       finished.set_value();
       return;
     }

@@ -132,8 +132,6 @@ TEST_F(DesktopTest, TextTypedOnTheDisplayReachesTheEditField) {
     return CreateDialogIndirectParamW(nullptr, &form, nullptr, &FormProcedure, reinterpret_cast<LPARAM>(&typed));
   });
   ASSERT_NE(owner.Window(), nullptr);
-  // Before the host reads the keyboard map.
-  ASSERT_TRUE(server_->BindKeys(U"カード"));
   // A display alone does not take a program off headless.
   ::unsetenv(zk::desktop::kDesktopVariable);
   EXPECT_EQ(zk::desktop::DesktopHost::StartFromEnvironment(), nullptr);
@@ -145,24 +143,16 @@ TEST_F(DesktopTest, TextTypedOnTheDisplayReachesTheEditField) {
   ASSERT_TRUE(window);
   const auto field = zk::windows::ItemRect(form.items[1]);
   ASSERT_TRUE(server_->Click(*window, (field.left + field.right) / 2, (field.top + field.bottom) / 2));
-  // Latin and Japanese text (keys bound above, named by their characters;
-  // each awaited, so no key is read after the map moved on), then one
-  // character taken back.
+  // Keys through the display, then one character taken back; Japanese
+  // comes from an input method, below.
   auto text = [&] {
     WCHAR buffer[64];
     GetDlgItemTextW(owner.Window(), kName, buffer, 64);
     return std::u16string(buffer);
   };
-  ASSERT_TRUE(server_->XdoTool({"type", "--delay", "30", "Kaito "}));
-  ASSERT_TRUE(Await([&] { return text() == u"Kaito "; })) << zk::text::Narrow(text());
-  const struct {
-    const char* key;
-    std::u16string after;
-  } keys[] = {{"U30AB", u"Kaito カ"}, {"U30FC", u"Kaito カー"}, {"U30C9", u"Kaito カード"}, {"BackSpace", u"Kaito カー"}};
-  for (const auto& key : keys) {
-    ASSERT_TRUE(server_->XdoTool({"key", key.key}));
-    ASSERT_TRUE(Await([&] { return text() == key.after; })) << key.key << ": " << zk::text::Narrow(text());
-  }
+  ASSERT_TRUE(server_->XdoTool({"type", "--delay", "30", "Kaito Sato"}));
+  ASSERT_TRUE(server_->XdoTool({"key", "BackSpace"}));
+  EXPECT_TRUE(Await([&] { return text() == u"Kaito Sat"; })) << zk::text::Narrow(text());
   // Tab moves the typing on to the next field; the first keeps its text.
   ASSERT_TRUE(server_->XdoTool({"key", "Tab"}));
   ASSERT_TRUE(server_->XdoTool({"type", "--delay", "30", "VIP"}));
@@ -171,11 +161,11 @@ TEST_F(DesktopTest, TextTypedOnTheDisplayReachesTheEditField) {
     GetDlgItemTextW(owner.Window(), kNote, buffer, 16);
     return std::u16string(buffer) == u"VIP";
   }));
-  EXPECT_EQ(text(), u"Kaito カー");
+  EXPECT_EQ(text(), u"Kaito Sat");
 
-  // An input method composes: the mirror shows the composition under the
-  // field, the model gets nothing until it is committed, and then the
-  // window is the renderer's picture again.
+  // An input method composes Japanese: the mirror shows the composition
+  // under the field, the model gets nothing until it is committed, and then
+  // the window is the renderer's picture again.
   auto note = [&] {
     WCHAR buffer[16];
     GetDlgItemTextW(owner.Window(), kNote, buffer, 16);

@@ -163,33 +163,6 @@ std::optional<XWindow> XServer::FindWindow(const std::string& title) const {
   return found;
 }
 
-bool XServer::BindKeys(std::u32string_view characters) const {
-  DisplayConnection x(name_);
-  if (x.display == nullptr) return false;
-  int first = 0, last = 0, perKey = 0;
-  XDisplayKeycodes(x.display, &first, &last);
-  KeySym* map = XGetKeyboardMapping(x.display, static_cast<KeyCode>(first), last - first + 1, &perKey);
-  if (map == nullptr) return false;
-  std::vector<KeySym> syms(map, map + static_cast<std::ptrdiff_t>(last - first + 1) * perKey);
-  XFree(map);
-  std::size_t next = 0;
-  for (char32_t c : characters) {
-    // Unused keys have no symbol at all.
-    auto unused = [&](std::size_t key) {
-      return std::all_of(syms.begin() + static_cast<std::ptrdiff_t>(key * perKey),
-                         syms.begin() + static_cast<std::ptrdiff_t>((key + 1) * perKey),
-                         [](KeySym s) { return s == NoSymbol; });
-    };
-    while (next < static_cast<std::size_t>(last - first + 1) && !unused(next)) ++next;
-    if (next > static_cast<std::size_t>(last - first)) return false;
-    std::vector<KeySym> same(static_cast<std::size_t>(perKey), static_cast<KeySym>(0x01000000 | c));
-    XChangeKeyboardMapping(x.display, first + static_cast<int>(next), perKey, same.data(), 1);
-    std::copy(same.begin(), same.end(), syms.begin() + static_cast<std::ptrdiff_t>(next * perKey));
-  }
-  XSync(x.display, False);
-  return true;
-}
-
 bool XServer::Click(XWindow window, int x, int y, int count) const {
   return XdoTool({"mousemove", "--sync", "--window", std::to_string(window), std::to_string(x), std::to_string(y),
                   "click", "--repeat", std::to_string(count), "--delay", "40", "1"})

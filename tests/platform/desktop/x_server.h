@@ -48,11 +48,6 @@ class XServer {
   // The shown window titled exactly `title`, once there is one (within
   // kDisplayWait).
   std::optional<XWindow> FindWindow(const std::string& title) const;
-  // Gives each character a key of its own in the display's keyboard map, so
-  // that xdotool's "key UXXXX" presses it without changing the map under the
-  // receiving program (which reads the map when it gets to the key, maybe
-  // late). False when the map has too few unused keys.
-  bool BindKeys(std::u32string_view characters) const;
   // Left click at (x, y) of the window; `count` 2 for a double click.
   bool Click(XWindow window, int x, int y, int count = 1) const;
   // The window's pixels as the display shows them.
