@@ -7,9 +7,24 @@
 # through GDI, the driver, the spooler and the monitor to the emulator, which
 # prints it and writes each side it printed as a PNG image. The spool file
 # stays available to zkspooldump and zkplanes (shown with --dump).
+# With --desktop the printer's door opens at the first film print, and the
+# port monitor's question shows on the desktop as a real window of the
+# option-UI listener's host (the manager service and its per-user instance
+# run for the demo); Retry there lets the card print.
 set -euo pipefail
 dump=0
-[[ "${1:-}" == "--dump" ]] && dump=1
+desktop=0
+for arg in "$@"; do
+  case "$arg" in
+    --dump) dump=1 ;;
+    --desktop) desktop=1 ;;
+    *) echo "usage: $0 [--dump] [--desktop]" >&2; exit 2 ;;
+  esac
+done
+if [[ $desktop == 1 && -z "${DISPLAY:-}" ]]; then
+  echo "--desktop needs a display (DISPLAY is not set)" >&2
+  exit 2
+fi
 top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"
 bash scripts/install-deps.sh
@@ -36,8 +51,12 @@ rm -rf "$ZK_ROOT"
 mkdir -p "$ZK_ROOT"
 setup=$(mktemp -d)
 emu_pid=""
+session_pids=()
 cleanup() {
   [[ -n "$emu_pid" ]] && kill "$emu_pid" 2>/dev/null && wait "$emu_pid" 2>/dev/null
+  for pid in "${session_pids[@]}"; do
+    kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null
+  done
   rm -rf "$setup"
 }
 trap cleanup EXIT
@@ -48,6 +67,7 @@ mkdir -p "$out/printed"
 step "starting the emulated printer on $address (zkemu)"
 # A ribbon with the overlay panel the sample card's overlay text needs.
 printf 'ribbon = 5\n' >"$setup/printer.txt"
+[[ $desktop == 1 ]] && printf 'at = film:1:door-open*1\n' >>"$setup/printer.txt"
 "$bin/zkemu" --address "$address" --name "ZK-710" --setup "$setup/printer.txt" --log "$out/emulator-log.jsonl" --images "$out/printed" \
   >"$setup/emu.out" 2>"$setup/emu.err" &
 emu_pid=$!
@@ -76,6 +96,27 @@ step "storing the printer's default settings"
 "$bin/zkdevmode" "$printer" --raw-devmode "$setup/devmode.bin" --raw-private "$setup/private.bin" >/dev/null
 "$bin/zkspool" set-devmode "$printer" "$setup/devmode.bin"
 "$bin/zkspool" set-data "$printer" "Private DevMode" --file "$setup/private.bin"
+
+# Waits (at most 10 s) for a line in a background program's output file.
+await_line() {
+  for _ in $(seq 100); do
+    grep -q "$2" "$1" 2>/dev/null && return 0
+    sleep 0.1
+  done
+  echo "no \"$2\" in $1" >&2
+  return 1
+}
+
+if [[ $desktop == 1 ]]; then
+  step "the manager service and its per-user instance, whose listener shows questions on the desktop"
+  "$bin/TKW10PM_SV64" -service >"$setup/service.out" 2>&1 &
+  session_pids+=($!)
+  await_line "$setup/service.out" serving
+  ZK_DESKTOP=1 "$bin/TKW10PM_SV64" -uimanage >"$setup/session.out" 2>&1 &
+  session_pids+=($!)
+  await_line "$setup/session.out" "listening as"
+  echo "the printer's door opens at the film print: answer the question on the desktop (Retry prints the card)"
+fi
 
 step "printing the sample card, both sides, magnetic stripe encoded (zkcardapp)"
 printed=$("$bin/zkcardapp" --printer "$printer")

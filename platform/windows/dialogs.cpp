@@ -2,6 +2,7 @@
 
 #include "platform/win32/errors.h"
 #include "platform/win32/last_error.h"
+#include "platform/windows/model_revision.h"
 #include "platform/windows/window_info.h"
 
 #include <algorithm>
@@ -67,9 +68,29 @@ LRESULT ItemText(const std::vector<std::u16string>& items, WPARAM index, LPARAM 
   return static_cast<LRESULT>(text.size());
 }
 
+LRESULT ApplyToControl(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
 // Check boxes, combo and list boxes keep their state here; texts live on the
 // windows themselves.
 LRESULT ControlProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  const LRESULT result = ApplyToControl(window, message, wParam, lParam);
+  switch (message) {
+    case BM_SETCHECK:
+    case CB_ADDSTRING:
+    case LB_ADDSTRING:
+    case CB_SETCURSEL:
+    case LB_SETCURSEL:
+    case CB_RESETCONTENT:
+    case LB_RESETCONTENT:
+      zk::windows::NoteModelChange();
+      break;
+    default:
+      break;
+  }
+  return result;
+}
+
+LRESULT ApplyToControl(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   std::lock_guard guard(tables.lock);
   const auto it = tables.controls.find(window);
   if (message == WM_DESTROY) {

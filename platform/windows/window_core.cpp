@@ -7,6 +7,7 @@
 #include "platform/win32/last_error.h"
 #include "platform/windows/broadcast.h"
 #include "platform/windows/messages.h"
+#include "platform/windows/model_revision.h"
 #include "platform/windows/window_info.h"
 
 #include <algorithm>
@@ -104,6 +105,7 @@ struct QueueHolder {
     for (auto& item : pending) Fail(*item);
     std::lock_guard guard(tableLock);
     std::erase_if(windows, [&](const auto& entry) { return entry.second->owner.lock() == queue; });
+    zk::windows::NoteModelChange();
   }
 };
 
@@ -270,6 +272,7 @@ HWND CreateWindowExW(DWORD, const WCHAR* className, const WCHAR* windowName, DWO
     nextWindow += 4;
     windows[KeyOf(handle)] = window;
   }
+  zk::windows::NoteModelChange();
   if (window->procedure(handle, WM_CREATE, 0, 0) == -1) {
     std::lock_guard guard(tableLock);
     windows.erase(KeyOf(handle));
@@ -292,8 +295,11 @@ BOOL DestroyWindow(HWND handle) {
   // Owned and child windows go first, as they would with their owner.
   for (HWND dependent : zk::windows::DependentsOf(handle)) DestroyWindow(dependent);
   window->procedure(handle, WM_DESTROY, 0, 0);
-  std::lock_guard guard(tableLock);
-  windows.erase(KeyOf(handle));
+  {
+    std::lock_guard guard(tableLock);
+    windows.erase(KeyOf(handle));
+  }
+  zk::windows::NoteModelChange();
   return TRUE;
 }
 
@@ -411,8 +417,11 @@ BOOL SetWindowTextW(HWND handle, const WCHAR* text) {
     SetLastError(ERROR_INVALID_WINDOW_HANDLE);
     return FALSE;
   }
-  std::lock_guard guard(tableLock);
-  window->text = text == nullptr ? u"" : text;
+  {
+    std::lock_guard guard(tableLock);
+    window->text = text == nullptr ? u"" : text;
+  }
+  zk::windows::NoteModelChange();
   return TRUE;
 }
 
@@ -450,9 +459,13 @@ std::optional<DWORD> ChangeStyle(HWND handle, DWORD bits, bool set) {
     SetLastError(ERROR_INVALID_WINDOW_HANDLE);
     return std::nullopt;
   }
-  std::lock_guard guard(tableLock);
-  const DWORD before = window->style;
-  window->style = set ? (before | bits) : (before & ~bits);
+  DWORD before;
+  {
+    std::lock_guard guard(tableLock);
+    before = window->style;
+    window->style = set ? (before | bits) : (before & ~bits);
+  }
+  zk::windows::NoteModelChange();
   return before;
 }
 

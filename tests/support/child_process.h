@@ -45,6 +45,10 @@ class ChildProcess {
   // Reads the output to its end and reaps the child; nullopt (the child
   // killed) when that takes longer than `limit`.
   std::optional<ChildResult> Wait(std::chrono::milliseconds limit = kChildTimeLimit);
+  // The next line of the output (without its newline) while the child runs,
+  // for a child that says when it is ready; nullopt when no whole line
+  // comes within `limit`. Wait collects what follows it.
+  std::optional<std::string> ReadLine(std::chrono::milliseconds limit = kChildTimeLimit);
   // Sends `signal` (a stop request, say) to a child not yet waited for.
   bool Signal(int signal);
 

@@ -15,6 +15,11 @@ constexpr int kBaseX = kCharWidth;
 constexpr int kBaseY = kLineHeight;
 constexpr int kBorder = 3;
 constexpr int kTitle = 22;
+constexpr int kOriginX = kBorder;
+constexpr int kOriginY = kBorder + kTitle;
+constexpr int kListTop = 2;
+constexpr int kListRow = kBaseY + 1;
+constexpr int kComboHeight = kBaseY + 6;
 
 constexpr Colour kFace = Rgb(240, 240, 240);
 constexpr Colour kFrame = Rgb(100, 100, 100);
@@ -26,11 +31,9 @@ constexpr Colour kWhite = Rgb(255, 255, 255);
 int X(int du) { return du * kBaseX / 4; }
 int Y(int du) { return du * kBaseY / 8; }
 
-void DrawControl(Canvas& canvas, const driver::ControlView& control, const DialogItem& item, int originX,
-                 int originY) {
+void DrawControl(Canvas& canvas, const driver::ControlView& control, const DialogItem& item) {
   if (!control.visible) return;
-  const int left = originX + X(item.x), top = originY + Y(item.y);
-  const int right = left + X(item.cx), bottom = top + Y(item.cy);
+  const auto [left, top, right, bottom] = ItemRect(item);
   const Colour ink = control.enabled ? kText : kGreyText;
   const DWORD kind = item.style & 0xF;
   switch (control.controlClass) {
@@ -66,7 +69,7 @@ void DrawControl(Canvas& canvas, const driver::ControlView& control, const Dialo
       canvas.Text(control.text, left + 3, top + 2, right - 2, bottom, ink);
       break;
     case ControlClass::kComboBox: {
-      const int height = kBaseY + 6;
+      const int height = kComboHeight;
       canvas.Fill(left, top, right, top + height, kWhite);
       canvas.Box(left, top, right, top + height, kFrame);
       canvas.Fill(right - height, top + 1, right - 1, top + height - 1, Rgb(225, 225, 225));
@@ -80,8 +83,8 @@ void DrawControl(Canvas& canvas, const driver::ControlView& control, const Dialo
     case ControlClass::kListBox: {
       canvas.Fill(left, top, right, bottom, kWhite);
       canvas.Box(left, top, right, bottom, kFrame);
-      int y = top + 2;
-      for (std::size_t i = 0; i < control.state.items.size() && y < bottom; ++i, y += kBaseY + 1) {
+      int y = top + kListTop;
+      for (std::size_t i = 0; i < control.state.items.size() && y < bottom; ++i, y += kListRow) {
         const bool selected = static_cast<int>(i) == control.state.selection;
         if (selected) canvas.Fill(left + 1, y, right - 1, std::min(bottom - 1, y + kBaseY + 1), Rgb(0, 120, 215));
         canvas.Text(control.state.items[i], left + 3, y, right - 2, bottom - 1, selected ? kWhite : ink);
@@ -92,6 +95,22 @@ void DrawControl(Canvas& canvas, const driver::ControlView& control, const Dialo
 }
 
 }  // namespace
+
+PixelRect ItemRect(const DialogItem& item) {
+  const int left = kOriginX + X(item.x), top = kOriginY + Y(item.y);
+  return {left, top, left + X(item.cx), top + Y(item.cy)};
+}
+
+PixelRect HitRect(const DialogItem& item) {
+  PixelRect rect = ItemRect(item);
+  if (item.controlClass == ControlClass::kComboBox) rect.bottom = std::min(rect.bottom, rect.top + kComboHeight);
+  return rect;
+}
+
+int ListRowAt(const DialogItem& item, int y) {
+  const int offset = y - (ItemRect(item).top + kListTop);
+  return offset < 0 ? -1 : offset / kListRow;
+}
 
 std::optional<RenderedWindow> RenderDialog(HWND dialog) {
   const auto layout = LayoutOf(dialog);
@@ -106,11 +125,10 @@ std::optional<RenderedWindow> RenderDialog(HWND dialog) {
   canvas.Fill(kBorder, kBorder, width - kBorder, kBorder + kTitle, kTitleBar);
   canvas.Text(view->caption, kBorder + 6, kBorder + (kTitle - kBaseY) / 2, width - kBorder, kBorder + kTitle, kWhite,
               false, true);
-  const int originX = kBorder, originY = kBorder + kTitle;
   for (const auto& control : view->controls) {
     const auto item = std::find_if(layout->items.begin(), layout->items.end(),
                                    [&](const DialogItem& i) { return i.id == control.id; });
-    if (item != layout->items.end()) DrawControl(canvas, control, *item, originX, originY);
+    if (item != layout->items.end()) DrawControl(canvas, control, *item);
   }
   return RenderedWindow{static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height), canvas.Pixels()};
 }

@@ -2,7 +2,10 @@
 // the listener library (by absolute path, through the loader), runs its
 // message loop on the loading thread, and ends it on a stop request (SIGTERM,
 // SIGINT) or when the session ends (the manager instance that started it
-// goes away). Its one line on standard error says that the loop runs.
+// goes away). Its one line on standard error says that the loop runs. With
+// ZK_DESKTOP=1 in its environment and a display, the questions are real
+// windows of the display.
+#include "platform/desktop/desktop_host.h"
 #include "platform/loader/loader.h"
 #include "platform/text/utf.h"
 #include "platform/windows/remote_driver.h"
@@ -60,10 +63,14 @@ int main() {
   std::fprintf(stderr, "listening as %s and %s\n", zk::text::Narrow(build.tcpIp.optionUiServer).c_str(),
                zk::text::Narrow(build.usb.optionUiServer).c_str());
   std::fflush(stderr);
+  // After that line, which is the first: a host without a display says so.
+  auto desktop = zk::desktop::DesktopHost::StartFromEnvironment();
   const int code = exec();
   // The loop may also have ended on its own: release the waiter.
   pthread_kill(waiter.native_handle(), SIGUSR1);
   waiter.join();
+  // On the listener's thread, which runs what the host still sends it.
+  desktop.reset();
   driver.reset();
   FreeLibrary(listener);
   return code;

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace zk::test {
 
@@ -18,13 +19,14 @@ struct ListenerSession {
   std::optional<windows::driver::RemoteDriver> user;
 
   // Empty once all three run, else what did not start. `driverName` names
-  // the host's driver socket in the sysroot's run folder.
-  std::string Start(const std::string& driverName) {
+  // the host's driver socket in the sysroot's run folder; `environment`
+  // adds to the session's ("NAME=value").
+  std::string Start(const std::string& driverName, std::vector<std::string> environment = {}) {
     auto service = StartManager();
     if (!service) return "the manager service did not start";
     manager.emplace(std::move(*service));
-    auto instance = StartServing(ZK_MANAGER_PATH, {"-uimanage"}, "listening as",
-                                 {std::string(windows::driver::kRemoteDriverVariable) + "=" + driverName});
+    environment.push_back(std::string(windows::driver::kRemoteDriverVariable) + "=" + driverName);
+    auto instance = StartServing(ZK_MANAGER_PATH, {"-uimanage"}, "listening as", environment);
     if (!instance) return "the per-user instance did not start the listener";
     session.emplace(std::move(*instance));
     user = windows::driver::RemoteDriver::Connect(driverName);

@@ -3,14 +3,20 @@
 // library to the emulated printer, whose door opens at the film print; the
 // monitor's question goes through the manager service to the listener in its
 // host program, and this process, acting as the user through the host's
-// test driver, reads the dialog and answers it.
+// test driver, reads the dialog and answers it; and once more with the host
+// on an X server, the user answering through the display.
 #include "emulator/network_printer.h"
 #include "emulator/printer_conditions.h"
+#include "platform/desktop/desktop_host.h"
+#include "platform/image/png_writer.h"
+#include "platform/text/utf.h"
+#include "platform/windows/render/dialog_render.h"
 #include "platform/clock/clock.h"
 #include "platform/spooler/jobs.h"
 #include "platform/spooler/monitor_events.h"
 #include "portmon/optionui/listener_templates.h"
 #include "printeraccess/netlib/request_messages.h"
+#include "tests/platform/desktop/x_server.h"
 #include "tests/platform/windows/await_dialogs.h"
 #include "tests/portmon/monitor/monitor_fixture.h"
 #include "tests/portmon/monitor/parser_fixture.h"
@@ -22,6 +28,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -112,11 +119,28 @@ class PrintQuestionTest : public MonitorTest {
     printerPort.SetIpv4(0x7F000001);
     ASSERT_EQ(AddPort(u"ZKNET1", printerPort), ERROR_SUCCESS);
     AddPrinterOn(u"ZKNET1", kKeepPrinted);
-    const std::string problem = listener_.Start("print-question");
+    const std::string problem = listener_.Start("print-question", listenerEnvironment_);
     ASSERT_TRUE(problem.empty()) << problem;
   }
 
+  // A card whose printer's door opens as the film print comes, and is shut
+  // by the next command; the job spooled.
+  DWORD SpoolDoorOpenJob(std::unique_ptr<emu::NetworkPrinter>& printer) {
+    StreamBuilder stream;
+    stream.Job(16).Plane(spool::SpoolRecordType::REC_PLANE_K).EndSide().EndJob();
+    const auto bytes = stream.Bytes();
+    emu::PrinterOptions options;
+    options.setup.conditions.push_back(
+        {static_cast<std::uint8_t>(net::DeviceCommand::kPrintOnFilm), 1, emu::condition::kDoorOpen, 1});
+    std::string problem;
+    printer = zk::test::StartSettingsPrinter(options, problem);
+    EXPECT_TRUE(printer) << problem;
+    spooler::ClearMonitorEvents();
+    return printer ? SpoolJob(std::string(bytes.begin(), bytes.end())) : 0;
+  }
+
   zk::test::ListenerSession listener_;
+  std::vector<std::string> listenerEnvironment_;
 };
 
 TEST_F(PrintQuestionTest, TheUserAnswersADoorOpenedWhilePrinting) {
@@ -160,6 +184,85 @@ TEST_F(UsbPrintQuestionTest, TheUserAnswersADoorOpenedWhilePrintingOverUsb) {
         return *printer_;
       },
       [](const std::string& bytes) { return SpoolJob(bytes); });
+}
+
+// The same question on an X server of the test's own: the listener's host
+// shows it as a real window, which looks exactly as the renderer draws the
+// dialog, and the user's click on Retry through the display lets the card
+// print.
+class DesktopQuestionTest : public PrintQuestionTest {
+ protected:
+  void SetUp() override {
+    if (!zk::test::FindProgram("Xvfb") || !zk::test::FindProgram("xdotool")) {
+      GTEST_SKIP() << "Xvfb or xdotool is not installed (scripts/packages.txt)";
+    }
+    std::string problem;
+    server_ = zk::test::XServer::Start(problem);
+    ASSERT_TRUE(server_) << problem;
+    listenerEnvironment_ = {std::string(desktop::kDesktopVariable) + "=1", "DISPLAY=" + server_->Name()};
+    PrintQuestionTest::SetUp();
+  }
+
+  std::unique_ptr<zk::test::XServer> server_;
+};
+
+INT_PTR Shown(HWND, UINT message, WPARAM, LPARAM) { return message == WM_INITDIALOG ? TRUE : FALSE; }
+
+// The picture the renderer draws of a Retry/Cancel question showing `seen`'s
+// texts, made in this process from the listener's own template.
+std::optional<windows::RenderedWindow> RenderQuestion(const windows::driver::DialogView& seen) {
+  const DialogTemplate* form = optionui::FindTemplate(*optionui::TemplateForKind(1));
+  HWND dialog = CreateDialogIndirectParamW(nullptr, form, nullptr, &Shown, 0);
+  if (dialog == nullptr) return std::nullopt;
+  for (int id : {optionui::kMessageText, optionui::kPrinterLineText, optionui::kStatusLineText}) {
+    SetDlgItemTextW(dialog, id, seen.Text(id).c_str());
+  }
+  ShowWindow(dialog, SW_SHOW);
+  auto picture = windows::RenderDialog(dialog);
+  DestroyWindow(dialog);
+  return picture;
+}
+
+TEST_F(DesktopQuestionTest, TheQuestionIsARealWindowAndRetryClickedOnTheDisplayPrints) {
+  zk::test::QuickClock clock;
+  ScopedClock quick(clock);
+  std::unique_ptr<emu::NetworkPrinter> printer;
+  const DWORD job = SpoolDoorOpenJob(printer);
+  ASSERT_TRUE(printer);
+  const auto open = zk::test::AwaitDialogs([&] { return listener_.user->OpenDialogs(); });
+  ASSERT_EQ(open.size(), 1u);
+  const auto expected = RenderQuestion(open[0]);
+  ASSERT_TRUE(expected);
+
+  const auto window = server_->FindWindow(text::Narrow(product::CurrentBuild().shown.optionUiCaption));
+  ASSERT_TRUE(window);
+  // Pixel for pixel what the renderer draws, once the host has painted it.
+  std::optional<windows::RenderedWindow> shot;
+  const bool same = zk::test::Await([&] {
+    shot = server_->Screenshot(*window);
+    return shot && shot->width == expected->width && shot->height == expected->height && shot->rgb == expected->rgb;
+  });
+  if (!same && shot) {
+    const auto folder = sysroot_.Path();
+    png::WritePngFile(folder / "shown.png", {shot->width, shot->height, png::PixelFormat::kRgb, shot->rgb});
+    png::WritePngFile(folder / "drawn.png", {expected->width, expected->height, png::PixelFormat::kRgb, expected->rgb});
+  }
+  ASSERT_TRUE(same) << "the window differs from the renderer's picture; see " << sysroot_.Path();
+
+  const auto* form = optionui::FindTemplate(*optionui::TemplateForKind(1));
+  const auto retry = std::find_if(form->items.begin(), form->items.end(),
+                                  [](const DialogItem& item) { return item.id == kRetryButton; });
+  ASSERT_NE(retry, form->items.end());
+  const auto box = windows::ItemRect(*retry);
+  ASSERT_TRUE(server_->Click(*window, (box.left + box.right) / 2, (box.top + box.bottom) / 2));
+  ASSERT_TRUE(zk::test::Await([&] { return listener_.user->OpenDialogs().empty(); }))
+      << "the click on the display did not answer the question";
+  spooler::WaitForDespool();
+  EXPECT_EQ(printer->State().PrintedSides().size(), 1u);
+  EXPECT_EQ(JobControls(), std::vector<std::string>{"SENT_TO_PRINTER"});
+  const auto jobs = spooler::PrinterJobs(kPrinter);
+  EXPECT_NE(std::find(jobs.begin(), jobs.end(), job), jobs.end());
+  printer->Stop();
 }
 
 }  // namespace

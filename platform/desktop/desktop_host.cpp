@@ -1,0 +1,222 @@
+#include "platform/desktop/desktop_host.h"
+
+#include "platform/desktop/input_forwarding.h"
+#include "platform/desktop/mirror_window.h"
+#include "platform/desktop/tray_dock.h"
+#include "platform/windows/model_revision.h"
+#include "platform/windows/notify_icon.h"
+#include "platform/windows/window_info.h"
+
+#include <SDL.h>
+
+#include <atomic>
+#include <chrono>
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <future>
+#include <langinfo.h>
+#include <map>
+#include <thread>
+
+namespace zk::desktop {
+namespace {
+
+// How long the host's loop waits for the display before it looks at the
+// model again: the bound on how late a change of the model shows.
+constexpr int kLookMs = 15;
+// How long the host's end waits for input still being handled (a modal
+// dialog opened by it may never close).
+constexpr auto kStuckAfter = std::chrono::milliseconds(200);
+// How long the end of the host waits for its thread, running the calling
+// thread's sent messages meanwhile.
+constexpr auto kEndStep = std::chrono::milliseconds(5);
+
+// Input methods deliver text in the locale's encoding: take the
+// environment's, and UTF-8 where that is not UTF-8.
+void UseUtf8Input() {
+  std::setlocale(LC_CTYPE, "");
+  const char* codeset = nl_langinfo(CODESET);
+  if (codeset == nullptr || std::strcmp(codeset, "UTF-8") != 0) std::setlocale(LC_CTYPE, "C.UTF-8");
+}
+
+// The visible top-level dialogs of the model and their pictures.
+std::map<HWND, std::pair<windows::RenderedWindow, std::u16string>> ShownDialogs() {
+  std::map<HWND, std::pair<windows::RenderedWindow, std::u16string>> shown;
+  for (HWND window : windows::AllWindows()) {
+    const auto info = windows::Describe(window);
+    if (!info || (info->style & WS_CHILD) != 0 || (info->style & WS_VISIBLE) == 0) continue;
+    auto picture = windows::RenderDialog(window);
+    if (picture) shown.emplace(window, std::pair{std::move(*picture), info->text});
+  }
+  return shown;
+}
+
+}  // namespace
+
+struct DesktopHost::State {
+  std::atomic<bool> stop{false};
+  std::promise<std::string> started;
+  std::promise<void> finished;
+  std::thread thread;
+  std::map<HWND, std::unique_ptr<MirrorWindow>> mirrors;
+  std::unique_ptr<TrayDock> tray;
+  std::unique_ptr<InputWorkers> workers;
+
+  MirrorWindow* MirrorOf(std::uint32_t windowId) {
+    for (auto& [dialog, mirror] : mirrors) {
+      if (mirror->WindowId() == windowId) return mirror.get();
+    }
+    return nullptr;
+  }
+
+  void Sync() {
+    auto shown = ShownDialogs();
+    for (auto it = mirrors.begin(); it != mirrors.end();) {
+      if (shown.count(it->first) != 0) {
+        ++it;
+        continue;
+      }
+      workers->Forget(it->first);
+      it = mirrors.erase(it);
+    }
+    for (auto& [dialog, picture] : shown) {
+      auto& mirror = mirrors[dialog];
+      if (mirror) {
+        mirror->Show(picture.first, picture.second);
+      } else {
+        mirror = MirrorWindow::Open(dialog, picture.first, picture.second);
+        if (!mirror) mirrors.erase(dialog);
+      }
+    }
+    if (tray) tray->Sync(windows::NotifyIcons());
+  }
+
+  void Handle(const SDL_Event& event) {
+    std::uint32_t windowId = 0;
+    switch (event.type) {
+      case SDL_WINDOWEVENT:
+        windowId = event.window.windowID;
+        break;
+      case SDL_MOUSEBUTTONDOWN:
+      case SDL_MOUSEBUTTONUP:
+        windowId = event.button.windowID;
+        break;
+      case SDL_MOUSEWHEEL:
+        windowId = event.wheel.windowID;
+        break;
+      case SDL_KEYDOWN:
+        windowId = event.key.windowID;
+        break;
+      case SDL_TEXTINPUT:
+        windowId = event.text.windowID;
+        break;
+      case SDL_TEXTEDITING:
+        windowId = event.edit.windowID;
+        break;
+      default:
+        return;
+    }
+    MirrorWindow* mirror = MirrorOf(windowId);
+    if (mirror == nullptr) return;
+    if (event.type != SDL_WINDOWEVENT) {
+      ForwardInput(*mirror, event, *workers);
+      return;
+    }
+    switch (event.window.event) {
+      case SDL_WINDOWEVENT_EXPOSED:
+      case SDL_WINDOWEVENT_SIZE_CHANGED:
+        mirror->Repaint();
+        break;
+      case SDL_WINDOWEVENT_CLOSE: {
+        // The close box is the dialog's own, where its style gives it one.
+        const auto info = windows::Describe(mirror->Dialog());
+        if (info && (info->style & WS_SYSMENU) != 0) PostMessageW(mirror->Dialog(), WM_CLOSE, 0, 0);
+        break;
+      }
+      default:
+        break;
+    }
+  }
+
+  void Run() {
+    UseUtf8Input();
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+    // The picture goes to the window as it is, never through a GL texture.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    // A click that brings a window the focus still counts, as on the
+    // system the programs come from: Retry pressed on a window in the back
+    // answers at once.
+    SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+    // Dialogs keep no one from the screen saver (nor reach for the session
+    // bus to stop it).
+    SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+      const std::string problem = std::string("no display: ") + SDL_GetError();
+      SDL_Quit();  // frees the hints and the error text
+      started.set_value(problem);
+      finished.set_value();
+      return;
+    }
+    tray = TrayDock::Open();
+    workers = std::make_unique<InputWorkers>(kStuckAfter);
+    started.set_value({});
+    std::uint64_t seen = windows::ModelRevision() - 1;
+    while (!stop.load()) {
+      SDL_Event event;
+      if (SDL_WaitEventTimeout(&event, kLookMs) != 0) {
+        do Handle(event);
+        while (SDL_PollEvent(&event) != 0);
+      }
+      if (tray) tray->Pump();
+      const std::uint64_t now = windows::ModelRevision();
+      if (now != seen) {
+        seen = now;
+        Sync();
+      }
+    }
+    workers.reset();
+    mirrors.clear();
+    tray.reset();
+    SDL_Quit();
+    finished.set_value();
+  }
+};
+
+std::unique_ptr<DesktopHost> DesktopHost::Start(std::string& problem) {
+  auto state = std::make_shared<State>();
+  auto started = state->started.get_future();
+  state->thread = std::thread([state] { state->Run(); });
+  problem = started.get();
+  if (!problem.empty()) {
+    state->thread.join();
+    return nullptr;
+  }
+  return std::unique_ptr<DesktopHost>(new DesktopHost(std::move(state)));
+}
+
+std::unique_ptr<DesktopHost> DesktopHost::StartFromEnvironment() {
+  const char* wanted = std::getenv(kDesktopVariable);
+  if (wanted == nullptr || std::strcmp(wanted, "1") != 0) return nullptr;
+  std::string problem;
+  auto host = Start(problem);
+  if (!host) std::fprintf(stderr, "headless: %s\n", problem.c_str());
+  return host;
+}
+
+DesktopHost::~DesktopHost() {
+  state_->stop.store(true);
+  // The host may be sending to this thread's windows: run what it sent
+  // until it has ended.
+  auto finished = state_->finished.get_future();
+  while (finished.wait_for(kEndStep) != std::future_status::ready) {
+    MSG message;
+    PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE);
+  }
+  state_->thread.join();
+}
+
+}  // namespace zk::desktop

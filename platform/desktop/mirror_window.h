@@ -1,0 +1,52 @@
+// One top-level dialog of the model shown as a window of the display: its
+// picture from the renderer, its caption as the window's title, and the
+// host-side focus of its edit fields. Used on the host's thread only.
+#pragma once
+
+#include "platform/windows/render/dialog_render.h"
+
+#include <SDL.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace zk::desktop {
+
+class MirrorWindow {
+ public:
+  // nullptr when the display refuses the window.
+  static std::unique_ptr<MirrorWindow> Open(HWND dialog, const windows::RenderedWindow& picture,
+                                            const std::u16string& caption);
+  ~MirrorWindow();
+  MirrorWindow(const MirrorWindow&) = delete;
+  MirrorWindow& operator=(const MirrorWindow&) = delete;
+
+  HWND Dialog() const { return dialog_; }
+  std::uint32_t WindowId() const { return SDL_GetWindowID(window_); }
+  SDL_Window* Window() const { return window_; }
+  // Shows the picture and caption where they differ from those shown.
+  void Show(const windows::RenderedWindow& picture, const std::u16string& caption);
+  // Paints the picture shown again (the display lost it).
+  void Repaint();
+  // The text an input method is composing, shown in a box under `field`
+  // until it is committed (empty: none). The model sees only committed text.
+  void Compose(const std::u16string& text, const windows::PixelRect& field);
+
+  // The edit field typed into (0: none), and the control the left button
+  // went down on.
+  int focus = 0;
+  int pressed = 0;
+
+ private:
+  MirrorWindow(HWND dialog, SDL_Window* window) : dialog_(dialog), window_(window) {}
+
+  HWND dialog_;
+  SDL_Window* window_;
+  windows::RenderedWindow shown_;
+  std::u16string caption_;
+  std::u16string composing_;
+  windows::PixelRect field_;
+};
+
+}  // namespace zk::desktop

@@ -1,0 +1,243 @@
+#include "platform/desktop/tray_dock.h"
+
+#include "platform/desktop/mask_shift.h"
+#include "platform/text/utf.h"
+#include "platform/windows/render/canvas.h"
+
+// Xlib last: its macros (None, Bool, Status) would reach the headers above.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <atomic>
+#include <string>
+
+namespace zk::desktop {
+namespace {
+
+// The system-tray protocol's dock request, and XEmbed's "mapped" flag.
+constexpr long kRequestDock = 0;
+constexpr unsigned long kXembedMapped = 1;
+// Two presses closer than this on the server's clock are a double click.
+constexpr Time kDoubleClickMs = 500;
+constexpr int kIconSize = 22;
+
+// The tray host may go at any time, and a request about its window fail:
+// errors on the dock's own connection are ignored, not fatal; others go to
+// the handler there was.
+std::atomic<Display*> dockDisplay{nullptr};
+XErrorHandler otherHandler = nullptr;
+
+int OnError(Display* display, XErrorEvent* error) {
+  if (display == dockDisplay.load()) return 0;
+  return otherHandler != nullptr ? otherHandler(display, error) : 0;
+}
+
+}  // namespace
+
+struct TrayDock::Connection {
+  Display* display = nullptr;
+  Window root = 0;
+  Atom trayManager = 0;  // _NET_SYSTEM_TRAY_S<screen>
+  Atom opcode = 0;
+  Atom manager = 0;
+  Atom xembedInfo = 0;
+  Atom netName = 0;
+  Atom utf8 = 0;
+  ~Connection() {
+    if (display != nullptr) XCloseDisplay(display);
+  }
+};
+
+struct TrayDock::Icon {
+  windows::NotifyIconView view;
+  Window window = 0;
+  bool docked = false;
+  int width = kIconSize, height = kIconSize;
+  Time lastPress = 0;
+  bool pressedBefore = false;
+};
+
+std::unique_ptr<TrayDock> TrayDock::Open() {
+  auto x = std::make_unique<Connection>();
+  x->display = XOpenDisplay(nullptr);
+  if (x->display == nullptr) return nullptr;
+  dockDisplay.store(x->display);
+  static const bool handled = [] {
+    otherHandler = XSetErrorHandler(&OnError);
+    return true;
+  }();
+  (void)handled;
+  const int screen = DefaultScreen(x->display);
+  x->root = RootWindow(x->display, screen);
+  const std::string selection = "_NET_SYSTEM_TRAY_S" + std::to_string(screen);
+  x->trayManager = XInternAtom(x->display, selection.c_str(), False);
+  x->opcode = XInternAtom(x->display, "_NET_SYSTEM_TRAY_OPCODE", False);
+  x->manager = XInternAtom(x->display, "MANAGER", False);
+  x->xembedInfo = XInternAtom(x->display, "_XEMBED_INFO", False);
+  x->netName = XInternAtom(x->display, "_NET_WM_NAME", False);
+  x->utf8 = XInternAtom(x->display, "UTF8_STRING", False);
+  // A tray host that starts announces itself on the root window.
+  XSelectInput(x->display, x->root, StructureNotifyMask);
+  XFlush(x->display);
+  return std::unique_ptr<TrayDock>(new TrayDock(std::move(x)));
+}
+
+TrayDock::TrayDock(std::unique_ptr<Connection> connection) : x_(std::move(connection)) {}
+
+TrayDock::~TrayDock() {
+  for (auto& [key, icon] : icons_) XDestroyWindow(x_->display, icon->window);
+  XFlush(x_->display);
+}
+
+void TrayDock::Sync(const std::vector<windows::NotifyIconView>& icons) {
+  std::map<std::pair<HWND, UINT>, bool> present;
+  for (const auto& view : icons) {
+    const auto key = std::pair{view.window, view.id};
+    present[key] = true;
+    auto& icon = icons_[key];
+    if (icon) {
+      const bool renamed = icon->view.tip != view.tip;
+      icon->view = view;
+      if (renamed) Name(*icon);
+      continue;
+    }
+    icon = std::make_unique<Icon>();
+    icon->view = view;
+    icon->window = XCreateSimpleWindow(x_->display, x_->root, 0, 0, kIconSize, kIconSize, 0, 0, 0);
+    const unsigned long info[2] = {0, kXembedMapped};
+    XChangeProperty(x_->display, icon->window, x_->xembedInfo, x_->xembedInfo, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(info), 2);
+    // Tray hosts size an icon by its hints.
+    XSizeHints hints{};
+    hints.flags = PSize | PMinSize | PBaseSize;
+    hints.width = hints.min_width = hints.base_width = kIconSize;
+    hints.height = hints.min_height = hints.base_height = kIconSize;
+    XSetWMNormalHints(x_->display, icon->window, &hints);
+    Name(*icon);
+    XSelectInput(x_->display, icon->window, ExposureMask | ButtonPressMask | ButtonReleaseMask | StructureNotifyMask);
+  }
+  for (auto it = icons_.begin(); it != icons_.end();) {
+    if (present.count(it->first) != 0) {
+      ++it;
+      continue;
+    }
+    XDestroyWindow(x_->display, it->second->window);
+    it = icons_.erase(it);
+  }
+  DockAll();
+}
+
+// The tip names the icon's window, so people and tools can tell it.
+void TrayDock::Name(Icon& icon) {
+  const std::string name = text::Utf16ToUtf8(icon.view.tip).value_or(text::Narrow(icon.view.tip));
+  XChangeProperty(x_->display, icon.window, x_->netName, x_->utf8, 8, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(name.data()), static_cast<int>(name.size()));
+  XStoreName(x_->display, icon.window, text::Narrow(icon.view.tip).c_str());
+}
+
+void TrayDock::DockAll() {
+  const Window tray = XGetSelectionOwner(x_->display, x_->trayManager);
+  if (tray == 0) {
+    XFlush(x_->display);
+    return;
+  }
+  for (auto& [key, icon] : icons_) {
+    if (icon->docked) continue;
+    XEvent request{};
+    request.xclient.type = ClientMessage;
+    request.xclient.window = tray;
+    request.xclient.message_type = x_->opcode;
+    request.xclient.format = 32;
+    request.xclient.data.l[0] = CurrentTime;
+    request.xclient.data.l[1] = kRequestDock;
+    request.xclient.data.l[2] = static_cast<long>(icon->window);
+    XSendEvent(x_->display, tray, False, NoEventMask, &request);
+    icon->docked = true;
+  }
+  XFlush(x_->display);
+}
+
+void TrayDock::Draw(Icon& icon) {
+  windows::Canvas canvas(icon.width, icon.height, u"Arial", 9);
+  if (!canvas.Ready()) return;
+  canvas.Fill(0, 0, icon.width, icon.height, windows::Rgb(240, 240, 240));
+  canvas.Disc(1, 1, icon.width - 1, icon.height - 1, windows::Rgb(0, 84, 153));
+  const std::u16string letter = icon.view.tip.empty() ? u"Z" : icon.view.tip.substr(0, 1);
+  canvas.Text(letter, 0, (icon.height - windows::kLineHeight) / 2, icon.width, icon.height,
+              windows::Rgb(255, 255, 255), true, true);
+  const auto rgb = canvas.Pixels();
+  const int screen = DefaultScreen(x_->display);
+  Visual* visual = DefaultVisual(x_->display, screen);
+  XImage* image = XCreateImage(x_->display, visual, static_cast<unsigned>(DefaultDepth(x_->display, screen)), ZPixmap,
+                               0, nullptr, static_cast<unsigned>(icon.width), static_cast<unsigned>(icon.height), 32, 0);
+  if (image == nullptr) return;
+  image->data = static_cast<char*>(calloc(static_cast<std::size_t>(image->bytes_per_line) * icon.height, 1));
+  const unsigned r = MaskShift(visual->red_mask), g = MaskShift(visual->green_mask), b = MaskShift(visual->blue_mask);
+  for (int y = 0; y < icon.height; ++y) {
+    for (int x = 0; x < icon.width; ++x) {
+      const auto* p = &rgb[(static_cast<std::size_t>(y) * icon.width + x) * 3];
+      XPutPixel(image, x, y,
+                (static_cast<unsigned long>(p[0]) << r) | (static_cast<unsigned long>(p[1]) << g) |
+                    (static_cast<unsigned long>(p[2]) << b));
+    }
+  }
+  GC gc = XCreateGC(x_->display, icon.window, 0, nullptr);
+  XPutImage(x_->display, icon.window, gc, image, 0, 0, 0, 0, static_cast<unsigned>(icon.width),
+            static_cast<unsigned>(icon.height));
+  XFreeGC(x_->display, gc);
+  XDestroyImage(image);  // frees the pixels too
+  XFlush(x_->display);
+}
+
+void TrayDock::Pump() {
+  while (XPending(x_->display) > 0) {
+    XEvent event;
+    XNextEvent(x_->display, &event);
+    if (event.type == ClientMessage && event.xclient.window == x_->root &&
+        event.xclient.message_type == x_->manager &&
+        static_cast<Atom>(event.xclient.data.l[1]) == x_->trayManager) {
+      // A new tray host: every icon asks it again.
+      for (auto& [key, icon] : icons_) icon->docked = false;
+      DockAll();
+      continue;
+    }
+    Icon* icon = nullptr;
+    for (auto& [key, candidate] : icons_) {
+      if (candidate->window == event.xany.window) icon = candidate.get();
+    }
+    if (icon == nullptr) continue;
+    switch (event.type) {
+      case ConfigureNotify:
+        icon->width = event.xconfigure.width;
+        icon->height = event.xconfigure.height;
+        break;
+      case Expose:
+        if (event.xexpose.count == 0) Draw(*icon);
+        break;
+      case ButtonPress: {
+        if (event.xbutton.button == Button3) {
+          windows::driver::ClickIcon(icon->view.window, icon->view.id, WM_RBUTTONDOWN);
+          break;
+        }
+        if (event.xbutton.button != Button1) break;
+        const bool twice = icon->pressedBefore && event.xbutton.time - icon->lastPress <= kDoubleClickMs;
+        // A third press starts a new pair.
+        icon->pressedBefore = !twice;
+        icon->lastPress = event.xbutton.time;
+        windows::driver::ClickIcon(icon->view.window, icon->view.id, twice ? WM_LBUTTONDBLCLK : WM_LBUTTONDOWN);
+        break;
+      }
+      case ButtonRelease:
+        if (event.xbutton.button == Button1 || event.xbutton.button == Button3) {
+          windows::driver::ClickIcon(icon->view.window, icon->view.id,
+                                     event.xbutton.button == Button1 ? WM_LBUTTONUP : WM_RBUTTONUP);
+        }
+        break;
+      default:
+        break;
+    }
+  }
+}
+
+}  // namespace zk::desktop

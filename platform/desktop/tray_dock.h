@@ -1,0 +1,45 @@
+// The model's notification icons docked in the display's system tray
+// through the freedesktop system-tray protocol: one small X window per
+// icon, embedded by the tray host (XEmbed), drawn here, its mouse buttons
+// posted to the icon's window as the icon's callback message. Icons wait
+// undocked while no tray host runs and dock when one starts. Used on the
+// host's thread only, on an X connection of its own.
+#pragma once
+
+#include "platform/windows/notify_icon.h"
+
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace zk::desktop {
+
+class TrayDock {
+ public:
+  // nullptr when the display cannot be opened.
+  static std::unique_ptr<TrayDock> Open();
+  ~TrayDock();
+  TrayDock(const TrayDock&) = delete;
+  TrayDock& operator=(const TrayDock&) = delete;
+
+  // Makes a window for each new icon, drops those of icons gone.
+  void Sync(const std::vector<windows::NotifyIconView>& icons);
+  // Handles what the display reported: drawing, clicks, a tray host's start.
+  void Pump();
+
+  struct Connection;
+
+ private:
+  struct Icon;
+  explicit TrayDock(std::unique_ptr<Connection> connection);
+  void DockAll();
+  void Draw(Icon& icon);
+  void Name(Icon& icon);
+
+  std::unique_ptr<Connection> x_;
+  std::map<std::pair<HWND, UINT>, std::unique_ptr<Icon>> icons_;
+};
+
+}  // namespace zk::desktop
