@@ -23,6 +23,14 @@ if(ZK_FUZZ)
   add_compile_options(-fsanitize=fuzzer-no-link)
 endif()
 
+# lld links the many test programs and libraries several times faster than
+# the default linker, most of all with the sanitizers' debug info.
+include(CheckLinkerFlag)
+check_linker_flag(CXX -fuse-ld=lld ZK_HAVE_LLD)
+if(ZK_HAVE_LLD)
+  add_link_options(-fuse-ld=lld)
+endif()
+
 # zk_library(NAME [SHARED|STATIC] SOURCES ... [LIBS ...])
 # Internal libraries: default visibility, used by the project's own code.
 function(zk_library name)
