@@ -71,11 +71,11 @@ endfunction()
 # One GoogleTest program; every test in it becomes its own CTest test so
 # `ctest -j` spreads them over the cores.
 include(GoogleTest)
-# Line tables are enough for a failing test's backtrace; full debug info and
-# -O2 on the test files themselves cost most of their compile time. The code
-# under test keeps its build's flags. The precompiled header's owner
-# (tests/support) takes the same options, or the compiler refuses the header.
-set(ZK_TEST_COMPILE_OPTIONS -g1 $<$<CONFIG:RelWithDebInfo,Release>:-O1>)
+# Line tables are enough for a failing test's backtrace; full debug info on
+# the test files cost a third of their compile time. The code under test
+# keeps its build's flags. The precompiled header's owner (tests/support)
+# takes the same options, or the compiler refuses the header.
+set(ZK_TEST_COMPILE_OPTIONS -g1)
 function(zk_test name)
   cmake_parse_arguments(A "" "LABEL" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${A_SOURCES})
