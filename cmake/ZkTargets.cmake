@@ -71,18 +71,15 @@ endfunction()
 # One GoogleTest program; every test in it becomes its own CTest test so
 # `ctest -j` spreads them over the cores.
 include(GoogleTest)
-# Line tables are enough for a failing test's backtrace; full debug info on
-# the test files cost a third of their compile time. The code under test
-# keeps its build's flags. The precompiled header's owner (tests/support)
-# takes the same options, or the compiler refuses the header.
-set(ZK_TEST_COMPILE_OPTIONS -g1)
 function(zk_test name)
   cmake_parse_arguments(A "" "LABEL" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${A_SOURCES})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PRIVATE ${A_LIBS} zk_testsupport GTest::gtest GTest::gmock GTest::gtest_main)
-  target_precompile_headers(${name} REUSE_FROM zk_test_pch)
-  target_compile_options(${name} PRIVATE ${ZK_TEST_COMPILE_OPTIONS})
+  # Line tables are enough for a failing test's backtrace; full debug info
+  # on the test files cost a third of their compile time. The code under
+  # test keeps its build's flags.
+  target_compile_options(${name} PRIVATE -g1)
   gtest_discover_tests(${name} PROPERTIES LABELS "${A_LABEL}"
                        DISCOVERY_TIMEOUT 60)
 endfunction()
