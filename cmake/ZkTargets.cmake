@@ -23,6 +23,14 @@ if(ZK_FUZZ)
   add_compile_options(-fsanitize=fuzzer-no-link)
 endif()
 
+# lld links the many test programs and libraries several times faster than
+# the default linker, most of all with the sanitizers' debug info.
+include(CheckLinkerFlag)
+check_linker_flag(CXX -fuse-ld=lld ZK_HAVE_LLD)
+if(ZK_HAVE_LLD)
+  add_link_options(-fuse-ld=lld)
+endif()
+
 # zk_library(NAME [SHARED|STATIC] SOURCES ... [LIBS ...])
 # Internal libraries: default visibility, used by the project's own code.
 function(zk_library name)
@@ -68,6 +76,10 @@ function(zk_test name)
   add_executable(${name} ${A_SOURCES})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PRIVATE ${A_LIBS} zk_testsupport GTest::gtest GTest::gmock GTest::gtest_main)
+  # Line tables are enough for a failing test's backtrace; full debug info
+  # on the test files cost a third of their compile time. The code under
+  # test keeps its build's flags.
+  target_compile_options(${name} PRIVATE -g1)
   gtest_discover_tests(${name} PROPERTIES LABELS "${A_LABEL}"
                        DISCOVERY_TIMEOUT 60)
 endfunction()
