@@ -14,6 +14,7 @@ struct Canvas::State {
   void* bits = nullptr;
   int width = 0;
   int height = 0;
+  int lineStep = kLineHeight + 1;
 };
 
 Canvas::Canvas(int width, int height, const std::u16string& face, int pointSize) : state_(std::make_unique<State>()) {
@@ -30,6 +31,8 @@ Canvas::Canvas(int width, int height, const std::u16string& face, int pointSize)
   s.boldFont = CreateFontW(pixels, 0, 0, 0, 700, 0, 0, 0, 0, 0, 0, 0, 0, face.c_str());
   if (s.dc != nullptr && s.font != nullptr) SelectObject(s.dc, s.font);
   if (s.dc != nullptr) SetBkMode(s.dc, TRANSPARENT);
+  SIZE cell{};
+  if (s.dc != nullptr && s.font != nullptr && GetTextExtentPoint32W(s.dc, u"M", 1, &cell)) s.lineStep = cell.cy + 1;
 }
 
 Canvas::~Canvas() {
@@ -62,27 +65,65 @@ void Canvas::Box(int left, int top, int right, int bottom, Colour colour, int th
   }
 }
 
+int Canvas::Width(std::u16string_view text, bool bold) {
+  HDC dc = state_->dc;
+  SelectObject(dc, bold ? state_->boldFont : state_->font);
+  SIZE size{};
+  if (!GetTextExtentPoint32W(dc, text.data(), static_cast<INT>(text.size()), &size)) return 0;
+  return size.cx;
+}
+
+int Canvas::LineStep() const { return state_->lineStep; }
+
+std::vector<std::u16string> Canvas::Wrap(const std::u16string& text, int width, bool bold) {
+  std::vector<std::u16string> lines;
+  std::size_t start = 0;
+  for (;;) {
+    std::size_t end = text.find(u'\n', start);
+    if (end == std::u16string::npos) end = text.size();
+    std::u16string_view paragraph(text.data() + start, end - start);
+    if (!paragraph.empty() && paragraph.back() == u'\r') paragraph.remove_suffix(1);
+    do {
+      // The longest head that fits; at least one character, so a box
+      // narrower than a glyph still ends.
+      std::size_t fits = 0;
+      while (fits < paragraph.size()) {
+        std::size_t units = 1;
+        if (fits + 1 < paragraph.size() && paragraph[fits] >= 0xD800 && paragraph[fits] < 0xDC00) units = 2;
+        // The whole head is measured, as it will be drawn: advances add up
+        // in fractions of a pixel.
+        if (fits > 0 && Width(paragraph.substr(0, fits + units), bold) > width) break;
+        fits += units;
+      }
+      std::size_t take = fits;
+      if (fits < paragraph.size()) {
+        const auto space = paragraph.substr(0, fits + 1).rfind(u' ');
+        if (space != std::u16string_view::npos && space > 0) take = space + 1;
+      }
+      std::u16string_view line = paragraph.substr(0, take);
+      paragraph.remove_prefix(take);
+      while (!line.empty() && line.back() == u' ') line.remove_suffix(1);
+      lines.emplace_back(line);
+    } while (!paragraph.empty());
+    if (end == text.size()) break;
+    start = end + 1;
+  }
+  return lines;
+}
+
 void Canvas::Text(const std::u16string& text, int left, int top, int right, int bottom, Colour colour, bool centred,
                   bool bold) {
   HDC dc = state_->dc;
-  SelectObject(dc, bold ? state_->boldFont : state_->font);
-  SetTextColor(dc, colour);
   const RECT clip{left, top, right, bottom};
-  const int perLine = std::max(1, (right - left) / kCharWidth);
   int y = top;
-  std::size_t start = 0;
-  while (start < text.size() && y < bottom) {
-    std::size_t end = std::min(text.size(), start + static_cast<std::size_t>(perLine));
-    if (end < text.size()) {
-      const auto space = text.rfind(u' ', end);
-      if (space != std::u16string::npos && space > start) end = space + 1;
-    }
-    const std::u16string line = text.substr(start, end - start);
+  for (const std::u16string& line : Wrap(text, right - left, bold)) {
+    if (y >= bottom) break;
     int x = left;
-    if (centred) x = left + std::max(0, ((right - left) - static_cast<int>(line.size()) * kCharWidth) / 2);
+    if (centred) x = left + std::max(0, ((right - left) - Width(line, bold)) / 2);
+    SelectObject(dc, bold ? state_->boldFont : state_->font);
+    SetTextColor(dc, colour);
     ExtTextOutW(dc, x, y, ETO_CLIPPED, &clip, line.c_str(), static_cast<UINT>(line.size()), nullptr);
-    y += kLineHeight + 1;
-    start = end;
+    y += state_->lineStep;
   }
 }
 

@@ -45,7 +45,7 @@ void DrawControl(Canvas& canvas, const driver::ControlView& control, const Dialo
     case ControlClass::kButton:
       if (kind == BS_GROUPBOX) {
         canvas.Box(left, top + kBaseY / 2, right, bottom, kFrame);
-        canvas.Fill(left + 6, top, left + 10 + static_cast<int>(control.text.size()) * kBaseX, top + kBaseY, kFace);
+        canvas.Fill(left + 6, top, left + 10 + canvas.Width(control.text), top + kBaseY, kFace);
         canvas.Text(control.text, left + 8, top, right, bottom, ink);
       } else if (kind == BS_AUTOCHECKBOX) {
         const int box = kBaseY - 2;
@@ -113,6 +113,25 @@ std::optional<RenderedWindow> RenderDialog(HWND dialog) {
     if (item != layout->items.end()) DrawControl(canvas, control, *item, originX, originY);
   }
   return RenderedWindow{static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height), canvas.Pixels()};
+}
+
+std::optional<bool> TextShowsInFull(HWND dialog, int id) {
+  const auto layout = LayoutOf(dialog);
+  const auto view = driver::ViewOf(dialog);
+  if (!layout || !view) return std::nullopt;
+  const auto* control = view->Control(id);
+  const auto item = std::find_if(layout->items.begin(), layout->items.end(),
+                                 [&](const DialogItem& i) { return i.id == id; });
+  if (control == nullptr || item == layout->items.end() || control->controlClass != ControlClass::kStatic ||
+      (item->style & 0xF) == SS_ICON) {
+    return std::nullopt;
+  }
+  Canvas canvas(1, 1, layout->fontFace.empty() ? u"Arial" : layout->fontFace, layout->pointSize);
+  if (!canvas.Ready()) return std::nullopt;
+  const int width = X(item->cx), height = Y(item->cy);
+  const auto lines = canvas.Wrap(control->text, width);
+  if (static_cast<int>(lines.size()) * canvas.LineStep() - 1 > height) return false;
+  return std::all_of(lines.begin(), lines.end(), [&](const std::u16string& line) { return canvas.Width(line) <= width; });
 }
 
 std::optional<std::string> RenderDialogToPng(HWND dialog, const std::filesystem::path& path) {
