@@ -1,5 +1,6 @@
 #include "platform/windows/ui_driver.h"
 
+#include "platform/windows/controls/control_table.h"
 #include "platform/windows/window_info.h"
 
 #include <algorithm>
@@ -44,12 +45,15 @@ std::optional<DialogView> ViewOf(HWND dialog) {
     ControlView control;
     control.handle = child;
     control.id = c->id;
-    control.controlClass = item != layout->items.end() ? item->controlClass : ControlClass::kStatic;
+    control.controlClass = ControlClassOf(child).value_or(
+        item != layout->items.end() ? item->controlClass : ControlClass::kStatic);
     control.icon = item != layout->items.end() ? item->icon : 0;
     control.text = c->text;
     control.enabled = (c->style & WS_DISABLED) == 0;
     control.visible = (c->style & WS_VISIBLE) != 0;
-    control.isDefault = control.controlClass == ControlClass::kButton && (c->style & 0xF) == BS_DEFPUSHBUTTON;
+    control.isDefault = control.controlClass == ControlClass::kButton && (c->style & BS_TYPEMASK) == BS_DEFPUSHBUTTON;
+    control.readOnly = control.controlClass == ControlClass::kEdit && (c->style & ES_READONLY) != 0;
+    control.style = c->style;
     control.state = StateOf(child).value_or(ControlState{});
     view.controls.push_back(std::move(control));
   }
@@ -67,42 +71,40 @@ std::vector<DialogView> OpenDialogs() {
 
 bool Press(HWND dialog, int id) {
   const auto target = Reachable(dialog, id, ControlClass::kButton);
-  if (!target) return false;
-  // The owner's thread may destroy the control meanwhile.
-  const auto info = Describe(target->second.handle);
-  if (info && (info->style & 0xF) == BS_AUTOCHECKBOX) {
-    SendMessageW(target->second.handle, BM_SETCHECK, target->second.state.checked ? BST_UNCHECKED : BST_CHECKED, 0);
-  }
-  SendMessageW(dialog, WM_COMMAND, MakeCommand(id, BN_CLICKED), reinterpret_cast<LPARAM>(target->second.handle));
+  if (!target || (target->second.style & BS_TYPEMASK) == BS_GROUPBOX) return false;
+  SendMessageW(target->second.handle, BM_CLICK, 0, 0);
   return true;
 }
 
 bool Type(HWND dialog, int id, std::u16string_view text) {
   const auto target = Reachable(dialog, id, ControlClass::kEdit);
-  if (!target) return false;
+  if (!target || target->second.readOnly) return false;
   const std::u16string copy(text);
-  SetWindowTextW(target->second.handle, copy.c_str());
-  SendMessageW(dialog, WM_COMMAND, MakeCommand(id, EN_CHANGE), reinterpret_cast<LPARAM>(target->second.handle));
-  return true;
+  return SendMessageW(target->second.handle, controls::kUserPaste, 0, reinterpret_cast<LPARAM>(copy.c_str())) != 0;
 }
 
 bool Select(HWND dialog, int id, int index) {
   auto target = Reachable(dialog, id, ControlClass::kComboBox);
-  const bool combo = target.has_value();
   if (!target) target = Reachable(dialog, id, ControlClass::kListBox);
   if (!target || index < 0 || static_cast<std::size_t>(index) >= target->second.state.items.size()) return false;
-  HWND control = target->second.handle;
-  SendMessageW(control, combo ? CB_SETCURSEL : LB_SETCURSEL, static_cast<WPARAM>(index), 0);
-  SendMessageW(dialog, WM_COMMAND, MakeCommand(id, combo ? CBN_SELCHANGE : LBN_SELCHANGE),
-               reinterpret_cast<LPARAM>(control));
+  SendMessageW(target->second.handle, controls::kUserSelect, static_cast<WPARAM>(index), 0);
   return true;
 }
 
-bool PressEscape(HWND dialog) {
-  const auto view = ViewOf(dialog);
-  if (!view || !view->visible || !view->enabled) return false;
-  SendMessageW(dialog, WM_COMMAND, MakeCommand(IDCANCEL, BN_CLICKED), 0);
+bool Drop(HWND dialog, int id, bool open) {
+  const auto target = Reachable(dialog, id, ControlClass::kComboBox);
+  if (!target) return false;
+  SendMessageW(target->second.handle, controls::kUserDrop, open ? 1 : 0, 0);
   return true;
 }
+
+bool Key(HWND dialog, WPARAM key, bool shift) {
+  const auto view = ViewOf(dialog);
+  if (!view || !view->visible || !view->enabled) return false;
+  SendMessageW(dialog, controls::kUserKey, key, shift ? 1 : 0);
+  return true;
+}
+
+bool PressEscape(HWND dialog) { return Key(dialog, VK_ESCAPE); }
 
 }  // namespace zk::windows::driver

@@ -21,6 +21,8 @@ struct ControlView {
   bool enabled = true;
   bool visible = true;
   bool isDefault = false;  // the default push button
+  bool readOnly = false;   // an edit field the user cannot change
+  DWORD style = 0;
   int icon = 0;            // an icon static's resource
   ControlState state;
 };
@@ -42,13 +44,25 @@ std::optional<DialogView> ViewOf(HWND dialog);
 // The dialogs of the process that the user can see, oldest first.
 std::vector<DialogView> OpenDialogs();
 
-// Each returns false, doing nothing, where the user could not act.
+// Each returns false, doing nothing, where the user could not act: a
+// control that is missing, disabled or hidden, in a dialog that is disabled
+// (a modal one above it) or hidden.
+// A click on a button: check boxes and radio buttons change as they would.
 bool Press(HWND dialog, int id);
-// Replaces an edit field's text and notifies the dialog (EN_CHANGE).
+// Replaces an edit field's text as one paste: cut to the field's limit, one
+// EN_CHANGE. Refused on a read-only field.
 bool Type(HWND dialog, int id, std::u16string_view text);
-// Selects item `index` of a combo or list box and notifies the dialog.
+// Picks item `index` of a combo or list box with the keyboard; the dialog
+// hears of it when the selection changes (a list box with LBS_NOTIFY).
 bool Select(HWND dialog, int id, int index);
-// The Escape key: the cancel command, whatever buttons the dialog has.
+// Opens or closes a combo box's list (CBN_DROPDOWN, CBN_CLOSEUP).
+bool Drop(HWND dialog, int id, bool open);
+// A key pressed in the dialog: Tab (Shift+Tab) moves the focus in tab order,
+// Enter presses the focused or default button, Escape cancels (unless its
+// Cancel button is disabled), Space clicks the focused button, the arrows
+// move in a radio group or a list.
+bool Key(HWND dialog, WPARAM key, bool shift = false);
+// The Escape key.
 bool PressEscape(HWND dialog);
 
 }  // namespace zk::windows::driver

@@ -17,6 +17,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -28,6 +29,7 @@ struct Window {
   std::weak_ptr<Queue> owner;
   DWORD threadId = 0;
   LONG_PTR userData = 0;
+  std::map<int, LONG_PTR> slots;  // GetWindowLongPtrW's non-negative indexes
   // Guarded by the table lock.
   HWND parent = nullptr;      // a child's parent, or a top-level window's owner
   int id = 0;                 // a child's control id
@@ -56,6 +58,16 @@ struct Queue {
   bool alive = true;
   std::optional<int> quitCode;
   DWORD threadId = 0;
+  HWND focus = nullptr;  // only the owner thread touches it
+};
+
+struct Timer {
+  HWND window;
+  UINT_PTR id;
+  UINT elapseMs;
+  TIMERPROC procedure;
+  std::uint64_t due;
+  std::weak_ptr<Queue> owner;
 };
 
 // Never destroyed: threads that end while the process exits still remove
@@ -64,6 +76,7 @@ struct Tables {
   std::mutex lock;
   std::map<std::uintptr_t, std::shared_ptr<Window>> windows;
   std::map<std::u16string, WNDPROC> classes;
+  std::vector<Timer> timers;
   std::uintptr_t nextWindow = 0x10004;  // never reused, so a stale handle stays invalid
 };
 Tables& tables = *new Tables;
@@ -201,21 +214,75 @@ std::optional<LRESULT> Send(HWND handle, UINT message, WPARAM wParam, LPARAM lPa
   return SendAcross(*window, handle, message, wParam, lParam, timeoutMs);
 }
 
-bool TakePosted(MSG* message, HWND filter, bool remove) {
+// A WM_TIMER of the calling thread's that is due, made when nothing else is
+// posted; taking it starts the timer's next period.
+bool TakeDueTimer(MSG* message, HWND filter, bool remove) {
   const auto& queue = OwnQueue();
-  std::lock_guard guard(queue->lock);
-  for (auto it = queue->posted.begin(); it != queue->posted.end(); ++it) {
-    if (filter != nullptr && it->hwnd != filter) continue;
-    if (message != nullptr) *message = *it;
-    if (remove) queue->posted.erase(it);
-    return true;
-  }
-  if (queue->quitCode && filter == nullptr) {
-    if (message != nullptr) *message = MSG{nullptr, WM_QUIT, static_cast<WPARAM>(*queue->quitCode), 0, 0, {}};
-    if (remove) queue->quitCode.reset();
+  const std::uint64_t now = zk::CurrentClock().TickMs();
+  std::lock_guard guard(tableLock);
+  for (Timer& timer : tables.timers) {
+    if (timer.owner.lock() != queue || timer.due > now) continue;
+    if (filter != nullptr && timer.window != filter) continue;
+    if (message != nullptr) {
+      *message = MSG{timer.window, WM_TIMER, timer.id, reinterpret_cast<LPARAM>(timer.procedure),
+                     static_cast<DWORD>(now), {}};
+    }
+    if (remove) timer.due = now + std::max<UINT>(timer.elapseMs, 1);
     return true;
   }
   return false;
+}
+
+// Milliseconds until the calling thread's next timer is due; INFINITE for none.
+DWORD UntilNextTimer() {
+  const auto& queue = OwnQueue();
+  const std::uint64_t now = zk::CurrentClock().TickMs();
+  std::lock_guard guard(tableLock);
+  std::optional<std::uint64_t> next;
+  for (const Timer& timer : tables.timers) {
+    if (timer.owner.lock() == queue) next = std::min(next.value_or(timer.due), timer.due);
+  }
+  if (!next) return INFINITE;
+  return *next <= now ? 0 : static_cast<DWORD>(std::min<std::uint64_t>(*next - now, INFINITE - 1));
+}
+
+// Releases the senders still waiting on a window that is going: its thread
+// will never run their messages.
+void FailSentTo(HWND handle) {
+  const auto& queue = OwnQueue();
+  std::vector<std::shared_ptr<SentItem>> orphans;
+  {
+    std::lock_guard guard(queue->lock);
+    for (auto it = queue->sent.begin(); it != queue->sent.end();) {
+      if ((*it)->window == handle) {
+        orphans.push_back(*it);
+        it = queue->sent.erase(it);
+      } else {
+        ++it;
+      }
+    }
+  }
+  for (auto& item : orphans) Fail(*item);
+}
+
+// Posted messages first, then the quit, then a due timer.
+bool TakePosted(MSG* message, HWND filter, bool remove) {
+  const auto& queue = OwnQueue();
+  {
+    std::lock_guard guard(queue->lock);
+    for (auto it = queue->posted.begin(); it != queue->posted.end(); ++it) {
+      if (filter != nullptr && it->hwnd != filter) continue;
+      if (message != nullptr) *message = *it;
+      if (remove) queue->posted.erase(it);
+      return true;
+    }
+    if (queue->quitCode && filter == nullptr) {
+      if (message != nullptr) *message = MSG{nullptr, WM_QUIT, static_cast<WPARAM>(*queue->quitCode), 0, 0, {}};
+      if (remove) queue->quitCode.reset();
+      return true;
+    }
+  }
+  return TakeDueTimer(message, filter, remove);
 }
 
 }  // namespace
@@ -292,38 +359,75 @@ BOOL DestroyWindow(HWND handle) {
   // Owned and child windows go first, as they would with their owner.
   for (HWND dependent : zk::windows::DependentsOf(handle)) DestroyWindow(dependent);
   window->procedure(handle, WM_DESTROY, 0, 0);
-  std::lock_guard guard(tableLock);
-  windows.erase(KeyOf(handle));
+  {
+    std::lock_guard guard(tableLock);
+    windows.erase(KeyOf(handle));
+    std::erase_if(tables.timers, [&](const Timer& timer) { return timer.window == handle; });
+  }
+  if (OwnQueue()->focus == handle) OwnQueue()->focus = nullptr;
+  FailSentTo(handle);
   return TRUE;
 }
 
 BOOL IsWindow(HWND window) { return Find(window) ? TRUE : FALSE; }
 
-LRESULT DefWindowProcW(HWND window, UINT message, WPARAM, LPARAM) {
+LRESULT DefWindowProcW(HWND window, UINT message, WPARAM, LPARAM lParam) {
   if (message == WM_CLOSE) DestroyWindow(window);
+  if (message == WM_SETTEXT) {
+    const auto target = Find(window);
+    if (!target) return FALSE;
+    const auto* text = reinterpret_cast<const WCHAR*>(lParam);
+    std::lock_guard guard(tableLock);
+    target->text = text == nullptr ? u"" : text;
+    return TRUE;
+  }
   return 0;
 }
 
+namespace {
+
+// The slot a window-long index names; null for an index the model lacks.
+LONG_PTR* Slot(Window& window, int index) {
+  if (index == GWLP_USERDATA) return &window.userData;
+  if (index == GWL_STYLE) return reinterpret_cast<LONG_PTR*>(&window.style);
+  if (index >= 0 && index % static_cast<int>(sizeof(LONG_PTR)) == 0) return &window.slots[index];
+  return nullptr;
+}
+
+}  // namespace
+
 LONG_PTR GetWindowLongPtrW(HWND handle, int index) {
   const auto window = Find(handle);
-  if (!window || index != GWLP_USERDATA) {
-    SetLastError(window ? ERROR_INVALID_PARAMETER : ERROR_INVALID_WINDOW_HANDLE);
+  if (!window) {
+    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
     return 0;
   }
   std::lock_guard guard(tableLock);
-  return window->userData;
+  if (index == GWL_STYLE) return static_cast<LONG_PTR>(window->style);
+  if (index == GWLP_ID) return window->id;
+  LONG_PTR* slot = Slot(*window, index);
+  if (slot == nullptr) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return 0;
+  }
+  return *slot;
 }
 
 LONG_PTR SetWindowLongPtrW(HWND handle, int index, LONG_PTR value) {
   const auto window = Find(handle);
-  if (!window || index != GWLP_USERDATA) {
-    SetLastError(window ? ERROR_INVALID_PARAMETER : ERROR_INVALID_WINDOW_HANDLE);
+  if (!window) {
+    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
     return 0;
   }
   std::lock_guard guard(tableLock);
-  const LONG_PTR previous = window->userData;
-  window->userData = value;
-  return previous;
+  if (index == GWL_STYLE) return static_cast<LONG_PTR>(std::exchange(window->style, static_cast<DWORD>(value)));
+  if (index == GWLP_ID) return std::exchange(window->id, static_cast<int>(value));
+  LONG_PTR* slot = index == GWL_STYLE ? nullptr : Slot(*window, index);
+  if (slot == nullptr) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return 0;
+  }
+  return std::exchange(*slot, value);
 }
 
 DWORD GetWindowThreadProcessId(HWND handle, DWORD* processId) {
@@ -387,7 +491,8 @@ BOOL GetMessageW(MSG* message, HWND window, UINT, UINT) {
       if (message != nullptr) *message = taken;
       return taken.message == WM_QUIT ? FALSE : TRUE;
     }
-    queue->arrived.Wait();
+    // A due timer ends the wait on the clock.
+    WaitForSingleObject(queue->arrived.Handle(), UntilNextTimer());
   }
 }
 
@@ -400,20 +505,63 @@ BOOL TranslateMessage(const MSG*) { return FALSE; }
 
 LRESULT DispatchMessageW(const MSG* message) {
   if (message == nullptr) return 0;
+  if (message->message == WM_TIMER && message->lParam != 0) {
+    reinterpret_cast<TIMERPROC>(message->lParam)(message->hwnd, WM_TIMER, message->wParam, message->time);
+    return 0;
+  }
   const auto window = Find(message->hwnd);
   if (!window) return 0;
   return window->procedure(message->hwnd, message->message, message->wParam, message->lParam);
 }
 
-BOOL SetWindowTextW(HWND handle, const WCHAR* text) {
+UINT_PTR SetTimer(HWND handle, UINT_PTR id, UINT elapseMs, TIMERPROC procedure) {
   const auto window = Find(handle);
-  if (!window) {
+  const auto owner = window ? window->owner.lock() : nullptr;
+  if (!owner) {
     SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-    return FALSE;
+    return 0;
   }
+  const UINT period = std::max<UINT>(elapseMs, 10);  // the system's shortest period
+  {
+    std::lock_guard guard(tableLock);
+    std::erase_if(tables.timers, [&](const Timer& t) { return t.window == handle && t.id == id; });
+    tables.timers.push_back(Timer{handle, id, period, procedure, zk::CurrentClock().TickMs() + period, owner});
+  }
+  // The owner may be waiting for an earlier deadline, or for none.
+  owner->arrived.Set();
+  return id == 0 ? 1 : id;
+}
+
+BOOL KillTimer(HWND handle, UINT_PTR id) {
   std::lock_guard guard(tableLock);
-  window->text = text == nullptr ? u"" : text;
-  return TRUE;
+  const auto removed =
+      std::erase_if(tables.timers, [&](const Timer& t) { return t.window == handle && t.id == id; });
+  if (removed == 0) SetLastError(ERROR_INVALID_PARAMETER);
+  return removed != 0 ? TRUE : FALSE;
+}
+
+HWND SetFocus(HWND handle) {
+  const auto& queue = OwnQueue();
+  if (handle != nullptr) {
+    const auto window = Find(handle);
+    if (!window || window->owner.lock() != queue) {
+      SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+      return nullptr;
+    }
+  }
+  const HWND former = queue->focus;
+  if (former == handle) return former;
+  queue->focus = handle;
+  if (former != nullptr && IsWindow(former)) SendMessageW(former, WM_KILLFOCUS, reinterpret_cast<WPARAM>(handle), 0);
+  if (handle != nullptr) SendMessageW(handle, WM_SETFOCUS, reinterpret_cast<WPARAM>(former), 0);
+  return former;
+}
+
+HWND GetFocus() { return OwnQueue()->focus; }
+
+BOOL SetWindowTextW(HWND handle, const WCHAR* text) {
+  const auto sent = Send(handle, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text == nullptr ? u"" : text), INFINITE);
+  return sent && *sent != 0 ? TRUE : FALSE;
 }
 
 int GetWindowTextW(HWND handle, WCHAR* buffer, int capacity) {
