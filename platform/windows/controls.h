@@ -16,6 +16,7 @@ inline constexpr const WCHAR* WC_STATIC = u"Static";
 inline constexpr const WCHAR* WC_EDIT = u"Edit";
 inline constexpr const WCHAR* WC_COMBOBOX = u"ComboBox";
 inline constexpr const WCHAR* WC_LISTBOX = u"ListBox";
+inline constexpr const WCHAR* WC_TABCONTROL = u"SysTabControl32";
 
 // Button styles (the low nibble picks the kind).
 inline constexpr DWORD BS_PUSHBUTTON = 0x0;
@@ -118,6 +119,30 @@ inline constexpr UINT LB_GETITEMDATA = 0x0199;
 inline constexpr UINT LB_SETITEMDATA = 0x019A;
 inline constexpr UINT LB_FINDSTRINGEXACT = 0x01A2;
 inline constexpr LRESULT LB_ERR = -1;
+
+// Tab controls: one item a tab, one selected; the user's change asks the
+// parent first (TCN_SELCHANGING, TRUE keeps the tab) and then tells it
+// (TCN_SELCHANGE). TCM_SETCURSEL notifies nothing.
+struct TCITEMW {
+  UINT mask;
+  DWORD dwState;
+  DWORD dwStateMask;
+  WCHAR* pszText;
+  int cchTextMax;
+  int iImage;
+  LPARAM lParam;
+};
+inline constexpr UINT TCIF_TEXT = 0x1;
+inline constexpr UINT TCIF_PARAM = 0x8;
+inline constexpr UINT TCM_GETITEMCOUNT = 0x1304;
+inline constexpr UINT TCM_DELETEITEM = 0x1308;
+inline constexpr UINT TCM_DELETEALLITEMS = 0x1309;
+inline constexpr UINT TCM_GETCURSEL = 0x130B;
+inline constexpr UINT TCM_SETCURSEL = 0x130C;
+inline constexpr UINT TCM_GETITEMW = 0x133C;
+inline constexpr UINT TCM_INSERTITEMW = 0x133E;
+inline constexpr UINT TCN_SELCHANGE = static_cast<UINT>(-551);
+inline constexpr UINT TCN_SELCHANGING = static_cast<UINT>(-552);
 
 // Virtual keys the dialogs and controls answer.
 inline constexpr WPARAM VK_BACK = 0x08;

@@ -145,7 +145,7 @@ HWND CreateDialogFrom(const DialogTemplate& from, HWND owner, DLGPROC procedure)
   if (dialog == nullptr) return nullptr;
   auto record = std::make_shared<DialogRecord>();
   record->procedure = procedure;
-  record->layout = DialogLayout{from.fontFace, from.pointSize, from.cx, from.cy, from.items};
+  record->layout = DialogLayout{from.fontFace, from.pointSize, from.cx, from.cy, from.x, from.y, from.items};
   {
     std::lock_guard guard(tables.lock);
     tables.dialogs[dialog] = record;

@@ -42,7 +42,7 @@ inline constexpr UINT MB_ICONWARNING = 0x30;
 inline constexpr UINT MB_ICONINFORMATION = 0x40;
 
 // The control classes of a template.
-enum class ControlClass { kButton, kStatic, kEdit, kComboBox, kListBox };
+enum class ControlClass { kButton, kStatic, kEdit, kComboBox, kListBox, kTab };
 
 // Positions and sizes in dialog units.
 struct DialogItem {
@@ -68,6 +68,7 @@ struct DialogLayout {
   std::u16string fontFace;
   int pointSize = 8;
   int cx = 0, cy = 0;
+  int x = 0, y = 0;  // a child dialog's place in its parent
   std::vector<DialogItem> items;  // as created; texts and states live on the windows
 };
 

@@ -12,6 +12,10 @@ namespace {
 std::optional<std::pair<DialogView, ControlView>> Reachable(HWND dialog, int id, ControlClass wanted) {
   auto view = ViewOf(dialog);
   if (!view || !view->visible || !view->enabled) return std::nullopt;
+  // A page is reached through the sheet around it.
+  for (auto inner = Describe(dialog); inner && (inner->style & WS_CHILD) != 0; inner = Describe(inner->parent)) {
+    if (!IsWindowVisible(inner->parent) || !IsWindowEnabled(inner->parent)) return std::nullopt;
+  }
   const ControlView* control = view->Control(id);
   if (control == nullptr || control->controlClass != wanted || !control->visible || !control->enabled) {
     return std::nullopt;
@@ -37,9 +41,15 @@ std::optional<DialogView> ViewOf(HWND dialog) {
   if (!layout || !info) return std::nullopt;
   DialogView view{dialog, info->parent, info->text, (info->style & WS_DISABLED) == 0,
                   (info->style & WS_VISIBLE) != 0, {}};
+  view.x = layout->x;
+  view.y = layout->y;
   for (HWND child : ChildrenOf(dialog)) {
     const auto c = Describe(child);
     if (!c) continue;
+    if (LayoutOf(child)) {
+      view.pages.push_back(child);
+      continue;
+    }
     const auto item = std::find_if(layout->items.begin(), layout->items.end(),
                                    [&](const DialogItem& i) { return i.id == c->id; });
     ControlView control;
@@ -63,6 +73,8 @@ std::optional<DialogView> ViewOf(HWND dialog) {
 std::vector<DialogView> OpenDialogs() {
   std::vector<DialogView> open;
   for (HWND window : AllWindows()) {
+    const auto info = Describe(window);
+    if (!info || (info->style & WS_CHILD) != 0) continue;
     auto view = ViewOf(window);
     if (view && view->visible) open.push_back(std::move(*view));
   }
@@ -73,6 +85,7 @@ bool Press(HWND dialog, int id) {
   const auto target = Reachable(dialog, id, ControlClass::kButton);
   if (!target || (target->second.style & BS_TYPEMASK) == BS_GROUPBOX) return false;
   SendMessageW(target->second.handle, BM_CLICK, 0, 0);
+  AwaitIdle(dialog);
   return true;
 }
 
@@ -80,14 +93,19 @@ bool Type(HWND dialog, int id, std::u16string_view text) {
   const auto target = Reachable(dialog, id, ControlClass::kEdit);
   if (!target || target->second.readOnly) return false;
   const std::u16string copy(text);
-  return SendMessageW(target->second.handle, controls::kUserPaste, 0, reinterpret_cast<LPARAM>(copy.c_str())) != 0;
+  const bool typed =
+      SendMessageW(target->second.handle, controls::kUserPaste, 0, reinterpret_cast<LPARAM>(copy.c_str())) != 0;
+  AwaitIdle(dialog);
+  return typed;
 }
 
 bool Select(HWND dialog, int id, int index) {
   auto target = Reachable(dialog, id, ControlClass::kComboBox);
   if (!target) target = Reachable(dialog, id, ControlClass::kListBox);
+  if (!target) target = Reachable(dialog, id, ControlClass::kTab);
   if (!target || index < 0 || static_cast<std::size_t>(index) >= target->second.state.items.size()) return false;
   SendMessageW(target->second.handle, controls::kUserSelect, static_cast<WPARAM>(index), 0);
+  AwaitIdle(dialog);
   return true;
 }
 
@@ -95,6 +113,7 @@ bool Drop(HWND dialog, int id, bool open) {
   const auto target = Reachable(dialog, id, ControlClass::kComboBox);
   if (!target) return false;
   SendMessageW(target->second.handle, controls::kUserDrop, open ? 1 : 0, 0);
+  AwaitIdle(dialog);
   return true;
 }
 
@@ -102,9 +121,19 @@ bool Key(HWND dialog, WPARAM key, bool shift) {
   const auto view = ViewOf(dialog);
   if (!view || !view->visible || !view->enabled) return false;
   SendMessageW(dialog, controls::kUserKey, key, shift ? 1 : 0);
+  AwaitIdle(dialog);
   return true;
 }
 
 bool PressEscape(HWND dialog) { return Key(dialog, VK_ESCAPE); }
+
+HWND ShownPage(HWND sheet) {
+  const auto view = ViewOf(sheet);
+  if (!view) return nullptr;
+  for (HWND page : view->pages) {
+    if (IsWindowVisible(page)) return page;
+  }
+  return nullptr;
+}
 
 }  // namespace zk::windows::driver

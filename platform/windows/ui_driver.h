@@ -34,6 +34,9 @@ struct DialogView {
   bool enabled = true;
   bool visible = true;
   std::vector<ControlView> controls;
+  // Dialogs inside this one (a sheet's pages), visible or not.
+  std::vector<HWND> pages;
+  int x = 0, y = 0;  // a page's place in its parent, in dialog units
 
   const ControlView* Control(int id) const;
   // The text of control `id`, empty when there is none.
@@ -41,18 +44,19 @@ struct DialogView {
 };
 
 std::optional<DialogView> ViewOf(HWND dialog);
-// The dialogs of the process that the user can see, oldest first.
+// The top-level dialogs of the process that the user can see, oldest first.
 std::vector<DialogView> OpenDialogs();
 
 // Each returns false, doing nothing, where the user could not act: a
 // control that is missing, disabled or hidden, in a dialog that is disabled
 // (a modal one above it) or hidden.
+// Each returns once the dialog's thread has run what the action posted.
 // A click on a button: check boxes and radio buttons change as they would.
 bool Press(HWND dialog, int id);
 // Replaces an edit field's text as one paste: cut to the field's limit, one
 // EN_CHANGE. Refused on a read-only field.
 bool Type(HWND dialog, int id, std::u16string_view text);
-// Picks item `index` of a combo or list box with the keyboard; the dialog
+// Picks item `index` of a combo or list box or a tab with the keyboard; the dialog
 // hears of it when the selection changes (a list box with LBS_NOTIFY).
 bool Select(HWND dialog, int id, int index);
 // Opens or closes a combo box's list (CBN_DROPDOWN, CBN_CLOSEUP).
@@ -64,5 +68,8 @@ bool Drop(HWND dialog, int id, bool open);
 bool Key(HWND dialog, WPARAM key, bool shift = false);
 // The Escape key.
 bool PressEscape(HWND dialog);
+
+// The page of a property sheet the user sees; null for none.
+HWND ShownPage(HWND sheet);
 
 }  // namespace zk::windows::driver

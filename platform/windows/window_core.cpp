@@ -11,6 +11,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <deque>
 #include <map>
 #include <memory>
@@ -59,6 +61,8 @@ struct Queue {
   std::optional<int> quitCode;
   DWORD threadId = 0;
   HWND focus = nullptr;  // only the owner thread touches it
+  bool waiting = false;  // in GetMessageW with nothing to take
+  std::condition_variable idle;
 };
 
 struct Timer {
@@ -114,6 +118,7 @@ struct QueueHolder {
       queue->alive = false;
       pending.swap(queue->sent);
     }
+    queue->idle.notify_all();
     for (auto& item : pending) Fail(*item);
     std::lock_guard guard(tableLock);
     std::erase_if(windows, [&](const auto& entry) { return entry.second->owner.lock() == queue; });
@@ -491,8 +496,15 @@ BOOL GetMessageW(MSG* message, HWND window, UINT, UINT) {
       if (message != nullptr) *message = taken;
       return taken.message == WM_QUIT ? FALSE : TRUE;
     }
+    {
+      std::lock_guard guard(queue->lock);
+      queue->waiting = queue->posted.empty() && queue->sent.empty();
+    }
+    queue->idle.notify_all();
     // A due timer ends the wait on the clock.
     WaitForSingleObject(queue->arrived.Handle(), UntilNextTimer());
+    std::lock_guard guard(queue->lock);
+    queue->waiting = false;
   }
 }
 
@@ -653,6 +665,16 @@ std::optional<WindowInfo> Describe(HWND handle) {
   if (it == tables.windows.end()) return std::nullopt;
   const Window& w = *it->second;
   return WindowInfo{handle, w.parent, w.id, w.className, w.text, w.style, w.threadId};
+}
+
+bool AwaitIdle(HWND handle, std::chrono::milliseconds realLimit) {
+  const auto window = Find(handle);
+  const auto queue = window ? window->owner.lock() : nullptr;
+  if (!queue || queue == OwnQueue()) return true;
+  std::unique_lock guard(queue->lock);
+  return queue->idle.wait_for(guard, realLimit, [&] {
+    return !queue->alive || (queue->waiting && queue->posted.empty() && queue->sent.empty());
+  });
 }
 
 std::vector<HWND> AllWindows() {

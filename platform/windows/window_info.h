@@ -4,6 +4,7 @@
 
 #include "platform/windows/window_types.h"
 
+#include <chrono>
 #include <optional>
 #include <string>
 #include <vector>
@@ -21,6 +22,10 @@ struct WindowInfo {
 };
 
 std::optional<WindowInfo> Describe(HWND window);
+// Waits until the thread of `window` has run every message posted to it and
+// waits for more, for at most `realLimit` (a bound for a broken test, not a
+// delay); whether it did. At once for the calling thread's own window.
+bool AwaitIdle(HWND window, std::chrono::milliseconds realLimit = std::chrono::seconds(20));
 // Every window of the process, oldest first.
 std::vector<HWND> AllWindows();
 // The child windows (WS_CHILD) of `parent`, oldest first.

@@ -22,6 +22,7 @@ constexpr std::array kClasses{
     ClassEntry{ControlClass::kEdit, WC_EDIT, &EditProcedure},
     ClassEntry{ControlClass::kComboBox, WC_COMBOBOX, &ComboBoxProcedure},
     ClassEntry{ControlClass::kListBox, WC_LISTBOX, &ListBoxProcedure},
+    ClassEntry{ControlClass::kTab, WC_TABCONTROL, &TabProcedure},
 };
 
 }  // namespace
@@ -30,6 +31,14 @@ void NotifyParent(HWND control, WORD code) {
   HWND parent = GetParent(control);
   if (parent == nullptr) return;
   SendMessageW(parent, WM_COMMAND, MakeCommand(GetDlgCtrlID(control), code), reinterpret_cast<LPARAM>(control));
+}
+
+LRESULT NotifyParent(HWND control, UINT code, NMHDR& header) {
+  HWND parent = GetParent(control);
+  if (parent == nullptr) return 0;
+  const int id = GetDlgCtrlID(control);
+  header = NMHDR{control, static_cast<UINT_PTR>(id), code};
+  return SendMessageW(parent, WM_NOTIFY, static_cast<WPARAM>(id), reinterpret_cast<LPARAM>(&header));
 }
 
 DWORD StyleOf(HWND control) {
@@ -100,7 +109,7 @@ std::optional<ControlClass> ControlClassOf(HWND window) {
 }
 
 std::optional<ControlState> StateOf(HWND control) {
-  for (auto* of : {&controls::ButtonStateOf, &controls::ComboBoxStateOf, &controls::ListBoxStateOf}) {
+  for (auto* of : {&controls::ButtonStateOf, &controls::ComboBoxStateOf, &controls::ListBoxStateOf, &controls::TabStateOf}) {
     if (auto state = of(control)) return state;
   }
   return std::nullopt;

@@ -50,6 +50,8 @@ class StateTable {
 
 // WM_COMMAND with `code` from the control to its parent.
 void NotifyParent(HWND control, WORD code);
+// WM_NOTIFY with `code` from the control to its parent: the parent's answer.
+LRESULT NotifyParent(HWND control, UINT code, NMHDR& header);
 // The control's style bits.
 DWORD StyleOf(HWND control);
 // The window's text.
@@ -67,6 +69,7 @@ bool EqualIgnoringCase(const std::u16string& a, const std::u16string& b);
 std::optional<ControlState> ButtonStateOf(HWND window);
 std::optional<ControlState> ComboBoxStateOf(HWND window);
 std::optional<ControlState> ListBoxStateOf(HWND window);
+std::optional<ControlState> TabStateOf(HWND window);
 // An edit field's password character; nullopt for a field that shows its text.
 std::optional<WCHAR> PasswordCharOf(HWND window);
 
@@ -76,5 +79,6 @@ LRESULT StaticProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 LRESULT EditProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT ComboBoxProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT ListBoxProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+LRESULT TabProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
 }  // namespace zk::windows::controls
