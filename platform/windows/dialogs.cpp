@@ -6,6 +6,7 @@
 #include "platform/windows/window_info.h"
 
 #include <algorithm>
+#include <atomic>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -18,7 +19,7 @@ constexpr const WCHAR* kDialogClass = u"#32770";
 struct DialogRecord {
   DLGPROC procedure = nullptr;
   DialogLayout layout;
-  bool ended = false;
+  std::atomic<bool> ended{false};  // EndDialog may come from the test's thread
   INT_PTR result = 0;
 };
 
@@ -289,7 +290,12 @@ std::vector<BoxButton> ButtonsOf(UINT type) {
 
 INT_PTR MessageBoxProcedure(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
   if (message != WM_COMMAND) return message == WM_INITDIALOG ? TRUE : FALSE;
-  const int id = CommandId(wParam);
+  int id = CommandId(wParam);
+  // Escape answers a box whose only button is OK with OK.
+  if (id == IDCANCEL && GetDlgItem(dialog, IDCANCEL) == nullptr && GetDlgItem(dialog, IDNO) == nullptr &&
+      GetDlgItem(dialog, IDRETRY) == nullptr && GetDlgItem(dialog, IDOK) != nullptr) {
+    id = IDOK;
+  }
   // Only the box's own buttons end it.
   HWND control = GetDlgItem(dialog, id);
   const auto info = control == nullptr ? std::nullopt : zk::windows::Describe(control);

@@ -84,7 +84,7 @@ std::vector<DialogView> OpenDialogs() {
 bool Press(HWND dialog, int id) {
   const auto target = Reachable(dialog, id, ControlClass::kButton);
   if (!target || (target->second.style & BS_TYPEMASK) == BS_GROUPBOX) return false;
-  SendMessageW(target->second.handle, BM_CLICK, 0, 0);
+  PostMessageW(target->second.handle, BM_CLICK, 0, 0);
   AwaitIdle(dialog);
   return true;
 }
@@ -92,11 +92,13 @@ bool Press(HWND dialog, int id) {
 bool Type(HWND dialog, int id, std::u16string_view text) {
   const auto target = Reachable(dialog, id, ControlClass::kEdit);
   if (!target || target->second.readOnly) return false;
-  const std::u16string copy(text);
-  const bool typed =
-      SendMessageW(target->second.handle, controls::kUserPaste, 0, reinterpret_cast<LPARAM>(copy.c_str())) != 0;
+  const LPARAM parcel = controls::Deposit(std::u16string(text));
+  if (!PostMessageW(target->second.handle, controls::kUserPaste, 0, parcel)) {
+    controls::Collect(parcel);
+    return false;
+  }
   AwaitIdle(dialog);
-  return typed;
+  return true;
 }
 
 bool Select(HWND dialog, int id, int index) {
@@ -104,7 +106,7 @@ bool Select(HWND dialog, int id, int index) {
   if (!target) target = Reachable(dialog, id, ControlClass::kListBox);
   if (!target) target = Reachable(dialog, id, ControlClass::kTab);
   if (!target || index < 0 || static_cast<std::size_t>(index) >= target->second.state.items.size()) return false;
-  SendMessageW(target->second.handle, controls::kUserSelect, static_cast<WPARAM>(index), 0);
+  PostMessageW(target->second.handle, controls::kUserSelect, static_cast<WPARAM>(index), 0);
   AwaitIdle(dialog);
   return true;
 }
@@ -112,7 +114,7 @@ bool Select(HWND dialog, int id, int index) {
 bool Drop(HWND dialog, int id, bool open) {
   const auto target = Reachable(dialog, id, ControlClass::kComboBox);
   if (!target) return false;
-  SendMessageW(target->second.handle, controls::kUserDrop, open ? 1 : 0, 0);
+  PostMessageW(target->second.handle, controls::kUserDrop, open ? 1 : 0, 0);
   AwaitIdle(dialog);
   return true;
 }
@@ -120,7 +122,7 @@ bool Drop(HWND dialog, int id, bool open) {
 bool Key(HWND dialog, WPARAM key, bool shift) {
   const auto view = ViewOf(dialog);
   if (!view || !view->visible || !view->enabled) return false;
-  SendMessageW(dialog, controls::kUserKey, key, shift ? 1 : 0);
+  PostMessageW(dialog, controls::kUserKey, key, shift ? 1 : 0);
   AwaitIdle(dialog);
   return true;
 }

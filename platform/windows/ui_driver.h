@@ -1,8 +1,9 @@
 // The test driver of the UI model: it acts as the user would. It finds the
 // open dialogs, reads what they show, presses buttons, types into fields and
 // picks items; every action reaches the dialog's procedure on the dialog's
-// own thread (a sent message), and only where the user could act: an
-// enabled, visible control of an enabled, visible dialog.
+// own thread (a posted message, as input is, so that an action may open a
+// modal dialog), and only where the user could act: an enabled, visible
+// control of an enabled, visible dialog.
 #pragma once
 
 #include "platform/windows/dialogs.h"

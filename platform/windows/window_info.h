@@ -23,8 +23,9 @@ struct WindowInfo {
 
 std::optional<WindowInfo> Describe(HWND window);
 // Waits until the thread of `window` has run every message posted to it and
-// waits for more, for at most `realLimit` (a bound for a broken test, not a
-// delay); whether it did. At once for the calling thread's own window.
+// waits for more (or has ended), for at most `realLimit` (a bound for a
+// broken test, not a delay); whether it did. At once for the calling
+// thread's own window, or for a window that is gone already.
 bool AwaitIdle(HWND window, std::chrono::milliseconds realLimit = std::chrono::seconds(20));
 // Every window of the process, oldest first.
 std::vector<HWND> AllWindows();

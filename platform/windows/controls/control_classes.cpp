@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <map>
 #include <mutex>
 
 namespace zk::windows::controls {
@@ -26,6 +27,36 @@ constexpr std::array kClasses{
 };
 
 }  // namespace
+
+namespace {
+
+struct Parcels {
+  std::mutex lock;
+  std::map<LPARAM, std::u16string> texts;
+  LPARAM next = 1;
+};
+
+Parcels& ParcelBox() {
+  static auto& box = *new Parcels;
+  return box;
+}
+
+}  // namespace
+
+LPARAM Deposit(std::u16string text) {
+  auto& box = ParcelBox();
+  std::lock_guard guard(box.lock);
+  const LPARAM token = box.next++;
+  box.texts.emplace(token, std::move(text));
+  return token;
+}
+
+std::u16string Collect(LPARAM token) {
+  auto& box = ParcelBox();
+  std::lock_guard guard(box.lock);
+  const auto node = box.texts.extract(token);
+  return node.empty() ? std::u16string() : std::move(node.mapped());
+}
 
 void NotifyParent(HWND control, WORD code) {
   HWND parent = GetParent(control);

@@ -21,7 +21,7 @@ inline constexpr UINT kUserSelect = 0x03E0;  // wParam: the item the user picks
 inline constexpr UINT kUserKey = 0x03E1;     // wParam: a virtual key pressed on the focused control
 inline constexpr UINT kUserCheckRow = 0x03E2;  // wParam: the row whose check box the user clicks
 inline constexpr UINT kUserDrop = 0x03E4;      // wParam: a combo box's list opens (1) or closes (0)
-inline constexpr UINT kUserPaste = 0x03E3;     // lParam: the text that replaces an edit field's
+inline constexpr UINT kUserPaste = 0x03E3;     // lParam: the token of the text that replaces an edit field's
 
 template <class State>
 class StateTable {
@@ -47,6 +47,12 @@ class StateTable {
   std::mutex lock_;
   std::map<HWND, State> states_;
 };
+
+// A text handed to a control with a posted message: Deposit keeps it and
+// gives the token to post, Collect takes it back (empty for an unknown
+// token), so the text outlives the poster's wait.
+LPARAM Deposit(std::u16string text);
+std::u16string Collect(LPARAM token);
 
 // WM_COMMAND with `code` from the control to its parent.
 void NotifyParent(HWND control, WORD code);

@@ -125,15 +125,17 @@ LRESULT EditProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
       SetWindowLongPtrW(window, GWL_STYLE, wParam != 0 ? (style | ES_READONLY) : (style & ~ES_READONLY));
       return TRUE;
     }
-    case kUserPaste:
+    case kUserPaste: {
       // The user replaces the whole text at once, as a paste over all of it.
+      const std::u16string text = Collect(lParam);
       if ((StyleOf(window) & ES_READONLY) != 0) return FALSE;
       Edits().With(window, [](EditState& s) {
         s.selStart = 0;
         s.selEnd = static_cast<std::size_t>(-1);
       });
-      Replace(window, TextArgument(lParam), true);
+      Replace(window, text, true);
       return TRUE;
+    }
     case kUserKey:
       if (wParam == VK_RETURN) Type(window, u'\r');
       return 0;
