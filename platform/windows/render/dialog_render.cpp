@@ -6,6 +6,8 @@
 #include "tools/zkplanes/png_writer.h"
 
 #include <algorithm>
+#include <memory>
+#include <tuple>
 
 namespace zk::windows {
 namespace {
@@ -148,6 +150,22 @@ void DrawContents(Canvas& canvas, HWND dialog, int originX, int originY) {
   }
 }
 
+// The last canvas of this thread, kept while pictures of one size and face
+// follow each other (a window repainted): its surface is not made again.
+Canvas& CanvasFor(int width, int height, const std::u16string& face, int pointSize) {
+  struct Kept {
+    std::tuple<int, int, std::u16string, int> key;
+    std::unique_ptr<Canvas> canvas;
+  };
+  thread_local Kept kept;
+  auto key = std::tuple(width, height, face, pointSize);
+  if (!kept.canvas || kept.key != key) {
+    kept.canvas = std::make_unique<Canvas>(width, height, face, pointSize);
+    kept.key = std::move(key);
+  }
+  return *kept.canvas;
+}
+
 }  // namespace
 
 std::optional<RenderedWindow> RenderDialog(HWND dialog) {
@@ -156,7 +174,8 @@ std::optional<RenderedWindow> RenderDialog(HWND dialog) {
   if (!layout || !view) return std::nullopt;
   const int width = X(layout->cx) + 2 * kBorder;
   const int height = Y(layout->cy) + 2 * kBorder + kTitle;
-  Canvas canvas(width, height, layout->fontFace.empty() ? u"Arial" : layout->fontFace, layout->pointSize);
+  Canvas& canvas =
+      CanvasFor(width, height, layout->fontFace.empty() ? u"Arial" : layout->fontFace, layout->pointSize);
   if (!canvas.Ready()) return std::nullopt;
   canvas.Fill(0, 0, width, height, kFace);
   canvas.Box(0, 0, width, height, kFrame);
