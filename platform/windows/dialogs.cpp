@@ -2,6 +2,7 @@
 
 #include "platform/win32/errors.h"
 #include "platform/windows/controls/control_table.h"
+#include "platform/windows/shell_notify.h"
 #include "platform/win32/last_error.h"
 #include "platform/windows/window_info.h"
 
@@ -347,6 +348,7 @@ int MessageBoxW(HWND owner, const WCHAR* text, const WCHAR* caption, UINT type) 
     box.items.push_back({ControlClass::kButton, buttons[i].id, buttons[i].text,
                          (i == 0 ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON) | WS_TABSTOP, x, 20 + textHeight, 50, 14});
   }
+  MessageBeep(type & 0xF0);
   return static_cast<int>(DialogBoxIndirectParamW(nullptr, &box, owner, &MessageBoxProcedure, 0));
 }
 

@@ -94,8 +94,9 @@ LRESULT SendDlgItemMessageW(HWND dialog, int id, UINT message, WPARAM wParam, LP
 BOOL CheckDlgButton(HWND dialog, int id, UINT check);
 UINT IsDlgButtonChecked(HWND dialog, int id);
 
-// A modal box with the text, the caption and the type's buttons; the id of
-// the button pressed.
+// A modal box with the text, the caption and the type's buttons and icon,
+// announced by the icon's beep (MessageBeep, recorded); the id of the button
+// pressed. Escape answers a box whose only button is OK with IDOK.
 int MessageBoxW(HWND owner, const WCHAR* text, const WCHAR* caption, UINT type);
 
 namespace zk::windows {

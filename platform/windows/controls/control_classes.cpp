@@ -95,12 +95,7 @@ LRESULT CopyItemText(const std::u16string& text, LPARAM buffer) {
 }
 
 bool StartsIgnoringCase(const std::u16string& item, const std::u16string& prefix) {
-  return item.size() >= prefix.size() &&
-         text::FoldCase(std::u16string_view(item).substr(0, prefix.size())) == text::FoldCase(prefix);
-}
-
-bool EqualIgnoringCase(const std::u16string& a, const std::u16string& b) {
-  return a.size() == b.size() && text::FoldCase(a) == text::FoldCase(b);
+  return item.size() >= prefix.size() && text::EqualsNoCase(std::u16string_view(item).substr(0, prefix.size()), prefix);
 }
 
 LRESULT StaticProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -134,7 +129,7 @@ std::optional<ControlClass> ControlClassOf(HWND window) {
   const auto info = Describe(window);
   if (!info) return std::nullopt;
   for (const auto& entry : controls::kClasses) {
-    if (text::FoldCase(info->className) == text::FoldCase(entry.name)) return entry.kind;
+    if (text::EqualsNoCase(info->className, entry.name)) return entry.kind;
   }
   return std::nullopt;
 }

@@ -68,7 +68,6 @@ std::u16string TextArgument(LPARAM lParam);
 LRESULT CopyItemText(const std::u16string& text, LPARAM buffer);
 // Whether `item` begins with `prefix`, ignoring case.
 bool StartsIgnoringCase(const std::u16string& item, const std::u16string& prefix);
-bool EqualIgnoringCase(const std::u16string& a, const std::u16string& b);
 
 // Each kind's state as the driver and the renderer see it; nullopt for a
 // window of another kind.

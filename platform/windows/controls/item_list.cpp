@@ -47,7 +47,7 @@ int ItemList::Find(int after, const std::u16string& text, bool exact) const {
   for (int step = 1; step <= count; ++step) {
     const int index = (start + step) % count;
     const auto& item = items[static_cast<std::size_t>(index)].text;
-    if (exact ? EqualIgnoringCase(item, text) : StartsIgnoringCase(item, text)) return index;
+    if (exact ? zk::text::EqualsNoCase(item, text) : StartsIgnoringCase(item, text)) return index;
   }
   return -1;
 }
