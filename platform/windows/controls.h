@@ -17,6 +17,7 @@ inline constexpr const WCHAR* WC_EDIT = u"Edit";
 inline constexpr const WCHAR* WC_COMBOBOX = u"ComboBox";
 inline constexpr const WCHAR* WC_LISTBOX = u"ListBox";
 inline constexpr const WCHAR* WC_TABCONTROL = u"SysTabControl32";
+inline constexpr const WCHAR* WC_LISTVIEW = u"SysListView32";
 
 // Button styles (the low nibble picks the kind).
 inline constexpr DWORD BS_PUSHBUTTON = 0x0;
@@ -143,6 +144,73 @@ inline constexpr UINT TCM_GETITEMW = 0x133C;
 inline constexpr UINT TCM_INSERTITEMW = 0x133E;
 inline constexpr UINT TCN_SELCHANGE = static_cast<UINT>(-551);
 inline constexpr UINT TCN_SELCHANGING = static_cast<UINT>(-552);
+
+// List views in report view: columns, rows of cells, each row with its
+// state (selected, focused, its check box's image) and data. Every change of
+// a row's state asks the parent (LVN_ITEMCHANGING, TRUE keeps the state) and
+// tells it (LVN_ITEMCHANGED), whoever made it: the user or LVM_SETITEMSTATE.
+struct LVCOLUMNW {
+  UINT mask;
+  int fmt;
+  int cx;
+  WCHAR* pszText;
+  int cchTextMax;
+  int iSubItem;
+};
+struct LVITEMW {
+  UINT mask;
+  int iItem;
+  int iSubItem;
+  UINT state;
+  UINT stateMask;
+  WCHAR* pszText;
+  int cchTextMax;
+  int iImage;
+  LPARAM lParam;
+};
+struct NMLISTVIEW {
+  NMHDR hdr;
+  int iItem;
+  int iSubItem;
+  UINT uNewState;
+  UINT uOldState;
+  UINT uChanged;
+  POINT ptAction;
+  LPARAM lParam;
+};
+inline constexpr DWORD LVS_REPORT = 0x1;
+inline constexpr DWORD LVS_SINGLESEL = 0x4;
+inline constexpr DWORD LVS_SHOWSELALWAYS = 0x8;
+inline constexpr DWORD LVS_EX_CHECKBOXES = 0x4;
+inline constexpr DWORD LVS_EX_FULLROWSELECT = 0x20;
+inline constexpr UINT LVCF_WIDTH = 0x2;
+inline constexpr UINT LVCF_TEXT = 0x4;
+inline constexpr UINT LVIF_TEXT = 0x1;
+inline constexpr UINT LVIF_STATE = 0x8;
+inline constexpr UINT LVIF_PARAM = 0x4;
+inline constexpr UINT LVIS_FOCUSED = 0x1;
+inline constexpr UINT LVIS_SELECTED = 0x2;
+inline constexpr UINT LVIS_STATEIMAGEMASK = 0xF000;
+inline constexpr UINT INDEXTOSTATEIMAGEMASK(UINT index) { return index << 12; }
+inline constexpr UINT LVNI_ALL = 0x0;
+inline constexpr UINT LVNI_FOCUSED = 0x1;
+inline constexpr UINT LVNI_SELECTED = 0x2;
+inline constexpr UINT LVM_GETITEMCOUNT = 0x1004;
+inline constexpr UINT LVM_DELETEITEM = 0x1008;
+inline constexpr UINT LVM_DELETEALLITEMS = 0x1009;
+inline constexpr UINT LVM_GETNEXTITEM = 0x100C;
+inline constexpr UINT LVM_SETITEMSTATE = 0x102B;
+inline constexpr UINT LVM_GETITEMSTATE = 0x102C;
+inline constexpr UINT LVM_SETEXTENDEDLISTVIEWSTYLE = 0x1036;
+inline constexpr UINT LVM_GETEXTENDEDLISTVIEWSTYLE = 0x1037;
+inline constexpr UINT LVM_GETITEMW = 0x104B;
+inline constexpr UINT LVM_SETITEMW = 0x104C;
+inline constexpr UINT LVM_INSERTITEMW = 0x104D;
+inline constexpr UINT LVM_INSERTCOLUMNW = 0x1061;
+inline constexpr UINT LVM_GETITEMTEXTW = 0x1073;
+inline constexpr UINT LVM_SETITEMTEXTW = 0x1074;
+inline constexpr UINT LVN_ITEMCHANGING = static_cast<UINT>(-100);
+inline constexpr UINT LVN_ITEMCHANGED = static_cast<UINT>(-101);
 
 // Virtual keys the dialogs and controls answer.
 inline constexpr WPARAM VK_BACK = 0x08;

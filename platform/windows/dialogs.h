@@ -42,7 +42,7 @@ inline constexpr UINT MB_ICONWARNING = 0x30;
 inline constexpr UINT MB_ICONINFORMATION = 0x40;
 
 // The control classes of a template.
-enum class ControlClass { kButton, kStatic, kEdit, kComboBox, kListBox, kTab };
+enum class ControlClass { kButton, kStatic, kEdit, kComboBox, kListBox, kTab, kListView };
 
 // Positions and sizes in dialog units.
 struct DialogItem {
@@ -110,6 +110,13 @@ struct ControlState {
   bool checked = false;
   bool indeterminate = false;  // a three-state check box's third state
   bool dropped = false;        // a combo box's list is open
+  // A list view's columns, and for each row its cells, selection and check.
+  std::vector<std::u16string> columns;
+  std::vector<std::vector<std::u16string>> cells;
+  std::vector<bool> rowSelected;
+  std::vector<bool> rowChecked;
+  bool checkBoxes = false;
+  bool fullRowSelect = false;
 };
 std::optional<ControlState> StateOf(HWND control);
 

@@ -105,8 +105,20 @@ bool Select(HWND dialog, int id, int index) {
   auto target = Reachable(dialog, id, ControlClass::kComboBox);
   if (!target) target = Reachable(dialog, id, ControlClass::kListBox);
   if (!target) target = Reachable(dialog, id, ControlClass::kTab);
+  if (!target) target = Reachable(dialog, id, ControlClass::kListView);
   if (!target || index < 0 || static_cast<std::size_t>(index) >= target->second.state.items.size()) return false;
   PostMessageW(target->second.handle, controls::kUserSelect, static_cast<WPARAM>(index), 0);
+  AwaitIdle(dialog);
+  return true;
+}
+
+bool CheckRow(HWND dialog, int id, int row) {
+  const auto target = Reachable(dialog, id, ControlClass::kListView);
+  if (!target || !target->second.state.checkBoxes || row < 0 ||
+      static_cast<std::size_t>(row) >= target->second.state.cells.size()) {
+    return false;
+  }
+  PostMessageW(target->second.handle, controls::kUserCheckRow, static_cast<WPARAM>(row), 0);
   AwaitIdle(dialog);
   return true;
 }

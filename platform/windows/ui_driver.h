@@ -57,9 +57,11 @@ bool Press(HWND dialog, int id);
 // Replaces an edit field's text as one paste: cut to the field's limit, one
 // EN_CHANGE. Refused on a read-only field.
 bool Type(HWND dialog, int id, std::u16string_view text);
-// Picks item `index` of a combo or list box or a tab with the keyboard; the dialog
+// Picks item `index` of a combo or list box, a tab or a list view's row; the dialog
 // hears of it when the selection changes (a list box with LBS_NOTIFY).
 bool Select(HWND dialog, int id, int index);
+// Clicks the check box of a list view's row.
+bool CheckRow(HWND dialog, int id, int row);
 // Opens or closes a combo box's list (CBN_DROPDOWN, CBN_CLOSEUP).
 bool Drop(HWND dialog, int id, bool open);
 // A key pressed in the dialog: Tab (Shift+Tab) moves the focus in tab order,

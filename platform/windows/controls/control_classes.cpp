@@ -24,6 +24,7 @@ constexpr std::array kClasses{
     ClassEntry{ControlClass::kComboBox, WC_COMBOBOX, &ComboBoxProcedure},
     ClassEntry{ControlClass::kListBox, WC_LISTBOX, &ListBoxProcedure},
     ClassEntry{ControlClass::kTab, WC_TABCONTROL, &TabProcedure},
+    ClassEntry{ControlClass::kListView, WC_LISTVIEW, &ListViewProcedure},
 };
 
 }  // namespace
@@ -135,7 +136,8 @@ std::optional<ControlClass> ControlClassOf(HWND window) {
 }
 
 std::optional<ControlState> StateOf(HWND control) {
-  for (auto* of : {&controls::ButtonStateOf, &controls::ComboBoxStateOf, &controls::ListBoxStateOf, &controls::TabStateOf}) {
+  for (auto* of : {&controls::ButtonStateOf, &controls::ComboBoxStateOf, &controls::ListBoxStateOf, &controls::TabStateOf,
+                   &controls::ListViewStateOf}) {
     if (auto state = of(control)) return state;
   }
   return std::nullopt;

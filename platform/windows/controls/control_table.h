@@ -75,6 +75,7 @@ std::optional<ControlState> ButtonStateOf(HWND window);
 std::optional<ControlState> ComboBoxStateOf(HWND window);
 std::optional<ControlState> ListBoxStateOf(HWND window);
 std::optional<ControlState> TabStateOf(HWND window);
+std::optional<ControlState> ListViewStateOf(HWND window);
 // An edit field's password character; nullopt for a field that shows its text.
 std::optional<WCHAR> PasswordCharOf(HWND window);
 
@@ -85,5 +86,6 @@ LRESULT EditProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT ComboBoxProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT ListBoxProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT TabProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+LRESULT ListViewProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
 }  // namespace zk::windows::controls

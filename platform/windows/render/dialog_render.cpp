@@ -116,6 +116,42 @@ void DrawControl(Canvas& canvas, const driver::ControlView& control, const Dialo
     case ControlClass::kListBox:
       DrawList(canvas, control.state, left, top, right, bottom, ink);
       break;
+    case ControlClass::kListView: {
+      canvas.Fill(left, top, right, bottom, kWhite);
+      canvas.Box(left, top, right, bottom, kFrame);
+      const auto& st = control.state;
+      const int row = kBaseY + 4;
+      const int columns = std::max<int>(1, static_cast<int>(st.columns.size()));
+      const int columnWidth = (right - left - 2) / columns;
+      canvas.Fill(left + 1, top + 1, right - 1, top + row, Rgb(240, 240, 240));
+      for (int c = 0; c < static_cast<int>(st.columns.size()); ++c) {
+        const int x = left + 1 + c * columnWidth;
+        canvas.Text(st.columns[static_cast<std::size_t>(c)], x + 4, top + 3, x + columnWidth - 2, top + row, ink);
+        canvas.Fill(x + columnWidth - 1, top + 1, x + columnWidth, top + row, kFrame);
+      }
+      int y = top + row + 1;
+      for (std::size_t r = 0; r < st.cells.size() && y + row <= bottom; ++r, y += row) {
+        const bool selected = st.rowSelected[r];
+        int x = left + 1;
+        if (selected) {
+          canvas.Fill(x, y, st.fullRowSelect ? right - 1 : x + columnWidth, y + row, Rgb(0, 120, 215));
+        }
+        if (st.checkBoxes) {
+          const int box = kBaseY - 4;
+          canvas.Fill(x + 2, y + 3, x + 2 + box, y + 3 + box, kWhite);
+          canvas.Box(x + 2, y + 3, x + 2 + box, y + 3 + box, kFrame);
+          if (st.rowChecked[r]) CheckMark(canvas, x + 2, y + 3, box, kText);
+          x += box + 4;
+        }
+        for (std::size_t c = 0; c < st.cells[r].size() && c < static_cast<std::size_t>(columns); ++c) {
+          const int cellLeft = c == 0 ? x : left + 1 + static_cast<int>(c) * columnWidth;
+          const bool white = selected && (c == 0 || st.fullRowSelect);
+          canvas.Text(st.cells[r][c], cellLeft + 4, y + 2, left + 1 + static_cast<int>(c + 1) * columnWidth - 2,
+                      y + row, white ? kWhite : ink);
+        }
+      }
+      break;
+    }
     case ControlClass::kTab: {
       const int height = kBaseY + 6;
       canvas.Box(left, top + height - 1, right, bottom, kFrame);
