@@ -203,16 +203,7 @@ INT_PTR DialogBoxIndirectParamW(HINSTANCE, const DialogTemplate* dialogTemplate,
   const bool disableOwner = owner != nullptr && IsWindowEnabled(owner);
   if (disableOwner) EnableWindow(owner, FALSE);
   if (Initialise(dialog, param, true)) {
-    while (!record->ended && IsWindow(dialog)) {
-      MSG message{};
-      if (!GetMessageW(&message, nullptr, 0, 0)) {
-        // The quit belongs to the loop outside this one.
-        PostQuitMessage(static_cast<int>(message.wParam));
-        break;
-      }
-      TranslateMessage(&message);
-      DispatchMessageW(&message);
-    }
+    zk::windows::RunModalLoop(dialog, [&] { return record->ended.load(); });
   }
   if (disableOwner) EnableWindow(owner, TRUE);
   if (IsWindow(dialog)) DestroyWindow(dialog);

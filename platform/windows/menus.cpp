@@ -116,14 +116,7 @@ std::optional<UINT_PTR> Track(HMENU menu, UINT flags, int x, int y, HWND owner, 
     std::lock_guard guard(m.lock);
     m.tracked[window] = {menu, tracking};
   }
-  while (!tracking->done && IsWindow(window)) {
-    MSG message{};
-    if (!GetMessageW(&message, nullptr, 0, 0)) {
-      PostQuitMessage(static_cast<int>(message.wParam));
-      break;
-    }
-    DispatchMessageW(&message);
-  }
+  zk::windows::RunModalLoop(window, [&] { return tracking->done; });
   {
     std::lock_guard guard(m.lock);
     m.tracked.erase(window);

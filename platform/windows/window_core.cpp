@@ -677,6 +677,18 @@ bool AwaitIdle(HWND handle, std::chrono::milliseconds realLimit) {
   });
 }
 
+void RunModalLoop(HWND window, const std::function<bool()>& done) {
+  while (!done() && IsWindow(window)) {
+    MSG message{};
+    if (!GetMessageW(&message, nullptr, 0, 0)) {
+      PostQuitMessage(static_cast<int>(message.wParam));
+      return;
+    }
+    TranslateMessage(&message);
+    DispatchMessageW(&message);
+  }
+}
+
 std::vector<HWND> AllWindows() {
   std::lock_guard guard(tableLock);
   std::vector<HWND> all;

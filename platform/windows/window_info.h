@@ -5,6 +5,7 @@
 #include "platform/windows/window_types.h"
 
 #include <chrono>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -27,6 +28,10 @@ std::optional<WindowInfo> Describe(HWND window);
 // broken test, not a delay); whether it did. At once for the calling
 // thread's own window, or for a window that is gone already.
 bool AwaitIdle(HWND window, std::chrono::milliseconds realLimit = std::chrono::seconds(20));
+// A modal loop: runs the calling thread's messages until `done` says so or
+// `window` is gone. A WM_QUIT ends it and is posted again for the loop
+// outside.
+void RunModalLoop(HWND window, const std::function<bool()>& done);
 // Every window of the process, oldest first.
 std::vector<HWND> AllWindows();
 // The child windows (WS_CHILD) of `parent`, oldest first.

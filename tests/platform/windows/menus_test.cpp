@@ -3,6 +3,7 @@
 #include "platform/windows/menus.h"
 #include "platform/windows/controls.h"
 #include "platform/windows/window_info.h"
+#include "tests/platform/windows/pumping_window.h"
 #include "tests/support/temp_sysroot.h"
 
 #include <gtest/gtest.h>
@@ -77,17 +78,8 @@ LRESULT OwnerProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) 
 class PopupMenuTest : public zk::test::TempSysrootTest {};
 
 TEST_F(PopupMenuTest, TheUserChoosesOrDismissesATrackedMenu) {
-  WNDCLASSW c{};
-  c.lpfnWndProc = &OwnerProcedure;
-  c.lpszClassName = u"ZkMenuOwner";
-  RegisterClassW(&c);
-  std::promise<HWND> created;
-  std::thread owner([&] {
-    created.set_value(CreateWindowExW(0, u"ZkMenuOwner", u"", 0, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr));
-    MSG message{};
-    while (GetMessageW(&message, nullptr, 0, 0)) DispatchMessageW(&message);
-  });
-  const HWND window = created.get_future().get();
+  zk::test::PumpingWindow owner(u"ZkMenuOwner", &OwnerProcedure);
+  const HWND window = owner.Window();
   auto awaitMenu = [] {
     const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     std::vector<zk::windows::MenuView> open;
@@ -134,8 +126,6 @@ TEST_F(PopupMenuTest, TheUserChoosesOrDismissesATrackedMenu) {
     EXPECT_EQ(command.load(), k.command);
     EXPECT_TRUE(zk::windows::OpenMenus().empty());
   }
-  PostMessageW(window, WM_CLOSE, 0, 0);
-  owner.join();
 }
 
 }  // namespace

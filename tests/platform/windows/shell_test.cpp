@@ -6,6 +6,7 @@
 #include "platform/windows/ui_driver.h"
 #include "platform/windows/window_info.h"
 #include "tests/platform/windows/await_dialogs.h"
+#include "tests/platform/windows/pumping_window.h"
 #include "tests/support/temp_sysroot.h"
 
 #include <gtest/gtest.h>
@@ -46,17 +47,8 @@ NOTIFYICONDATAW Icon(HWND window, UINT flags, const char16_t* tip) {
 class ShellTest : public zk::test::TempSysrootTest {};
 
 TEST_F(ShellTest, ANotifyIconIsAddedChangedClickedAndRemoved) {
-  WNDCLASSW c{};
-  c.lpfnWndProc = &TrayOwner;
-  c.lpszClassName = u"ZkTrayOwner";
-  RegisterClassW(&c);
-  std::promise<HWND> created;
-  std::thread owner([&] {
-    created.set_value(CreateWindowExW(0, u"ZkTrayOwner", u"", 0, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr));
-    MSG message{};
-    while (GetMessageW(&message, nullptr, 0, 0)) DispatchMessageW(&message);
-  });
-  const HWND window = created.get_future().get();
+  zk::test::PumpingWindow owner(u"ZkTrayOwner", &TrayOwner);
+  const HWND window = owner.Window();
   {
     std::lock_guard guard(heardLock);
     heard.clear();
@@ -88,8 +80,6 @@ TEST_F(ShellTest, ANotifyIconIsAddedChangedClickedAndRemoved) {
   EXPECT_FALSE(Shell_NotifyIconW(NIM_MODIFY, &tip));
   EXPECT_FALSE(driver::ClickNotifyIcon(window, 1, WM_LBUTTONDBLCLK));
   EXPECT_TRUE(zk::windows::NotifyIcons().empty());
-  PostMessageW(window, WM_CLOSE, 0, 0);
-  owner.join();
 }
 
 TEST_F(ShellTest, OpenStartsTheProgramWithItsArgumentsAsTheyAre) {

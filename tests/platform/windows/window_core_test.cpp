@@ -2,6 +2,7 @@
 #include "platform/win32/errors.h"
 #include "platform/win32/last_error.h"
 #include "platform/windows/messages.h"
+#include "tests/platform/windows/pumping_window.h"
 #include "tests/support/temp_sysroot.h"
 
 #include <gtest/gtest.h>
@@ -198,19 +199,10 @@ LRESULT TimerWindow(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
 TEST_F(WindowCoreTest, TimersFireOnTheClockWhileTheThreadWaitsForMessages) {
   zk::FakeClock clock;
   zk::ScopedClock useClock(clock);
-  WNDCLASSW c{};
-  c.lpfnWndProc = &TimerWindow;
-  c.lpszClassName = u"ZkTimerWindow";
-  RegisterClassW(&c);
   timerTicks = 0;
   procedureTicks = 0;
-  std::promise<HWND> created;
-  std::thread owner([&] {
-    created.set_value(CreateWindowExW(0, u"ZkTimerWindow", u"", 0, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr));
-    MSG message{};
-    while (GetMessageW(&message, nullptr, 0, 0)) DispatchMessageW(&message);
-  });
-  const HWND window = created.get_future().get();
+  zk::test::PumpingWindow owner(u"ZkTimerWindow", &TimerWindow);
+  const HWND window = owner.Window();
   EXPECT_EQ(SendMessageW(window, kStartTimer, 7, 500), 7);
   ASSERT_TRUE(clock.AwaitBlockedWaits(1));
   struct Step {
@@ -241,8 +233,6 @@ TEST_F(WindowCoreTest, TimersFireOnTheClockWhileTheThreadWaitsForMessages) {
   ASSERT_TRUE(clock.AwaitBlockedWaits(1));
   EXPECT_EQ(procedureTicks.load(), 1);
   EXPECT_EQ(timerTicks.load(), 3);
-  PostMessageW(window, WM_CLOSE, 0, 0);
-  owner.join();
 }
 
 }  // namespace
