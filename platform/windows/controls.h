@@ -18,6 +18,8 @@ inline constexpr const WCHAR* WC_COMBOBOX = u"ComboBox";
 inline constexpr const WCHAR* WC_LISTBOX = u"ListBox";
 inline constexpr const WCHAR* WC_TABCONTROL = u"SysTabControl32";
 inline constexpr const WCHAR* WC_LISTVIEW = u"SysListView32";
+inline constexpr const WCHAR* WC_TRACKBAR = u"msctls_trackbar32";
+inline constexpr const WCHAR* WC_PROGRESS = u"msctls_progress32";
 
 // Button styles (the low nibble picks the kind).
 inline constexpr DWORD BS_PUSHBUTTON = 0x0;
@@ -211,6 +213,37 @@ inline constexpr UINT LVM_GETITEMTEXTW = 0x1073;
 inline constexpr UINT LVM_SETITEMTEXTW = 0x1074;
 inline constexpr UINT LVN_ITEMCHANGING = static_cast<UINT>(-100);
 inline constexpr UINT LVN_ITEMCHANGED = static_cast<UINT>(-101);
+
+// Trackbars: a position in a range. The user's moves tell the parent with
+// WM_HSCROLL (WM_VSCROLL with TBS_VERT): the request in the low word, the
+// position in the high word for the thumb's, the trackbar in lParam, and
+// TB_ENDTRACK at the end. TBM_SETPOS tells nothing.
+inline constexpr DWORD TBS_VERT = 0x2;
+inline constexpr UINT TBM_GETPOS = WM_USER;
+inline constexpr UINT TBM_GETRANGEMIN = WM_USER + 1;
+inline constexpr UINT TBM_GETRANGEMAX = WM_USER + 2;
+inline constexpr UINT TBM_SETPOS = WM_USER + 5;
+inline constexpr UINT TBM_SETRANGE = WM_USER + 6;
+inline constexpr UINT TBM_SETPAGESIZE = WM_USER + 21;
+inline constexpr UINT TBM_SETLINESIZE = WM_USER + 23;
+inline constexpr WORD TB_LINEUP = 0;
+inline constexpr WORD TB_LINEDOWN = 1;
+inline constexpr WORD TB_PAGEUP = 2;
+inline constexpr WORD TB_PAGEDOWN = 3;
+inline constexpr WORD TB_THUMBPOSITION = 4;
+inline constexpr WORD TB_THUMBTRACK = 5;
+inline constexpr WORD TB_ENDTRACK = 8;
+// Progress bars: a position in a range, shown; they notify nothing.
+inline constexpr UINT PBM_SETRANGE = WM_USER + 1;
+inline constexpr UINT PBM_SETPOS = WM_USER + 2;
+inline constexpr UINT PBM_DELTAPOS = WM_USER + 3;
+inline constexpr UINT PBM_SETSTEP = WM_USER + 4;
+inline constexpr UINT PBM_STEPIT = WM_USER + 5;
+inline constexpr UINT PBM_SETRANGE32 = WM_USER + 6;
+inline constexpr UINT PBM_GETPOS = WM_USER + 8;
+inline constexpr LPARAM MakeRange(int low, int high) {
+  return static_cast<LPARAM>((static_cast<DWORD>(high & 0xFFFF) << 16) | static_cast<DWORD>(low & 0xFFFF));
+}
 
 // Virtual keys the dialogs and controls answer.
 inline constexpr WPARAM VK_BACK = 0x08;

@@ -42,7 +42,7 @@ inline constexpr UINT MB_ICONWARNING = 0x30;
 inline constexpr UINT MB_ICONINFORMATION = 0x40;
 
 // The control classes of a template.
-enum class ControlClass { kButton, kStatic, kEdit, kComboBox, kListBox, kTab, kListView };
+enum class ControlClass { kButton, kStatic, kEdit, kComboBox, kListBox, kTab, kListView, kTrackbar, kProgress };
 
 // Positions and sizes in dialog units.
 struct DialogItem {
@@ -117,6 +117,10 @@ struct ControlState {
   std::vector<bool> rowChecked;
   bool checkBoxes = false;
   bool fullRowSelect = false;
+  // A trackbar's or progress bar's position and range.
+  int position = 0;
+  int rangeMin = 0;
+  int rangeMax = 100;
 };
 std::optional<ControlState> StateOf(HWND control);
 

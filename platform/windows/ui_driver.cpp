@@ -112,6 +112,14 @@ bool Select(HWND dialog, int id, int index) {
   return true;
 }
 
+bool Slide(HWND dialog, int id, int position) {
+  const auto target = Reachable(dialog, id, ControlClass::kTrackbar);
+  if (!target) return false;
+  PostMessageW(target->second.handle, controls::kUserSelect, static_cast<WPARAM>(position), 0);
+  AwaitIdle(dialog);
+  return true;
+}
+
 bool CheckRow(HWND dialog, int id, int row) {
   const auto target = Reachable(dialog, id, ControlClass::kListView);
   if (!target || !target->second.state.checkBoxes || row < 0 ||

@@ -60,6 +60,8 @@ bool Type(HWND dialog, int id, std::u16string_view text);
 // Picks item `index` of a combo or list box, a tab or a list view's row; the dialog
 // hears of it when the selection changes (a list box with LBS_NOTIFY).
 bool Select(HWND dialog, int id, int index);
+// Drags a trackbar's thumb to `position` (kept in its range).
+bool Slide(HWND dialog, int id, int position);
 // Clicks the check box of a list view's row.
 bool CheckRow(HWND dialog, int id, int row);
 // Opens or closes a combo box's list (CBN_DROPDOWN, CBN_CLOSEUP).

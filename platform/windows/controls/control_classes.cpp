@@ -25,6 +25,8 @@ constexpr std::array kClasses{
     ClassEntry{ControlClass::kListBox, WC_LISTBOX, &ListBoxProcedure},
     ClassEntry{ControlClass::kTab, WC_TABCONTROL, &TabProcedure},
     ClassEntry{ControlClass::kListView, WC_LISTVIEW, &ListViewProcedure},
+    ClassEntry{ControlClass::kTrackbar, WC_TRACKBAR, &TrackbarProcedure},
+    ClassEntry{ControlClass::kProgress, WC_PROGRESS, &ProgressProcedure},
 };
 
 }  // namespace
@@ -137,7 +139,7 @@ std::optional<ControlClass> ControlClassOf(HWND window) {
 
 std::optional<ControlState> StateOf(HWND control) {
   for (auto* of : {&controls::ButtonStateOf, &controls::ComboBoxStateOf, &controls::ListBoxStateOf, &controls::TabStateOf,
-                   &controls::ListViewStateOf}) {
+                   &controls::ListViewStateOf, &controls::RangeStateOf}) {
     if (auto state = of(control)) return state;
   }
   return std::nullopt;

@@ -76,6 +76,7 @@ std::optional<ControlState> ComboBoxStateOf(HWND window);
 std::optional<ControlState> ListBoxStateOf(HWND window);
 std::optional<ControlState> TabStateOf(HWND window);
 std::optional<ControlState> ListViewStateOf(HWND window);
+std::optional<ControlState> RangeStateOf(HWND window);  // trackbars and progress bars
 // An edit field's password character; nullopt for a field that shows its text.
 std::optional<WCHAR> PasswordCharOf(HWND window);
 
@@ -87,5 +88,7 @@ LRESULT ComboBoxProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lPara
 LRESULT ListBoxProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT TabProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT ListViewProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+LRESULT TrackbarProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+LRESULT ProgressProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
 }  // namespace zk::windows::controls

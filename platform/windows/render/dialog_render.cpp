@@ -152,6 +152,25 @@ void DrawControl(Canvas& canvas, const driver::ControlView& control, const Dialo
       }
       break;
     }
+    case ControlClass::kTrackbar: {
+      const auto& st = control.state;
+      const int span = std::max(1, st.rangeMax - st.rangeMin);
+      const int middle = (top + bottom) / 2;
+      canvas.Fill(left + 4, middle - 2, right - 4, middle + 2, Rgb(200, 200, 200));
+      canvas.Box(left + 4, middle - 2, right - 4, middle + 2, kFrame);
+      const int x = left + 4 + (right - left - 8) * (st.position - st.rangeMin) / span;
+      canvas.Fill(x - 4, top + 2, x + 4, bottom - 2, control.enabled ? Rgb(0, 120, 215) : kGreyText);
+      break;
+    }
+    case ControlClass::kProgress: {
+      const auto& st = control.state;
+      const int span = std::max(1, st.rangeMax - st.rangeMin);
+      canvas.Fill(left, top, right, bottom, Rgb(230, 230, 230));
+      canvas.Box(left, top, right, bottom, kFrame);
+      const int filled = (right - left - 2) * (st.position - st.rangeMin) / span;
+      canvas.Fill(left + 1, top + 1, left + 1 + filled, bottom - 1, Rgb(6, 176, 37));
+      break;
+    }
     case ControlClass::kTab: {
       const int height = kBaseY + 6;
       canvas.Box(left, top + height - 1, right, bottom, kFrame);
