@@ -38,7 +38,8 @@ class UiUser {
   UiUser(const UiUser&) = delete;
   UiUser& operator=(const UiUser&) = delete;
 
-  // The next new dialog is expected to carry this caption.
+  // The next new dialog (or one that comes round again after another one
+  // above it has gone) is expected to carry this caption.
   UiUser& Expect(std::u16string caption, Answer answer) {
     expected_.push_back({std::move(caption), std::move(answer)});
     return *this;
@@ -55,15 +56,15 @@ class UiUser {
         return false;
       }
       const auto open = windows::driver::OpenDialogs();
-      // The newest dialog the user can reach.
-      const auto next = std::find_if(open.rbegin(), open.rend(), [&](const auto& d) {
-        return d.enabled && known_.count(d.handle) == 0 && answered_.count(d.handle) == 0;
-      });
-      if (next == open.rend()) {
+      // The newest dialog the user can reach, unless it is the one just
+      // answered: a dialog comes round again once another has come and gone.
+      const auto next = std::find_if(open.rbegin(), open.rend(),
+                                     [&](const auto& d) { return d.enabled && known_.count(d.handle) == 0; });
+      if (next == open.rend() || next->handle == lastAnswered_) {
         std::this_thread::yield();
         continue;
       }
-      answered_.insert(next->handle);
+      lastAnswered_ = next->handle;
       if (next->caption != expected_.front().caption) {
         ADD_FAILURE() << "an unexpected dialog: \"" << text::Narrow(next->caption) << "\" saying \""
                       << text::Narrow(next->Text(kMessageBoxTextId)) << "\"";
@@ -91,7 +92,7 @@ class UiUser {
   }
 
   std::set<HWND> known_;
-  std::set<HWND> answered_;
+  HWND lastAnswered_ = nullptr;
   std::deque<Expected> expected_;
 };
 
