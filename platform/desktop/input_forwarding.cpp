@@ -158,18 +158,14 @@ void NextField(MirrorWindow& mirror) {
 void Key(MirrorWindow& mirror, const SDL_KeyboardEvent& key, InputWorkers& workers) {
   HWND dialog = mirror.Dialog();
   switch (key.keysym.sym) {
+    // The dialog's own keys: it picks the button they press, as a dialog
+    // of the model does for any user.
     case SDLK_ESCAPE:
-      workers.Run(dialog, [dialog] { driver::PressEscape(dialog); });
+      workers.Run(dialog, [dialog] { driver::Key(dialog, VK_ESCAPE); });
       break;
     case SDLK_RETURN:
     case SDLK_KP_ENTER:
-      workers.Run(dialog, [dialog] {
-        const auto view = driver::ViewOf(dialog);
-        if (!view) return;
-        const auto it = std::find_if(view->controls.begin(), view->controls.end(),
-                                     [](const driver::ControlView& c) { return c.isDefault; });
-        if (it != view->controls.end()) driver::Press(dialog, it->id);
-      });
+      workers.Run(dialog, [dialog] { driver::Key(dialog, VK_RETURN); });
       break;
     case SDLK_BACKSPACE:
       if (mirror.focus != 0) workers.Run(dialog, [dialog, id = mirror.focus] { Edit(dialog, id, {}); });

@@ -37,6 +37,9 @@ int ListRowAt(const DialogItem& item, int y);
 
 // nullopt for a window that is no dialog of the model, or when drawing fails.
 std::optional<RenderedWindow> RenderDialog(HWND dialog);
+// Whether the text of static control `id` shows in full: every line it
+// wraps into lies inside the control. nullopt for no such text control.
+std::optional<bool> TextShowsInFull(HWND dialog, int id);
 // The same, written as a PNG file; nullopt on success, else what went wrong.
 std::optional<std::string> RenderDialogToPng(HWND dialog, const std::filesystem::path& path);
 

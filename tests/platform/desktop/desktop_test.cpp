@@ -4,7 +4,7 @@
 #include "platform/desktop/desktop_host.h"
 #include "platform/text/utf.h"
 #include "platform/windows/dialogs.h"
-#include "platform/windows/notify_icon.h"
+#include "platform/windows/shell_notify.h"
 #include "platform/windows/render/dialog_render.h"
 #include "platform/windows/ui_driver.h"
 #include "tests/platform/desktop/x_server.h"
