@@ -34,13 +34,6 @@ constexpr Colour kWhite = Rgb(255, 255, 255);
 int X(int du) { return du * kBaseX / 4; }
 int Y(int du) { return du * kBaseY / 8; }
 
-// Where a control of `item` shows, in a dialog whose client area starts at
-// (originX, originY) of the picture.
-PixelRect ItemRectAt(const DialogItem& item, int originX, int originY) {
-  const int left = originX + X(item.x), top = originY + Y(item.y);
-  return {left, top, left + X(item.cx), top + Y(item.cy)};
-}
-
 void CheckMark(Canvas& canvas, int left, int top, int size, Colour ink) {
   canvas.Fill(left + 3, top + 3, left + size - 3, top + size - 3, ink);
 }
@@ -90,10 +83,9 @@ void DrawList(Canvas& canvas, const ControlState& state, int left, int top, int 
   }
 }
 
-void DrawControl(Canvas& canvas, const driver::ControlView& control, const DialogItem& item, int originX,
-                 int originY) {
+void DrawControl(Canvas& canvas, const driver::ControlView& control, const DialogItem& item, ClientOrigin origin) {
   if (!control.visible) return;
-  const auto [left, top, right, bottom] = ItemRectAt(item, originX, originY);
+  const auto [left, top, right, bottom] = ItemRect(item, origin);
   const Colour ink = control.enabled ? kText : kGreyText;
   switch (control.controlClass) {
     case ControlClass::kStatic:
@@ -200,19 +192,30 @@ void DrawControl(Canvas& canvas, const driver::ControlView& control, const Dialo
   }
 }
 
-// The controls of a dialog, then the visible dialogs inside it.
-void DrawContents(Canvas& canvas, HWND dialog, int originX, int originY) {
-  const auto layout = LayoutOf(dialog);
+// The visible dialogs inside `dialog`, each followed by those inside it.
+void AddPages(std::vector<std::pair<HWND, ClientOrigin>>& parts, HWND dialog, ClientOrigin origin) {
   const auto view = driver::ViewOf(dialog);
-  if (!layout || !view) return;
-  for (const auto& control : view->controls) {
-    const auto item = std::find_if(layout->items.begin(), layout->items.end(),
-                                   [&](const DialogItem& i) { return i.id == control.id; });
-    if (item != layout->items.end()) DrawControl(canvas, control, *item, originX, originY);
-  }
+  if (!view) return;
   for (HWND page : view->pages) {
     const auto inner = LayoutOf(page);
-    if (inner && IsWindowVisible(page)) DrawContents(canvas, page, originX + X(inner->x), originY + Y(inner->y));
+    if (!inner || !IsWindowVisible(page)) continue;
+    const ClientOrigin at{origin.x + X(inner->x), origin.y + Y(inner->y)};
+    parts.emplace_back(page, at);
+    AddPages(parts, page, at);
+  }
+}
+
+// The controls of a dialog, then the visible dialogs inside it.
+void DrawContents(Canvas& canvas, HWND dialog) {
+  for (const auto& [part, origin] : ShownParts(dialog)) {
+    const auto layout = LayoutOf(part);
+    const auto view = driver::ViewOf(part);
+    if (!layout || !view) continue;
+    for (const auto& control : view->controls) {
+      const auto item = std::find_if(layout->items.begin(), layout->items.end(),
+                                     [&](const DialogItem& i) { return i.id == control.id; });
+      if (item != layout->items.end()) DrawControl(canvas, control, *item, origin);
+    }
   }
 }
 
@@ -234,16 +237,27 @@ Canvas& CanvasFor(int width, int height, const std::u16string& face, int pointSi
 
 }  // namespace
 
-PixelRect ItemRect(const DialogItem& item) { return ItemRectAt(item, kOriginX, kOriginY); }
+ClientOrigin TopOrigin() { return {kOriginX, kOriginY}; }
 
-PixelRect HitRect(const DialogItem& item) {
-  PixelRect rect = ItemRect(item);
+std::vector<std::pair<HWND, ClientOrigin>> ShownParts(HWND dialog) {
+  std::vector<std::pair<HWND, ClientOrigin>> parts{{dialog, TopOrigin()}};
+  AddPages(parts, dialog, TopOrigin());
+  return parts;
+}
+
+PixelRect ItemRect(const DialogItem& item, ClientOrigin origin) {
+  const int left = origin.x + X(item.x), top = origin.y + Y(item.y);
+  return {left, top, left + X(item.cx), top + Y(item.cy)};
+}
+
+PixelRect HitRect(const DialogItem& item, ClientOrigin origin) {
+  PixelRect rect = ItemRect(item, origin);
   if (item.controlClass == ControlClass::kComboBox) rect.bottom = std::min(rect.bottom, rect.top + kComboHeight);
   return rect;
 }
 
-int ListRowAt(const DialogItem& item, int y) {
-  const int offset = y - (ItemRect(item).top + kListTop);
+int ListRowAt(const DialogItem& item, int y, ClientOrigin origin) {
+  const int offset = y - (ItemRect(item, origin).top + kListTop);
   return offset < 0 ? -1 : offset / kListRow;
 }
 
@@ -261,7 +275,7 @@ std::optional<RenderedWindow> RenderDialog(HWND dialog) {
   canvas.Fill(kBorder, kBorder, width - kBorder, kBorder + kTitle, kTitleBar);
   canvas.Text(view->caption, kBorder + 6, kBorder + (kTitle - kBaseY) / 2, width - kBorder, kBorder + kTitle, kWhite,
               false, true);
-  DrawContents(canvas, dialog, kOriginX, kOriginY);
+  DrawContents(canvas, dialog);
   return RenderedWindow{static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height), canvas.Pixels()};
 }
 

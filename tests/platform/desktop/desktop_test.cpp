@@ -1,9 +1,11 @@
 // The desktop host on an X server of the test's own: text typed through the
-// display reaches an edit field of the model, and a notification icon docks
-// in a tray host and takes a double click.
+// display reaches an edit field of the model (of a dialog, or of a sheet's
+// page), and a notification icon docks in a tray host and takes a double
+// click.
 #include "platform/desktop/desktop_host.h"
 #include "platform/text/utf.h"
 #include "platform/windows/dialogs.h"
+#include "platform/windows/property_sheet.h"
 #include "platform/windows/shell_notify.h"
 #include "platform/windows/render/dialog_render.h"
 #include "platform/windows/ui_driver.h"
@@ -244,6 +246,60 @@ TEST_F(DesktopTest, AModalBoxOpenedByAClickShowsAndTakesClicks) {
   const auto button = zk::windows::ItemRect(*cancel);
   ASSERT_TRUE(server_->Click(*box, (button.left + button.right) / 2, (button.top + button.bottom) / 2));
   EXPECT_TRUE(Await([] { return boxAnswer.load() == IDCANCEL; }));
+}
+
+constexpr int kDuplex = 40, kCopies = 41;
+
+INT_PTR QuietPage(HWND, UINT message, WPARAM, LPARAM) { return message == WM_INITDIALOG ? TRUE : FALSE; }
+
+TEST_F(DesktopTest, ASheetsPageTakesClicksAndTypingAndEnterPressesOk) {
+  DialogTemplate layout;
+  layout.caption = u"Layout";
+  layout.fontFace = u"Arial";
+  layout.pointSize = 9;
+  layout.cx = 160;
+  layout.cy = 60;
+  layout.items = {{ControlClass::kButton, kDuplex, u"Both sides", BS_AUTOCHECKBOX | WS_TABSTOP, 10, 10, 100, 10},
+                  {ControlClass::kEdit, kCopies, u"", WS_TABSTOP, 10, 26, 60, 12}};
+  const PROPSHEETPAGEW page{sizeof(PROPSHEETPAGEW), 0, nullptr, &layout, nullptr, &QuietPage, 0};
+  const PROPSHEETHEADERW header{sizeof(PROPSHEETHEADERW), PSH_PROPSHEETPAGE | PSH_NOAPPLYNOW, nullptr, nullptr,
+                                u"Printing preferences", 1, 0, &page, nullptr};
+  auto answer = std::async(std::launch::async, [&] { return PropertySheetW(&header); });
+  HWND sheet = nullptr;
+  ASSERT_TRUE(Await([&] {
+    const auto open = zk::windows::driver::OpenDialogs();
+    sheet = open.empty() ? nullptr : open[0].handle;
+    return sheet != nullptr;
+  }));
+  std::string problem;
+  auto host = zk::desktop::DesktopHost::Start(problem);
+  ASSERT_TRUE(host) << problem;
+
+  const auto window = server_->FindWindow("Printing preferences");
+  ASSERT_TRUE(window);
+  // The page lies inside the sheet's picture, where the renderer put it.
+  const auto parts = zk::windows::ShownParts(sheet);
+  ASSERT_EQ(parts.size(), 2u);
+  const auto [shown, origin] = parts[1];
+  auto centre = [&](int item) {
+    const auto box = zk::windows::ItemRect(layout.items[static_cast<std::size_t>(item)], origin);
+    return std::pair((box.left + box.right) / 2, (box.top + box.bottom) / 2);
+  };
+  const auto [boxX, boxY] = centre(0);
+  ASSERT_TRUE(server_->Click(*window, boxX, boxY));
+  EXPECT_TRUE(Await([&] { return IsDlgButtonChecked(shown, kDuplex) == BST_CHECKED; }));
+  const auto [fieldX, fieldY] = centre(1);
+  ASSERT_TRUE(server_->Click(*window, fieldX, fieldY));
+  ASSERT_TRUE(server_->XdoTool({"type", "--delay", "30", "12"}));
+  EXPECT_TRUE(Await([&] {
+    WCHAR text[8];
+    GetDlgItemTextW(shown, kCopies, text, 8);
+    return std::u16string(text) == u"12";
+  }));
+  // Enter is the sheet's: its default button, OK, closes it.
+  ASSERT_TRUE(server_->XdoTool({"key", "Return"}));
+  ASSERT_EQ(answer.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+  EXPECT_GT(answer.get(), 0);
 }
 
 constexpr UINT kIconMessage = WM_USER + 7;
