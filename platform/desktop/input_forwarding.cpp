@@ -22,7 +22,7 @@ struct Target {
 };
 
 // The controls the user could act on in the picture of `dialog`: buttons
-// other than group boxes, edit fields, combo and list boxes; those of a
+// other than group boxes, edit fields, combo and list boxes, tabs; those of a
 // page inside it last, as it lies above.
 std::vector<Target> Controls(HWND dialog) {
   std::vector<Target> all;
@@ -107,6 +107,13 @@ void MouseDown(MirrorWindow& mirror, const SDL_MouseButtonEvent& button, InputWo
       const int row = windows::ListRowAt(target->item, button.y, target->origin);
       const int id = target->control.id;
       if (row >= 0) workers.Run(mirror.Dialog(), [dialog, id, row] { driver::Select(dialog, id, row); });
+      break;
+    }
+    case ControlClass::kTab: {
+      const int tab = windows::TabAt(mirror.Dialog(), target->control.state.items, target->item, target->origin,
+                                     button.x, button.y);
+      const int id = target->control.id;
+      if (tab >= 0) workers.Run(mirror.Dialog(), [dialog, id, tab] { driver::Select(dialog, id, tab); });
       break;
     }
     case ControlClass::kComboBox:

@@ -23,6 +23,7 @@ constexpr int kOriginY = kBorder + kTitle;
 constexpr int kListTop = 2;
 constexpr int kListRow = kBaseY + 1;
 constexpr int kComboHeight = kBaseY + 6;
+constexpr int kTabHeight = kBaseY + 6;
 
 constexpr Colour kFace = Rgb(240, 240, 240);
 constexpr Colour kFrame = Rgb(100, 100, 100);
@@ -33,6 +34,18 @@ constexpr Colour kWhite = Rgb(255, 255, 255);
 
 int X(int du) { return du * kBaseX / 4; }
 int Y(int du) { return du * kBaseY / 8; }
+
+// The tabs of a tab control whose box starts at (left, top), in order.
+std::vector<PixelRect> TabRects(Canvas& canvas, const std::vector<std::u16string>& tabs, int left, int top) {
+  std::vector<PixelRect> rects;
+  int x = left;
+  for (const auto& tab : tabs) {
+    const int width = canvas.Width(tab) + 12;
+    rects.push_back({x, top, x + width, top + kTabHeight});
+    x += width;
+  }
+  return rects;
+}
 
 void CheckMark(Canvas& canvas, int left, int top, int size, Colour ink) {
   canvas.Fill(left + 3, top + 3, left + size - 3, top + size - 3, ink);
@@ -175,17 +188,16 @@ void DrawControl(Canvas& canvas, const driver::ControlView& control, const Dialo
       break;
     }
     case ControlClass::kTab: {
-      const int height = kBaseY + 6;
+      const int height = kTabHeight;
       canvas.Box(left, top + height - 1, right, bottom, kFrame);
-      int x = left;
-      for (std::size_t i = 0; i < control.state.items.size(); ++i) {
-        const int width = canvas.Width(control.state.items[i]) + 12;
+      const auto tabs = TabRects(canvas, control.state.items, left, top);
+      for (std::size_t i = 0; i < tabs.size(); ++i) {
+        const int x = tabs[i].left, width = tabs[i].right - tabs[i].left;
         const bool selected = static_cast<int>(i) == control.state.selection;
         canvas.Fill(x, top + (selected ? 0 : 2), x + width, top + height, selected ? kFace : Rgb(225, 225, 225));
         canvas.Box(x, top + (selected ? 0 : 2), x + width, top + height, kFrame);
         if (selected) canvas.Fill(x + 1, top + height - 1, x + width - 1, top + height, kFace);
         canvas.Text(control.state.items[i], x + 6, top + 3, x + width, top + height, ink);
-        x += width;
       }
       break;
     }
@@ -259,6 +271,18 @@ PixelRect HitRect(const DialogItem& item, ClientOrigin origin) {
 int ListRowAt(const DialogItem& item, int y, ClientOrigin origin) {
   const int offset = y - (ItemRect(item, origin).top + kListTop);
   return offset < 0 ? -1 : offset / kListRow;
+}
+
+int TabAt(HWND dialog, const std::vector<std::u16string>& tabs, const DialogItem& item, ClientOrigin origin, int x,
+          int y) {
+  const auto layout = LayoutOf(dialog);
+  if (!layout) return -1;
+  Canvas canvas(1, 1, layout->fontFace.empty() ? u"Arial" : layout->fontFace, layout->pointSize);
+  if (!canvas.Ready()) return -1;
+  const auto box = ItemRect(item, origin);
+  const auto rects = TabRects(canvas, tabs, box.left, box.top);
+  const auto it = std::find_if(rects.begin(), rects.end(), [&](const PixelRect& r) { return r.Contains(x, y); });
+  return it == rects.end() ? -1 : static_cast<int>(it - rects.begin());
 }
 
 std::optional<RenderedWindow> RenderDialog(HWND dialog) {

@@ -48,6 +48,10 @@ PixelRect HitRect(const DialogItem& item, ClientOrigin origin = TopOrigin());
 // The row of a list box at height `y` of the picture, -1 above its first;
 // rows past its last item count on.
 int ListRowAt(const DialogItem& item, int y, ClientOrigin origin = TopOrigin());
+// The tab (of `tabs`, a tab control's) at (x, y) of the picture of top-level
+// `dialog`, drawn in its face; -1 for none.
+int TabAt(HWND dialog, const std::vector<std::u16string>& tabs, const DialogItem& item, ClientOrigin origin, int x,
+          int y);
 
 // nullopt for a window that is no dialog of the model, or when drawing fails.
 std::optional<RenderedWindow> RenderDialog(HWND dialog);

@@ -252,7 +252,7 @@ constexpr int kDuplex = 40, kCopies = 41;
 
 INT_PTR QuietPage(HWND, UINT message, WPARAM, LPARAM) { return message == WM_INITDIALOG ? TRUE : FALSE; }
 
-TEST_F(DesktopTest, ASheetsPageTakesClicksAndTypingAndEnterPressesOk) {
+TEST_F(DesktopTest, ASheetsPageTakesClicksTypingAndItsTabAndEnterPressesOk) {
   DialogTemplate layout;
   layout.caption = u"Layout";
   layout.fontFace = u"Arial";
@@ -261,9 +261,13 @@ TEST_F(DesktopTest, ASheetsPageTakesClicksAndTypingAndEnterPressesOk) {
   layout.cy = 60;
   layout.items = {{ControlClass::kButton, kDuplex, u"Both sides", BS_AUTOCHECKBOX | WS_TABSTOP, 10, 10, 100, 10},
                   {ControlClass::kEdit, kCopies, u"", WS_TABSTOP, 10, 26, 60, 12}};
-  const PROPSHEETPAGEW page{sizeof(PROPSHEETPAGEW), 0, nullptr, &layout, nullptr, &QuietPage, 0};
+  DialogTemplate colour = layout;
+  colour.caption = u"Colour";
+  colour.items.clear();
+  const PROPSHEETPAGEW pages[] = {{sizeof(PROPSHEETPAGEW), 0, nullptr, &layout, nullptr, &QuietPage, 0},
+                                  {sizeof(PROPSHEETPAGEW), 0, nullptr, &colour, nullptr, &QuietPage, 0}};
   const PROPSHEETHEADERW header{sizeof(PROPSHEETHEADERW), PSH_PROPSHEETPAGE | PSH_NOAPPLYNOW, nullptr, nullptr,
-                                u"Printing preferences", 1, 0, &page, nullptr};
+                                u"Printing preferences", 2, 0, pages, nullptr};
   auto answer = std::async(std::launch::async, [&] { return PropertySheetW(&header); });
   HWND sheet = nullptr;
   ASSERT_TRUE(Await([&] {
@@ -279,7 +283,7 @@ TEST_F(DesktopTest, ASheetsPageTakesClicksAndTypingAndEnterPressesOk) {
   ASSERT_TRUE(window);
   // The page lies inside the sheet's picture, where the renderer put it.
   const auto parts = zk::windows::ShownParts(sheet);
-  ASSERT_EQ(parts.size(), 2u);
+  ASSERT_EQ(parts.size(), 2u);  // the second page is made when first shown
   const auto [shown, origin] = parts[1];
   auto centre = [&](int item) {
     const auto box = zk::windows::ItemRect(layout.items[static_cast<std::size_t>(item)], origin);
@@ -295,6 +299,24 @@ TEST_F(DesktopTest, ASheetsPageTakesClicksAndTypingAndEnterPressesOk) {
     WCHAR text[8];
     GetDlgItemTextW(shown, kCopies, text, 8);
     return std::u16string(text) == u"12";
+  }));
+  // A click on the second tab shows the second page.
+  const auto sheetLayout = zk::windows::LayoutOf(sheet);
+  ASSERT_TRUE(sheetLayout);
+  const auto tabs = std::find_if(sheetLayout->items.begin(), sheetLayout->items.end(),
+                                 [](const DialogItem& item) { return item.id == kSheetTabId; });
+  ASSERT_NE(tabs, sheetLayout->items.end());
+  const auto strip = zk::windows::ItemRect(*tabs);
+  const std::vector<std::u16string> titles{u"Layout", u"Colour"};
+  int tabX = strip.left;
+  while (tabX < strip.right && zk::windows::TabAt(sheet, titles, *tabs, zk::windows::TopOrigin(), tabX, strip.top + 5) != 1) {
+    ++tabX;
+  }
+  ASSERT_LT(tabX, strip.right);
+  ASSERT_TRUE(server_->Click(*window, tabX + 3, strip.top + 5));
+  EXPECT_TRUE(Await([&] {
+    const auto view = zk::windows::driver::ViewOf(sheet);
+    return view && view->pages.size() == 2 && zk::windows::driver::ShownPage(sheet) == view->pages[1];
   }));
   // Enter is the sheet's: its default button, OK, closes it.
   ASSERT_TRUE(server_->XdoTool({"key", "Return"}));
