@@ -4,7 +4,7 @@
 #include "platform/desktop/mirror_window.h"
 #include "platform/desktop/tray_dock.h"
 #include "platform/windows/model_revision.h"
-#include "platform/windows/notify_icon.h"
+#include "platform/windows/shell_notify.h"
 #include "platform/windows/window_info.h"
 
 #include <SDL.h>
@@ -161,8 +161,8 @@ struct DesktopHost::State {
       finished.set_value();
       return;
     }
-    tray = TrayDock::Open();
     workers = std::make_unique<InputWorkers>(kStuckAfter);
+    tray = TrayDock::Open(*workers);
     started.set_value({});
     std::uint64_t seen = windows::ModelRevision() - 1;
     while (!stop.load()) {
@@ -178,9 +178,9 @@ struct DesktopHost::State {
         Sync();
       }
     }
+    tray.reset();  // before the workers it hands clicks to
     workers.reset();
     mirrors.clear();
-    tray.reset();
     SDL_Quit();
     finished.set_value();
   }

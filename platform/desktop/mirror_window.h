@@ -33,10 +33,14 @@ class MirrorWindow {
   // until it is committed (empty: none). The model sees only committed text.
   void Compose(const std::u16string& text, const windows::PixelRect& field);
 
-  // The edit field typed into (0: none), and the control the left button
-  // went down on.
+  // The edit field typed into (0: none), the dialog it is in (the mirrored
+  // one or a page inside it) and where it shows; the control the left
+  // button went down on, and its dialog.
   int focus = 0;
+  HWND focusDialog = nullptr;
+  windows::PixelRect focusRect;
   int pressed = 0;
+  HWND pressedDialog = nullptr;
 
  private:
   MirrorWindow(HWND dialog, SDL_Window* window) : dialog_(dialog), window_(window) {}

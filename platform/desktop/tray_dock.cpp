@@ -9,6 +9,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <algorithm>
 #include <atomic>
 #include <string>
 
@@ -58,7 +59,7 @@ struct TrayDock::Icon {
   bool pressedBefore = false;
 };
 
-std::unique_ptr<TrayDock> TrayDock::Open() {
+std::unique_ptr<TrayDock> TrayDock::Open(InputWorkers& workers) {
   auto x = std::make_unique<Connection>();
   x->display = XOpenDisplay(nullptr);
   if (x->display == nullptr) return nullptr;
@@ -80,10 +81,17 @@ std::unique_ptr<TrayDock> TrayDock::Open() {
   // A tray host that starts announces itself on the root window.
   XSelectInput(x->display, x->root, StructureNotifyMask);
   XFlush(x->display);
-  return std::unique_ptr<TrayDock>(new TrayDock(std::move(x)));
+  return std::unique_ptr<TrayDock>(new TrayDock(std::move(x), workers));
 }
 
-TrayDock::TrayDock(std::unique_ptr<Connection> connection) : x_(std::move(connection)) {}
+TrayDock::TrayDock(std::unique_ptr<Connection> connection, InputWorkers& workers)
+    : x_(std::move(connection)), workers_(workers) {}
+
+void TrayDock::Click(const Icon& icon, UINT event) {
+  workers_.Run(icon.view.window, [window = icon.view.window, id = icon.view.id, event] {
+    windows::driver::ClickNotifyIcon(window, id, event);
+  });
+}
 
 TrayDock::~TrayDock() {
   for (auto& [key, icon] : icons_) XDestroyWindow(x_->display, icon->window);
@@ -123,7 +131,11 @@ void TrayDock::Sync(const std::vector<windows::NotifyIconView>& icons) {
       continue;
     }
     XDestroyWindow(x_->display, it->second->window);
+    const HWND window = it->first.first;
     it = icons_.erase(it);
+    if (std::none_of(icons_.begin(), icons_.end(), [&](const auto& entry) { return entry.first.first == window; })) {
+      workers_.Forget(window);
+    }
   }
   DockAll();
 }
@@ -217,7 +229,7 @@ void TrayDock::Pump() {
         break;
       case ButtonPress: {
         if (event.xbutton.button == Button3) {
-          windows::driver::ClickIcon(icon->view.window, icon->view.id, WM_RBUTTONDOWN);
+          Click(*icon, WM_RBUTTONDOWN);
           break;
         }
         if (event.xbutton.button != Button1) break;
@@ -225,13 +237,12 @@ void TrayDock::Pump() {
         // A third press starts a new pair.
         icon->pressedBefore = !twice;
         icon->lastPress = event.xbutton.time;
-        windows::driver::ClickIcon(icon->view.window, icon->view.id, twice ? WM_LBUTTONDBLCLK : WM_LBUTTONDOWN);
+        Click(*icon, twice ? WM_LBUTTONDBLCLK : WM_LBUTTONDOWN);
         break;
       }
       case ButtonRelease:
         if (event.xbutton.button == Button1 || event.xbutton.button == Button3) {
-          windows::driver::ClickIcon(icon->view.window, icon->view.id,
-                                     event.xbutton.button == Button1 ? WM_LBUTTONUP : WM_RBUTTONUP);
+          Click(*icon, event.xbutton.button == Button1 ? WM_LBUTTONUP : WM_RBUTTONUP);
         }
         break;
       default:

@@ -1,12 +1,14 @@
 // The model's notification icons docked in the display's system tray
 // through the freedesktop system-tray protocol: one small X window per
 // icon, embedded by the tray host (XEmbed), drawn here, its mouse buttons
-// posted to the icon's window as the icon's callback message. Icons wait
+// posted to the icon's window as the icon's callback message (through the
+// host's input workers, so the host never waits on the icon's thread). Icons wait
 // undocked while no tray host runs and dock when one starts. Used on the
 // host's thread only, on an X connection of its own.
 #pragma once
 
-#include "platform/windows/notify_icon.h"
+#include "platform/desktop/input_workers.h"
+#include "platform/windows/shell_notify.h"
 
 #include <map>
 #include <memory>
@@ -18,8 +20,8 @@ namespace zk::desktop {
 
 class TrayDock {
  public:
-  // nullptr when the display cannot be opened.
-  static std::unique_ptr<TrayDock> Open();
+  // nullptr when the display cannot be opened. `workers` outlives the dock.
+  static std::unique_ptr<TrayDock> Open(InputWorkers& workers);
   ~TrayDock();
   TrayDock(const TrayDock&) = delete;
   TrayDock& operator=(const TrayDock&) = delete;
@@ -33,12 +35,14 @@ class TrayDock {
 
  private:
   struct Icon;
-  explicit TrayDock(std::unique_ptr<Connection> connection);
+  TrayDock(std::unique_ptr<Connection> connection, InputWorkers& workers);
+  void Click(const Icon& icon, UINT event);
   void DockAll();
   void Draw(Icon& icon);
   void Name(Icon& icon);
 
   std::unique_ptr<Connection> x_;
+  InputWorkers& workers_;
   std::map<std::pair<HWND, UINT>, std::unique_ptr<Icon>> icons_;
 };
 

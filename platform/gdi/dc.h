@@ -232,6 +232,10 @@ BOOL TextOutW(HDC hdc, INT x, INT y, const WCHAR* text, INT count);
 BOOL ExtTextOutW(HDC hdc, INT x, INT y, UINT options, const RECT* rect, const WCHAR* text,
                  UINT count, const INT* dx);
 
+// The width of the text as ExtTextOutW would advance over it without `dx`,
+// and the height of the DC's font (ascent and descent).
+BOOL GetTextExtentPoint32W(HDC hdc, const WCHAR* text, INT count, SIZE* size);
+
 // Outlined with the pen and filled with the brush; right and bottom edges
 // excluded.
 BOOL Rectangle(HDC hdc, INT left, INT top, INT right, INT bottom);

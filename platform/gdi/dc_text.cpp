@@ -114,6 +114,18 @@ BOOL Output(HDC hdc, INT x, INT y, UINT options, const RECT* rect, std::u16strin
   return drawn;
 }
 
+BOOL Extent(HDC hdc, std::u16string_view text, SIZE& size) {
+  const auto dc = FindDC(hdc);
+  if (!dc) return FALSE;
+  const FontObject* fontObject = dc->font ? RealizedFont(*dc->font) : nullptr;
+  if (fontObject == nullptr) return FALSE;
+  const Font& font = fontObject->font();
+  LONG width = 0;
+  Place(font, text, nullptr, width);
+  size = SIZE{width, font.Ascent() + font.Descent()};
+  return TRUE;
+}
+
 }  // namespace
 }  // namespace zk::gdi::detail
 
@@ -132,4 +144,12 @@ BOOL ExtTextOutW(HDC hdc, INT x, INT y, UINT options, const RECT* rect, const WC
   if (text == nullptr && count > 0) return gd::Fail(ERROR_INVALID_PARAMETER);
   return gd::Guarded(
       [&] { return gd::Output(hdc, x, y, options, rect, std::u16string_view(text, count), dx); });
+}
+
+BOOL GetTextExtentPoint32W(HDC hdc, const WCHAR* text, INT count, SIZE* size) {
+  if (count < 0 || size == nullptr || (text == nullptr && count > 0)) {
+    return gd::Fail(ERROR_INVALID_PARAMETER);
+  }
+  return gd::Guarded(
+      [&] { return gd::Extent(hdc, std::u16string_view(text, static_cast<std::size_t>(count)), *size); });
 }

@@ -19,6 +19,7 @@ using LONGLONG = std::int64_t;
 using ULONGLONG = std::uint64_t;
 using DWORD_PTR = std::uintptr_t;
 using ULONG_PTR = std::uintptr_t;
+using UINT_PTR = std::uintptr_t;
 using LONG_PTR = std::intptr_t;
 
 inline constexpr BOOL TRUE = 1;

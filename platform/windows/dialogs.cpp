@@ -1,11 +1,13 @@
 #include "platform/windows/dialogs.h"
 
 #include "platform/win32/errors.h"
+#include "platform/windows/controls/control_table.h"
+#include "platform/windows/shell_notify.h"
 #include "platform/win32/last_error.h"
-#include "platform/windows/model_revision.h"
 #include "platform/windows/window_info.h"
 
 #include <algorithm>
+#include <atomic>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -18,22 +20,14 @@ constexpr const WCHAR* kDialogClass = u"#32770";
 struct DialogRecord {
   DLGPROC procedure = nullptr;
   DialogLayout layout;
-  bool ended = false;
+  std::atomic<bool> ended{false};  // EndDialog may come from the test's thread
   INT_PTR result = 0;
-  LONG_PTR messageResult = 0;
-};
-
-struct ControlRecord {
-  ControlClass controlClass = ControlClass::kStatic;
-  DWORD style = 0;
-  zk::windows::ControlState state;
 };
 
 // Never destroyed, like the window tables.
 struct Tables {
   std::mutex lock;
   std::map<HWND, std::shared_ptr<DialogRecord>> dialogs;
-  std::map<HWND, ControlRecord> controls;
 };
 Tables& tables = *new Tables;
 
@@ -43,97 +37,71 @@ std::shared_ptr<DialogRecord> FindDialog(HWND window) {
   return it == tables.dialogs.end() ? nullptr : it->second;
 }
 
-const WCHAR* ClassName(ControlClass controlClass) {
-  switch (controlClass) {
-    case ControlClass::kButton:
-      return u"Button";
-    case ControlClass::kEdit:
-      return u"Edit";
-    case ControlClass::kComboBox:
-      return u"ComboBox";
-    case ControlClass::kListBox:
-      return u"ListBox";
-    case ControlClass::kStatic:
-      break;
-  }
-  return u"Static";
+bool Reachable(HWND control) { return control != nullptr && IsWindowEnabled(control) && IsWindowVisible(control); }
+
+DWORD ButtonKind(HWND control) {
+  const auto info = zk::windows::Describe(control);
+  return info && info->className == WC_BUTTON ? (info->style & BS_TYPEMASK) : 0xFFFF;
 }
 
-LRESULT ItemText(const std::vector<std::u16string>& items, WPARAM index, LPARAM buffer) {
-  if (index >= items.size() || buffer == 0) return CB_ERR;
-  const auto& text = items[index];
-  auto* out = reinterpret_cast<WCHAR*>(buffer);
-  std::copy(text.begin(), text.end(), out);
-  out[text.size()] = 0;
-  return static_cast<LRESULT>(text.size());
+// The next control (or the previous one) in tab order that the user can
+// reach with Tab.
+HWND NextTabStop(HWND dialog, HWND from, bool backward) {
+  auto children = zk::windows::ChildrenOf(dialog);
+  if (backward) std::reverse(children.begin(), children.end());
+  std::erase_if(children, [&](HWND c) {
+    return c != from && ((zk::windows::Describe(c).value_or(zk::windows::WindowInfo{}).style & WS_TABSTOP) == 0 ||
+                         !Reachable(c));
+  });
+  if (children.empty()) return nullptr;
+  const auto at = std::find(children.begin(), children.end(), from);
+  if (at == children.end()) return children.front();
+  return *(at + 1 == children.end() ? children.begin() : at + 1);
 }
 
-LRESULT ApplyToControl(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-
-// Check boxes, combo and list boxes keep their state here; texts live on the
-// windows themselves.
-LRESULT ControlProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  const LRESULT result = ApplyToControl(window, message, wParam, lParam);
-  switch (message) {
-    case BM_SETCHECK:
-    case CB_ADDSTRING:
-    case LB_ADDSTRING:
-    case CB_SETCURSEL:
-    case LB_SETCURSEL:
-    case CB_RESETCONTENT:
-    case LB_RESETCONTENT:
-      zk::windows::NoteModelChange();
-      break;
-    default:
-      break;
-  }
-  return result;
-}
-
-LRESULT ApplyToControl(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  std::lock_guard guard(tables.lock);
-  const auto it = tables.controls.find(window);
-  if (message == WM_DESTROY) {
-    if (it != tables.controls.end()) tables.controls.erase(it);
-    return 0;
-  }
-  if (it == tables.controls.end()) return 0;
-  auto& state = it->second.state;
-  switch (message) {
-    case BM_GETCHECK:
-      return state.checked ? BST_CHECKED : BST_UNCHECKED;
-    case BM_SETCHECK:
-      state.checked = wParam == BST_CHECKED;
-      return 0;
-    case CB_ADDSTRING:
-    case LB_ADDSTRING:
-      if (lParam == 0) return CB_ERR;
-      state.items.emplace_back(reinterpret_cast<const WCHAR*>(lParam));
-      return static_cast<LRESULT>(state.items.size() - 1);
-    case CB_GETCOUNT:
-    case LB_GETCOUNT:
-      return static_cast<LRESULT>(state.items.size());
-    case CB_GETCURSEL:
-    case LB_GETCURSEL:
-      return state.selection;
-    case CB_SETCURSEL:
-    case LB_SETCURSEL:
-      if (static_cast<LPARAM>(wParam) < 0 || wParam >= state.items.size()) {
-        state.selection = -1;
-        return CB_ERR;
+// The keys a dialog takes for itself before its controls see them.
+void DialogKey(HWND dialog, WPARAM key, bool shift) {
+  HWND focus = GetFocus();
+  if (focus != nullptr && GetParent(focus) != dialog) focus = nullptr;
+  switch (key) {
+    case VK_TAB:
+      if (HWND next = NextTabStop(dialog, focus, shift)) {
+        SetFocus(next);
+        if (zk::windows::ControlClassOf(next) == ControlClass::kEdit) SendMessageW(next, EM_SETSEL, 0, -1);
       }
-      state.selection = static_cast<int>(wParam);
-      return state.selection;
-    case CB_GETLBTEXT:
-    case LB_GETTEXT:
-      return ItemText(state.items, wParam, lParam);
-    case CB_RESETCONTENT:
-    case LB_RESETCONTENT:
-      state.items.clear();
-      state.selection = -1;
-      return 0;
+      return;
+    case VK_ESCAPE: {
+      // A Cancel button the user cannot press refuses the key too.
+      HWND cancel = GetDlgItem(dialog, IDCANCEL);
+      if (cancel == nullptr || Reachable(cancel)) {
+        SendMessageW(dialog, WM_COMMAND, MakeCommand(IDCANCEL, BN_CLICKED), reinterpret_cast<LPARAM>(cancel));
+      }
+      return;
+    }
+    case VK_RETURN: {
+      const auto style = focus ? zk::windows::Describe(focus).value_or(zk::windows::WindowInfo{}).style : 0;
+      if (zk::windows::ControlClassOf(focus) == ControlClass::kEdit && (style & ES_MULTILINE) != 0 &&
+          (style & ES_WANTRETURN) != 0) {
+        SendMessageW(focus, zk::windows::controls::kUserKey, key, 0);
+        return;
+      }
+      // A focused push button, else the default one, else IDOK.
+      const DWORD kind = ButtonKind(focus);
+      HWND target = kind == BS_PUSHBUTTON || kind == BS_DEFPUSHBUTTON ? focus : nullptr;
+      if (target == nullptr) {
+        for (HWND child : zk::windows::ChildrenOf(dialog)) {
+          if (ButtonKind(child) == BS_DEFPUSHBUTTON) target = child;
+        }
+      }
+      if (target != nullptr) {
+        if (Reachable(target)) SendMessageW(target, BM_CLICK, 0, 0);
+      } else {
+        SendMessageW(dialog, WM_COMMAND, MakeCommand(IDOK, BN_CLICKED), 0);
+      }
+      return;
+    }
     default:
-      return 0;
+      if (focus != nullptr) SendMessageW(focus, zk::windows::controls::kUserKey, key, 0);
   }
 }
 
@@ -142,27 +110,33 @@ LRESULT ApplyToControl(HWND window, UINT message, WPARAM wParam, LPARAM lParam) 
 LRESULT DialogProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   const auto record = FindDialog(window);
   if (!record) return DefWindowProcW(window, message, wParam, lParam);
+  if (message == zk::windows::controls::kUserKey) {
+    DialogKey(window, wParam, lParam != 0);
+    return 0;
+  }
   const INT_PTR handled = record->procedure(window, message, wParam, lParam);
   if (message == WM_DESTROY) {
     std::lock_guard guard(tables.lock);
     tables.dialogs.erase(window);
     return 0;
   }
-  if (handled != 0) return message == WM_INITDIALOG ? handled : record->messageResult;
+  if (handled != 0) return message == WM_INITDIALOG ? handled : GetWindowLongPtrW(window, DWLP_MSGRESULT);
   // The close box stands for Cancel.
-  if (message == WM_CLOSE) SendMessageW(window, WM_COMMAND, MakeCommand(IDCANCEL, BN_CLICKED), 0);
-  return 0;
+  if (message == WM_CLOSE) {
+    SendMessageW(window, WM_COMMAND, MakeCommand(IDCANCEL, BN_CLICKED), 0);
+    return 0;
+  }
+  return DefWindowProcW(window, message, wParam, lParam);
 }
 
 void RegisterClasses() {
+  zk::windows::RegisterControlClasses();
   static std::once_flag once;
   std::call_once(once, [] {
-    for (const WCHAR* name : {kDialogClass, u"Button", u"Static", u"Edit", u"ComboBox", u"ListBox"}) {
-      WNDCLASSW windowClass{};
-      windowClass.lpfnWndProc = name == kDialogClass ? &DialogProcedure : &ControlProcedure;
-      windowClass.lpszClassName = name;
-      RegisterClassW(&windowClass);
-    }
+    WNDCLASSW windowClass{};
+    windowClass.lpfnWndProc = &DialogProcedure;
+    windowClass.lpszClassName = kDialogClass;
+    RegisterClassW(&windowClass);
   });
 }
 
@@ -173,22 +147,20 @@ HWND CreateDialogFrom(const DialogTemplate& from, HWND owner, DLGPROC procedure)
   if (dialog == nullptr) return nullptr;
   auto record = std::make_shared<DialogRecord>();
   record->procedure = procedure;
-  record->layout = DialogLayout{from.fontFace, from.pointSize, from.cx, from.cy, from.items};
+  record->layout = DialogLayout{from.fontFace, from.pointSize, from.cx, from.cy, from.x, from.y, from.items};
   {
     std::lock_guard guard(tables.lock);
     tables.dialogs[dialog] = record;
   }
   for (const DialogItem& item : from.items) {
     const DWORD style = WS_CHILD | WS_VISIBLE | item.style;
-    HWND control = CreateWindowExW(0, ClassName(item.controlClass), item.text.c_str(), style, item.x, item.y, item.cx,
+    HWND control = CreateWindowExW(0, zk::windows::ClassNameOf(item.controlClass), item.text.c_str(), style, item.x, item.y, item.cx,
                                    item.cy, dialog, reinterpret_cast<HMENU>(static_cast<std::intptr_t>(item.id)),
                                    nullptr, nullptr);
     if (control == nullptr) {
       DestroyWindow(dialog);
       return nullptr;
     }
-    std::lock_guard guard(tables.lock);
-    tables.controls[control] = ControlRecord{item.controlClass, style, {}};
   }
   return dialog;
 }
@@ -231,16 +203,7 @@ INT_PTR DialogBoxIndirectParamW(HINSTANCE, const DialogTemplate* dialogTemplate,
   const bool disableOwner = owner != nullptr && IsWindowEnabled(owner);
   if (disableOwner) EnableWindow(owner, FALSE);
   if (Initialise(dialog, param, true)) {
-    while (!record->ended && IsWindow(dialog)) {
-      MSG message{};
-      if (!GetMessageW(&message, nullptr, 0, 0)) {
-        // The quit belongs to the loop outside this one.
-        PostQuitMessage(static_cast<int>(message.wParam));
-        break;
-      }
-      TranslateMessage(&message);
-      DispatchMessageW(&message);
-    }
+    zk::windows::RunModalLoop(dialog, [&] { return record->ended.load(); });
   }
   if (disableOwner) EnableWindow(owner, TRUE);
   if (IsWindow(dialog)) DestroyWindow(dialog);
@@ -261,11 +224,7 @@ BOOL EndDialog(HWND dialog, INT_PTR result) {
   return TRUE;
 }
 
-LONG_PTR SetDialogResult(HWND dialog, LONG_PTR result) {
-  const auto record = FindDialog(dialog);
-  if (!record) return 0;
-  return std::exchange(record->messageResult, result);
-}
+LONG_PTR SetDialogResult(HWND dialog, LONG_PTR result) { return SetWindowLongPtrW(dialog, DWLP_MSGRESULT, result); }
 
 BOOL SetDlgItemTextW(HWND dialog, int id, const WCHAR* text) {
   HWND control = GetDlgItem(dialog, id);
@@ -323,7 +282,12 @@ std::vector<BoxButton> ButtonsOf(UINT type) {
 
 INT_PTR MessageBoxProcedure(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
   if (message != WM_COMMAND) return message == WM_INITDIALOG ? TRUE : FALSE;
-  const int id = CommandId(wParam);
+  int id = CommandId(wParam);
+  // Escape answers a box whose only button is OK with OK.
+  if (id == IDCANCEL && GetDlgItem(dialog, IDCANCEL) == nullptr && GetDlgItem(dialog, IDNO) == nullptr &&
+      GetDlgItem(dialog, IDRETRY) == nullptr && GetDlgItem(dialog, IDOK) != nullptr) {
+    id = IDOK;
+  }
   // Only the box's own buttons end it.
   HWND control = GetDlgItem(dialog, id);
   const auto info = control == nullptr ? std::nullopt : zk::windows::Describe(control);
@@ -375,6 +339,7 @@ int MessageBoxW(HWND owner, const WCHAR* text, const WCHAR* caption, UINT type) 
     box.items.push_back({ControlClass::kButton, buttons[i].id, buttons[i].text,
                          (i == 0 ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON) | WS_TABSTOP, x, 20 + textHeight, 50, 14});
   }
+  MessageBeep(type & 0xF0);
   return static_cast<int>(DialogBoxIndirectParamW(nullptr, &box, owner, &MessageBoxProcedure, 0));
 }
 
@@ -384,13 +349,6 @@ std::optional<DialogLayout> LayoutOf(HWND dialog) {
   const auto record = FindDialog(dialog);
   if (!record) return std::nullopt;
   return record->layout;
-}
-
-std::optional<ControlState> StateOf(HWND control) {
-  std::lock_guard guard(tables.lock);
-  const auto it = tables.controls.find(control);
-  if (it == tables.controls.end()) return std::nullopt;
-  return it->second.state;
 }
 
 }  // namespace zk::windows

@@ -4,6 +4,7 @@
 // resource: the code that owns a dialog keeps its templates as data.
 #pragma once
 
+#include "platform/windows/controls.h"
 #include "platform/windows/messages.h"
 
 #include <optional>
@@ -13,12 +14,6 @@
 using INT_PTR = std::intptr_t;
 using DLGPROC = INT_PTR (*)(HWND, UINT, WPARAM, LPARAM);
 
-// Button styles (the low nibble picks the kind) and a static's icon style.
-inline constexpr DWORD BS_PUSHBUTTON = 0x0;
-inline constexpr DWORD BS_DEFPUSHBUTTON = 0x1;
-inline constexpr DWORD BS_AUTOCHECKBOX = 0x3;
-inline constexpr DWORD BS_GROUPBOX = 0x7;
-inline constexpr DWORD SS_ICON = 0x3;
 // Dialog styles.
 inline constexpr DWORD DS_MODALFRAME = 0x80;
 inline constexpr DWORD DS_SETFONT = 0x40;
@@ -34,32 +29,6 @@ inline constexpr int IDNO = 7;
 // The text of a message box.
 inline constexpr int kMessageBoxTextId = 0xFFFF;
 
-// Notification codes in WM_COMMAND's high word.
-inline constexpr WORD BN_CLICKED = 0;
-inline constexpr WORD EN_CHANGE = 0x0300;
-inline constexpr WORD CBN_SELCHANGE = 1;
-inline constexpr WORD LBN_SELCHANGE = 1;
-
-// Control messages.
-inline constexpr UINT BM_GETCHECK = 0x00F0;
-inline constexpr UINT BM_SETCHECK = 0x00F1;
-inline constexpr UINT CB_ADDSTRING = 0x0143;
-inline constexpr UINT CB_GETCOUNT = 0x0146;
-inline constexpr UINT CB_GETCURSEL = 0x0147;
-inline constexpr UINT CB_GETLBTEXT = 0x0148;
-inline constexpr UINT CB_RESETCONTENT = 0x014B;
-inline constexpr UINT CB_SETCURSEL = 0x014E;
-inline constexpr UINT LB_ADDSTRING = 0x0180;
-inline constexpr UINT LB_RESETCONTENT = 0x0184;
-inline constexpr UINT LB_SETCURSEL = 0x0186;
-inline constexpr UINT LB_GETCURSEL = 0x0188;
-inline constexpr UINT LB_GETTEXT = 0x0189;
-inline constexpr UINT LB_GETCOUNT = 0x018B;
-inline constexpr LRESULT CB_ERR = -1;
-inline constexpr LRESULT LB_ERR = -1;
-inline constexpr WPARAM BST_UNCHECKED = 0;
-inline constexpr WPARAM BST_CHECKED = 1;
-
 // Message box types and icons.
 inline constexpr UINT MB_OK = 0x0;
 inline constexpr UINT MB_OKCANCEL = 0x1;
@@ -72,14 +41,8 @@ inline constexpr UINT MB_ICONQUESTION = 0x20;
 inline constexpr UINT MB_ICONWARNING = 0x30;
 inline constexpr UINT MB_ICONINFORMATION = 0x40;
 
-inline constexpr WPARAM MakeCommand(int id, WORD code) {
-  return (static_cast<WPARAM>(code) << 16) | static_cast<WORD>(id);
-}
-inline constexpr int CommandId(WPARAM wParam) { return static_cast<int>(wParam & 0xFFFF); }
-inline constexpr WORD CommandCode(WPARAM wParam) { return static_cast<WORD>((wParam >> 16) & 0xFFFF); }
-
 // The control classes of a template.
-enum class ControlClass { kButton, kStatic, kEdit, kComboBox, kListBox };
+enum class ControlClass { kButton, kStatic, kEdit, kComboBox, kListBox, kTab, kListView, kTrackbar, kProgress };
 
 // Positions and sizes in dialog units.
 struct DialogItem {
@@ -105,6 +68,7 @@ struct DialogLayout {
   std::u16string fontFace;
   int pointSize = 8;
   int cx = 0, cy = 0;
+  int x = 0, y = 0;  // a child dialog's place in its parent
   std::vector<DialogItem> items;  // as created; texts and states live on the windows
 };
 
@@ -130,8 +94,9 @@ LRESULT SendDlgItemMessageW(HWND dialog, int id, UINT message, WPARAM wParam, LP
 BOOL CheckDlgButton(HWND dialog, int id, UINT check);
 UINT IsDlgButtonChecked(HWND dialog, int id);
 
-// A modal box with the text, the caption and the type's buttons; the id of
-// the button pressed.
+// A modal box with the text, the caption and the type's buttons and icon,
+// announced by the icon's beep (MessageBeep, recorded); the id of the button
+// pressed. Escape answers a box whose only button is OK with IDOK.
 int MessageBoxW(HWND owner, const WCHAR* text, const WCHAR* caption, UINT type);
 
 namespace zk::windows {
@@ -143,7 +108,26 @@ struct ControlState {
   std::vector<std::u16string> items;
   int selection = -1;
   bool checked = false;
+  bool indeterminate = false;  // a three-state check box's third state
+  bool dropped = false;        // a combo box's list is open
+  // A list view's columns, and for each row its cells, selection and check.
+  std::vector<std::u16string> columns;
+  std::vector<std::vector<std::u16string>> cells;
+  std::vector<bool> rowSelected;
+  std::vector<bool> rowChecked;
+  bool checkBoxes = false;
+  bool fullRowSelect = false;
+  // A trackbar's or progress bar's position and range.
+  int position = 0;
+  int rangeMin = 0;
+  int rangeMax = 100;
 };
 std::optional<ControlState> StateOf(HWND control);
+
+// The standard control classes, registered once per process.
+void RegisterControlClasses();
+const WCHAR* ClassNameOf(ControlClass kind);
+// The kind of a standard control; nullopt for any other window.
+std::optional<ControlClass> ControlClassOf(HWND window);
 
 }  // namespace zk::windows

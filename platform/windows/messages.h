@@ -20,6 +20,13 @@ struct POINT {
   LONG y;
 };
 
+struct RECT {
+  LONG left;
+  LONG top;
+  LONG right;
+  LONG bottom;
+};
+
 struct MSG {
   HWND hwnd;
   UINT message;
@@ -48,10 +55,20 @@ inline constexpr UINT WM_DESTROY = 0x0002;
 inline constexpr UINT WM_CLOSE = 0x0010;
 inline constexpr UINT WM_QUIT = 0x0012;
 inline constexpr UINT WM_ENDSESSION = 0x0016;
+inline constexpr UINT WM_SETFOCUS = 0x0007;
+inline constexpr UINT WM_KILLFOCUS = 0x0008;
+inline constexpr UINT WM_SETTEXT = 0x000C;
 inline constexpr UINT WM_SETFONT = 0x0030;
+inline constexpr UINT WM_NOTIFY = 0x004E;
+inline constexpr UINT WM_KEYDOWN = 0x0100;
+inline constexpr UINT WM_CHAR = 0x0102;
+inline constexpr UINT WM_TIMER = 0x0113;
+inline constexpr UINT WM_HSCROLL = 0x0114;
+inline constexpr UINT WM_VSCROLL = 0x0115;
 inline constexpr UINT WM_SETICON = 0x0080;
 inline constexpr UINT WM_INITDIALOG = 0x0110;
 inline constexpr UINT WM_COMMAND = 0x0111;
+inline constexpr UINT WM_MOUSEMOVE = 0x0200;
 inline constexpr UINT WM_LBUTTONDOWN = 0x0201;
 inline constexpr UINT WM_LBUTTONUP = 0x0202;
 inline constexpr UINT WM_LBUTTONDBLCLK = 0x0203;
@@ -61,6 +78,21 @@ inline constexpr UINT WM_USER = 0x0400;
 inline constexpr UINT PM_NOREMOVE = 0x0000;
 inline constexpr UINT PM_REMOVE = 0x0001;
 inline constexpr int GWLP_USERDATA = -21;
+inline constexpr int GWL_STYLE = -16;
+inline constexpr int GWLP_ID = -12;
+// A dialog's slots: the procedure's result for messages that return one,
+// and one for the dialog's owner to use.
+inline constexpr int DWLP_MSGRESULT = 0;
+inline constexpr int DWLP_USER = 16;
+// The header of every WM_NOTIFY.
+struct NMHDR {
+  HWND hwndFrom;
+  UINT_PTR idFrom;
+  UINT code;
+};
+
+using TIMERPROC = void (*)(HWND, UINT, UINT_PTR, DWORD);
+
 // Parent of a message-only window.
 inline HWND const HWND_MESSAGE = reinterpret_cast<HWND>(std::intptr_t{-3});
 
@@ -99,6 +131,12 @@ LONG_PTR SetWindowLongPtrW(HWND window, int index, LONG_PTR value);
 DWORD GetWindowThreadProcessId(HWND window, DWORD* processId);
 
 BOOL PostMessageW(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+// WM_TIMER for `window` every `elapseMs` on the current clock, taken from
+// the owner thread's queue when nothing else is posted; an existing timer
+// of the same id is replaced. With a procedure, DispatchMessageW calls it
+// instead of the window's. Returns the id, 0 for no window.
+UINT_PTR SetTimer(HWND window, UINT_PTR id, UINT elapseMs, TIMERPROC procedure);
+BOOL KillTimer(HWND window, UINT_PTR id);
 void PostQuitMessage(int exitCode);
 // Same thread: calls the procedure. Another thread: waits without limit.
 LRESULT SendMessageW(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
@@ -115,7 +153,8 @@ BOOL PeekMessageW(MSG* message, HWND window, UINT filterMin, UINT filterMax, UIN
 BOOL TranslateMessage(const MSG* message);
 LRESULT DispatchMessageW(const MSG* message);
 
-// Text, state and relations, kept by the model itself.
+// Text, state and relations, kept by the model itself. Setting a text sends
+// WM_SETTEXT, which DefWindowProcW keeps.
 BOOL SetWindowTextW(HWND window, const WCHAR* text);
 // Copies at most capacity - 1 units and a terminator; the count copied.
 int GetWindowTextW(HWND window, WCHAR* buffer, int capacity);
@@ -129,3 +168,8 @@ HWND GetParent(HWND window);
 // Null with ERROR_CONTROL_ID_NOT_FOUND.
 HWND GetDlgItem(HWND dialog, int id);
 int GetDlgCtrlID(HWND control);
+// The calling thread's keyboard focus; SetFocus sends WM_KILLFOCUS to the
+// window losing it and WM_SETFOCUS to the one taking it, and returns the
+// former one. A window of another thread is refused (null).
+HWND SetFocus(HWND window);
+HWND GetFocus();

@@ -10,4 +10,19 @@ namespace zk::windows {
 std::uint64_t ModelRevision();
 void NoteModelChange();
 
+// Counts a change (unless told it is none) when it goes: declared before
+// the lock a change is made under, it counts once the lock is let go.
+class ModelChangeNote {
+ public:
+  explicit ModelChangeNote(bool counts = true) : counts_(counts) {}
+  ModelChangeNote(const ModelChangeNote&) = delete;
+  ModelChangeNote& operator=(const ModelChangeNote&) = delete;
+  ~ModelChangeNote() {
+    if (counts_) NoteModelChange();
+  }
+
+ private:
+  bool counts_;
+};
+
 }  // namespace zk::windows

@@ -1,5 +1,6 @@
 #include "platform/windows/ui_driver.h"
 
+#include "platform/windows/controls/control_table.h"
 #include "platform/windows/window_info.h"
 
 #include <algorithm>
@@ -11,6 +12,10 @@ namespace {
 std::optional<std::pair<DialogView, ControlView>> Reachable(HWND dialog, int id, ControlClass wanted) {
   auto view = ViewOf(dialog);
   if (!view || !view->visible || !view->enabled) return std::nullopt;
+  // A page is reached through the sheet around it.
+  for (auto inner = Describe(dialog); inner && (inner->style & WS_CHILD) != 0; inner = Describe(inner->parent)) {
+    if (!IsWindowVisible(inner->parent) || !IsWindowEnabled(inner->parent)) return std::nullopt;
+  }
   const ControlView* control = view->Control(id);
   if (control == nullptr || control->controlClass != wanted || !control->visible || !control->enabled) {
     return std::nullopt;
@@ -36,20 +41,29 @@ std::optional<DialogView> ViewOf(HWND dialog) {
   if (!layout || !info) return std::nullopt;
   DialogView view{dialog, info->parent, info->text, (info->style & WS_DISABLED) == 0,
                   (info->style & WS_VISIBLE) != 0, {}};
+  view.x = layout->x;
+  view.y = layout->y;
   for (HWND child : ChildrenOf(dialog)) {
     const auto c = Describe(child);
     if (!c) continue;
+    if (LayoutOf(child)) {
+      view.pages.push_back(child);
+      continue;
+    }
     const auto item = std::find_if(layout->items.begin(), layout->items.end(),
                                    [&](const DialogItem& i) { return i.id == c->id; });
     ControlView control;
     control.handle = child;
     control.id = c->id;
-    control.controlClass = item != layout->items.end() ? item->controlClass : ControlClass::kStatic;
+    control.controlClass = ControlClassOf(child).value_or(
+        item != layout->items.end() ? item->controlClass : ControlClass::kStatic);
     control.icon = item != layout->items.end() ? item->icon : 0;
     control.text = c->text;
     control.enabled = (c->style & WS_DISABLED) == 0;
     control.visible = (c->style & WS_VISIBLE) != 0;
-    control.isDefault = control.controlClass == ControlClass::kButton && (c->style & 0xF) == BS_DEFPUSHBUTTON;
+    control.isDefault = control.controlClass == ControlClass::kButton && (c->style & BS_TYPEMASK) == BS_DEFPUSHBUTTON;
+    control.readOnly = control.controlClass == ControlClass::kEdit && (c->style & ES_READONLY) != 0;
+    control.style = c->style;
     control.state = StateOf(child).value_or(ControlState{});
     view.controls.push_back(std::move(control));
   }
@@ -59,6 +73,8 @@ std::optional<DialogView> ViewOf(HWND dialog) {
 std::vector<DialogView> OpenDialogs() {
   std::vector<DialogView> open;
   for (HWND window : AllWindows()) {
+    const auto info = Describe(window);
+    if (!info || (info->style & WS_CHILD) != 0) continue;
     auto view = ViewOf(window);
     if (view && view->visible) open.push_back(std::move(*view));
   }
@@ -67,42 +83,79 @@ std::vector<DialogView> OpenDialogs() {
 
 bool Press(HWND dialog, int id) {
   const auto target = Reachable(dialog, id, ControlClass::kButton);
-  if (!target) return false;
-  // The owner's thread may destroy the control meanwhile.
-  const auto info = Describe(target->second.handle);
-  if (info && (info->style & 0xF) == BS_AUTOCHECKBOX) {
-    SendMessageW(target->second.handle, BM_SETCHECK, target->second.state.checked ? BST_UNCHECKED : BST_CHECKED, 0);
-  }
-  SendMessageW(dialog, WM_COMMAND, MakeCommand(id, BN_CLICKED), reinterpret_cast<LPARAM>(target->second.handle));
+  if (!target || (target->second.style & BS_TYPEMASK) == BS_GROUPBOX) return false;
+  PostMessageW(target->second.handle, BM_CLICK, 0, 0);
+  AwaitIdle(dialog);
   return true;
 }
 
 bool Type(HWND dialog, int id, std::u16string_view text) {
   const auto target = Reachable(dialog, id, ControlClass::kEdit);
-  if (!target) return false;
-  const std::u16string copy(text);
-  SetWindowTextW(target->second.handle, copy.c_str());
-  SendMessageW(dialog, WM_COMMAND, MakeCommand(id, EN_CHANGE), reinterpret_cast<LPARAM>(target->second.handle));
+  if (!target || target->second.readOnly) return false;
+  const LPARAM parcel = controls::Deposit(std::u16string(text));
+  if (!PostMessageW(target->second.handle, controls::kUserPaste, 0, parcel)) {
+    controls::Collect(parcel);
+    return false;
+  }
+  AwaitIdle(dialog);
   return true;
 }
 
 bool Select(HWND dialog, int id, int index) {
   auto target = Reachable(dialog, id, ControlClass::kComboBox);
-  const bool combo = target.has_value();
   if (!target) target = Reachable(dialog, id, ControlClass::kListBox);
+  if (!target) target = Reachable(dialog, id, ControlClass::kTab);
+  if (!target) target = Reachable(dialog, id, ControlClass::kListView);
   if (!target || index < 0 || static_cast<std::size_t>(index) >= target->second.state.items.size()) return false;
-  HWND control = target->second.handle;
-  SendMessageW(control, combo ? CB_SETCURSEL : LB_SETCURSEL, static_cast<WPARAM>(index), 0);
-  SendMessageW(dialog, WM_COMMAND, MakeCommand(id, combo ? CBN_SELCHANGE : LBN_SELCHANGE),
-               reinterpret_cast<LPARAM>(control));
+  PostMessageW(target->second.handle, controls::kUserSelect, static_cast<WPARAM>(index), 0);
+  AwaitIdle(dialog);
   return true;
 }
 
-bool PressEscape(HWND dialog) {
+bool Slide(HWND dialog, int id, int position) {
+  const auto target = Reachable(dialog, id, ControlClass::kTrackbar);
+  if (!target) return false;
+  PostMessageW(target->second.handle, controls::kUserSelect, static_cast<WPARAM>(position), 0);
+  AwaitIdle(dialog);
+  return true;
+}
+
+bool CheckRow(HWND dialog, int id, int row) {
+  const auto target = Reachable(dialog, id, ControlClass::kListView);
+  if (!target || !target->second.state.checkBoxes || row < 0 ||
+      static_cast<std::size_t>(row) >= target->second.state.cells.size()) {
+    return false;
+  }
+  PostMessageW(target->second.handle, controls::kUserCheckRow, static_cast<WPARAM>(row), 0);
+  AwaitIdle(dialog);
+  return true;
+}
+
+bool Drop(HWND dialog, int id, bool open) {
+  const auto target = Reachable(dialog, id, ControlClass::kComboBox);
+  if (!target) return false;
+  PostMessageW(target->second.handle, controls::kUserDrop, open ? 1 : 0, 0);
+  AwaitIdle(dialog);
+  return true;
+}
+
+bool Key(HWND dialog, WPARAM key, bool shift) {
   const auto view = ViewOf(dialog);
   if (!view || !view->visible || !view->enabled) return false;
-  SendMessageW(dialog, WM_COMMAND, MakeCommand(IDCANCEL, BN_CLICKED), 0);
+  PostMessageW(dialog, controls::kUserKey, key, shift ? 1 : 0);
+  AwaitIdle(dialog);
   return true;
+}
+
+bool PressEscape(HWND dialog) { return Key(dialog, VK_ESCAPE); }
+
+HWND ShownPage(HWND sheet) {
+  const auto view = ViewOf(sheet);
+  if (!view) return nullptr;
+  for (HWND page : view->pages) {
+    if (IsWindowVisible(page)) return page;
+  }
+  return nullptr;
 }
 
 }  // namespace zk::windows::driver

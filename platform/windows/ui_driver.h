@@ -1,8 +1,9 @@
 // The test driver of the UI model: it acts as the user would. It finds the
 // open dialogs, reads what they show, presses buttons, types into fields and
 // picks items; every action reaches the dialog's procedure on the dialog's
-// own thread (a sent message), and only where the user could act: an
-// enabled, visible control of an enabled, visible dialog.
+// own thread (a posted message, as input is, so that an action may open a
+// modal dialog), and only where the user could act: an enabled, visible
+// control of an enabled, visible dialog.
 #pragma once
 
 #include "platform/windows/dialogs.h"
@@ -21,6 +22,8 @@ struct ControlView {
   bool enabled = true;
   bool visible = true;
   bool isDefault = false;  // the default push button
+  bool readOnly = false;   // an edit field the user cannot change
+  DWORD style = 0;
   int icon = 0;            // an icon static's resource
   ControlState state;
 };
@@ -32,6 +35,9 @@ struct DialogView {
   bool enabled = true;
   bool visible = true;
   std::vector<ControlView> controls;
+  // Dialogs inside this one (a sheet's pages), visible or not.
+  std::vector<HWND> pages;
+  int x = 0, y = 0;  // a page's place in its parent, in dialog units
 
   const ControlView* Control(int id) const;
   // The text of control `id`, empty when there is none.
@@ -39,16 +45,36 @@ struct DialogView {
 };
 
 std::optional<DialogView> ViewOf(HWND dialog);
-// The dialogs of the process that the user can see, oldest first.
+// The top-level dialogs of the process that the user can see, oldest first.
 std::vector<DialogView> OpenDialogs();
 
-// Each returns false, doing nothing, where the user could not act.
+// Each returns false, doing nothing, where the user could not act: a
+// control that is missing, disabled or hidden, in a dialog that is disabled
+// (a modal one above it) or hidden.
+// Each returns once the dialog's thread has run what the action posted.
+// A click on a button: check boxes and radio buttons change as they would.
 bool Press(HWND dialog, int id);
-// Replaces an edit field's text and notifies the dialog (EN_CHANGE).
+// Replaces an edit field's text as one paste: cut to the field's limit, one
+// EN_CHANGE. Refused on a read-only field.
 bool Type(HWND dialog, int id, std::u16string_view text);
-// Selects item `index` of a combo or list box and notifies the dialog.
+// Picks item `index` of a combo or list box, a tab or a list view's row; the dialog
+// hears of it when the selection changes (a list box with LBS_NOTIFY).
 bool Select(HWND dialog, int id, int index);
-// The Escape key: the cancel command, whatever buttons the dialog has.
+// Drags a trackbar's thumb to `position` (kept in its range).
+bool Slide(HWND dialog, int id, int position);
+// Clicks the check box of a list view's row.
+bool CheckRow(HWND dialog, int id, int row);
+// Opens or closes a combo box's list (CBN_DROPDOWN, CBN_CLOSEUP).
+bool Drop(HWND dialog, int id, bool open);
+// A key pressed in the dialog: Tab (Shift+Tab) moves the focus in tab order,
+// Enter presses the focused or default button, Escape cancels (unless its
+// Cancel button is disabled), Space clicks the focused button, the arrows
+// move in a radio group or a list.
+bool Key(HWND dialog, WPARAM key, bool shift = false);
+// The Escape key.
 bool PressEscape(HWND dialog);
+
+// The page of a property sheet the user sees; null for none.
+HWND ShownPage(HWND sheet);
 
 }  // namespace zk::windows::driver

@@ -12,12 +12,15 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <deque>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -29,6 +32,7 @@ struct Window {
   std::weak_ptr<Queue> owner;
   DWORD threadId = 0;
   LONG_PTR userData = 0;
+  std::map<int, LONG_PTR> slots;  // GetWindowLongPtrW's non-negative indexes
   // Guarded by the table lock.
   HWND parent = nullptr;      // a child's parent, or a top-level window's owner
   int id = 0;                 // a child's control id
@@ -57,6 +61,18 @@ struct Queue {
   bool alive = true;
   std::optional<int> quitCode;
   DWORD threadId = 0;
+  HWND focus = nullptr;  // only the owner thread touches it
+  bool waiting = false;  // in GetMessageW with nothing to take
+  std::condition_variable idle;
+};
+
+struct Timer {
+  HWND window;
+  UINT_PTR id;
+  UINT elapseMs;
+  TIMERPROC procedure;
+  std::uint64_t due;
+  std::weak_ptr<Queue> owner;
 };
 
 // Never destroyed: threads that end while the process exits still remove
@@ -65,6 +81,7 @@ struct Tables {
   std::mutex lock;
   std::map<std::uintptr_t, std::shared_ptr<Window>> windows;
   std::map<std::u16string, WNDPROC> classes;
+  std::vector<Timer> timers;
   std::uintptr_t nextWindow = 0x10004;  // never reused, so a stale handle stays invalid
 };
 Tables& tables = *new Tables;
@@ -102,6 +119,7 @@ struct QueueHolder {
       queue->alive = false;
       pending.swap(queue->sent);
     }
+    queue->idle.notify_all();
     for (auto& item : pending) Fail(*item);
     std::lock_guard guard(tableLock);
     std::erase_if(windows, [&](const auto& entry) { return entry.second->owner.lock() == queue; });
@@ -203,21 +221,75 @@ std::optional<LRESULT> Send(HWND handle, UINT message, WPARAM wParam, LPARAM lPa
   return SendAcross(*window, handle, message, wParam, lParam, timeoutMs);
 }
 
-bool TakePosted(MSG* message, HWND filter, bool remove) {
+// A WM_TIMER of the calling thread's that is due, made when nothing else is
+// posted; taking it starts the timer's next period.
+bool TakeDueTimer(MSG* message, HWND filter, bool remove) {
   const auto& queue = OwnQueue();
-  std::lock_guard guard(queue->lock);
-  for (auto it = queue->posted.begin(); it != queue->posted.end(); ++it) {
-    if (filter != nullptr && it->hwnd != filter) continue;
-    if (message != nullptr) *message = *it;
-    if (remove) queue->posted.erase(it);
-    return true;
-  }
-  if (queue->quitCode && filter == nullptr) {
-    if (message != nullptr) *message = MSG{nullptr, WM_QUIT, static_cast<WPARAM>(*queue->quitCode), 0, 0, {}};
-    if (remove) queue->quitCode.reset();
+  const std::uint64_t now = zk::CurrentClock().TickMs();
+  std::lock_guard guard(tableLock);
+  for (Timer& timer : tables.timers) {
+    if (timer.owner.lock() != queue || timer.due > now) continue;
+    if (filter != nullptr && timer.window != filter) continue;
+    if (message != nullptr) {
+      *message = MSG{timer.window, WM_TIMER, timer.id, reinterpret_cast<LPARAM>(timer.procedure),
+                     static_cast<DWORD>(now), {}};
+    }
+    if (remove) timer.due = now + std::max<UINT>(timer.elapseMs, 1);
     return true;
   }
   return false;
+}
+
+// Milliseconds until the calling thread's next timer is due; INFINITE for none.
+DWORD UntilNextTimer() {
+  const auto& queue = OwnQueue();
+  const std::uint64_t now = zk::CurrentClock().TickMs();
+  std::lock_guard guard(tableLock);
+  std::optional<std::uint64_t> next;
+  for (const Timer& timer : tables.timers) {
+    if (timer.owner.lock() == queue) next = std::min(next.value_or(timer.due), timer.due);
+  }
+  if (!next) return INFINITE;
+  return *next <= now ? 0 : static_cast<DWORD>(std::min<std::uint64_t>(*next - now, INFINITE - 1));
+}
+
+// Releases the senders still waiting on a window that is going: its thread
+// will never run their messages.
+void FailSentTo(HWND handle) {
+  const auto& queue = OwnQueue();
+  std::vector<std::shared_ptr<SentItem>> orphans;
+  {
+    std::lock_guard guard(queue->lock);
+    for (auto it = queue->sent.begin(); it != queue->sent.end();) {
+      if ((*it)->window == handle) {
+        orphans.push_back(*it);
+        it = queue->sent.erase(it);
+      } else {
+        ++it;
+      }
+    }
+  }
+  for (auto& item : orphans) Fail(*item);
+}
+
+// Posted messages first, then the quit, then a due timer.
+bool TakePosted(MSG* message, HWND filter, bool remove) {
+  const auto& queue = OwnQueue();
+  {
+    std::lock_guard guard(queue->lock);
+    for (auto it = queue->posted.begin(); it != queue->posted.end(); ++it) {
+      if (filter != nullptr && it->hwnd != filter) continue;
+      if (message != nullptr) *message = *it;
+      if (remove) queue->posted.erase(it);
+      return true;
+    }
+    if (queue->quitCode && filter == nullptr) {
+      if (message != nullptr) *message = MSG{nullptr, WM_QUIT, static_cast<WPARAM>(*queue->quitCode), 0, 0, {}};
+      if (remove) queue->quitCode.reset();
+      return true;
+    }
+  }
+  return TakeDueTimer(message, filter, remove);
 }
 
 }  // namespace
@@ -298,38 +370,84 @@ BOOL DestroyWindow(HWND handle) {
   {
     std::lock_guard guard(tableLock);
     windows.erase(KeyOf(handle));
+    std::erase_if(tables.timers, [&](const Timer& timer) { return timer.window == handle; });
   }
   zk::windows::NoteModelChange();
+  if (OwnQueue()->focus == handle) OwnQueue()->focus = nullptr;
+  FailSentTo(handle);
   return TRUE;
 }
 
 BOOL IsWindow(HWND window) { return Find(window) ? TRUE : FALSE; }
 
-LRESULT DefWindowProcW(HWND window, UINT message, WPARAM, LPARAM) {
+LRESULT DefWindowProcW(HWND window, UINT message, WPARAM, LPARAM lParam) {
   if (message == WM_CLOSE) DestroyWindow(window);
+  if (message == WM_SETTEXT) {
+    const auto target = Find(window);
+    if (!target) return FALSE;
+    const auto* text = reinterpret_cast<const WCHAR*>(lParam);
+    {
+      std::lock_guard guard(tableLock);
+      target->text = text == nullptr ? u"" : text;
+    }
+    zk::windows::NoteModelChange();
+    return TRUE;
+  }
   return 0;
 }
 
+namespace {
+
+// The slot a window-long index names; null for an index the model lacks.
+LONG_PTR* Slot(Window& window, int index) {
+  if (index == GWLP_USERDATA) return &window.userData;
+  if (index == GWL_STYLE) return reinterpret_cast<LONG_PTR*>(&window.style);
+  if (index >= 0 && index % static_cast<int>(sizeof(LONG_PTR)) == 0) return &window.slots[index];
+  return nullptr;
+}
+
+}  // namespace
+
 LONG_PTR GetWindowLongPtrW(HWND handle, int index) {
   const auto window = Find(handle);
-  if (!window || index != GWLP_USERDATA) {
-    SetLastError(window ? ERROR_INVALID_PARAMETER : ERROR_INVALID_WINDOW_HANDLE);
+  if (!window) {
+    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
     return 0;
   }
   std::lock_guard guard(tableLock);
-  return window->userData;
+  if (index == GWL_STYLE) return static_cast<LONG_PTR>(window->style);
+  if (index == GWLP_ID) return window->id;
+  LONG_PTR* slot = Slot(*window, index);
+  if (slot == nullptr) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return 0;
+  }
+  return *slot;
 }
 
 LONG_PTR SetWindowLongPtrW(HWND handle, int index, LONG_PTR value) {
   const auto window = Find(handle);
-  if (!window || index != GWLP_USERDATA) {
-    SetLastError(window ? ERROR_INVALID_PARAMETER : ERROR_INVALID_WINDOW_HANDLE);
+  if (!window) {
+    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
     return 0;
   }
+  if (index == GWL_STYLE) {
+    DWORD before;
+    {
+      std::lock_guard guard(tableLock);
+      before = std::exchange(window->style, static_cast<DWORD>(value));
+    }
+    zk::windows::NoteModelChange();
+    return static_cast<LONG_PTR>(before);
+  }
   std::lock_guard guard(tableLock);
-  const LONG_PTR previous = window->userData;
-  window->userData = value;
-  return previous;
+  if (index == GWLP_ID) return std::exchange(window->id, static_cast<int>(value));
+  LONG_PTR* slot = index == GWL_STYLE ? nullptr : Slot(*window, index);
+  if (slot == nullptr) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return 0;
+  }
+  return std::exchange(*slot, value);
 }
 
 DWORD GetWindowThreadProcessId(HWND handle, DWORD* processId) {
@@ -393,7 +511,15 @@ BOOL GetMessageW(MSG* message, HWND window, UINT, UINT) {
       if (message != nullptr) *message = taken;
       return taken.message == WM_QUIT ? FALSE : TRUE;
     }
-    queue->arrived.Wait();
+    {
+      std::lock_guard guard(queue->lock);
+      queue->waiting = queue->posted.empty() && queue->sent.empty();
+    }
+    queue->idle.notify_all();
+    // A due timer ends the wait on the clock.
+    WaitForSingleObject(queue->arrived.Handle(), UntilNextTimer());
+    std::lock_guard guard(queue->lock);
+    queue->waiting = false;
   }
 }
 
@@ -406,23 +532,63 @@ BOOL TranslateMessage(const MSG*) { return FALSE; }
 
 LRESULT DispatchMessageW(const MSG* message) {
   if (message == nullptr) return 0;
+  if (message->message == WM_TIMER && message->lParam != 0) {
+    reinterpret_cast<TIMERPROC>(message->lParam)(message->hwnd, WM_TIMER, message->wParam, message->time);
+    return 0;
+  }
   const auto window = Find(message->hwnd);
   if (!window) return 0;
   return window->procedure(message->hwnd, message->message, message->wParam, message->lParam);
 }
 
-BOOL SetWindowTextW(HWND handle, const WCHAR* text) {
+UINT_PTR SetTimer(HWND handle, UINT_PTR id, UINT elapseMs, TIMERPROC procedure) {
   const auto window = Find(handle);
-  if (!window) {
+  const auto owner = window ? window->owner.lock() : nullptr;
+  if (!owner) {
     SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-    return FALSE;
+    return 0;
   }
+  const UINT period = std::max<UINT>(elapseMs, 10);  // the system's shortest period
   {
     std::lock_guard guard(tableLock);
-    window->text = text == nullptr ? u"" : text;
+    std::erase_if(tables.timers, [&](const Timer& t) { return t.window == handle && t.id == id; });
+    tables.timers.push_back(Timer{handle, id, period, procedure, zk::CurrentClock().TickMs() + period, owner});
   }
-  zk::windows::NoteModelChange();
-  return TRUE;
+  // The owner may be waiting for an earlier deadline, or for none.
+  owner->arrived.Set();
+  return id == 0 ? 1 : id;
+}
+
+BOOL KillTimer(HWND handle, UINT_PTR id) {
+  std::lock_guard guard(tableLock);
+  const auto removed =
+      std::erase_if(tables.timers, [&](const Timer& t) { return t.window == handle && t.id == id; });
+  if (removed == 0) SetLastError(ERROR_INVALID_PARAMETER);
+  return removed != 0 ? TRUE : FALSE;
+}
+
+HWND SetFocus(HWND handle) {
+  const auto& queue = OwnQueue();
+  if (handle != nullptr) {
+    const auto window = Find(handle);
+    if (!window || window->owner.lock() != queue) {
+      SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+      return nullptr;
+    }
+  }
+  const HWND former = queue->focus;
+  if (former == handle) return former;
+  queue->focus = handle;
+  if (former != nullptr && IsWindow(former)) SendMessageW(former, WM_KILLFOCUS, reinterpret_cast<WPARAM>(handle), 0);
+  if (handle != nullptr) SendMessageW(handle, WM_SETFOCUS, reinterpret_cast<WPARAM>(former), 0);
+  return former;
+}
+
+HWND GetFocus() { return OwnQueue()->focus; }
+
+BOOL SetWindowTextW(HWND handle, const WCHAR* text) {
+  const auto sent = Send(handle, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text == nullptr ? u"" : text), INFINITE);
+  return sent && *sent != 0 ? TRUE : FALSE;
 }
 
 int GetWindowTextW(HWND handle, WCHAR* buffer, int capacity) {
@@ -518,6 +684,28 @@ std::optional<WindowInfo> Describe(HWND handle) {
   if (it == tables.windows.end()) return std::nullopt;
   const Window& w = *it->second;
   return WindowInfo{handle, w.parent, w.id, w.className, w.text, w.style, w.threadId};
+}
+
+bool AwaitIdle(HWND handle, std::chrono::milliseconds realLimit) {
+  const auto window = Find(handle);
+  const auto queue = window ? window->owner.lock() : nullptr;
+  if (!queue || queue == OwnQueue()) return true;
+  std::unique_lock guard(queue->lock);
+  return queue->idle.wait_for(guard, realLimit, [&] {
+    return !queue->alive || (queue->waiting && queue->posted.empty() && queue->sent.empty());
+  });
+}
+
+void RunModalLoop(HWND window, const std::function<bool()>& done) {
+  while (!done() && IsWindow(window)) {
+    MSG message{};
+    if (!GetMessageW(&message, nullptr, 0, 0)) {
+      PostQuitMessage(static_cast<int>(message.wParam));
+      return;
+    }
+    TranslateMessage(&message);
+    DispatchMessageW(&message);
+  }
 }
 
 std::vector<HWND> AllWindows() {

@@ -4,6 +4,8 @@
 
 #include "platform/windows/window_types.h"
 
+#include <chrono>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -21,6 +23,15 @@ struct WindowInfo {
 };
 
 std::optional<WindowInfo> Describe(HWND window);
+// Waits until the thread of `window` has run every message posted to it and
+// waits for more (or has ended), for at most `realLimit` (a bound for a
+// broken test, not a delay); whether it did. At once for the calling
+// thread's own window, or for a window that is gone already.
+bool AwaitIdle(HWND window, std::chrono::milliseconds realLimit = std::chrono::seconds(20));
+// A modal loop: runs the calling thread's messages until `done` says so or
+// `window` is gone. A WM_QUIT ends it and is posted again for the loop
+// outside.
+void RunModalLoop(HWND window, const std::function<bool()>& done);
 // Every window of the process, oldest first.
 std::vector<HWND> AllWindows();
 // The child windows (WS_CHILD) of `parent`, oldest first.

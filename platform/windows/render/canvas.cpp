@@ -3,8 +3,32 @@
 #include "platform/gdi/dc.h"
 
 #include <algorithm>
+#include <map>
+#include <tuple>
 
 namespace zk::windows {
+namespace {
+
+// Fonts stay realised between pictures, so their faces and glyphs are
+// loaded once; one cache a thread, as a font's glyph cache is not shared.
+class FontCache {
+ public:
+  ~FontCache() {
+    for (const auto& [key, font] : fonts_) DeleteObject(font);
+  }
+  HFONT Get(const std::u16string& face, int pixels, int weight) {
+    auto& font = fonts_[{face, pixels, weight}];
+    if (font == nullptr) font = CreateFontW(pixels, 0, 0, 0, weight, 0, 0, 0, 0, 0, 0, 0, 0, face.c_str());
+    return font;
+  }
+
+ private:
+  std::map<std::tuple<std::u16string, int, int>, HFONT> fonts_;
+};
+
+thread_local FontCache fontCache;
+
+}  // namespace
 
 struct Canvas::State {
   HDC dc = nullptr;
@@ -14,6 +38,7 @@ struct Canvas::State {
   void* bits = nullptr;
   int width = 0;
   int height = 0;
+  int lineStep = kLineHeight + 1;
 };
 
 Canvas::Canvas(int width, int height, const std::u16string& face, int pointSize) : state_(std::make_unique<State>()) {
@@ -26,19 +51,18 @@ Canvas::Canvas(int width, int height, const std::u16string& face, int pointSize)
   s.bitmap = s.dc ? CreateDIBSection(s.dc, &info, DIB_RGB_COLORS, &s.bits, nullptr, 0) : nullptr;
   if (s.bitmap != nullptr) SelectObject(s.dc, s.bitmap);
   const int pixels = -(pointSize * 96 / 72);
-  s.font = CreateFontW(pixels, 0, 0, 0, 400, 0, 0, 0, 0, 0, 0, 0, 0, face.c_str());
-  s.boldFont = CreateFontW(pixels, 0, 0, 0, 700, 0, 0, 0, 0, 0, 0, 0, 0, face.c_str());
+  s.font = fontCache.Get(face, pixels, 400);
+  s.boldFont = fontCache.Get(face, pixels, 700);
   if (s.dc != nullptr && s.font != nullptr) SelectObject(s.dc, s.font);
   if (s.dc != nullptr) SetBkMode(s.dc, TRANSPARENT);
+  SIZE cell{};
+  if (s.dc != nullptr && s.font != nullptr && GetTextExtentPoint32W(s.dc, u"M", 1, &cell)) s.lineStep = cell.cy + 1;
 }
 
 Canvas::~Canvas() {
   State& s = *state_;
   if (s.dc != nullptr) DeleteDC(s.dc);
-  for (HGDIOBJ object : {static_cast<HGDIOBJ>(s.bitmap), static_cast<HGDIOBJ>(s.font),
-                         static_cast<HGDIOBJ>(s.boldFont)}) {
-    if (object != nullptr) DeleteObject(object);
-  }
+  if (s.bitmap != nullptr) DeleteObject(s.bitmap);
 }
 
 bool Canvas::Ready() const {
@@ -47,10 +71,22 @@ bool Canvas::Ready() const {
 }
 
 void Canvas::Fill(int left, int top, int right, int bottom, Colour colour) {
-  HBRUSH brush = CreateSolidBrush(colour);
-  const RECT r{left, top, right, bottom};
-  FillRect(state_->dc, &r, brush);
-  DeleteObject(brush);
+  // A solid box goes straight into the section's bits: the surface is this
+  // canvas's own memory, rows top-down, blue, green, red.
+  State& s = *state_;
+  left = std::max(left, 0);
+  top = std::max(top, 0);
+  right = std::min(right, s.width);
+  bottom = std::min(bottom, s.height);
+  if (left >= right || top >= bottom || s.bits == nullptr) return;
+  const std::uint8_t bgr[3] = {static_cast<std::uint8_t>(colour >> 16), static_cast<std::uint8_t>(colour >> 8),
+                               static_cast<std::uint8_t>(colour)};
+  const std::size_t stride = (static_cast<std::size_t>(s.width) * 3 + 3) & ~std::size_t{3};
+  auto* bits = static_cast<std::uint8_t*>(s.bits);
+  std::uint8_t* first = bits + static_cast<std::size_t>(top) * stride + static_cast<std::size_t>(left) * 3;
+  for (int x = left; x < right; ++x) std::copy_n(bgr, 3, first + static_cast<std::size_t>(x - left) * 3);
+  const std::size_t rowBytes = static_cast<std::size_t>(right - left) * 3;
+  for (int y = top + 1; y < bottom; ++y) std::copy_n(first, rowBytes, first + static_cast<std::size_t>(y - top) * stride);
 }
 
 void Canvas::Box(int left, int top, int right, int bottom, Colour colour, int thickness) {
@@ -62,27 +98,70 @@ void Canvas::Box(int left, int top, int right, int bottom, Colour colour, int th
   }
 }
 
+int Canvas::Width(std::u16string_view text, bool bold) {
+  HDC dc = state_->dc;
+  SelectObject(dc, bold ? state_->boldFont : state_->font);
+  SIZE size{};
+  if (!GetTextExtentPoint32W(dc, text.data(), static_cast<INT>(text.size()), &size)) return 0;
+  return size.cx;
+}
+
+int Canvas::LineStep() const { return state_->lineStep; }
+
+std::vector<std::u16string> Canvas::Wrap(const std::u16string& text, int width, bool bold) {
+  std::vector<std::u16string> lines;
+  std::size_t start = 0;
+  for (;;) {
+    std::size_t end = text.find(u'\n', start);
+    if (end == std::u16string::npos) end = text.size();
+    std::u16string_view paragraph(text.data() + start, end - start);
+    if (!paragraph.empty() && paragraph.back() == u'\r') paragraph.remove_suffix(1);
+    // Most texts fit their box whole: one measure.
+    if (Width(paragraph, bold) <= width) {
+      lines.emplace_back(paragraph);
+      paragraph = {};
+    }
+    while (!paragraph.empty()) {
+      // The longest head that fits; at least one character, so a box
+      // narrower than a glyph still ends.
+      std::size_t fits = 0;
+      while (fits < paragraph.size()) {
+        std::size_t units = 1;
+        if (fits + 1 < paragraph.size() && paragraph[fits] >= 0xD800 && paragraph[fits] < 0xDC00) units = 2;
+        // The whole head is measured, as it will be drawn: advances add up
+        // in fractions of a pixel.
+        if (fits > 0 && Width(paragraph.substr(0, fits + units), bold) > width) break;
+        fits += units;
+      }
+      std::size_t take = fits;
+      if (fits < paragraph.size()) {
+        const auto space = paragraph.substr(0, fits + 1).rfind(u' ');
+        if (space != std::u16string_view::npos && space > 0) take = space + 1;
+      }
+      std::u16string_view line = paragraph.substr(0, take);
+      paragraph.remove_prefix(take);
+      while (!line.empty() && line.back() == u' ') line.remove_suffix(1);
+      lines.emplace_back(line);
+    }
+    if (end == text.size()) break;
+    start = end + 1;
+  }
+  return lines;
+}
+
 void Canvas::Text(const std::u16string& text, int left, int top, int right, int bottom, Colour colour, bool centred,
                   bool bold) {
   HDC dc = state_->dc;
-  SelectObject(dc, bold ? state_->boldFont : state_->font);
-  SetTextColor(dc, colour);
   const RECT clip{left, top, right, bottom};
-  const int perLine = std::max(1, (right - left) / kCharWidth);
   int y = top;
-  std::size_t start = 0;
-  while (start < text.size() && y < bottom) {
-    std::size_t end = std::min(text.size(), start + static_cast<std::size_t>(perLine));
-    if (end < text.size()) {
-      const auto space = text.rfind(u' ', end);
-      if (space != std::u16string::npos && space > start) end = space + 1;
-    }
-    const std::u16string line = text.substr(start, end - start);
+  for (const std::u16string& line : Wrap(text, right - left, bold)) {
+    if (y >= bottom) break;
     int x = left;
-    if (centred) x = left + std::max(0, ((right - left) - static_cast<int>(line.size()) * kCharWidth) / 2);
+    if (centred) x = left + std::max(0, ((right - left) - Width(line, bold)) / 2);
+    SelectObject(dc, bold ? state_->boldFont : state_->font);
+    SetTextColor(dc, colour);
     ExtTextOutW(dc, x, y, ETO_CLIPPED, &clip, line.c_str(), static_cast<UINT>(line.size()), nullptr);
-    y += kLineHeight + 1;
-    start = end;
+    y += state_->lineStep;
   }
 }
 

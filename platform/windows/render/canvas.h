@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace zk::windows {
@@ -29,9 +30,17 @@ class Canvas {
   bool Ready() const;
   void Fill(int left, int top, int right, int bottom, Colour colour);
   void Box(int left, int top, int right, int bottom, Colour colour, int thickness = 1);
-  // Text clipped to the box, word-wrapped on the estimated character width.
+  // Text clipped to the box, its lines as Wrap makes them, one LineStep apart.
   void Text(const std::u16string& text, int left, int top, int right, int bottom, Colour colour, bool centred = false,
             bool bold = false);
+  // The lines the text takes in a box `width` pixels wide: "\n" ends a line,
+  // and a line that would grow wider than the box breaks after its last
+  // space, or before the character that does not fit when it has none.
+  std::vector<std::u16string> Wrap(const std::u16string& text, int width, bool bold = false);
+  // The pixels the text advances over in the face.
+  int Width(std::u16string_view text, bool bold = false);
+  // From one line's top to the next one's.
+  int LineStep() const;
   void Disc(int left, int top, int right, int bottom, Colour colour);
   // Rows top to bottom, red, green, blue.
   std::vector<std::uint8_t> Pixels() const;

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace zk::windows {
@@ -27,16 +28,36 @@ struct PixelRect {
   bool Contains(int x, int y) const { return x >= left && x < right && y >= top && y < bottom; }
 };
 
-// Where the picture of a dialog shows the control of `item`.
-PixelRect ItemRect(const DialogItem& item);
+// Where a dialog's client area starts in the picture of its top-level
+// dialog.
+struct ClientOrigin {
+  int x = 0, y = 0;
+};
+// That of the top-level dialog itself.
+ClientOrigin TopOrigin();
+// The dialogs whose controls the picture of `dialog` shows: `dialog` first,
+// then the visible dialogs inside it (a sheet's page), each after the one
+// it lies in.
+std::vector<std::pair<HWND, ClientOrigin>> ShownParts(HWND dialog);
+
+// Where the picture shows the control of `item`, in a dialog starting at
+// `origin`.
+PixelRect ItemRect(const DialogItem& item, ClientOrigin origin = TopOrigin());
 // The part of it the user can point at: a combo box's closed box.
-PixelRect HitRect(const DialogItem& item);
+PixelRect HitRect(const DialogItem& item, ClientOrigin origin = TopOrigin());
 // The row of a list box at height `y` of the picture, -1 above its first;
 // rows past its last item count on.
-int ListRowAt(const DialogItem& item, int y);
+int ListRowAt(const DialogItem& item, int y, ClientOrigin origin = TopOrigin());
+// The tab (of `tabs`, a tab control's) at (x, y) of the picture of top-level
+// `dialog`, drawn in its face; -1 for none.
+int TabAt(HWND dialog, const std::vector<std::u16string>& tabs, const DialogItem& item, ClientOrigin origin, int x,
+          int y);
 
 // nullopt for a window that is no dialog of the model, or when drawing fails.
 std::optional<RenderedWindow> RenderDialog(HWND dialog);
+// Whether the text of static control `id` shows in full: every line it
+// wraps into lies inside the control. nullopt for no such text control.
+std::optional<bool> TextShowsInFull(HWND dialog, int id);
 // The same, written as a PNG file; nullopt on success, else what went wrong.
 std::optional<std::string> RenderDialogToPng(HWND dialog, const std::filesystem::path& path);
 

@@ -1,10 +1,12 @@
 // The desktop host on an X server of the test's own: text typed through the
-// display reaches an edit field of the model, and a notification icon docks
-// in a tray host and takes a double click.
+// display reaches an edit field of the model (of a dialog, or of a sheet's
+// page), and a notification icon docks in a tray host and takes a double
+// click.
 #include "platform/desktop/desktop_host.h"
 #include "platform/text/utf.h"
 #include "platform/windows/dialogs.h"
-#include "platform/windows/notify_icon.h"
+#include "platform/windows/property_sheet.h"
+#include "platform/windows/shell_notify.h"
 #include "platform/windows/render/dialog_render.h"
 #include "platform/windows/ui_driver.h"
 #include "tests/platform/desktop/x_server.h"
@@ -244,6 +246,82 @@ TEST_F(DesktopTest, AModalBoxOpenedByAClickShowsAndTakesClicks) {
   const auto button = zk::windows::ItemRect(*cancel);
   ASSERT_TRUE(server_->Click(*box, (button.left + button.right) / 2, (button.top + button.bottom) / 2));
   EXPECT_TRUE(Await([] { return boxAnswer.load() == IDCANCEL; }));
+}
+
+constexpr int kDuplex = 40, kCopies = 41;
+
+INT_PTR QuietPage(HWND, UINT message, WPARAM, LPARAM) { return message == WM_INITDIALOG ? TRUE : FALSE; }
+
+TEST_F(DesktopTest, ASheetsPageTakesClicksTypingAndItsTabAndEnterPressesOk) {
+  DialogTemplate layout;
+  layout.caption = u"Layout";
+  layout.fontFace = u"Arial";
+  layout.pointSize = 9;
+  layout.cx = 160;
+  layout.cy = 60;
+  layout.items = {{ControlClass::kButton, kDuplex, u"Both sides", BS_AUTOCHECKBOX | WS_TABSTOP, 10, 10, 100, 10},
+                  {ControlClass::kEdit, kCopies, u"", WS_TABSTOP, 10, 26, 60, 12}};
+  DialogTemplate colour = layout;
+  colour.caption = u"Colour";
+  colour.items.clear();
+  const PROPSHEETPAGEW pages[] = {{sizeof(PROPSHEETPAGEW), 0, nullptr, &layout, nullptr, &QuietPage, 0},
+                                  {sizeof(PROPSHEETPAGEW), 0, nullptr, &colour, nullptr, &QuietPage, 0}};
+  const PROPSHEETHEADERW header{sizeof(PROPSHEETHEADERW), PSH_PROPSHEETPAGE | PSH_NOAPPLYNOW, nullptr, nullptr,
+                                u"Printing preferences", 2, 0, pages, nullptr};
+  auto answer = std::async(std::launch::async, [&] { return PropertySheetW(&header); });
+  HWND sheet = nullptr;
+  ASSERT_TRUE(Await([&] {
+    const auto open = zk::windows::driver::OpenDialogs();
+    sheet = open.empty() ? nullptr : open[0].handle;
+    return sheet != nullptr;
+  }));
+  std::string problem;
+  auto host = zk::desktop::DesktopHost::Start(problem);
+  ASSERT_TRUE(host) << problem;
+
+  const auto window = server_->FindWindow("Printing preferences");
+  ASSERT_TRUE(window);
+  // The page lies inside the sheet's picture, where the renderer put it.
+  const auto parts = zk::windows::ShownParts(sheet);
+  ASSERT_EQ(parts.size(), 2u);  // the second page is made when first shown
+  const auto [shown, origin] = parts[1];
+  auto centre = [&](int item) {
+    const auto box = zk::windows::ItemRect(layout.items[static_cast<std::size_t>(item)], origin);
+    return std::pair((box.left + box.right) / 2, (box.top + box.bottom) / 2);
+  };
+  const auto [boxX, boxY] = centre(0);
+  ASSERT_TRUE(server_->Click(*window, boxX, boxY));
+  EXPECT_TRUE(Await([&] { return IsDlgButtonChecked(shown, kDuplex) == BST_CHECKED; }));
+  const auto [fieldX, fieldY] = centre(1);
+  ASSERT_TRUE(server_->Click(*window, fieldX, fieldY));
+  ASSERT_TRUE(server_->XdoTool({"type", "--delay", "30", "12"}));
+  EXPECT_TRUE(Await([&] {
+    WCHAR text[8];
+    GetDlgItemTextW(shown, kCopies, text, 8);
+    return std::u16string(text) == u"12";
+  }));
+  // A click on the second tab shows the second page.
+  const auto sheetLayout = zk::windows::LayoutOf(sheet);
+  ASSERT_TRUE(sheetLayout);
+  const auto tabs = std::find_if(sheetLayout->items.begin(), sheetLayout->items.end(),
+                                 [](const DialogItem& item) { return item.id == kSheetTabId; });
+  ASSERT_NE(tabs, sheetLayout->items.end());
+  const auto strip = zk::windows::ItemRect(*tabs);
+  const std::vector<std::u16string> titles{u"Layout", u"Colour"};
+  int tabX = strip.left;
+  while (tabX < strip.right && zk::windows::TabAt(sheet, titles, *tabs, zk::windows::TopOrigin(), tabX, strip.top + 5) != 1) {
+    ++tabX;
+  }
+  ASSERT_LT(tabX, strip.right);
+  ASSERT_TRUE(server_->Click(*window, tabX + 3, strip.top + 5));
+  EXPECT_TRUE(Await([&] {
+    const auto view = zk::windows::driver::ViewOf(sheet);
+    return view && view->pages.size() == 2 && zk::windows::driver::ShownPage(sheet) == view->pages[1];
+  }));
+  // Enter is the sheet's: its default button, OK, closes it.
+  ASSERT_TRUE(server_->XdoTool({"key", "Return"}));
+  ASSERT_EQ(answer.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+  EXPECT_GT(answer.get(), 0);
 }
 
 constexpr UINT kIconMessage = WM_USER + 7;

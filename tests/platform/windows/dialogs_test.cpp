@@ -32,7 +32,7 @@ DialogTemplate Form() {
       {ControlClass::kButton, kAgree, u"Agree", BS_AUTOCHECKBOX, 10, 26, 80, 10},
       {ControlClass::kComboBox, kColour, u"", 0, 10, 40, 80, 60},
       {ControlClass::kButton, kGroup, u"Items", BS_GROUPBOX, 100, 40, 90, 60},
-      {ControlClass::kListBox, kItems, u"", 0, 104, 50, 80, 40},
+      {ControlClass::kListBox, kItems, u"", LBS_NOTIFY, 104, 50, 80, 40},
       {ControlClass::kButton, IDOK, u"OK", BS_DEFPUSHBUTTON, 40, 110, 50, 14},
       {ControlClass::kButton, IDCANCEL, u"Cancel", 0, 100, 110, 50, 14},
   };

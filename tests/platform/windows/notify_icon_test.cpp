@@ -1,6 +1,6 @@
 // Notification icons of the model: the table of adds, changes and removals,
 // and a click reaching the icon's window as its callback message.
-#include "platform/windows/notify_icon.h"
+#include "platform/windows/shell_notify.h"
 
 #include <gtest/gtest.h>
 
@@ -73,8 +73,8 @@ TEST(NotifyIconTest, AClickIsPostedToTheIconsWindow) {
   HWND window = MakeWindow();
   auto icon = Icon(window, 7, u"Status");
   ASSERT_TRUE(Shell_NotifyIconW(NIM_ADD, &icon));
-  EXPECT_FALSE(zk::windows::driver::ClickIcon(window, 8, WM_LBUTTONDBLCLK));
-  ASSERT_TRUE(zk::windows::driver::ClickIcon(window, 7, WM_LBUTTONDBLCLK));
+  EXPECT_FALSE(zk::windows::driver::ClickNotifyIcon(window, 8, WM_LBUTTONDBLCLK));
+  ASSERT_TRUE(zk::windows::driver::ClickNotifyIcon(window, 7, WM_LBUTTONDBLCLK));
   MSG message{};
   ASSERT_TRUE(PeekMessageW(&message, window, 0, 0, PM_REMOVE));
   EXPECT_EQ(message.message, kCallback);

@@ -2,10 +2,13 @@
 #include "platform/win32/errors.h"
 #include "platform/win32/last_error.h"
 #include "platform/windows/messages.h"
+#include "tests/platform/windows/pumping_window.h"
 #include "tests/support/temp_sysroot.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <future>
 #include <latch>
 #include <thread>
@@ -142,6 +145,94 @@ TEST_F(WindowCoreTest, ASenderWaitingOnAThreadThatEndsIsReleased) {
   EXPECT_EQ(outcome.get_future().get(), std::pair(LRESULT{0}, DWORD{ERROR_INVALID_WINDOW_HANDLE}));
   sender.join();
   release.count_down();
+}
+
+}  // namespace
+
+namespace {
+
+// A sender waits on a window whose thread destroys it and then waits on
+// something else, never taking its messages again.
+TEST_F(WindowCoreTest, ASendToAWindowThatIsDestroyedIsReleased) {
+  zk::FakeClock clock;
+  zk::ScopedClock useClock(clock);
+  std::promise<HWND> created;
+  std::latch destroy(1), end(1);
+  std::thread owner([&] {
+    seen = nullptr;
+    HWND window = CreateWindowExW(0, u"ZkTestWindow", u"", 0, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
+    created.set_value(window);
+    destroy.wait();
+    DestroyWindow(window);
+    end.wait();
+  });
+  const HWND window = created.get_future().get();
+  auto sent = std::async(std::launch::async, [&] {
+    const LRESULT result = SendMessageTimeoutW(window, kAsk, 1, 0, SMTO_NOTIMEOUTIFNOTHUNG, 0, nullptr);
+    return std::pair(result, GetLastError());
+  });
+  ASSERT_TRUE(clock.AwaitBlockedWaits(1));  // the send is queued and waiting
+  destroy.count_down();
+  EXPECT_EQ(sent.wait_for(std::chrono::seconds(20)), std::future_status::ready);
+  end.count_down();
+  owner.join();
+  EXPECT_EQ(sent.get(), std::pair(LRESULT{0}, DWORD{ERROR_INVALID_WINDOW_HANDLE}));
+}
+
+// Timers of a window on its own thread, counted by the procedure.
+std::atomic<int> timerTicks{0};
+std::atomic<int> procedureTicks{0};
+constexpr UINT kStartTimer = WM_USER + 10;
+constexpr UINT kStopTimer = WM_USER + 11;
+
+void TimerCallback(HWND, UINT, UINT_PTR, DWORD) { ++procedureTicks; }
+
+LRESULT TimerWindow(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_TIMER) ++timerTicks;
+  if (message == kStartTimer) return static_cast<LRESULT>(SetTimer(window, wParam, static_cast<UINT>(lParam), nullptr));
+  if (message == kStopTimer) return KillTimer(window, wParam);
+  if (message == kStartTimer + 2) return static_cast<LRESULT>(SetTimer(window, wParam, 100, &TimerCallback));
+  if (message == WM_DESTROY) PostQuitMessage(0);
+  return DefWindowProcW(window, message, wParam, lParam);
+}
+
+TEST_F(WindowCoreTest, TimersFireOnTheClockWhileTheThreadWaitsForMessages) {
+  zk::FakeClock clock;
+  zk::ScopedClock useClock(clock);
+  timerTicks = 0;
+  procedureTicks = 0;
+  zk::test::PumpingWindow owner(u"ZkTimerWindow", &TimerWindow);
+  const HWND window = owner.Window();
+  EXPECT_EQ(SendMessageW(window, kStartTimer, 7, 500), 7);
+  ASSERT_TRUE(clock.AwaitBlockedWaits(1));
+  struct Step {
+    std::uint64_t ms;
+    int ticks;
+  };
+  clock.Advance(499);
+  ASSERT_TRUE(clock.AwaitBlockedWaits(1));
+  EXPECT_EQ(timerTicks.load(), 0);
+  for (const Step step : {Step{1, 1}, Step{500, 2}, Step{250, 2}, Step{250, 3}}) {
+    clock.Advance(step.ms);
+    ASSERT_TRUE(clock.AwaitBlockedWaits(1));
+    EXPECT_EQ(timerTicks.load(), step.ticks) << step.ms;
+  }
+  // Set again, the timer starts a new period; killed, it stops.
+  EXPECT_EQ(SendMessageW(window, kStartTimer, 7, 1000), 7);
+  clock.Advance(600);
+  ASSERT_TRUE(clock.AwaitBlockedWaits(1));
+  EXPECT_EQ(timerTicks.load(), 3);
+  EXPECT_TRUE(SendMessageW(window, kStopTimer, 7, 0));
+  EXPECT_FALSE(SendMessageW(window, kStopTimer, 7, 0));
+  clock.Advance(5000);
+  ASSERT_TRUE(clock.AwaitBlockedWaits(1));
+  EXPECT_EQ(timerTicks.load(), 3);
+  // A timer with a procedure calls it instead of the window's.
+  EXPECT_EQ(SendMessageW(window, kStartTimer + 2, 8, 0), 8);
+  clock.Advance(100);
+  ASSERT_TRUE(clock.AwaitBlockedWaits(1));
+  EXPECT_EQ(procedureTicks.load(), 1);
+  EXPECT_EQ(timerTicks.load(), 3);
 }
 
 }  // namespace

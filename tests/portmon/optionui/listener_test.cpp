@@ -5,6 +5,7 @@
 #include "platform/digest/fnv1a.h"
 #include "platform/windows/render/dialog_render.h"
 #include "platform/windows/ui_driver.h"
+#include "portmon/monitor/error_tables.h"
 #include "portmon/optionui/listener_templates.h"
 #include "portmon/optionui/question_slots.h"
 #include "portmon/runtime/result_codes.h"
@@ -308,11 +309,14 @@ TEST_F(ListenerTest, ShutdownClosesOpenQuestionsAndTheServer) {
 
 // What the user sees of a Retry/Cancel question, pinned by the digest of
 // its pixels (golden/question_dialog.png shows it to people).
-constexpr std::uint64_t kQuestionPictureDigest = 0xCFAD1F98F2B1B56Bull;
+constexpr std::uint64_t kQuestionPictureDigest = 0xC6C4B059A12806B7ull;
 
 TEST_F(ListenerTest, TheQuestionDialogLooksAsPinned) {
-  auto request = zk::test::Question(RequestCommand::kShow, 2, kAddress, u"192.168.10.20",
-                                    u"Printer cover is open. Close the cover.");
+  // The door-open message of the error tables, wrapped on the glyphs' widths.
+  const auto doorOpen = zk::portmon::LookupError(zk::portmon::TcpIpErrorTables(), zk::portmon::JobPhase::kPrinting,
+                                                 static_cast<zk::ResultCode>(0xFEFD2F00u));
+  ASSERT_NE(doorOpen.row, nullptr);
+  auto request = zk::test::Question(RequestCommand::kShow, 2, kAddress, u"192.168.10.20", std::u16string(doorOpen.message));
   request.statusLine = u"Status  : 0x0102D100";
   ASSERT_TRUE(zk::test::SendRequest(request).Reply());
   const HWND dialog = Questions().at(0).handle;

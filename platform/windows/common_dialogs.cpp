@@ -1,0 +1,103 @@
+#include "platform/windows/common_dialogs.h"
+
+#include "platform/sysroot/sysroot.h"
+
+#include <filesystem>
+#include <string>
+
+namespace {
+
+thread_local DWORD lastError = 0;
+
+struct FileRequest {
+  OPENFILENAMEW* request;
+  bool save;
+};
+
+// The name typed, with the default extension when it has none.
+std::u16string Chosen(HWND dialog, const OPENFILENAMEW& request) {
+  WCHAR name[1024];
+  GetDlgItemTextW(dialog, kFileNameField, name, 1024);
+  std::u16string chosen(name);
+  const auto base = chosen.find_last_of(u"\\/");
+  const auto dot = chosen.find_last_of(u'.');
+  const bool hasExtension = dot != std::u16string::npos && (base == std::u16string::npos || dot > base);
+  if (!chosen.empty() && !hasExtension && request.lpstrDefExt != nullptr && *request.lpstrDefExt != 0) {
+    chosen += u'.';
+    chosen += request.lpstrDefExt;
+  }
+  return chosen;
+}
+
+bool Exists(const std::u16string& path) {
+  const auto host = zk::sysroot::HostPath(path);
+  std::error_code error;
+  return host && std::filesystem::is_regular_file(*host, error);
+}
+
+INT_PTR FileProcedure(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_INITDIALOG) {
+    SetWindowLongPtrW(dialog, DWLP_USER, lParam);
+    const auto& file = *reinterpret_cast<FileRequest*>(lParam);
+    if (file.request->lpstrFile != nullptr) SetDlgItemTextW(dialog, kFileNameField, file.request->lpstrFile);
+    return TRUE;
+  }
+  if (message != WM_COMMAND) return FALSE;
+  const auto& file = *reinterpret_cast<FileRequest*>(GetWindowLongPtrW(dialog, DWLP_USER));
+  if (CommandId(wParam) == IDCANCEL) EndDialog(dialog, IDCANCEL);
+  if (CommandId(wParam) != IDOK) return TRUE;
+  OPENFILENAMEW& request = *file.request;
+  const std::u16string chosen = Chosen(dialog, request);
+  if (chosen.empty()) return TRUE;
+  const bool exists = Exists(chosen);
+  if (!file.save && (request.Flags & OFN_FILEMUSTEXIST) != 0 && !exists) {
+    MessageBoxW(dialog, (chosen + u"\nFile not found.").c_str(), request.lpstrTitle != nullptr ? request.lpstrTitle : u"Open",
+                MB_OK | MB_ICONWARNING);
+    return TRUE;
+  }
+  if (file.save && (request.Flags & OFN_OVERWRITEPROMPT) != 0 && exists &&
+      MessageBoxW(dialog, (chosen + u" already exists.\nDo you want to replace it?").c_str(),
+                  request.lpstrTitle != nullptr ? request.lpstrTitle : u"Save As",
+                  MB_YESNO | MB_ICONWARNING) != IDYES) {
+    return TRUE;
+  }
+  if (chosen.size() + 1 > request.nMaxFile) {
+    lastError = FNERR_BUFFERTOOSMALL;
+    EndDialog(dialog, IDABORT);
+    return TRUE;
+  }
+  std::copy(chosen.begin(), chosen.end(), request.lpstrFile);
+  request.lpstrFile[chosen.size()] = 0;
+  EndDialog(dialog, IDOK);
+  return TRUE;
+}
+
+BOOL RunFileDialog(OPENFILENAMEW* request, bool save) {
+  lastError = 0;
+  if (request == nullptr || request->lpstrFile == nullptr || request->nMaxFile == 0) {
+    lastError = CDERR_INITIALIZATION;
+    return FALSE;
+  }
+  DialogTemplate form;
+  form.caption = request->lpstrTitle != nullptr ? request->lpstrTitle : save ? u"Save As" : u"Open";
+  form.fontFace = u"MS UI Gothic";
+  form.pointSize = 9;
+  form.style |= WS_VISIBLE;
+  form.cx = 260;
+  form.cy = 60;
+  form.items = {{ControlClass::kStatic, -1, u"File name:", 0, 6, 10, 50, 10},
+                {ControlClass::kEdit, kFileNameField, u"", WS_TABSTOP, 60, 8, 194, 12},
+                {ControlClass::kButton, IDOK, save ? u"Save" : u"Open", BS_DEFPUSHBUTTON | WS_TABSTOP, 150, 40, 50, 14},
+                {ControlClass::kButton, IDCANCEL, u"Cancel", WS_TABSTOP, 204, 40, 50, 14}};
+  FileRequest file{request, save};
+  const INT_PTR answer =
+      DialogBoxIndirectParamW(nullptr, &form, request->hwndOwner, &FileProcedure, reinterpret_cast<LPARAM>(&file));
+  if (answer == -1) lastError = CDERR_INITIALIZATION;
+  return answer == IDOK ? TRUE : FALSE;
+}
+
+}  // namespace
+
+BOOL GetOpenFileNameW(OPENFILENAMEW* request) { return RunFileDialog(request, false); }
+BOOL GetSaveFileNameW(OPENFILENAMEW* request) { return RunFileDialog(request, true); }
+DWORD CommDlgExtendedError() { return lastError; }

@@ -1,0 +1,154 @@
+// Combo boxes: a drop-down list (CBS_DROPDOWNLIST) or a list with an edit
+// field (CBS_DROPDOWN, CBS_SIMPLE); items with data, sorted with CBS_SORT.
+// The window's text is the field's, or the selected item's. Only the user's
+// choice tells the parent (CBN_DROPDOWN, CBN_SELCHANGE, CBN_CLOSEUP);
+// CB_SETCURSEL and CB_SELECTSTRING change the selection silently.
+#include "platform/windows/controls/control_table.h"
+#include "platform/windows/controls/item_list.h"
+
+#include <optional>
+#include <utility>
+
+namespace zk::windows::controls {
+namespace {
+
+struct ComboState {
+  ItemList list;
+  bool dropped = false;
+};
+
+StateTable<ComboState>& Combos() {
+  static auto& table = *new StateTable<ComboState>;
+  return table;
+}
+
+std::optional<ListOp> OpOf(UINT message) {
+  switch (message) {
+    case CB_ADDSTRING: return ListOp::kAdd;
+    case CB_INSERTSTRING: return ListOp::kInsert;
+    case CB_DELETESTRING: return ListOp::kDelete;
+    case CB_RESETCONTENT: return ListOp::kReset;
+    case CB_GETCOUNT: return ListOp::kCount;
+    case CB_GETCURSEL: return ListOp::kGetSel;
+    case CB_SETCURSEL: return ListOp::kSetSel;
+    case CB_GETLBTEXT: return ListOp::kText;
+    case CB_GETLBTEXTLEN: return ListOp::kTextLength;
+    case CB_FINDSTRING: return ListOp::kFind;
+    case CB_FINDSTRINGEXACT: return ListOp::kFindExact;
+    case CB_SELECTSTRING: return ListOp::kSelectString;
+    case CB_GETITEMDATA: return ListOp::kGetData;
+    case CB_SETITEMDATA: return ListOp::kSetData;
+    default: return std::nullopt;
+  }
+}
+
+bool HasField(HWND window) { return (StyleOf(window) & 0x3) != CBS_DROPDOWNLIST; }
+
+// The shown text follows the selection; an edit field keeps its own text
+// when nothing is selected.
+void ShowSelection(HWND window) {
+  const auto shown = Combos().Read(window, [](const ComboState& s) -> std::optional<std::u16string> {
+    if (!s.list.Valid(static_cast<WPARAM>(s.list.selection))) return std::nullopt;
+    return s.list.items[static_cast<std::size_t>(s.list.selection)].text;
+  });
+  if (shown || !HasField(window)) {
+    const std::u16string text = shown.value_or(u"");
+    DefWindowProcW(window, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
+  }
+}
+
+void Drop(HWND window, bool open) {
+  const bool changed = Combos().With(window, [&](ComboState& s) { return std::exchange(s.dropped, open) != open; });
+  if (changed) NotifyParent(window, open ? CBN_DROPDOWN : CBN_CLOSEUP);
+}
+
+// The user picks item `index` from the list.
+void Pick(HWND window, int index) {
+  const bool changed = Combos().With(window, [&](ComboState& s) {
+    if (!s.list.Valid(static_cast<WPARAM>(index)) || s.list.selection == index) return false;
+    s.list.selection = index;
+    return true;
+  });
+  if (!changed) return;
+  ShowSelection(window);
+  NotifyParent(window, CBN_SELCHANGE);
+}
+
+}  // namespace
+
+std::optional<ControlState> ComboBoxStateOf(HWND window) {
+  const auto state = Combos().Copy(window);
+  if (!state) return std::nullopt;
+  ControlState view;
+  view.items = state->list.Texts();
+  view.selection = state->list.selection;
+  view.dropped = state->dropped;
+  return view;
+}
+
+LRESULT ComboBoxProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (const auto op = OpOf(message)) {
+    const LRESULT result =
+        Combos().With(
+            window, [&](ComboState& s) { return ListMessage(s.list, *op, wParam, lParam); }, ChangesList(*op));
+    if (op == ListOp::kSetSel || op == ListOp::kSelectString || op == ListOp::kReset || op == ListOp::kDelete) {
+      ShowSelection(window);
+    }
+    return result;
+  }
+  switch (message) {
+    case WM_CREATE:
+      Combos().With(window, [&](ComboState& s) { s.list.sorted = (StyleOf(window) & CBS_SORT) != 0; });
+      return 0;
+    case WM_DESTROY:
+      Combos().Erase(window);
+      return 0;
+    case CB_SHOWDROPDOWN:
+      Combos().With(window, [&](ComboState& s) { s.dropped = wParam != 0; });
+      return TRUE;
+    case CB_GETDROPPEDSTATE:
+      return Combos().Read(window, [](const ComboState& s) { return s.dropped ? TRUE : FALSE; });
+    case CB_LIMITTEXT:
+      return TRUE;
+    case kUserSelect:
+      // As picked with the keyboard, the list staying closed.
+      SetFocus(window);
+      Pick(window, static_cast<int>(wParam));
+      return 0;
+    case kUserDrop:
+      Drop(window, wParam != 0);
+      return 0;
+    case kUserKey: {
+      const int selection = Combos().Read(window, [](const ComboState& s) { return s.list.selection; });
+      if (wParam == VK_DOWN) Pick(window, selection + 1);
+      if (wParam == VK_UP && selection > 0) Pick(window, selection - 1);
+      return 0;
+    }
+    case WM_CHAR: {
+      if (HasField(window)) {
+        std::u16string text = TextOf(window);
+        if (wParam == VK_BACK) {
+          if (text.empty()) return 0;
+          text.pop_back();
+        } else if (wParam >= 0x20) {
+          text.push_back(static_cast<WCHAR>(wParam));
+        } else {
+          return 0;
+        }
+        DefWindowProcW(window, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
+        NotifyParent(window, CBN_EDITCHANGE);
+        return 0;
+      }
+      // A drop-down list jumps to the next item beginning with the letter.
+      const int found = Combos().Read(window, [&](const ComboState& s) {
+        return s.list.Find(s.list.selection, std::u16string(1, static_cast<WCHAR>(wParam)), false);
+      });
+      if (found >= 0) Pick(window, found);
+      return 0;
+    }
+    default:
+      return DefWindowProcW(window, message, wParam, lParam);
+  }
+}
+
+}  // namespace zk::windows::controls

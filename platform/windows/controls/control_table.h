@@ -1,0 +1,104 @@
+// What every control kind shares: its state kept per window under one lock
+// (read from any thread by the driver and the renderer), the notification
+// of its parent, and the model's own messages for what the user does.
+#pragma once
+
+#include "platform/windows/controls.h"
+#include "platform/windows/dialogs.h"
+#include "platform/windows/model_revision.h"
+
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <tuple>
+#include <utility>
+
+namespace zk::windows::controls {
+
+// The model's messages for the user's actions, below WM_USER so that no
+// program's own messages meet them. A control answers them as the system's
+// control answers the mouse and the keyboard.
+inline constexpr UINT kUserSelect = 0x03E0;  // wParam: the item the user picks
+inline constexpr UINT kUserKey = 0x03E1;     // wParam: a virtual key pressed on the focused control
+inline constexpr UINT kUserCheckRow = 0x03E2;  // wParam: the row whose check box the user clicks
+inline constexpr UINT kUserDrop = 0x03E4;      // wParam: a combo box's list opens (1) or closes (0)
+inline constexpr UINT kUserPaste = 0x03E3;     // lParam: the token of the text that replaces an edit field's
+
+template <class State>
+class StateTable {
+ public:
+  // Runs `f` on the window's state, made on first use. What `f` changes may
+  // show, so the model counts a change unless `shows` says it cannot.
+  template <class F>
+  auto With(HWND window, F&& f, bool shows = true) {
+    const ModelChangeNote note(shows);
+    std::lock_guard guard(lock_);
+    return f(states_[window]);
+  }
+  // Runs `f` on the window's state, only to read it.
+  template <class F>
+  auto Read(HWND window, F&& f) {
+    std::lock_guard guard(lock_);
+    return f(std::as_const(states_[window]));
+  }
+  std::optional<State> Copy(HWND window) {
+    std::lock_guard guard(lock_);
+    const auto it = states_.find(window);
+    if (it == states_.end()) return std::nullopt;
+    return it->second;
+  }
+  void Erase(HWND window) {
+    std::lock_guard guard(lock_);
+    states_.erase(window);
+  }
+
+ private:
+  std::mutex lock_;
+  std::map<HWND, State> states_;
+};
+
+// A text handed to a control with a posted message: Deposit keeps it and
+// gives the token to post, Collect takes it back (empty for an unknown
+// token), so the text outlives the poster's wait.
+LPARAM Deposit(std::u16string text);
+std::u16string Collect(LPARAM token);
+
+// WM_COMMAND with `code` from the control to its parent.
+void NotifyParent(HWND control, WORD code);
+// WM_NOTIFY with `code` from the control to its parent: the parent's answer.
+LRESULT NotifyParent(HWND control, UINT code, NMHDR& header);
+// The control's style bits.
+DWORD StyleOf(HWND control);
+// The window's text.
+std::u16string TextOf(HWND window);
+// A string of a list's item message: lParam points to a NUL-terminated text.
+std::u16string TextArgument(LPARAM lParam);
+// Copies an item's text with its terminator into lParam's buffer; its length.
+LRESULT CopyItemText(const std::u16string& text, LPARAM buffer);
+// Whether `item` begins with `prefix`, ignoring case.
+bool StartsIgnoringCase(const std::u16string& item, const std::u16string& prefix);
+
+// Each kind's state as the driver and the renderer see it; nullopt for a
+// window of another kind.
+std::optional<ControlState> ButtonStateOf(HWND window);
+std::optional<ControlState> ComboBoxStateOf(HWND window);
+std::optional<ControlState> ListBoxStateOf(HWND window);
+std::optional<ControlState> TabStateOf(HWND window);
+std::optional<ControlState> ListViewStateOf(HWND window);
+std::optional<ControlState> RangeStateOf(HWND window);  // trackbars and progress bars
+// An edit field's password character; nullopt for a field that shows its text.
+std::optional<WCHAR> PasswordCharOf(HWND window);
+
+// The kinds' procedures.
+LRESULT ButtonProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+LRESULT StaticProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+LRESULT EditProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+LRESULT ComboBoxProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+LRESULT ListBoxProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+LRESULT TabProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+LRESULT ListViewProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+LRESULT TrackbarProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+LRESULT ProgressProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+}  // namespace zk::windows::controls

@@ -1,0 +1,153 @@
+// Edit fields: single or multi-line, read-only, password, with a limit on
+// what the user may type. The text lives on the window; the field keeps its
+// selection, limit and password character. WM_SETTEXT replaces the text
+// whatever the limit and tells the parent (EN_CHANGE); typed characters
+// replace the selection, stop at the limit (EN_MAXTEXT) and are refused on a
+// read-only field.
+#include "platform/windows/controls/control_table.h"
+
+#include <algorithm>
+
+namespace zk::windows::controls {
+namespace {
+
+inline constexpr std::size_t kDefaultLimit = 30000;
+
+struct EditState {
+  std::size_t limit = kDefaultLimit;
+  std::size_t selStart = 0;
+  std::size_t selEnd = 0;
+  WCHAR passwordChar = 0;
+};
+
+StateTable<EditState>& Edits() {
+  static auto& table = *new StateTable<EditState>;
+  return table;
+}
+
+// Replaces the selection with `insert` as typing does: within the limit,
+// never on a read-only field. Whether anything changed.
+bool Replace(HWND window, std::u16string insert, bool honourLimit) {
+  std::u16string text = TextOf(window);
+  const auto [from, to, limit] = Edits().With(window, [&](EditState& s) {
+    s.selStart = std::min(s.selStart, text.size());
+    s.selEnd = std::clamp(s.selEnd, s.selStart, text.size());
+    return std::tuple(s.selStart, s.selEnd, s.limit);
+  });
+  const std::size_t room = limit - std::min(limit, text.size() - (to - from));
+  bool full = false;
+  if (honourLimit && insert.size() > room) {
+    insert.resize(room);
+    full = true;
+  }
+  if (insert.empty() && from == to) {
+    if (full) NotifyParent(window, EN_MAXTEXT);
+    return false;
+  }
+  text.replace(from, to - from, insert);
+  DefWindowProcW(window, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
+  Edits().With(window, [&](EditState& s) { s.selStart = s.selEnd = from + insert.size(); });
+  NotifyParent(window, EN_CHANGE);
+  if (full) NotifyParent(window, EN_MAXTEXT);
+  return true;
+}
+
+void Type(HWND window, WCHAR c) {
+  const DWORD style = StyleOf(window);
+  if ((style & ES_READONLY) != 0) return;
+  if (c == VK_BACK) {
+    const bool empty = Edits().With(window, [](EditState& s) {
+      if (s.selStart == s.selEnd && s.selStart > 0) --s.selStart;
+      return s.selStart == s.selEnd;
+    });
+    if (!empty) Replace(window, u"", false);
+    return;
+  }
+  if (c == u'\r') {
+    if ((style & ES_MULTILINE) != 0) Replace(window, u"\r\n", true);
+    return;
+  }
+  if (c < 0x20) return;
+  if ((style & ES_NUMBER) != 0 && (c < u'0' || c > u'9')) return;
+  Replace(window, std::u16string(1, c), true);
+}
+
+}  // namespace
+
+LRESULT EditProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_CREATE:
+      Edits().With(window, [&](EditState& s) { s.passwordChar = (StyleOf(window) & ES_PASSWORD) != 0 ? u'\u25CF' : 0; });
+      return 0;
+    case WM_DESTROY:
+      Edits().Erase(window);
+      return 0;
+    case WM_SETTEXT: {
+      const LRESULT set = DefWindowProcW(window, message, wParam, lParam);
+      Edits().With(window, [](EditState& s) { s.selStart = s.selEnd = 0; });
+      NotifyParent(window, EN_CHANGE);
+      return set;
+    }
+    case WM_CHAR:
+      Type(window, static_cast<WCHAR>(wParam));
+      return 0;
+    case EM_SETSEL: {
+      const std::size_t size = TextOf(window).size();
+      const auto end = static_cast<LPARAM>(lParam) < 0 ? size : std::min<std::size_t>(lParam, size);
+      const auto start = static_cast<LONG_PTR>(wParam) < 0 ? end : std::min<std::size_t>(wParam, size);
+      Edits().With(window, [&](EditState& s) {
+        s.selStart = std::min(start, end);
+        s.selEnd = std::max(start, end);
+      });
+      return 0;
+    }
+    case EM_GETSEL: {
+      const auto [start, end] = Edits().Read(window, [](const EditState& s) { return std::pair(s.selStart, s.selEnd); });
+      if (wParam != 0) *reinterpret_cast<DWORD*>(wParam) = static_cast<DWORD>(start);
+      if (lParam != 0) *reinterpret_cast<DWORD*>(lParam) = static_cast<DWORD>(end);
+      return static_cast<LRESULT>((std::min<std::size_t>(end, 0xFFFF) << 16) | std::min<std::size_t>(start, 0xFFFF));
+    }
+    case EM_REPLACESEL:
+      Replace(window, TextArgument(lParam), false);
+      return 0;
+    case EM_LIMITTEXT:
+      Edits().With(window, [&](EditState& s) { s.limit = wParam == 0 ? 0x7FFFFFFE : wParam; });
+      return 0;
+    case EM_GETLIMITTEXT:
+      return static_cast<LRESULT>(Edits().Read(window, [](const EditState& s) { return s.limit; }));
+    case EM_SETPASSWORDCHAR:
+      Edits().With(window, [&](EditState& s) { s.passwordChar = static_cast<WCHAR>(wParam); });
+      return 0;
+    case EM_GETPASSWORDCHAR:
+      return Edits().Read(window, [](const EditState& s) { return static_cast<LRESULT>(s.passwordChar); });
+    case EM_SETREADONLY: {
+      const DWORD style = StyleOf(window);
+      SetWindowLongPtrW(window, GWL_STYLE, wParam != 0 ? (style | ES_READONLY) : (style & ~ES_READONLY));
+      return TRUE;
+    }
+    case kUserPaste: {
+      // The user replaces the whole text at once, as a paste over all of it.
+      const std::u16string text = Collect(lParam);
+      if ((StyleOf(window) & ES_READONLY) != 0) return FALSE;
+      Edits().With(window, [](EditState& s) {
+        s.selStart = 0;
+        s.selEnd = static_cast<std::size_t>(-1);
+      });
+      Replace(window, text, true);
+      return TRUE;
+    }
+    case kUserKey:
+      if (wParam == VK_RETURN) Type(window, u'\r');
+      return 0;
+    default:
+      return DefWindowProcW(window, message, wParam, lParam);
+  }
+}
+
+std::optional<WCHAR> PasswordCharOf(HWND window) {
+  const auto state = Edits().Copy(window);
+  if (!state || state->passwordChar == 0) return std::nullopt;
+  return state->passwordChar;
+}
+
+}  // namespace zk::windows::controls

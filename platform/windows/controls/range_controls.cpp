@@ -1,0 +1,158 @@
+// Trackbars and progress bars: a position kept inside a range. A trackbar
+// tells its parent what the user did with it; a progress bar only shows.
+#include "platform/windows/controls/control_table.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <tuple>
+#include <utility>
+
+namespace zk::windows::controls {
+namespace {
+
+struct Range {
+  int low = 0;
+  int high = 100;
+  int position = 0;
+  int line = 1;
+  int page = 20;
+  int step = 10;
+
+  int Clamp(int value) const { return std::clamp(value, low, std::max(low, high)); }
+};
+
+StateTable<Range>& Ranges() {
+  static auto& table = *new StateTable<Range>;
+  return table;
+}
+
+// Sets the position within the range; the former one.
+int Move(HWND window, int position) {
+  return Ranges().With(window, [&](Range& r) { return std::exchange(r.position, r.Clamp(position)); });
+}
+
+int Position(HWND window) {
+  return Ranges().Read(window, [](const Range& r) { return r.position; });
+}
+
+void Scroll(HWND window, WORD request, int position) {
+  HWND parent = GetParent(window);
+  if (parent == nullptr) return;
+  const UINT message = (StyleOf(window) & TBS_VERT) != 0 ? WM_VSCROLL : WM_HSCROLL;
+  const WPARAM wParam = (static_cast<WPARAM>(static_cast<WORD>(position)) << 16) | request;
+  SendMessageW(parent, message, wParam, reinterpret_cast<LPARAM>(window));
+}
+
+LRESULT Common(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_CREATE:
+      Ranges().With(window, [](Range&) {});
+      return 0;
+    case WM_DESTROY:
+      Ranges().Erase(window);
+      return 0;
+    default:
+      return DefWindowProcW(window, message, wParam, lParam);
+  }
+}
+
+}  // namespace
+
+std::optional<ControlState> RangeStateOf(HWND window) {
+  const auto range = Ranges().Copy(window);
+  if (!range) return std::nullopt;
+  ControlState view;
+  view.position = range->position;
+  view.rangeMin = range->low;
+  view.rangeMax = range->high;
+  return view;
+}
+
+LRESULT TrackbarProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case TBM_GETPOS:
+      return Position(window);
+    case TBM_GETRANGEMIN:
+      return Ranges().Read(window, [](const Range& r) { return static_cast<LRESULT>(r.low); });
+    case TBM_GETRANGEMAX:
+      return Ranges().Read(window, [](const Range& r) { return static_cast<LRESULT>(r.high); });
+    case TBM_SETPOS:
+      Move(window, static_cast<int>(lParam));
+      return 0;
+    case TBM_SETRANGE:
+      Ranges().With(window, [&](Range& r) {
+        r.low = static_cast<std::int16_t>(lParam & 0xFFFF);
+        r.high = static_cast<std::int16_t>((lParam >> 16) & 0xFFFF);
+        r.position = r.Clamp(r.position);
+      });
+      return 0;
+    case TBM_SETPAGESIZE:
+      return Ranges().With(window, [&](Range& r) { return static_cast<LRESULT>(std::exchange(r.page, static_cast<int>(lParam))); });
+    case TBM_SETLINESIZE:
+      return Ranges().With(window, [&](Range& r) { return static_cast<LRESULT>(std::exchange(r.line, static_cast<int>(lParam))); });
+    case kUserSelect: {
+      // The thumb dragged to a position: tracked, placed, ended.
+      SetFocus(window);
+      Move(window, static_cast<int>(static_cast<LONG_PTR>(wParam)));
+      const int position = Position(window);
+      Scroll(window, TB_THUMBTRACK, position);
+      Scroll(window, TB_THUMBPOSITION, position);
+      Scroll(window, TB_ENDTRACK, 0);
+      return 0;
+    }
+    case kUserKey: {
+      const int line = Ranges().Read(window, [](const Range& r) { return r.line; });
+      int delta = 0;
+      WORD request = TB_LINEDOWN;
+      if (wParam == VK_RIGHT || wParam == VK_DOWN) delta = line;
+      if (wParam == VK_LEFT || wParam == VK_UP) std::tie(delta, request) = std::pair(-line, TB_LINEUP);
+      if (delta == 0) return 0;
+      Move(window, Position(window) + delta);
+      Scroll(window, request, 0);
+      Scroll(window, TB_ENDTRACK, 0);
+      return 0;
+    }
+    default:
+      return Common(window, message, wParam, lParam);
+  }
+}
+
+LRESULT ProgressProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case PBM_SETRANGE:
+    case PBM_SETRANGE32:
+      return Ranges().With(window, [&](Range& r) {
+        const LRESULT former = MakeRange(r.low, r.high);
+        if (message == PBM_SETRANGE) {
+          r.low = static_cast<std::uint16_t>(lParam & 0xFFFF);
+          r.high = static_cast<std::uint16_t>((lParam >> 16) & 0xFFFF);
+        } else {
+          r.low = static_cast<int>(wParam);
+          r.high = static_cast<int>(lParam);
+        }
+        r.position = r.Clamp(r.position);
+        return former;
+      });
+    case PBM_SETPOS:
+      return Move(window, static_cast<int>(wParam));
+    case PBM_DELTAPOS:
+      return Move(window, Position(window) + static_cast<int>(static_cast<LONG_PTR>(wParam)));
+    case PBM_SETSTEP:
+      return Ranges().With(window, [&](Range& r) { return static_cast<LRESULT>(std::exchange(r.step, static_cast<int>(wParam))); });
+    case PBM_STEPIT: {
+      // Stepping past the end starts again from the beginning.
+      return Ranges().With(window, [](Range& r) {
+        const int former = r.position;
+        r.position = former + r.step > r.high ? r.low + (former + r.step - r.high) : former + r.step;
+        r.position = r.Clamp(r.position);
+        return static_cast<LRESULT>(former);
+      });
+    }
+    case PBM_GETPOS:
+      return Position(window);
+    default:
+      return Common(window, message, wParam, lParam);
+  }
+}
+
+}  // namespace zk::windows::controls

@@ -1,0 +1,290 @@
+#include "platform/windows/menus.h"
+
+#include "platform/win32/errors.h"
+#include "platform/win32/last_error.h"
+#include "platform/windows/controls.h"
+#include "platform/windows/controls/control_table.h"
+#include "platform/windows/model_revision.h"
+#include "platform/windows/window_info.h"
+
+#include <algorithm>
+#include <map>
+#include <memory>
+#include <mutex>
+
+namespace {
+
+constexpr const WCHAR* kMenuClass = u"#32768";
+constexpr int kScreenWidth = 1920;
+constexpr int kScreenHeight = 1080;
+// A menu's size from its items: the model's menu metrics.
+constexpr int kItemHeight = 22;
+constexpr int kSeparatorHeight = 9;
+constexpr int kCharWidth = 7;
+constexpr int kItemMargins = 48;  // check mark column and right margin
+
+struct Item {
+  UINT_PTR id;
+  std::u16string text;
+  UINT flags;
+};
+
+struct Tracking {
+  HWND owner = nullptr;
+  RECT rect{};
+  bool done = false;
+  UINT_PTR chosen = 0;
+};
+
+struct Menus {
+  std::mutex lock;
+  std::map<HMENU, std::vector<Item>> menus;
+  std::map<HWND, std::pair<HMENU, std::shared_ptr<Tracking>>> tracked;
+  std::uintptr_t next = 0x20004;
+};
+
+Menus& All() {
+  static auto& menus = *new Menus;
+  return menus;
+}
+
+std::vector<Item>* Find(Menus& m, HMENU menu) {
+  const auto it = m.menus.find(menu);
+  return it == m.menus.end() ? nullptr : &it->second;
+}
+
+LRESULT MenuProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  auto& m = All();
+  std::shared_ptr<Tracking> tracking;
+  HMENU menu = nullptr;
+  {
+    std::lock_guard guard(m.lock);
+    const auto it = m.tracked.find(window);
+    if (it != m.tracked.end()) std::tie(menu, tracking) = it->second;
+  }
+  if (!tracking) return DefWindowProcW(window, message, wParam, lParam);
+  if (message == zk::windows::controls::kUserSelect) {
+    std::lock_guard guard(m.lock);
+    const auto* items = Find(m, menu);
+    const auto item = items == nullptr ? std::vector<Item>::const_iterator{}
+                                       : std::find_if(items->begin(), items->end(),
+                                                      [&](const Item& i) { return i.id == wParam; });
+    if (items != nullptr && item != items->end() && (item->flags & (MF_GRAYED | MF_DISABLED | MF_SEPARATOR)) == 0) {
+      tracking->chosen = wParam;
+      tracking->done = true;
+    }
+    return 0;
+  }
+  if (message == zk::windows::controls::kUserKey && wParam == VK_ESCAPE) {
+    tracking->done = true;
+    return 0;
+  }
+  return DefWindowProcW(window, message, wParam, lParam);
+}
+
+void RegisterMenuClass() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    WNDCLASSW windowClass{};
+    windowClass.lpfnWndProc = &MenuProcedure;
+    windowClass.lpszClassName = kMenuClass;
+    RegisterClassW(&windowClass);
+  });
+}
+
+// Runs the menu in a window of its own until it is done; the id chosen.
+std::optional<UINT_PTR> Track(HMENU menu, UINT flags, int x, int y, HWND owner, const RECT* exclude) {
+  auto& m = All();
+  int width = 0, height = 0;
+  {
+    std::lock_guard guard(m.lock);
+    const auto* items = Find(m, menu);
+    if (items == nullptr || items->empty()) return std::nullopt;
+    for (const Item& item : *items) {
+      const bool separator = (item.flags & MF_SEPARATOR) != 0;
+      height += separator ? kSeparatorHeight : kItemHeight;
+      if (!separator) width = std::max(width, static_cast<int>(item.text.size()) * kCharWidth + kItemMargins);
+    }
+  }
+  RegisterMenuClass();
+  auto tracking = std::make_shared<Tracking>();
+  tracking->owner = owner;
+  tracking->rect = zk::windows::PlaceMenu(width, height + 4, flags, x, y, exclude);
+  HWND window = CreateWindowExW(0, kMenuClass, u"", WS_POPUP | WS_VISIBLE, tracking->rect.left, tracking->rect.top,
+                                width, height, owner, nullptr, nullptr, nullptr);
+  if (window == nullptr) return std::nullopt;
+  {
+    std::lock_guard guard(m.lock);
+    m.tracked[window] = {menu, tracking};
+  }
+  zk::windows::NoteModelChange();
+  zk::windows::RunModalLoop(window, [&] { return tracking->done; });
+  {
+    std::lock_guard guard(m.lock);
+    m.tracked.erase(window);
+  }
+  zk::windows::NoteModelChange();
+  DestroyWindow(window);
+  return tracking->chosen;
+}
+
+}  // namespace
+
+HMENU CreatePopupMenu() {
+  auto& m = All();
+  std::lock_guard guard(m.lock);
+  HMENU menu = reinterpret_cast<HMENU>(m.next);
+  m.next += 4;
+  m.menus[menu];
+  return menu;
+}
+
+BOOL DestroyMenu(HMENU menu) {
+  auto& m = All();
+  const zk::windows::ModelChangeNote note;
+  std::lock_guard guard(m.lock);
+  if (m.menus.erase(menu) == 0) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return FALSE;
+  }
+  return TRUE;
+}
+
+BOOL AppendMenuW(HMENU menu, UINT flags, UINT_PTR id, const WCHAR* text) {
+  auto& m = All();
+  const zk::windows::ModelChangeNote note;
+  std::lock_guard guard(m.lock);
+  auto* items = Find(m, menu);
+  if (items == nullptr) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return FALSE;
+  }
+  items->push_back({id, text == nullptr || (flags & MF_SEPARATOR) != 0 ? u"" : text, flags});
+  return TRUE;
+}
+
+int GetMenuItemCount(HMENU menu) {
+  auto& m = All();
+  std::lock_guard guard(m.lock);
+  const auto* items = Find(m, menu);
+  return items == nullptr ? -1 : static_cast<int>(items->size());
+}
+
+namespace {
+
+// Sets or clears `bits` of item `id`; its former bits among `bits`, -1 for none.
+int ChangeItem(HMENU menu, UINT id, UINT bits, bool set) {
+  auto& m = All();
+  const zk::windows::ModelChangeNote note;
+  std::lock_guard guard(m.lock);
+  auto* items = Find(m, menu);
+  if (items == nullptr) return -1;
+  for (Item& item : *items) {
+    if (item.id != id || (item.flags & MF_SEPARATOR) != 0) continue;
+    const UINT before = item.flags & bits;
+    item.flags = set ? (item.flags | bits) : (item.flags & ~bits);
+    return static_cast<int>(before);
+  }
+  return -1;
+}
+
+}  // namespace
+
+int EnableMenuItem(HMENU menu, UINT id, UINT enable) {
+  return ChangeItem(menu, id, MF_GRAYED | MF_DISABLED, (enable & (MF_GRAYED | MF_DISABLED)) != 0);
+}
+
+DWORD CheckMenuItem(HMENU menu, UINT id, UINT check) {
+  return static_cast<DWORD>(ChangeItem(menu, id, MF_CHECKED, (check & MF_CHECKED) != 0));
+}
+
+BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int, HWND owner, const RECT*) {
+  return TrackPopupMenuEx(menu, flags, x, y, owner, nullptr);
+}
+
+BOOL TrackPopupMenuEx(HMENU menu, UINT flags, int x, int y, HWND owner, const TPMPARAMS* params) {
+  if (owner == nullptr || !IsWindow(owner)) {
+    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    return FALSE;
+  }
+  const auto chosen = Track(menu, flags, x, y, owner, params != nullptr ? &params->rcExclude : nullptr);
+  if (!chosen) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return FALSE;
+  }
+  if ((flags & TPM_RETURNCMD) != 0) return static_cast<BOOL>(*chosen);
+  if (*chosen == 0) return FALSE;
+  PostMessageW(owner, WM_COMMAND, MakeCommand(static_cast<int>(*chosen), 0), 0);
+  return TRUE;
+}
+
+int GetSystemMetrics(int index) {
+  if (index == SM_CXSCREEN) return kScreenWidth;
+  if (index == SM_CYSCREEN) return kScreenHeight;
+  return 0;
+}
+
+namespace zk::windows {
+
+RECT PlaceMenu(int width, int height, UINT flags, int x, int y, const RECT* exclude) {
+  int left = (flags & TPM_RIGHTALIGN) != 0 ? x - width : (flags & TPM_CENTERALIGN) != 0 ? x - width / 2 : x;
+  int top = (flags & TPM_BOTTOMALIGN) != 0 ? y - height : (flags & TPM_VCENTERALIGN) != 0 ? y - height / 2 : y;
+  // Off the screen's edge it turns round the point, or stops at the edge.
+  if (left + width > kScreenWidth) left = (flags & (TPM_RIGHTALIGN | TPM_CENTERALIGN)) == 0 ? x - width : kScreenWidth - width;
+  if (left < 0) left = (flags & TPM_RIGHTALIGN) != 0 ? x : 0;
+  if (top + height > kScreenHeight) top = (flags & (TPM_BOTTOMALIGN | TPM_VCENTERALIGN)) == 0 ? y - height : kScreenHeight - height;
+  if (top < 0) top = (flags & TPM_BOTTOMALIGN) != 0 ? y : 0;
+  left = std::clamp(left, 0, std::max(0, kScreenWidth - width));
+  top = std::clamp(top, 0, std::max(0, kScreenHeight - height));
+  // Kept clear of the rectangle: below or above it (TPM_VERTICAL), or right
+  // or left of it, where it fits.
+  if (exclude != nullptr && left < exclude->right && exclude->left < left + width && top < exclude->bottom &&
+      exclude->top < top + height) {
+    if ((flags & TPM_VERTICAL) != 0) {
+      top = exclude->bottom + height <= kScreenHeight ? exclude->bottom : exclude->top - height;
+    } else {
+      left = exclude->right + width <= kScreenWidth ? exclude->right : exclude->left - width;
+    }
+  }
+  return RECT{left, top, left + width, top + height};
+}
+
+std::vector<MenuView> OpenMenus() {
+  auto& m = All();
+  std::lock_guard guard(m.lock);
+  std::vector<MenuView> open;
+  for (const auto& [window, entry] : m.tracked) {
+    MenuView view{window, entry.second->owner, entry.second->rect, {}};
+    if (const auto* items = Find(m, entry.first)) {
+      for (const Item& item : *items) {
+        view.items.push_back({item.id, item.text, (item.flags & (MF_GRAYED | MF_DISABLED)) == 0,
+                              (item.flags & MF_CHECKED) != 0, (item.flags & MF_SEPARATOR) != 0});
+      }
+    }
+    open.push_back(std::move(view));
+  }
+  return open;
+}
+
+namespace driver {
+
+bool ChooseMenuItem(HWND menuWindow, UINT_PTR id) {
+  const auto open = OpenMenus();
+  const auto menu = std::find_if(open.begin(), open.end(), [&](const MenuView& v) { return v.window == menuWindow; });
+  if (menu == open.end()) return false;
+  const auto item = std::find_if(menu->items.begin(), menu->items.end(),
+                                 [&](const MenuItemView& i) { return i.id == id && !i.separator; });
+  if (item == menu->items.end() || !item->enabled) return false;
+  PostMessageW(menuWindow, controls::kUserSelect, id, 0);
+  AwaitIdle(menu->owner);
+  return true;
+}
+
+bool DismissMenu(HWND menuWindow) {
+  if (!PostMessageW(menuWindow, controls::kUserKey, VK_ESCAPE, 0)) return false;
+  AwaitIdle(menuWindow);
+  return true;
+}
+
+}  // namespace driver
+}  // namespace zk::windows

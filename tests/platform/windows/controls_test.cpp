@@ -1,0 +1,321 @@
+// The standard controls as the user and the program use them: what the
+// user cannot reach, text limits, radio groups, the keyboard of a dialog,
+// sorted lists and their search, and which programmatic changes tell the
+// parent.
+#include "platform/windows/dialogs.h"
+#include "platform/windows/ui_driver.h"
+#include "tests/platform/windows/modal_dialog.h"
+#include "tests/support/temp_sysroot.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace driver = zk::windows::driver;
+using zk::test::Command;
+using zk::test::ModalDialog;
+
+constexpr int kName = 10, kNote = 11, kAgree = 12, kColour = 13, kItems = 14, kSmall = 15, kLarge = 16,
+              kPaper = 17, kCard = 18, kCustom = 19, kLabel = 20, kHidden = 21, kThree = 22, kHelp = 23;
+
+DialogTemplate Form() {
+  DialogTemplate form;
+  form.caption = u"Options";
+  form.fontFace = u"Arial";
+  form.pointSize = 9;
+  form.cx = 220;
+  form.cy = 160;
+  form.items = {
+      {ControlClass::kStatic, kLabel, u"Name:", 0, 10, 10, 40, 10},
+      {ControlClass::kEdit, kName, u"", WS_TABSTOP, 50, 8, 100, 12},
+      {ControlClass::kEdit, kNote, u"fixed", ES_READONLY | WS_TABSTOP, 50, 22, 100, 12},
+      {ControlClass::kButton, kAgree, u"Agree", BS_AUTOCHECKBOX | WS_TABSTOP, 10, 36, 80, 10},
+      {ControlClass::kButton, kThree, u"Mixed", BS_AUTO3STATE | WS_TABSTOP, 100, 36, 80, 10},
+      {ControlClass::kComboBox, kColour, u"", CBS_DROPDOWNLIST | WS_TABSTOP, 10, 50, 80, 60},
+      {ControlClass::kListBox, kItems, u"", LBS_NOTIFY | LBS_SORT | WS_TABSTOP, 100, 50, 80, 40},
+      // Two radio groups; the first ends where the second's WS_GROUP begins.
+      {ControlClass::kButton, kSmall, u"Small", BS_AUTORADIOBUTTON | WS_GROUP | WS_TABSTOP, 10, 96, 50, 10},
+      {ControlClass::kButton, kLarge, u"Large", BS_AUTORADIOBUTTON, 10, 106, 50, 10},
+      {ControlClass::kButton, kCustom, u"Custom", BS_AUTORADIOBUTTON, 10, 116, 50, 10},
+      {ControlClass::kButton, kPaper, u"Paper", BS_AUTORADIOBUTTON | WS_GROUP | WS_TABSTOP, 80, 96, 50, 10},
+      {ControlClass::kButton, kCard, u"Card", BS_AUTORADIOBUTTON, 80, 106, 50, 10},
+      {ControlClass::kButton, kHidden, u"Hidden", WS_TABSTOP | WS_GROUP, 140, 96, 50, 14},
+      {ControlClass::kButton, kHelp, u"Help", WS_TABSTOP, 140, 116, 50, 14},
+      {ControlClass::kButton, IDOK, u"OK", BS_DEFPUSHBUTTON | WS_TABSTOP, 40, 136, 50, 14},
+      {ControlClass::kButton, IDCANCEL, u"Cancel", WS_TABSTOP, 100, 136, 50, 14},
+  };
+  return form;
+}
+
+void Fill(HWND dialog) {
+  for (const char16_t* colour : {u"Red", u"Blue"}) {
+    SendDlgItemMessageW(dialog, kColour, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(colour));
+  }
+  for (const char16_t* item : {u"pear", u"Apple", u"banana", u"apricot"}) {
+    SendDlgItemMessageW(dialog, kItems, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item));
+  }
+  ShowWindow(GetDlgItem(dialog, kHidden), SW_HIDE);
+}
+
+class ControlsTest : public zk::test::TempSysrootTest {};
+
+bool Checked(HWND dialog, int id) { return IsDlgButtonChecked(dialog, id) == BST_CHECKED; }
+
+TEST_F(ControlsTest, DisabledAndHiddenControlsAndCoveredDialogsRefuseTheUser) {
+  struct Case {
+    const char* name;
+    std::function<void(ModalDialog&)> arrange;
+    std::function<bool(HWND)> act;
+  };
+  auto disable = [](int id) { return [id](ModalDialog& d) { EnableWindow(d.Item(id), FALSE); }; };
+  const Case cases[] = {
+      {"disabled button", disable(kHelp), [](HWND d) { return driver::Press(d, kHelp); }},
+      {"disabled check box", disable(kAgree), [](HWND d) { return driver::Press(d, kAgree); }},
+      {"disabled edit", disable(kName), [](HWND d) { return driver::Type(d, kName, u"x"); }},
+      {"read-only edit", [](ModalDialog&) {}, [](HWND d) { return driver::Type(d, kNote, u"x"); }},
+      {"disabled combo box", disable(kColour), [](HWND d) { return driver::Select(d, kColour, 1); }},
+      {"disabled list box", disable(kItems), [](HWND d) { return driver::Select(d, kItems, 1); }},
+      {"hidden button", [](ModalDialog&) {}, [](HWND d) { return driver::Press(d, kHidden); }},
+      {"hidden edit", [](ModalDialog& m) { ShowWindow(m.Item(kName), SW_HIDE); },
+       [](HWND d) { return driver::Type(d, kName, u"x"); }},
+      {"disabled dialog", [](ModalDialog& m) { EnableWindow(m.Handle(), FALSE); },
+       [](HWND d) { return driver::Press(d, kHelp); }},
+      {"disabled dialog's keys", [](ModalDialog& m) { EnableWindow(m.Handle(), FALSE); },
+       [](HWND d) { return driver::Key(d, VK_RETURN); }},
+      {"a check box is no list", [](ModalDialog&) {}, [](HWND d) { return driver::Select(d, kAgree, 0); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ModalDialog dialog(Form(), &Fill);
+    ASSERT_NE(dialog.Handle(), nullptr);
+    c.arrange(dialog);
+    EXPECT_FALSE(c.act(dialog.Handle()));
+    EXPECT_EQ(dialog.TakeCommands(), std::vector<Command>{});
+    EXPECT_EQ(GetWindowTextLengthW(dialog.Item(kName)), 0);
+    EXPECT_EQ(SendMessageW(dialog.Item(kNote), WM_CHAR, u'x', 0), 0);
+    EXPECT_EQ(driver::ViewOf(dialog.Handle())->Text(kNote), u"fixed");
+    EXPECT_FALSE(Checked(dialog.Handle(), kAgree));
+    EXPECT_EQ(SendMessageW(dialog.Item(kColour), CB_GETCURSEL, 0, 0), CB_ERR);
+  }
+}
+
+TEST_F(ControlsTest, TheUserTypesWithinTheLimitAndTheProgramIsNotHeldToIt) {
+  struct Case {
+    WPARAM limit;
+    std::u16string typed;
+    std::u16string kept;
+    std::vector<Command> heard;
+  };
+  const Case cases[] = {
+      {5, u"abc", u"abc", {{kName, EN_CHANGE}}},
+      {5, u"abcde", u"abcde", {{kName, EN_CHANGE}}},
+      {5, u"abcdefgh", u"abcde", {{kName, EN_CHANGE}, {kName, EN_MAXTEXT}}},
+      {2, u"名前です", u"名前", {{kName, EN_CHANGE}, {kName, EN_MAXTEXT}}},
+      {0, std::u16string(40000, u'x'), std::u16string(40000, u'x'), {{kName, EN_CHANGE}}},  // 0: no limit
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.limit);
+    ModalDialog dialog(Form(), [&](HWND d) { SendDlgItemMessageW(d, kName, EM_LIMITTEXT, c.limit, 0); });
+    EXPECT_TRUE(driver::Type(dialog.Handle(), kName, c.typed));
+    EXPECT_EQ(driver::ViewOf(dialog.Handle())->Text(kName), c.kept);
+    EXPECT_EQ(dialog.TakeCommands(), c.heard);
+  }
+  // Characters typed one by one stop at the limit; the program's own text
+  // goes in whole.
+  ModalDialog dialog(Form(), [](HWND d) { SendDlgItemMessageW(d, kName, EM_LIMITTEXT, 3, 0); });
+  for (char16_t c : std::u16string(u"wxyz")) SendMessageW(dialog.Item(kName), WM_CHAR, c, 0);
+  EXPECT_EQ(driver::ViewOf(dialog.Handle())->Text(kName), u"wxy");
+  SendMessageW(dialog.Item(kName), WM_CHAR, VK_BACK, 0);
+  EXPECT_EQ(driver::ViewOf(dialog.Handle())->Text(kName), u"wx");
+  dialog.TakeCommands();
+  EXPECT_TRUE(SetWindowTextW(dialog.Item(kName), u"longer than three"));
+  EXPECT_EQ(driver::ViewOf(dialog.Handle())->Text(kName), u"longer than three");
+  EXPECT_EQ(dialog.TakeCommands(), (std::vector<Command>{{kName, EN_CHANGE}}));
+  EXPECT_EQ(SendMessageW(dialog.Item(kName), EM_GETLIMITTEXT, 0, 0), 3);
+}
+
+TEST_F(ControlsTest, RadioButtonsCheckOnlyWithinTheirGroup) {
+  ModalDialog dialog(Form(), [](HWND d) {
+    Fill(d);
+    CheckRadioButton(d, kSmall, kCustom, kSmall);
+    CheckRadioButton(d, kPaper, kCard, kCard);
+  });
+  const HWND d = dialog.Handle();
+  struct Step {
+    std::function<bool()> act;
+    std::vector<int> checked;  // of Small, Large, Custom, Paper, Card
+    std::vector<Command> heard;
+  };
+  const Step steps[] = {
+      {[&] { return driver::Press(d, kLarge); }, {kLarge, kCard}, {{kLarge, BN_CLICKED}}},
+      {[&] { return driver::Press(d, kPaper); }, {kLarge, kPaper}, {{kPaper, BN_CLICKED}}},
+      // Arrows move the check inside the focused button's group and wrap.
+      {[&] { return driver::Key(d, VK_DOWN); }, {kLarge, kCard}, {{kCard, BN_CLICKED}}},
+      {[&] { return driver::Key(d, VK_DOWN); }, {kLarge, kPaper}, {{kPaper, BN_CLICKED}}},
+      {[&] { return driver::Press(d, kLarge); }, {kLarge, kPaper}, {{kLarge, BN_CLICKED}}},
+      {[&] { return driver::Key(d, VK_DOWN); }, {kCustom, kPaper}, {{kCustom, BN_CLICKED}}},
+      // A disabled member is skipped.
+      {[&] {
+         EnableWindow(GetDlgItem(d, kSmall), FALSE);
+         return driver::Key(d, VK_DOWN);
+       },
+       {kLarge, kPaper},
+       {{kLarge, BN_CLICKED}}},
+      {[&] { return driver::Key(d, VK_UP); }, {kCustom, kPaper}, {{kCustom, BN_CLICKED}}},
+  };
+  for (std::size_t i = 0; i < std::size(steps); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_TRUE(steps[i].act());
+    std::vector<int> checked;
+    for (int id : {kSmall, kLarge, kCustom, kPaper, kCard}) {
+      if (Checked(d, id)) checked.push_back(id);
+    }
+    EXPECT_EQ(checked, steps[i].checked);
+    EXPECT_EQ(dialog.TakeCommands(), steps[i].heard);
+  }
+}
+
+TEST_F(ControlsTest, TheDialogsKeysReachTheRightControl) {
+  struct Case {
+    const char* name;
+    std::function<void(HWND)> arrange;  // on the dialog's thread, at WM_INITDIALOG
+    std::vector<std::pair<WPARAM, bool>> keys;
+    std::vector<Command> heard;
+  };
+  const Case cases[] = {
+      {"Enter presses the default button", {}, {{VK_RETURN, false}}, {{IDOK, BN_CLICKED}}},
+      {"Enter presses the focused push button", [](HWND d) { SetFocus(GetDlgItem(d, kHelp)); },
+       {{VK_RETURN, false}}, {{kHelp, BN_CLICKED}}},
+      {"Enter with a disabled default does nothing", [](HWND d) { EnableWindow(GetDlgItem(d, IDOK), FALSE); },
+       {{VK_RETURN, false}}, {}},
+      {"Escape cancels", {}, {{VK_ESCAPE, false}}, {{IDCANCEL, BN_CLICKED}}},
+      {"Escape with a disabled Cancel does nothing", [](HWND d) { EnableWindow(GetDlgItem(d, IDCANCEL), FALSE); },
+       {{VK_ESCAPE, false}}, {}},
+      {"Space clicks the focused check box", [](HWND d) { SetFocus(GetDlgItem(d, kAgree)); },
+       {{VK_SPACE, false}}, {{kAgree, BN_CLICKED}}},
+      // Tab skips the hidden button and the controls without WS_TABSTOP.
+      {"Tab goes round the tab stops", [](HWND d) { SetFocus(GetDlgItem(d, kPaper)); },
+       {{VK_TAB, false}, {VK_SPACE, false}}, {{kHelp, BN_CLICKED}}},
+      {"Shift+Tab goes back", [](HWND d) { SetFocus(GetDlgItem(d, kHelp)); },
+       {{VK_TAB, true}, {VK_SPACE, false}}, {{kPaper, BN_CLICKED}}},
+      {"Tab wraps to the first stop", [](HWND d) { SetFocus(GetDlgItem(d, IDCANCEL)); },
+       {{VK_TAB, false}, {VK_TAB, false}, {VK_TAB, false}, {VK_SPACE, false}}, {{kAgree, BN_CLICKED}}},
+      {"arrows move a list's selection", [](HWND d) { SetFocus(GetDlgItem(d, kItems)); },
+       {{VK_DOWN, false}, {VK_DOWN, false}, {VK_UP, false}}, {{kItems, LBN_SELCHANGE}, {kItems, LBN_SELCHANGE},
+                                                                {kItems, LBN_SELCHANGE}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ModalDialog dialog(Form(), [&](HWND d) {
+      Fill(d);
+      if (c.arrange) c.arrange(d);
+    });
+    for (const auto& [key, shift] : c.keys) EXPECT_TRUE(driver::Key(dialog.Handle(), key, shift));
+    auto heard = dialog.TakeCommands();
+    EXPECT_EQ(heard, c.heard);
+  }
+}
+
+TEST_F(ControlsTest, SortedListsFindByPrefixIgnoringCase) {
+  ModalDialog dialog(Form(), &Fill);
+  HWND list = dialog.Item(kItems);
+  EXPECT_EQ(driver::ViewOf(dialog.Handle())->Control(kItems)->state.items,
+            (std::vector<std::u16string>{u"Apple", u"apricot", u"banana", u"pear"}));
+  struct Find {
+    UINT message;
+    int after;
+    std::u16string text;
+    LRESULT found;
+  };
+  const Find finds[] = {
+      {LB_FINDSTRING, -1, u"ap", 0},       {LB_FINDSTRING, 0, u"AP", 1},     {LB_FINDSTRING, 1, u"ap", 0},  // wraps
+      {LB_FINDSTRING, -1, u"BAN", 2},      {LB_FINDSTRING, -1, u"kiwi", LB_ERR},
+      {LB_FINDSTRING, -1, u"", 0},         {LB_FINDSTRINGEXACT, -1, u"apple", 0},
+      {LB_FINDSTRINGEXACT, -1, u"ap", LB_ERR}, {LB_FINDSTRING, 7, u"p", 3},  // past the end: from the start
+  };
+  for (const Find& f : finds) {
+    SCOPED_TRACE(std::string(f.text.begin(), f.text.end()));
+    EXPECT_EQ(SendMessageW(list, f.message, static_cast<WPARAM>(f.after), reinterpret_cast<LPARAM>(f.text.c_str())),
+              f.found);
+  }
+  // Item data stays with its item as others sort in before it.
+  SendMessageW(list, LB_SETITEMDATA, 2, 0xBA);
+  EXPECT_EQ(SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(u"avocado")), 2);
+  EXPECT_EQ(SendMessageW(list, LB_GETITEMDATA, 3, 0), 0xBA);
+  EXPECT_EQ(SendMessageW(list, LB_SELECTSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(u"PE")), 4);
+  EXPECT_EQ(SendMessageW(list, LB_GETCURSEL, 0, 0), 4);
+  // Deleting an item before the selection keeps the same item selected.
+  EXPECT_EQ(SendMessageW(list, LB_DELETESTRING, 0, 0), 4);
+  EXPECT_EQ(SendMessageW(list, LB_GETCURSEL, 0, 0), 3);
+  EXPECT_EQ(dialog.TakeCommands(), std::vector<Command>{});
+}
+
+TEST_F(ControlsTest, OnlyTheChangesTheSystemNotifiesReachTheParent) {
+  struct Case {
+    const char* name;
+    std::function<void(ModalDialog&)> act;
+    std::vector<Command> heard;
+  };
+  auto send = [](int id, UINT message, WPARAM wParam, const char16_t* text = nullptr) {
+    return [=](ModalDialog& d) { SendMessageW(d.Item(id), message, wParam, reinterpret_cast<LPARAM>(text)); };
+  };
+  const Case cases[] = {
+      {"SetWindowText on an edit", [](ModalDialog& d) { SetWindowTextW(d.Item(kName), u"x"); }, {{kName, EN_CHANGE}}},
+      {"SetWindowText on a static", [](ModalDialog& d) { SetWindowTextW(d.Item(kLabel), u"x"); }, {}},
+      {"EM_REPLACESEL", send(kName, EM_REPLACESEL, TRUE, u"x"), {{kName, EN_CHANGE}}},
+      {"EM_REPLACESEL on a read-only edit", send(kNote, EM_REPLACESEL, TRUE, u"x"), {{kNote, EN_CHANGE}}},
+      {"CB_SETCURSEL", send(kColour, CB_SETCURSEL, 1), {}},
+      {"CB_SELECTSTRING", send(kColour, CB_SELECTSTRING, static_cast<WPARAM>(-1), u"bl"), {}},
+      {"LB_SETCURSEL", send(kItems, LB_SETCURSEL, 1), {}},
+      {"BM_SETCHECK", send(kAgree, BM_SETCHECK, BST_CHECKED), {}},
+      {"CheckRadioButton", [](ModalDialog& d) { CheckRadioButton(d.Handle(), kSmall, kCustom, kLarge); }, {}},
+      {"BM_CLICK", send(kAgree, BM_CLICK, 0), {{kAgree, BN_CLICKED}}},
+      {"the user picks a combo item", [](ModalDialog& d) { driver::Select(d.Handle(), kColour, 1); },
+       {{kColour, CBN_SELCHANGE}}},
+      {"the user picks the item already selected",
+       [](ModalDialog& d) {
+         SendMessageW(d.Item(kColour), CB_SETCURSEL, 1, 0);
+         driver::Select(d.Handle(), kColour, 1);
+       },
+       {}},
+      {"the user opens and closes a combo's list",
+       [](ModalDialog& d) {
+         driver::Drop(d.Handle(), kColour, true);
+         driver::Drop(d.Handle(), kColour, false);
+       },
+       {{kColour, CBN_DROPDOWN}, {kColour, CBN_CLOSEUP}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ModalDialog dialog(Form(), &Fill);
+    c.act(dialog);
+    EXPECT_EQ(dialog.TakeCommands(), c.heard);
+  }
+}
+
+TEST_F(ControlsTest, ThreeStateAndComboTextFollowTheirState) {
+  ModalDialog dialog(Form(), &Fill);
+  const HWND d = dialog.Handle();
+  std::vector<UINT> states;
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_TRUE(driver::Press(d, kThree));
+    states.push_back(IsDlgButtonChecked(d, kThree));
+  }
+  EXPECT_EQ(states, (std::vector<UINT>{BST_CHECKED, BST_INDETERMINATE, BST_UNCHECKED, BST_CHECKED}));
+  // A two-state box takes the third state as checked.
+  SendMessageW(dialog.Item(kAgree), BM_SETCHECK, BST_INDETERMINATE, 0);
+  EXPECT_EQ(IsDlgButtonChecked(d, kAgree), BST_CHECKED);
+  // A drop-down list shows its selected item as its text.
+  SendMessageW(dialog.Item(kColour), CB_SETCURSEL, 1, 0);
+  EXPECT_EQ(driver::ViewOf(d)->Text(kColour), u"Blue");
+  SendMessageW(dialog.Item(kColour), CB_SETITEMDATA, 1, 42);
+  EXPECT_EQ(SendMessageW(dialog.Item(kColour), CB_GETITEMDATA, 1, 0), 42);
+  EXPECT_EQ(SendMessageW(dialog.Item(kColour), CB_SETCURSEL, 5, 0), CB_ERR);
+  EXPECT_EQ(driver::ViewOf(d)->Text(kColour), u"");
+}
+
+}  // namespace

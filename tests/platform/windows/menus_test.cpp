@@ -1,0 +1,131 @@
+// Popup menus: placed by their flags on the model's screen, kept clear of a
+// rectangle, tracked on the owner's thread and answered by the user.
+#include "platform/windows/menus.h"
+#include "platform/windows/controls.h"
+#include "platform/windows/window_info.h"
+#include "tests/platform/windows/pumping_window.h"
+#include "tests/support/temp_sysroot.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <future>
+#include <optional>
+#include <thread>
+
+namespace {
+
+bool operator==(const RECT& a, const RECT& b) {
+  return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+
+TEST(MenusTest, AMenuIsPlacedByItsFlags) {
+  struct Case {
+    const char* name;
+    UINT flags;
+    int x, y;
+    std::optional<RECT> exclude;
+    RECT placed;  // for a 100 x 50 menu on the 1920 x 1080 screen
+  };
+  const Case cases[] = {
+      {"left and top", TPM_LEFTALIGN | TPM_TOPALIGN, 300, 200, {}, {300, 200, 400, 250}},
+      {"right and bottom", TPM_RIGHTALIGN | TPM_BOTTOMALIGN, 300, 200, {}, {200, 150, 300, 200}},
+      {"centred", TPM_CENTERALIGN | TPM_VCENTERALIGN, 300, 200, {}, {250, 175, 350, 225}},
+      {"turned at the right edge", TPM_LEFTALIGN, 1900, 200, {}, {1800, 200, 1900, 250}},
+      {"turned at the bottom edge", TPM_TOPALIGN, 300, 1070, {}, {300, 1020, 400, 1070}},
+      {"turned at the left edge", TPM_RIGHTALIGN, 40, 200, {}, {40, 200, 140, 250}},
+      {"turned at the top edge", TPM_BOTTOMALIGN, 300, 20, {}, {300, 20, 400, 70}},
+      {"the tray's corner", TPM_RIGHTALIGN | TPM_BOTTOMALIGN, 1910, 1075, {}, {1810, 1025, 1910, 1075}},
+      {"below the rectangle", TPM_VERTICAL, 300, 200, RECT{280, 190, 380, 230}, {300, 230, 400, 280}},
+      {"above it at the bottom", TPM_VERTICAL, 300, 1000, RECT{280, 990, 380, 1060}, {300, 940, 400, 990}},
+      {"right of the rectangle", TPM_HORIZONTAL, 300, 200, RECT{280, 190, 380, 230}, {380, 200, 480, 250}},
+      {"left of it at the right edge", TPM_HORIZONTAL, 1800, 200, RECT{1780, 190, 1880, 230},
+       {1680, 200, 1780, 250}},
+      {"a rectangle out of the way", TPM_VERTICAL, 300, 200, RECT{0, 0, 10, 10}, {300, 200, 400, 250}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const RECT placed = zk::windows::PlaceMenu(100, 50, c.flags, c.x, c.y, c.exclude ? &*c.exclude : nullptr);
+    EXPECT_TRUE(placed == c.placed) << placed.left << "," << placed.top << " " << placed.right << ","
+                                    << placed.bottom;
+  }
+}
+
+constexpr UINT kShowMenu = WM_USER + 1;
+constexpr UINT_PTR kOpen = 40001, kPause = 40002, kExit = 40003;
+std::atomic<BOOL> tracked{-1};
+std::atomic<int> command{0};
+
+LRESULT OwnerProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == kShowMenu) {
+    HMENU menu = CreatePopupMenu();
+    AppendMenuW(menu, MF_STRING, kOpen, u"開く");
+    AppendMenuW(menu, MF_STRING | MF_GRAYED, kPause, u"Pause");
+    AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+    AppendMenuW(menu, MF_STRING | MF_CHECKED, kExit, u"Exit");
+    TPMPARAMS params{sizeof(TPMPARAMS), {1800, 1040, 1920, 1080}};
+    tracked = TrackPopupMenuEx(menu, static_cast<UINT>(wParam) | TPM_RIGHTALIGN | TPM_BOTTOMALIGN | TPM_VERTICAL,
+                               1850, 1060, window, &params);
+    DestroyMenu(menu);
+  }
+  if (message == WM_COMMAND) command = CommandId(wParam);
+  if (message == WM_DESTROY) PostQuitMessage(0);
+  return DefWindowProcW(window, message, wParam, lParam);
+}
+
+class PopupMenuTest : public zk::test::TempSysrootTest {};
+
+TEST_F(PopupMenuTest, TheUserChoosesOrDismissesATrackedMenu) {
+  zk::test::PumpingWindow owner(u"ZkMenuOwner", &OwnerProcedure);
+  const HWND window = owner.Window();
+  auto awaitMenu = [] {
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    std::vector<zk::windows::MenuView> open;
+    while ((open = zk::windows::OpenMenus()).empty() && std::chrono::steady_clock::now() < limit) {
+      std::this_thread::yield();
+    }
+    return open;
+  };
+  struct Case {
+    UINT flags;
+    std::function<bool(HWND)> act;
+    BOOL tracked;
+    int command;
+  };
+  const Case cases[] = {
+      {TPM_RETURNCMD, [](HWND m) { return zk::windows::driver::ChooseMenuItem(m, kOpen); }, kOpen, 0},
+      {0, [](HWND m) { return zk::windows::driver::ChooseMenuItem(m, kExit); }, TRUE, kExit},
+      {TPM_RETURNCMD, [](HWND m) { return zk::windows::driver::DismissMenu(m); }, 0, 0},
+  };
+  for (const Case& k : cases) {
+    tracked = -1;
+    command = 0;
+    ASSERT_TRUE(PostMessageW(window, kShowMenu, k.flags, 0));
+    const auto open = awaitMenu();
+    ASSERT_EQ(open.size(), 1u);
+    const auto& menu = open[0];
+    EXPECT_EQ(menu.owner, window);
+    // 4 px of frame, three items and a separator; above the tray's rectangle.
+    const RECT tray{1800, 1040, 1920, 1080};
+    EXPECT_TRUE(menu.rect == zk::windows::PlaceMenu(menu.rect.right - menu.rect.left, 3 * 22 + 9 + 4,
+                                                    TPM_RIGHTALIGN | TPM_BOTTOMALIGN | TPM_VERTICAL, 1850, 1060,
+                                                    &tray));
+    EXPECT_EQ(menu.rect.bottom, 1040);
+    ASSERT_EQ(menu.items.size(), 4u);
+    EXPECT_EQ(menu.items[0].text, u"開く");
+    EXPECT_FALSE(menu.items[1].enabled);
+    EXPECT_TRUE(menu.items[2].separator);
+    EXPECT_TRUE(menu.items[3].checked);
+    EXPECT_FALSE(zk::windows::driver::ChooseMenuItem(menu.window, kPause));
+    EXPECT_FALSE(zk::windows::driver::ChooseMenuItem(menu.window, 0));
+    EXPECT_TRUE(k.act(menu.window));
+    ASSERT_TRUE(zk::windows::AwaitIdle(window));
+    EXPECT_EQ(tracked.load(), k.tracked);
+    EXPECT_EQ(command.load(), k.command);
+    EXPECT_TRUE(zk::windows::OpenMenus().empty());
+  }
+}
+
+}  // namespace

@@ -1,0 +1,271 @@
+// Property sheets and wizards driven by the user: a page that keeps the
+// user on it, a page whose Apply is refused, Cancel, Apply's state, and a
+// wizard's Back/Next/Finish.
+#include "platform/windows/property_sheet.h"
+#include "platform/windows/ui_driver.h"
+#include "platform/windows/window_info.h"
+#include "tests/platform/windows/await_dialogs.h"
+#include "tests/support/temp_sysroot.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <atomic>
+#include <future>
+#include <mutex>
+#include <vector>
+
+namespace {
+
+namespace driver = zk::windows::driver;
+
+constexpr int kField = 100;
+
+// What a page answers and what it heard, shared with the test.
+struct Page {
+  std::atomic<bool> keepWhenEmpty{false};  // PSN_KILLACTIVE: TRUE while the field is empty
+  std::atomic<LONG_PTR> applyAnswer{PSNRET_NOERROR};
+  std::atomic<LONG_PTR> activeAnswer{0};
+  std::atomic<LONG_PTR> wizardNext{0};
+  std::atomic<LPARAM> wizardButtons{0};
+  std::atomic<bool> refuseCancel{false};
+  std::mutex lock;
+  std::vector<UINT> heard;
+
+  std::vector<UINT> Heard() {
+    std::lock_guard guard(lock);
+    return std::exchange(heard, {});
+  }
+};
+
+INT_PTR PageProcedure(HWND page, UINT message, WPARAM, LPARAM lParam) {
+  if (message == WM_INITDIALOG) {
+    SetWindowLongPtrW(page, DWLP_USER, reinterpret_cast<const PROPSHEETPAGEW*>(lParam)->lParam);
+    return TRUE;
+  }
+  auto* self = reinterpret_cast<Page*>(GetWindowLongPtrW(page, DWLP_USER));
+  if (self == nullptr || message != WM_NOTIFY) return FALSE;
+  const auto* notify = reinterpret_cast<const PSHNOTIFY*>(lParam);
+  {
+    std::lock_guard guard(self->lock);
+    self->heard.push_back(notify->hdr.code);
+  }
+  LONG_PTR answer = 0;
+  switch (notify->hdr.code) {
+    case PSN_SETACTIVE:
+      if (self->wizardButtons != 0) PropSheet_SetWizButtons(GetParent(page), self->wizardButtons);
+      answer = self->activeAnswer;
+      break;
+    case PSN_KILLACTIVE:
+      answer = self->keepWhenEmpty && GetWindowTextLengthW(GetDlgItem(page, kField)) == 0 ? TRUE : FALSE;
+      break;
+    case PSN_APPLY:
+      answer = self->applyAnswer;
+      break;
+    case PSN_WIZNEXT:
+      answer = self->wizardNext;
+      break;
+    case PSN_QUERYCANCEL:
+      answer = self->refuseCancel ? TRUE : FALSE;
+      break;
+    default:
+      break;
+  }
+  SetWindowLongPtrW(page, DWLP_MSGRESULT, answer);
+  return TRUE;
+}
+
+DialogTemplate PageTemplate(const char16_t* caption) {
+  DialogTemplate page;
+  page.caption = caption;
+  page.fontFace = u"Arial";
+  page.pointSize = 9;
+  page.cx = 180;
+  page.cy = 100;
+  page.items = {{ControlClass::kStatic, 99, caption, 0, 10, 10, 100, 10},
+                {ControlClass::kEdit, kField, u"", WS_TABSTOP, 10, 24, 100, 12}};
+  return page;
+}
+
+class PropertySheetTest : public zk::test::TempSysrootTest {
+ protected:
+  // Opens a sheet of `count` pages on a thread of its own.
+  void Open(std::size_t count, DWORD flags) {
+    for (std::size_t i = 0; i < count; ++i) {
+      templates_[i] = PageTemplate(kCaptions[i]);
+      pages_[i] = PROPSHEETPAGEW{sizeof(PROPSHEETPAGEW), 0, nullptr, &templates_[i], nullptr, &PageProcedure,
+                                 reinterpret_cast<LPARAM>(&behaviour_[i])};
+    }
+    header_ = PROPSHEETHEADERW{sizeof(PROPSHEETHEADERW), PSH_PROPSHEETPAGE | flags, nullptr, nullptr, u"Printer",
+                               static_cast<UINT>(count), 0, pages_.data(), nullptr};
+    result_ = std::async(std::launch::async, [this] { return PropertySheetW(&header_); });
+    const auto open = zk::test::AwaitDialogs(&driver::OpenDialogs);
+    ASSERT_EQ(open.size(), 1u);
+    sheet_ = open[0].handle;
+  }
+  HWND PageWindow(std::size_t index) {
+    const auto view = driver::ViewOf(sheet_);
+    return view && index < view->pages.size() ? view->pages[index] : nullptr;
+  }
+  // The index of the page shown, -1 for none.
+  int Shown() {
+    const auto view = driver::ViewOf(sheet_);
+    if (!view) return -1;
+    const HWND shown = driver::ShownPage(sheet_);
+    for (std::size_t i = 0; i < view->pages.size(); ++i) {
+      if (view->pages[i] == shown) return static_cast<int>(i);
+    }
+    return -1;
+  }
+  const driver::ControlView* Button(int id) {
+    view_ = driver::ViewOf(sheet_);
+    return view_ ? view_->Control(id) : nullptr;
+  }
+
+  static constexpr const char16_t* kCaptions[] = {u"General", u"Layout", u"Colour"};
+  std::array<DialogTemplate, 3> templates_;
+  std::array<PROPSHEETPAGEW, 3> pages_{};
+  std::array<Page, 3> behaviour_;
+  PROPSHEETHEADERW header_{};
+  std::future<INT_PTR> result_;
+  HWND sheet_ = nullptr;
+  std::optional<driver::DialogView> view_;
+};
+
+TEST_F(PropertySheetTest, APageThatRefusesToBeLeftKeepsTheUser) {
+  Open(2, 0);
+  behaviour_[0].keepWhenEmpty = true;
+  EXPECT_EQ(Shown(), 0);
+  EXPECT_EQ(driver::ViewOf(sheet_)->Control(kSheetTabId)->state.items,
+            (std::vector<std::u16string>{u"General", u"Layout"}));
+  EXPECT_EQ(behaviour_[0].Heard(), std::vector<UINT>{PSN_SETACTIVE});
+  struct Step {
+    std::function<bool()> act;
+    int shown;
+    std::vector<UINT> first, second;
+  };
+  const Step steps[] = {
+      {[&] { return driver::Select(sheet_, kSheetTabId, 1); }, 0, {PSN_KILLACTIVE}, {}},
+      {[&] { return driver::Press(sheet_, IDOK); }, 0, {PSN_KILLACTIVE}, {}},
+      {[&] { return driver::Type(PageWindow(0), kField, u"x"); }, 0, {}, {}},
+      {[&] { return driver::Select(sheet_, kSheetTabId, 1); }, 1, {PSN_KILLACTIVE}, {PSN_SETACTIVE}},
+      {[&] { return driver::Select(sheet_, kSheetTabId, 0); }, 0, {PSN_SETACTIVE}, {PSN_KILLACTIVE}},
+  };
+  for (std::size_t i = 0; i < std::size(steps); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_TRUE(steps[i].act());
+    EXPECT_EQ(Shown(), steps[i].shown);
+    EXPECT_EQ(behaviour_[0].Heard(), steps[i].first);
+    EXPECT_EQ(behaviour_[1].Heard(), steps[i].second);
+  }
+  // Only the shown page is within the user's reach.
+  EXPECT_FALSE(driver::Type(PageWindow(1), kField, u"y"));
+  EXPECT_TRUE(driver::Press(sheet_, IDOK));
+  EXPECT_EQ(result_.get(), 1);
+  EXPECT_EQ(behaviour_[0].Heard(), (std::vector<UINT>{PSN_KILLACTIVE, PSN_APPLY}));
+  EXPECT_EQ(behaviour_[1].Heard(), (std::vector<UINT>{PSN_APPLY}));
+}
+
+TEST_F(PropertySheetTest, AnInvalidApplyReopensItsPageAndKeepsTheSheet) {
+  Open(3, 0);
+  ASSERT_TRUE(driver::Select(sheet_, kSheetTabId, 1));
+  ASSERT_TRUE(driver::Select(sheet_, kSheetTabId, 0));
+  behaviour_[1].applyAnswer = PSNRET_INVALID;
+  for (auto& page : behaviour_) page.Heard();
+  EXPECT_TRUE(driver::Press(sheet_, IDOK));
+  EXPECT_EQ(Shown(), 1);
+  EXPECT_EQ(behaviour_[0].Heard(), (std::vector<UINT>{PSN_KILLACTIVE, PSN_APPLY}));
+  EXPECT_EQ(behaviour_[1].Heard(), (std::vector<UINT>{PSN_APPLY, PSN_SETACTIVE}));
+  EXPECT_EQ(behaviour_[2].Heard(), std::vector<UINT>{});  // never shown, never made
+  EXPECT_EQ(driver::OpenDialogs().size(), 1u);
+  // Staying on the page that refused.
+  behaviour_[1].applyAnswer = PSNRET_INVALID_NOCHANGEPAGE;
+  EXPECT_FALSE(driver::Press(sheet_, ID_APPLY_NOW));  // disabled until a page reports a change
+  EXPECT_FALSE(Button(ID_APPLY_NOW)->enabled);
+  PostMessageW(sheet_, PSM_CHANGED, 0, 0);
+  ASSERT_TRUE(zk::windows::AwaitIdle(sheet_));
+  EXPECT_TRUE(Button(ID_APPLY_NOW)->enabled);
+  EXPECT_TRUE(driver::Press(sheet_, ID_APPLY_NOW));
+  EXPECT_EQ(Shown(), 1);
+  EXPECT_TRUE(Button(ID_APPLY_NOW)->enabled);
+  behaviour_[1].applyAnswer = PSNRET_NOERROR;
+  EXPECT_TRUE(driver::Press(sheet_, ID_APPLY_NOW));
+  EXPECT_FALSE(Button(ID_APPLY_NOW)->enabled);
+  EXPECT_EQ(driver::OpenDialogs().size(), 1u);
+  for (auto& page : behaviour_) page.Heard();
+  // Cancel: refused once, then every page made hears PSN_RESET.
+  behaviour_[1].refuseCancel = true;
+  EXPECT_TRUE(driver::Press(sheet_, IDCANCEL));
+  EXPECT_EQ(driver::OpenDialogs().size(), 1u);
+  behaviour_[1].refuseCancel = false;
+  PostMessageW(sheet_, PSM_CANCELTOCLOSE, 0, 0);
+  ASSERT_TRUE(zk::windows::AwaitIdle(sheet_));
+  EXPECT_FALSE(Button(IDCANCEL)->enabled);
+  EXPECT_EQ(Button(IDOK)->text, u"Close");
+  EXPECT_TRUE(driver::PressEscape(sheet_));  // the disabled Cancel refuses Escape too
+  EXPECT_EQ(driver::OpenDialogs().size(), 1u);
+  EXPECT_TRUE(driver::Press(sheet_, IDOK));
+  EXPECT_EQ(result_.get(), 1);
+}
+
+TEST_F(PropertySheetTest, CancelResetsEveryPageMade) {
+  Open(3, PSH_NOAPPLYNOW);
+  EXPECT_EQ(Button(ID_APPLY_NOW), nullptr);
+  ASSERT_TRUE(driver::Select(sheet_, kSheetTabId, 2));
+  for (auto& page : behaviour_) page.Heard();
+  EXPECT_TRUE(driver::PressEscape(sheet_));
+  EXPECT_EQ(result_.get(), 0);
+  EXPECT_EQ(behaviour_[0].Heard(), std::vector<UINT>{PSN_RESET});
+  EXPECT_EQ(behaviour_[1].Heard(), std::vector<UINT>{});
+  EXPECT_EQ(behaviour_[2].Heard(), (std::vector<UINT>{PSN_QUERYCANCEL, PSN_RESET}));
+}
+
+TEST_F(PropertySheetTest, AWizardsButtonsFollowItsPages) {
+  behaviour_[0].wizardButtons = PSWIZB_NEXT;
+  behaviour_[1].wizardButtons = PSWIZB_BACK | PSWIZB_NEXT;
+  behaviour_[2].wizardButtons = PSWIZB_BACK | PSWIZB_FINISH;
+  Open(3, PSH_WIZARD);
+  EXPECT_EQ(Button(kSheetTabId), nullptr);
+  struct Step {
+    int press;
+    int shown;
+    bool back, next, finish;  // enabled and visible
+  };
+  const Step steps[] = {
+      {0, 0, false, true, false},
+      {ID_WIZBACK, 0, false, true, false},  // disabled: nothing happens
+      {ID_WIZNEXT, 1, true, true, false},
+      {ID_WIZBACK, 0, false, true, false},
+      {ID_WIZNEXT, 1, true, true, false},
+      {ID_WIZNEXT, 2, true, false, true},
+      {ID_WIZBACK, 1, true, true, false},
+  };
+  for (std::size_t i = 0; i < std::size(steps); ++i) {
+    SCOPED_TRACE(i);
+    if (steps[i].press != 0) driver::Press(sheet_, steps[i].press);
+    EXPECT_EQ(Shown(), steps[i].shown);
+    auto usable = [&](int id) { return Button(id)->enabled && Button(id)->visible; };
+    EXPECT_EQ(usable(ID_WIZBACK), steps[i].back);
+    EXPECT_EQ(usable(ID_WIZNEXT), steps[i].next);
+    EXPECT_EQ(usable(ID_WIZFINISH), steps[i].finish);
+  }
+  // A page that refuses Next keeps the user; one that passes itself over is
+  // skipped on the way.
+  behaviour_[1].wizardNext = -1;
+  EXPECT_TRUE(driver::Press(sheet_, ID_WIZNEXT));
+  EXPECT_EQ(Shown(), 1);
+  behaviour_[1].wizardNext = 0;
+  EXPECT_TRUE(driver::Press(sheet_, ID_WIZNEXT));
+  EXPECT_EQ(Shown(), 2);
+  behaviour_[1].activeAnswer = -1;
+  EXPECT_TRUE(driver::Press(sheet_, ID_WIZBACK));
+  EXPECT_EQ(Shown(), 0);
+  EXPECT_TRUE(driver::Press(sheet_, ID_WIZNEXT));
+  EXPECT_EQ(Shown(), 2);
+  for (auto& page : behaviour_) page.Heard();
+  EXPECT_TRUE(driver::Press(sheet_, ID_WIZFINISH));
+  EXPECT_EQ(result_.get(), 1);
+  EXPECT_EQ(behaviour_[2].Heard(), std::vector<UINT>{PSN_WIZFINISH});
+}
+
+}  // namespace

@@ -1,0 +1,48 @@
+// The renderer's lines: broken by the glyphs' own advances, at a space when
+// the line has one, and at every "\n".
+#include "platform/windows/render/canvas.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+struct WrapCase {
+  std::u16string text;
+  std::u16string widthOf;  // the box is exactly as wide as this text
+  std::vector<std::u16string> lines;
+};
+
+TEST(TextWrapTest, LinesBreakOnRealAdvancesSpacesAndNewlines) {
+  const WrapCase cases[] = {
+      {u"iiiiiiiiiiiiiiiiiiii", u"iiiiiiiiiiiiiiiiiiii", {u"iiiiiiiiiiiiiiiiiiii"}},
+      {u"WWWWWW", u"WWW", {u"WWW", u"WWW"}},
+      {u"ab cd", u"ab c", {u"ab", u"cd"}},
+      {u"ab\ncd", u"abcdefgh", {u"ab", u"cd"}},
+      {u"ab\r\n\ncd", u"abcdefgh", {u"ab", u"", u"cd"}},
+      {u"プリンタドアが開いています", u"プリンタドア", {u"プリンタドア", u"が開いていま", u"す"}},
+      {u"指定されたLUTファイルが見つかりません。\n(%s)", u"指定されたLUTファイルが見つ",
+       {u"指定されたLUTファイルが見つ", u"かりません。", u"(%s)"}},
+  };
+  for (const auto face : {u"Arial", u"MS UI Gothic"}) {
+    zk::windows::Canvas canvas(4, 4, face, 9);
+    ASSERT_TRUE(canvas.Ready());
+    for (const WrapCase& c : cases) {
+      SCOPED_TRACE(std::string(c.text.begin(), c.text.end()));
+      EXPECT_EQ(canvas.Wrap(c.text, canvas.Width(c.widthOf)), c.lines);
+    }
+  }
+}
+
+TEST(TextWrapTest, ABoxNarrowerThanAGlyphStillTakesEveryCharacter) {
+  zk::windows::Canvas canvas(4, 4, u"Arial", 9);
+  const std::vector<std::u16string> one{u"W", u"W", u"W"};
+  EXPECT_EQ(canvas.Wrap(u"WWW", 1), one);
+  EXPECT_EQ(canvas.Wrap(u"", 100), std::vector<std::u16string>{u""});
+  EXPECT_GT(canvas.Width(u"WWWW"), canvas.Width(u"iiii"));
+  EXPECT_GT(canvas.LineStep(), 0);
+}
+
+}  // namespace
