@@ -27,6 +27,8 @@ constexpr std::array kClasses{
     ClassEntry{ControlClass::kListView, WC_LISTVIEW, &ListViewProcedure},
     ClassEntry{ControlClass::kTrackbar, WC_TRACKBAR, &TrackbarProcedure},
     ClassEntry{ControlClass::kProgress, WC_PROGRESS, &ProgressProcedure},
+    ClassEntry{ControlClass::kUpDown, UPDOWN_CLASSW, &UpDownProcedure},
+    ClassEntry{ControlClass::kScrollBar, WC_SCROLLBAR, &ScrollBarProcedure},
 };
 
 }  // namespace
@@ -139,7 +141,8 @@ std::optional<ControlClass> ControlClassOf(HWND window) {
 
 std::optional<ControlState> StateOf(HWND control) {
   for (auto* of : {&controls::ButtonStateOf, &controls::ComboBoxStateOf, &controls::ListBoxStateOf, &controls::TabStateOf,
-                   &controls::ListViewStateOf, &controls::RangeStateOf}) {
+                   &controls::ListViewStateOf, &controls::RangeStateOf,
+                   &controls::UpDownStateOf, &controls::ScrollBarStateOf}) {
     if (auto state = of(control)) return state;
   }
   return std::nullopt;

@@ -77,6 +77,8 @@ std::optional<ControlState> ListBoxStateOf(HWND window);
 std::optional<ControlState> TabStateOf(HWND window);
 std::optional<ControlState> ListViewStateOf(HWND window);
 std::optional<ControlState> RangeStateOf(HWND window);  // trackbars and progress bars
+std::optional<ControlState> UpDownStateOf(HWND window);
+std::optional<ControlState> ScrollBarStateOf(HWND window);
 // An edit field's password character; nullopt for a field that shows its text.
 std::optional<WCHAR> PasswordCharOf(HWND window);
 
@@ -90,5 +92,7 @@ LRESULT TabProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT ListViewProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT TrackbarProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT ProgressProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+LRESULT UpDownProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+LRESULT ScrollBarProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
 }  // namespace zk::windows::controls
