@@ -103,10 +103,6 @@ bool StartsIgnoringCase(const std::u16string& item, const std::u16string& prefix
   return item.size() >= prefix.size() && text::EqualsNoCase(std::u16string_view(item).substr(0, prefix.size()), prefix);
 }
 
-LRESULT StaticProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  return DefWindowProcW(window, message, wParam, lParam);
-}
-
 }  // namespace zk::windows::controls
 
 namespace zk::windows {

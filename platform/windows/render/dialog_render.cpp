@@ -1,6 +1,7 @@
 #include "platform/windows/render/dialog_render.h"
 
 #include "platform/windows/controls/control_table.h"
+#include "platform/windows/picture.h"
 #include "platform/windows/render/canvas.h"
 #include "platform/windows/ui_driver.h"
 #include "tools/zkplanes/png_writer.h"
@@ -78,6 +79,26 @@ void DrawList(Canvas& canvas, const ControlState& state, int left, int top, int 
   }
 }
 
+// A picture's frame from the control's corner, cut to it; where the frame
+// draws nothing the face shows. Runs of one colour are filled at once.
+void DrawPicture(Canvas& canvas, const PictureFrame& frame, int left, int top, int right, int bottom) {
+  const int width = std::min(frame.width, right - left), height = std::min(frame.height, bottom - top);
+  for (int y = 0; y < height; ++y) {
+    const auto* row = &frame.rgba[static_cast<std::size_t>(y) * frame.width * 4];
+    auto colourAt = [&](int x) {
+      const auto* p = row + static_cast<std::size_t>(x) * 4;
+      return p[3] == 0 ? kFace : Rgb(p[0], p[1], p[2]);
+    };
+    for (int x = 0; x < width;) {
+      const Colour colour = colourAt(x);
+      int end = x + 1;
+      while (end < width && colourAt(end) == colour) ++end;
+      canvas.Fill(left + x, top + y, left + end, top + y + 1, colour);
+      x = end;
+    }
+  }
+}
+
 void DrawControl(Canvas& canvas, const driver::ControlView& control, const DialogItem& item, int originX,
                  int originY) {
   if (!control.visible) return;
@@ -86,7 +107,9 @@ void DrawControl(Canvas& canvas, const driver::ControlView& control, const Dialo
   const Colour ink = control.enabled ? kText : kGreyText;
   switch (control.controlClass) {
     case ControlClass::kStatic:
-      if ((control.style & SS_TYPEMASK) == SS_ICON) {
+      if ((control.style & SS_TYPEMASK) == SS_BITMAP) {
+        if (const auto frame = ShownFrame(control.handle)) DrawPicture(canvas, *frame, left, top, right, bottom);
+      } else if ((control.style & SS_TYPEMASK) == SS_ICON) {
         canvas.Disc(left, top, right, bottom, Rgb(230, 160, 0));
         canvas.Text(u"!", left, top + (bottom - top - kBaseY) / 2, right, bottom, kWhite, true, true);
       } else {
