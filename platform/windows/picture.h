@@ -1,5 +1,5 @@
-// Picture controls: a static with SS_BITMAP showing a picture file. An
-// animated GIF plays frame by frame on the control's timer, each frame for
+// Picture controls: a static with SS_BITMAP showing a picture file, a GIF
+// or an uncompressed bitmap. An animated GIF plays frame by frame on the control's timer, each frame for
 // its own delay, round and round.
 #pragma once
 

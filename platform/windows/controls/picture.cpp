@@ -2,6 +2,7 @@
 // the control's own timer.
 #include "platform/windows/picture.h"
 
+#include "platform/windows/bmp_frame.h"
 #include "platform/windows/controls/control_table.h"
 
 #include <utility>
@@ -57,6 +58,9 @@ LRESULT StaticProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 bool ShowPictureFile(HWND picture, const std::filesystem::path& file) {
   if (ControlClassOf(picture) != ControlClass::kStatic) return false;
   auto frames = DecodeGifFile(file);
+  if (!frames) {
+    if (auto still = DecodeBmpFile(file)) frames = std::vector<PictureFrame>{std::move(*still)};
+  }
   KillTimer(picture, controls::kFrameTimer);
   const auto delay = controls::Pictures().With(picture, [&](controls::Picture& p) -> std::optional<std::uint32_t> {
     p = controls::Picture{frames ? std::move(*frames) : std::vector<PictureFrame>{}, 0};

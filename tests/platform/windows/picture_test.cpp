@@ -1,6 +1,8 @@
 // Picture statics: GIF files played frame by frame on the clock, each
 // frame drawn over what the last one's disposal left.
+#include "driver/graphics/image/bitmap_headers.h"
 #include "platform/clock/fake_clock.h"
+#include "platform/windows/bmp_frame.h"
 #include "platform/windows/dialogs.h"
 #include "platform/windows/picture.h"
 #include "platform/windows/render/dialog_render.h"
@@ -129,6 +131,70 @@ TEST_F(PictureTest, FramesAreComposedWithTheirDisposalsAndDelays) {
 constexpr UINT kShowFile = WM_USER + 1;  // lParam: the path of the file to show
 
 // Shows files on the dialog's own thread, as a program does.
+// A bitmap file: the headers, a palette of `entries` (red, green, blue, white
+// and on), then the rows as given.
+std::vector<std::uint8_t> Bitmap(int width, int height, int bits, std::uint32_t compression, int entries,
+                                 const std::vector<std::uint8_t>& rows) {
+  zk::image::BitmapInfoHeader info;
+  info.headerSize = zk::image::kBitmapInfoHeaderBytes;
+  info.width = width;
+  info.height = height;
+  info.planes = 1;
+  info.bitsPerPixel = static_cast<std::uint16_t>(bits);
+  info.compression = compression;
+  info.coloursUsed = static_cast<std::uint32_t>(entries);
+  zk::image::BitmapFileHeader head;
+  head.signature = zk::image::kBitmapSignature;
+  head.pixelOffset = static_cast<std::uint32_t>(zk::image::kBitmapHeadersBytes + entries * 4);
+  std::vector<std::uint8_t> out;
+  const auto h = zk::image::EncodeBitmapFileHeader(head);
+  const auto i = zk::image::EncodeBitmapInfoHeader(info);
+  out.insert(out.end(), h.begin(), h.end());
+  out.insert(out.end(), i.begin(), i.end());
+  const std::uint8_t palette[4][4] = {{0, 0, 255, 0}, {0, 255, 0, 0}, {255, 0, 0, 0}, {255, 255, 255, 0}};
+  for (int e = 0; e < entries; ++e) out.insert(out.end(), palette[e % 4], palette[e % 4] + 4);
+  head.fileSize = static_cast<std::uint32_t>(out.size() + rows.size());
+  out.insert(out.end(), rows.begin(), rows.end());
+  return out;
+}
+
+TEST_F(PictureTest, BitmapFilesAreReadInEveryDepthAndRefusedWhenBroken) {
+  struct Case {
+    const char* name;
+    std::vector<std::uint8_t> file;
+    std::string pixels;  // empty: refused
+  };
+  // Rows of 24 and 32 bits are blue, green, red; each row padded to 4 bytes.
+  const std::vector<std::uint8_t> direct24 = {0, 0, 255, 0, 255, 0, 0, 0,        // bottom row: red, green
+                                              255, 0, 0, 255, 255, 255, 0, 0};  // top row: blue, white
+  auto cut = Bitmap(2, 2, 24, 0, 0, direct24);
+  cut.resize(cut.size() - 1);
+  auto notBitmap = Bitmap(2, 2, 24, 0, 0, direct24);
+  notBitmap[0] = 'X';
+  const Case cases[] = {
+      {"24 bits, bottom-up", Bitmap(2, 2, 24, 0, 0, direct24), "BW/RG"},
+      {"24 bits, top-down", Bitmap(2, -2, 24, 0, 0, direct24), "RG/BW"},
+      {"32 bits", Bitmap(2, 1, 32, 0, 0, {0, 255, 0, 0, 255, 255, 255, 0}), "GW"},
+      {"8 bits with a palette", Bitmap(3, 1, 8, 0, 4, {3, 2, 0, 0}), "WBR"},
+      {"4 bits", Bitmap(3, 1, 4, 0, 4, {0x12, 0x30, 0, 0}), "GBW"},
+      {"1 bit", Bitmap(3, 1, 1, 0, 2, {0b10100000, 0, 0, 0}), "GRG"},
+      {"an index past the palette is left undrawn", Bitmap(2, 1, 8, 0, 2, {1, 3, 0, 0}), "G."},
+      {"compressed", Bitmap(2, 1, 8, 1, 4, {1, 1, 0, 0}), ""},
+      {"pixels cut short", cut, ""},
+      {"no bitmap", notBitmap, ""},
+      {"headers only", std::vector<std::uint8_t>(cut.begin(), cut.begin() + 54), ""},
+  };
+  const auto path = std::filesystem::path(::testing::TempDir()) / ("picture_" + std::to_string(::getpid()) + ".bmp");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::ofstream(path, std::ios::binary | std::ios::trunc)
+        .write(reinterpret_cast<const char*>(c.file.data()), static_cast<std::streamsize>(c.file.size()));
+    const auto frame = zk::windows::DecodeBmpFile(path);
+    EXPECT_EQ(frame ? Letters(*frame) : std::string(), c.pixels);
+  }
+  std::filesystem::remove(path);
+}
+
 INT_PTR PictureProcedure(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == kShowFile) {
     const bool shown = zk::windows::ShowPictureFile(GetDlgItem(dialog, kState), *reinterpret_cast<const std::filesystem::path*>(lParam));
@@ -191,6 +257,20 @@ TEST_F(PictureTest, AnAnimatedPicturePlaysOnTheClockAndIsDrawn) {
   ASSERT_TRUE(blue.has_value());
   EXPECT_TRUE(Shows(*blue, 0, 0, 255));
   EXPECT_FALSE(Shows(*blue, 0, 255, 0));
+  // A still bitmap replaces the animation, which stops.
+  const auto still = path.parent_path() / ("still_" + path.filename().string() + ".bmp");
+  const auto file = Bitmap(2, 1, 8, 0, 4, {3, 3, 0, 0});
+  std::ofstream(still, std::ios::binary).write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
+  ASSERT_TRUE(SendMessageW(d, kShowFile, 0, reinterpret_cast<LPARAM>(&still)));
+  clock.Advance(1000);
+  ASSERT_TRUE(clock.AwaitBlockedWaits(1));
+  EXPECT_EQ(zk::windows::ShownFrameIndex(state), 0);
+  const auto white = zk::windows::RenderDialog(d);
+  ASSERT_TRUE(white.has_value());
+  EXPECT_FALSE(Shows(*white, 0, 0, 255));
+  EXPECT_FALSE(Shows(*white, 255, 0, 0));
+  EXPECT_EQ(Letters(*zk::windows::ShownFrame(state)), "WW");
+  std::filesystem::remove(still);
   EXPECT_TRUE(driver::Press(d, IDCANCEL));
   EXPECT_EQ(result.get(), 0);
   std::filesystem::remove(path);
