@@ -58,6 +58,9 @@ std::u16string Collect(LPARAM token);
 void NotifyParent(HWND control, WORD code);
 // WM_NOTIFY with `code` from the control to its parent: the parent's answer.
 LRESULT NotifyParent(HWND control, UINT code, NMHDR& header);
+// WM_VSCROLL (vertical) or WM_HSCROLL from the control to its parent: the
+// request in the low word, the position's low 16 bits in the high word.
+void ScrollParent(HWND control, bool vertical, WORD request, int position);
 // The control's style bits.
 DWORD StyleOf(HWND control);
 // The window's text.

@@ -61,14 +61,24 @@ void Fill(HWND window, SCROLLINFO& info) {
 }
 
 void Tell(HWND window, WORD request, int position) {
-  HWND parent = GetParent(window);
-  if (parent == nullptr) return;
-  const UINT message = (StyleOf(window) & SBS_VERT) != 0 ? WM_VSCROLL : WM_HSCROLL;
-  const WPARAM wParam = (static_cast<WPARAM>(static_cast<WORD>(position)) << 16) | request;
-  SendMessageW(parent, message, wParam, reinterpret_cast<LPARAM>(window));
+  ScrollParent(window, (StyleOf(window) & SBS_VERT) != 0, request, position);
+}
+
+// Whether `bar` of `window` is a scroll bar control's; the error when not.
+bool IsControlBar(HWND window, int bar) {
+  if (bar == SB_CTL && IsBar(window)) return true;
+  SetLastError(ERROR_INVALID_PARAMETER);
+  return false;
 }
 
 }  // namespace
+
+void ScrollParent(HWND control, bool vertical, WORD request, int position) {
+  HWND parent = GetParent(control);
+  if (parent == nullptr) return;
+  const WPARAM wParam = (static_cast<WPARAM>(static_cast<WORD>(position)) << 16) | request;
+  SendMessageW(parent, vertical ? WM_VSCROLL : WM_HSCROLL, wParam, reinterpret_cast<LPARAM>(control));
+}
 
 std::optional<ControlState> ScrollBarStateOf(HWND window) {
   const auto bar = Bars().Copy(window);
@@ -151,42 +161,27 @@ LRESULT ScrollBarProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lPar
 }  // namespace zk::windows::controls
 
 int SetScrollInfo(HWND window, int bar, const SCROLLINFO* info, BOOL) {
-  if (bar != SB_CTL || info == nullptr || !zk::windows::controls::IsBar(window)) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return 0;
-  }
+  if (info == nullptr || !zk::windows::controls::IsControlBar(window, bar)) return 0;
   return static_cast<int>(SendMessageW(window, SBM_SETSCROLLINFO, TRUE, reinterpret_cast<LPARAM>(info)));
 }
 
 BOOL GetScrollInfo(HWND window, int bar, SCROLLINFO* info) {
-  if (bar != SB_CTL || info == nullptr || !zk::windows::controls::IsBar(window)) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return FALSE;
-  }
+  if (info == nullptr || !zk::windows::controls::IsControlBar(window, bar)) return FALSE;
   return static_cast<BOOL>(SendMessageW(window, SBM_GETSCROLLINFO, 0, reinterpret_cast<LPARAM>(info)));
 }
 
 int SetScrollPos(HWND window, int bar, int position, BOOL redraw) {
-  if (bar != SB_CTL || !zk::windows::controls::IsBar(window)) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return 0;
-  }
+  if (!zk::windows::controls::IsControlBar(window, bar)) return 0;
   return static_cast<int>(SendMessageW(window, SBM_SETPOS, static_cast<WPARAM>(position), redraw));
 }
 
 int GetScrollPos(HWND window, int bar) {
-  if (bar != SB_CTL || !zk::windows::controls::IsBar(window)) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return 0;
-  }
+  if (!zk::windows::controls::IsControlBar(window, bar)) return 0;
   return static_cast<int>(SendMessageW(window, SBM_GETPOS, 0, 0));
 }
 
 BOOL SetScrollRange(HWND window, int bar, int low, int high, BOOL redraw) {
-  if (bar != SB_CTL || !zk::windows::controls::IsBar(window)) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return FALSE;
-  }
+  if (!zk::windows::controls::IsControlBar(window, bar)) return FALSE;
   SendMessageW(window, redraw ? SBM_SETRANGEREDRAW : SBM_SETRANGE, static_cast<WPARAM>(low), high);
   return TRUE;
 }

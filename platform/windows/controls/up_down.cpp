@@ -91,11 +91,9 @@ void Step(HWND window, bool up) {
   if ((StyleOf(window) & UDS_WRAP) != 0 && wanted > high) next = low;
   if ((StyleOf(window) & UDS_WRAP) != 0 && wanted < low) next = high;
   Place(window, next);
-  if (parent == nullptr) return;
-  const UINT message = (StyleOf(window) & UDS_HORZ) != 0 ? WM_HSCROLL : WM_VSCROLL;
-  const WPARAM told = (static_cast<WPARAM>(static_cast<WORD>(next)) << 16) | SB_THUMBPOSITION;
-  SendMessageW(parent, message, told, reinterpret_cast<LPARAM>(window));
-  SendMessageW(parent, message, SB_ENDSCROLL, reinterpret_cast<LPARAM>(window));
+  const bool vertical = (StyleOf(window) & UDS_HORZ) == 0;
+  ScrollParent(window, vertical, SB_THUMBPOSITION, next);
+  ScrollParent(window, vertical, SB_ENDSCROLL, 0);
 }
 
 // The sibling made just before the control, its buddy with UDS_AUTOBUDDY.

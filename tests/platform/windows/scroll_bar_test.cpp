@@ -3,14 +3,14 @@
 #include "platform/windows/dialogs.h"
 #include "platform/windows/render/dialog_render.h"
 #include "platform/windows/ui_driver.h"
-#include "tests/platform/windows/await_dialogs.h"
+#include "tests/platform/windows/modal_form.h"
 #include "tests/support/temp_sysroot.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <functional>
-#include <future>
+#include <memory>
 #include <mutex>
 #include <utility>
 #include <vector>
@@ -70,30 +70,24 @@ class ScrollBarTest : public zk::test::TempSysrootTest {
     TempSysrootTest::SetUp();
     TakeTold();
     follow = true;
-    form_.caption = u"Log";
-    form_.style |= WS_VISIBLE;
-    form_.cx = 160;
-    form_.cy = 90;
-    form_.items = {{ControlClass::kScrollBar, kBar, u"", SBS_HORZ, 5, 5, 140, 10},
+    DialogTemplate form;
+    form.caption = u"Log";
+    form.style |= WS_VISIBLE;
+    form.cx = 160;
+    form.cy = 90;
+    form.items = {{ControlClass::kScrollBar, kBar, u"", SBS_HORZ, 5, 5, 140, 10},
                    {ControlClass::kScrollBar, kColumn, u"", SBS_VERT, 150, 5, 8, 60},
                    {ControlClass::kButton, IDCANCEL, u"Close", WS_TABSTOP, 100, 70, 50, 14}};
-    result_ = std::async(std::launch::async, [this] {
-      return DialogBoxIndirectParamW(nullptr, &form_, nullptr, &BarProcedure, 0);
-    });
-    const auto open = zk::test::AwaitDialogs(&driver::OpenDialogs);
-    ASSERT_EQ(open.size(), 1u);
-    dialog_ = open[0].handle;
+    form_ = std::make_unique<zk::test::ModalForm>(form, &BarProcedure);
+    dialog_ = form_->Dialog();
+    ASSERT_NE(dialog_, nullptr);
   }
   void TearDown() override {
-    if (dialog_ != nullptr) {
-      EXPECT_TRUE(driver::Press(dialog_, IDCANCEL));
-      EXPECT_EQ(result_.get(), 0);
-    }
+    form_.reset();
     TempSysrootTest::TearDown();
   }
 
-  DialogTemplate form_;
-  std::future<INT_PTR> result_;
+  std::unique_ptr<zk::test::ModalForm> form_;
   HWND dialog_ = nullptr;
 };
 

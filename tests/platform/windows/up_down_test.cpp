@@ -3,14 +3,14 @@
 #include "platform/windows/dialogs.h"
 #include "platform/windows/render/dialog_render.h"
 #include "platform/windows/ui_driver.h"
-#include "tests/platform/windows/await_dialogs.h"
+#include "tests/platform/windows/modal_form.h"
 #include "tests/support/temp_sysroot.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <functional>
-#include <future>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <utility>
@@ -83,34 +83,28 @@ class UpDownTest : public zk::test::TempSysrootTest {
     TakeHeard();
     veto = false;
     forcedDelta = 0;
-    form_.caption = u"Copies";
-    form_.style |= WS_VISIBLE;
-    form_.cx = 160;
-    form_.cy = 80;
-    form_.items = {
+    DialogTemplate form;
+    form.caption = u"Copies";
+    form.style |= WS_VISIBLE;
+    form.cx = 160;
+    form.cy = 80;
+    form.items = {
         {ControlClass::kEdit, kCopies, u"", WS_TABSTOP | ES_NUMBER, 5, 5, 40, 12},
         {ControlClass::kUpDown, kCopiesSpin, u"", UDS_AUTOBUDDY | UDS_SETBUDDYINT | UDS_ALIGNRIGHT, 45, 5, 10, 12},
         {ControlClass::kUpDown, kWrap, u"", UDS_WRAP | UDS_HORZ, 5, 25, 20, 12},
         {ControlClass::kUpDown, kReverse, u"", 0, 30, 25, 10, 12},
         {ControlClass::kButton, IDCANCEL, u"Close", WS_TABSTOP, 100, 60, 50, 14}};
-    result_ = std::async(std::launch::async, [this] {
-      return DialogBoxIndirectParamW(nullptr, &form_, nullptr, &SpinProcedure, 0);
-    });
-    const auto open = zk::test::AwaitDialogs(&driver::OpenDialogs);
-    ASSERT_EQ(open.size(), 1u);
-    dialog_ = open[0].handle;
+    form_ = std::make_unique<zk::test::ModalForm>(form, &SpinProcedure);
+    dialog_ = form_->Dialog();
+    ASSERT_NE(dialog_, nullptr);
   }
   void TearDown() override {
-    if (dialog_ != nullptr) {
-      EXPECT_TRUE(driver::Press(dialog_, IDCANCEL));
-      EXPECT_EQ(result_.get(), 0);
-    }
+    form_.reset();
     TempSysrootTest::TearDown();
   }
   int Position(int id) { return static_cast<int>(SendDlgItemMessageW(dialog_, id, UDM_GETPOS32, 0, 0)); }
 
-  DialogTemplate form_;
-  std::future<INT_PTR> result_;
+  std::unique_ptr<zk::test::ModalForm> form_;
   HWND dialog_ = nullptr;
 };
 
