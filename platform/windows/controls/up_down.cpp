@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdio>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -17,6 +18,7 @@ struct Spin {
   int upper = 100;
   int position = 0;
   HWND buddy = nullptr;
+  int base = 10;
 
   int Clamp(int value) const { return std::clamp(value, std::min(lower, upper), std::max(lower, upper)); }
 };
@@ -26,8 +28,15 @@ StateTable<Spin>& Spins() {
   return table;
 }
 
-std::u16string Decimal(int value) {
-  const std::string digits = std::to_string(value);
+std::u16string Shown(int value, int base) {
+  std::string digits;
+  if (base == 16) {
+    char hex[16];
+    std::snprintf(hex, sizeof hex, "0x%04X", static_cast<unsigned>(value) & 0xFFFFu);
+    digits = hex;
+  } else {
+    digits = std::to_string(value);
+  }
   return std::u16string(digits.begin(), digits.end());
 }
 
@@ -41,8 +50,10 @@ std::optional<int> BuddyNumber(HWND window, HWND buddy) {
     if (c > 0x7F) return std::nullopt;
     digits.push_back(static_cast<char>(c));
   }
+  int base = Spins().With(window, [](Spin& s) { return s.base; });
+  if (base == 16 && digits.size() > 2 && digits[0] == '0' && (digits[1] == 'x' || digits[1] == 'X')) digits.erase(0, 2);
   int value = 0;
-  const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+  const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value, base);
   if (digits.empty() || error != std::errc() || end != digits.data() + digits.size()) return std::nullopt;
   return value;
 }
@@ -61,7 +72,7 @@ std::pair<int, bool> Current(HWND window) {
 void ShowInBuddy(HWND window) {
   const Spin spin = Spins().With(window, [](Spin& s) { return s; });
   if (spin.buddy != nullptr && (StyleOf(window) & UDS_SETBUDDYINT) != 0) {
-    SetWindowTextW(spin.buddy, Decimal(spin.position).c_str());
+    SetWindowTextW(spin.buddy, Shown(spin.position, spin.base).c_str());
   }
 }
 
@@ -170,6 +181,14 @@ LRESULT UpDownProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
       ShowInBuddy(window);
       return reinterpret_cast<LRESULT>(former);
     }
+    case UDM_SETBASE: {
+      if (wParam != 10 && wParam != 16) return 0;
+      const int former = Spins().With(window, [&](Spin& s) { return std::exchange(s.base, static_cast<int>(wParam)); });
+      ShowInBuddy(window);
+      return former;
+    }
+    case UDM_GETBASE:
+      return Spins().With(window, [](Spin& s) { return static_cast<LRESULT>(s.base); });
     case UDM_GETBUDDY:
       return Spins().With(window, [](Spin& s) { return reinterpret_cast<LRESULT>(s.buddy); });
     case kUserKey:

@@ -155,6 +155,16 @@ TEST_F(UpDownTest, TheAutoBuddyShowsThePositionAndTheArrowsStepItWithinTheRange)
     EXPECT_EQ(TakeHeard(), step.told);
   }
   EXPECT_EQ(driver::ViewOf(d)->Control(kCopiesSpin)->state.position, 2);
+  // In base 16 the buddy shows and is read in hexadecimal; other bases are refused.
+  EXPECT_EQ(SendDlgItemMessageW(d, kCopiesSpin, UDM_SETBASE, 8, 0), 0);
+  EXPECT_EQ(SendDlgItemMessageW(d, kCopiesSpin, UDM_SETBASE, 16, 0), 10);
+  EXPECT_EQ(SendDlgItemMessageW(d, kCopiesSpin, UDM_GETBASE, 0, 0), 16);
+  EXPECT_EQ(driver::ViewOf(d)->Text(kCopies), u"0x0002");
+  EXPECT_TRUE(driver::Type(d, kCopies, u"0x4"));
+  EXPECT_TRUE(driver::Spin(d, kCopiesSpin, true));
+  EXPECT_EQ(driver::ViewOf(d)->Text(kCopies), u"0x0005");
+  EXPECT_EQ(SendDlgItemMessageW(d, kCopiesSpin, UDM_SETBASE, 10, 0), 16);
+  EXPECT_EQ(driver::ViewOf(d)->Text(kCopies), u"5");
   EXPECT_TRUE(zk::windows::RenderDialog(d).has_value());
 }
 
