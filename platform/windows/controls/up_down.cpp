@@ -28,7 +28,9 @@ StateTable<Spin>& Spins() {
   return table;
 }
 
-std::u16string Shown(int value, int base) {
+// The position as the buddy shows it: decimal with a comma between
+// thousands unless `thousands` is off, or hexadecimal.
+std::u16string Shown(int value, int base, bool thousands) {
   std::string digits;
   if (base == 16) {
     char hex[16];
@@ -36,6 +38,8 @@ std::u16string Shown(int value, int base) {
     digits = hex;
   } else {
     digits = std::to_string(value);
+    const std::size_t first = value < 0 ? 1 : 0;
+    for (std::size_t at = digits.size(); thousands && at > first + 3; at -= 3) digits.insert(at - 3, 1, ',');
   }
   return std::u16string(digits.begin(), digits.end());
 }
@@ -72,7 +76,7 @@ std::pair<int, bool> Current(HWND window) {
 void ShowInBuddy(HWND window) {
   const Spin spin = Spins().With(window, [](Spin& s) { return s; });
   if (spin.buddy != nullptr && (StyleOf(window) & UDS_SETBUDDYINT) != 0) {
-    SetWindowTextW(spin.buddy, Shown(spin.position, spin.base).c_str());
+    SetWindowTextW(spin.buddy, Shown(spin.position, spin.base, (StyleOf(window) & UDS_NOTHOUSANDS) == 0).c_str());
   }
 }
 

@@ -165,6 +165,18 @@ TEST_F(UpDownTest, TheAutoBuddyShowsThePositionAndTheArrowsStepItWithinTheRange)
   EXPECT_EQ(driver::ViewOf(d)->Text(kCopies), u"0x0005");
   EXPECT_EQ(SendDlgItemMessageW(d, kCopiesSpin, UDM_SETBASE, 10, 0), 16);
   EXPECT_EQ(driver::ViewOf(d)->Text(kCopies), u"5");
+  // Thousands are parted by commas, and read back through them.
+  SendDlgItemMessageW(d, kCopiesSpin, UDM_SETRANGE32, static_cast<WPARAM>(-2000000), 2000000);
+  struct Shown {
+    int position;
+    std::u16string text;
+  };
+  for (const auto& [position, text] : {Shown{999, u"999"}, Shown{1000, u"1,000"}, Shown{-1234567, u"-1,234,567"},
+                                       Shown{123456, u"123,456"}}) {
+    SendDlgItemMessageW(d, kCopiesSpin, UDM_SETPOS32, 0, position);
+    EXPECT_EQ(driver::ViewOf(d)->Text(kCopies), text);
+    EXPECT_EQ(Position(kCopiesSpin), position);
+  }
   EXPECT_TRUE(zk::windows::RenderDialog(d).has_value());
 }
 
