@@ -6,8 +6,7 @@
 #include "platform/windows/dialogs.h"
 #include "platform/windows/picture.h"
 #include "platform/windows/render/dialog_render.h"
-#include "platform/windows/ui_driver.h"
-#include "tests/platform/windows/await_dialogs.h"
+#include "tests/platform/windows/modal_form.h"
 #include "tests/support/temp_sysroot.h"
 
 #include <gif_lib.h>
@@ -16,14 +15,12 @@
 #include <array>
 #include <filesystem>
 #include <fstream>
-#include <future>
 #include <iterator>
 #include <string>
 #include <vector>
 
 namespace {
 
-namespace driver = zk::windows::driver;
 
 constexpr int kState = 70;
 
@@ -223,12 +220,9 @@ TEST_F(PictureTest, AnAnimatedPicturePlaysOnTheClockAndIsDrawn) {
   form.cy = 60;
   form.items = {{ControlClass::kStatic, kState, u"", SS_BITMAP, 5, 5, 40, 20},
                 {ControlClass::kButton, IDCANCEL, u"Close", WS_TABSTOP, 45, 40, 50, 14}};
-  auto result = std::async(std::launch::async, [&] {
-    return DialogBoxIndirectParamW(nullptr, &form, nullptr, &PictureProcedure, 0);
-  });
-  const auto open = zk::test::AwaitDialogs(&driver::OpenDialogs);
-  ASSERT_EQ(open.size(), 1u);
-  const HWND d = open[0].handle;
+  zk::test::ModalForm modal(form, &PictureProcedure);
+  const HWND d = modal.Dialog();
+  ASSERT_NE(d, nullptr);
   HWND state = GetDlgItem(d, kState);
   // A file that cannot be shown shows nothing, and the program goes on.
   const auto missing = path.parent_path() / "missing.gif";
@@ -271,8 +265,6 @@ TEST_F(PictureTest, AnAnimatedPicturePlaysOnTheClockAndIsDrawn) {
   EXPECT_FALSE(Shows(*white, 255, 0, 0));
   EXPECT_EQ(Letters(*zk::windows::ShownFrame(state)), "WW");
   std::filesystem::remove(still);
-  EXPECT_TRUE(driver::Press(d, IDCANCEL));
-  EXPECT_EQ(result.get(), 0);
   std::filesystem::remove(path);
 }
 
