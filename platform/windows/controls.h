@@ -9,6 +9,7 @@
 #pragma once
 
 #include "platform/windows/messages.h"
+#include "platform/windows/scroll_controls.h"
 
 // Class names.
 inline constexpr const WCHAR* WC_BUTTON = u"Button";

@@ -42,7 +42,7 @@ inline constexpr UINT MB_ICONWARNING = 0x30;
 inline constexpr UINT MB_ICONINFORMATION = 0x40;
 
 // The control classes of a template.
-enum class ControlClass { kButton, kStatic, kEdit, kComboBox, kListBox, kTab, kListView, kTrackbar, kProgress };
+enum class ControlClass { kButton, kStatic, kEdit, kComboBox, kListBox, kTab, kListView, kTrackbar, kProgress, kUpDown, kScrollBar };
 
 // Positions and sizes in dialog units.
 struct DialogItem {
@@ -121,6 +121,8 @@ struct ControlState {
   int position = 0;
   int rangeMin = 0;
   int rangeMax = 100;
+  int page = 0;             // a scroll bar's page
+  HWND buddy = nullptr;     // an up-down control's buddy
 };
 std::optional<ControlState> StateOf(HWND control);
 

@@ -113,9 +113,26 @@ bool Select(HWND dialog, int id, int index) {
 }
 
 bool Slide(HWND dialog, int id, int position) {
-  const auto target = Reachable(dialog, id, ControlClass::kTrackbar);
+  auto target = Reachable(dialog, id, ControlClass::kTrackbar);
+  if (!target) target = Reachable(dialog, id, ControlClass::kScrollBar);
   if (!target) return false;
   PostMessageW(target->second.handle, controls::kUserSelect, static_cast<WPARAM>(position), 0);
+  AwaitIdle(dialog);
+  return true;
+}
+
+bool Spin(HWND dialog, int id, bool up) {
+  const auto target = Reachable(dialog, id, ControlClass::kUpDown);
+  if (!target) return false;
+  PostMessageW(target->second.handle, controls::kUserKey, up ? VK_UP : VK_DOWN, 0);
+  AwaitIdle(dialog);
+  return true;
+}
+
+bool ScrollBy(HWND dialog, int id, WORD request) {
+  const auto target = Reachable(dialog, id, ControlClass::kScrollBar);
+  if (!target || request > SB_PAGEDOWN) return false;
+  PostMessageW(target->second.handle, controls::kUserKey, request, 1);
   AwaitIdle(dialog);
   return true;
 }

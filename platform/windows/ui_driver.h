@@ -60,8 +60,14 @@ bool Type(HWND dialog, int id, std::u16string_view text);
 // Picks item `index` of a combo or list box, a tab or a list view's row; the dialog
 // hears of it when the selection changes (a list box with LBS_NOTIFY).
 bool Select(HWND dialog, int id, int index);
-// Drags a trackbar's thumb to `position` (kept in its range).
+// Drags a trackbar's or a scroll bar's thumb to `position` (kept in its
+// range) and lets it go there.
 bool Slide(HWND dialog, int id, int position);
+// Clicks an up-down control's up arrow (or its down arrow) once.
+bool Spin(HWND dialog, int id, bool up);
+// Clicks a scroll bar's arrow or track: `request` is SB_LINEUP, SB_LINEDOWN,
+// SB_PAGEUP or SB_PAGEDOWN.
+bool ScrollBy(HWND dialog, int id, WORD request);
 // Clicks the check box of a list view's row.
 bool CheckRow(HWND dialog, int id, int row);
 // Opens or closes a combo box's list (CBN_DROPDOWN, CBN_CLOSEUP).

@@ -27,6 +27,8 @@ constexpr std::array kClasses{
     ClassEntry{ControlClass::kListView, WC_LISTVIEW, &ListViewProcedure},
     ClassEntry{ControlClass::kTrackbar, WC_TRACKBAR, &TrackbarProcedure},
     ClassEntry{ControlClass::kProgress, WC_PROGRESS, &ProgressProcedure},
+    ClassEntry{ControlClass::kUpDown, UPDOWN_CLASSW, &UpDownProcedure},
+    ClassEntry{ControlClass::kScrollBar, WC_SCROLLBAR, &ScrollBarProcedure},
 };
 
 }  // namespace
@@ -101,10 +103,6 @@ bool StartsIgnoringCase(const std::u16string& item, const std::u16string& prefix
   return item.size() >= prefix.size() && text::EqualsNoCase(std::u16string_view(item).substr(0, prefix.size()), prefix);
 }
 
-LRESULT StaticProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  return DefWindowProcW(window, message, wParam, lParam);
-}
-
 }  // namespace zk::windows::controls
 
 namespace zk::windows {
@@ -139,7 +137,8 @@ std::optional<ControlClass> ControlClassOf(HWND window) {
 
 std::optional<ControlState> StateOf(HWND control) {
   for (auto* of : {&controls::ButtonStateOf, &controls::ComboBoxStateOf, &controls::ListBoxStateOf, &controls::TabStateOf,
-                   &controls::ListViewStateOf, &controls::RangeStateOf}) {
+                   &controls::ListViewStateOf, &controls::RangeStateOf,
+                   &controls::UpDownStateOf, &controls::ScrollBarStateOf}) {
     if (auto state = of(control)) return state;
   }
   return std::nullopt;

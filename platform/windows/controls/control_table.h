@@ -68,6 +68,9 @@ std::u16string Collect(LPARAM token);
 void NotifyParent(HWND control, WORD code);
 // WM_NOTIFY with `code` from the control to its parent: the parent's answer.
 LRESULT NotifyParent(HWND control, UINT code, NMHDR& header);
+// WM_VSCROLL (vertical) or WM_HSCROLL from the control to its parent: the
+// request in the low word, the position's low 16 bits in the high word.
+void ScrollParent(HWND control, bool vertical, WORD request, int position);
 // The control's style bits.
 DWORD StyleOf(HWND control);
 // The window's text.
@@ -87,6 +90,8 @@ std::optional<ControlState> ListBoxStateOf(HWND window);
 std::optional<ControlState> TabStateOf(HWND window);
 std::optional<ControlState> ListViewStateOf(HWND window);
 std::optional<ControlState> RangeStateOf(HWND window);  // trackbars and progress bars
+std::optional<ControlState> UpDownStateOf(HWND window);
+std::optional<ControlState> ScrollBarStateOf(HWND window);
 // An edit field's password character; nullopt for a field that shows its text.
 std::optional<WCHAR> PasswordCharOf(HWND window);
 
@@ -100,5 +105,7 @@ LRESULT TabProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT ListViewProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT TrackbarProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT ProgressProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+LRESULT UpDownProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+LRESULT ScrollBarProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
 }  // namespace zk::windows::controls

@@ -36,11 +36,7 @@ int Position(HWND window) {
 }
 
 void Scroll(HWND window, WORD request, int position) {
-  HWND parent = GetParent(window);
-  if (parent == nullptr) return;
-  const UINT message = (StyleOf(window) & TBS_VERT) != 0 ? WM_VSCROLL : WM_HSCROLL;
-  const WPARAM wParam = (static_cast<WPARAM>(static_cast<WORD>(position)) << 16) | request;
-  SendMessageW(parent, message, wParam, reinterpret_cast<LPARAM>(window));
+  ScrollParent(window, (StyleOf(window) & TBS_VERT) != 0, request, position);
 }
 
 LRESULT Common(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {

@@ -1,6 +1,7 @@
 #include "platform/windows/render/dialog_render.h"
 
 #include "platform/windows/controls/control_table.h"
+#include "platform/windows/picture.h"
 #include "platform/windows/render/canvas.h"
 #include "platform/windows/ui_driver.h"
 #include "platform/image/png_writer.h"
@@ -96,13 +97,35 @@ void DrawList(Canvas& canvas, const ControlState& state, int left, int top, int 
   }
 }
 
+// A picture's frame from the control's corner, cut to it; where the frame
+// draws nothing the face shows. Runs of one colour are filled at once.
+void DrawPicture(Canvas& canvas, const PictureFrame& frame, int left, int top, int right, int bottom) {
+  const int width = std::min(frame.width, right - left), height = std::min(frame.height, bottom - top);
+  for (int y = 0; y < height; ++y) {
+    const auto* row = &frame.rgba[static_cast<std::size_t>(y) * frame.width * 4];
+    auto colourAt = [&](int x) {
+      const auto* p = row + static_cast<std::size_t>(x) * 4;
+      return p[3] == 0 ? kFace : Rgb(p[0], p[1], p[2]);
+    };
+    for (int x = 0; x < width;) {
+      const Colour colour = colourAt(x);
+      int end = x + 1;
+      while (end < width && colourAt(end) == colour) ++end;
+      canvas.Fill(left + x, top + y, left + end, top + y + 1, colour);
+      x = end;
+    }
+  }
+}
+
 void DrawControl(Canvas& canvas, const driver::ControlView& control, const DialogItem& item, ClientOrigin origin) {
   if (!control.visible) return;
   const auto [left, top, right, bottom] = ItemRect(item, origin);
   const Colour ink = control.enabled ? kText : kGreyText;
   switch (control.controlClass) {
     case ControlClass::kStatic:
-      if ((control.style & SS_TYPEMASK) == SS_ICON) {
+      if ((control.style & SS_TYPEMASK) == SS_BITMAP) {
+        if (const auto frame = ShownFrame(control.handle)) DrawPicture(canvas, *frame, left, top, right, bottom);
+      } else if ((control.style & SS_TYPEMASK) == SS_ICON) {
         canvas.Disc(left, top, right, bottom, Rgb(230, 160, 0));
         canvas.Text(u"!", left, top + (bottom - top - kBaseY) / 2, right, bottom, kWhite, true, true);
       } else {
@@ -185,6 +208,50 @@ void DrawControl(Canvas& canvas, const driver::ControlView& control, const Dialo
       canvas.Box(left, top, right, bottom, kFrame);
       const int filled = (right - left - 2) * (st.position - st.rangeMin) / span;
       canvas.Fill(left + 1, top + 1, left + 1 + filled, bottom - 1, Rgb(6, 176, 37));
+      break;
+    }
+    case ControlClass::kUpDown: {
+      // Two arrow buttons, the upper one for the up arrow.
+      const int middle = (top + bottom) / 2;
+      for (const auto& [from, to] : {std::pair(top, middle), std::pair(middle, bottom)}) {
+        canvas.Fill(left, from, right, to, Rgb(225, 225, 225));
+        canvas.Box(left, from, right, to, kFrame);
+        const int cx = (left + right) / 2, cy = (from + to) / 2;
+        const bool up = from == top;
+        for (int row = 0; row < 3; ++row) {
+          const int half = up ? row : 2 - row;
+          canvas.Fill(cx - half - 1, cy - 1 + row, cx + half + 1, cy + row, ink);
+        }
+      }
+      break;
+    }
+    case ControlClass::kScrollBar: {
+      // The track between two arrow buttons, the thumb as long as the page.
+      const auto& st = control.state;
+      const bool vertical = (control.style & SBS_VERT) != 0;
+      canvas.Fill(left, top, right, bottom, Rgb(230, 230, 230));
+      canvas.Box(left, top, right, bottom, kFrame);
+      const int across = vertical ? right - left : bottom - top;
+      const int length = (vertical ? bottom - top : right - left) - 2 * across;
+      if (vertical) {
+        canvas.Box(left, top, right, top + across, kFrame);
+        canvas.Box(left, bottom - across, right, bottom, kFrame);
+      } else {
+        canvas.Box(left, top, left + across, bottom, kFrame);
+        canvas.Box(right - across, top, right, bottom, kFrame);
+      }
+      const long long span = static_cast<long long>(st.rangeMax) - st.rangeMin + 1;
+      if (length <= 0 || span <= 0) break;
+      const int thumb = std::max<int>(8, st.page > 0 ? static_cast<int>(length * std::min<long long>(st.page, span) / span) : across);
+      const long long travel = std::max<long long>(1, span - std::max(st.page, 1));
+      const int offset = static_cast<int>((length - thumb) * (st.position - st.rangeMin) / travel);
+      const int start = across + std::clamp(offset, 0, std::max(0, length - thumb));
+      const Colour thumbInk = control.enabled ? Rgb(160, 160, 160) : Rgb(210, 210, 210);
+      if (vertical) {
+        canvas.Fill(left + 1, top + start, right - 1, top + start + thumb, thumbInk);
+      } else {
+        canvas.Fill(left + start, top + 1, left + start + thumb, bottom - 1, thumbInk);
+      }
       break;
     }
     case ControlClass::kTab: {

@@ -1,0 +1,85 @@
+// Picture statics: the frames of a picture file, the one shown advanced by
+// the control's own timer.
+#include "platform/windows/picture.h"
+
+#include "platform/windows/bmp_frame.h"
+#include "platform/windows/controls/control_table.h"
+
+#include <utility>
+#include <vector>
+
+namespace zk::windows {
+namespace controls {
+namespace {
+
+constexpr UINT_PTR kFrameTimer = 1;
+
+struct Picture {
+  std::vector<PictureFrame> frames;
+  std::size_t shown = 0;
+};
+
+StateTable<Picture>& Pictures() {
+  static auto& table = *new StateTable<Picture>;
+  return table;
+}
+
+// Shows the next frame and keeps it for its delay.
+void Advance(HWND window) {
+  const auto delay = Pictures().With(window, [](Picture& p) -> std::optional<std::uint32_t> {
+    if (p.frames.size() < 2) return std::nullopt;
+    p.shown = (p.shown + 1) % p.frames.size();
+    return p.frames[p.shown].delayMs;
+  });
+  if (delay) SetTimer(window, kFrameTimer, *delay, nullptr);
+}
+
+}  // namespace
+
+LRESULT StaticProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_TIMER:
+      if (wParam != kFrameTimer) break;
+      KillTimer(window, kFrameTimer);
+      Advance(window);
+      return 0;
+    case WM_DESTROY:
+      KillTimer(window, kFrameTimer);
+      Pictures().Erase(window);
+      break;
+    default:
+      break;
+  }
+  return DefWindowProcW(window, message, wParam, lParam);
+}
+
+}  // namespace controls
+
+bool ShowPictureFile(HWND picture, const std::filesystem::path& file) {
+  if (ControlClassOf(picture) != ControlClass::kStatic) return false;
+  auto frames = DecodeGifFile(file);
+  if (!frames) {
+    if (auto still = DecodeBmpFile(file)) frames = std::vector<PictureFrame>{std::move(*still)};
+  }
+  KillTimer(picture, controls::kFrameTimer);
+  const auto delay = controls::Pictures().With(picture, [&](controls::Picture& p) -> std::optional<std::uint32_t> {
+    p = controls::Picture{frames ? std::move(*frames) : std::vector<PictureFrame>{}, 0};
+    if (p.frames.size() < 2) return std::nullopt;
+    return p.frames.front().delayMs;
+  });
+  if (delay) SetTimer(picture, controls::kFrameTimer, *delay, nullptr);
+  return frames.has_value();
+}
+
+std::optional<PictureFrame> ShownFrame(HWND picture) {
+  const auto state = controls::Pictures().Copy(picture);
+  if (!state || state->frames.empty()) return std::nullopt;
+  return state->frames[state->shown];
+}
+
+int ShownFrameIndex(HWND picture) {
+  const auto state = controls::Pictures().Copy(picture);
+  return state ? static_cast<int>(state->shown) : 0;
+}
+
+}  // namespace zk::windows

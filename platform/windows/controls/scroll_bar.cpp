@@ -1,0 +1,187 @@
+// Scroll bar controls: a range, a page and a position. The user's moves
+// only tell the parent, which places the thumb itself.
+#include "platform/win32/errors.h"
+#include "platform/win32/last_error.h"
+#include "platform/windows/controls/control_table.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <tuple>
+#include <utility>
+
+namespace zk::windows::controls {
+namespace {
+
+struct Bar {
+  int low = 0;
+  int high = 100;
+  UINT page = 0;
+  int position = 0;
+  int track = 0;
+
+  // The thumb's last place: a whole page before the end.
+  int Last() const {
+    const std::int64_t last = static_cast<std::int64_t>(high) - std::max<std::int64_t>(static_cast<std::int64_t>(page) - 1, 0);
+    return static_cast<int>(std::max<std::int64_t>(low, last));
+  }
+  int Clamp(int value) const { return std::clamp(value, low, Last()); }
+};
+
+StateTable<Bar>& Bars() {
+  static auto& table = *new StateTable<Bar>;
+  return table;
+}
+
+bool IsBar(HWND window) { return ControlClassOf(window) == ControlClass::kScrollBar; }
+
+// Takes what `info` sets; the position after it.
+int Apply(HWND window, const SCROLLINFO& info) {
+  return Bars().With(window, [&](Bar& b) {
+    if ((info.fMask & SIF_RANGE) != 0) {
+      b.low = info.nMin;
+      b.high = std::max(info.nMin, info.nMax);
+    }
+    if ((info.fMask & SIF_PAGE) != 0) {
+      const std::int64_t span = static_cast<std::int64_t>(b.high) - b.low + 1;
+      b.page = static_cast<UINT>(std::min<std::int64_t>(info.nPage, span));
+    }
+    if ((info.fMask & SIF_POS) != 0) b.position = info.nPos;
+    b.position = b.Clamp(b.position);
+    return b.position;
+  });
+}
+
+void Fill(HWND window, SCROLLINFO& info) {
+  Bars().With(window, [&](Bar& b) {
+    if ((info.fMask & SIF_RANGE) != 0) std::tie(info.nMin, info.nMax) = std::pair(b.low, b.high);
+    if ((info.fMask & SIF_PAGE) != 0) info.nPage = b.page;
+    if ((info.fMask & SIF_POS) != 0) info.nPos = b.position;
+    if ((info.fMask & SIF_TRACKPOS) != 0) info.nTrackPos = b.track;
+  });
+}
+
+void Tell(HWND window, WORD request, int position) {
+  ScrollParent(window, (StyleOf(window) & SBS_VERT) != 0, request, position);
+}
+
+// Whether `bar` of `window` is a scroll bar control's; the error when not.
+bool IsControlBar(HWND window, int bar) {
+  if (bar == SB_CTL && IsBar(window)) return true;
+  SetLastError(ERROR_INVALID_PARAMETER);
+  return false;
+}
+
+}  // namespace
+
+void ScrollParent(HWND control, bool vertical, WORD request, int position) {
+  HWND parent = GetParent(control);
+  if (parent == nullptr) return;
+  const WPARAM wParam = (static_cast<WPARAM>(static_cast<WORD>(position)) << 16) | request;
+  SendMessageW(parent, vertical ? WM_VSCROLL : WM_HSCROLL, wParam, reinterpret_cast<LPARAM>(control));
+}
+
+std::optional<ControlState> ScrollBarStateOf(HWND window) {
+  const auto bar = Bars().Copy(window);
+  if (!bar) return std::nullopt;
+  ControlState view;
+  view.position = bar->position;
+  view.rangeMin = bar->low;
+  view.rangeMax = bar->high;
+  view.page = static_cast<int>(bar->page);
+  return view;
+}
+
+LRESULT ScrollBarProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_CREATE:
+      Bars().With(window, [](Bar&) {});
+      return 0;
+    case WM_DESTROY:
+      Bars().Erase(window);
+      return 0;
+    case SBM_SETPOS:
+      return Bars().With(window, [&](Bar& b) {
+        return static_cast<LRESULT>(std::exchange(b.position, b.Clamp(static_cast<int>(static_cast<LONG_PTR>(wParam)))));
+      });
+    case SBM_GETPOS:
+      return Bars().With(window, [](Bar& b) { return static_cast<LRESULT>(b.position); });
+    case SBM_SETRANGE:
+    case SBM_SETRANGEREDRAW:
+      return Bars().With(window, [&](Bar& b) {
+        const int former = b.position;
+        b.low = static_cast<int>(static_cast<LONG_PTR>(wParam));
+        b.high = std::max(b.low, static_cast<int>(lParam));
+        b.position = b.Clamp(b.position);
+        return static_cast<LRESULT>(former);
+      });
+    case SBM_GETRANGE:
+      Bars().With(window, [&](Bar& b) {
+        if (wParam != 0) *reinterpret_cast<int*>(wParam) = b.low;
+        if (lParam != 0) *reinterpret_cast<int*>(lParam) = b.high;
+      });
+      return 0;
+    case SBM_SETSCROLLINFO:
+      if (lParam == 0) return 0;
+      return Apply(window, *reinterpret_cast<const SCROLLINFO*>(lParam));
+    case SBM_GETSCROLLINFO:
+      if (lParam == 0) return FALSE;
+      Fill(window, *reinterpret_cast<SCROLLINFO*>(lParam));
+      return TRUE;
+    case kUserKey: {
+      // An arrow or the track clicked (lParam 1, wParam the request), or an
+      // arrow key on the focused bar.
+      if (!IsWindowEnabled(window)) return 0;
+      WORD request = static_cast<WORD>(wParam);
+      if (lParam != 1) {
+        if (wParam != VK_UP && wParam != VK_LEFT && wParam != VK_DOWN && wParam != VK_RIGHT) return 0;
+        request = wParam == VK_UP || wParam == VK_LEFT ? SB_LINEUP : SB_LINEDOWN;
+      }
+      if (request > SB_PAGEDOWN) return 0;
+      Tell(window, request, 0);
+      Tell(window, SB_ENDSCROLL, 0);
+      return 0;
+    }
+    case kUserSelect: {
+      // The thumb dragged to a place and let go there.
+      if (!IsWindowEnabled(window)) return 0;
+      const int place = Bars().With(window, [&](Bar& b) {
+        b.track = b.Clamp(static_cast<int>(static_cast<LONG_PTR>(wParam)));
+        return b.track;
+      });
+      Tell(window, SB_THUMBTRACK, place);
+      Tell(window, SB_THUMBPOSITION, place);
+      Tell(window, SB_ENDSCROLL, 0);
+      return 0;
+    }
+    default:
+      return DefWindowProcW(window, message, wParam, lParam);
+  }
+}
+
+}  // namespace zk::windows::controls
+
+int SetScrollInfo(HWND window, int bar, const SCROLLINFO* info, BOOL) {
+  if (info == nullptr || !zk::windows::controls::IsControlBar(window, bar)) return 0;
+  return static_cast<int>(SendMessageW(window, SBM_SETSCROLLINFO, TRUE, reinterpret_cast<LPARAM>(info)));
+}
+
+BOOL GetScrollInfo(HWND window, int bar, SCROLLINFO* info) {
+  if (info == nullptr || !zk::windows::controls::IsControlBar(window, bar)) return FALSE;
+  return static_cast<BOOL>(SendMessageW(window, SBM_GETSCROLLINFO, 0, reinterpret_cast<LPARAM>(info)));
+}
+
+int SetScrollPos(HWND window, int bar, int position, BOOL redraw) {
+  if (!zk::windows::controls::IsControlBar(window, bar)) return 0;
+  return static_cast<int>(SendMessageW(window, SBM_SETPOS, static_cast<WPARAM>(position), redraw));
+}
+
+int GetScrollPos(HWND window, int bar) {
+  if (!zk::windows::controls::IsControlBar(window, bar)) return 0;
+  return static_cast<int>(SendMessageW(window, SBM_GETPOS, 0, 0));
+}
+
+BOOL SetScrollRange(HWND window, int bar, int low, int high, BOOL redraw) {
+  if (!zk::windows::controls::IsControlBar(window, bar)) return FALSE;
+  SendMessageW(window, redraw ? SBM_SETRANGEREDRAW : SBM_SETRANGE, static_cast<WPARAM>(low), high);
+  return TRUE;
+}

@@ -1,0 +1,196 @@
+// Scroll bar controls: the range, page and position the program sets, and
+// the user's clicks and drags told to the parent, which moves the thumb.
+#include "platform/windows/dialogs.h"
+#include "platform/windows/render/dialog_render.h"
+#include "platform/windows/ui_driver.h"
+#include "tests/platform/windows/modal_form.h"
+#include "tests/support/temp_sysroot.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <utility>
+#include <vector>
+
+namespace {
+
+namespace driver = zk::windows::driver;
+
+constexpr int kBar = 60, kColumn = 61;
+
+struct Told {
+  UINT message;
+  WORD request;
+  WORD position;
+  bool operator==(const Told&) const = default;
+};
+std::mutex toldLock;
+std::vector<Told> told;
+std::atomic<bool> follow{true};
+
+std::vector<Told> TakeTold() {
+  std::lock_guard guard(toldLock);
+  return std::exchange(told, {});
+}
+
+// A parent that moves the thumb as the user asks, as programs do: lines by
+// one, pages by the page, the thumb to its whole tracked position.
+INT_PTR BarProcedure(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_HSCROLL || message == WM_VSCROLL) {
+    const auto bar = reinterpret_cast<HWND>(lParam);
+    {
+      std::lock_guard guard(toldLock);
+      told.push_back({message, static_cast<WORD>(wParam & 0xFFFF), static_cast<WORD>(wParam >> 16)});
+    }
+    if (!follow) return TRUE;
+    SCROLLINFO info{sizeof(SCROLLINFO), SIF_ALL, 0, 0, 0, 0, 0};
+    GetScrollInfo(bar, SB_CTL, &info);
+    int position = info.nPos;
+    switch (wParam & 0xFFFF) {
+      case SB_LINEUP: position -= 1; break;
+      case SB_LINEDOWN: position += 1; break;
+      case SB_PAGEUP: position -= static_cast<int>(info.nPage); break;
+      case SB_PAGEDOWN: position += static_cast<int>(info.nPage); break;
+      case SB_THUMBPOSITION: position = info.nTrackPos; break;
+      default: return TRUE;
+    }
+    SetScrollPos(bar, SB_CTL, position, TRUE);
+    return TRUE;
+  }
+  if (message == WM_COMMAND && CommandId(wParam) == IDCANCEL) EndDialog(dialog, 0);
+  return message == WM_COMMAND || message == WM_INITDIALOG ? TRUE : FALSE;
+}
+
+class ScrollBarTest : public zk::test::TempSysrootTest {
+ protected:
+  void SetUp() override {
+    TempSysrootTest::SetUp();
+    TakeTold();
+    follow = true;
+    DialogTemplate form;
+    form.caption = u"Log";
+    form.style |= WS_VISIBLE;
+    form.cx = 160;
+    form.cy = 90;
+    form.items = {{ControlClass::kScrollBar, kBar, u"", SBS_HORZ, 5, 5, 140, 10},
+                   {ControlClass::kScrollBar, kColumn, u"", SBS_VERT, 150, 5, 8, 60},
+                   {ControlClass::kButton, IDCANCEL, u"Close", WS_TABSTOP, 100, 70, 50, 14}};
+    form_ = std::make_unique<zk::test::ModalForm>(form, &BarProcedure);
+    dialog_ = form_->Dialog();
+    ASSERT_NE(dialog_, nullptr);
+  }
+  void TearDown() override {
+    form_.reset();
+    TempSysrootTest::TearDown();
+  }
+
+  std::unique_ptr<zk::test::ModalForm> form_;
+  HWND dialog_ = nullptr;
+};
+
+TEST_F(ScrollBarTest, ThePositionStaysWhereAWholePageStillFits) {
+  HWND bar = GetDlgItem(dialog_, kBar);
+  struct Case {
+    const char* name;
+    SCROLLINFO set;
+    int position;
+    UINT page;
+  };
+  const Case cases[] = {
+      {"range, page and position", {sizeof(SCROLLINFO), SIF_RANGE | SIF_PAGE | SIF_POS, 0, 99, 10, 30, 0}, 30, 10},
+      {"a position past the last page", {sizeof(SCROLLINFO), SIF_POS, 0, 0, 0, 95, 0}, 90, 10},
+      {"before the start", {sizeof(SCROLLINFO), SIF_POS, 0, 0, 0, -4, 0}, 0, 10},
+      {"at the last page", {sizeof(SCROLLINFO), SIF_POS, 0, 0, 0, 90, 0}, 90, 10},
+      {"a larger page moves it back", {sizeof(SCROLLINFO), SIF_PAGE, 0, 0, 50, 0, 0}, 50, 50},
+      {"a page beyond the range is the range", {sizeof(SCROLLINFO), SIF_PAGE, 0, 0, 500, 0, 0}, 0, 100},
+      {"no page", {sizeof(SCROLLINFO), SIF_PAGE | SIF_POS, 0, 0, 0, 99, 0}, 99, 0},
+      {"a narrower range", {sizeof(SCROLLINFO), SIF_RANGE, 10, 20, 0, 0, 0}, 20, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(SetScrollInfo(bar, SB_CTL, &c.set, TRUE), c.position);
+    SCROLLINFO got{sizeof(SCROLLINFO), SIF_ALL, 0, 0, 0, 0, 0};
+    ASSERT_TRUE(GetScrollInfo(bar, SB_CTL, &got));
+    EXPECT_EQ(got.nPos, c.position);
+    EXPECT_EQ(got.nPage, c.page);
+    EXPECT_EQ(GetScrollPos(bar, SB_CTL), c.position);
+  }
+  EXPECT_EQ(SetScrollPos(bar, SB_CTL, 12, TRUE), 20);
+  EXPECT_EQ(GetScrollPos(bar, SB_CTL), 12);
+  EXPECT_TRUE(SetScrollRange(bar, SB_CTL, 0, 5, TRUE));
+  EXPECT_EQ(GetScrollPos(bar, SB_CTL), 5);
+  // Only scroll bar controls keep a scroll bar here.
+  SCROLLINFO none{sizeof(SCROLLINFO), SIF_ALL, 0, 0, 0, 0, 0};
+  EXPECT_FALSE(GetScrollInfo(dialog_, SB_VERT, &none));
+  EXPECT_FALSE(GetScrollInfo(GetDlgItem(dialog_, IDCANCEL), SB_CTL, &none));
+  EXPECT_EQ(SetScrollPos(bar, SB_HORZ, 3, TRUE), 0);
+  EXPECT_EQ(GetScrollPos(bar, SB_CTL), 5);
+}
+
+TEST_F(ScrollBarTest, TheUsersMovesTellTheParentWhichMovesTheThumb) {
+  const HWND d = dialog_;
+  HWND bar = GetDlgItem(d, kBar);
+  const SCROLLINFO wide{sizeof(SCROLLINFO), SIF_RANGE | SIF_PAGE | SIF_POS, 0, 99999, 1000, 0, 0};
+  SetScrollInfo(bar, SB_CTL, &wide, TRUE);
+  const auto blank = zk::windows::RenderDialog(d);
+  ASSERT_TRUE(blank.has_value());
+  struct Step {
+    const char* name;
+    std::function<bool()> act;
+    int position;
+    std::vector<Told> told;
+  };
+  const Step steps[] = {
+      {"the right arrow", [&] { return driver::ScrollBy(d, kBar, SB_LINEDOWN); }, 1,
+       {{WM_HSCROLL, SB_LINEDOWN, 0}, {WM_HSCROLL, SB_ENDSCROLL, 0}}},
+      {"the track right of the thumb", [&] { return driver::ScrollBy(d, kBar, SB_PAGEDOWN); }, 1001,
+       {{WM_HSCROLL, SB_PAGEDOWN, 0}, {WM_HSCROLL, SB_ENDSCROLL, 0}}},
+      {"the left arrow", [&] { return driver::ScrollBy(d, kBar, SB_LINEUP); }, 1000,
+       {{WM_HSCROLL, SB_LINEUP, 0}, {WM_HSCROLL, SB_ENDSCROLL, 0}}},
+      // Past 65535 the message's word wraps; the parent reads the whole position.
+      {"the thumb dragged far", [&] { return driver::Slide(d, kBar, 70000); }, 70000,
+       {{WM_HSCROLL, SB_THUMBTRACK, static_cast<WORD>(70000)},
+        {WM_HSCROLL, SB_THUMBPOSITION, static_cast<WORD>(70000)},
+        {WM_HSCROLL, SB_ENDSCROLL, 0}}},
+      {"the thumb dragged past the end", [&] { return driver::Slide(d, kBar, 200000); }, 99000,
+       {{WM_HSCROLL, SB_THUMBTRACK, static_cast<WORD>(99000)},
+        {WM_HSCROLL, SB_THUMBPOSITION, static_cast<WORD>(99000)},
+        {WM_HSCROLL, SB_ENDSCROLL, 0}}},
+      {"the track left of the thumb", [&] { return driver::ScrollBy(d, kBar, SB_PAGEUP); }, 98000,
+       {{WM_HSCROLL, SB_PAGEUP, 0}, {WM_HSCROLL, SB_ENDSCROLL, 0}}},
+      {"not a click", [&] { return !driver::ScrollBy(d, kBar, SB_THUMBTRACK); }, 98000, {}},
+      {"a vertical bar tells WM_VSCROLL", [&] { return driver::ScrollBy(d, kColumn, SB_LINEDOWN); }, 98000,
+       {{WM_VSCROLL, SB_LINEDOWN, 0}, {WM_VSCROLL, SB_ENDSCROLL, 0}}},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    EXPECT_TRUE(step.act());
+    EXPECT_EQ(GetScrollPos(bar, SB_CTL), step.position);
+    EXPECT_EQ(TakeTold(), step.told);
+  }
+  EXPECT_EQ(driver::ViewOf(d)->Control(kBar)->state.position, 98000);
+  EXPECT_EQ(driver::ViewOf(d)->Control(kBar)->state.page, 1000);
+  // The thumb is drawn where the position is.
+  const auto moved = zk::windows::RenderDialog(d);
+  ASSERT_TRUE(moved.has_value());
+  EXPECT_NE(moved->rgb, blank->rgb);
+  // A parent that does not move the thumb keeps it where it is.
+  follow = false;
+  EXPECT_TRUE(driver::ScrollBy(d, kBar, SB_PAGEDOWN));
+  EXPECT_TRUE(driver::Slide(d, kBar, 5));
+  EXPECT_EQ(GetScrollPos(bar, SB_CTL), 98000);
+  SCROLLINFO track{sizeof(SCROLLINFO), SIF_TRACKPOS, 0, 0, 0, 0, 0};
+  ASSERT_TRUE(GetScrollInfo(bar, SB_CTL, &track));
+  EXPECT_EQ(track.nTrackPos, 5);
+  TakeTold();
+  // A disabled bar takes nothing.
+  EnableWindow(bar, FALSE);
+  EXPECT_FALSE(driver::ScrollBy(d, kBar, SB_LINEDOWN));
+  EXPECT_FALSE(driver::Slide(d, kBar, 10));
+  EXPECT_TRUE(TakeTold().empty());
+}
+
+}  // namespace
