@@ -101,3 +101,5 @@ BOOL RunFileDialog(OPENFILENAMEW* request, bool save) {
 BOOL GetOpenFileNameW(OPENFILENAMEW* request) { return RunFileDialog(request, false); }
 BOOL GetSaveFileNameW(OPENFILENAMEW* request) { return RunFileDialog(request, true); }
 DWORD CommDlgExtendedError() { return lastError; }
+
+void zk::windows::SetCommonDialogError(DWORD error) { lastError = error; }

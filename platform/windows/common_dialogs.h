@@ -31,3 +31,8 @@ inline constexpr int kFileNameField = 0x480;
 BOOL GetOpenFileNameW(OPENFILENAMEW* request);
 BOOL GetSaveFileNameW(OPENFILENAMEW* request);
 DWORD CommDlgExtendedError();
+
+namespace zk::windows {
+// What CommDlgExtendedError tells next on this thread, for every common dialog.
+void SetCommonDialogError(DWORD error);
+}  // namespace zk::windows
