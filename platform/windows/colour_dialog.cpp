@@ -1,6 +1,7 @@
 #include "platform/windows/colour_dialog.h"
 
 #include "platform/text/format.h"
+#include "platform/windows/common_dialogs.h"
 #include "platform/windows/controls.h"
 #include "platform/windows/shell_notify.h"
 
@@ -147,13 +148,7 @@ BOOL ChooseColorW(CHOOSECOLORW* request) {
   }
   ColourRequest state{request, {}};
   std::copy(request->lpCustColors, request->lpCustColors + kCustomColourCount, state.custom.begin());
-  DialogTemplate form;
-  form.caption = u"Color";
-  form.fontFace = u"MS UI Gothic";
-  form.pointSize = 9;
-  form.style |= WS_VISIBLE;
-  form.cx = 230;
-  form.cy = 170;
+  DialogTemplate form = zk::windows::CommonDialogForm(u"Color", 230, 170);
   form.items = {
       {ControlClass::kStatic, -1, u"&Custom colors:", 0, 6, 6, 100, 10},
       {ControlClass::kListBox, kCustomColourList, u"", LBS_NOTIFY | WS_TABSTOP, 6, 18, 100, 124},

@@ -1,6 +1,7 @@
 #include "platform/windows/folder_browser.h"
 
 #include "platform/sysroot/sysroot.h"
+#include "platform/windows/common_dialogs.h"
 #include "platform/windows/controls.h"
 
 #include <algorithm>
@@ -144,13 +145,7 @@ PIDLIST_ABSOLUTE MakeItem(const std::u16string& path) {
 PIDLIST_ABSOLUTE SHBrowseForFolderW(const BROWSEINFOW* request) {
   if (request == nullptr) return nullptr;
   Browser browser{request, {}};
-  DialogTemplate form;
-  form.caption = u"Browse For Folder";
-  form.fontFace = u"MS UI Gothic";
-  form.pointSize = 9;
-  form.style |= WS_VISIBLE;
-  form.cx = 220;
-  form.cy = 200;
+  DialogTemplate form = zk::windows::CommonDialogForm(u"Browse For Folder", 220, 200);
   form.items = {
       {ControlClass::kStatic, kBrowseTitle, request->lpszTitle != nullptr ? request->lpszTitle : u"", 0, 6, 6, 208, 20},
       {ControlClass::kListBox, kFolderList, u"", LBS_NOTIFY | WS_TABSTOP, 6, 30, 208, 120},
