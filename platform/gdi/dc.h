@@ -29,8 +29,6 @@ using HBRUSH = HBRUSH__*;
 using HGDIOBJ = void*;
 
 using COLORREF = DWORD;
-using RECT = RECTL;
-using POINT = POINTL;
 
 constexpr COLORREF RGB(BYTE r, BYTE g, BYTE b) {
   return static_cast<COLORREF>(r) | (static_cast<COLORREF>(g) << 8) |

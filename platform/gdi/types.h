@@ -3,6 +3,7 @@
 // nobody dereferences them.
 #pragma once
 
+#include "platform/win32/geometry.h"
 #include "platform/win32/types.h"
 
 using FLONG = ULONG;
@@ -20,17 +21,6 @@ inline constexpr LONG kFixShift = 4;
 inline constexpr FIX kFixOne = 1 << kFixShift;
 constexpr FIX LongToFix(LONG v) { return static_cast<FIX>(v * kFixOne); }
 
-struct POINTL {
-  LONG x;
-  LONG y;
-};
-
-struct RECTL {
-  LONG left;
-  LONG top;
-  LONG right;
-  LONG bottom;
-};
 
 struct SIZEL {
   LONG cx;

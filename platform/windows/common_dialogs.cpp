@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -78,13 +79,8 @@ BOOL RunFileDialog(OPENFILENAMEW* request, bool save) {
     lastError = CDERR_INITIALIZATION;
     return FALSE;
   }
-  DialogTemplate form;
-  form.caption = request->lpstrTitle != nullptr ? request->lpstrTitle : save ? u"Save As" : u"Open";
-  form.fontFace = u"MS UI Gothic";
-  form.pointSize = 9;
-  form.style |= WS_VISIBLE;
-  form.cx = 260;
-  form.cy = 60;
+  DialogTemplate form = zk::windows::CommonDialogForm(
+      request->lpstrTitle != nullptr ? request->lpstrTitle : save ? u"Save As" : u"Open", 260, 60);
   form.items = {{ControlClass::kStatic, -1, u"File name:", 0, 6, 10, 50, 10},
                 {ControlClass::kEdit, kFileNameField, u"", WS_TABSTOP, 60, 8, 194, 12},
                 {ControlClass::kButton, IDOK, save ? u"Save" : u"Open", BS_DEFPUSHBUTTON | WS_TABSTOP, 150, 40, 50, 14},
@@ -101,3 +97,16 @@ BOOL RunFileDialog(OPENFILENAMEW* request, bool save) {
 BOOL GetOpenFileNameW(OPENFILENAMEW* request) { return RunFileDialog(request, false); }
 BOOL GetSaveFileNameW(OPENFILENAMEW* request) { return RunFileDialog(request, true); }
 DWORD CommDlgExtendedError() { return lastError; }
+
+void zk::windows::SetCommonDialogError(DWORD error) { lastError = error; }
+
+DialogTemplate zk::windows::CommonDialogForm(std::u16string caption, int cx, int cy) {
+  DialogTemplate form;
+  form.caption = std::move(caption);
+  form.fontFace = u"MS UI Gothic";
+  form.pointSize = 9;
+  form.style |= WS_VISIBLE;
+  form.cx = cx;
+  form.cy = cy;
+  return form;
+}

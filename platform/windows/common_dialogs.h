@@ -31,3 +31,10 @@ inline constexpr int kFileNameField = 0x480;
 BOOL GetOpenFileNameW(OPENFILENAMEW* request);
 BOOL GetSaveFileNameW(OPENFILENAMEW* request);
 DWORD CommDlgExtendedError();
+
+namespace zk::windows {
+// What CommDlgExtendedError tells next on this thread, for every common dialog.
+void SetCommonDialogError(DWORD error);
+// The frame every common dialog shares: caption, face, size, shown at once.
+DialogTemplate CommonDialogForm(std::u16string caption, int cx, int cy);
+}  // namespace zk::windows

@@ -6,6 +6,7 @@
 // of its own, while the sender waits. Windows live in one process.
 #pragma once
 
+#include "platform/win32/geometry.h"
 #include "platform/windows/window_types.h"
 
 struct HINSTANCE__;
@@ -15,17 +16,6 @@ using HMENU = HMENU__*;
 using ATOM = WORD;
 using WNDPROC = LRESULT (*)(HWND, UINT, WPARAM, LPARAM);
 
-struct POINT {
-  LONG x;
-  LONG y;
-};
-
-struct RECT {
-  LONG left;
-  LONG top;
-  LONG right;
-  LONG bottom;
-};
 
 struct MSG {
   HWND hwnd;

@@ -176,6 +176,33 @@ void Canvas::Disc(int left, int top, int right, int bottom, Colour colour) {
   DeleteObject(brush);
 }
 
+void Canvas::Offer(int left, int top, int right, int bottom, Colour background,
+                   const std::function<void(HDC__* dc, int width, int height)>& draw) {
+  State& s = *state_;
+  const int width = right - left, height = bottom - top;
+  if (width <= 0 || height <= 0 || s.dc == nullptr) return;
+  HDC dc = CreateCompatibleDC(s.dc);
+  if (dc == nullptr) return;
+  BITMAPINFO info{};
+  info.bmiHeader = {sizeof(BITMAPINFOHEADER), width, -height, 1, 24, BI_RGB, 0, 0, 0, 0, 0};
+  void* bits = nullptr;
+  HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  if (bitmap != nullptr) {
+    HGDIOBJ former = SelectObject(dc, bitmap);
+    if (HBRUSH brush = CreateSolidBrush(background)) {
+      const RECT whole{0, 0, width, height};
+      FillRect(dc, &whole, brush);
+      DeleteObject(brush);
+    }
+    SetBkMode(dc, TRANSPARENT);
+    draw(dc, width, height);
+    BitBlt(s.dc, left, top, width, height, dc, 0, 0, SRCCOPY);
+    SelectObject(dc, former);
+    DeleteObject(bitmap);
+  }
+  DeleteDC(dc);
+}
+
 std::vector<std::uint8_t> Canvas::Pixels() const {
   const State& s = *state_;
   std::vector<std::uint8_t> rgb(static_cast<std::size_t>(s.width) * s.height * 3);

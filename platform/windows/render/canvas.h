@@ -4,10 +4,13 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
+
+struct HDC__;
 
 namespace zk::windows {
 
@@ -42,6 +45,11 @@ class Canvas {
   // From one line's top to the next one's.
   int LineStep() const;
   void Disc(int left, int top, int right, int bottom, Colour colour);
+  // Lets `draw` paint the box through a device context of its own, the
+  // box's size with its origin at the box's top-left corner, starting
+  // filled with `background`; what it drew is copied into the box.
+  void Offer(int left, int top, int right, int bottom, Colour background,
+             const std::function<void(HDC__* dc, int width, int height)>& draw);
   // Rows top to bottom, red, green, blue.
   std::vector<std::uint8_t> Pixels() const;
 

@@ -2,6 +2,7 @@
 
 #include "platform/windows/controls/control_table.h"
 #include "platform/windows/picture.h"
+#include "platform/windows/owner_draw.h"
 #include "platform/windows/render/canvas.h"
 #include "platform/windows/ui_driver.h"
 #include "platform/image/png_writer.h"
@@ -78,6 +79,11 @@ void DrawButton(Canvas& canvas, const driver::ControlView& control, int left, in
       canvas.Disc(left + 1, top + 2, left + box - 1, top + box, kWhite);
       if (control.state.checked) canvas.Disc(left + 4, top + 5, left + box - 4, top + box - 3, ink);
       canvas.Text(control.text, left + box + 4, top, right, bottom, ink);
+      return;
+    case BS_OWNERDRAW:
+      canvas.Offer(left, top, right, bottom, kFace, [&](HDC dc, int width, int height) {
+        DrawOwnerDrawnButton(control.handle, dc, width, height);
+      });
       return;
     default:
       canvas.Fill(left, top, right, bottom, Rgb(225, 225, 225));

@@ -1,0 +1,169 @@
+#include "platform/windows/colour_dialog.h"
+
+#include "platform/text/format.h"
+#include "platform/windows/common_dialogs.h"
+#include "platform/windows/controls.h"
+#include "platform/windows/shell_notify.h"
+
+#include <algorithm>
+#include <array>
+#include <optional>
+#include <string>
+
+namespace {
+
+using zk::windows::SetCommonDialogError;
+
+constexpr int kFields[] = {kRedField, kGreenField, kBlueField};
+constexpr int kFieldLabels[] = {0x2C5, 0x2C6, 0x2C7};
+
+struct ColourRequest {
+  CHOOSECOLORW* request;
+  std::array<COLORREF, kCustomColourCount> custom{};
+};
+
+ColourRequest& RequestOf(HWND dialog) {
+  return *reinterpret_cast<ColourRequest*>(GetWindowLongPtrW(dialog, DWLP_USER));
+}
+
+unsigned ChannelOf(COLORREF colour, int i) { return (colour >> (8 * i)) & 0xFF; }
+
+std::u16string Describe(COLORREF colour) {
+  return zk::text::Format(u"%u, %u, %u", ChannelOf(colour, 0), ChannelOf(colour, 1), ChannelOf(colour, 2));
+}
+
+void ShowColour(HWND dialog, COLORREF colour) {
+  for (int i = 0; i < 3; ++i) SetDlgItemTextW(dialog, kFields[i], zk::text::Format(u"%u", ChannelOf(colour, i)).c_str());
+}
+
+void ShowFields(HWND dialog, bool show) {
+  for (int i = 0; i < 3; ++i) {
+    ShowWindow(GetDlgItem(dialog, kFields[i]), show ? SW_SHOW : SW_HIDE);
+    ShowWindow(GetDlgItem(dialog, kFieldLabels[i]), show ? SW_SHOW : SW_HIDE);
+  }
+  ShowWindow(GetDlgItem(dialog, kAddCustomColour), show ? SW_SHOW : SW_HIDE);
+}
+
+// A field of 0 to 255 in decimal digits; nullopt for anything else.
+std::optional<BYTE> Channel(HWND dialog, int id) {
+  WCHAR text[16];
+  const UINT length = GetDlgItemTextW(dialog, id, text, 16);
+  if (length == 0 || length > 3) return std::nullopt;
+  int value = 0;
+  for (UINT i = 0; i < length; ++i) {
+    if (text[i] < u'0' || text[i] > u'9') return std::nullopt;
+    value = value * 10 + (text[i] - u'0');
+  }
+  if (value > 255) return std::nullopt;
+  return static_cast<BYTE>(value);
+}
+
+// The colour of the fields, or nullopt (with a beep, the focus on the
+// field) when one is no channel value.
+std::optional<COLORREF> FieldColour(HWND dialog) {
+  COLORREF colour = 0;
+  for (int i = 0; i < 3; ++i) {
+    const auto channel = Channel(dialog, kFields[i]);
+    if (!channel) {
+      MessageBeep(MB_OK);
+      SetFocus(GetDlgItem(dialog, kFields[i]));
+      return std::nullopt;
+    }
+    colour |= static_cast<COLORREF>(*channel) << (8 * i);
+  }
+  return colour;
+}
+
+void Initialise(HWND dialog, ColourRequest& state) {
+  const CHOOSECOLORW& request = *state.request;
+  HWND list = GetDlgItem(dialog, kCustomColourList);
+  for (COLORREF colour : state.custom) {
+    SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Describe(colour).c_str()));
+  }
+  ShowColour(dialog, (request.Flags & CC_RGBINIT) != 0 ? request.rgbResult & 0xFFFFFF : 0);
+  const bool full = (request.Flags & CC_FULLOPEN) != 0;
+  ShowFields(dialog, full);
+  EnableWindow(GetDlgItem(dialog, kDefineCustomColours), !full && (request.Flags & CC_PREVENTFULLOPEN) == 0);
+}
+
+// Puts the fields' colour into the selected custom colour, or the first.
+void AddCustom(HWND dialog, ColourRequest& state) {
+  const auto colour = FieldColour(dialog);
+  if (!colour) return;
+  HWND list = GetDlgItem(dialog, kCustomColourList);
+  const LRESULT selected = SendMessageW(list, LB_GETCURSEL, 0, 0);
+  const int slot = selected >= 0 && selected < kCustomColourCount ? static_cast<int>(selected) : 0;
+  state.custom[static_cast<std::size_t>(slot)] = *colour;
+  SendMessageW(list, LB_DELETESTRING, static_cast<WPARAM>(slot), 0);
+  SendMessageW(list, LB_INSERTSTRING, static_cast<WPARAM>(slot), reinterpret_cast<LPARAM>(Describe(*colour).c_str()));
+}
+
+INT_PTR ColourProcedure(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_INITDIALOG) {
+    SetWindowLongPtrW(dialog, DWLP_USER, lParam);
+    Initialise(dialog, *reinterpret_cast<ColourRequest*>(lParam));
+    return TRUE;
+  }
+  if (message != WM_COMMAND) return FALSE;
+  ColourRequest& state = RequestOf(dialog);
+  switch (CommandId(wParam)) {
+    case IDCANCEL:
+      EndDialog(dialog, IDCANCEL);
+      break;
+    case IDOK:
+      if (const auto colour = FieldColour(dialog)) {
+        state.request->rgbResult = *colour;
+        std::copy(state.custom.begin(), state.custom.end(), state.request->lpCustColors);
+        EndDialog(dialog, IDOK);
+      }
+      break;
+    case kDefineCustomColours:
+      ShowFields(dialog, true);
+      EnableWindow(GetDlgItem(dialog, kDefineCustomColours), FALSE);
+      break;
+    case kAddCustomColour:
+      AddCustom(dialog, state);
+      break;
+    case kCustomColourList:
+      if (CommandCode(wParam) == LBN_SELCHANGE) {
+        const LRESULT selected = SendMessageW(GetDlgItem(dialog, kCustomColourList), LB_GETCURSEL, 0, 0);
+        if (selected >= 0 && selected < kCustomColourCount) {
+          ShowColour(dialog, state.custom[static_cast<std::size_t>(selected)]);
+        }
+      }
+      break;
+    default:
+      break;
+  }
+  return TRUE;
+}
+
+}  // namespace
+
+BOOL ChooseColorW(CHOOSECOLORW* request) {
+  SetCommonDialogError(0);
+  if (request == nullptr || request->lStructSize != sizeof(CHOOSECOLORW) || request->lpCustColors == nullptr) {
+    SetCommonDialogError(CDERR_INITIALIZATION);
+    return FALSE;
+  }
+  ColourRequest state{request, {}};
+  std::copy(request->lpCustColors, request->lpCustColors + kCustomColourCount, state.custom.begin());
+  DialogTemplate form = zk::windows::CommonDialogForm(u"Color", 230, 170);
+  form.items = {
+      {ControlClass::kStatic, -1, u"&Custom colors:", 0, 6, 6, 100, 10},
+      {ControlClass::kListBox, kCustomColourList, u"", LBS_NOTIFY | WS_TABSTOP, 6, 18, 100, 124},
+      {ControlClass::kButton, kDefineCustomColours, u"&Define Custom Colors >>", WS_TABSTOP, 6, 148, 100, 14},
+      {ControlClass::kStatic, kFieldLabels[0], u"&Red:", 0, 116, 20, 40, 10},
+      {ControlClass::kEdit, kRedField, u"", WS_TABSTOP, 160, 18, 30, 12},
+      {ControlClass::kStatic, kFieldLabels[1], u"&Green:", 0, 116, 38, 40, 10},
+      {ControlClass::kEdit, kGreenField, u"", WS_TABSTOP, 160, 36, 30, 12},
+      {ControlClass::kStatic, kFieldLabels[2], u"Bl&ue:", 0, 116, 56, 40, 10},
+      {ControlClass::kEdit, kBlueField, u"", WS_TABSTOP, 160, 54, 30, 12},
+      {ControlClass::kButton, kAddCustomColour, u"&Add to Custom Colors", WS_TABSTOP, 116, 76, 104, 14},
+      {ControlClass::kButton, IDOK, u"OK", BS_DEFPUSHBUTTON | WS_TABSTOP, 116, 148, 50, 14},
+      {ControlClass::kButton, IDCANCEL, u"Cancel", WS_TABSTOP, 170, 148, 50, 14}};
+  const INT_PTR answer =
+      DialogBoxIndirectParamW(nullptr, &form, request->hwndOwner, &ColourProcedure, reinterpret_cast<LPARAM>(&state));
+  if (answer == -1) SetCommonDialogError(CDERR_INITIALIZATION);
+  return answer == IDOK ? TRUE : FALSE;
+}
