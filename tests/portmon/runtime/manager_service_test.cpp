@@ -17,6 +17,8 @@
 #include "tests/support/temp_sysroot.h"
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -274,6 +276,18 @@ void OpenToEveryUser(const std::filesystem::path& root) {
   }
 }
 
+// Whether a user without rights of its own can run `program`: every folder
+// above it searchable and the file executable by others.
+bool RunnableByOthers(const std::filesystem::path& program) {
+  struct stat info {};
+  if (::stat(program.c_str(), &info) != 0 || (info.st_mode & S_IXOTH) == 0) return false;
+  for (auto folder = program.parent_path(); !folder.empty(); folder = folder.parent_path()) {
+    if (::stat(folder.c_str(), &info) != 0 || (info.st_mode & S_IXOTH) == 0) return false;
+    if (folder == folder.root_path()) break;
+  }
+  return true;
+}
+
 std::optional<zk::test::ChildProcess> StartListenerAs(uid_t user, const std::string& tag) {
   const std::string id = std::to_string(user);
   return zk::test::StartServing(
@@ -283,6 +297,7 @@ std::optional<zk::test::ChildProcess> StartListenerAs(uid_t user, const std::str
 
 TEST_F(ManagerServiceTest, EachUsersListenerRegistersAsThatUserAndGetsOnlyThatUsersQuestions) {
   if (::geteuid() != 0) GTEST_SKIP() << "needs root to run listeners as two other users";
+  if (!RunnableByOthers(ZK_RTSERVE_PATH)) GTEST_SKIP() << "the build folder is closed to other users";
   // Two host users without accounts: their names are what the system reports.
   constexpr uid_t kAlice = 61001, kBob = 61002;
   const std::u16string alice = *zk::pipe::UserNameOf(kAlice), bob = *zk::pipe::UserNameOf(kBob);
