@@ -57,8 +57,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const bool headerValid = RequestHeaderValid(request);
   if (toManager) {
     zk::manager::ManagerService service(0);
-    service.Table().Register(u"Fuzz", ::getpid(), u"fuzz");
-    const auto length = service.Handle({::getpid(), u"fuzz"}, request, reply);
+    service.Table().Register(u"Fuzz", ::getpid(), u"fuzz", ::getuid());
+    const auto length = service.Handle({::getpid(), ::getuid(), u"fuzz"}, request, reply);
     if (length && (*length > reply.size() || !headerValid)) __builtin_trap();
     if (!length && headerValid && capacity >= kAnswerHeaderSize) __builtin_trap();
   } else {

@@ -46,7 +46,8 @@ bool Replace(HWND window, std::u16string insert, bool honourLimit) {
   }
   text.replace(from, to - from, insert);
   DefWindowProcW(window, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
-  Edits().With(window, [&](EditState& s) { s.selStart = s.selEnd = from + insert.size(); });
+  const std::size_t caret = from + insert.size();
+  Edits().With(window, [&](EditState& s) { s.selStart = s.selEnd = caret; });
   NotifyParent(window, EN_CHANGE);
   if (full) NotifyParent(window, EN_MAXTEXT);
   return true;
