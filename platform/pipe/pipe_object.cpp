@@ -50,11 +50,13 @@ void MarkPending(OVERLAPPED* overlapped) {
 }
 
 // Publishes the outcome, from whichever thread finished the operation: the
-// count first, then the completion code that readers wait for.
-void Complete(OVERLAPPED* overlapped, DWORD error, DWORD bytes) {
+// count first, then the completion code that readers wait for, then the
+// event taken when the operation was issued. Once the code is published the
+// caller may reuse its OVERLAPPED, so nothing is read from it after that.
+void Complete(OVERLAPPED* overlapped, HANDLE event, DWORD error, DWORD bytes) {
   std::atomic_ref(overlapped->InternalHigh).store(bytes, std::memory_order_relaxed);
   std::atomic_ref(overlapped->Internal).store(error, std::memory_order_release);
-  if (overlapped->hEvent != nullptr) SetEvent(overlapped->hEvent);
+  if (event != nullptr) SetEvent(event);
 }
 
 }  // namespace
@@ -184,10 +186,10 @@ BOOL PipeObject::Connect(OVERLAPPED* overlapped) {
   std::lock_guard helperGuard(helperLock_);
   JoinHelperLocked();
   MarkPending(overlapped);
-  helper_ = std::thread([this, overlapped, fd = listen_.Get()] {
+  helper_ = std::thread([this, overlapped, event = overlapped->hEvent, fd = listen_.Get()] {
     Outcome outcome{ERROR_OPERATION_ABORTED, 0};
     if (AwaitReady(fd, POLLIN)) outcome = AcceptNow();
-    Complete(overlapped, outcome.error, outcome.bytes);
+    Complete(overlapped, event, outcome.error, outcome.bytes);
   });
   SetLastError(ERROR_IO_PENDING);
   return FALSE;
@@ -269,7 +271,7 @@ BOOL PipeObject::Run(OVERLAPPED* overlapped, short events, std::function<Outcome
   JoinHelperLocked();
   const Outcome now = op();
   if (now.error != kWouldBlock) {
-    Complete(overlapped, now.error, now.bytes);
+    Complete(overlapped, overlapped->hEvent, now.error, now.bytes);
     if (now.error != 0) SetLastError(now.error);
     return now.error == 0;
   }
@@ -279,14 +281,14 @@ BOOL PipeObject::Run(OVERLAPPED* overlapped, short events, std::function<Outcome
     fd = socket_.Get();
   }
   MarkPending(overlapped);
-  helper_ = std::thread([this, overlapped, fd, events, op = std::move(op)] {
+  helper_ = std::thread([this, overlapped, event = overlapped->hEvent, fd, events, op = std::move(op)] {
     Outcome outcome{ERROR_OPERATION_ABORTED, 0};
     while (AwaitReady(fd, events)) {
       outcome = op();
       if (outcome.error != kWouldBlock) break;
       outcome = {ERROR_OPERATION_ABORTED, 0};
     }
-    Complete(overlapped, outcome.error, outcome.bytes);
+    Complete(overlapped, event, outcome.error, outcome.bytes);
   });
   SetLastError(ERROR_IO_PENDING);
   return FALSE;
