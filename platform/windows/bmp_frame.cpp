@@ -1,6 +1,6 @@
 #include "platform/windows/bmp_frame.h"
 
-#include "driver/graphics/image/bitmap_headers.h"
+#include "platform/image/bitmap_headers.h"
 
 #include <cstdint>
 #include <fstream>

@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <span>
 
-#include "driver/graphics/image/bitmap_headers.h"
+#include "platform/image/bitmap_headers.h"
 #include "driver/graphics/image/byte_source.h"
 #include "driver/graphics/image/page_geometry.h"
 #include "driver/graphics/image/planes.h"

@@ -1,6 +1,6 @@
 // Picture statics: GIF files played frame by frame on the clock, each
 // frame drawn over what the last one's disposal left.
-#include "driver/graphics/image/bitmap_headers.h"
+#include "platform/image/bitmap_headers.h"
 #include "platform/clock/fake_clock.h"
 #include "platform/windows/bmp_frame.h"
 #include "platform/windows/dialogs.h"

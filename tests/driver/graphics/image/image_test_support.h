@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/graphics/image/bitmap_headers.h"
+#include "platform/image/bitmap_headers.h"
 #include "driver/graphics/image/byte_source.h"
 #include "driver/graphics/image/grey.h"
 #include "driver/graphics/image/planes.h"
