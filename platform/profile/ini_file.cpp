@@ -42,6 +42,7 @@ struct Stamp {
 
 struct CacheEntry {
   Stamp stamp;
+  std::uint64_t generation = 0;
   std::shared_ptr<const IniFile> file;
 };
 
@@ -104,14 +105,27 @@ bool WriteAll(int fd, std::string_view bytes) {
 
 Stamp StampOf(const struct stat& info) { return Stamp{info.st_dev, info.st_ino, info.st_size, info.st_mtim}; }
 
-void Remember(const std::string& key, const Stamp& stamp, std::shared_ptr<const IniFile> file) {
+void Remember(const std::string& key, const Stamp& stamp, std::uint64_t generation,
+              std::shared_ptr<const IniFile> file) {
   auto& cache = Cache();
   if (cache.size() >= kCachedFiles && !cache.contains(key)) cache.clear();
-  cache[key] = CacheEntry{stamp, std::move(file)};
+  cache[key] = CacheEntry{stamp, generation, std::move(file)};
 }
 
-// Reads the file; the caller holds the cache mutex.
-std::shared_ptr<const IniFile> ReadLocked(const fs::path& path, DWORD& error) {
+// Every write of any profile file counts up a number kept in the lock file.
+// A cached file is good only while both its stamp and that number are: two
+// writes within one tick of the file clock could leave the same size, time
+// and (reused) inode behind.
+std::uint64_t Generation(int lock) {
+  std::uint64_t generation = 0;
+  if (::pread(lock, &generation, sizeof generation, 0) != static_cast<ssize_t>(sizeof generation)) return 0;
+  return generation;
+}
+
+void CountWrite(int lock, std::uint64_t generation) { (void)!::pwrite(lock, &generation, sizeof generation, 0); }
+
+// Reads the file; the caller holds the cache mutex and the lock.
+std::shared_ptr<const IniFile> ReadLocked(const fs::path& path, std::uint64_t generation, DWORD& error) {
   posix::UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
   if (!fd) {
     error = ErrorOf(errno, ERROR_ACCESS_DENIED);
@@ -124,7 +138,8 @@ std::shared_ptr<const IniFile> ReadLocked(const fs::path& path, DWORD& error) {
   }
   const Stamp stamp = StampOf(info);
   auto& cache = Cache();
-  if (const auto found = cache.find(path.native()); found != cache.end() && found->second.stamp == stamp) {
+  if (const auto found = cache.find(path.native());
+      found != cache.end() && found->second.stamp == stamp && found->second.generation == generation) {
     return found->second.file;
   }
   std::string bytes;
@@ -133,15 +148,17 @@ std::shared_ptr<const IniFile> ReadLocked(const fs::path& path, DWORD& error) {
     return nullptr;
   }
   auto file = std::make_shared<const IniFile>(DecodeIniFile(bytes));
-  Remember(path.native(), stamp, file);
+  Remember(path.native(), stamp, generation, file);
   return file;
 }
 
-// One lock for the profile writers of every process of the sysroot.
-posix::UniqueFd LockWriters() {
+// One lock for the profile files of every process of the sysroot: writers
+// take it exclusively, readers shared, so no reader sees a file between its
+// two names (see EditIniFile).
+posix::UniqueFd LockProfiles(bool exclusive) {
   const fs::path lockPath = sysroot::RunDirectory() / "profile-ini.lock";
   posix::UniqueFd fd(::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
-  if (fd && !posix::LockExclusive(fd.Get())) return {};
+  if (fd && !(exclusive ? posix::LockExclusive(fd.Get()) : posix::LockShared(fd.Get()))) return {};
   return fd;
 }
 
@@ -195,19 +212,25 @@ std::string EncodeIniFile(const IniDocument& document, IniEncoding& encoding) {
 
 std::shared_ptr<const IniFile> ReadIniFile(const fs::path& path, DWORD& error) {
   std::lock_guard lock(CacheMutex());
-  return ReadLocked(path, error);
+  const posix::UniqueFd readers = LockProfiles(false);
+  if (!readers) {
+    error = ERROR_ACCESS_DENIED;
+    return nullptr;
+  }
+  return ReadLocked(path, Generation(readers.Get()), error);
 }
 
 bool EditIniFile(const fs::path& path, bool createWhenMissing, const std::function<bool(IniDocument&)>& edit,
                  DWORD& error) {
   std::lock_guard lock(CacheMutex());
-  const posix::UniqueFd writers = LockWriters();
+  const posix::UniqueFd writers = LockProfiles(true);
   if (!writers) {
     error = ERROR_ACCESS_DENIED;
     return false;
   }
   IniFile file;
-  if (const auto current = ReadLocked(path, error)) {
+  const std::uint64_t generation = Generation(writers.Get());
+  if (const auto current = ReadLocked(path, generation, error)) {
     file = *current;
   } else if (error != ERROR_FILE_NOT_FOUND) {
     return false;
@@ -218,7 +241,10 @@ bool EditIniFile(const fs::path& path, bool createWhenMissing, const std::functi
   if (!edit(file.document)) return true;
   const std::string bytes = EncodeIniFile(file.document, file.encoding);
 
-  // Replace the file whole, so that a reader never sees half of it.
+  // Replace the file whole, so that a reader never sees half of it. The old
+  // name goes first: renaming over an existing file makes ext4 write the new
+  // data out at once, a flush per key (a 200-key profile took 0.7 s). Readers
+  // hold the lock shared, so none sees the moment without a file.
   fs::path temporary = path;
   temporary += ".~" + std::to_string(::getpid());
   {
@@ -233,14 +259,15 @@ bool EditIniFile(const fs::path& path, bool createWhenMissing, const std::functi
       return false;
     }
   }
-  if (::rename(temporary.c_str(), path.c_str()) != 0) {
+  if ((::unlink(path.c_str()) != 0 && errno != ENOENT) || ::rename(temporary.c_str(), path.c_str()) != 0) {
     error = ErrorOf(errno, ERROR_ACCESS_DENIED);
     ::unlink(temporary.c_str());
     return false;
   }
+  CountWrite(writers.Get(), generation + 1);
   struct stat info {};
   if (::stat(path.c_str(), &info) == 0) {
-    Remember(path.native(), StampOf(info), std::make_shared<const IniFile>(std::move(file)));
+    Remember(path.native(), StampOf(info), generation + 1, std::make_shared<const IniFile>(std::move(file)));
   }
   error = ERROR_SUCCESS;
   return true;
