@@ -6,13 +6,13 @@
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
-#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <memory>
 #include <vector>
 
+#include "bench/copy_baseline.h"
 #include "driver/settings/defaults.h"
 #include "driver/settings/devmode_codec.h"
 #include "driver/ui/colour_preview.h"
@@ -21,30 +21,13 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
-
 template <class Copy, class Pass>
 void Measure(benchmark::State& state, Copy&& copy, Pass&& pass) {
-  double copySeconds = 0;
-  double passSeconds = 0;
-  for (auto _ : state) {
-    const auto t0 = Clock::now();
-    copy();
-    benchmark::ClobberMemory();
-    const auto t1 = Clock::now();
-    pass();
-    benchmark::ClobberMemory();
-    const auto t2 = Clock::now();
-    copySeconds += Seconds(t1 - t0);
-    passSeconds += Seconds(t2 - t1);
-    state.SetIterationTime(Seconds(t2 - t1));
-  }
+  const auto seconds = zk::bench::TimeAgainstCopy(state, copy, pass);
   const double n = static_cast<double>(state.iterations());
-  state.counters["us_per_pass"] = passSeconds * 1e6 / n;
-  state.counters["memcpy_us"] = copySeconds * 1e6 / n;
-  state.counters["ratio_to_memcpy"] = copySeconds > 0 ? passSeconds / copySeconds : 0;
+  state.counters["us_per_pass"] = seconds.pass * 1e6 / n;
+  state.counters["memcpy_us"] = seconds.copy * 1e6 / n;
+  state.counters["ratio_to_memcpy"] = seconds.Ratio();
 }
 
 // One slider step: the bitmap's bytes copied into a fresh buffer, then

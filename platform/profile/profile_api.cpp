@@ -8,6 +8,7 @@
 #include "platform/win32/last_error.h"
 
 #include <algorithm>
+#include <array>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -113,36 +114,41 @@ std::optional<std::u16string> Wide(const char* text, unsigned codePage) {
 }
 
 // Output text in the code page; a character it lacks becomes '?', as the
-// system's conversion with a default character does.
-std::string Narrow(std::u16string_view text, unsigned codePage) {
+// system's conversion with a default character does. Whole characters only,
+// at most `limit` bytes, so a double-byte character is never cut in two.
+std::string Narrow(std::u16string_view text, unsigned codePage, std::size_t limit = std::string::npos) {
   std::string out;
   for (std::size_t i = 0; i < text.size();) {
     const std::size_t units =
         (text[i] >= 0xD800 && text[i] < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
          text[i + 1] < 0xE000) ? 2 : 1;
-    if (text[i] == u'\0') {
-      out += '\0';
-    } else if (auto bytes = zk::text::Utf16ToAnsi(text.substr(i, units), codePage)) {
-      out += *bytes;
-    } else {
-      out += '?';
-    }
+    const auto bytes = text[i] == u'\0' ? std::optional<std::string>(std::in_place, 1, '\0')
+                                          : zk::text::Utf16ToAnsi(text.substr(i, units), codePage);
+    const std::string_view character = bytes ? std::string_view(*bytes) : std::string_view("?");
+    if (character.size() > limit - std::min(limit, out.size())) break;
+    out.append(character.data(), character.size());
     i += units;
   }
   return out;
 }
 
-// Null stays null; text that is no text of the code page fails the call.
-struct WideArgument {
+// The four text arguments of an ANSI call in UTF-16. Null stays null; text
+// that is no text of the code page fails the call (ERROR_INVALID_PARAMETER).
+struct WideArguments {
   bool valid = true;
-  std::optional<std::u16string> text;
-  const WCHAR* Get() const { return text ? text->c_str() : nullptr; }
+  std::array<std::optional<std::u16string>, 4> text;
+  const WCHAR* operator[](std::size_t i) const { return text[i] ? text[i]->c_str() : nullptr; }
 };
 
-WideArgument WideArg(const char* text, unsigned codePage) {
-  if (text == nullptr) return {};
-  auto wide = Wide(text, codePage);
-  return {wide.has_value(), std::move(wide)};
+WideArguments Widen(std::array<const char*, 4> arguments, unsigned codePage) {
+  WideArguments wide;
+  for (std::size_t i = 0; i < arguments.size(); ++i) {
+    if (arguments[i] == nullptr) continue;
+    wide.text[i] = Wide(arguments[i], codePage);
+    wide.valid = wide.valid && wide.text[i].has_value();
+  }
+  if (!wide.valid) SetLastError(ERROR_INVALID_PARAMETER);
+  return wide;
 }
 
 }  // namespace
@@ -157,31 +163,15 @@ DWORD GetPrivateProfileStringW(const WCHAR* section, const WCHAR* key, const WCH
 DWORD GetPrivateProfileStringA(const char* section, const char* key, const char* defaultValue, char* buffer,
                                DWORD size, const char* fileName) {
   const unsigned codePage = zk::sysroot::AnsiCodePage();
-  const WideArgument wideSection = WideArg(section, codePage);
-  const WideArgument wideKey = WideArg(key, codePage);
-  const WideArgument wideDefault = WideArg(defaultValue, codePage);
-  const WideArgument wideFile = WideArg(fileName, codePage);
-  if (!wideSection.valid || !wideKey.valid || !wideDefault.valid || !wideFile.valid) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return CopyOut(std::string(), false, buffer, size);
-  }
-  const Lookup lookup = Find(wideSection.Get(), wideKey.Get(), wideFile.Get());
+  const WideArguments wide = Widen({section, key, defaultValue, fileName}, codePage);
+  if (!wide.valid) return CopyOut(std::string(), false, buffer, size);
+  const Lookup lookup = Find(wide[0], wide[1], wide[3]);
   if (section == nullptr || key == nullptr) {
     return CopyOut(Narrow(JoinNames(lookup.names), codePage), true, buffer, size);
   }
-  const std::string text = Narrow(lookup.found ? lookup.value : DefaultText(wideDefault.Get()), codePage);
-  // Never cut a double-byte character in two.
-  if (buffer != nullptr && size != 0 && text.size() > size - 1) {
-    std::size_t keep = 0;
-    const std::u16string wide = lookup.found ? lookup.value : DefaultText(wideDefault.Get());
-    for (std::size_t i = 0; i < wide.size(); ++i) {
-      const std::size_t next = Narrow(std::u16string_view(wide).substr(0, i + 1), codePage).size();
-      if (next > size - 1) break;
-      keep = next;
-    }
-    return CopyOut(text.substr(0, keep), false, buffer, size);
-  }
-  return CopyOut(text, false, buffer, size);
+  const std::u16string value = lookup.found ? lookup.value : DefaultText(wide[2]);
+  const std::size_t limit = buffer != nullptr && size != 0 ? size - 1 : 0;
+  return CopyOut(Narrow(value, codePage, limit), false, buffer, size);
 }
 
 UINT GetPrivateProfileIntW(const WCHAR* section, const WCHAR* key, INT defaultValue, const WCHAR* fileName) {
@@ -231,14 +221,7 @@ BOOL WritePrivateProfileStringW(const WCHAR* section, const WCHAR* key, const WC
 }
 
 BOOL WritePrivateProfileStringA(const char* section, const char* key, const char* value, const char* fileName) {
-  const unsigned codePage = zk::sysroot::AnsiCodePage();
-  const WideArgument wideSection = WideArg(section, codePage);
-  const WideArgument wideKey = WideArg(key, codePage);
-  const WideArgument wideValue = WideArg(value, codePage);
-  const WideArgument wideFile = WideArg(fileName, codePage);
-  if (!wideSection.valid || !wideKey.valid || !wideValue.valid || !wideFile.valid) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return 0;
-  }
-  return WritePrivateProfileStringW(wideSection.Get(), wideKey.Get(), wideValue.Get(), wideFile.Get());
+  const WideArguments wide = Widen({section, key, value, fileName}, zk::sysroot::AnsiCodePage());
+  if (!wide.valid) return 0;
+  return WritePrivateProfileStringW(wide[0], wide[1], wide[2], wide[3]);
 }
