@@ -17,6 +17,8 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -87,6 +89,13 @@ class ProfileButtonsTest : public zk::test::TempSysrootTest {
     };
   }
   static fs::path Host(const char16_t* path) { return *zk::sysroot::HostPath(path); }
+  // Presses a page button and answers the dialogs it opens, in order.
+  void Click(int button, std::vector<std::pair<std::u16string, zk::test::UiUser::Answer>> answers) {
+    zk::test::UiUser user;
+    for (auto& [caption, answer] : answers) user.Expect(caption, answer);
+    ASSERT_TRUE(driver::Press(page_, button));
+    ASSERT_TRUE(user.AnswerAll());
+  }
 
   std::unique_ptr<zk::settings::DriverSettingsRecord> record_;
   std::unique_ptr<zk::test::ModalForm> form_;
@@ -98,12 +107,8 @@ TEST_F(ProfileButtonsTest, SavedSettingsComeBackIntoTheRecordAndThePage) {
   ASSERT_TRUE(driver::Type(page_, zk::ui::kCopiesEdit, u"7"));
   ASSERT_TRUE(driver::Press(page_, zk::ui::kTurnOverBox));
   record_->devmode.color.brightness = -40;
-  {
-    zk::test::UiUser user;
-    user.Expect(u"Save As", SaveAs(u"C:\\profiles\\mine"));
-    ASSERT_TRUE(driver::Press(page_, zk::ui::kSaveButton));
-    ASSERT_TRUE(user.AnswerAll());
-  }
+  Click(zk::ui::kSaveButton, {
+        {u"Save As", SaveAs(u"C:\\profiles\\mine")}});
   EXPECT_EQ(g_result, 1);
   ASSERT_TRUE(fs::exists(Host(u"C:\\profiles\\mine.dat")));  // the default extension
 
@@ -112,13 +117,9 @@ TEST_F(ProfileButtonsTest, SavedSettingsComeBackIntoTheRecordAndThePage) {
   ASSERT_TRUE(driver::Type(page_, zk::ui::kCopiesEdit, u"2"));
   ASSERT_TRUE(driver::Press(page_, zk::ui::kTurnOverBox));
   record_->devmode.color.brightness = 0;
-  {
-    zk::test::UiUser user;
-    user.Expect(u"Open", SaveAs(u"C:\\profiles\\mine.dat"))
-        .Expect(std::u16string(kPrinter), Says(u"Are you sure you want to load the settings?", IDYES));
-    ASSERT_TRUE(driver::Press(page_, zk::ui::kLoadButton));
-    ASSERT_TRUE(user.AnswerAll());
-  }
+  Click(zk::ui::kLoadButton, {
+        {u"Open", SaveAs(u"C:\\profiles\\mine.dat")},
+        {std::u16string(kPrinter), Says(u"Are you sure you want to load the settings?", IDYES)}});
   EXPECT_EQ(g_result, 1);
   EXPECT_EQ(record_->devmode.color.brightness, -40);
   EXPECT_EQ(record_->devmode.job.copies, 7u);
@@ -133,47 +134,32 @@ TEST_F(ProfileButtonsTest, SavedSettingsComeBackIntoTheRecordAndThePage) {
 TEST_F(ProfileButtonsTest, RefusalsShowTheirMessageAndChangeNothing) {
   // Copies the file could not load again: refused before any file exists.
   ASSERT_TRUE(driver::Type(page_, zk::ui::kCopiesEdit, u"0"));
-  {
-    zk::test::UiUser user;
-    user.Expect(u"Save As", SaveAs(u"C:\\profiles\\zero.dat"))
-        .Expect(std::u16string(kPrinter), Says(u"Please enter an integer between 1 and 999.", IDOK));
-    ASSERT_TRUE(driver::Press(page_, zk::ui::kSaveButton));
-    ASSERT_TRUE(user.AnswerAll());
-  }
+  Click(zk::ui::kSaveButton, {
+        {u"Save As", SaveAs(u"C:\\profiles\\zero.dat")},
+        {std::u16string(kPrinter), Says(u"Please enter an integer between 1 and 999.", IDOK)}});
   EXPECT_EQ(g_result, 0);
   EXPECT_FALSE(fs::exists(Host(u"C:\\profiles\\zero.dat")));
 
   ASSERT_TRUE(driver::Type(page_, zk::ui::kCopiesEdit, u"3"));
-  {
-    zk::test::UiUser user;
-    user.Expect(u"Save As", SaveAs(u"C:\\missing\\x.dat"))
-        .Expect(std::u16string(kPrinter), Says(u"The file you specified cannot be created.", IDOK));
-    ASSERT_TRUE(driver::Press(page_, zk::ui::kSaveButton));
-    ASSERT_TRUE(user.AnswerAll());
-  }
+  Click(zk::ui::kSaveButton, {
+        {u"Save As", SaveAs(u"C:\\missing\\x.dat")},
+        {std::u16string(kPrinter), Says(u"The file you specified cannot be created.", IDOK)}});
   EXPECT_EQ(g_result, 0);
 
   std::ofstream(Host(u"C:\\profiles\\bad.dat")) << "[Setup]\r\ncopies=5\r\n";  // no LUT index
   const auto before = *record_;
-  {
-    zk::test::UiUser user;
-    user.Expect(u"Open", SaveAs(u"C:\\profiles\\bad.dat"))
-        .Expect(std::u16string(kPrinter), Says(u"Are you sure you want to load the settings?", IDYES))
-        .Expect(std::u16string(kPrinter), Says(u"The file you specified is invalid.", IDOK));
-    ASSERT_TRUE(driver::Press(page_, zk::ui::kLoadButton));
-    ASSERT_TRUE(user.AnswerAll());
-  }
+  Click(zk::ui::kLoadButton, {
+        {u"Open", SaveAs(u"C:\\profiles\\bad.dat")},
+        {std::u16string(kPrinter), Says(u"Are you sure you want to load the settings?", IDYES)},
+        {std::u16string(kPrinter), Says(u"The file you specified is invalid.", IDOK)}});
   EXPECT_EQ(g_result, 0);
   EXPECT_TRUE(*record_ == before);
   EXPECT_EQ(driver::ViewOf(page_)->Text(zk::ui::kCopiesEdit), u"3");
 
-  {  // No to the question: nothing read.
-    zk::test::UiUser user;
-    user.Expect(u"Open", SaveAs(u"C:\\profiles\\bad.dat"))
-        .Expect(std::u16string(kPrinter), Says(u"Are you sure you want to load the settings?", IDNO));
-    ASSERT_TRUE(driver::Press(page_, zk::ui::kLoadButton));
-    ASSERT_TRUE(user.AnswerAll());
-  }
+  // No to the question: nothing is read.
+  Click(zk::ui::kLoadButton, {
+        {u"Open", SaveAs(u"C:\\profiles\\bad.dat")},
+        {std::u16string(kPrinter), Says(u"Are you sure you want to load the settings?", IDNO)}});
   EXPECT_EQ(g_result, 0);
 }
 
