@@ -7,6 +7,7 @@
 #include "platform/windows/controls.h"
 #include "platform/windows/scroll_controls.h"
 #include "platform/windows/ui_driver.h"
+#include "platform/windows/window_info.h"
 #include "tests/platform/windows/modal_form.h"
 #include "tests/support/temp_sysroot.h"
 #include "tests/support/ui_user.h"
@@ -95,6 +96,8 @@ class ProfileButtonsTest : public zk::test::TempSysrootTest {
     for (auto& [caption, answer] : answers) user.Expect(caption, answer);
     ASSERT_TRUE(driver::Press(page_, button));
     ASSERT_TRUE(user.AnswerAll());
+    // The page's thread goes on after the last box: wait until it is done.
+    ASSERT_TRUE(zk::windows::AwaitIdle(page_));
   }
 
   std::unique_ptr<zk::settings::DriverSettingsRecord> record_;
