@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "bench/copy_baseline.h"
-#include "driver/graphics/image/colour_adjust.h"
+#include "driver/colour/colour_adjust.h"
 #include "driver/graphics/image/error_diffusion.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include "driver/ui/colour_preview.h"
 
-#include "driver/graphics/image/colour_adjust.h"
+#include "driver/colour/colour_adjust.h"
 
 #include <span>
 #include <string>

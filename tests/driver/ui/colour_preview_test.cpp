@@ -1,6 +1,6 @@
 // The colour dialog's preview goes through the graphics driver's own colour
 // adjustment: the same pixels come out alike at every setting.
-#include "driver/graphics/image/colour_adjust.h"
+#include "driver/colour/colour_adjust.h"
 #include "driver/ui/colour_preview.h"
 
 #include <gtest/gtest.h>
