@@ -1,10 +1,15 @@
 // The printer-settings dialog and the laminate page, read from and stored
 // into the record's one-byte settings.
+#include "driver/graphics/core/job_records.h"
+#include "driver/settings/defaults.h"
 #include "driver/ui/printer_settings_table.h"
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <set>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -150,6 +155,31 @@ TEST(PrinterSettingsTableTest, LaminatePageKeepsTheValuesOfADisabledSide) {
   for (const Mode m : {Mode{0, {true, false}}, Mode{1, {true, true}}, Mode{3, {false, true}}, Mode{255, {false, false}}}) {
     EXPECT_EQ(LaminateSidesEnabled(m.mode), m.sides) << int{m.mode};
   }
+}
+
+}  // namespace
+
+namespace {
+
+// What the dialog stores is what the graphics driver sends with the job.
+TEST(PrinterSettingsTableTest, DialogChoicesBecomeTheJobsItems) {
+  auto record = std::make_unique<zk::settings::DriverSettingsRecord>();
+  zk::settings::BuildDefaultSettings(*record, std::nullopt);
+  auto& bytes = record->devmode.printerSettings;
+  bytes.printerSettingsEnabled = 1;
+  StorePrinterSettings(OpenPrinterSettings(bytes), bytes);
+  EXPECT_TRUE(zk::graphics::MakePrinterSettingItems(record->devmode).empty());  // all unchecked: no item
+
+  PrinterSettingsState state = OpenPrinterSettings(bytes);
+  state.retransfer = true;
+  SelectRetransferCell(state, *CellOfControl(kFrontRetransferGrid.CellId(5, 0)));
+  SelectRetransferCell(state, *CellOfControl(kBackRetransferGrid.CellId(5, 9)));
+  StorePrinterSettings(state, bytes);
+  std::vector<std::pair<int, int>> items;
+  for (const auto& item : zk::graphics::MakePrinterSettingItems(record->devmode)) {
+    items.emplace_back(item.itemNumber, item.value);
+  }
+  EXPECT_EQ(items, (std::vector<std::pair<int, int>>{{76, 5}, {77, 12}, {78, 3}}));  // speeds as 12 − column
 }
 
 }  // namespace
