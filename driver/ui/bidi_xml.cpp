@@ -116,6 +116,9 @@ std::optional<std::u16string> BidiXmlAttributeMap::Find(std::u16string_view name
 void BidiXmlDocument::FreeDoc::operator()(_xmlDoc* doc) const { xmlFreeDoc(doc); }
 
 std::optional<BidiXmlDocument> BidiXmlDocument::Load(std::u16string_view text) {
+  // The library's global state is set up once, before threads race for it.
+  static const bool initialised = (xmlInitParser(), true);
+  (void)initialised;
   const auto utf8 = text::Utf16ToUtf8(text);
   if (!utf8 || utf8->size() > static_cast<std::size_t>(INT_MAX)) return std::nullopt;
   const std::unique_ptr<xmlParserCtxt, ParserCtxtFree> ctxt(xmlNewParserCtxt());
