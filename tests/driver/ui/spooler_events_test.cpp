@@ -366,5 +366,23 @@ TEST_F(SpoolerEventsTest, JobAttributesByLevel) {
   EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
 }
 
+TEST_F(SpoolerEventsTest, TheJobsDeviceModeIsWrittenOnlyWithinItsSize) {
+  AddCardPrinter();
+  SetData(kCardPrinter, kPrintProcCapsValueName, ProcCaps(0, 0, 2));
+  OpenPrinter printer(kCardPrinter);
+  ATTRIBUTE_INFO_4 info{};
+  // No device mode: the printer's settings, one copy.
+  ASSERT_TRUE(jobAttributes_(printer.Get(), nullptr, 4, reinterpret_cast<BYTE*>(&info)));
+  EXPECT_EQ(info.dwJobNumberOfCopies, 1u);
+  EXPECT_EQ(info.dwDrvNumberOfCopies, 1u);
+  // A device mode that ends before its collate field keeps the bytes behind it.
+  auto devmode = test::ForeignDevmode(96, 0, 0);
+  devmode.resize(kPublicDevmodeSize, 0xEE);
+  ASSERT_TRUE(jobAttributes_(printer.Get(), reinterpret_cast<DEVMODEW*>(devmode.data()), 4,
+                             reinterpret_cast<BYTE*>(&info)));
+  EXPECT_EQ(std::vector<std::uint8_t>(devmode.begin() + 96, devmode.end()),
+            std::vector<std::uint8_t>(kPublicDevmodeSize - 96, 0xEE));
+}
+
 }  // namespace
 }  // namespace zk::settings
