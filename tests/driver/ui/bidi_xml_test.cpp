@@ -73,6 +73,14 @@ TEST(BidiXmlTest, NotificationValuesByType) {
   }
 }
 
+TEST(BidiXmlTest, WhiteSpaceAndCommentsAroundValues) {
+  const auto entries = Parse(Notification("\n  <Schema name=\"\\P:A\">\n    <BIDI_INT> 4 </BIDI_INT>\n  </Schema>\n"
+                                          "  <!-- a comment --><Schema name=\"\\P:B\"><!-- first --><BIDI_INT>5</BIDI_INT></Schema>"));
+  ASSERT_EQ(entries.size(), 1u) << "a comment first is no type";
+  EXPECT_EQ(entries[0].path, u"\\P:A");
+  EXPECT_EQ(entries[0].number, 4);
+}
+
 TEST(BidiXmlTest, DocumentsWithADoctypeOrBrokenTextAreRefused) {
   const std::string tray = Value("\\Printer.Configuration.Paper:Tray1", "BIDI_INT", "0");
   const std::string cases[] = {
