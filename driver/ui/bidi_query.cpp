@@ -23,10 +23,6 @@ std::optional<spooler::BidiRequest> Ask(std::u16string_view printer, std::u16str
   return request;
 }
 
-std::u16string Cut(std::u16string_view text, std::size_t fieldChars) {
-  return std::u16string(text::TruncateUtf16(text, fieldChars - 1));
-}
-
 }  // namespace
 
 std::size_t BidiEnumSchema(std::u16string_view printer, std::optional<std::span<BidiSchemaEntry>> entries) {
@@ -37,7 +33,7 @@ std::size_t BidiEnumSchema(std::u16string_view printer, std::optional<std::span<
   for (; filled < std::min(entries->size(), request->ResultCount()); ++filled) {
     const auto result = request->Result(filled);
     if (!result || result->error != ERROR_SUCCESS) break;
-    (*entries)[filled].path = Cut(result->value.text, kBidiPathChars);
+    (*entries)[filled].path = CutToField(result->value.text, kBidiPathChars);
   }
   return filled;
 }
@@ -56,7 +52,7 @@ bool BidiGetValue(std::u16string_view printer, BidiSchemaEntry& entry) {
       return true;
     case BIDI_STRING:
     case BIDI_TEXT:
-      entry.text = Cut(result->value.text, kBidiValueChars);
+      entry.text = CutToField(result->value.text, kBidiValueChars);
       return true;
     case BIDI_ENUM:
     case BIDI_BLOB: {

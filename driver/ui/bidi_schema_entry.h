@@ -6,9 +6,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/spooler/bidi.h"
+#include "platform/text/utf.h"
 
 namespace zk::ui {
 
@@ -27,6 +29,11 @@ inline constexpr DWORD kMinRefreshSeconds = 20;
 // The schema paths of the printer's two card trays.
 inline constexpr char16_t kTray1Path[] = u"\\Printer.Configuration.Paper:Tray1";
 inline constexpr char16_t kTray2Path[] = u"\\Printer.Configuration.Paper:Tray2";
+
+// Text cut to a field of `fieldChars` characters with its terminator.
+inline std::u16string CutToField(std::u16string_view text, std::size_t fieldChars) {
+  return std::u16string(text::TruncateUtf16(text, fieldChars - 1));
+}
 
 struct BidiSchemaEntry {
   std::u16string path;  // at most kBidiPathChars - 1

@@ -21,10 +21,6 @@ constexpr std::u16string_view kSchemaRoot = u"bidi:Schema";
 constexpr std::array<std::u16string_view, 8> kTypeNames{u"BIDI_NULL",   u"BIDI_INT",  u"BIDI_FLOAT", u"BIDI_BOOL",
                                                         u"BIDI_STRING", u"BIDI_TEXT", u"BIDI_ENUM",  u"BIDI_BLOB"};
 
-std::u16string Cut(std::u16string_view text, std::size_t fieldChars) {
-  return std::u16string(text::TruncateUtf16(text, fieldChars - 1));
-}
-
 // `part` is a non-empty beginning of `whole`, letters in any case.
 bool BeginsNoCase(std::u16string_view part, std::u16string_view whole) {
   return !part.empty() && part.size() <= whole.size() && EqualsNoCase(part, whole.substr(0, part.size()));
@@ -45,7 +41,7 @@ void SetValue(BidiSchemaEntry& entry, std::u16string_view value) {
       break;
     case BIDI_STRING:
     case BIDI_TEXT:
-      entry.text = Cut(value, kBidiValueChars);
+      entry.text = CutToField(value, kBidiValueChars);
       break;
     default:
       break;
@@ -67,14 +63,14 @@ std::optional<BidiSchemaEntry> NotificationEntry(const BidiXmlNode& schema) {
     entry.number = BeginsNoCase(u"true", first->Text()) ? 1 : 0;
   } else if (BeginsNoCase(typeName, u"BIDI_STRING")) {
     entry.type = BIDI_STRING;
-    entry.text = Cut(first->Text(), kBidiValueChars);
+    entry.text = CutToField(first->Text(), kBidiValueChars);
   } else if (BeginsNoCase(typeName, u"BIDI_TEXT")) {
     entry.type = BIDI_TEXT;
-    entry.text = Cut(first->Text(), kBidiValueChars);
+    entry.text = CutToField(first->Text(), kBidiValueChars);
   } else {
     return std::nullopt;
   }
-  entry.path = Cut(schema.Attributes().Find(u"name").value_or(u""), kBidiPathChars);
+  entry.path = CutToField(schema.Attributes().Find(u"name").value_or(u""), kBidiPathChars);
   return entry;
 }
 
@@ -104,7 +100,7 @@ void ReadLookups(const BidiXmlNode& installed, BidiSchemaEntry& entry) {
     if (!child.IsElement() || !EqualsNoCase(child.Name(), u"lookup")) continue;
     std::u16string value = child.Text();
     if (value.empty()) value = child.Attributes().Find(u"value").value_or(u"");
-    entry.lookups[count++] = Cut(value, kBidiLookupChars);
+    entry.lookups[count++] = CutToField(value, kBidiLookupChars);
   }
 }
 
@@ -115,8 +111,8 @@ BidiSchemaEntry EntryFromAttributes(const BidiXmlNode& node, std::u16string_view
   if (!path.empty()) path[0] = u'\\';
   path += u":";
   path += attributes.Find(u"name").value_or(u"");
-  entry.path = Cut(path, kBidiPathChars);
-  entry.oid = Cut(attributes.Find(u"oid").value_or(u""), kBidiOidChars);
+  entry.path = CutToField(path, kBidiPathChars);
+  entry.oid = CutToField(attributes.Find(u"oid").value_or(u""), kBidiOidChars);
   entry.type = installed ? BIDI_BOOL : TypeOf(attributes.Find(u"type"));
   entry.driverPrinterEvent = IsTrue(attributes.Find(u"drvPrinterEvent")) ? 1 : 0;
   entry.deviceIndex = installed || IsTrue(attributes.Find(u"deviceIndex")) ? 1 : 0;
@@ -144,7 +140,7 @@ struct SchemaWalk {
         if (indexed) nextIsFirstIndexed = true;
         // Paths are cut to their field anyway; so is the prefix, however deep the nesting.
         const std::u16string inner =
-            Cut(std::u16string(prefix) + u"." + child.Attributes().Find(u"name").value_or(u""), kBidiPathChars);
+            CutToField(std::u16string(prefix) + u"." + child.Attributes().Find(u"name").value_or(u""), kBidiPathChars);
         Walk(child.Children(), inner);
         continue;
       }
