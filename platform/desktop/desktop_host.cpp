@@ -1,6 +1,8 @@
 #include "platform/desktop/desktop_host.h"
 
+#include "platform/desktop/drop_down.h"
 #include "platform/desktop/input_forwarding.h"
+#include "platform/desktop/menu_popups.h"
 #include "platform/desktop/mirror_window.h"
 #include "platform/desktop/tray_dock.h"
 #include "platform/windows/model_revision.h"
@@ -63,6 +65,8 @@ struct DesktopHost::State {
   std::map<HWND, std::unique_ptr<MirrorWindow>> mirrors;
   std::unique_ptr<TrayDock> tray;
   std::unique_ptr<InputWorkers> workers;
+  std::unique_ptr<MenuPopups> menus;
+  std::unique_ptr<DropDowns> drops;
 
   MirrorWindow* MirrorOf(std::uint32_t windowId) {
     for (auto& [dialog, mirror] : mirrors) {
@@ -90,6 +94,9 @@ struct DesktopHost::State {
         if (!mirror) mirrors.erase(dialog);
       }
     }
+    for (auto& [dialog, mirror] : mirrors) ShowCaret(*mirror);
+    drops->Sync(mirrors);
+    menus->Sync();
     if (tray) tray->Sync(windows::NotifyIcons());
   }
 
@@ -102,6 +109,9 @@ struct DesktopHost::State {
       case SDL_MOUSEBUTTONDOWN:
       case SDL_MOUSEBUTTONUP:
         windowId = event.button.windowID;
+        break;
+      case SDL_MOUSEMOTION:
+        windowId = event.motion.windowID;
         break;
       case SDL_MOUSEWHEEL:
         windowId = event.wheel.windowID;
@@ -119,6 +129,12 @@ struct DesktopHost::State {
         return;
     }
     MirrorWindow* mirror = MirrorOf(windowId);
+    if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_EXPOSED) {
+      menus->Exposed(windowId);
+      drops->Exposed(windowId);
+    }
+    // An open menu takes all input; an open list that of its dialog.
+    if (event.type != SDL_WINDOWEVENT && (menus->Handle(event) || drops->Handle(event, mirror))) return;
     if (mirror == nullptr) return;
     if (event.type != SDL_WINDOWEVENT) {
       ForwardInput(*mirror, event, *workers);
@@ -162,6 +178,8 @@ struct DesktopHost::State {
       return;
     }
     workers = std::make_unique<InputWorkers>(kStuckAfter);
+    menus = std::make_unique<MenuPopups>(*workers);
+    drops = std::make_unique<DropDowns>(*workers);
     tray = TrayDock::Open(*workers);
     started.set_value({});
     std::uint64_t seen = windows::ModelRevision() - 1;
@@ -178,7 +196,10 @@ struct DesktopHost::State {
         Sync();
       }
     }
-    tray.reset();  // before the workers it hands clicks to
+    // Before the workers they hand input to.
+    tray.reset();
+    menus.reset();
+    drops.reset();
     workers.reset();
     mirrors.clear();
     SDL_Quit();

@@ -180,10 +180,22 @@ TEST_F(DesktopTest, TextTypedOnTheDisplayReachesTheEditField) {
   composing.edit.windowID = SDL_GetWindowID(focused);
   std::strcpy(composing.edit.text, "かな");
   ASSERT_EQ(SDL_PushEvent(&composing), 1);
+  // The renderer's picture with the caret of the field typed into.
   auto shownAsDrawn = [&] {
     const auto shot = server_->Screenshot(*window);
-    const auto drawn = zk::windows::RenderDialog(owner.Window());
-    return shot && drawn && shot->rgb == drawn->rgb;
+    auto drawn = zk::windows::RenderDialog(owner.Window());
+    const auto view = zk::windows::driver::ViewOf(owner.Window());
+    const auto caret = view ? zk::windows::CaretRect(owner.Window(), *view->Control(kNote), form.items[2],
+                                                     zk::windows::TopOrigin())
+                            : std::nullopt;
+    if (!shot || !drawn || !caret) return false;
+    for (int y = caret->top; y < caret->bottom; ++y) {
+      for (int x = caret->left; x < caret->right; ++x) {
+        const auto at = (static_cast<std::size_t>(y) * drawn->width + static_cast<std::size_t>(x)) * 3;
+        drawn->rgb[at] = drawn->rgb[at + 1] = drawn->rgb[at + 2] = 0;
+      }
+    }
+    return shot->rgb == drawn->rgb;
   };
   EXPECT_TRUE(Await([&] { return !shownAsDrawn(); }));
   EXPECT_EQ(note(), u"VIP");
