@@ -1,13 +1,16 @@
 // The desktop host on an X server of the test's own: text typed through the
 // display reaches an edit field of the model (of a dialog, or of a sheet's
-// page), and a notification icon docks in a tray host and takes a double
-// click.
+// page), a combo box's list drops down and takes a choice, a trackbar and a
+// list view take clicks and drags, and a notification icon docks in a tray
+// host, takes a double click and shows its program's popup menu.
 #include "platform/desktop/desktop_host.h"
 #include "platform/text/utf.h"
 #include "platform/windows/dialogs.h"
+#include "platform/windows/menus.h"
 #include "platform/windows/property_sheet.h"
 #include "platform/windows/shell_notify.h"
 #include "platform/windows/render/dialog_render.h"
+#include "platform/windows/render/menu_render.h"
 #include "platform/windows/ui_driver.h"
 #include "tests/platform/desktop/x_server.h"
 
@@ -391,6 +394,265 @@ TEST_F(DesktopTest, ANotificationIconDocksInTheTrayAndTakesADoubleClick) {
   }));
   std::lock_guard guard(iconClicks.lock);
   EXPECT_EQ(iconClicks.seen, doubleClick);
+}
+
+// What a dialog's procedure heard: notifications and scroll requests.
+struct Heard {
+  std::mutex lock;
+  std::vector<std::pair<int, WORD>> commands;  // (control, code)
+  std::vector<std::pair<WORD, WORD>> scrolls;  // (request, position)
+
+  std::vector<std::pair<int, WORD>> Commands() {
+    std::lock_guard guard(lock);
+    return commands;
+  }
+  std::vector<std::pair<WORD, WORD>> Scrolls() {
+    std::lock_guard guard(lock);
+    return scrolls;
+  }
+};
+
+constexpr int kColour = 50, kSpeed = 51, kPrinters = 52;
+
+INT_PTR ControlsProcedure(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_INITDIALOG) {
+    SetWindowLongPtrW(dialog, GWLP_USERDATA, lParam);
+    for (const char16_t* colour : {u"Red", u"Green", u"Blue"}) {
+      SendDlgItemMessageW(dialog, kColour, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(colour));
+    }
+    SendDlgItemMessageW(dialog, kSpeed, TBM_SETRANGE, TRUE, MakeRange(0, 10));
+    SendDlgItemMessageW(dialog, kSpeed, TBM_SETPAGESIZE, 0, 2);
+    HWND view = GetDlgItem(dialog, kPrinters);
+    SendMessageW(view, LVM_SETEXTENDEDLISTVIEWSTYLE, 0, LVS_EX_CHECKBOXES);
+    LVCOLUMNW column{LVCF_TEXT, 0, 80, const_cast<WCHAR*>(u"Printer"), 0, 0};
+    SendMessageW(view, LVM_INSERTCOLUMNW, 0, reinterpret_cast<LPARAM>(&column));
+    for (const char16_t* name : {u"ZK-710", u"ZK-710 (2)", u"ZK-710 (3)"}) {
+      LVITEMW item{LVIF_TEXT, 99, 0, 0, 0, const_cast<WCHAR*>(name), 0, 0, 0};
+      SendMessageW(view, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item));
+    }
+    return TRUE;
+  }
+  auto* heard = reinterpret_cast<Heard*>(GetWindowLongPtrW(dialog, GWLP_USERDATA));
+  if (heard == nullptr) return FALSE;
+  std::lock_guard guard(heard->lock);
+  if (message == WM_COMMAND && CommandId(wParam) == kColour) heard->commands.emplace_back(kColour, CommandCode(wParam));
+  if (message == WM_HSCROLL) heard->scrolls.emplace_back(static_cast<WORD>(wParam & 0xFFFF), static_cast<WORD>(wParam >> 16));
+  return FALSE;
+}
+
+DialogTemplate ControlsForm() {
+  DialogTemplate form;
+  form.caption = u"Printing options";
+  form.fontFace = u"Arial";
+  form.pointSize = 9;
+  form.style |= WS_VISIBLE;
+  form.cx = 200;
+  form.cy = 150;
+  form.items = {
+      {ControlClass::kComboBox, kColour, u"", CBS_DROPDOWNLIST | WS_TABSTOP, 10, 10, 90, 60},
+      {ControlClass::kTrackbar, kSpeed, u"", WS_TABSTOP, 10, 80, 180, 15},
+      {ControlClass::kListView, kPrinters, u"", LVS_REPORT | WS_TABSTOP, 110, 10, 80, 60},
+  };
+  return form;
+}
+
+TEST_F(DesktopTest, AComboBoxsListDropsDownAndTakesAClickOrTheKeys) {
+  Heard heard;
+  const DialogTemplate form = ControlsForm();
+  WindowThread owner([&] {
+    return CreateDialogIndirectParamW(nullptr, &form, nullptr, &ControlsProcedure, reinterpret_cast<LPARAM>(&heard));
+  });
+  ASSERT_NE(owner.Window(), nullptr);
+  std::string problem;
+  auto host = zk::desktop::DesktopHost::Start(problem);
+  ASSERT_TRUE(host) << problem;
+  const auto window = server_->FindWindow("Printing options");
+  ASSERT_TRUE(window);
+  auto combo = [&] { return zk::windows::driver::ViewOf(owner.Window())->Control(kColour)->state; };
+  const auto box = zk::windows::HitRect(form.items[0]);
+
+  // A click on the closed box drops the list down, in a window of its own
+  // under the box, showing the list as the renderer draws it.
+  ASSERT_TRUE(server_->Click(*window, (box.left + box.right) / 2, (box.top + box.bottom) / 2));
+  EXPECT_TRUE(Await([&] { return combo().dropped; }));
+  const auto list = server_->FindWindow("Drop-down list");
+  ASSERT_TRUE(list);
+  const auto place = zk::windows::DropListRect(form.items[0]);
+  const int width = place.right - place.left, height = place.bottom - place.top;
+  EXPECT_TRUE(Await([&] {
+    const auto shot = server_->Screenshot(*list);
+    const auto drawn = zk::windows::RenderDropList(owner.Window(), combo(), -1, width, height);
+    return shot && drawn && shot->rgb == drawn->rgb;
+  }));
+  // A click on the third row chooses it and closes the list.
+  ASSERT_TRUE(server_->Click(*list, width / 2, [] {
+    int y = 0;
+    while (zk::windows::DropRowAt(y) != 2) ++y;
+    return y + 4;
+  }()));
+  EXPECT_TRUE(Await([&] { return !combo().dropped && combo().selection == 2; }));
+  const std::vector<std::pair<int, WORD>> chosen{{kColour, CBN_DROPDOWN}, {kColour, CBN_SELCHANGE},
+                                                 {kColour, CBN_CLOSEUP}};
+  EXPECT_TRUE(Await([&] { return heard.Commands() == chosen; }));
+  EXPECT_EQ(heard.Commands(), chosen);
+  EXPECT_EQ(zk::windows::driver::ViewOf(owner.Window())->Text(kColour), u"Blue");
+
+  // Opened again: the arrows move through it and Enter chooses; Escape
+  // closes it with the choice unchanged.
+  ASSERT_TRUE(server_->Click(*window, (box.left + box.right) / 2, (box.top + box.bottom) / 2));
+  EXPECT_TRUE(Await([&] { return combo().dropped; }));
+  ASSERT_TRUE(server_->XdoTool({"key", "--delay", "40", "Up", "Up", "Return"}));
+  EXPECT_TRUE(Await([&] { return !combo().dropped && combo().selection == 0; }));
+  // Elsewhere on the box: a move onto where the pointer is would never end.
+  ASSERT_TRUE(server_->Click(*window, (box.left + box.right) / 2 + 3, (box.top + box.bottom) / 2));
+  EXPECT_TRUE(Await([&] { return combo().dropped; }));
+  ASSERT_TRUE(server_->XdoTool({"key", "--delay", "40", "Down", "Escape"}));
+  EXPECT_TRUE(Await([&] { return !combo().dropped; }));
+  EXPECT_EQ(combo().selection, 0);
+}
+
+TEST_F(DesktopTest, ATrackbarTakesDragsAndPageClicksAndAListViewRowsChecks) {
+  Heard heard;
+  const DialogTemplate form = ControlsForm();
+  WindowThread owner([&] {
+    return CreateDialogIndirectParamW(nullptr, &form, nullptr, &ControlsProcedure, reinterpret_cast<LPARAM>(&heard));
+  });
+  ASSERT_NE(owner.Window(), nullptr);
+  std::string problem;
+  auto host = zk::desktop::DesktopHost::Start(problem);
+  ASSERT_TRUE(host) << problem;
+  const auto window = server_->FindWindow("Printing options");
+  ASSERT_TRUE(window);
+  auto state = [&](int id) { return zk::windows::driver::ViewOf(owner.Window())->Control(id)->state; };
+  const std::string id = std::to_string(*window);
+
+  // The thumb dragged from 0 to where 7 lies.
+  const auto thumb = zk::windows::TrackbarThumb(state(kSpeed), form.items[1], zk::windows::TopOrigin());
+  const int y = (thumb.top + thumb.bottom) / 2;
+  auto seven = state(kSpeed);
+  seven.position = 7;
+  const auto there = zk::windows::TrackbarThumb(seven, form.items[1], zk::windows::TopOrigin());
+  ASSERT_TRUE(server_->XdoTool({"mousemove", "--sync", "--window", id, std::to_string((thumb.left + thumb.right) / 2),
+                                std::to_string(y), "mousedown", "1", "mousemove", "--sync", "--window", id,
+                                std::to_string((there.left + there.right) / 2), std::to_string(y), "mouseup", "1"}));
+  EXPECT_TRUE(Await([&] { return state(kSpeed).position == 7; }));
+  // A click on the channel before the thumb goes a page back.
+  ASSERT_TRUE(server_->Click(*window, there.left - 10, y));
+  EXPECT_TRUE(Await([&] { return state(kSpeed).position == 5; }));
+  const std::vector<std::pair<WORD, WORD>> told{{TB_THUMBTRACK, 7}, {TB_THUMBPOSITION, 7}, {TB_ENDTRACK, 0},
+                                                {TB_PAGEUP, 0},     {TB_ENDTRACK, 0}};
+  EXPECT_TRUE(Await([&] { return heard.Scrolls() == told; }));
+  EXPECT_EQ(heard.Scrolls(), told);
+
+  // A click on the second row's check box checks it; one on the third
+  // row's name selects that row.
+  const auto view = zk::windows::ItemRect(form.items[2]);
+  auto rowAt = [&](int row, bool checkBox) {
+    for (int py = view.top; py < view.bottom; ++py) {
+      for (int px = view.left; px < view.right; ++px) {
+        const auto hit = zk::windows::ListViewHitAt(state(kPrinters), form.items[2], zk::windows::TopOrigin(), px, py);
+        if (hit.row == row && hit.checkBox == checkBox) return std::pair(px + 2, py + 2);
+      }
+    }
+    return std::pair(-1, -1);
+  };
+  const auto [boxX, boxY] = rowAt(1, true);
+  ASSERT_GE(boxX, 0);
+  ASSERT_TRUE(server_->Click(*window, boxX, boxY));
+  EXPECT_TRUE(Await([&] { return state(kPrinters).rowChecked == std::vector<bool>{false, true, false}; }));
+  const auto [nameX, nameY] = rowAt(2, false);
+  ASSERT_GE(nameX, 0);
+  ASSERT_TRUE(server_->Click(*window, nameX + 10, nameY));
+  EXPECT_TRUE(Await([&] { return state(kPrinters).rowSelected == std::vector<bool>{false, false, true}; }));
+  EXPECT_EQ(state(kPrinters).rowChecked, (std::vector<bool>{false, true, false}));
+}
+
+// The icon's program shows its menu when the icon's button comes up, as
+// programs do, and keeps what was chosen.
+constexpr UINT kMenuIconId = 4;
+constexpr UINT_PTR kOpen = 1, kPause = 2, kExit = 3;
+std::atomic<int> menuChoice{-1};
+
+LRESULT MenuOwnerProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == kIconMessage && wParam == kMenuIconId && lParam == WM_RBUTTONUP) {
+    HMENU menu = CreatePopupMenu();
+    AppendMenuW(menu, MF_STRING, kOpen, u"Open status");
+    AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+    AppendMenuW(menu, MF_STRING | MF_CHECKED, kPause, u"Pause printing");
+    AppendMenuW(menu, MF_STRING | MF_GRAYED, kExit, u"Exit");
+    menuChoice.store(TrackPopupMenu(menu, TPM_RETURNCMD, 500, 300, 0, window, nullptr));
+    DestroyMenu(menu);
+    return 0;
+  }
+  return DefWindowProcW(window, message, wParam, lParam);
+}
+
+TEST_F(DesktopTest, ARightClickOnTheDockedIconShowsItsMenuAndTheChoiceReachesTheProgram) {
+  const auto trayer = zk::test::FindProgram("trayer");
+  if (!trayer) GTEST_SKIP() << "no tray host installed (scripts/packages.txt)";
+  ASSERT_TRUE(server_->Launch(*trayer, {"--edge", "top", "--align", "right", "--SetDockType", "false",
+                                        "--SetPartialStrut", "false", "--widthtype", "request", "--height", "24"}));
+  WNDCLASSW windowClass{};
+  windowClass.lpfnWndProc = &MenuOwnerProcedure;
+  windowClass.lpszClassName = u"MenuOwner";
+  ASSERT_NE(RegisterClassW(&windowClass), 0);
+  WindowThread owner([] {
+    HWND window = CreateWindowExW(0, u"MenuOwner", u"", 0, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
+    NOTIFYICONDATAW icon{};
+    icon.cbSize = sizeof icon;
+    icon.hWnd = window;
+    icon.uID = kMenuIconId;
+    icon.uFlags = NIF_MESSAGE | NIF_TIP;
+    icon.uCallbackMessage = kIconMessage;
+    std::u16string(u"Card printer").copy(icon.szTip, 127);
+    return Shell_NotifyIconW(NIM_ADD, &icon) ? window : nullptr;
+  });
+  ASSERT_NE(owner.Window(), nullptr);
+  std::string problem;
+  auto host = zk::desktop::DesktopHost::Start(problem);
+  ASSERT_TRUE(host) << problem;
+  const auto icon = server_->FindWindow("Card printer");
+  ASSERT_TRUE(icon);
+  EXPECT_TRUE(Await([&] { return server_->ParentOf(*icon).has_value(); }));
+  auto rightClick = [&] {
+    return server_->XdoTool({"mousemove", "--sync", "--window", std::to_string(*icon), "4", "4", "click", "3"})
+        .has_value();
+  };
+  auto tracked = [] {
+    const auto open = zk::windows::OpenMenus();
+    return open.empty() ? std::optional<zk::windows::MenuView>() : open.front();
+  };
+
+  // The menu shows where the model placed it, drawn as the renderer draws it.
+  ASSERT_TRUE(rightClick());
+  const auto menu = server_->FindWindow("Menu");
+  ASSERT_TRUE(menu);
+  ASSERT_TRUE(Await([&] { return tracked().has_value(); }));
+  const auto view = *tracked();
+  EXPECT_TRUE(Await([&] {
+    const auto shot = server_->Screenshot(*menu);
+    const auto drawn = zk::windows::RenderMenu(view, -1);
+    return shot && drawn && shot->rgb == drawn->rgb;
+  }));
+  // A click on the greyed item chooses nothing; one on Pause chooses it.
+  auto rowOf = [&](std::size_t index) {
+    int y = 0;
+    while (zk::windows::MenuItemAt(view, y) != static_cast<int>(index)) ++y;
+    return y + zk::windows::kMenuItemHeight / 2;
+  };
+  ASSERT_TRUE(server_->Click(*menu, 40, rowOf(3)));
+  ASSERT_TRUE(server_->Click(*menu, 40, rowOf(2)));
+  EXPECT_TRUE(Await([] { return menuChoice.load() == static_cast<int>(kPause); }));
+  EXPECT_TRUE(Await([&] { return !tracked().has_value(); }));
+
+  // Opened again, Escape on it dismisses it with no choice.
+  menuChoice.store(-1);
+  ASSERT_TRUE(rightClick());
+  const auto again = server_->FindWindow("Menu");
+  ASSERT_TRUE(again);
+  ASSERT_TRUE(server_->XdoTool({"mousemove", "--sync", "--window", std::to_string(*again), "40",
+                                std::to_string(rowOf(0)), "key", "Escape"}));
+  EXPECT_TRUE(Await([] { return menuChoice.load() == 0; }));
 }
 
 }  // namespace
