@@ -4,6 +4,7 @@
 #include "platform/windows/picture.h"
 #include "platform/windows/owner_draw.h"
 #include "platform/windows/render/canvas.h"
+#include "platform/windows/render/palette.h"
 #include "platform/windows/ui_driver.h"
 #include "platform/image/png_writer.h"
 
@@ -33,12 +34,7 @@ constexpr int kViewCheck = kBaseY - 4;
 // twice this wide.
 constexpr int kTrackInset = 4;
 
-constexpr Colour kFace = Rgb(240, 240, 240);
-constexpr Colour kFrame = Rgb(100, 100, 100);
-constexpr Colour kTitleBar = Rgb(0, 84, 153);
-constexpr Colour kText = Rgb(0, 0, 0);
-constexpr Colour kGreyText = Rgb(160, 160, 160);
-constexpr Colour kWhite = Rgb(255, 255, 255);
+using namespace palette;
 
 int X(int du) { return du * kBaseX / 4; }
 int Y(int du) { return du * kBaseY / 8; }
@@ -93,7 +89,7 @@ void DrawButton(Canvas& canvas, const driver::ControlView& control, int left, in
       return;
     default:
       canvas.Fill(left, top, right, bottom, Rgb(225, 225, 225));
-      canvas.Box(left, top, right, bottom, control.isDefault ? Rgb(0, 120, 215) : kFrame, control.isDefault ? 2 : 1);
+      canvas.Box(left, top, right, bottom, control.isDefault ? kHighlight : kFrame, control.isDefault ? 2 : 1);
       canvas.Text(control.text, left, top + (bottom - top - kBaseY) / 2, right, bottom, ink, true);
   }
 }
@@ -125,7 +121,7 @@ void DrawList(Canvas& canvas, const ControlState& state, int left, int top, int 
   int y = top + kListTop;
   for (std::size_t i = 0; i < state.items.size() && y < bottom; ++i, y += kListRow) {
     const bool selected = static_cast<int>(i) == state.selection;
-    if (selected) canvas.Fill(left + 1, y, right - 1, std::min(bottom - 1, y + kBaseY + 1), Rgb(0, 120, 215));
+    if (selected) canvas.Fill(left + 1, y, right - 1, std::min(bottom - 1, y + kBaseY + 1), kHighlight);
     canvas.Text(state.items[i], left + 3, y, right - 2, bottom - 1, selected ? kWhite : ink);
   }
 }
@@ -204,7 +200,7 @@ void DrawControl(Canvas& canvas, const driver::ControlView& control, const Dialo
         const bool selected = st.rowSelected[r];
         int x = left + 1;
         if (selected) {
-          canvas.Fill(x, y, st.fullRowSelect ? right - 1 : x + columnWidth, y + row, Rgb(0, 120, 215));
+          canvas.Fill(x, y, st.fullRowSelect ? right - 1 : x + columnWidth, y + row, kHighlight);
         }
         if (st.checkBoxes) {
           const int box = kViewCheck;
@@ -227,7 +223,7 @@ void DrawControl(Canvas& canvas, const driver::ControlView& control, const Dialo
       canvas.Fill(left + kTrackInset, middle - 2, right - kTrackInset, middle + 2, Rgb(200, 200, 200));
       canvas.Box(left + kTrackInset, middle - 2, right - kTrackInset, middle + 2, kFrame);
       const int x = ThumbCentre(control.state, left, right);
-      canvas.Fill(x - kTrackInset, top + 2, x + kTrackInset, bottom - 2, control.enabled ? Rgb(0, 120, 215) : kGreyText);
+      canvas.Fill(x - kTrackInset, top + 2, x + kTrackInset, bottom - 2, control.enabled ? kHighlight : kGreyText);
       break;
     }
     case ControlClass::kProgress: {

@@ -1,18 +1,15 @@
 #include "platform/windows/render/menu_render.h"
 
 #include "platform/windows/render/canvas.h"
+#include "platform/windows/render/palette.h"
 
 #include <algorithm>
 
 namespace zk::windows {
 namespace {
 
-constexpr Colour kFace = Rgb(242, 242, 242);
-constexpr Colour kFrame = Rgb(100, 100, 100);
-constexpr Colour kText = Rgb(0, 0, 0);
-constexpr Colour kGreyText = Rgb(160, 160, 160);
-constexpr Colour kHighlight = Rgb(0, 120, 215);
-constexpr Colour kWhite = Rgb(255, 255, 255);
+using namespace palette;
+constexpr Colour kMenuFace = Rgb(242, 242, 242);
 constexpr Colour kRule = Rgb(200, 200, 200);
 // The tick column left of the texts.
 constexpr int kTickColumn = 24;
@@ -32,7 +29,7 @@ std::optional<RenderedWindow> RenderMenu(const MenuView& menu, int highlighted) 
   if (width <= 0 || height <= 0) return std::nullopt;
   Canvas canvas(width, height, u"Arial", 9);
   if (!canvas.Ready()) return std::nullopt;
-  canvas.Fill(0, 0, width, height, kFace);
+  canvas.Fill(0, 0, width, height, kMenuFace);
   canvas.Box(0, 0, width, height, kFrame);
   int top = kMenuMargin;
   for (std::size_t i = 0; i < menu.items.size(); ++i) {

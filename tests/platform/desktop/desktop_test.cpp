@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <filesystem>
 #include <future>
 #include <mutex>
 #include <thread>
@@ -357,26 +358,36 @@ LRESULT IconOwnerProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lPar
   return DefWindowProcW(window, message, wParam, lParam);
 }
 
+// A tray host on the test's display, at its top right.
+bool StartTray(XServer& server, const std::filesystem::path& trayer) {
+  return server.Launch(trayer, {"--edge", "top", "--align", "right", "--SetDockType", "false", "--SetPartialStrut",
+                                "false", "--widthtype", "request", "--height", "24"});
+}
+
+// A window of a class of its own, run by `procedure`, with notification
+// icon `id` tipped `tip` and calling back with kIconMessage; null when
+// either cannot be made.
+HWND IconWindow(const char16_t* className, WNDPROC procedure, UINT id, const char16_t* tip) {
+  WNDCLASSW windowClass{};
+  windowClass.lpfnWndProc = procedure;
+  windowClass.lpszClassName = className;
+  if (RegisterClassW(&windowClass) == 0) return nullptr;
+  HWND window = CreateWindowExW(0, className, u"", 0, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
+  NOTIFYICONDATAW icon{};
+  icon.cbSize = sizeof icon;
+  icon.hWnd = window;
+  icon.uID = id;
+  icon.uFlags = NIF_MESSAGE | NIF_TIP;
+  icon.uCallbackMessage = kIconMessage;
+  std::u16string(tip).copy(icon.szTip, 127);
+  return Shell_NotifyIconW(NIM_ADD, &icon) ? window : nullptr;
+}
+
 TEST_F(DesktopTest, ANotificationIconDocksInTheTrayAndTakesADoubleClick) {
   const auto trayer = zk::test::FindProgram("trayer");
   if (!trayer) GTEST_SKIP() << "no tray host installed (scripts/packages.txt)";
-  ASSERT_TRUE(server_->Launch(*trayer, {"--edge", "top", "--align", "right", "--SetDockType", "false",
-                                        "--SetPartialStrut", "false", "--widthtype", "request", "--height", "24"}));
-  WNDCLASSW windowClass{};
-  windowClass.lpfnWndProc = &IconOwnerProcedure;
-  windowClass.lpszClassName = u"IconOwner";
-  ASSERT_NE(RegisterClassW(&windowClass), 0);
-  WindowThread owner([] {
-    HWND window = CreateWindowExW(0, u"IconOwner", u"", 0, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
-    NOTIFYICONDATAW icon{};
-    icon.cbSize = sizeof icon;
-    icon.hWnd = window;
-    icon.uID = kIconId;
-    icon.uFlags = NIF_MESSAGE | NIF_TIP;
-    icon.uCallbackMessage = kIconMessage;
-    std::u16string(u"Sarnel status").copy(icon.szTip, 127);
-    return Shell_NotifyIconW(NIM_ADD, &icon) ? window : nullptr;
-  });
+  ASSERT_TRUE(StartTray(*server_, *trayer));
+  WindowThread owner([] { return IconWindow(u"IconOwner", &IconOwnerProcedure, kIconId, u"Sarnel status"); });
   ASSERT_NE(owner.Window(), nullptr);
   std::string problem;
   auto host = zk::desktop::DesktopHost::Start(problem);
@@ -590,23 +601,8 @@ LRESULT MenuOwnerProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lPar
 TEST_F(DesktopTest, ARightClickOnTheDockedIconShowsItsMenuAndTheChoiceReachesTheProgram) {
   const auto trayer = zk::test::FindProgram("trayer");
   if (!trayer) GTEST_SKIP() << "no tray host installed (scripts/packages.txt)";
-  ASSERT_TRUE(server_->Launch(*trayer, {"--edge", "top", "--align", "right", "--SetDockType", "false",
-                                        "--SetPartialStrut", "false", "--widthtype", "request", "--height", "24"}));
-  WNDCLASSW windowClass{};
-  windowClass.lpfnWndProc = &MenuOwnerProcedure;
-  windowClass.lpszClassName = u"MenuOwner";
-  ASSERT_NE(RegisterClassW(&windowClass), 0);
-  WindowThread owner([] {
-    HWND window = CreateWindowExW(0, u"MenuOwner", u"", 0, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
-    NOTIFYICONDATAW icon{};
-    icon.cbSize = sizeof icon;
-    icon.hWnd = window;
-    icon.uID = kMenuIconId;
-    icon.uFlags = NIF_MESSAGE | NIF_TIP;
-    icon.uCallbackMessage = kIconMessage;
-    std::u16string(u"Card printer").copy(icon.szTip, 127);
-    return Shell_NotifyIconW(NIM_ADD, &icon) ? window : nullptr;
-  });
+  ASSERT_TRUE(StartTray(*server_, *trayer));
+  WindowThread owner([] { return IconWindow(u"MenuOwner", &MenuOwnerProcedure, kMenuIconId, u"Card printer"); });
   ASSERT_NE(owner.Window(), nullptr);
   std::string problem;
   auto host = zk::desktop::DesktopHost::Start(problem);
