@@ -610,8 +610,12 @@ TEST_F(DesktopTest, ARightClickOnTheDockedIconShowsItsMenuAndTheChoiceReachesThe
   const auto icon = server_->FindWindow("Card printer");
   ASSERT_TRUE(icon);
   EXPECT_TRUE(Await([&] { return server_->ParentOf(*icon).has_value(); }));
+  // Each at a point of its own: a move onto where the pointer is would
+  // never end.
+  int clicks = 0;
   auto rightClick = [&] {
-    return server_->XdoTool({"mousemove", "--sync", "--window", std::to_string(*icon), "4", "4", "click", "3"})
+    const std::string x = std::to_string(4 + clicks++);
+    return server_->XdoTool({"mousemove", "--sync", "--window", std::to_string(*icon), x, "4", "click", "3"})
         .has_value();
   };
   auto tracked = [] {
@@ -641,14 +645,22 @@ TEST_F(DesktopTest, ARightClickOnTheDockedIconShowsItsMenuAndTheChoiceReachesThe
   EXPECT_TRUE(Await([] { return menuChoice.load() == static_cast<int>(kPause); }));
   EXPECT_TRUE(Await([&] { return !tracked().has_value(); }));
 
-  // Opened again, Escape on it dismisses it with no choice.
-  menuChoice.store(-1);
-  ASSERT_TRUE(rightClick());
-  const auto again = server_->FindWindow("Menu");
-  ASSERT_TRUE(again);
-  ASSERT_TRUE(server_->XdoTool({"mousemove", "--sync", "--window", std::to_string(*again), "40",
-                                std::to_string(rowOf(0)), "key", "Escape"}));
-  EXPECT_TRUE(Await([] { return menuChoice.load() == 0; }));
+  // The keys are the open menu's wherever the pointer is (here still on the
+  // icon): the arrows pass over the separator and the greyed item, round to
+  // the first, and Enter chooses; Escape dismisses with no choice.
+  const std::pair<std::vector<std::string>, int> rounds[] = {
+      {{"Down", "Down", "Down", "Return"}, static_cast<int>(kOpen)}, {{"Escape"}, 0}};
+  for (const auto& [keys, choice] : rounds) {
+    SCOPED_TRACE(keys.back());
+    menuChoice.store(-1);
+    ASSERT_TRUE(rightClick());
+    ASSERT_TRUE(server_->FindWindow("Menu"));
+    std::vector<std::string> arguments{"key", "--delay", "40"};
+    arguments.insert(arguments.end(), keys.begin(), keys.end());
+    ASSERT_TRUE(server_->XdoTool(arguments));
+    EXPECT_TRUE(Await([&] { return menuChoice.load() == choice; }));
+    EXPECT_TRUE(Await([&] { return !tracked().has_value(); }));
+  }
 }
 
 }  // namespace
