@@ -1,5 +1,6 @@
 #include "platform/desktop/desktop_host.h"
 
+#include "platform/desktop/display_wait.h"
 #include "platform/desktop/drop_down.h"
 #include "platform/desktop/input_forwarding.h"
 #include "platform/desktop/menu_popups.h"
@@ -67,6 +68,8 @@ struct DesktopHost::State {
   std::unique_ptr<InputWorkers> workers;
   std::unique_ptr<MenuPopups> menus;
   std::unique_ptr<DropDowns> drops;
+  // The display connection's socket, once a window tells it.
+  int display = -1;
 
   MirrorWindow* MirrorOf(std::uint32_t windowId) {
     for (auto& [dialog, mirror] : mirrors) {
@@ -91,7 +94,11 @@ struct DesktopHost::State {
         mirror->Show(picture.first, picture.second);
       } else {
         mirror = MirrorWindow::Open(dialog, picture.first, picture.second);
-        if (!mirror) mirrors.erase(dialog);
+        if (!mirror) {
+          mirrors.erase(dialog);
+        } else if (display < 0) {
+          display = DisplaySocketOf(mirror->Window());
+        }
       }
     }
     for (auto& [dialog, mirror] : mirrors) ShowCaret(*mirror);
@@ -185,9 +192,11 @@ struct DesktopHost::State {
     std::uint64_t seen = windows::ModelRevision() - 1;
     while (!stop.load()) {
       SDL_Event event;
-      if (SDL_WaitEventTimeout(&event, kLookMs) != 0) {
+      if (SDL_PollEvent(&event) != 0) {
         do Handle(event);
         while (SDL_PollEvent(&event) != 0);
+      } else {
+        AwaitDisplay(display, kLookMs);
       }
       if (tray) tray->Pump();
       const std::uint64_t now = windows::ModelRevision();
