@@ -36,7 +36,8 @@ TEST_F(PointerGeometryTest, TheUserPlacesTheCaretWithinTheText) {
   const HWND d = dialog.Handle();
   ASSERT_NE(d, nullptr);
   auto caret = [&] {
-    const auto* control = driver::ViewOf(d)->Control(kName);
+    const auto view = driver::ViewOf(d);
+    const auto* control = view->Control(kName);
     return std::pair(control->selectionStart, control->selectionEnd);
   };
   ASSERT_TRUE(driver::Type(d, kName, u"Card 42"));
