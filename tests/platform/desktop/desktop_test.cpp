@@ -423,13 +423,16 @@ struct Heard {
   }
 };
 
-constexpr int kColour = 50, kSpeed = 51, kPrinters = 52;
+constexpr int kColour = 50, kSpeed = 51, kPrinters = 52, kFinish = 53;
 
 INT_PTR ControlsProcedure(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_INITDIALOG) {
     SetWindowLongPtrW(dialog, GWLP_USERDATA, lParam);
     for (const char16_t* colour : {u"Red", u"Green", u"Blue"}) {
       SendDlgItemMessageW(dialog, kColour, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(colour));
+    }
+    for (const char16_t* finish : {u"Gloss", u"Matte"}) {
+      SendDlgItemMessageW(dialog, kFinish, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(finish));
     }
     SendDlgItemMessageW(dialog, kSpeed, TBM_SETRANGE, TRUE, MakeRange(0, 10));
     SendDlgItemMessageW(dialog, kSpeed, TBM_SETPAGESIZE, 0, 2);
@@ -463,6 +466,7 @@ DialogTemplate ControlsForm() {
       {ControlClass::kComboBox, kColour, u"", CBS_DROPDOWNLIST | WS_TABSTOP, 10, 10, 90, 60},
       {ControlClass::kTrackbar, kSpeed, u"", WS_TABSTOP, 10, 80, 180, 15},
       {ControlClass::kListView, kPrinters, u"", LVS_REPORT | WS_TABSTOP, 110, 10, 80, 60},
+      {ControlClass::kComboBox, kFinish, u"", CBS_DROPDOWN | WS_TABSTOP, 10, 100, 90, 45},
   };
   return form;
 }
@@ -520,6 +524,23 @@ TEST_F(DesktopTest, AComboBoxsListDropsDownAndTakesAClickOrTheKeys) {
   ASSERT_TRUE(server_->XdoTool({"key", "--delay", "40", "Down", "Escape"}));
   EXPECT_TRUE(Await([&] { return !combo().dropped; }));
   EXPECT_EQ(combo().selection, 0);
+
+  // A combo box with a field of its own drops down the same, and the item
+  // chosen fills its field.
+  const auto field = zk::windows::HitRect(form.items[3]);
+  ASSERT_TRUE(server_->Click(*window, (field.left + field.right) / 2, (field.top + field.bottom) / 2));
+  const auto finishList = server_->FindWindow("Drop-down list");
+  ASSERT_TRUE(finishList);
+  const auto finishPlace = zk::windows::DropListRect(form.items[3]);
+  ASSERT_TRUE(server_->Click(*finishList, (finishPlace.right - finishPlace.left) / 2, [] {
+    int y = 0;
+    while (zk::windows::DropRowAt(y) != 1) ++y;
+    return y + 4;
+  }()));
+  EXPECT_TRUE(Await([&] {
+    const auto view = zk::windows::driver::ViewOf(owner.Window());
+    return view->Text(kFinish) == u"Matte" && !view->Control(kFinish)->state.dropped;
+  }));
 }
 
 TEST_F(DesktopTest, ATrackbarTakesDragsAndPageClicksAndAListViewRowsChecks) {
