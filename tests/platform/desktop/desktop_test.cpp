@@ -471,19 +471,36 @@ DialogTemplate ControlsForm() {
   return form;
 }
 
-TEST_F(DesktopTest, AComboBoxsListDropsDownAndTakesAClickOrTheKeys) {
-  Heard heard;
-  const DialogTemplate form = ControlsForm();
-  WindowThread owner([&] {
-    return CreateDialogIndirectParamW(nullptr, &form, nullptr, &ControlsProcedure, reinterpret_cast<LPARAM>(&heard));
-  });
-  ASSERT_NE(owner.Window(), nullptr);
-  std::string problem;
-  auto host = zk::desktop::DesktopHost::Start(problem);
-  ASSERT_TRUE(host) << problem;
-  const auto window = server_->FindWindow("Printing options");
-  ASSERT_TRUE(window);
-  auto combo = [&] { return zk::windows::driver::ViewOf(owner.Window())->Control(kColour)->state; };
+// The options form on a thread of its own, mirrored on the test's display.
+class OptionsOnTheDisplayTest : public DesktopTest {
+ protected:
+  void SetUp() override {
+    DesktopTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    owner_ = std::make_unique<WindowThread>([this] {
+      return CreateDialogIndirectParamW(nullptr, &form_, nullptr, &ControlsProcedure, reinterpret_cast<LPARAM>(&heard_));
+    });
+    ASSERT_NE(owner_->Window(), nullptr);
+    std::string problem;
+    host_ = zk::desktop::DesktopHost::Start(problem);
+    ASSERT_TRUE(host_) << problem;
+    window_ = server_->FindWindow("Printing options");
+    ASSERT_TRUE(window_);
+  }
+
+  Heard heard_;
+  const DialogTemplate form_ = ControlsForm();
+  std::unique_ptr<WindowThread> owner_;  // ends after the host
+  std::unique_ptr<zk::desktop::DesktopHost> host_;
+  std::optional<zk::test::XWindow> window_;
+};
+
+TEST_F(OptionsOnTheDisplayTest, AComboBoxsListDropsDownAndTakesAClickOrTheKeys) {
+  const DialogTemplate& form = form_;
+  Heard& heard = heard_;
+  const auto& window = window_;
+  HWND dialog = owner_->Window();
+  auto combo = [&] { return zk::windows::driver::ViewOf(dialog)->Control(kColour)->state; };
   const auto box = zk::windows::HitRect(form.items[0]);
 
   // A click on the closed box drops the list down, in a window of its own
@@ -496,7 +513,7 @@ TEST_F(DesktopTest, AComboBoxsListDropsDownAndTakesAClickOrTheKeys) {
   const int width = place.right - place.left, height = place.bottom - place.top;
   EXPECT_TRUE(Await([&] {
     const auto shot = server_->Screenshot(*list);
-    const auto drawn = zk::windows::RenderDropList(owner.Window(), combo(), -1, width, height);
+    const auto drawn = zk::windows::RenderDropList(dialog, combo(), -1, width, height);
     return shot && drawn && shot->rgb == drawn->rgb;
   }));
   // A click on the third row chooses it and closes the list.
@@ -510,7 +527,7 @@ TEST_F(DesktopTest, AComboBoxsListDropsDownAndTakesAClickOrTheKeys) {
                                                  {kColour, CBN_CLOSEUP}};
   EXPECT_TRUE(Await([&] { return heard.Commands() == chosen; }));
   EXPECT_EQ(heard.Commands(), chosen);
-  EXPECT_EQ(zk::windows::driver::ViewOf(owner.Window())->Text(kColour), u"Blue");
+  EXPECT_EQ(zk::windows::driver::ViewOf(dialog)->Text(kColour), u"Blue");
 
   // Opened again: the arrows move through it and Enter chooses; Escape
   // closes it with the choice unchanged.
@@ -538,24 +555,17 @@ TEST_F(DesktopTest, AComboBoxsListDropsDownAndTakesAClickOrTheKeys) {
     return y + 4;
   }()));
   EXPECT_TRUE(Await([&] {
-    const auto view = zk::windows::driver::ViewOf(owner.Window());
+    const auto view = zk::windows::driver::ViewOf(dialog);
     return view->Text(kFinish) == u"Matte" && !view->Control(kFinish)->state.dropped;
   }));
 }
 
-TEST_F(DesktopTest, ATrackbarTakesDragsAndPageClicksAndAListViewRowsChecks) {
-  Heard heard;
-  const DialogTemplate form = ControlsForm();
-  WindowThread owner([&] {
-    return CreateDialogIndirectParamW(nullptr, &form, nullptr, &ControlsProcedure, reinterpret_cast<LPARAM>(&heard));
-  });
-  ASSERT_NE(owner.Window(), nullptr);
-  std::string problem;
-  auto host = zk::desktop::DesktopHost::Start(problem);
-  ASSERT_TRUE(host) << problem;
-  const auto window = server_->FindWindow("Printing options");
-  ASSERT_TRUE(window);
-  auto state = [&](int id) { return zk::windows::driver::ViewOf(owner.Window())->Control(id)->state; };
+TEST_F(OptionsOnTheDisplayTest, ATrackbarTakesDragsAndPageClicksAndAListViewRowsChecks) {
+  const DialogTemplate& form = form_;
+  Heard& heard = heard_;
+  const auto& window = window_;
+  HWND dialog = owner_->Window();
+  auto state = [&](int id) { return zk::windows::driver::ViewOf(dialog)->Control(id)->state; };
   const std::string id = std::to_string(*window);
 
   // The thumb dragged from 0 to where 7 lies.
