@@ -7,13 +7,13 @@
 #include "platform/clock/clock.h"
 #include "platform/net/winsock_errors.h"
 #include "printeraccess/common/net_result.h"
+#include "printeraccess/common/mode_pages.h"
 #include "printeraccess/common/printer_items.h"
 #include "printeraccess/netlib/reply.h"
 
 namespace zk::statmon {
 namespace {
 
-constexpr std::uint8_t kConditionError = 255;
 constexpr std::size_t kItemValueOffset = 3;
 constexpr std::uint32_t kStatusRequestId = 0;
 
@@ -107,7 +107,7 @@ bool IsLostCode(ResultCode code) {
 std::optional<PollResult> DecodeConditionItem(std::span<const std::uint8_t> body) {
   if (body.size() <= kItemValueOffset || body[0] != printer::status::kCondition) return std::nullopt;
   const std::uint8_t value = body[kItemValueOffset];
-  if (value != kConditionError) return PollResult{kResultSuccess, value};
+  if (value != printer::kConditionError) return PollResult{kResultSuccess, value};
   if (body.size() < kItemValueOffset + 4) return std::nullopt;
   return PollResult{SenseError(SenseValue(body[4], body[5], body[6])), 0};
 }
