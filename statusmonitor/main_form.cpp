@@ -17,6 +17,7 @@
 #include "statusmonitor/status_caption.h"
 #include "statusmonitor/status_poll.h"
 #include "statusmonitor/status_table.h"
+#include "statusmonitor/wait_form.h"
 
 namespace zk::statmon {
 namespace {
@@ -163,6 +164,16 @@ void MainForm::WaitOneSecond() {
   if (message.message == WM_QUIT) PostQuitMessage(static_cast<int>(message.wParam));
   KillTimer(window_, form::kWaitTimer);
   waitBusy_ = false;
+}
+
+bool MainForm::WaitUntilIdle() {
+  return statmon::WaitUntilIdle(access_, state_, window_, [this](bool on) {
+    if (on && !ending_) {
+      SetTimer(window_, form::kPollTimer, form::kPollIntervalMs, nullptr);
+    } else {
+      KillTimer(window_, form::kPollTimer);
+    }
+  });
 }
 
 void MainForm::ProcessMessages() {

@@ -38,6 +38,10 @@ class MainForm final : public Waiter {
   std::uint32_t Polls() const { return polls_.load(); }
   std::uint32_t ErrorBoxes() const { return errorBoxes_.load(); }
 
+  // Before a settings write: true when the printer takes it now or once
+  // idle, false when the user cancelled the wait.
+  bool WaitUntilIdle();
+
   void WaitOneSecond() override;
   void ProcessMessages() override;
 
