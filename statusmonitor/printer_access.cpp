@@ -37,7 +37,7 @@ ResultCode PrinterAccess::RetryUsb(const std::function<ResultCode()>& call) {
 }
 
 NetExchange::NetExchange(PrinterAccess& access, MonitorState& state)
-    : state_(state), close_(ZK_STATMON_ENTRY(access.Net(), P_Close)) {
+    : close_(ZK_STATMON_ENTRY(access.Net(), P_Close)) {
   state.netLastResult = ZK_STATMON_ENTRY(access.Net(), P_Connect)(&handle_, kDatagramMode, &state.netError,
                                                                     state.netAddress.data(), request_, 0);
 }

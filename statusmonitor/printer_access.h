@@ -87,7 +87,6 @@ class NetExchange {
   std::uint8_t* Body() { return body_; }
 
  private:
-  MonitorState& state_;
   decltype(&P_Close) close_;
   NetConnectionHandle handle_ = nullptr;
   std::uint8_t request_[kRequestBufferSize] = {};
