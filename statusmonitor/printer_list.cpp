@@ -51,9 +51,11 @@ void SearchNetwork(PrinterAccess& access, MonitorState& state) {
   std::uint32_t size = 0;
   state.netLastResult = ZK_STATMON_ENTRY(net, U_GetPrinterListSize)(&list, &size);
   if (state.netLastResult != 0) return;
-  if (size > kNetListBufferSize) return;  // more printers than the list holds
-  std::vector<std::uint8_t> block(size);
-  state.netLastResult = ZK_STATMON_ENTRY(net, U_GetPrinterListData)(&list, block.data(), size);
+  // The block has room beyond its count; of more printers than the list
+  // holds, the first ones are kept.
+  std::vector<std::uint8_t> block(std::min<std::size_t>(size, kNetListBufferSize));
+  state.netLastResult = ZK_STATMON_ENTRY(net, U_GetPrinterListData)(&list, block.data(),
+                                                                    static_cast<std::uint32_t>(block.size()));
   if (state.netLastResult != 0) return;
   std::int32_t count = 0;
   for (PrinterEntry& entry : DecodeNetList(block, count)) {

@@ -36,10 +36,11 @@ class PrinterListTest : public test::TempSysrootTest {
   }
 
   // A network printer on 127.0.0.`host`; they all share the first one's ports.
-  void AddNetPrinter(std::uint8_t host, const std::string& name) {
+  void AddNetPrinter(std::uint8_t host, const std::string& name, std::uint32_t extraSearchRecords = 0) {
     emu::PrinterOptions options;
     options.address = {127, 0, 0, host};
     options.identity.name = name;
+    options.extraSearchRecords = extraSearchRecords;
     std::string problem;
     if (net_.empty()) {
       net_.push_back(test::StartSettingsPrinter(std::move(options), problem));
@@ -49,6 +50,7 @@ class PrinterListTest : public test::TempSysrootTest {
       net_.push_back(emu::NetworkPrinter::Start(std::move(options), problem));
     }
     ASSERT_TRUE(net_.back()) << problem;
+    answers_.push_back(1 + extraSearchRecords);
     state_.netLibraryPresent = true;
   }
 
@@ -63,10 +65,11 @@ class PrinterListTest : public test::TempSysrootTest {
       result = BuildPrinterList(access_, state_);
       done = true;
     });
-    for (const auto& printer : net_) {
-      printer->Log().WaitUntil([](const std::vector<emu::LogEntry>& entries) {
-        return std::any_of(entries.begin(), entries.end(),
-                           [](const emu::LogEntry& e) { return e.direction == emu::LogEntry::Direction::kOut; });
+    for (std::size_t i = 0; i < net_.size(); ++i) {
+      net_[i]->Log().WaitUntil([&](const std::vector<emu::LogEntry>& entries) {
+        return static_cast<std::size_t>(std::count_if(entries.begin(), entries.end(), [](const emu::LogEntry& e) {
+                 return e.direction == emu::LogEntry::Direction::kOut;
+               })) >= answers_[i];
       });
     }
     while (!done) {
@@ -83,6 +86,7 @@ class PrinterListTest : public test::TempSysrootTest {
 
   std::unique_ptr<emu::UsbPrinter> usb_;
   std::vector<std::unique_ptr<emu::NetworkPrinter>> net_;
+  std::vector<std::size_t> answers_;  // each printer's answers to the search
   ClockWaiter waiter_;
   PrinterAccess access_{waiter_};
   MonitorState state_;
@@ -181,6 +185,28 @@ TEST_F(PrinterListTest, ThreeTryAgainAnswersCostThreeTriesAndThreeSeconds) {
     EXPECT_EQ(access_.RetryUsb([&] { return testUnitReady(state_.usbSlot, state_.usbTarget); }), c.result);
     EXPECT_EQ(usb_->Commands(usbcmd::kTestUnitReady) - before, c.tries);
     EXPECT_EQ(clock.TickMs() - start, c.waitedMs);
+  }
+}
+
+TEST_F(PrinterListTest, ASearchBeyondTheListsRoomKeepsTheFirst256AfterTheUsbPrinters) {
+  struct Case {
+    std::uint32_t answers;
+    int netEntries;
+  };
+  for (const Case c : {Case{251, 251}, Case{256, 256}, Case{300, 256}}) {
+    SCOPED_TRACE(c.answers);
+    test::TempSysroot own;  // fresh ports and device socket per case
+    StartUsb({});
+    AddNetPrinter(2, "Many", c.answers - 1);
+    ASSERT_EQ(BuildWithSearch(), ListBuild::kBuilt);
+    EXPECT_EQ(state_.printerCount, 1 + c.netEntries);
+    EXPECT_EQ(state_.entries.front().displayName, u"USB:Unit1");
+    const std::string last = "NET:P" + std::to_string(c.netEntries - 1);
+    EXPECT_EQ(state_.entries.back().displayName, std::u16string(last.begin(), last.end()));
+    TearDown();
+    usb_.reset();
+    net_.clear();
+    answers_.clear();
   }
 }
 
