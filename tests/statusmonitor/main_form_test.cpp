@@ -120,6 +120,28 @@ TEST_F(UsbFormTest, TheIconsDoubleClickAndItsMenuOpenTheWindowAndMinimiseHidesIt
   EXPECT_TRUE(windows::OpenMenus().empty());
 }
 
+TEST_F(UsbFormTest, TheVersionItemShowsTheLastTabAndATabChangePolls) {
+  StartPrinter();
+  ASSERT_TRUE(StartForm(StartMode::kHidden));
+  HWND icon = form_.load()->IconWindow();
+  ASSERT_TRUE(driver::ClickNotifyIcon(icon, form::kIconId, WM_RBUTTONDOWN));
+  std::vector<windows::MenuView> menus;
+  ASSERT_TRUE(Until([&] { return !(menus = windows::OpenMenus()).empty(); }));
+  ASSERT_TRUE(driver::ChooseMenuItem(menus.front().window, form::kMenuVersion));
+  ASSERT_TRUE(Until([&] { return WindowShown(); }));
+  EXPECT_EQ(Tab(), form::kOtherTab);
+
+  const std::uint32_t reads = printer_->Commands(usbcmd::kTestUnitReady);
+  ASSERT_TRUE(driver::Select(Window(), form::kTabs, form::kSelectTab));
+  EXPECT_EQ(Tab(), form::kSelectTab);
+  EXPECT_EQ(printer_->Commands(usbcmd::kTestUnitReady), reads + 1);
+  const auto view = driver::ViewOf(Window());
+  ASSERT_TRUE(view);
+  EXPECT_TRUE(view->Control(form::kSelectPrinters)->visible);
+  EXPECT_FALSE(view->Control(form::kStatusPrinters)->visible);
+  EXPECT_EQ(view->Control(form::kSelectPrinters)->state.items, std::vector<std::u16string>{u"USB:Unit1"});
+}
+
 TEST_F(UsbFormTest, ClosingAsksAndOnlyYesEndsTheProgramAndRemovesTheIcon) {
   StartPrinter();
   ASSERT_TRUE(StartForm(StartMode::kNormal));
