@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <future>
 #include <memory>
@@ -34,7 +35,7 @@ class FormTest : public test::TempSysrootTest {
     std::promise<bool> loaded;
     auto result = loaded.get_future();
     ui_ = std::thread([this, mode, names, &loaded] {
-      MainForm form(state_, {mode, {}}, names);
+      MainForm form(state_, {mode, iniPath_}, names);
       form_ = &form;
       const bool ok = form.Load();
       loaded.set_value(ok);
@@ -101,6 +102,7 @@ class FormTest : public test::TempSysrootTest {
     return box;
   }
 
+  std::filesystem::path iniPath_;  // the program's INI file, when the test writes one
   FakeClock clock_;
   std::optional<ScopedClock> scoped_;
   MonitorState state_;

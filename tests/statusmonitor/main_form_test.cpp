@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -179,6 +180,29 @@ TEST_F(UsbFormTest, WithNoPrinterTheBoxesSayNoPrinterAndEachPollScansAgain) {
     return state && state->items == std::vector<std::u16string>{u"USB:Unit1"};
   }));
   EXPECT_TRUE(IsWindowEnabled(GetDlgItem(Window(), form::kSelectPrinters)));
+}
+
+TEST_F(UsbFormTest, ThePrinterSavedInTheIniFileIsSelectedWhenItIsListed) {
+  struct Case {
+    const char* saved;
+    std::u16string selected;
+  };
+  const Case cases[] = {{"  usb:unit3  ", u"USB:Unit3"}, {"USB:Unit7", u"USB:Unit1"}, {"", u"USB:Unit1"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.saved);
+    test::TempSysroot own;
+    StartPrinter({.alsoAt = {{0, 2}}});
+    iniPath_ = own.Path() / "ZK710StatusMonitor.ini";
+    std::ofstream(iniPath_) << "[MEDIASETTING]\r\nPRINTER=nothing\r\n[PRINTERSETTING]\r\nPRINTER=" << c.saved << "\r\n";
+    ASSERT_TRUE(StartForm(StartMode::kNormal));
+    const auto combo = windows::StateOf(GetDlgItem(Window(), form::kStatusPrinters));
+    ASSERT_TRUE(combo);
+    ASSERT_EQ(combo->items, (std::vector<std::u16string>{u"USB:Unit1", u"USB:Unit3"}));
+    EXPECT_EQ(combo->items[static_cast<std::size_t>(combo->selection)], c.selected);
+    EXPECT_EQ(state_.selectedName, c.selected);
+    TearDown();
+    printer_.reset();
+  }
 }
 
 TEST_F(UsbFormTest, AMissingPortManagerAtStartIsToldAndEndsTheProgram) {
