@@ -16,6 +16,7 @@
 #include "emulator/usb_printer.h"
 #include "platform/windows/remote_driver.h"
 #include "tests/platform/desktop/x_server.h"
+#include "tests/statusmonitor/printer_fixtures.h"
 #include "tests/support/child_process.h"
 #include "tests/support/temp_sysroot.h"
 
@@ -87,12 +88,7 @@ TEST_F(StatusMonitorDesktopTest, TheIconDocksAndItsDoubleClickOpensTheWindow) {
   std::string problem;
   auto printer = emu::UsbPrinter::Start({}, problem);
   ASSERT_TRUE(printer) << problem;
-  // Only the USB side installed, so no network search holds the start up.
-  const std::filesystem::path libraries = sysroot_.Path() / "usb-only";
-  std::filesystem::create_directories(libraries);
-  for (const char* file : {"libGMN08CT.so", "libTKW08UA.so", "libTKW08UD.so"}) {
-    std::filesystem::create_symlink(std::filesystem::path(ZK_LIBRARY_DIR) / file, libraries / file);
-  }
+  const std::filesystem::path libraries = UsbOnlyLibraries(sysroot_.Path(), ZK_LIBRARY_DIR);
   auto program = test::ChildProcess::Start(
       ZK_STATUSMONITOR_PATH, {"-s"},
       {.environment = {"ZK_DESKTOP=1", "DISPLAY=" + server_->Name(), "ZK_LIBDIR=" + libraries.string(),

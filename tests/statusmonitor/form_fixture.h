@@ -15,6 +15,7 @@
 #include <string>
 #include <thread>
 
+#include "emulator/printer_state.h"
 #include "platform/clock/fake_clock.h"
 #include "platform/windows/controls.h"
 #include "platform/windows/ui_driver.h"
@@ -103,6 +104,19 @@ class FormTest : public test::TempSysrootTest {
   }
 
   std::filesystem::path iniPath_;  // the program's INI file, when the test writes one
+  // The printer's door opens: the window comes up on the status tab with
+  // the door's message; shut again, the tab says ready.
+  void ExpectDoorCycle(emu::PrinterState& printer) {
+    printer.SetDoorOpen(true);
+    ASSERT_TRUE(Until([&] { return WindowShown(); }));
+    EXPECT_EQ(Tab(), form::kStatusTab);
+    EXPECT_EQ(StateText(),
+              u"エラー(0102D100 : プリンタドアが開いています。ドアを閉め、RESETとENTERボタンを押してプリンタを初期化してください。)");
+    printer.SetDoorOpen(false);
+    ASSERT_TRUE(Until([&] { return StateText() == u"レディ"; }));
+    EXPECT_TRUE(WindowShown());
+  }
+
   FakeClock clock_;
   std::optional<ScopedClock> scoped_;
   MonitorState state_;

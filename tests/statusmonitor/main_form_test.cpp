@@ -27,8 +27,6 @@ namespace {
 namespace driver = windows::driver;
 
 constexpr std::u16string_view kReady = u"レディ";
-constexpr std::u16string_view kDoorOpenShown =
-    u"エラー(0102D100 : プリンタドアが開いています。ドアを閉め、RESETとENTERボタンを押してプリンタを初期化してください。)";
 
 class UsbFormTest : public FormTest {
  protected:
@@ -59,15 +57,7 @@ TEST_F(UsbFormTest, HiddenStartComesUpOnTheStatusTabWhenTheDoorOpensAndShowsRead
   EXPECT_TRUE(IconShown());
   EXPECT_FALSE(WindowShown());
   EXPECT_EQ(StateText(), kReady);
-
-  printer_->State().SetDoorOpen(true);
-  ASSERT_TRUE(Until([&] { return WindowShown(); }));
-  EXPECT_EQ(Tab(), form::kStatusTab);
-  EXPECT_EQ(StateText(), kDoorOpenShown);
-
-  printer_->State().SetDoorOpen(false);
-  ASSERT_TRUE(Until([&] { return StateText() == kReady; }));
-  EXPECT_TRUE(WindowShown());
+  ExpectDoorCycle(printer_->State());
 }
 
 TEST_F(UsbFormTest, AFailureBoxComesOncePerPollAndNoPollRunsWhileItIsOpen) {
@@ -237,12 +227,7 @@ TEST_F(NetFormTest, HiddenStartComesUpOnTheStatusTabWhenTheDoorOpensAndShowsRead
   }));
   EXPECT_FALSE(WindowShown());
   EXPECT_EQ(StateText(), kReady);
-  printer_->State().SetDoorOpen(true);
-  ASSERT_TRUE(Until([&] { return WindowShown(); }));
-  EXPECT_EQ(Tab(), form::kStatusTab);
-  EXPECT_EQ(StateText(), kDoorOpenShown);
-  printer_->State().SetDoorOpen(false);
-  ASSERT_TRUE(Until([&] { return StateText() == kReady; }));
+  ExpectDoorCycle(printer_->State());
 }
 
 }  // namespace

@@ -14,39 +14,22 @@
 #include "statusmonitor/printer_list.h"
 #include "statusmonitor/text_routines.h"
 #include "tests/printeraccess/netlib/emulator_fixture.h"
+#include "tests/statusmonitor/printer_fixtures.h"
 #include "tests/support/temp_sysroot.h"
 
 namespace zk::statmon {
 namespace {
 
-class UsbBusyTest : public test::TempSysrootTest {
- protected:
-  void Start(std::vector<emu::UsbFault> faults) {
-    std::string problem;
-    printer_ = emu::UsbPrinter::Start({.faults = std::move(faults)}, problem);
-    ASSERT_TRUE(printer_) << problem;
-    state_.usbLibraryPresent = true;
-    ASSERT_EQ(BuildPrinterList(access_, state_), ListBuild::kBuilt);
-    SelectEntry(state_, 0);
-  }
-  void TearDown() override {
-    if (printer_) printer_->Stop();
-  }
-
-  std::unique_ptr<emu::UsbPrinter> printer_;
-  ClockWaiter waiter_;
-  PrinterAccess access_{waiter_};
-  MonitorState state_;
-};
+class UsbBusyTest : public UsbPrinterTest {};
 
 TEST_F(UsbBusyTest, OfflineAndTryAgainAreBusyOtherErrorsAreNot) {
   using emu::UsbFaultAction;
-  Start({
+  Start({.faults = {
       {usbcmd::kReadPosition, 2, UsbFaultAction::kSense, 0x02DC00},
       {usbcmd::kReadPosition, 3, UsbFaultAction::kSense, 0x02DD00},
       {usbcmd::kReadPosition, 4, UsbFaultAction::kTargetStatus, 0x08},
       {usbcmd::kReadPosition, 5, UsbFaultAction::kSense, 0x039100},
-  });
+  }});
   const bool expected[] = {false, true, true, true, false, false};
   for (std::size_t i = 0; i < std::size(expected); ++i) {
     EXPECT_EQ(PrinterBusy(access_, state_), expected[i]) << "read " << i + 1;
@@ -72,9 +55,7 @@ class NetBusyTest : public test::TempSysrootTest {
     if (!printer) return false;
     printer->State().SetDoorOpen(doorOpen);
     MonitorState state;
-    state.entries = {{.displayName = u"NET:ZK-710", .isNetwork = true, .netAddress = printer->Address()}};
-    state.printerCount = 1;
-    SelectEntry(state, 0);
+    SelectNetPrinter(state, *printer);
     const bool busy = PrinterBusy(access_, state);
     printer->Stop();
     return busy;

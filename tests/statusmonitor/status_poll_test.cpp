@@ -23,6 +23,7 @@
 #include "statusmonitor/status_poll.h"
 #include "statusmonitor/status_table.h"
 #include "tests/printeraccess/netlib/emulator_fixture.h"
+#include "tests/statusmonitor/printer_fixtures.h"
 #include "tests/support/temp_sysroot.h"
 
 namespace zk::statmon {
@@ -30,26 +31,7 @@ namespace {
 
 constexpr ResultCode kDoorOpen = SenseError(emu::condition::kDoorOpen);
 
-class UsbPollTest : public test::TempSysrootTest {
- protected:
-  void Start(emu::UsbOptions options = {}) {
-    std::string problem;
-    printer_ = emu::UsbPrinter::Start(std::move(options), problem);
-    ASSERT_TRUE(printer_) << problem;
-    state_.usbLibraryPresent = true;
-    ASSERT_EQ(BuildPrinterList(access_, state_), ListBuild::kBuilt);
-    ASSERT_EQ(state_.printerCount, 1);
-    SelectEntry(state_, 0);
-  }
-  void TearDown() override {
-    if (printer_) printer_->Stop();
-  }
-
-  std::unique_ptr<emu::UsbPrinter> printer_;
-  ClockWaiter waiter_;
-  PrinterAccess access_{waiter_};
-  MonitorState state_;
-};
+class UsbPollTest : public UsbPrinterTest {};
 
 TEST_F(UsbPollTest, AReadyPrinterReportsItsCondition) {
   emu::UsbOptions options;
@@ -125,25 +107,7 @@ TEST(ConditionItemTest, DecodesTheConditionAndTheSenseOfAnError) {
   EXPECT_FALSE(DecodeConditionItem({}));
 }
 
-class NetPollTest : public test::TempSysrootTest {
- protected:
-  void Start(emu::PrinterOptions options = {}) {
-    std::string problem;
-    printer_ = test::StartSettingsPrinter(std::move(options), problem);
-    ASSERT_TRUE(printer_) << problem;
-    state_.entries = {{.displayName = u"NET:ZK-710", .isNetwork = true, .netAddress = printer_->Address()}};
-    state_.printerCount = 1;
-    SelectEntry(state_, 0);
-  }
-  void TearDown() override {
-    if (printer_) printer_->Stop();
-  }
-
-  std::unique_ptr<emu::NetworkPrinter> printer_;
-  ClockWaiter waiter_;
-  PrinterAccess access_{waiter_};
-  MonitorState state_;
-};
+class NetPollTest : public NetPrinterTest {};
 
 TEST_F(NetPollTest, AReadyPrinterReportsItsConditionAndAnOpenDoorItsSense) {
   emu::PrinterOptions options;

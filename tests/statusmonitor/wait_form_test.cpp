@@ -15,6 +15,7 @@
 #include "printeraccess/common/usb_commands.h"
 #include "statusmonitor/printer_list.h"
 #include "statusmonitor/wait_form.h"
+#include "tests/statusmonitor/printer_fixtures.h"
 #include "tests/support/temp_sysroot.h"
 
 namespace zk::statmon {
@@ -33,9 +34,7 @@ class WaitFormTest : public test::TempSysrootTest {
     std::string problem;
     printer_ = emu::UsbPrinter::Start(std::move(options), problem);
     ASSERT_TRUE(printer_) << problem;
-    state_.usbLibraryPresent = true;
-    ASSERT_EQ(BuildPrinterList(access_, state_), ListBuild::kBuilt);
-    SelectEntry(state_, 0);
+    SelectScannedUsbPrinter(access_, state_);
   }
   void TearDown() override {
     if (ui_.joinable()) ui_.join();
