@@ -1,6 +1,7 @@
 // The program on an X server of the test's own with a tray host: started
 // hidden, its notification icon docks in the tray, and a double click on the
-// icon through the display brings the real window up.
+// icon through the display brings the real window up, as does the icon's
+// menu item "開く(&O)" once the window was minimised.
 #include <gtest/gtest.h>
 
 #include <stdlib.h>
@@ -81,7 +82,7 @@ class StatusMonitorDesktopTest : public test::TempSysrootTest {
   std::unique_ptr<test::XServer> server_;
 };
 
-TEST_F(StatusMonitorDesktopTest, TheIconDocksAndItsDoubleClickOpensTheWindow) {
+TEST_F(StatusMonitorDesktopTest, TheIconDocksAndItsDoubleClickAndItsMenuOpenTheWindow) {
   ASSERT_TRUE(server_->Launch(*test::FindProgram("trayer"),
                               {"--edge", "top", "--align", "right", "--SetDockType", "false", "--SetPartialStrut",
                                "false", "--widthtype", "request", "--height", "24"}));
@@ -113,6 +114,20 @@ TEST_F(StatusMonitorDesktopTest, TheIconDocksAndItsDoubleClickOpensTheWindow) {
   EXPECT_EQ(ShownWithCaption(), 1u);
 
   ASSERT_TRUE(server_->Click(*icon, 4, 4, 2));
+  EXPECT_TRUE(Await(mainShown));
+  EXPECT_TRUE(Await([&] { return ShownWithCaption() == 2; }));
+
+  // Minimised, the window goes; the icon's menu item "開く(&O)" brings it back.
+  std::optional<driver::DialogView> main;
+  for (const auto& dialog : user->OpenDialogs()) {
+    if (dialog.Control(1000) != nullptr) main = dialog;
+  }
+  ASSERT_TRUE(main);
+  ASSERT_TRUE(user->Press(main->handle, 1001));
+  EXPECT_TRUE(Await([&] { return !mainShown() && ShownWithCaption() == 1; }));
+  ASSERT_TRUE(server_->XdoTool({"mousemove", "--sync", "--window", std::to_string(*icon), "5", "4", "click", "3"}));
+  ASSERT_TRUE(server_->FindWindow("Menu"));
+  ASSERT_TRUE(server_->XdoTool({"key", "--delay", "40", "Down", "Return"}));
   EXPECT_TRUE(Await(mainShown));
   EXPECT_TRUE(Await([&] { return ShownWithCaption() == 2; }));
   printer->Stop();
