@@ -130,6 +130,13 @@ TEST_F(StatusMonitorDesktopTest, TheIconDocksAndItsDoubleClickAndItsMenuOpenTheW
   ASSERT_TRUE(server_->XdoTool({"key", "--delay", "40", "Down", "Return"}));
   EXPECT_TRUE(Await(mainShown));
   EXPECT_TRUE(Await([&] { return ShownWithCaption() == 2; }));
+  // On the status tab, where the state caption stands (the version item
+  // would show the last tab).
+  bool onStatusTab = false;
+  for (const auto& dialog : user->OpenDialogs()) {
+    if (const auto* state = dialog.Control(1100)) onStatusTab = state->visible;
+  }
+  EXPECT_TRUE(onStatusTab);
   printer->Stop();
 }
 
