@@ -147,5 +147,61 @@ TEST_F(SheetTest, ResinKUseShowsAndComesBackUnchanged) {
   }
 }
 
+TEST_F(SheetTest, AdvancedPropertiesAlwaysOpenTheSheet) {
+  AddPrinter();
+  output_.assign(kDevmodeBytes + 16, kUntouched);
+  answer_ = std::async(std::launch::async, [this] {
+    std::u16string name(kCardPrinter);
+    return advanced_(nullptr, printer_, name.data(), reinterpret_cast<DEVMODEW*>(output_.data()), nullptr);
+  });
+  const HWND sheet = AwaitSheet();
+  ASSERT_NE(sheet, nullptr);
+  EXPECT_EQ(Close(sheet, IDOK), CPSUI_OK);
+  EXPECT_EQ(Output()->signature, settings::kDevmodeSignature);
+}
+
+std::vector<windows::Broadcast> DevmodeChanges() {
+  std::vector<windows::Broadcast> changes;
+  for (const auto& b : windows::RecordedBroadcasts()) {
+    if (b.message == WM_DEVMODECHANGE) changes.push_back(b);
+  }
+  return changes;
+}
+
+TEST_F(SheetTest, ThePrinterSheetsOkWritesTheValueOnceWithOneBroadcast) {
+  // A printer without its value yet: only the sheet's OK writes one.
+  auto record = settings::test::DefaultRecord(kCardPrinter);
+  record->devmode.signature = settings::kDevmodeSignature;
+  AddCardPrinter(settings::test::StoredPrinter::From(*record).devmode, std::nullopt);
+  printer_ = Open(kCardPrinter, PRINTER_ALL_ACCESS);
+
+  const HWND cancelled = OpenPrinterSheet();
+  ASSERT_NE(cancelled, nullptr);
+  EXPECT_EQ(Close(cancelled, IDCANCEL), FALSE);
+  EXPECT_FALSE(Data(kCardPrinter, u"Private DevMode"));
+  EXPECT_TRUE(DevmodeChanges().empty());
+  // The probe of the user's right to change the printer stays written.
+  EXPECT_EQ(Data(kCardPrinter, u"Permission"), (std::vector<std::uint8_t>{1, 0, 0, 0}));
+
+  const HWND sheet = OpenPrinterSheet();
+  ASSERT_NE(sheet, nullptr);
+  EXPECT_EQ(driver::ViewOf(sheet)->caption.empty(), false);
+  EXPECT_EQ(Close(sheet, IDOK), TRUE);
+  const auto value = Data(kCardPrinter, u"Private DevMode");
+  ASSERT_TRUE(value);
+  EXPECT_EQ(value->size(), settings::kPrinterPrivateDataSize);
+  const auto changes = DevmodeChanges();
+  ASSERT_EQ(changes.size(), 1u);
+  EXPECT_EQ(changes[0].text, std::u16string(kCardPrinter));
+}
+
+TEST_F(SheetTest, APrinterSheetForAUserWhoMayNotChangeThePrinter) {
+  AddPrinter();  // opened for use only: the probe cannot write
+  const HWND sheet = OpenPrinterSheet();
+  ASSERT_NE(sheet, nullptr);
+  EXPECT_FALSE(Data(kCardPrinter, u"Permission"));
+  EXPECT_EQ(Close(sheet, IDOK), TRUE);
+}
+
 }  // namespace
 }  // namespace zk::ui::test
