@@ -1,7 +1,9 @@
 #include "driver/ui/sheet_context.h"
 
 #include <algorithm>
+#include <mutex>
 #include <new>
+#include <set>
 #include <vector>
 
 #include "driver/settings/defaults.h"
@@ -22,6 +24,11 @@ namespace zk::ui {
 namespace {
 
 HINSTANCE gInstance = nullptr;
+
+// The contexts alive now: a context pointer handed back by a caller is
+// checked against them before anything of it is read.
+std::mutex gLiveLock;
+std::set<const SheetContext*> gLive;
 
 // The printer's name from its level-1 information, when it has one.
 std::u16string NameFromLevel1(HANDLE printer) {
@@ -84,6 +91,8 @@ SheetContext* NewContext() {
   context->self = context;
   context->trailer = context;
   context->size = sizeof(SheetContext);
+  std::lock_guard guard(gLiveLock);
+  gLive.insert(context);
   return context;
 }
 
@@ -148,13 +157,21 @@ SheetContext* CreateSheetContext(const DEVICEPROPERTYHEADER& header) {
 
 void DestroySheetContext(SheetContext* context) {
   if (context == nullptr) return;
+  {
+    std::lock_guard guard(gLiveLock);
+    gLive.erase(context);
+  }
   context->self = nullptr;
   context->trailer = nullptr;
   delete context;
 }
 
 bool CheckSheetContext(const SheetContext* context) {
-  return context != nullptr && context->self == context && context->trailer == context &&
+  {
+    std::lock_guard guard(gLiveLock);
+    if (gLive.count(context) == 0) return false;
+  }
+  return context->self == context && context->trailer == context &&
          context->size == sizeof(SheetContext) && context->working != nullptr;
 }
 

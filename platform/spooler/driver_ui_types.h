@@ -4,17 +4,10 @@
 // spooler looks up in the library named by the driver's configuration file.
 #pragma once
 
+#include "platform/spooler/document_property_modes.h"
 #include "platform/spooler/spooler_types.h"
 #include "platform/windows/compstui.h"
 
-// DocumentProperties modes.
-inline constexpr DWORD DM_UPDATE = 0x1;       // also DM_OUT_DEFAULT
-inline constexpr DWORD DM_COPY = 0x2;         // also DM_OUT_BUFFER
-inline constexpr DWORD DM_PROMPT = 0x4;       // also DM_IN_PROMPT
-inline constexpr DWORD DM_MODIFY = 0x8;       // also DM_IN_BUFFER
-inline constexpr DWORD DM_ADVANCED = 0x10;
-inline constexpr DWORD DM_NOPERMISSION = 0x20;
-inline constexpr DWORD DM_USER_DEFAULT = 0x40;
 
 // DEVICEPROPERTYHEADER flags.
 inline constexpr WORD DPS_NOPERMISSION = 0x0001;

@@ -62,6 +62,28 @@ TEST_F(SheetTest, DocumentPropertiesWithoutASheet) {
   }
 }
 
+TEST_F(SheetTest, TheDocumentProviderWithoutInfoAnswersWithoutASheet) {
+  AddPrinter([](PrivateDevmode& dm) { dm.front.printMode = 18; });
+  const auto provider =
+      reinterpret_cast<DrvDocumentPropertySheetsFn>(GetProcAddress(module_, "DrvDocumentPropertySheets"));
+  ASSERT_NE(provider, nullptr);
+  output_.assign(kDevmodeBytes + 16, kUntouched);
+  std::u16string name(kCardPrinter);
+  DOCUMENTPROPERTYHEADER header{48, 0, printer_, name.data(), nullptr, reinterpret_cast<DEVMODEW*>(output_.data()), 0,
+                                DM_COPY};
+  EXPECT_EQ(provider(nullptr, reinterpret_cast<LPARAM>(&header)), 1);
+  EXPECT_EQ(header.cbOut, kDevmodeBytes);
+  EXPECT_EQ(Output()->front.printMode, 18);
+  EXPECT_EQ(provider(nullptr, 0), -1);
+  // An info without its header, and a reason that names no context.
+  PROPSHEETUI_INFO info{sizeof(PROPSHEETUI_INFO), PROPSHEETUI_INFO_VERSION, 0, PROPSHEETUI_REASON_DESTROY, nullptr,
+                        nullptr, 0, 0, 0};
+  EXPECT_EQ(provider(&info, 0), -1);
+  info.lParamInit = reinterpret_cast<LPARAM>(&header);
+  info.UserData = 0x1234;
+  EXPECT_EQ(provider(&info, 0), -1);
+}
+
 TEST_F(SheetTest, CancelLeavesTheOutputUntouched) {
   AddPrinter();
   const HWND sheet = OpenDocumentSheet();

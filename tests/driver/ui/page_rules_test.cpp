@@ -4,6 +4,7 @@
 #include "driver/ui/page_controls.h"
 #include "driver/ui/string_table.h"
 #include "platform/text/utf.h"
+#include "platform/windows/shell_notify.h"
 #include "tests/driver/ui/sheet_fixture.h"
 
 namespace zk::ui::test {
@@ -203,6 +204,45 @@ TEST_F(SheetTest, WithoutPermissionTheListedControlsStayDisabled) {
     }
   }
   EXPECT_EQ(Close(sheet, IDOK), CPSUI_OK);
+}
+
+TEST_F(SheetTest, HelpOnAControlOpensTheDriversHelpFile) {
+  AddPrinter();
+  const HWND sheet = OpenDocumentSheet();
+  ASSERT_NE(sheet, nullptr);
+  const HWND setup = driver::ShownPage(sheet);
+  const HWND copies = Control(setup, setup::kCopies).handle;
+  HELPINFO info{sizeof(HELPINFO), 0, setup::kCopies, copies, 0, {}};
+  SendMessageW(setup, WM_HELP, 0, reinterpret_cast<LPARAM>(&info));
+  SendMessageW(setup, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(copies), 0);
+  const auto calls = windows::RecordedHelpCalls();
+  ASSERT_EQ(calls.size(), 2u);
+  EXPECT_EQ(calls[0].owner, copies);
+  EXPECT_EQ(calls[0].command, HELP_WM_HELP);
+  EXPECT_EQ(calls[1].command, HELP_CONTEXTMENU);
+  for (const auto& call : calls) {
+    EXPECT_TRUE(call.file.ends_with(u"\\3\\TKW10PD.HLP")) << text::Narrow(call.file);
+  }
+  EXPECT_EQ(Close(sheet, IDCANCEL), CPSUI_CANCEL);
+}
+
+TEST_F(SheetTest, WithoutANameTheSheetTakesThePrintersOwn) {
+  AddPrinter();
+  output_.assign(kDevmodeBytes + 16, kUntouched);
+  answer_ = std::async(std::launch::async, [this] {
+    return documentProperties_(nullptr, printer_, nullptr, reinterpret_cast<DEVMODEW*>(output_.data()), nullptr,
+                               DM_PROMPT | DM_COPY);
+  });
+  const HWND sheet = AwaitSheet();
+  ASSERT_NE(sheet, nullptr);
+  // The name shows as the caption of the page's messages.
+  ASSERT_TRUE(driver::Type(driver::ShownPage(sheet), setup::kCopies, u"0"));
+  ASSERT_TRUE(driver::Select(sheet, kSheetTabId, kPrintTab));
+  const auto open = driver::OpenDialogs();
+  ASSERT_EQ(open.size(), 2u);
+  EXPECT_EQ(open[1].caption, kCardPrinter);
+  ASSERT_TRUE(driver::Press(open[1].handle, IDOK));
+  EXPECT_EQ(Close(sheet, IDCANCEL), CPSUI_CANCEL);
 }
 
 }  // namespace
