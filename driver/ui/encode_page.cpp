@@ -81,7 +81,20 @@ INT_PTR Leave(HWND page, SheetContext& context) {
   return Answer(page, FALSE);
 }
 
-INT_PTR Command(HWND page, int id, WORD code) {
+void Fill(HWND page, SheetContext& context) {
+  FillList(page, kCoercivity, settings::kCoercivityList);
+  FillList(page, kInline, settings::kInlineTypeList);
+  Show(page, context);
+}
+
+void Refresh(HWND page, SheetContext& context) {
+  if (context.permission) {
+    for (int id : {kNonContactIc, kContactIc, kMagnetic}) EnableItem(page, id, true);
+  }
+  Show(page, context);
+}
+
+INT_PTR Command(HWND page, SheetContext&, int id, WORD code) {
   switch (id) {
     case kNonContactIc:
     case kContactIc:
@@ -111,34 +124,8 @@ INT_PTR Command(HWND page, int id, WORD code) {
 }  // namespace
 
 INT_PTR EncodePageProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_INITDIALOG) {
-    if (SheetContext* context = KeepPageContext(page, lParam); context != nullptr) {
-      FillList(page, kCoercivity, settings::kCoercivityList);
-      FillList(page, kInline, settings::kInlineTypeList);
-      Show(page, *context);
-    }
-    return TRUE;
-  }
-  SheetContext* context = PageContext(page);
-  if (context == nullptr) return FALSE;
-  if (HandleHelp(page, message, wParam, lParam, *context, kHelp)) return TRUE;
-  if (message == WM_COMMAND) return Command(page, CommandId(wParam), CommandCode(wParam));
-  if (message != WM_NOTIFY) return FALSE;
-  switch (NotifyCode(lParam)) {
-    case PSN_SETACTIVE:
-      if (context->permission) {
-        for (int id : {kNonContactIc, kContactIc, kMagnetic}) EnableItem(page, id, true);
-      }
-      Show(page, *context);
-      return Answer(page, 0);
-    case PSN_KILLACTIVE:
-      return Leave(page, *context);
-    case PSN_APPLY:
-      ApplyPages(*context);
-      return Answer(page, PSNRET_NOERROR);
-    default:
-      return FALSE;
-  }
+  static constexpr PageSteps kSteps{kHelp, &Fill, &Refresh, &Leave, &Command};
+  return RunPageProtocol(page, message, wParam, lParam, kSteps);
 }
 
 }  // namespace zk::ui

@@ -73,4 +73,33 @@ UINT NotifyCode(LPARAM lParam) {
   return header != nullptr ? header->code : 0;
 }
 
+INT_PTR RunPageProtocol(HWND page, UINT message, WPARAM wParam, LPARAM lParam, const PageSteps& steps) {
+  if (message == WM_INITDIALOG) {
+    SheetContext* context = KeepPageContext(page, lParam);
+    if (context != nullptr && steps.fill != nullptr) steps.fill(page, *context);
+    return TRUE;
+  }
+  SheetContext* context = PageContext(page);
+  if (context == nullptr) return FALSE;
+  if (HandleHelp(page, message, wParam, lParam, *context, steps.help)) return TRUE;
+  if (message == WM_COMMAND) {
+    return steps.command != nullptr ? steps.command(page, *context, CommandId(wParam), CommandCode(wParam)) : FALSE;
+  }
+  if (message != WM_NOTIFY) return FALSE;
+  switch (NotifyCode(lParam)) {
+    case PSN_SETACTIVE:
+      if (steps.refresh != nullptr) steps.refresh(page, *context);
+      return Answer(page, 0);
+    case PSN_KILLACTIVE:
+      if (steps.leave != nullptr) return steps.leave(page, *context);
+      CommitPage(*context);
+      return Answer(page, FALSE);
+    case PSN_APPLY:
+      ApplyPages(*context);
+      return Answer(page, PSNRET_NOERROR);
+    default:
+      return FALSE;
+  }
+}
+
 }  // namespace zk::ui

@@ -40,4 +40,18 @@ constexpr WORD CommandCode(WPARAM wParam) { return static_cast<WORD>((wParam >> 
 // The notification code of a WM_NOTIFY.
 UINT NotifyCode(LPARAM lParam);
 
+// What a page does at each step of the protocol; absent steps do nothing
+// (leaving then only commits the working record).
+struct PageSteps {
+  std::span<const HelpPair> help;
+  void (*fill)(HWND page, SheetContext& context) = nullptr;      // WM_INITDIALOG
+  void (*refresh)(HWND page, SheetContext& context) = nullptr;   // PSN_SETACTIVE
+  INT_PTR (*leave)(HWND page, SheetContext& context) = nullptr;  // PSN_KILLACTIVE
+  INT_PTR (*command)(HWND page, SheetContext& context, int id, WORD code) = nullptr;
+};
+
+// A page procedure's work: keeps the context at WM_INITDIALOG, answers help,
+// runs the page's steps, and reports OK at PSN_APPLY.
+INT_PTR RunPageProtocol(HWND page, UINT message, WPARAM wParam, LPARAM lParam, const PageSteps& steps);
+
 }  // namespace zk::ui

@@ -113,7 +113,13 @@ void Show(HWND page, const SheetContext& context) {
   ApplyPermission(page, context, kHelp);
 }
 
-void Refresh(HWND page, const SheetContext& context) {
+void Fill(HWND page, SheetContext& context) {
+  FillModes(page, kFront.mode);
+  FillModes(page, kBack.mode);
+  Show(page, context);
+}
+
+void Refresh(HWND page, SheetContext& context) {
   for (int id : kCheckable) SetChecked(page, id, false);
   if (context.permission) {
     for (const HelpPair& pair : kHelp) EnableItem(page, pair.control, true);
@@ -247,31 +253,8 @@ INT_PTR Command(HWND page, SheetContext& context, int id, WORD code) {
 }  // namespace
 
 INT_PTR PrintPageProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_INITDIALOG) {
-    if (SheetContext* context = KeepPageContext(page, lParam); context != nullptr) {
-      FillModes(page, kFront.mode);
-      FillModes(page, kBack.mode);
-      Show(page, *context);
-    }
-    return TRUE;
-  }
-  SheetContext* context = PageContext(page);
-  if (context == nullptr) return FALSE;
-  if (HandleHelp(page, message, wParam, lParam, *context, kHelp)) return TRUE;
-  if (message == WM_COMMAND) return Command(page, *context, CommandId(wParam), CommandCode(wParam));
-  if (message != WM_NOTIFY) return FALSE;
-  switch (NotifyCode(lParam)) {
-    case PSN_SETACTIVE:
-      Refresh(page, *context);
-      return Answer(page, 0);
-    case PSN_KILLACTIVE:
-      return Leave(page, *context);
-    case PSN_APPLY:
-      ApplyPages(*context);
-      return Answer(page, PSNRET_NOERROR);
-    default:
-      return FALSE;
-  }
+  static constexpr PageSteps kSteps{kHelp, &Fill, &Refresh, &Leave, &Command};
+  return RunPageProtocol(page, message, wParam, lParam, kSteps);
 }
 
 }  // namespace zk::ui

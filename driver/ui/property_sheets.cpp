@@ -91,39 +91,34 @@ void WriteOutput(SheetContext& context, const DOCUMENTPROPERTYHEADER& header) {
                                  std::span<std::uint8_t, settings::kPrivateDevmodeSize>(out, settings::kPrivateDevmodeSize));
 }
 
-LONG DocumentSheets(PROPSHEETUI_INFO* info, LPARAM lParam) {
-  if (info == nullptr) {
-    auto* header = reinterpret_cast<DOCUMENTPROPERTYHEADER*>(lParam);
-    return header != nullptr ? DocumentPropertiesNoSheet(*header) : kFailed;
-  }
-  auto* header = reinterpret_cast<DOCUMENTPROPERTYHEADER*>(info->lParamInit);
-  if (header == nullptr) return kFailed;
-  SheetContext* context = info->Reason == PROPSHEETUI_REASON_INIT ? CreateSheetContext(*header) : ContextFor(*info);
+// The reasons both page providers answer alike; `setResult` keeps what the
+// sheet reported.
+template <class Header>
+LONG Provide(PROPSHEETUI_INFO& info, LPARAM lParam, Header& header, const WCHAR* title,
+             void (*setResult)(SheetContext&, const Header&, LRESULT)) {
+  SheetContext* context = info.Reason == PROPSHEETUI_REASON_INIT ? CreateSheetContext(header) : ContextFor(info);
   if (!CheckSheetContext(context)) return kFailed;
-  switch (info->Reason) {
+  switch (info.Reason) {
     case PROPSHEETUI_REASON_INIT:
-      return AddPages(*info, *context);
+      return AddPages(info, *context);
     case PROPSHEETUI_REASON_GET_INFO_HEADER: {
       auto* sheetHeader = reinterpret_cast<PROPSHEETUI_INFO_HEADER*>(lParam);
       if (sheetHeader == nullptr) return kFailed;
       sheetHeader->Flags = kHeaderFlags;
-      sheetHeader->pTitle = u"";
+      sheetHeader->pTitle = title;
       sheetHeader->hInst = ModuleInstance();
       sheetHeader->IconID = kSheetIcon;
       return kHandled;
     }
     case PROPSHEETUI_REASON_DESTROY:
       DestroySheetContext(context);
-      info->UserData = 0;
+      info.UserData = 0;
       return kHandled;
     case PROPSHEETUI_REASON_SET_RESULT: {
       const auto* result = reinterpret_cast<const SETRESULT_INFO*>(lParam);
       if (result == nullptr) return kFailed;
-      if (header->pdmOut != nullptr && result->Result == CPSUI_OK &&
-          (header->fMode & (DM_UPDATE | DM_COPY)) != 0) {
-        WriteOutput(*context, *header);
-      }
-      info->Result = static_cast<ULONG_PTR>(result->Result);
+      setResult(*context, header, result->Result);
+      info.Result = static_cast<ULONG_PTR>(result->Result);
       return kHandled;
     }
     default:
@@ -131,45 +126,40 @@ LONG DocumentSheets(PROPSHEETUI_INFO* info, LPARAM lParam) {
   }
 }
 
+// The document sheet hands its settings to the caller's output only.
+void DocumentResult(SheetContext& context, const DOCUMENTPROPERTYHEADER& header, LRESULT result) {
+  if (header.pdmOut != nullptr && result == CPSUI_OK && (header.fMode & (DM_UPDATE | DM_COPY)) != 0) {
+    WriteOutput(context, header);
+  }
+}
+
+// The printer sheet stores them as the printer's value and tells everyone.
+void DeviceResult(SheetContext& context, const DEVICEPROPERTYHEADER& header, LRESULT result) {
+  if (result != CPSUI_OK) return;
+  // The header may carry no name (PrinterProperties): the context's name is
+  // the printer's own.
+  const settings::PrinterName name = std::u16string_view(context.printerName);
+  settings::FillPublicDevmode(*context.working, name);
+  settings::WritePrinterPrivateData(*context.working, header.hPrinter, NameOf(header.pszPrinterName));
+  settings::BroadcastDevmodeChange(name);
+}
+
+LONG DocumentSheets(PROPSHEETUI_INFO* info, LPARAM lParam) {
+  if (info == nullptr) {
+    auto* header = reinterpret_cast<DOCUMENTPROPERTYHEADER*>(lParam);
+    return header != nullptr ? DocumentPropertiesNoSheet(*header) : kFailed;
+  }
+  auto* header = reinterpret_cast<DOCUMENTPROPERTYHEADER*>(info->lParamInit);
+  if (header == nullptr) return kFailed;
+  return Provide(*info, lParam, *header, u"", &DocumentResult);
+}
+
 LONG DeviceSheets(PROPSHEETUI_INFO* info, LPARAM lParam) {
   if (info == nullptr) return kFailed;
   auto* header = reinterpret_cast<DEVICEPROPERTYHEADER*>(info->lParamInit);
   if (header == nullptr) return kFailed;
-  SheetContext* context = info->Reason == PROPSHEETUI_REASON_INIT ? CreateSheetContext(*header) : ContextFor(*info);
-  if (!CheckSheetContext(context)) return kFailed;
-  switch (info->Reason) {
-    case PROPSHEETUI_REASON_INIT:
-      return AddPages(*info, *context);
-    case PROPSHEETUI_REASON_GET_INFO_HEADER: {
-      auto* sheetHeader = reinterpret_cast<PROPSHEETUI_INFO_HEADER*>(lParam);
-      if (sheetHeader == nullptr) return kFailed;
-      sheetHeader->Flags = kHeaderFlags;
-      sheetHeader->pTitle = reinterpret_cast<const WCHAR*>(static_cast<ULONG_PTR>(kPrinterSheetTitle));
-      sheetHeader->hInst = ModuleInstance();
-      sheetHeader->IconID = kSheetIcon;
-      return kHandled;
-    }
-    case PROPSHEETUI_REASON_DESTROY:
-      DestroySheetContext(context);
-      info->UserData = 0;
-      return kHandled;
-    case PROPSHEETUI_REASON_SET_RESULT: {
-      const auto* result = reinterpret_cast<const SETRESULT_INFO*>(lParam);
-      if (result == nullptr) return kFailed;
-      if (result->Result == CPSUI_OK) {
-        // The header may carry no name (PrinterProperties): the context's
-        // name is the printer's own.
-        const settings::PrinterName name = std::u16string_view(context->printerName);
-        settings::FillPublicDevmode(*context->working, name);
-        settings::WritePrinterPrivateData(*context->working, header->hPrinter, NameOf(header->pszPrinterName));
-        settings::BroadcastDevmodeChange(name);
-      }
-      info->Result = static_cast<ULONG_PTR>(result->Result);
-      return kHandled;
-    }
-    default:
-      return kFailed;
-  }
+  return Provide(*info, lParam, *header, reinterpret_cast<const WCHAR*>(static_cast<ULONG_PTR>(kPrinterSheetTitle)),
+                 &DeviceResult);
 }
 
 // The common property-sheet user interface, loaded for the call: its answer,

@@ -74,6 +74,14 @@ INT_PTR Leave(HWND page, SheetContext& context) {
   return Answer(page, FALSE);
 }
 
+void Refresh(HWND page, SheetContext& context) {
+  ShowCardFlags(page, context);
+  if (context.permission) {
+    EnableItem(page, kTurnAfterLoading, true);
+    EnableItem(page, kReverseBeforeEject, true);
+  }
+}
+
 INT_PTR Command(HWND page, SheetContext& context, int id, WORD code) {
   switch (id) {
     case kPortrait:
@@ -105,31 +113,8 @@ INT_PTR Command(HWND page, SheetContext& context, int id, WORD code) {
 }  // namespace
 
 INT_PTR SetupPageProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_INITDIALOG) {
-    if (SheetContext* context = KeepPageContext(page, lParam); context != nullptr) Fill(page, *context);
-    return TRUE;
-  }
-  SheetContext* context = PageContext(page);
-  if (context == nullptr) return FALSE;
-  if (HandleHelp(page, message, wParam, lParam, *context, kHelp)) return TRUE;
-  if (message == WM_COMMAND) return Command(page, *context, CommandId(wParam), CommandCode(wParam));
-  if (message != WM_NOTIFY) return FALSE;
-  switch (NotifyCode(lParam)) {
-    case PSN_SETACTIVE:
-      ShowCardFlags(page, *context);
-      if (context->permission) {
-        EnableItem(page, kTurnAfterLoading, true);
-        EnableItem(page, kReverseBeforeEject, true);
-      }
-      return Answer(page, 0);
-    case PSN_KILLACTIVE:
-      return Leave(page, *context);
-    case PSN_APPLY:
-      ApplyPages(*context);
-      return Answer(page, PSNRET_NOERROR);
-    default:
-      return FALSE;
-  }
+  static constexpr PageSteps kSteps{kHelp, &Fill, &Refresh, &Leave, &Command};
+  return RunPageProtocol(page, message, wParam, lParam, kSteps);
 }
 
 }  // namespace zk::ui

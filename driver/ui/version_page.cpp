@@ -12,51 +12,25 @@ namespace zk::ui {
 namespace {
 
 constexpr char kVersionNumber[] = "8.00";
-constexpr char16_t kNoticeText[] = u"Drives the card printer from any Windows application.";
+constexpr char16_t kNoticeText[] = u"Prints and encodes cards on the ZK-710 card printer.";
 
-// The common part of both pages: nothing to validate, OK reports the result.
-INT_PTR Notify(HWND page, SheetContext& context, LPARAM lParam) {
-  switch (NotifyCode(lParam)) {
-    case PSN_SETACTIVE:
-      return Answer(page, 0);
-    case PSN_KILLACTIVE:
-      CommitPage(context);
-      return Answer(page, FALSE);
-    case PSN_APPLY:
-      ApplyPages(context);
-      return Answer(page, PSNRET_NOERROR);
-    default:
-      return FALSE;
-  }
+void Fill(HWND page, SheetContext&) {
+  using namespace version;
+  SetItemText(page, kProduct, product::CurrentBuild().shown.driverTitle);
+  SetItemText(page, kVersion, FormatText("Version %s", kVersionNumber));
+  SetItemText(page, kNotice, kNoticeText);
 }
 
 }  // namespace
 
 INT_PTR VersionPageProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam) {
-  using namespace version;
-  if (message == WM_INITDIALOG) {
-    if (KeepPageContext(page, lParam) != nullptr) {
-      SetItemText(page, kProduct, product::CurrentBuild().shown.driverTitle);
-      SetItemText(page, kVersion, FormatText("Version %s", kVersionNumber));
-      SetItemText(page, kNotice, kNoticeText);
-    }
-    return TRUE;
-  }
-  SheetContext* context = PageContext(page);
-  if (context == nullptr) return FALSE;
-  if (HandleHelp(page, message, wParam, lParam, *context, {})) return TRUE;
-  if (message == WM_NOTIFY) return Notify(page, *context, lParam);
-  return FALSE;
+  static constexpr PageSteps kSteps{{}, &Fill, nullptr, nullptr, nullptr};
+  return RunPageProtocol(page, message, wParam, lParam, kSteps);
 }
 
-INT_PTR PlaceholderPageProc(HWND page, UINT message, WPARAM, LPARAM lParam) {
-  if (message == WM_INITDIALOG) {
-    KeepPageContext(page, lParam);
-    return TRUE;
-  }
-  SheetContext* context = PageContext(page);
-  if (context == nullptr || message != WM_NOTIFY) return FALSE;
-  return Notify(page, *context, lParam);
+INT_PTR PlaceholderPageProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam) {
+  static constexpr PageSteps kSteps{};
+  return RunPageProtocol(page, message, wParam, lParam, kSteps);
 }
 
 }  // namespace zk::ui

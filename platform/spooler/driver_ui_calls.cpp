@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/loader/loader.h"
+#include "platform/spooler/driver_files.h"
 #include "platform/spooler/spooler.h"
 #include "platform/win32/errors.h"
 #include "platform/win32/last_error.h"
@@ -17,7 +18,7 @@ namespace {
 class DriverUi {
  public:
   explicit DriverUi(HANDLE printer) {
-    const auto path = ConfigFile(printer);
+    const auto path = zk::spooler::PrinterDriverFile(printer, zk::spooler::DriverFileRole::kConfig);
     if (path) module_ = LoadLibraryW(path->c_str());
   }
   ~DriverUi() {
@@ -34,21 +35,6 @@ class DriverUi {
   }
 
  private:
-  static std::optional<std::u16string> ConfigFile(HANDLE printer) {
-    DWORD needed = 0;
-    GetPrinterDriverW(printer, nullptr, 3, nullptr, 0, &needed);
-    if (GetLastError() != ERROR_INSUFFICIENT_BUFFER) return std::nullopt;
-    std::vector<std::uint64_t> buffer((needed + 7) / 8);
-    auto* bytes = reinterpret_cast<BYTE*>(buffer.data());
-    if (!GetPrinterDriverW(printer, nullptr, 3, bytes, needed, &needed)) return std::nullopt;
-    const auto* info = reinterpret_cast<const DRIVER_INFO_3W*>(bytes);
-    if (info->pConfigFile == nullptr || info->pConfigFile[0] == 0) {
-      SetLastError(ERROR_UNKNOWN_PRINTER_DRIVER);
-      return std::nullopt;
-    }
-    return std::u16string(info->pConfigFile);
-  }
-
   HMODULE module_ = nullptr;
 };
 
