@@ -27,7 +27,7 @@ constexpr std::array kInlineTypes{OptionListEntry{u"None", 0}, OptionListEntry{u
 
 constexpr bool NamesFit(std::span<const OptionListEntry> list) {
   for (const auto& row : list) {
-    if (row.name.empty() || row.name.size() >= 64) return false;
+    if (row.name.empty() || row.name.size() >= kOptionNameChars) return false;
   }
   return true;
 }

@@ -8,14 +8,10 @@
 #include <string>
 #include <string_view>
 
+#include "driver/settings/model_tables.h"  // OptionListEntry
 #include "platform/win32/types.h"
 
 namespace zk::settings {
-
-struct OptionListEntry {
-  std::u16string_view name;
-  DWORD id;
-};
 
 // Lists 1-7 by their number.
 inline constexpr int kCoercivityList = 1;

@@ -69,6 +69,14 @@ void SetTrackbarPos(HWND dialog, int id, int position) {
   SendDlgItemMessageW(dialog, id, TBM_SETPOS, TRUE, position);
 }
 
+void FillCombo(HWND dialog, int id, std::span<const settings::OptionListEntry> list) {
+  SendDlgItemMessageW(dialog, id, CB_RESETCONTENT, 0, 0);
+  for (const auto& row : list) {
+    const std::u16string name(row.name.substr(0, settings::kOptionListNameChars - 1));
+    SendDlgItemMessageW(dialog, id, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name.c_str()));
+  }
+}
+
 void EnableItem(HWND dialog, int id, bool enable) {
   if (HWND item = GetDlgItem(dialog, id); item != nullptr) EnableWindow(item, enable ? TRUE : FALSE);
 }

@@ -4,9 +4,11 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
+#include "driver/settings/option_lists.h"
 #include "platform/windows/controls.h"
 #include "platform/windows/dialogs.h"
 
@@ -28,6 +30,9 @@ int GetComboSel(HWND dialog, int id);
 void SetComboSel(HWND dialog, int id, int index);
 int GetTrackbarPos(HWND dialog, int id);
 void SetTrackbarPos(HWND dialog, int id, int position);
+
+// A combo box holding the names of an option list, in list order.
+void FillCombo(HWND dialog, int id, std::span<const settings::OptionListEntry> list);
 
 void EnableItem(HWND dialog, int id, bool enable);
 bool IsItemEnabled(HWND dialog, int id);

@@ -27,14 +27,6 @@ constexpr std::array<HelpPair, 11> kHelp{{{3402, 301},
                                           {3414, 310},
                                           {3416, 311}}};
 
-void FillList(HWND page, int combo, int list) {
-  SendDlgItemMessageW(page, combo, CB_RESETCONTENT, 0, 0);
-  for (int i = 0; i < settings::GetOptionCount(list); ++i) {
-    const std::u16string name = settings::GetOptionName(list, i);
-    SendDlgItemMessageW(page, combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name.c_str()));
-  }
-}
-
 void FollowMagnetic(HWND page) {
   const bool on = IsChecked(page, kMagnetic);
   for (int id : {kCoercivityLabel, kCoercivity, kInlineLabel, kInline}) EnableItem(page, id, on);
@@ -82,8 +74,8 @@ INT_PTR Leave(HWND page, SheetContext& context) {
 }
 
 void Fill(HWND page, SheetContext& context) {
-  FillList(page, kCoercivity, settings::kCoercivityList);
-  FillList(page, kInline, settings::kInlineTypeList);
+  FillCombo(page, kCoercivity, settings::OptionList(settings::kCoercivityList));
+  FillCombo(page, kInline, settings::OptionList(settings::kInlineTypeList));
   Show(page, context);
 }
 

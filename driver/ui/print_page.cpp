@@ -53,14 +53,6 @@ constexpr std::array<int, 21> kCheckable{
     kBack.onlyText, kBack.all, kBack.withYmc, kBack.securityErase, kAreaEnabled, kColorEnabled, kLutEnabled,
     kPrinterSettingsEnabled};
 
-void FillModes(HWND page, int combo) {
-  SendDlgItemMessageW(page, combo, CB_RESETCONTENT, 0, 0);
-  for (int i = 0; i < settings::GetPrintModeCount(); ++i) {
-    const std::u16string name = settings::GetPrintModeName(i);
-    SendDlgItemMessageW(page, combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name.c_str()));
-  }
-}
-
 void ShowSide(HWND page, const SideControls& ids, const settings::SideSettings& side) {
   SetComboSel(page, ids.mode, settings::FindPrintModeIndex(side.printMode));
   if (!HasResinK(side.printMode)) EnableSideResinK(page, ids, false);
@@ -114,8 +106,8 @@ void Show(HWND page, const SheetContext& context) {
 }
 
 void Fill(HWND page, SheetContext& context) {
-  FillModes(page, kFront.mode);
-  FillModes(page, kBack.mode);
+  FillCombo(page, kFront.mode, settings::PrintModeList());
+  FillCombo(page, kBack.mode, settings::PrintModeList());
   Show(page, context);
 }
 
