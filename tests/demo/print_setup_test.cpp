@@ -249,5 +249,25 @@ TEST_F(DesktopPrintSetupTest, AClickOnThePrintTabAndOnTheSidesReachesThePrintedC
   EXPECT_EQ(sides[1].card, 2u);
 }
 
+// The application itself, as a person starts it on the desktop: its print
+// setup is a real window, and Enter there (OK) prints the card.
+TEST_F(DesktopPrintSetupTest, TheApplicationsPrintSetupIsARealWindow) {
+  Install();
+  test::ChildOptions options;
+  options.environment = {"DISPLAY=" + server_->Name(), std::string(desktop::kDesktopVariable) + "=1"};
+  auto app = test::ChildProcess::Start(ZKCARDAPP_PATH, {"--printer", kPrinter, "--setup"}, options);
+  ASSERT_TRUE(app);
+  const auto window = server_->FindWindow("Properties");
+  ASSERT_TRUE(window) << "the print setup did not show on the display";
+  ASSERT_TRUE(server_->Click(*window, 8, 8));
+  ASSERT_TRUE(server_->XdoTool({"key", "Return"}));
+  const auto result = app->Wait();
+  ASSERT_TRUE(result);
+  EXPECT_EQ(result->exitCode, 0) << result->output;
+  EXPECT_NE(result->output.find("spool file: "), std::string::npos) << result->output;
+  ASSERT_TRUE(printer_->WaitUntilNoSession());
+  EXPECT_EQ(printer_->State().PrintedSides().size(), 2u);
+}
+
 }  // namespace
 }  // namespace zk::demo
