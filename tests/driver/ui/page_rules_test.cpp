@@ -206,6 +206,31 @@ TEST_F(SheetTest, WithoutPermissionTheListedControlsStayDisabled) {
   EXPECT_EQ(Close(sheet, IDOK), CPSUI_OK);
 }
 
+TEST_F(SheetTest, TheProfileButtonsTellTheUserAndChangeNothing) {
+  struct Case {
+    int button;
+    int message;
+  };
+  const Case cases[] = {{setup::kLoad, kMsgInvalidFile}, {setup::kSave, kMsgCannotCreate}};
+  AddPrinter([](PrivateDevmode& dm) { dm.job.copies = dm.options.copies = 5; });
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.button);
+    const HWND sheet = OpenDocumentSheet();
+    ASSERT_NE(sheet, nullptr);
+    const HWND setup = driver::ShownPage(sheet);
+    ASSERT_TRUE(driver::Press(setup, c.button));
+    const auto open = zk::test::AwaitDialogs([&] {
+      auto dialogs = driver::OpenDialogs();
+      return dialogs.size() == 2 ? dialogs : std::vector<driver::DialogView>{};
+    });
+    ASSERT_EQ(open.size(), 2u);
+    EXPECT_EQ(open[1].Text(kMessageBoxTextId), LoadText(c.message));
+    ASSERT_TRUE(driver::Press(open[1].handle, IDOK));
+    EXPECT_EQ(Close(sheet, IDOK), CPSUI_OK);
+    EXPECT_EQ(Output()->job.copies, 5u);
+  }
+}
+
 TEST_F(SheetTest, HelpOnAControlOpensTheDriversHelpFile) {
   AddPrinter();
   const HWND sheet = OpenDocumentSheet();
