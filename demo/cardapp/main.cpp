@@ -1,11 +1,14 @@
-// zkcardapp [--printer NAME] [--cards N] [--stripe-escape]: a sample card
+// zkcardapp [--printer NAME] [--cards N] [--stripe-escape] [--setup]: a sample card
 // application. It prints the member card, front and back, N times in one job
 // (default once; a longer job is for profiling) on the printer (default: the
 // model's name) through GDI, as a Windows card application does, then tells
 // the job's id and the job's spool file. The magnetic stripe's data goes to
 // the driver as track-1 text, or with --stripe-escape as JIS II data through
-// the driver's escape. The sysroot is $ZK_ROOT.
-// Exit codes: 0 printed, 1 a call failed, 2 usage.
+// the driver's escape. With --setup the printer driver's document sheet
+// opens first on the card's settings (on the desktop when ZK_DESKTOP=1), and
+// the card prints with what the user chose there; Cancel prints nothing.
+// The sysroot is $ZK_ROOT.
+// Exit codes: 0 printed (or the setup cancelled), 1 a call failed, 2 usage.
 #include <charconv>
 #include <cstdio>
 #include <optional>
@@ -13,7 +16,10 @@
 
 #include "demo/cardapp/card_settings.h"
 #include "demo/cardapp/gdi_calls.h"
+#include "demo/cardapp/print_job.h"
+#include "demo/cardapp/print_setup.h"
 #include "demo/cardapp/sample_card.h"
+#include "platform/desktop/desktop_host.h"
 #include "platform/spooler/jobs.h"
 #include "platform/spooler/monitor_host.h"
 #include "platform/text/utf.h"
@@ -27,10 +33,8 @@ constexpr int kPrinted = 0;
 constexpr int kFailed = 1;
 constexpr int kUsage = 2;
 
-constexpr char16_t kDocumentName[] = u"Member card";
-
 int Usage(const char* problem) {
-  std::fprintf(stderr, "zkcardapp: %s\nusage: zkcardapp [--printer NAME] [--cards N] [--stripe-escape]\nThe sysroot is $ZK_ROOT.\n", problem);
+  std::fprintf(stderr, "zkcardapp: %s\nusage: zkcardapp [--printer NAME] [--cards N] [--stripe-escape] [--setup]\nThe sysroot is $ZK_ROOT.\n", problem);
   return kUsage;
 }
 
@@ -41,37 +45,19 @@ int Failed(const std::string& message) {
 
 constexpr int kMostCards = 999;
 
-// The whole print job: one page per side of every card. Returns the
-// spooler's job id.
-DWORD PrintCards(const std::u16string& printer, const CardSettings& settings, int cards, StripeData stripe) {
-  const DeviceContext dc(CreateDCW(nullptr, printer.c_str(), nullptr, settings.Devmode()), "CreateDCW");
-  const Page page{GetDeviceCaps(dc.get(), HORZRES), GetDeviceCaps(dc.get(), VERTRES),
-                  GetDeviceCaps(dc.get(), LOGPIXELSY)};
-  Check(page.width > 0 && page.height > 0 && page.dotsPerInch > 0, "GetDeviceCaps");
-
-  const DOCINFOW doc{sizeof(DOCINFOW), kDocumentName, nullptr, nullptr, 0};
-  const INT job = StartDocW(dc.get(), &doc);
-  Check(job > 0, "StartDocW");
-  for (int card = 0; card < cards; ++card) {
-    Check(StartPage(dc.get()) > 0, "StartPage");
-    DrawFront(dc.get(), page, settings.overlayTextColour, stripe);
-    Check(EndPage(dc.get()) > 0, "EndPage");
-    Check(StartPage(dc.get()) > 0, "StartPage");
-    DrawBack(dc.get(), page);
-    Check(EndPage(dc.get()) > 0, "EndPage");
-  }
-  Check(EndDoc(dc.get()) > 0, "EndDoc");
-  return static_cast<DWORD>(job);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
   std::u16string printer(zk::product::CurrentBuild().shown.model);
   int cards = 1;
   StripeData stripe = StripeData::kText;
+  bool setup = false;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
+    if (arg == "--setup") {
+      setup = true;
+      continue;
+    }
     if (arg == "--stripe-escape") {
       stripe = StripeData::kEscape;
       continue;
@@ -95,8 +81,18 @@ int main(int argc, char** argv) {
   }
   const std::string printerText = zk::text::Narrow(printer);
 
-  const auto settings = ReadCardSettings(printer);
+  auto settings = ReadCardSettings(printer);
   if (!settings) return Failed("the printer \"" + printerText + "\" cannot be opened or its settings read");
+  if (setup) {
+    auto desktop = zk::desktop::DesktopHost::StartFromEnvironment();
+    const SetupOutcome outcome = ChoosePrintSettings(nullptr, printer, *settings);
+    desktop.reset();
+    if (outcome == SetupOutcome::kCancelled) {
+      std::printf("print setup cancelled: nothing printed\n");
+      return std::fflush(stdout) == 0 ? kPrinted : kFailed;
+    }
+    if (outcome == SetupOutcome::kFailed) return Failed("the print setup of \"" + printerText + "\" cannot be shown");
+  }
   try {
     const DWORD job = PrintCards(printer, *settings, cards, stripe);
     const auto spoolFile = zk::spooler::JobSpoolFile(job);

@@ -17,13 +17,14 @@
 
 #include "driver/settings/devmode_layout.h"
 #include "driver/settings/printer_name.h"
+#include "platform/spooler/document_property_modes.h"
 
 namespace zk::settings {
 
 // Flags of GetDriverSettings.
-inline constexpr DWORD DM_UPDATE = 1;
-inline constexpr DWORD DM_COPY = 2;
-inline constexpr DWORD DM_MODIFY = 8;
+inline constexpr DWORD DM_UPDATE = ::DM_UPDATE;
+inline constexpr DWORD DM_COPY = ::DM_COPY;
+inline constexpr DWORD DM_MODIFY = ::DM_MODIFY;
 inline constexpr DWORD GDS_COPY_RECORD = 0x1000;
 inline constexpr DWORD GDS_MERGE = 0x2000;
 

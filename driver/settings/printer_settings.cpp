@@ -27,13 +27,6 @@ namespace {
 // PrinterInfoType code of the printer's stored device mode.
 constexpr int kStoredDevmodeCode = 10;
 
-void BroadcastDevmodeChange(PrinterName name) {
-  const std::u16string text(name.value_or(std::u16string_view()));
-  const LPARAM lParam = name ? reinterpret_cast<LPARAM>(text.c_str()) : 0;
-  DWORD_PTR result = 0;
-  SendMessageTimeoutW(HWND_BROADCAST, WM_DEVMODECHANGE, 0, lParam, SMTO_ABORTIFHUNG, kDevmodeChangeTimeoutMs, &result);
-}
-
 DWORD GetDriverSettingsOrThrow(std::optional<std::span<std::uint8_t>> output,
                                std::optional<std::span<const std::uint8_t>> in, HANDLE printer, PrinterName name,
                                DWORD flags, bool takeCopiesAlways) {
@@ -87,6 +80,13 @@ void ReadPrinterSettings(DriverSettingsRecord& record, HANDLE printer, PrinterNa
 bool WritePrinterPrivateData(const DriverSettingsRecord& record, HANDLE printer, PrinterName name) {
   const auto bytes = EncodePrinterPrivateData(record.privateData);
   return WritePrinterDataValue(printer, name, kPrivateDevmodeValueName, REG_BINARY, bytes);
+}
+
+void BroadcastDevmodeChange(PrinterName name) {
+  const std::u16string text(name.value_or(std::u16string_view()));
+  const LPARAM lParam = name ? reinterpret_cast<LPARAM>(text.c_str()) : 0;
+  DWORD_PTR result = 0;
+  SendMessageTimeoutW(HWND_BROADCAST, WM_DEVMODECHANGE, 0, lParam, SMTO_ABORTIFHUNG, kDevmodeChangeTimeoutMs, &result);
 }
 
 DWORD GetDriverSettings(std::optional<std::span<std::uint8_t>> output, std::optional<std::span<const std::uint8_t>> in,

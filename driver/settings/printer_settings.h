@@ -29,6 +29,9 @@ void ReadPrinterSettings(DriverSettingsRecord& record, HANDLE printer, PrinterNa
 // Stores the record's 160-byte value as "Private DevMode" (REG_BINARY).
 bool WritePrinterPrivateData(const DriverSettingsRecord& record, HANDLE printer, PrinterName name);
 
+// WM_DEVMODECHANGE to every top-level window, with the printer's name.
+void BroadcastDevmodeChange(PrinterName name);
+
 // Flags 0: kDriverSettingsRecordSize, the printer untouched. Otherwise 1, or
 // 0 when memory runs out. `output` receives the device mode (DM_COPY) or the
 // whole record (GDS_COPY_RECORD), never more than its size; `in` is the

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "driver/settings/devmode_layout.h"
+#include "driver/ui/page_controls.h"
 #include "platform/windows/window_types.h"
 
 namespace zk::ui {
@@ -16,15 +17,6 @@ struct ProfileSheet {
   settings::DriverSettingsRecord* working = nullptr;
   std::u16string_view printerName;
 };
-
-// Setup page controls the operations read and set.
-inline constexpr int kPortraitButton = 3115;
-inline constexpr int kLandscapeButton = 3116;
-inline constexpr int kCopiesEdit = 3119;
-inline constexpr int kCopiesSpin = 3120;
-inline constexpr int kTurnOverBox = 3122;
-inline constexpr int kLoadButton = 3124;
-inline constexpr int kSaveButton = 3125;
 
 // 1 when the file was written; 0 when the user cancelled the file dialog or
 // the file could not be created or written (a message told the user).

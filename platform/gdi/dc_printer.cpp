@@ -4,6 +4,7 @@
 #include "platform/gdi/detail.h"
 #include "platform/gdi/device.h"
 #include "platform/gdi/engine.h"
+#include "platform/spooler/driver_files.h"
 #include "platform/spooler/jobs.h"
 #include "platform/spooler/spooler.h"
 
@@ -21,18 +22,7 @@ void KeepDriverError(DWORD fallback) {
 
 // The full path of the printer's driver library, from its driver information.
 std::optional<std::u16string> DriverPath(HANDLE printer) {
-  DWORD needed = 0;
-  GetPrinterDriverW(printer, nullptr, 3, nullptr, 0, &needed);
-  if (GetLastError() != ERROR_INSUFFICIENT_BUFFER) return std::nullopt;
-  std::vector<std::uint64_t> buffer((needed + 7) / 8);
-  auto* bytes = reinterpret_cast<BYTE*>(buffer.data());
-  if (!GetPrinterDriverW(printer, nullptr, 3, bytes, needed, &needed)) return std::nullopt;
-  const auto* info = reinterpret_cast<const DRIVER_INFO_3W*>(bytes);
-  if (info->pDriverPath == nullptr || info->pDriverPath[0] == 0) {
-    SetLastError(ERROR_UNKNOWN_PRINTER_DRIVER);
-    return std::nullopt;
-  }
-  return std::u16string(info->pDriverPath);
+  return zk::spooler::PrinterDriverFile(printer, zk::spooler::DriverFileRole::kDriver);
 }
 
 // DrvEnablePDEV and DrvCompletePDEV for the printer's device mode.

@@ -48,6 +48,19 @@ HINSTANCE ShellExecuteW(HWND owner, const WCHAR* verb, const WCHAR* file, const 
 inline constexpr UINT HELP_CONTEXT = 0x1;
 inline constexpr UINT HELP_QUIT = 0x2;
 inline constexpr UINT HELP_FINDER = 0xB;
+inline constexpr UINT HELP_CONTEXTMENU = 0xA;
+inline constexpr UINT HELP_WM_HELP = 0xC;
+// What a window gets when the user asks for help on one of its controls.
+inline constexpr UINT WM_HELP = 0x0053;
+inline constexpr UINT WM_CONTEXTMENU = 0x007B;
+struct HELPINFO {
+  UINT cbSize;
+  int iContextType;
+  int iCtrlId;
+  void* hItemHandle;
+  DWORD_PTR dwContextId;
+  POINT MousePos;
+};
 BOOL MessageBeep(UINT type);
 BOOL WinHelpW(HWND owner, const WCHAR* helpFile, UINT command, ULONG_PTR data);
 

@@ -37,8 +37,8 @@ INT_PTR SetupPage(HWND page, UINT message, WPARAM wParam, LPARAM) {
   if (message == WM_INITDIALOG) return TRUE;
   if (message != WM_COMMAND) return FALSE;
   switch (static_cast<int>(wParam & 0xFFFF)) {
-    case zk::ui::kSaveButton: g_result = zk::ui::SaveProfile(page, g_sheet); return TRUE;
-    case zk::ui::kLoadButton: g_result = zk::ui::LoadProfile(page, g_sheet); return TRUE;
+    case zk::ui::setup::kSave: g_result = zk::ui::SaveProfile(page, g_sheet); return TRUE;
+    case zk::ui::setup::kLoad: g_result = zk::ui::LoadProfile(page, g_sheet); return TRUE;
     case IDCANCEL: EndDialog(page, 0); return TRUE;
     default: return FALSE;
   }
@@ -51,13 +51,13 @@ DialogTemplate SetupForm() {
   form.cx = 200;
   form.cy = 100;
   form.items = {
-      {ControlClass::kButton, zk::ui::kPortraitButton, u"Portrait", BS_AUTORADIOBUTTON | WS_GROUP, 5, 5, 60, 10},
-      {ControlClass::kButton, zk::ui::kLandscapeButton, u"Landscape", BS_AUTORADIOBUTTON, 5, 17, 60, 10},
-      {ControlClass::kEdit, zk::ui::kCopiesEdit, u"1", ES_NUMBER, 80, 5, 30, 12},
-      {ControlClass::kUpDown, zk::ui::kCopiesSpin, u"", UDS_AUTOBUDDY | UDS_SETBUDDYINT | UDS_ALIGNRIGHT, 110, 5, 10, 12},
-      {ControlClass::kButton, zk::ui::kTurnOverBox, u"Turns over", BS_AUTOCHECKBOX, 5, 30, 80, 10},
-      {ControlClass::kButton, zk::ui::kLoadButton, u"Load ...", WS_TABSTOP, 5, 60, 50, 14},
-      {ControlClass::kButton, zk::ui::kSaveButton, u"Save ...", WS_TABSTOP, 60, 60, 50, 14},
+      {ControlClass::kButton, zk::ui::setup::kPortrait, u"Portrait", BS_AUTORADIOBUTTON | WS_GROUP, 5, 5, 60, 10},
+      {ControlClass::kButton, zk::ui::setup::kLandscape, u"Landscape", BS_AUTORADIOBUTTON, 5, 17, 60, 10},
+      {ControlClass::kEdit, zk::ui::setup::kCopies, u"1", ES_NUMBER, 80, 5, 30, 12},
+      {ControlClass::kUpDown, zk::ui::setup::kCopiesSpin, u"", UDS_AUTOBUDDY | UDS_SETBUDDYINT | UDS_ALIGNRIGHT, 110, 5, 10, 12},
+      {ControlClass::kButton, zk::ui::setup::kTurnAfterLoading, u"Turns over", BS_AUTOCHECKBOX, 5, 30, 80, 10},
+      {ControlClass::kButton, zk::ui::setup::kLoad, u"Load ...", WS_TABSTOP, 5, 60, 50, 14},
+      {ControlClass::kButton, zk::ui::setup::kSave, u"Save ...", WS_TABSTOP, 60, 60, 50, 14},
       {ControlClass::kButton, IDCANCEL, u"Close", WS_TABSTOP, 140, 80, 50, 14}};
   return form;
 }
@@ -73,7 +73,7 @@ class ProfileButtonsTest : public zk::test::TempSysrootTest {
     form_ = std::make_unique<zk::test::ModalForm>(SetupForm(), &SetupPage);
     page_ = form_->Dialog();
     ASSERT_NE(page_, nullptr);
-    SendDlgItemMessageW(page_, zk::ui::kCopiesSpin, UDM_SETRANGE32, 1, 999);
+    SendDlgItemMessageW(page_, zk::ui::setup::kCopiesSpin, UDM_SETRANGE32, 1, 999);
   }
   void TearDown() override { form_.reset(); }
 
@@ -106,21 +106,21 @@ class ProfileButtonsTest : public zk::test::TempSysrootTest {
 };
 
 TEST_F(ProfileButtonsTest, SavedSettingsComeBackIntoTheRecordAndThePage) {
-  ASSERT_TRUE(driver::Press(page_, zk::ui::kPortraitButton));
-  ASSERT_TRUE(driver::Type(page_, zk::ui::kCopiesEdit, u"7"));
-  ASSERT_TRUE(driver::Press(page_, zk::ui::kTurnOverBox));
+  ASSERT_TRUE(driver::Press(page_, zk::ui::setup::kPortrait));
+  ASSERT_TRUE(driver::Type(page_, zk::ui::setup::kCopies, u"7"));
+  ASSERT_TRUE(driver::Press(page_, zk::ui::setup::kTurnAfterLoading));
   record_->devmode.color.brightness = -40;
-  Click(zk::ui::kSaveButton, {
+  Click(zk::ui::setup::kSave, {
         {u"Save As", SaveAs(u"C:\\profiles\\mine")}});
   EXPECT_EQ(g_result, 1);
   ASSERT_TRUE(fs::exists(Host(u"C:\\profiles\\mine.dat")));  // the default extension
 
   // Change the page and the record, then load the file back.
-  ASSERT_TRUE(driver::Press(page_, zk::ui::kLandscapeButton));
-  ASSERT_TRUE(driver::Type(page_, zk::ui::kCopiesEdit, u"2"));
-  ASSERT_TRUE(driver::Press(page_, zk::ui::kTurnOverBox));
+  ASSERT_TRUE(driver::Press(page_, zk::ui::setup::kLandscape));
+  ASSERT_TRUE(driver::Type(page_, zk::ui::setup::kCopies, u"2"));
+  ASSERT_TRUE(driver::Press(page_, zk::ui::setup::kTurnAfterLoading));
   record_->devmode.color.brightness = 0;
-  Click(zk::ui::kLoadButton, {
+  Click(zk::ui::setup::kLoad, {
         {u"Open", SaveAs(u"C:\\profiles\\mine.dat")},
         {std::u16string(kPrinter), Says(u"Are you sure you want to load the settings?", IDYES)}});
   EXPECT_EQ(g_result, 1);
@@ -128,39 +128,39 @@ TEST_F(ProfileButtonsTest, SavedSettingsComeBackIntoTheRecordAndThePage) {
   EXPECT_EQ(record_->devmode.job.copies, 7u);
   EXPECT_EQ(record_->devmode.job.orientation, 1u);
   const auto view = driver::ViewOf(page_);
-  EXPECT_TRUE(view->Control(zk::ui::kPortraitButton)->state.checked);
-  EXPECT_FALSE(view->Control(zk::ui::kLandscapeButton)->state.checked);
-  EXPECT_TRUE(view->Control(zk::ui::kTurnOverBox)->state.checked);
-  EXPECT_EQ(view->Text(zk::ui::kCopiesEdit), u"7");
+  EXPECT_TRUE(view->Control(zk::ui::setup::kPortrait)->state.checked);
+  EXPECT_FALSE(view->Control(zk::ui::setup::kLandscape)->state.checked);
+  EXPECT_TRUE(view->Control(zk::ui::setup::kTurnAfterLoading)->state.checked);
+  EXPECT_EQ(view->Text(zk::ui::setup::kCopies), u"7");
 }
 
 TEST_F(ProfileButtonsTest, RefusalsShowTheirMessageAndChangeNothing) {
   // Copies the file could not load again: refused before any file exists.
-  ASSERT_TRUE(driver::Type(page_, zk::ui::kCopiesEdit, u"0"));
-  Click(zk::ui::kSaveButton, {
+  ASSERT_TRUE(driver::Type(page_, zk::ui::setup::kCopies, u"0"));
+  Click(zk::ui::setup::kSave, {
         {u"Save As", SaveAs(u"C:\\profiles\\zero.dat")},
         {std::u16string(kPrinter), Says(u"Please enter an integer between 1 and 999.", IDOK)}});
   EXPECT_EQ(g_result, 0);
   EXPECT_FALSE(fs::exists(Host(u"C:\\profiles\\zero.dat")));
 
-  ASSERT_TRUE(driver::Type(page_, zk::ui::kCopiesEdit, u"3"));
-  Click(zk::ui::kSaveButton, {
+  ASSERT_TRUE(driver::Type(page_, zk::ui::setup::kCopies, u"3"));
+  Click(zk::ui::setup::kSave, {
         {u"Save As", SaveAs(u"C:\\missing\\x.dat")},
         {std::u16string(kPrinter), Says(u"The file you specified cannot be created.", IDOK)}});
   EXPECT_EQ(g_result, 0);
 
   std::ofstream(Host(u"C:\\profiles\\bad.dat")) << "[Setup]\r\ncopies=5\r\n";  // no LUT index
   const auto before = *record_;
-  Click(zk::ui::kLoadButton, {
+  Click(zk::ui::setup::kLoad, {
         {u"Open", SaveAs(u"C:\\profiles\\bad.dat")},
         {std::u16string(kPrinter), Says(u"Are you sure you want to load the settings?", IDYES)},
         {std::u16string(kPrinter), Says(u"The file you specified is invalid.", IDOK)}});
   EXPECT_EQ(g_result, 0);
   EXPECT_TRUE(*record_ == before);
-  EXPECT_EQ(driver::ViewOf(page_)->Text(zk::ui::kCopiesEdit), u"3");
+  EXPECT_EQ(driver::ViewOf(page_)->Text(zk::ui::setup::kCopies), u"3");
 
   // No to the question: nothing is read.
-  Click(zk::ui::kLoadButton, {
+  Click(zk::ui::setup::kLoad, {
         {u"Open", SaveAs(u"C:\\profiles\\bad.dat")},
         {std::u16string(kPrinter), Says(u"Are you sure you want to load the settings?", IDNO)}});
   EXPECT_EQ(g_result, 0);

@@ -43,9 +43,13 @@ class UiLibraryTest : public test::SpoolerSettingsTest {
   DrvSplDeviceCapsFn splCaps_ = nullptr;
 };
 
-TEST_F(UiLibraryTest, OnlyTheThreeEntryPointsAreExported) {
-  for (const char* name : {"GetDriverSettings", "DllMain", "DrvDocumentPropertySheets"}) {
+TEST_F(UiLibraryTest, OnlyTheDriverInterfaceIsExported) {
+  for (const char* name : {"GetDriverSettings", "CreateSheetContext", "ParseInt", "SetupPageProc"}) {
     EXPECT_EQ(GetProcAddress(module_, name), nullptr) << name;
+  }
+  for (const char* name : {"DllMain", "DrvDocumentPropertySheets", "DrvDevicePropertySheets", "DrvDocumentProperties",
+                           "DrvAdvancedDocumentProperties", "PrinterProperties"}) {
+    EXPECT_NE(GetProcAddress(module_, name), nullptr) << name;
   }
 }
 

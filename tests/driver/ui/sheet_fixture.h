@@ -1,0 +1,137 @@
+// The user-interface library loaded by name, a printer whose stored settings
+// a test chooses, and the document or printer sheet opened on a thread of
+// its own while the test acts as the user.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <future>
+#include <vector>
+
+#include "driver/settings/devmode_codec.h"
+#include "driver/ui/ui_exports.h"
+#include "platform/loader/loader.h"
+#include "platform/win32/last_error.h"
+#include "platform/windows/property_sheet.h"
+#include "platform/windows/ui_driver.h"
+#include "product/product_build.h"
+#include "tests/driver/settings/spooler_fixture.h"
+#include "tests/platform/windows/await_dialogs.h"
+
+namespace zk::ui::test {
+
+namespace driver = windows::driver;
+using settings::test::kCardPrinter;
+
+inline constexpr std::size_t kDevmodeBytes = settings::kPrivateDevmodeSize;
+inline constexpr std::uint8_t kUntouched = 0xEE;
+
+class SheetTest : public settings::test::SpoolerSettingsTest {
+ protected:
+  void SetUp() override {
+    const std::u16string name = std::u16string(product::CurrentBuild().files.driverUi) + u".DLL";
+    module_ = LoadLibraryW(name.c_str());
+    ASSERT_NE(module_, nullptr) << GetLastError();
+    documentProperties_ =
+        reinterpret_cast<DrvDocumentPropertiesFn>(GetProcAddress(module_, "DrvDocumentProperties"));
+    advanced_ = reinterpret_cast<DrvAdvancedDocumentPropertiesFn>(
+        GetProcAddress(module_, "DrvAdvancedDocumentProperties"));
+    printerProperties_ = reinterpret_cast<DrvPrinterPropertiesFn>(GetProcAddress(module_, "PrinterProperties"));
+    ASSERT_TRUE(documentProperties_ && advanced_ && printerProperties_);
+  }
+  void TearDown() override {
+    if (answer_.valid()) answer_.wait();
+    if (printer_ != nullptr) ClosePrinter(printer_);
+    if (module_ != nullptr) FreeLibrary(module_);
+  }
+
+  // The printer, its stored settings the defaults as `edit` changes them.
+  void AddPrinter(const std::function<void(settings::PrivateDevmode&)>& edit = {},
+                  ACCESS_MASK access = PRINTER_ACCESS_USE) {
+    auto record = settings::test::DefaultRecord(kCardPrinter);
+    record->devmode.signature = settings::kDevmodeSignature;
+    if (edit) edit(record->devmode);
+    const auto stored = settings::test::StoredPrinter::From(*record);
+    AddCardPrinter(stored.devmode, stored.value);
+    printer_ = Open(kCardPrinter, access);
+  }
+
+  // Stores other settings for the printer, the defaults as `edit` changes them.
+  static void StoreSettings(const std::function<void(settings::PrivateDevmode&)>& edit) {
+    auto record = settings::test::DefaultRecord(kCardPrinter);
+    record->devmode.signature = settings::kDevmodeSignature;
+    edit(record->devmode);
+    const auto stored = settings::test::StoredPrinter::From(*record);
+    ASSERT_EQ(spooler::SetPrinterDevmode(kCardPrinter, std::span<const std::uint8_t>(*stored.devmode)), ERROR_SUCCESS);
+  }
+
+  // Opens the document sheet with `mode`; the sheet as the user sees it.
+  HWND OpenDocumentSheet(DWORD mode = DM_PROMPT | DM_COPY) {
+    output_.assign(kDevmodeBytes + 16, kUntouched);
+    answer_ = std::async(std::launch::async, [this, mode] {
+      std::u16string name(kCardPrinter);
+      return documentProperties_(nullptr, printer_, name.data(), reinterpret_cast<DEVMODEW*>(output_.data()), nullptr,
+                                 mode);
+    });
+    return AwaitSheet();
+  }
+
+  HWND OpenPrinterSheet() {
+    answer_ = std::async(std::launch::async, [this] { return static_cast<LONG>(printerProperties_(nullptr, printer_)); });
+    return AwaitSheet();
+  }
+
+  static HWND AwaitSheet() {
+    const auto open = zk::test::AwaitDialogs(&driver::OpenDialogs);
+    EXPECT_EQ(open.size(), 1u);
+    return open.empty() ? nullptr : open.front().handle;
+  }
+
+  // The page of tab `index`, shown.
+  static HWND ShowPage(HWND sheet, int index) {
+    EXPECT_TRUE(driver::Select(sheet, kSheetTabId, index));
+    return driver::ShownPage(sheet);
+  }
+
+  static driver::ControlView Control(HWND page, int id) {
+    const auto view = driver::ViewOf(page);
+    const driver::ControlView* control = view ? view->Control(id) : nullptr;
+    EXPECT_NE(control, nullptr) << id;
+    return control != nullptr ? *control : driver::ControlView{};
+  }
+  static bool Enabled(HWND page, int id) { return Control(page, id).enabled; }
+  static bool Checked(HWND page, int id) { return Control(page, id).state.checked; }
+
+  // Ends the sheet with OK or Cancel; the export's answer.
+  LONG Close(HWND sheet, int button) {
+    EXPECT_TRUE(driver::Press(sheet, button));
+    return answer_.get();
+  }
+
+  // The device mode the sheet wrote, decoded.
+  std::unique_ptr<settings::PrivateDevmode> Output() const {
+    auto dm = std::make_unique<settings::PrivateDevmode>();
+    settings::DecodePrivateDevmode(std::span<const std::uint8_t, kDevmodeBytes>(output_.data(), kDevmodeBytes), *dm);
+    return dm;
+  }
+  bool OutputUntouched() const {
+    return std::all_of(output_.begin(), output_.end(), [](std::uint8_t b) { return b == kUntouched; });
+  }
+
+  HMODULE module_ = nullptr;
+  HANDLE printer_ = nullptr;
+  DrvDocumentPropertiesFn documentProperties_ = nullptr;
+  DrvAdvancedDocumentPropertiesFn advanced_ = nullptr;
+  DrvPrinterPropertiesFn printerProperties_ = nullptr;
+  std::vector<std::uint8_t> output_;
+  std::future<LONG> answer_;
+};
+
+// Tabs of the document sheet.
+inline constexpr int kSetupTab = 0;
+inline constexpr int kPrintTab = 1;
+inline constexpr int kEncodeTab = 2;
+inline constexpr int kVersionTab = 3;
+
+}  // namespace zk::ui::test
