@@ -29,7 +29,8 @@ std::vector<FoundPrinter> Search() {
   void* list = nullptr;
   if (U_OpenPrinterList(&list) != kNetSuccess || list == nullptr) return found;
   std::int32_t error = 0;
-  if (P_RefreshPrinterList(&list, &error, kSearchMs) == kNetSuccess && list != nullptr) {
+  // The search answers the number of printers it added, negative on failure.
+  if (P_RefreshPrinterList(&list, &error, kSearchMs) >= 0 && list != nullptr) {
     const auto* block = static_cast<const std::uint8_t*>(list);
     const auto head = std::span(block, net::kListRecordsOffset);
     const std::uint32_t capacity = le::Load<std::uint32_t>(head, net::kListCapacityOffset);

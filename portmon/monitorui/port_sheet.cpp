@@ -57,7 +57,11 @@ INT_PTR ShowPortSheet(HWND parent, PortUiContext& context) {
   return PropertySheetW(&header);
 }
 
-void KeepContext(HWND page, LPARAM lParam) { SetWindowLongPtrW(page, DWLP_USER, lParam); }
+void KeepContext(HWND page, LPARAM lParam) {
+  // A page's WM_INITDIALOG carries its PROPSHEETPAGEW, whose lParam is the record.
+  const auto* sheetPage = reinterpret_cast<const PROPSHEETPAGEW*>(lParam);
+  SetWindowLongPtrW(page, DWLP_USER, sheetPage != nullptr ? sheetPage->lParam : 0);
+}
 
 PortUiContext* ContextOf(HWND page) { return reinterpret_cast<PortUiContext*>(GetWindowLongPtrW(page, DWLP_USER)); }
 

@@ -12,7 +12,7 @@ namespace zk::portui {
 INT_PTR ShowPortSheet(HWND parent, PortUiContext& context);
 
 // For the printer pages.
-// Keeps the record the page was made with (WM_INITDIALOG's lParam).
+// Keeps the record the page was made with (from WM_INITDIALOG's lParam).
 void KeepContext(HWND page, LPARAM lParam);
 PortUiContext* ContextOf(HWND page);
 // The name box as the page opens: an existing or already applied name
