@@ -3,6 +3,7 @@
 #include "platform/spooler/monitor_host.h"
 #include "platform/spooler/spooler.h"
 #include "platform/sysroot/sysroot.h"
+#include "platform/text/case_fold.h"
 #include "platform/win32/errors.h"
 #include "platform/win32/last_error.h"
 
@@ -90,6 +91,50 @@ MonitorUiLibrary& MonitorUiLibrary::operator=(MonitorUiLibrary&& other) noexcept
 
 MonitorUiLibrary::~MonitorUiLibrary() {
   if (module_ != nullptr) FreeLibrary(module_);
+}
+
+namespace {
+
+std::optional<std::u16string> MonitorOfPort(std::u16string_view portName) {
+  const auto ports = ListPorts();
+  if (!ports) return std::nullopt;
+  for (const auto& port : *ports) {
+    if (text::EqualsNoCase(port.name, portName)) return port.monitor;
+  }
+  SetLastError(ERROR_UNKNOWN_PORT);
+  return std::nullopt;
+}
+
+template <class Call>
+BOOL OnPortsMonitor(std::u16string_view portName, Call call) {
+  const auto monitor = MonitorOfPort(portName);
+  if (!monitor) return FALSE;
+  const auto library = MonitorUiLibrary::Load(*monitor);
+  if (!library) return FALSE;
+  const std::u16string name(portName);
+  return call(library->Table(), name.c_str());
+}
+
+}  // namespace
+
+BOOL AddPortThroughUi(HWND parent, std::u16string_view monitorName) {
+  const auto library = MonitorUiLibrary::Load(monitorName);
+  if (!library) return FALSE;
+  const std::u16string name(monitorName);
+  WCHAR* portName = nullptr;
+  return library->Table().pfnAddPortUI(nullptr, parent, name.c_str(), &portName);
+}
+
+BOOL ConfigurePortThroughUi(HWND parent, std::u16string_view portName) {
+  return OnPortsMonitor(portName, [parent](const MONITORUI& ui, const WCHAR* name) {
+    return ui.pfnConfigurePortUI(nullptr, parent, name);
+  });
+}
+
+BOOL DeletePortThroughUi(HWND parent, std::u16string_view portName) {
+  return OnPortsMonitor(portName, [parent](const MONITORUI& ui, const WCHAR* name) {
+    return ui.pfnDeletePortUI(nullptr, parent, name);
+  });
 }
 
 }  // namespace zk::spooler

@@ -38,4 +38,14 @@ class MonitorUiLibrary {
   std::u16string path_;
 };
 
+// The printers folder's port actions: each loads the user interface of the
+// monitor concerned and calls its entry point. FALSE with the last error
+// set when the library cannot be loaded or the entry point fails
+// (ERROR_CANCELLED when the user cancelled); ERROR_UNKNOWN_PORT for a port
+// no installed monitor has.
+BOOL AddPortThroughUi(HWND parent, std::u16string_view monitorName);
+BOOL ConfigurePortThroughUi(HWND parent, std::u16string_view portName);
+// The caller has asked the user.
+BOOL DeletePortThroughUi(HWND parent, std::u16string_view portName);
+
 }  // namespace zk::spooler
