@@ -95,11 +95,12 @@ MonitorUiLibrary::~MonitorUiLibrary() {
 
 namespace {
 
-std::optional<std::u16string> MonitorOfPort(std::u16string_view portName) {
+// The port as its monitor lists it (its own name's case).
+std::optional<PortEntry> FindPort(std::u16string_view portName) {
   const auto ports = ListPorts();
   if (!ports) return std::nullopt;
   for (const auto& port : *ports) {
-    if (text::EqualsNoCase(port.name, portName)) return port.monitor;
+    if (text::EqualsNoCase(port.name, portName)) return port;
   }
   SetLastError(ERROR_UNKNOWN_PORT);
   return std::nullopt;
@@ -107,12 +108,11 @@ std::optional<std::u16string> MonitorOfPort(std::u16string_view portName) {
 
 template <class Call>
 BOOL OnPortsMonitor(std::u16string_view portName, Call call) {
-  const auto monitor = MonitorOfPort(portName);
-  if (!monitor) return FALSE;
-  const auto library = MonitorUiLibrary::Load(*monitor);
+  const auto port = FindPort(portName);
+  if (!port) return FALSE;
+  const auto library = MonitorUiLibrary::Load(port->monitor);
   if (!library) return FALSE;
-  const std::u16string name(portName);
-  return call(library->Table(), name.c_str());
+  return call(library->Table(), port->name.c_str());
 }
 
 }  // namespace
