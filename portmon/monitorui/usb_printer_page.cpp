@@ -4,6 +4,8 @@
 #include "portmon/monitorui/port_ui_build.h"
 #include "portmon/monitorui/port_ui_resources.h"
 #include "portmon/monitorui/printer_texts.h"
+#include "printeraccess/common/mode_pages.h"
+#include "printeraccess/common/usb_printer_address.h"
 #include "printeraccess/usblib/usblib_exports.h"
 
 #include <array>
@@ -13,9 +15,7 @@ namespace {
 
 constexpr int kMaxScans = 56;
 constexpr int kMaxHostAdapter = 7;
-constexpr int kMaxTarget = 6;
-constexpr std::size_t kInquirySize = 96;
-constexpr std::size_t kProductOffset = 16;
+constexpr int kMaxTarget = kMaxUsbTarget;
 // Item data of "No Selection" and "No Device", past every real address;
 // applying it stores host adapter 8, target 7: no printer.
 constexpr LPARAM kNoPrinterData = 56;
@@ -41,9 +41,9 @@ void FillList(HWND page, const PortUiContext& context) {
   for (int scan = 0; scan < kMaxScans; ++scan) {
     const INT result = scan == 0 ? ZKCMD_ScanPrinter(&host, &target) : ZKCMD_ScanPrinterNext(&host, &target);
     if (result != 0 || host < 0 || host > kMaxHostAdapter || target < 0 || target > kMaxTarget) break;
-    std::array<BYTE, kInquirySize> inquiry{};
+    std::array<BYTE, printer::kInquirySize> inquiry{};
     if (ZKCMD_StandardInquiry(host, target, inquiry.data()) != 0) break;
-    const auto product = ProductText(std::span(inquiry).subspan<kProductOffset, 16>());
+    const auto product = ProductText(std::span(inquiry).subspan<printer::kInquiryProductOffset, printer::kInquiryProductSize>());
     if (!product) break;
     const std::u16string item = UsbItemText(*product, target);
     const int index = Insert(page, found, item, host * 256 + target);

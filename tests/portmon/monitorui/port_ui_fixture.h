@@ -14,6 +14,7 @@
 #include "portmon/monitorui/port_ui_resources.h"
 #include "tests/platform/windows/await_dialogs.h"
 #include "tests/portmon/monitor/usb_monitor_fixture.h"
+#include "tests/printeraccess/netlib/emulator_fixture.h"
 #include "tests/support/ui_user.h"
 
 #include <functional>
@@ -34,6 +35,14 @@ class PortUiTest : public UsbMonitorTest {
     UsbMonitorTest::TearDown();
     netUi_.reset();
     usbUi_.reset();
+    if (network_) network_->Stop();
+  }
+
+  // The emulated printer on the network, the sysroot's search finding it.
+  void StartNetworkPrinter() {
+    std::string problem;
+    network_ = zk::test::StartSettingsPrinter({}, problem);
+    ASSERT_TRUE(network_) << problem;
   }
 
   const MONITORUI& NetUi() {
@@ -113,6 +122,7 @@ class PortUiTest : public UsbMonitorTest {
     return ports ? ports->size() : 0;
   }
 
+  std::unique_ptr<emu::NetworkPrinter> network_;
   std::optional<spooler::MonitorUiLibrary> netUi_;
   std::optional<spooler::MonitorUiLibrary> usbUi_;
 };

@@ -51,20 +51,9 @@ bool Lists(HWND window, int id, std::u16string_view start) {
 
 class PrintersWindowTest : public PortUiTest {
  protected:
-  void TearDown() override {
-    PortUiTest::TearDown();
-    if (printer_) printer_->Stop();
-  }
-  void StartNetworkPrinter() {
-    std::string problem;
-    printer_ = zk::test::StartSettingsPrinter({}, problem);
-    ASSERT_TRUE(printer_) << problem;
-  }
   static std::future<INT_PTR> OpenWindow() {
     return std::async(std::launch::async, [] { return printers::ShowPrintersWindow(nullptr); });
   }
-
-  std::unique_ptr<emu::NetworkPrinter> printer_;
 };
 
 TEST_F(PrintersWindowTest, APortIsAddedListedAndDeletedAfterTheQuestion) {

@@ -25,16 +25,6 @@ class TcpIpPortUiTest : public PortUiTest {
     PortUiTest::SetUp();
     ::setenv("windir", "C:\\Windows", 1);
   }
-  void TearDown() override {
-    PortUiTest::TearDown();
-    if (printer_) printer_->Stop();
-  }
-
-  void StartNetworkPrinter() {
-    std::string problem;
-    printer_ = zk::test::StartSettingsPrinter({}, problem);
-    ASSERT_TRUE(printer_) << problem;
-  }
   // A search that finds nothing: the broadcast reaches no printer.
   static void SearchFindsNothing() {
     net::NetSettings settings;
@@ -52,8 +42,6 @@ class TcpIpPortUiTest : public PortUiTest {
     ASSERT_EQ(AddPort(u"ZKFILE", FilePortProperty(u"C:\\Out")), ERROR_SUCCESS);
     AddPrinterOn(u"ZKFILE");
   }
-
-  std::unique_ptr<emu::NetworkPrinter> printer_;
 };
 
 TEST_F(TcpIpPortUiTest, APortAddedOnTheSearchedPrinterPrintsACard) {
@@ -89,7 +77,7 @@ TEST_F(TcpIpPortUiTest, APortAddedOnTheSearchedPrinterPrintsACard) {
   stream.Job(16).Plane(spool::SpoolRecordType::REC_PLANE_K).EndSide().EndJob();
   const auto bytes = stream.Bytes();
   PrintJob(std::string(bytes.begin(), bytes.end()));
-  EXPECT_EQ(printer_->State().PrintedSides().size(), 1u);
+  EXPECT_EQ(network_->State().PrintedSides().size(), 1u);
 }
 
 TEST_F(TcpIpPortUiTest, NoDeviceFoundStoresAPrinterPortWithoutAddress) {
