@@ -106,6 +106,13 @@ TEST_F(TcpIpPortUiTest, CancellingTheSheetAddsNothing) {
   const HWND sheet = AwaitSheet();
   ASSERT_NE(sheet, nullptr);
   ASSERT_TRUE(driver::Type(PageView(sheet).handle, portui::kNameEdit, u"ZKNET3"));
+  // The second page tells the version.
+  const auto* tabs = driver::ViewOf(sheet)->Control(kSheetTabId);
+  ASSERT_NE(tabs, nullptr);
+  EXPECT_EQ(tabs->state.items, (std::vector<std::u16string>{u"Property", u"Version"}));
+  ASSERT_TRUE(driver::Select(sheet, kSheetTabId, 1));
+  const auto version = PageView(sheet);
+  EXPECT_EQ(version.Text(portui::kVersionText), u"Version: 8.0.0.0");
   ASSERT_TRUE(driver::Press(sheet, IDCANCEL));
   const UiOutcome outcome = added.get();
   EXPECT_FALSE(outcome.ok);
