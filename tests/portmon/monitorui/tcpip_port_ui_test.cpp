@@ -107,7 +107,9 @@ TEST_F(TcpIpPortUiTest, CancellingTheSheetAddsNothing) {
   ASSERT_NE(sheet, nullptr);
   ASSERT_TRUE(driver::Type(PageView(sheet).handle, portui::kNameEdit, u"ZKNET3"));
   // The second page tells the version.
-  const auto* tabs = driver::ViewOf(sheet)->Control(kSheetTabId);
+  const auto sheetView = driver::ViewOf(sheet);
+  ASSERT_TRUE(sheetView);
+  const auto* tabs = sheetView->Control(kSheetTabId);
   ASSERT_NE(tabs, nullptr);
   EXPECT_EQ(tabs->state.items, (std::vector<std::u16string>{u"Property", u"Version"}));
   ASSERT_TRUE(driver::Select(sheet, kSheetTabId, 1));
