@@ -148,6 +148,23 @@ class DesktopPrintersWindowTest : public PrintersWindowTest {
     return server_->Click(window, (box.left + box.right) / 2, (box.top + box.bottom) / 2);
   }
 
+  // Drops the combo box's list with a click on its closed box and clicks
+  // on row `row` of the list's own window.
+  bool ChooseRow(zk::test::XWindow window, const DialogItem& item, windows::ClientOrigin origin, HWND dialog,
+                 int row) const {
+    const auto state = [&] { return driver::ViewOf(dialog)->Control(item.id)->state; };
+    if (!ClickAt(window, windows::HitRect(item, origin)) || !zk::test::Await([&] { return state().dropped; })) {
+      return false;
+    }
+    const auto list = server_->FindWindow("Drop-down list");
+    if (!list) return false;
+    const auto place = windows::DropListRect(item, origin);
+    int y = 0;
+    while (windows::DropRowAt(y) != row) ++y;
+    return server_->Click(*list, (place.right - place.left) / 2, y + 4) &&
+           zk::test::Await([&] { return !state().dropped && state().selection == row; });
+  }
+
   std::unique_ptr<zk::test::XServer> server_;
 };
 
@@ -169,20 +186,13 @@ TEST_F(DesktopPrintersWindowTest, APortIsAddedThroughTheRealWindowsByClicks) {
   const auto shown = server_->FindWindow(text::Narrow(kWindowCaption));
   ASSERT_TRUE(shown);
 
-  // The TCP/IP monitor is chosen in the monitor box: a click steps it on.
+  // The TCP/IP monitor is chosen from the monitor box's list.
   const auto& form = printers::PrintersWindowTemplate();
   const auto monitors = ListItems(main, printers::kMonitorCombo);
   const auto tcpIp = std::find(monitors.begin(), monitors.end(), kMonitorName);
   ASSERT_NE(tcpIp, monitors.end());
-  const int wanted = static_cast<int>(tcpIp - monitors.begin());
-  for (std::size_t clicks = 0; clicks < monitors.size(); ++clicks) {
-    if (driver::ViewOf(main)->Control(printers::kMonitorCombo)->state.selection == wanted) break;
-    const int before = driver::ViewOf(main)->Control(printers::kMonitorCombo)->state.selection;
-    ASSERT_TRUE(ClickAt(*shown, windows::HitRect(*ItemOf(form.items, printers::kMonitorCombo))));
-    ASSERT_TRUE(zk::test::Await(
-        [&] { return driver::ViewOf(main)->Control(printers::kMonitorCombo)->state.selection != before; }));
-  }
-  ASSERT_EQ(driver::ViewOf(main)->Control(printers::kMonitorCombo)->state.selection, wanted);
+  ASSERT_TRUE(ChooseRow(*shown, *ItemOf(form.items, printers::kMonitorCombo), windows::TopOrigin(), main,
+                        static_cast<int>(tcpIp - monitors.begin())));
   ASSERT_TRUE(ClickAt(*shown, windows::ItemRect(*ItemOf(form.items, printers::kAddPortButton))));
 
   // The monitor's sheet: the search list shows the emulated printer.
@@ -203,10 +213,8 @@ TEST_F(DesktopPrintersWindowTest, APortIsAddedThroughTheRealWindowsByClicks) {
   ASSERT_TRUE(ClickAt(*sheetWindow, windows::ItemRect(*ItemOf(layout->items, portui::kNameEdit), origin)));
   ASSERT_TRUE(server_->XdoTool({"type", "--delay", "30", "ZKNET9"}));
   ASSERT_TRUE(zk::test::Await([&] { return driver::ViewOf(page)->Text(portui::kNameEdit) == u"ZKNET9"; }));
-  // "No Selection" is last: a click on the closed box wraps round to the printer found.
-  ASSERT_TRUE(ClickAt(*sheetWindow, windows::HitRect(*ItemOf(layout->items, portui::kPrinterCombo), origin)));
-  ASSERT_TRUE(zk::test::Await(
-      [&] { return driver::ViewOf(page)->Control(portui::kPrinterCombo)->state.selection == emulator; }));
+  // The printer found is chosen from the list.
+  ASSERT_TRUE(ChooseRow(*sheetWindow, *ItemOf(layout->items, portui::kPrinterCombo), origin, page, emulator));
   const auto sheetLayout = windows::LayoutOf(sheet->handle);
   ASSERT_TRUE(sheetLayout);
   ASSERT_TRUE(ClickAt(*sheetWindow, windows::ItemRect(*ItemOf(sheetLayout->items, IDOK))));
