@@ -26,6 +26,12 @@
 BOOL XcvDataW(HANDLE xcv, const WCHAR* dataName, BYTE* input, DWORD inputSize, BYTE* output, DWORD outputSize,
               DWORD* needed, DWORD* status);
 
+// The ports of every installed monitor, level 1 (names), on the local
+// machine (a null or empty server name). The array, then the names behind
+// it; ERROR_INSUFFICIENT_BUFFER with *needed when the buffer is short.
+BOOL EnumPortsW(const WCHAR* serverName, DWORD level, BYTE* buffer, DWORD bufferSize, DWORD* needed,
+                DWORD* returned);
+
 namespace zk::spooler {
 
 inline constexpr std::u16string_view kMonitorsKey = u"SYSTEM\\CurrentControlSet\\Control\\Print\\Monitors";

@@ -69,6 +69,14 @@ void PortProperty::SetThroughputReport(bool on) {
   le::Store(std::span(bytes_), kThroughputReportOffset, std::uint32_t{on ? 1u : 0u});
 }
 
+void PortProperty::SetCreationValues() {
+  SetText(kCreationTextOffset, kCreationTextUnits, u"");
+  SetText(kCreationNoteOffset, kCreationNoteUnits, u"");
+  le::Store(std::span(bytes_), kCreationValueOffset, kCreationValue);
+  le::Store(std::span(bytes_), kCreationLimitOffset, kCreationLimit);
+  le::Store(std::span(bytes_), kCreationFlagOffset, std::uint16_t{0});
+}
+
 std::uint8_t PortProperty::ScsiId() const {
   return static_cast<std::uint8_t>((UsbHostAdapter() << 4) | (UsbTarget() & 0x0F));
 }

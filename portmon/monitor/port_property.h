@@ -33,6 +33,17 @@ class PortProperty {
   static constexpr std::size_t kUsbTargetOffset = 505;
   static constexpr std::size_t kIpv4Offset = 532;
   static constexpr std::size_t kThroughputReportOffset = 640;
+  // Written by the port user interface when it creates a port; the monitors
+  // carry them without reading them.
+  static constexpr std::size_t kCreationTextOffset = 538;
+  static constexpr std::size_t kCreationTextUnits = 12;
+  static constexpr std::size_t kCreationNoteOffset = 562;
+  static constexpr std::size_t kCreationNoteUnits = 25;
+  static constexpr std::size_t kCreationValueOffset = 612;
+  static constexpr std::size_t kCreationLimitOffset = 616;
+  static constexpr std::size_t kCreationFlagOffset = 632;  // 16-bit
+  static constexpr std::uint32_t kCreationValue = 5000;
+  static constexpr std::uint32_t kCreationLimit = 24;
   static_assert(kOutputFolderOffset + 2 * kOutputFolderUnits <= kFileOutputAllowedOffset);
 
   using Bytes = std::array<std::uint8_t, kPortPropertySize>;
@@ -64,6 +75,9 @@ class PortProperty {
   void SetIpv4(std::uint32_t address);
   bool ThroughputReport() const;
   void SetThroughputReport(bool on);
+  // The values a port user interface writes when it creates a port: the two
+  // texts empty, 5000, 24 and the 16-bit flag 0.
+  void SetCreationValues();
 
   // The registry values beside "Property": "ScsiId" (host adapter << 4 |
   // target) and "IP" (the four bytes of the address as stored).

@@ -16,9 +16,11 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/desktop/desktop_host.h"
 #include "platform/loader/library_name.h"
 #include "platform/net/net_settings.h"
 #include "platform/spooler/monitor_host.h"
+#include "platform/spooler/monitor_ui_library.h"
 #include "platform/osversion/osversion.h"
 #include "portmon/monitor/port_property.h"
 #include "platform/spooler/printer_admin.h"
@@ -35,6 +37,7 @@ using namespace zk::spooler;
 constexpr int kDone = 0;
 constexpr int kRefused = 1;
 constexpr int kUsage = 2;
+constexpr int kCancelled = 3;
 
 constexpr const char* kUsageText =
     "usage: zkspool COMMAND ...\n"
@@ -52,6 +55,9 @@ constexpr const char* kUsageText =
     "  set-net-ports --tcp N --udp N --local-udp N  (the printers' ports on this sysroot)\n"
     "  list-ports\n"
     "  set-port PRINTER PORT\n"
+    "  add-port-ui MONITOR | configure-port-ui PORT | delete-port-ui PORT\n"
+    "           (through the monitor's user interface; its windows on the desktop with ZK_DESKTOP=1;\n"
+    "            delete-port-ui asks nothing; exit 3 when the user cancelled)\n"
     "The sysroot is $ZK_ROOT.\n";
 
 int Usage(const char* problem) {
@@ -390,6 +396,25 @@ int SetPortCommand(const Arguments& a) {
   return error == ERROR_SUCCESS ? kDone : Refused("set-port", error);
 }
 
+// The monitor's user interface acts on the port; with ZK_DESKTOP=1 its
+// windows show on the desktop.
+int PortUiCommand(const Arguments& a, const char* what, BOOL (*action)(HWND, std::u16string_view)) {
+  if (a.positional.size() != 1) return Usage("the port actions take one name");
+  const auto name = Wide(a.positional[0]);
+  if (!name) return Usage("the name is not UTF-8");
+  const auto host = zk::desktop::DesktopHost::StartFromEnvironment();
+  if (action(nullptr, *name)) return kDone;
+  const DWORD error = GetLastError();
+  if (error == ERROR_CANCELLED) return kCancelled;
+  return Refused(what, error);
+}
+
+int AddPortUiCommand(const Arguments& a) { return PortUiCommand(a, "add-port-ui", AddPortThroughUi); }
+int ConfigurePortUiCommand(const Arguments& a) {
+  return PortUiCommand(a, "configure-port-ui", ConfigurePortThroughUi);
+}
+int DeletePortUiCommand(const Arguments& a) { return PortUiCommand(a, "delete-port-ui", DeletePortThroughUi); }
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -413,6 +438,9 @@ int main(int argc, char** argv) {
       {"set-net-ports", {"--tcp", "--udp", "--local-udp"}, SetNetPortsCommand},
       {"list-ports", {}, ListPortsCommand},
       {"set-port", {}, SetPortCommand},
+      {"add-port-ui", {}, AddPortUiCommand},
+      {"configure-port-ui", {}, ConfigurePortUiCommand},
+      {"delete-port-ui", {}, DeletePortUiCommand},
   };
   for (const Command& c : commands) {
     if (command != c.name) continue;

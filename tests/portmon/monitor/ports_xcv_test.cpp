@@ -253,3 +253,32 @@ TEST_F(MonitorStartTest, APortWithoutAReadablePropertyFailsTheStart) {
 
 }  // namespace
 }  // namespace zk::portmon::test
+
+namespace zk::portmon::test {
+namespace {
+
+TEST_F(MonitorTest, EnumPortsLevelOneListsTheNamesAndAsksForRoom) {
+  DWORD needed = 0, returned = 7;
+  // No port at all fits in no buffer.
+  ASSERT_TRUE(EnumPortsW(nullptr, 1, nullptr, 0, &needed, &returned));
+  EXPECT_EQ(needed, 0u);
+  EXPECT_EQ(returned, 0u);
+  ASSERT_EQ(AddPort(u"P1", PortProperty()), ERROR_SUCCESS);
+  ASSERT_EQ(AddPort(u"ZKNET22", PortProperty()), ERROR_SUCCESS);
+  EXPECT_FALSE(EnumPortsW(nullptr, 1, nullptr, 0, &needed, &returned));
+  EXPECT_EQ(GetLastError(), ERROR_INSUFFICIENT_BUFFER);
+  EXPECT_EQ(needed, 2 * sizeof(PORT_INFO_1W) + 2 * (3 + 8));
+  std::vector<BYTE> buffer(needed);
+  EXPECT_FALSE(EnumPortsW(nullptr, 1, buffer.data(), needed - 1, &needed, &returned));
+  ASSERT_TRUE(EnumPortsW(u"", 1, buffer.data(), needed, &needed, &returned));
+  ASSERT_EQ(returned, 2u);
+  PORT_INFO_1W infos[2];
+  std::memcpy(infos, buffer.data(), sizeof infos);
+  EXPECT_EQ(std::u16string(infos[0].pName), u"P1");
+  EXPECT_EQ(std::u16string(infos[1].pName), u"ZKNET22");
+  EXPECT_FALSE(EnumPortsW(nullptr, 2, buffer.data(), needed, &needed, &returned));
+  EXPECT_EQ(GetLastError(), ERROR_INVALID_LEVEL);
+}
+
+}  // namespace
+}  // namespace zk::portmon::test
