@@ -1,6 +1,6 @@
 // Where the printers window reaches a printer's driver user interface
-// (printing preferences, printer properties). Until that interface is
-// built, its buttons stay disabled and the calls refuse.
+// (printing preferences, printer properties), through the spooler's calls
+// that load the printer driver's user-interface library.
 #pragma once
 
 #include "platform/windows/window_types.h"

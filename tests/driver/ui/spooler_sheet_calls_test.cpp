@@ -1,13 +1,17 @@
 // The spooler's calls that show a printer's settings, reaching the driver's
 // user-interface library through the driver's configuration file, as the
 // printers window and applications call them.
+#include <algorithm>
 #include <filesystem>
 
 #include "driver/ui/page_controls.h"
 #include "platform/spooler/driver_ui_calls.h"
 #include "platform/spooler/printer_admin.h"
+#include "platform/spooler/spooler_store.h"
 #include "platform/sysroot/sysroot.h"
+#include "platform/windows/window_info.h"
 #include "tests/driver/ui/sheet_fixture.h"
+#include "tools/zkprinters/printers_window.h"
 
 namespace zk::ui::test {
 namespace {
@@ -89,6 +93,62 @@ TEST_F(SpoolerSheetCallsTest, ADriverWithoutAUserInterfaceShowsNothing) {
   EXPECT_EQ(DocumentPropertiesW(nullptr, printer_, name.data(), nullptr, nullptr, DM_PROMPT), -1);
   EXPECT_EQ(PrinterProperties(nullptr, printer_), FALSE);
   EXPECT_TRUE(driver::OpenDialogs().empty());
+}
+
+// The open dialog captioned other than `besides`, once there is one.
+HWND AwaitOther(HWND besides) {
+  const auto open = zk::test::AwaitDialogs([&] {
+    auto dialogs = driver::OpenDialogs();
+    std::erase_if(dialogs, [&](const driver::DialogView& d) { return d.handle == besides; });
+    return dialogs;
+  });
+  return open.empty() ? nullptr : open.front().handle;
+}
+
+// The printers window reaches the same sheets: the printing preferences
+// chosen there become the printer's defaults, and the printer sheet opens.
+TEST_F(SpoolerSheetCallsTest, ThePrintersWindowsPreferencesBecomeThePrintersDefaults) {
+  Install(u"TKW10UI.DLL");
+  auto closed = std::async(std::launch::async, [] { return printers::ShowPrintersWindow(nullptr); });
+  const auto open = zk::test::AwaitDialogs(&driver::OpenDialogs);
+  ASSERT_EQ(open.size(), 1u);
+  const HWND main = open.front().handle;
+  ASSERT_TRUE(windows::AwaitIdle(main));
+  ASSERT_TRUE(driver::Select(main, printers::kPrinterList, 0));
+
+  ASSERT_TRUE(driver::Press(main, printers::kPreferencesButton));
+  const HWND preferences = AwaitOther(main);
+  ASSERT_NE(preferences, nullptr);
+  ASSERT_TRUE(windows::AwaitIdle(preferences));
+  const HWND setupPage = driver::ShownPage(preferences);
+  EXPECT_NE(driver::ViewOf(setupPage)->Text(setup::kCopies), u"3");
+  ASSERT_TRUE(driver::Type(setupPage, setup::kCopies, u"3"));
+  ASSERT_TRUE(driver::Press(preferences, IDOK));
+  ASSERT_TRUE(windows::AwaitIdle(main));
+
+  // The printer's stored defaults now hold the choice.
+  const auto record = spooler::ReadPrinter(kInstalledPrinter);
+  ASSERT_TRUE(record && record->devmode && record->devmode->size() >= kDevmodeBytes);
+  settings::PrivateDevmode stored;
+  settings::DecodePrivateDevmode(std::span<const std::uint8_t, kDevmodeBytes>(record->devmode->data(), kDevmodeBytes),
+                                 stored);
+  EXPECT_EQ(stored.job.copies, 3u);
+  // Opened again, the preferences start from them.
+  ASSERT_TRUE(driver::Press(main, printers::kPreferencesButton));
+  const HWND again = AwaitOther(main);
+  ASSERT_NE(again, nullptr);
+  ASSERT_TRUE(windows::AwaitIdle(again));
+  EXPECT_EQ(driver::ViewOf(driver::ShownPage(again))->Text(setup::kCopies), u"3");
+  ASSERT_TRUE(driver::Press(again, IDCANCEL));
+  ASSERT_TRUE(windows::AwaitIdle(main));
+
+  ASSERT_TRUE(driver::Press(main, printers::kPropertiesButton));
+  const HWND properties = AwaitOther(main);
+  ASSERT_NE(properties, nullptr);
+  ASSERT_TRUE(driver::Press(properties, IDCANCEL));
+  ASSERT_TRUE(windows::AwaitIdle(main));
+  ASSERT_TRUE(driver::Press(main, IDCANCEL));
+  EXPECT_EQ(closed.get(), IDCANCEL);
 }
 
 }  // namespace

@@ -72,10 +72,11 @@ TEST_F(PrintersWindowTest, APortIsAddedListedAndDeletedAfterTheQuestion) {
   const auto tcpIp = std::find(monitors.begin(), monitors.end(), kMonitorName);
   ASSERT_NE(tcpIp, monitors.end());
   EXPECT_NE(std::find(monitors.begin(), monitors.end(), kUsbMonitorName), monitors.end());
-  // The driver's sheets are not reachable yet.
-  ASSERT_TRUE(driver::Select(main, printers::kPrinterList, 0));
+  // A chosen printer offers its driver's sheets.
   EXPECT_FALSE(driver::ViewOf(main)->Control(printers::kPreferencesButton)->enabled);
-  EXPECT_FALSE(driver::ViewOf(main)->Control(printers::kPropertiesButton)->enabled);
+  ASSERT_TRUE(driver::Select(main, printers::kPrinterList, 0));
+  EXPECT_TRUE(driver::ViewOf(main)->Control(printers::kPreferencesButton)->enabled);
+  EXPECT_TRUE(driver::ViewOf(main)->Control(printers::kPropertiesButton)->enabled);
 
   ASSERT_TRUE(driver::Select(main, printers::kMonitorCombo, static_cast<int>(tcpIp - monitors.begin())));
   ASSERT_TRUE(driver::Press(main, printers::kAddPortButton));
