@@ -67,6 +67,10 @@ LRESULT ListBoxProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam
     case WM_DESTROY:
       Lists().Erase(window);
       return 0;
+    case WM_SETFOCUS:
+    case WM_KILLFOCUS:
+      NotifyParent(window, message == WM_SETFOCUS ? LBN_SETFOCUS : LBN_KILLFOCUS);
+      return 0;
     case kUserSelect:
       SetFocus(window);
       Pick(window, static_cast<int>(wParam));

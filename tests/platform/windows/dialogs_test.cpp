@@ -113,8 +113,11 @@ TEST_F(DialogsTest, AModalDialogIsFilledInAndEndedByTheUser) {
   EXPECT_FALSE(IsWindow(form.handle));
   EXPECT_EQ(seen.thread, uiThread);
   EXPECT_EQ(seen.nameAtOk, u"Hanako");
+  // The focus follows the user's clicks: into the field, then the list.
   const std::vector<std::pair<int, WORD>> expected{
-      {kName, EN_CHANGE}, {kAgree, BN_CLICKED}, {kColour, CBN_SELCHANGE}, {kItems, LBN_SELCHANGE}, {IDOK, BN_CLICKED}};
+      {kName, EN_SETFOCUS},    {kName, EN_CHANGE},      {kName, EN_KILLFOCUS},  {kAgree, BN_CLICKED},
+      {kColour, CBN_SELCHANGE}, {kItems, LBN_SETFOCUS}, {kItems, LBN_SELCHANGE}, {kItems, LBN_KILLFOCUS},
+      {IDOK, BN_CLICKED}};
   EXPECT_EQ(seen.commands, expected);
   EXPECT_TRUE(driver::OpenDialogs().empty());
 }
