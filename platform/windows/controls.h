@@ -56,6 +56,11 @@ inline constexpr DWORD CBS_SORT = 0x100;
 // List box styles.
 inline constexpr DWORD LBS_NOTIFY = 0x1;
 inline constexpr DWORD LBS_SORT = 0x2;
+// The owner draws each item, all of one height (WM_MEASUREITEM asks it once,
+// as the list is made); without LBS_HASSTRINGS an item is only its data:
+// LB_ADDSTRING's lParam, and the searches look for that data.
+inline constexpr DWORD LBS_OWNERDRAWFIXED = 0x10;
+inline constexpr DWORD LBS_HASSTRINGS = 0x40;
 
 // Notification codes in WM_COMMAND's high word.
 inline constexpr WORD BN_CLICKED = 0;
@@ -75,11 +80,15 @@ inline constexpr WORD LBN_KILLFOCUS = 5;
 // Button messages.
 inline constexpr UINT BM_GETCHECK = 0x00F0;
 inline constexpr UINT BM_SETCHECK = 0x00F1;
+inline constexpr UINT BM_GETSTATE = 0x00F2;  // the check, with BST_PUSHED and BST_FOCUS
+inline constexpr UINT BM_SETSTATE = 0x00F3;  // wParam: pushed (the button's look while the mouse holds it)
 inline constexpr UINT BM_SETSTYLE = 0x00F4;
 inline constexpr UINT BM_CLICK = 0x00F5;
 inline constexpr WPARAM BST_UNCHECKED = 0;
 inline constexpr WPARAM BST_CHECKED = 1;
 inline constexpr WPARAM BST_INDETERMINATE = 2;
+inline constexpr LRESULT BST_PUSHED = 0x4;
+inline constexpr LRESULT BST_FOCUS = 0x8;
 // Edit messages.
 inline constexpr UINT EM_GETSEL = 0x00B0;
 inline constexpr UINT EM_SETSEL = 0x00B1;
@@ -123,6 +132,8 @@ inline constexpr UINT LB_SELECTSTRING = 0x018C;
 inline constexpr UINT LB_FINDSTRING = 0x018F;
 inline constexpr UINT LB_GETITEMDATA = 0x0199;
 inline constexpr UINT LB_SETITEMDATA = 0x019A;
+inline constexpr UINT LB_SETITEMHEIGHT = 0x01A0;
+inline constexpr UINT LB_GETITEMHEIGHT = 0x01A1;
 inline constexpr UINT LB_FINDSTRINGEXACT = 0x01A2;
 inline constexpr LRESULT LB_ERR = -1;
 

@@ -13,6 +13,7 @@
 #include <string>
 #include <tuple>
 #include <utility>
+#include <vector>
 
 namespace zk::windows::controls {
 
@@ -92,6 +93,15 @@ std::optional<ControlState> ListViewStateOf(HWND window);
 std::optional<ControlState> RangeStateOf(HWND window);  // trackbars and progress bars
 std::optional<ControlState> UpDownStateOf(HWND window);
 std::optional<ControlState> ScrollBarStateOf(HWND window);
+// What the owner of an owner-drawn list box (LBS_OWNERDRAWFIXED) is told
+// when it draws the items; nullopt for any other window.
+struct OwnerDrawnList {
+  std::vector<LPARAM> data;
+  int selection = -1;
+  int itemHeight = 0;
+  bool focused = false;
+};
+std::optional<OwnerDrawnList> OwnerDrawnListOf(HWND window);
 // An edit field's password character; nullopt for a field that shows its text.
 std::optional<WCHAR> PasswordCharOf(HWND window);
 

@@ -103,6 +103,15 @@ void DrawList(Canvas& canvas, const ControlState& state, int left, int top, int 
   }
 }
 
+// The owner draws the items inside the list's frame.
+void DrawOwnerDrawnListBox(Canvas& canvas, HWND list, int left, int top, int right, int bottom) {
+  canvas.Fill(left, top, right, bottom, kWhite);
+  canvas.Box(left, top, right, bottom, kFrame);
+  if (right - left <= 2 || bottom - top <= 2) return;
+  canvas.Offer(left + 1, top + 1, right - 1, bottom - 1, kWhite,
+               [&](HDC dc, int width, int height) { DrawOwnerDrawnList(list, dc, width, height); });
+}
+
 // A picture's frame from the control's corner, cut to it; where the frame
 // draws nothing the face shows. Runs of one colour are filled at once.
 void DrawPicture(Canvas& canvas, const PictureFrame& frame, int left, int top, int right, int bottom) {
@@ -159,7 +168,11 @@ void DrawControl(Canvas& canvas, const driver::ControlView& control, const Dialo
       break;
     }
     case ControlClass::kListBox:
-      DrawList(canvas, control.state, left, top, right, bottom, ink);
+      if ((control.style & LBS_OWNERDRAWFIXED) != 0) {
+        DrawOwnerDrawnListBox(canvas, control.handle, left, top, right, bottom);
+      } else {
+        DrawList(canvas, control.state, left, top, right, bottom, ink);
+      }
       break;
     case ControlClass::kListView: {
       canvas.Fill(left, top, right, bottom, kWhite);

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <future>
 #include <mutex>
 #include <vector>
@@ -123,6 +124,171 @@ TEST_F(OwnerDrawTest, TheOwnerDrawsTheButtonAndThePictureShowsIt) {
     PostMessageW(dialog, WM_CLOSE, 0, 0);
     result.wait();
   }
+}
+
+// The dialog's thread moves the focus when asked with this message.
+constexpr UINT kFocusOn = WM_USER + 1;
+
+INT_PTR StateProcedure(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == kFocusOn) {
+    SetFocus(reinterpret_cast<HWND>(wParam));
+    return TRUE;
+  }
+  return Procedure(dialog, message, wParam, lParam);
+}
+
+TEST_F(OwnerDrawTest, TheButtonsStateReachesItsOwner) {
+  DialogTemplate form;
+  form.caption = u"Logo";
+  form.style |= WS_VISIBLE;
+  form.cx = 200;
+  form.cy = 140;
+  form.items = {{ControlClass::kButton, kLogo, u"Logo", BS_OWNERDRAW, 10, 10, 80, 100},
+                {ControlClass::kButton, kPlain, u"OK", BS_PUSHBUTTON | WS_TABSTOP, 120, 110, 50, 14}};
+  Heard heard;
+  auto result = std::async(std::launch::async, [&] {
+    return DialogBoxIndirectParamW(nullptr, &form, nullptr, &StateProcedure, reinterpret_cast<LPARAM>(&heard));
+  });
+  const auto open = zk::test::AwaitDialogs(&zk::windows::driver::OpenDialogs);
+  ASSERT_EQ(open.size(), 1u);
+  const HWND dialog = open[0].handle;
+  const HWND logo = GetDlgItem(dialog, kLogo);
+  struct Step {
+    const char* name;
+    std::function<void()> act;
+    UINT state;
+  };
+  const Step steps[] = {
+      {"held down", [&] { SendMessageW(logo, BM_SETSTATE, TRUE, 0); }, ODS_SELECTED},
+      {"let go", [&] { SendMessageW(logo, BM_SETSTATE, FALSE, 0); }, 0},
+      {"focused", [&] { SendMessageW(dialog, kFocusOn, reinterpret_cast<WPARAM>(logo), 0); }, ODS_FOCUS},
+      {"held down with the focus", [&] { SendMessageW(logo, BM_SETSTATE, TRUE, 0); }, ODS_FOCUS | ODS_SELECTED},
+      {"the focus tabbed away", [&] { zk::windows::driver::Key(dialog, VK_TAB); }, ODS_SELECTED},
+      {"disabled", [&] { EnableWindow(logo, FALSE); }, ODS_SELECTED | ODS_DISABLED},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    step.act();
+    {
+      std::lock_guard guard(heard.lock);
+      heard.items.clear();
+    }
+    ASSERT_TRUE(zk::windows::RenderDialog(dialog).has_value());
+    std::lock_guard guard(heard.lock);
+    ASSERT_EQ(heard.items.size(), 1u);
+    EXPECT_EQ(heard.items[0].itemState, step.state);
+  }
+  EXPECT_EQ(SendMessageW(logo, BM_GETSTATE, 0, 0), BST_PUSHED);
+  PostMessageW(dialog, WM_CLOSE, 0, 0);
+  result.wait();
+}
+
+constexpr int kSummary = 2209;
+constexpr int kNamed = 2210;
+constexpr UINT kRowHeight = 20;
+
+struct ListHeard {
+  std::mutex lock;
+  std::vector<DRAWITEMSTRUCT> drawn;
+};
+
+// Each row painted in a colour of its data: 1 red, 2 blue, 3 green.
+INT_PTR ListProcedure(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+  auto* heard = reinterpret_cast<ListHeard*>(GetWindowLongPtrW(dialog, DWLP_USER));
+  switch (message) {
+    case WM_MEASUREITEM: {
+      // Asked as the list is made, before WM_INITDIALOG.
+      auto& measure = *reinterpret_cast<MEASUREITEMSTRUCT*>(lParam);
+      measure.itemHeight = kRowHeight;
+      return TRUE;
+    }
+    case WM_INITDIALOG:
+      SetWindowLongPtrW(dialog, DWLP_USER, lParam);
+      for (LPARAM data : {1, 2, 3}) SendDlgItemMessageW(dialog, kSummary, LB_ADDSTRING, 0, data);
+      SendDlgItemMessageW(dialog, kNamed, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(u"Alpha"));
+      return TRUE;
+    case WM_DRAWITEM: {
+      const auto& item = *reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
+      {
+        std::lock_guard guard(heard->lock);
+        heard->drawn.push_back(item);
+      }
+      const COLORREF colours[] = {kRed, kBlue, kGreen};
+      if (item.itemData >= 1 && item.itemData <= 3) Paint(item.hDC, item.rcItem, colours[item.itemData - 1]);
+      return TRUE;
+    }
+    case WM_COMMAND:
+      if (CommandId(wParam) == IDCANCEL) EndDialog(dialog, IDCANCEL);
+      return TRUE;
+    default:
+      return FALSE;
+  }
+}
+
+TEST_F(OwnerDrawTest, TheOwnerMeasuresAndDrawsEachItemOfAList) {
+  DialogTemplate form;
+  form.caption = u"Summary";
+  form.style |= WS_VISIBLE;
+  form.cx = 200;
+  form.cy = 140;
+  form.items = {{ControlClass::kListBox, kSummary, u"", LBS_OWNERDRAWFIXED | LBS_NOTIFY | WS_TABSTOP, 10, 10, 120, 80},
+                {ControlClass::kListBox, kNamed, u"", LBS_OWNERDRAWFIXED | LBS_HASSTRINGS, 140, 10, 50, 40}};
+  ListHeard heard;
+  auto result = std::async(std::launch::async, [&] {
+    return DialogBoxIndirectParamW(nullptr, &form, nullptr, &ListProcedure, reinterpret_cast<LPARAM>(&heard));
+  });
+  const auto open = zk::test::AwaitDialogs(&zk::windows::driver::OpenDialogs);
+  ASSERT_EQ(open.size(), 1u);
+  const HWND dialog = open[0].handle;
+  const HWND summary = GetDlgItem(dialog, kSummary);
+  EXPECT_EQ(SendMessageW(summary, LB_GETITEMHEIGHT, 0, 0), static_cast<LRESULT>(kRowHeight));
+  // Without strings an item is its data: kept, and found by it.
+  EXPECT_EQ(SendMessageW(summary, LB_GETCOUNT, 0, 0), 3);
+  EXPECT_EQ(SendMessageW(summary, LB_GETITEMDATA, 2, 0), 3);
+  EXPECT_EQ(SendMessageW(summary, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), 2), 1);
+  EXPECT_EQ(SendMessageW(summary, LB_FINDSTRING, 1, 9), LB_ERR);
+  EXPECT_EQ(SendDlgItemMessageW(dialog, kNamed, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
+                                reinterpret_cast<LPARAM>(u"alpha")),
+            0);
+  ASSERT_TRUE(zk::windows::driver::Select(dialog, kSummary, 1));  // focus and selection on the second row
+
+  const auto picture = zk::windows::RenderDialog(dialog);
+  ASSERT_TRUE(picture.has_value());
+  {
+    std::lock_guard guard(heard.lock);
+    std::vector<DRAWITEMSTRUCT> rows;
+    for (const auto& item : heard.drawn) {
+      if (item.CtlID == static_cast<UINT>(kSummary)) rows.push_back(item);
+    }
+    ASSERT_EQ(rows.size(), 3u);
+    const UINT states[] = {0, ODS_SELECTED | ODS_FOCUS, 0};
+    for (UINT i = 0; i < 3; ++i) {
+      SCOPED_TRACE(i);
+      EXPECT_EQ(rows[i].CtlType, ODT_LISTBOX);
+      EXPECT_EQ(rows[i].itemID, i);
+      EXPECT_EQ(rows[i].itemAction, ODA_DRAWENTIRE);
+      EXPECT_EQ(rows[i].itemState, states[i]);
+      EXPECT_EQ(rows[i].itemData, i + 1);
+      EXPECT_EQ(rows[i].hwndItem, summary);
+      EXPECT_EQ(rows[i].rcItem.top, static_cast<LONG>(i * kRowHeight));
+      EXPECT_EQ(rows[i].rcItem.bottom - rows[i].rcItem.top, static_cast<LONG>(kRowHeight));
+    }
+  }
+  // The rows land one under the other inside the list, in their colours.
+  int firstRed = -1, firstBlue = -1, firstGreen = -1;
+  for (int y = 0; y < static_cast<int>(picture->height); ++y) {
+    for (int x = 0; x < static_cast<int>(picture->width); ++x) {
+      const COLORREF c = At(*picture, x, y);
+      if (c == kRed && firstRed < 0) firstRed = y;
+      if (c == kBlue && firstBlue < 0) firstBlue = y;
+      if (c == kGreen && firstGreen < 0) firstGreen = y;
+    }
+  }
+  ASSERT_GE(firstRed, 0);
+  EXPECT_EQ(firstBlue - firstRed, static_cast<int>(kRowHeight));
+  EXPECT_EQ(firstGreen - firstRed, 2 * static_cast<int>(kRowHeight));
+  PostMessageW(dialog, WM_CLOSE, 0, 0);
+  result.wait();
 }
 
 }  // namespace
