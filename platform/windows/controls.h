@@ -41,6 +41,13 @@ inline constexpr DWORD SS_RIGHT = 0x2;
 inline constexpr DWORD SS_ICON = 0x3;
 inline constexpr DWORD SS_BITMAP = 0xE;
 inline constexpr DWORD SS_TYPEMASK = 0x1F;
+// A picture static (SS_BITMAP) shows the bitmap of the GDI stand-in it is
+// given, at its own size from the control's corner; the caller keeps the
+// bitmap (and deletes it after the control is done with it). Both answer the
+// former (or current) bitmap.
+inline constexpr UINT STM_SETIMAGE = 0x0172;  // wParam IMAGE_BITMAP, lParam the HBITMAP
+inline constexpr UINT STM_GETIMAGE = 0x0173;
+inline constexpr WPARAM IMAGE_BITMAP = 0;
 // Edit styles.
 inline constexpr DWORD ES_MULTILINE = 0x0004;
 inline constexpr DWORD ES_PASSWORD = 0x0020;

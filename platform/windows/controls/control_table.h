@@ -83,6 +83,16 @@ LRESULT CopyItemText(const std::u16string& text, LPARAM buffer);
 // Whether `item` begins with `prefix`, ignoring case.
 bool StartsIgnoringCase(const std::u16string& item, const std::u16string& prefix);
 
+// What the owner of an owner-drawn list box (LBS_OWNERDRAWFIXED) is told
+// when it draws the items; nullopt for any other window.
+struct OwnerDrawnList {
+  std::vector<LPARAM> data;
+  int selection = -1;
+  int itemHeight = 0;
+  bool focused = false;
+};
+std::optional<OwnerDrawnList> OwnerDrawnListOf(HWND window);
+
 // Each kind's state as the driver and the renderer see it; nullopt for a
 // window of another kind.
 std::optional<ControlState> ButtonStateOf(HWND window);
@@ -93,15 +103,6 @@ std::optional<ControlState> ListViewStateOf(HWND window);
 std::optional<ControlState> RangeStateOf(HWND window);  // trackbars and progress bars
 std::optional<ControlState> UpDownStateOf(HWND window);
 std::optional<ControlState> ScrollBarStateOf(HWND window);
-// What the owner of an owner-drawn list box (LBS_OWNERDRAWFIXED) is told
-// when it draws the items; nullopt for any other window.
-struct OwnerDrawnList {
-  std::vector<LPARAM> data;
-  int selection = -1;
-  int itemHeight = 0;
-  bool focused = false;
-};
-std::optional<OwnerDrawnList> OwnerDrawnListOf(HWND window);
 // An edit field's password character; nullopt for a field that shows its text.
 std::optional<WCHAR> PasswordCharOf(HWND window);
 

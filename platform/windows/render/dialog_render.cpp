@@ -112,6 +112,24 @@ void DrawOwnerDrawnListBox(Canvas& canvas, HWND list, int left, int top, int rig
                [&](HDC dc, int width, int height) { DrawOwnerDrawnList(list, dc, width, height); });
 }
 
+// A GDI bitmap at its own size from the control's corner, cut to it.
+void DrawBitmap(Canvas& canvas, HBITMAP bitmap, int left, int top, int right, int bottom) {
+  BITMAP size{};
+  if (GetObjectW(bitmap, sizeof size, &size) == 0) return;
+  canvas.Offer(left, top, right, bottom, kFace, [&](HDC dc, int width, int height) {
+    HDC memory = CreateCompatibleDC(dc);
+    if (memory == nullptr) return;
+    // A bitmap selected into another memory context (its owner's) cannot be
+    // shown until that one lets it go.
+    if (HGDIOBJ former = SelectObject(memory, bitmap); former != nullptr && former != HGDI_ERROR) {
+      BitBlt(dc, 0, 0, std::min<int>(width, size.bmWidth), std::min<int>(height, size.bmHeight), memory, 0, 0,
+             SRCCOPY);
+      SelectObject(memory, former);
+    }
+    DeleteDC(memory);
+  });
+}
+
 // A picture's frame from the control's corner, cut to it; where the frame
 // draws nothing the face shows. Runs of one colour are filled at once.
 void DrawPicture(Canvas& canvas, const PictureFrame& frame, int left, int top, int right, int bottom) {
@@ -139,7 +157,11 @@ void DrawControl(Canvas& canvas, const driver::ControlView& control, const Dialo
   switch (control.controlClass) {
     case ControlClass::kStatic:
       if ((control.style & SS_TYPEMASK) == SS_BITMAP) {
-        if (const auto frame = ShownFrame(control.handle)) DrawPicture(canvas, *frame, left, top, right, bottom);
+        if (void* bitmap = ShownBitmap(control.handle)) {
+          DrawBitmap(canvas, static_cast<HBITMAP>(bitmap), left, top, right, bottom);
+        } else if (const auto frame = ShownFrame(control.handle)) {
+          DrawPicture(canvas, *frame, left, top, right, bottom);
+        }
       } else if ((control.style & SS_TYPEMASK) == SS_ICON) {
         canvas.Disc(left, top, right, bottom, Rgb(230, 160, 0));
         canvas.Text(u"!", left, top + (bottom - top - kBaseY) / 2, right, bottom, kWhite, true, true);

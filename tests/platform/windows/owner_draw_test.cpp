@@ -7,10 +7,13 @@
 #include "platform/windows/render/dialog_render.h"
 #include "platform/windows/ui_driver.h"
 #include "tests/platform/windows/await_dialogs.h"
+#include "tests/platform/windows/modal_form.h"
 #include "tests/support/temp_sysroot.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <functional>
 #include <future>
 #include <mutex>
@@ -289,6 +292,113 @@ TEST_F(OwnerDrawTest, TheOwnerMeasuresAndDrawsEachItemOfAList) {
   EXPECT_EQ(firstGreen - firstRed, 2 * static_cast<int>(kRowHeight));
   PostMessageW(dialog, WM_CLOSE, 0, 0);
   result.wait();
+}
+
+constexpr int kPicture = 2301;
+constexpr int kLabel = 2302;
+
+INT_PTR CancelProcedure(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
+  if (message == WM_INITDIALOG) return TRUE;
+  if (message == WM_COMMAND && CommandId(wParam) == IDCANCEL) EndDialog(dialog, 0);
+  return message == WM_COMMAND ? TRUE : FALSE;
+}
+
+// A top-down 24-bit bitmap, its left half red and its right half blue.
+HBITMAP TwoColours(int width, int height) {
+  BITMAPINFO info{};
+  info.bmiHeader = {sizeof(BITMAPINFOHEADER), width, -height, 1, 24, BI_RGB, 0, 0, 0, 0, 0};
+  void* bits = nullptr;
+  HBITMAP bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  if (bitmap == nullptr) return nullptr;
+  const int stride = (width * 3 + 3) / 4 * 4;
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      auto* p = static_cast<std::uint8_t*>(bits) + y * stride + x * 3;
+      const COLORREF c = x < width / 2 ? kRed : kBlue;
+      p[0] = static_cast<std::uint8_t>(c >> 16);  // blue, green, red
+      p[1] = static_cast<std::uint8_t>(c >> 8);
+      p[2] = static_cast<std::uint8_t>(c);
+    }
+  }
+  return bitmap;
+}
+
+TEST_F(OwnerDrawTest, APictureStaticShowsTheBitmapItIsGiven) {
+  DialogTemplate form;
+  form.caption = u"Picture";
+  form.style |= WS_VISIBLE;
+  form.cx = 200;
+  form.cy = 100;
+  form.items = {{ControlClass::kStatic, kPicture, u"", SS_BITMAP, 10, 10, 60, 40},
+                {ControlClass::kStatic, kLabel, u"Text", SS_LEFT, 100, 10, 60, 40},
+                {ControlClass::kButton, IDCANCEL, u"Close", BS_PUSHBUTTON | WS_TABSTOP, 140, 80, 50, 14}};
+  zk::test::ModalForm shown(form, &CancelProcedure);
+  const HWND dialog = shown.Dialog();
+  ASSERT_NE(dialog, nullptr);
+  HBITMAP small = TwoColours(20, 12);
+  HBITMAP large = TwoColours(400, 300);
+  ASSERT_NE(small, nullptr);
+  BITMAP described{};
+  ASSERT_EQ(GetObjectW(small, sizeof described, &described), static_cast<INT>(sizeof described));
+  EXPECT_EQ(described.bmWidth, 20);
+  EXPECT_EQ(described.bmHeight, 12);
+  EXPECT_EQ(described.bmBitsPixel, 24);
+  HBRUSH brush = CreateSolidBrush(kRed);
+  EXPECT_EQ(GetObjectW(brush, sizeof described, &described), 0);  // bitmaps only
+  DeleteObject(brush);
+
+  const auto image = [&](int id) { return SendDlgItemMessageW(dialog, id, STM_GETIMAGE, IMAGE_BITMAP, 0); };
+  const auto set = [&](int id, HBITMAP bitmap) {
+    return SendDlgItemMessageW(dialog, id, STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(bitmap));
+  };
+  // Only a picture static takes one; each answer is the former bitmap.
+  EXPECT_EQ(set(kLabel, small), 0);
+  EXPECT_EQ(image(kLabel), 0);
+  EXPECT_EQ(set(kPicture, large), 0);
+  EXPECT_EQ(set(kPicture, small), reinterpret_cast<LRESULT>(large));
+  EXPECT_EQ(image(kPicture), reinterpret_cast<LRESULT>(small));
+
+  // The bitmap's box in the picture: its own size, red then blue.
+  const auto Box = [](const zk::windows::RenderedWindow& picture) {
+    struct {
+      int left = 1 << 30, top = 1 << 30, right = -1, bottom = -1, redRight = -1;
+    } box;
+    for (int y = 0; y < static_cast<int>(picture.height); ++y) {
+      for (int x = 0; x < static_cast<int>(picture.width); ++x) {
+        const COLORREF c = At(picture, x, y);
+        if (c != kRed && c != kBlue) continue;
+        box.left = std::min(box.left, x);
+        box.top = std::min(box.top, y);
+        box.right = std::max(box.right, x + 1);
+        box.bottom = std::max(box.bottom, y + 1);
+        if (c == kRed) box.redRight = std::max(box.redRight, x + 1);
+      }
+    }
+    return box;
+  };
+  const auto picture = zk::windows::RenderDialog(dialog);
+  ASSERT_TRUE(picture.has_value());
+  const auto smallBox = Box(*picture);
+  EXPECT_EQ(smallBox.right - smallBox.left, 20);
+  EXPECT_EQ(smallBox.bottom - smallBox.top, 12);
+  EXPECT_EQ(smallBox.redRight - smallBox.left, 10);
+  // A larger one is cut to the control.
+  EXPECT_EQ(set(kPicture, large), reinterpret_cast<LRESULT>(small));
+  const auto cut = zk::windows::RenderDialog(dialog);
+  ASSERT_TRUE(cut.has_value());
+  const auto largeBox = Box(*cut);
+  EXPECT_EQ(largeBox.left, smallBox.left);
+  EXPECT_EQ(largeBox.top, smallBox.top);
+  EXPECT_GT(largeBox.right - largeBox.left, 60);
+  EXPECT_LT(largeBox.right - largeBox.left, 400);
+  EXPECT_LT(largeBox.bottom - largeBox.top, 300);
+  // None shows nothing.
+  EXPECT_EQ(set(kPicture, nullptr), reinterpret_cast<LRESULT>(large));
+  const auto none = zk::windows::RenderDialog(dialog);
+  ASSERT_TRUE(none.has_value());
+  EXPECT_EQ(Box(*none).right, -1);
+  DeleteObject(small);
+  DeleteObject(large);
 }
 
 }  // namespace
