@@ -33,6 +33,9 @@ struct Window {
   DWORD threadId = 0;
   LONG_PTR userData = 0;
   std::map<int, LONG_PTR> slots;  // GetWindowLongPtrW's non-negative indexes
+  // Destroyed: what was posted to it has had its effect, whatever its thread
+  // does next.
+  std::atomic<bool> gone{false};
   // Guarded by the table lock.
   HWND parent = nullptr;      // a child's parent, or a top-level window's owner
   int id = 0;                 // a child's control id
@@ -375,6 +378,12 @@ BOOL DestroyWindow(HWND handle) {
   zk::windows::NoteModelChange();
   if (OwnQueue()->focus == handle) OwnQueue()->focus = nullptr;
   FailSentTo(handle);
+  window->gone = true;
+  {
+    // Taken so that a waiter between its test and its wait hears the news.
+    std::lock_guard guard(OwnQueue()->lock);
+  }
+  OwnQueue()->idle.notify_all();
   return TRUE;
 }
 
@@ -691,8 +700,10 @@ bool AwaitIdle(HWND handle, std::chrono::milliseconds realLimit) {
   const auto queue = window ? window->owner.lock() : nullptr;
   if (!queue || queue == OwnQueue()) return true;
   std::unique_lock guard(queue->lock);
+  // A window destroyed meanwhile (a dialog the action ended) needs no more:
+  // its thread may go on to other work without pumping again.
   return queue->idle.wait_for(guard, realLimit, [&] {
-    return !queue->alive || (queue->waiting && queue->posted.empty() && queue->sent.empty());
+    return !queue->alive || window->gone || (queue->waiting && queue->posted.empty() && queue->sent.empty());
   });
 }
 

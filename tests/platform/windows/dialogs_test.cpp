@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <future>
 #include <thread>
 
@@ -176,6 +177,27 @@ TEST_F(DialogsTest, OwnedDialogsGoWithTheirOwnerAndHiddenOnesAreNotOpen) {
   EXPECT_FALSE(IsWindow(owned));
   EXPECT_FALSE(IsWindow(edit));
   EXPECT_TRUE(driver::OpenDialogs().empty());
+}
+
+TEST_F(DialogsTest, AnActionThatEndsTheDialogReturnsWhileItsThreadGoesOn) {
+  // The dialog's thread goes on to other work once the dialog is over, and
+  // pumps no messages until the action has returned.
+  Seen seen;
+  std::promise<void> released;
+  auto result = std::async(std::launch::async, [&] {
+    const DialogTemplate form = Form();
+    const INT_PTR answer = DialogBoxIndirectParamW(nullptr, &form, nullptr, &FormProcedure, reinterpret_cast<LPARAM>(&seen));
+    released.get_future().wait();
+    return answer;
+  });
+  const auto open = AwaitDialogs(&driver::OpenDialogs);
+  ASSERT_EQ(open.size(), 1u);
+  auto press = std::async(std::launch::async, [&] { return driver::Press(open[0].handle, IDCANCEL); });
+  const bool returned = press.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+  released.set_value();
+  EXPECT_TRUE(returned);
+  EXPECT_TRUE(press.get());
+  EXPECT_EQ(result.get(), 0);
 }
 
 TEST_F(DialogsTest, AnotherProcessesDriverSeesAndPressesTheSameDialogs) {
