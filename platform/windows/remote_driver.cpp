@@ -189,7 +189,7 @@ std::string Perform(const std::string& line) {
     return out.str();
   }
   // The actions: the dialog, then the control's id and one number (the key
-  // and Shift for "key"), or the text for "type".
+  // and Shift for "key"; "scroll" adds the bar), or the text for "type".
   long long id = 0, number = 0;
   bool done = false;
   if (command == "escape") {
@@ -205,7 +205,8 @@ std::string Perform(const std::string& line) {
     if (command == "select") done = Select(dialog, control, value);
     if (command == "slide") done = Slide(dialog, control, value);
     if (command == "spin") done = Spin(dialog, control, value != 0);
-    if (command == "scroll") done = ScrollBy(dialog, control, static_cast<WORD>(value));
+    int bar = SB_CTL;
+    if (command == "scroll" && in >> bar) done = ScrollBy(dialog, control, static_cast<WORD>(value), bar);
     if (command == "checkrow") done = CheckRow(dialog, control, value);
     if (command == "drop") done = Drop(dialog, control, value != 0);
     if (command == "key") done = Key(dialog, static_cast<WPARAM>(id), value != 0);
@@ -336,7 +337,9 @@ bool RemoteDriver::Type(HWND dialog, int id, std::u16string_view text) {
 bool RemoteDriver::Select(HWND dialog, int id, int index) { return Act(Target("select", dialog, id, index)); }
 bool RemoteDriver::Slide(HWND dialog, int id, int position) { return Act(Target("slide", dialog, id, position)); }
 bool RemoteDriver::Spin(HWND dialog, int id, bool up) { return Act(Target("spin", dialog, id, up ? 1 : 0)); }
-bool RemoteDriver::ScrollBy(HWND dialog, int id, WORD request) { return Act(Target("scroll", dialog, id, request)); }
+bool RemoteDriver::ScrollBy(HWND dialog, int id, WORD request, int bar) {
+  return Act(Target("scroll", dialog, id, request) + " " + std::to_string(bar));
+}
 bool RemoteDriver::CheckRow(HWND dialog, int id, int row) { return Act(Target("checkrow", dialog, id, row)); }
 bool RemoteDriver::Drop(HWND dialog, int id, bool open) { return Act(Target("drop", dialog, id, open ? 1 : 0)); }
 bool RemoteDriver::Key(HWND dialog, WPARAM key, bool shift) {

@@ -64,7 +64,7 @@ class RemoteDriver {
   bool Select(HWND dialog, int id, int index);
   bool Slide(HWND dialog, int id, int position);
   bool Spin(HWND dialog, int id, bool up);
-  bool ScrollBy(HWND dialog, int id, WORD request);
+  bool ScrollBy(HWND dialog, int id, WORD request, int bar = SB_CTL);
   bool CheckRow(HWND dialog, int id, int row);
   bool Drop(HWND dialog, int id, bool open);
   bool Key(HWND dialog, WPARAM key, bool shift = false);

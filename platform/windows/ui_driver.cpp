@@ -129,10 +129,28 @@ bool Spin(HWND dialog, int id, bool up) {
   return true;
 }
 
-bool ScrollBy(HWND dialog, int id, WORD request) {
-  const auto target = Reachable(dialog, id, ControlClass::kScrollBar);
-  if (!target || request > SB_PAGEDOWN) return false;
-  PostMessageW(target->second.handle, controls::kUserKey, request, 1);
+bool ScrollBy(HWND dialog, int id, WORD request, int bar) {
+  if (request > SB_PAGEDOWN) return false;
+  if (bar == SB_CTL) {
+    const auto target = Reachable(dialog, id, ControlClass::kScrollBar);
+    if (!target) return false;
+    PostMessageW(target->second.handle, controls::kUserKey, request, 1);
+    AwaitIdle(dialog);
+    return true;
+  }
+  const auto view = ViewOf(dialog);
+  if (!view || !view->visible || !view->enabled) return false;
+  HWND window = dialog;
+  if (id != 0) {
+    const ControlView* control = view->Control(id);
+    if (control == nullptr || !control->visible || !control->enabled) return false;
+    window = control->handle;
+  }
+  if (!controls::WindowBarOf(window, bar) || !controls::ArrowsEnabled(window, bar)) return false;
+  // The window's own bar tells the window itself, with no scroll bar control.
+  const UINT message = bar == SB_VERT ? WM_VSCROLL : WM_HSCROLL;
+  PostMessageW(window, message, request, 0);
+  PostMessageW(window, message, SB_ENDSCROLL, 0);
   AwaitIdle(dialog);
   return true;
 }

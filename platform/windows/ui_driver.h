@@ -66,8 +66,10 @@ bool Slide(HWND dialog, int id, int position);
 // Clicks an up-down control's up arrow (or its down arrow) once.
 bool Spin(HWND dialog, int id, bool up);
 // Clicks a scroll bar's arrow or track: `request` is SB_LINEUP, SB_LINEDOWN,
-// SB_PAGEUP or SB_PAGEDOWN.
-bool ScrollBy(HWND dialog, int id, WORD request);
+// SB_PAGEUP or SB_PAGEDOWN. `bar` SB_HORZ or SB_VERT clicks the own bar of
+// control `id` (of the dialog itself for id 0) instead, refused while the
+// window does not show it or its arrows are disabled.
+bool ScrollBy(HWND dialog, int id, WORD request, int bar = SB_CTL);
 // Clicks the check box of a list view's row.
 bool CheckRow(HWND dialog, int id, int row);
 // Opens or closes a combo box's list (CBN_DROPDOWN, CBN_CLOSEUP).

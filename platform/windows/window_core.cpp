@@ -23,6 +23,11 @@
 #include <utility>
 #include <vector>
 
+namespace zk::windows::controls {
+// A window's own scroll bars go with it (controls/scroll_bar.cpp).
+void ForgetWindowBars(HWND window);
+}  // namespace zk::windows::controls
+
 namespace {
 
 struct Queue;
@@ -375,6 +380,7 @@ BOOL DestroyWindow(HWND handle) {
     windows.erase(KeyOf(handle));
     std::erase_if(tables.timers, [&](const Timer& timer) { return timer.window == handle; });
   }
+  zk::windows::controls::ForgetWindowBars(handle);
   zk::windows::NoteModelChange();
   if (OwnQueue()->focus == handle) OwnQueue()->focus = nullptr;
   FailSentTo(handle);
