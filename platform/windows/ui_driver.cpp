@@ -8,14 +8,21 @@
 namespace zk::windows::driver {
 namespace {
 
-// The dialog and its control `id`, when the user can reach both.
-std::optional<std::pair<DialogView, ControlView>> Reachable(HWND dialog, int id, ControlClass wanted) {
+// The dialog, when the user can reach it.
+std::optional<DialogView> ReachableDialog(HWND dialog) {
   auto view = ViewOf(dialog);
   if (!view || !view->visible || !view->enabled) return std::nullopt;
   // A page is reached through the sheet around it.
   for (auto inner = Describe(dialog); inner && (inner->style & WS_CHILD) != 0; inner = Describe(inner->parent)) {
     if (!IsWindowVisible(inner->parent) || !IsWindowEnabled(inner->parent)) return std::nullopt;
   }
+  return view;
+}
+
+// The dialog and its control `id`, when the user can reach both.
+std::optional<std::pair<DialogView, ControlView>> Reachable(HWND dialog, int id, ControlClass wanted) {
+  auto view = ReachableDialog(dialog);
+  if (!view) return std::nullopt;
   const ControlView* control = view->Control(id);
   if (control == nullptr || control->controlClass != wanted || !control->visible || !control->enabled) {
     return std::nullopt;
@@ -138,8 +145,8 @@ bool ScrollBy(HWND dialog, int id, WORD request, int bar) {
     AwaitIdle(dialog);
     return true;
   }
-  const auto view = ViewOf(dialog);
-  if (!view || !view->visible || !view->enabled) return false;
+  const auto view = ReachableDialog(dialog);
+  if (!view) return false;
   HWND window = dialog;
   if (id != 0) {
     const ControlView* control = view->Control(id);

@@ -17,6 +17,7 @@
 #include <functional>
 #include <future>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -129,6 +130,26 @@ TEST_F(OwnerDrawTest, TheOwnerDrawsTheButtonAndThePictureShowsIt) {
   }
 }
 
+// A visible dialog of 200 units across.
+DialogTemplate Form(const char16_t* caption, std::vector<DialogItem> items, int cy = 140) {
+  DialogTemplate form;
+  form.caption = caption;
+  form.style |= WS_VISIBLE;
+  form.cx = 200;
+  form.cy = cy;
+  form.items = std::move(items);
+  return form;
+}
+
+// Runs `form` modally on a thread of its own; the dialog once it shows.
+HWND OpenModal(const DialogTemplate& form, DLGPROC procedure, void* record, std::future<INT_PTR>& result) {
+  result = std::async(std::launch::async, [&form, procedure, record] {
+    return DialogBoxIndirectParamW(nullptr, &form, nullptr, procedure, reinterpret_cast<LPARAM>(record));
+  });
+  const auto open = zk::test::AwaitDialogs(&zk::windows::driver::OpenDialogs);
+  return open.size() == 1 ? open[0].handle : nullptr;
+}
+
 // The dialog's thread moves the focus when asked with this message.
 constexpr UINT kFocusOn = WM_USER + 1;
 
@@ -141,20 +162,13 @@ INT_PTR StateProcedure(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) 
 }
 
 TEST_F(OwnerDrawTest, TheButtonsStateReachesItsOwner) {
-  DialogTemplate form;
-  form.caption = u"Logo";
-  form.style |= WS_VISIBLE;
-  form.cx = 200;
-  form.cy = 140;
-  form.items = {{ControlClass::kButton, kLogo, u"Logo", BS_OWNERDRAW, 10, 10, 80, 100},
-                {ControlClass::kButton, kPlain, u"OK", BS_PUSHBUTTON | WS_TABSTOP, 120, 110, 50, 14}};
+  const DialogTemplate form = Form(u"Logo", {{ControlClass::kButton, kLogo, u"Logo", BS_OWNERDRAW, 10, 10, 80, 100},
+                                             {ControlClass::kButton, kPlain, u"OK", BS_PUSHBUTTON | WS_TABSTOP, 120,
+                                              110, 50, 14}});
   Heard heard;
-  auto result = std::async(std::launch::async, [&] {
-    return DialogBoxIndirectParamW(nullptr, &form, nullptr, &StateProcedure, reinterpret_cast<LPARAM>(&heard));
-  });
-  const auto open = zk::test::AwaitDialogs(&zk::windows::driver::OpenDialogs);
-  ASSERT_EQ(open.size(), 1u);
-  const HWND dialog = open[0].handle;
+  std::future<INT_PTR> result;
+  const HWND dialog = OpenModal(form, &StateProcedure, &heard, result);
+  ASSERT_NE(dialog, nullptr);
   const HWND logo = GetDlgItem(dialog, kLogo);
   struct Step {
     const char* name;
@@ -229,20 +243,14 @@ INT_PTR ListProcedure(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 TEST_F(OwnerDrawTest, TheOwnerMeasuresAndDrawsEachItemOfAList) {
-  DialogTemplate form;
-  form.caption = u"Summary";
-  form.style |= WS_VISIBLE;
-  form.cx = 200;
-  form.cy = 140;
-  form.items = {{ControlClass::kListBox, kSummary, u"", LBS_OWNERDRAWFIXED | LBS_NOTIFY | WS_TABSTOP, 10, 10, 120, 80},
-                {ControlClass::kListBox, kNamed, u"", LBS_OWNERDRAWFIXED | LBS_HASSTRINGS, 140, 10, 50, 40}};
+  const DialogTemplate form =
+      Form(u"Summary",
+           {{ControlClass::kListBox, kSummary, u"", LBS_OWNERDRAWFIXED | LBS_NOTIFY | WS_TABSTOP, 10, 10, 120, 80},
+            {ControlClass::kListBox, kNamed, u"", LBS_OWNERDRAWFIXED | LBS_HASSTRINGS, 140, 10, 50, 40}});
   ListHeard heard;
-  auto result = std::async(std::launch::async, [&] {
-    return DialogBoxIndirectParamW(nullptr, &form, nullptr, &ListProcedure, reinterpret_cast<LPARAM>(&heard));
-  });
-  const auto open = zk::test::AwaitDialogs(&zk::windows::driver::OpenDialogs);
-  ASSERT_EQ(open.size(), 1u);
-  const HWND dialog = open[0].handle;
+  std::future<INT_PTR> result;
+  const HWND dialog = OpenModal(form, &ListProcedure, &heard, result);
+  ASSERT_NE(dialog, nullptr);
   const HWND summary = GetDlgItem(dialog, kSummary);
   EXPECT_EQ(SendMessageW(summary, LB_GETITEMHEIGHT, 0, 0), static_cast<LRESULT>(kRowHeight));
   // Without strings an item is its data: kept, and found by it.
@@ -324,14 +332,12 @@ HBITMAP TwoColours(int width, int height) {
 }
 
 TEST_F(OwnerDrawTest, APictureStaticShowsTheBitmapItIsGiven) {
-  DialogTemplate form;
-  form.caption = u"Picture";
-  form.style |= WS_VISIBLE;
-  form.cx = 200;
-  form.cy = 100;
-  form.items = {{ControlClass::kStatic, kPicture, u"", SS_BITMAP, 10, 10, 60, 40},
-                {ControlClass::kStatic, kLabel, u"Text", SS_LEFT, 100, 10, 60, 40},
-                {ControlClass::kButton, IDCANCEL, u"Close", BS_PUSHBUTTON | WS_TABSTOP, 140, 80, 50, 14}};
+  const DialogTemplate form =
+      Form(u"Picture",
+           {{ControlClass::kStatic, kPicture, u"", SS_BITMAP, 10, 10, 60, 40},
+            {ControlClass::kStatic, kLabel, u"Text", SS_LEFT, 100, 10, 60, 40},
+            {ControlClass::kButton, IDCANCEL, u"Close", BS_PUSHBUTTON | WS_TABSTOP, 140, 80, 50, 14}},
+           100);
   zk::test::ModalForm shown(form, &CancelProcedure);
   const HWND dialog = shown.Dialog();
   ASSERT_NE(dialog, nullptr);
