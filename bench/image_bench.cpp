@@ -4,12 +4,12 @@
 // the pass; the ratio of the two holds on a noisy machine.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <vector>
 
-#include "driver/graphics/image/colour_adjust.h"
+#include "bench/copy_baseline.h"
+#include "driver/colour/colour_adjust.h"
 #include "driver/graphics/image/error_diffusion.h"
 
 namespace {
@@ -18,7 +18,6 @@ using zk::image::kPlaneBytes;
 using zk::image::kPlaneRowBytes;
 using zk::image::kPlaneRows;
 using Bytes = std::vector<std::uint8_t>;
-using Clock = std::chrono::steady_clock;
 
 // A page-like plane: gradients with noise, a white margin and a black bar.
 Bytes PagePlane(std::uint32_t seed) {
@@ -38,30 +37,14 @@ Bytes PagePlane(std::uint32_t seed) {
   return plane;
 }
 
-double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
-
-// Times `copy` (the baseline) and `pass` in every iteration; reports the
-// pass's time as the iteration time.
+// Reports the pass's time per pixel against the copy's.
 template <class Copy, class Pass>
 void Measure(benchmark::State& state, Copy&& copy, Pass&& pass) {
-  double copySeconds = 0;
-  double passSeconds = 0;
-  for (auto _ : state) {
-    const auto t0 = Clock::now();
-    copy();
-    benchmark::ClobberMemory();
-    const auto t1 = Clock::now();
-    pass();
-    benchmark::ClobberMemory();
-    const auto t2 = Clock::now();
-    copySeconds += Seconds(t1 - t0);
-    passSeconds += Seconds(t2 - t1);
-    state.SetIterationTime(Seconds(t2 - t1));
-  }
+  const auto seconds = zk::bench::TimeAgainstCopy(state, copy, pass);
   const double pixels = static_cast<double>(state.iterations()) * static_cast<double>(kPlaneBytes);
-  state.counters["ns_per_pixel"] = passSeconds * 1e9 / pixels;
-  state.counters["memcpy_ns_per_pixel"] = copySeconds * 1e9 / pixels;
-  state.counters["ratio_to_memcpy"] = copySeconds > 0 ? passSeconds / copySeconds : 0;
+  state.counters["ns_per_pixel"] = seconds.pass * 1e9 / pixels;
+  state.counters["memcpy_ns_per_pixel"] = seconds.copy * 1e9 / pixels;
+  state.counters["ratio_to_memcpy"] = seconds.Ratio();
 }
 
 void BM_ErrorDiffusion(benchmark::State& state) {

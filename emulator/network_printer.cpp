@@ -539,7 +539,17 @@ NetworkPrinter::Replies NetworkPrinter::OnWhoAreYou(Exchange& exchange) {
   Message reply = HeaderOnlyReply(net::kSessionReply, net::kIdentityReply, 0, exchange.header.requestId,
                                   net::kIdentityReplySize);
   RecordOf(options_.identity, options_.address).WriteTo(std::span(reply).subspan(net::kHeaderSize));
-  return {std::move(reply)};
+  Replies replies{reply};
+  if (!exchange.broadcast) return replies;
+  for (std::uint32_t n = 1; n <= options_.extraSearchRecords; ++n) {
+    PrinterIdentity identity = options_.identity;
+    identity.serial = "EXTRA" + std::to_string(n);
+    identity.name = "P" + std::to_string(n);
+    const net::Ipv4Octets address{127, 1, static_cast<std::uint8_t>(n >> 8), static_cast<std::uint8_t>(n)};
+    RecordOf(identity, address).WriteTo(std::span(reply).subspan(net::kHeaderSize));
+    replies.push_back(reply);
+  }
+  return replies;
 }
 
 NetworkPrinter::Replies NetworkPrinter::OnQueueStatus(Exchange& exchange) {

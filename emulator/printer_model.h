@@ -38,6 +38,9 @@ struct PrinterOptions {
   // The search broadcast is taken on this address and the UDP port.
   net::Ipv4Octets broadcast{127, 255, 255, 255};
   bool answerSearch = true;
+  // The search is also answered for this many made-up printers (one
+  // answer each, after the printer's own), for tests of long lists.
+  std::uint32_t extraSearchRecords = 0;
   // Tests: keep the bytes of every message taken, in memory only (they may
   // hold secrets, so they never reach the log).
   bool keepReceived = false;

@@ -50,8 +50,8 @@ std::string CompletionNote(const wire::Done& done, bool scripted) {
 }  // namespace
 
 std::unique_ptr<UsbPrinter> UsbPrinter::Start(UsbOptions options, std::string& problem) {
-  if (options.adapters > 2) {
-    problem = "the USB front serves 0, 1 or 2 host adapters";
+  if (options.adapters > kMaxUsbAdapters) {
+    problem = "the USB front serves at most " + std::to_string(kMaxUsbAdapters) + " host adapters";
     return nullptr;
   }
   if (!options.state) options.state = std::make_shared<PrinterState>(options.setup, options.name);
@@ -103,7 +103,7 @@ void UsbPrinter::Stop() {
 void UsbPrinter::Plug(std::uint8_t adapters) {
   {
     const std::lock_guard lock(mutex_);
-    adapters_ = std::min<std::uint8_t>(adapters, 2);
+    adapters_ = std::min(adapters, kMaxUsbAdapters);
   }
   Broadcast({.type = wire::Type::kDeviceChange, .adapters = adapters, .flag = true});
 }
@@ -266,7 +266,13 @@ void UsbPrinter::Execute(Client& client, const wire::Message& request) {
   bool present = false;
   {
     const std::lock_guard lock(mutex_);
-    present = e.hostAdapter == options_.hostAdapter && e.target == options_.target && adapters_ > e.hostAdapter;
+    const auto here = [&](std::uint8_t hostAdapter, std::uint8_t target) {
+      return e.hostAdapter == hostAdapter && e.target == target;
+    };
+    present = adapters_ > e.hostAdapter &&
+              (here(options_.hostAdapter, options_.target) ||
+               std::any_of(options_.alsoAt.begin(), options_.alsoAt.end(),
+                           [&](const UsbPlace& place) { return here(place.hostAdapter, place.target); }));
   }
   const UsbFault* fault = present ? FindFault(opcode, occurrence) : nullptr;
   log_.Add({LogEntry::Direction::kIn, LogEntry::Transport::kUsb, 0, opcode, e.dataOut.size(), 0, request.id,

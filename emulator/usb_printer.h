@@ -1,8 +1,10 @@
 // The emulated printer's USB side: it stands at the other end of the USB
 // device layer stand-in, on the device socket of the sysroot, and answers
-// SCSI-style commands for the printer at one host adapter and target. It
-// reports 0, 1 or 2 host adapters and tells every connected layer when a
-// printer is plugged in or removed. One thread serves every layer.
+// SCSI-style commands for the printer at one host adapter and target (and,
+// for tests of a machine with many printers, at further addresses that
+// answer alike). It reports up to kMaxUsbAdapters host adapters and tells
+// every connected layer when a printer is plugged in or removed. One thread
+// serves every layer.
 #pragma once
 
 #include <atomic>
@@ -40,11 +42,20 @@ struct ReceivedUsbCommand {
   std::vector<std::uint8_t> dataOut;
 };
 
+inline constexpr std::uint8_t kMaxUsbAdapters = 4;
+
+// A further place where the printer answers.
+struct UsbPlace {
+  std::uint8_t hostAdapter = 0;
+  std::uint8_t target = 0;
+};
+
 struct UsbOptions {
   std::filesystem::path socket;  // empty: the current sysroot's device socket
-  std::uint8_t adapters = 1;     // 0, 1 or 2
+  std::uint8_t adapters = 1;     // 0 to kMaxUsbAdapters
   std::uint8_t hostAdapter = 0;  // where the printer is
   std::uint8_t target = 0;
+  std::vector<UsbPlace> alsoAt;  // further places, sharing the printer's data
   std::string name = "ZK-710";  // the product text of the INQUIRY data
   std::vector<UsbFault> faults;
   PrinterSetup setup;  // what the printer starts with

@@ -41,7 +41,7 @@ constexpr const char* kUsage =
     "  --setup FILE         start-up settings and state of the printers, FILE holding\n"
     "%s"
     "  --usb N              also serve the USB device socket of the sysroot ($ZK_ROOT) with\n"
-    "                       N host adapters (0, 1 or 2), the printer at adapter 0, target 0\n"
+    "                       N host adapters (0 to 4), the printer at adapter 0, target 0\n"
     "  --fault FAULT        add a fault to the script (repeatable), FAULT being\n"
     "%s%s"
     "  --help               show this text\n";
@@ -116,7 +116,7 @@ int main(int argc, char** argv) {
       if (!ReadSetup(argv[i], options.setup)) return 2;
     } else if (arg == "--log") {
       options.logFile = value;
-    } else if (arg == "--usb" && Number(value, 2, number)) {
+    } else if (arg == "--usb" && Number(value, zk::emu::kMaxUsbAdapters, number)) {
       usbOptions.emplace();
       usbOptions->adapters = static_cast<std::uint8_t>(number);
     } else if (arg == "--fault" && value.starts_with("usb:")) {

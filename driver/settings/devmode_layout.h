@@ -100,6 +100,7 @@ inline constexpr DWORD DM_COPIES = 0x00000100;
 inline constexpr DWORD DM_DEFAULTSOURCE = 0x00000200;
 inline constexpr DWORD DM_PRINTQUALITY = 0x00000400;
 inline constexpr DWORD DM_COLOR = 0x00000800;
+inline constexpr DWORD DM_DUPLEX = 0x00001000;
 inline constexpr DWORD DM_YRESOLUTION = 0x00002000;
 inline constexpr DWORD DM_COLLATE = 0x00008000;
 inline constexpr DWORD DM_MEDIATYPE = 0x02000000;

@@ -14,6 +14,9 @@ namespace zk::settings {
 
 // The PrinterInfoType code of the print processor's name.
 inline constexpr int kPrinterInfoPrintProcessor = 4;
+// And of the driver's and the printer's names.
+inline constexpr int kPrinterInfoDriverName = 0;
+inline constexpr int kPrinterInfoPrinterName = 14;
 
 // What a PrinterInfoType code reads.
 enum class PrinterInfoSource {

@@ -1,6 +1,9 @@
 #include "platform/desktop/desktop_host.h"
 
+#include "platform/desktop/display_wait.h"
+#include "platform/desktop/drop_down.h"
 #include "platform/desktop/input_forwarding.h"
+#include "platform/desktop/menu_popups.h"
 #include "platform/desktop/mirror_window.h"
 #include "platform/desktop/tray_dock.h"
 #include "platform/windows/model_revision.h"
@@ -63,6 +66,10 @@ struct DesktopHost::State {
   std::map<HWND, std::unique_ptr<MirrorWindow>> mirrors;
   std::unique_ptr<TrayDock> tray;
   std::unique_ptr<InputWorkers> workers;
+  std::unique_ptr<MenuPopups> menus;
+  std::unique_ptr<DropDowns> drops;
+  // The display connection's socket, once a window tells it.
+  int display = -1;
 
   MirrorWindow* MirrorOf(std::uint32_t windowId) {
     for (auto& [dialog, mirror] : mirrors) {
@@ -87,9 +94,16 @@ struct DesktopHost::State {
         mirror->Show(picture.first, picture.second);
       } else {
         mirror = MirrorWindow::Open(dialog, picture.first, picture.second);
-        if (!mirror) mirrors.erase(dialog);
+        if (!mirror) {
+          mirrors.erase(dialog);
+        } else if (display < 0) {
+          display = DisplaySocketOf(mirror->Window());
+        }
       }
     }
+    for (auto& [dialog, mirror] : mirrors) ShowCaret(*mirror);
+    drops->Sync(mirrors);
+    menus->Sync();
     if (tray) tray->Sync(windows::NotifyIcons());
   }
 
@@ -102,6 +116,9 @@ struct DesktopHost::State {
       case SDL_MOUSEBUTTONDOWN:
       case SDL_MOUSEBUTTONUP:
         windowId = event.button.windowID;
+        break;
+      case SDL_MOUSEMOTION:
+        windowId = event.motion.windowID;
         break;
       case SDL_MOUSEWHEEL:
         windowId = event.wheel.windowID;
@@ -119,6 +136,12 @@ struct DesktopHost::State {
         return;
     }
     MirrorWindow* mirror = MirrorOf(windowId);
+    if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_EXPOSED) {
+      menus->Exposed(windowId);
+      drops->Exposed(windowId);
+    }
+    // An open menu takes all input; an open list that of its dialog.
+    if (event.type != SDL_WINDOWEVENT && (menus->Handle(event) || drops->Handle(event, mirror))) return;
     if (mirror == nullptr) return;
     if (event.type != SDL_WINDOWEVENT) {
       ForwardInput(*mirror, event, *workers);
@@ -162,14 +185,18 @@ struct DesktopHost::State {
       return;
     }
     workers = std::make_unique<InputWorkers>(kStuckAfter);
+    menus = std::make_unique<MenuPopups>(*workers);
+    drops = std::make_unique<DropDowns>(*workers);
     tray = TrayDock::Open(*workers);
     started.set_value({});
     std::uint64_t seen = windows::ModelRevision() - 1;
     while (!stop.load()) {
       SDL_Event event;
-      if (SDL_WaitEventTimeout(&event, kLookMs) != 0) {
+      if (SDL_PollEvent(&event) != 0) {
         do Handle(event);
         while (SDL_PollEvent(&event) != 0);
+      } else {
+        AwaitDisplay(display, kLookMs);
       }
       if (tray) tray->Pump();
       const std::uint64_t now = windows::ModelRevision();
@@ -178,7 +205,10 @@ struct DesktopHost::State {
         Sync();
       }
     }
-    tray.reset();  // before the workers it hands clicks to
+    // Before the workers they hand input to.
+    tray.reset();
+    menus.reset();
+    drops.reset();
     workers.reset();
     mirrors.clear();
     SDL_Quit();

@@ -5,25 +5,13 @@
 
 #include <algorithm>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace zk::desktop {
-namespace {
 
 namespace driver = windows::driver;
 
-// A control of the picture: the dialog it belongs to (the mirrored one or
-// a page inside it) and where that dialog lies in the picture.
-struct Target {
-  HWND dialog = nullptr;
-  windows::ClientOrigin origin;
-  driver::ControlView control;
-  DialogItem item;
-};
-
-// The controls the user could act on in the picture of `dialog`: buttons
-// other than group boxes, edit fields, combo and list boxes, tabs; those of a
-// page inside it last, as it lies above.
 std::vector<Target> Controls(HWND dialog) {
   std::vector<Target> all;
   for (const auto& [part, origin] : windows::ShownParts(dialog)) {
@@ -42,6 +30,8 @@ std::vector<Target> Controls(HWND dialog) {
   return all;
 }
 
+namespace {
+
 // The control the user can act on at (x, y) of the picture.
 std::optional<Target> ControlAt(HWND dialog, int x, int y) {
   const auto all = Controls(dialog);
@@ -49,6 +39,15 @@ std::optional<Target> ControlAt(HWND dialog, int x, int y) {
                                [&](const Target& t) { return windows::HitRect(t.item, t.origin).Contains(x, y); });
   if (it == all.rend()) return std::nullopt;
   return *it;
+}
+
+// The mirror's typing field as it is now.
+std::optional<Target> FocusTarget(const MirrorWindow& mirror) {
+  if (mirror.focus == 0) return std::nullopt;
+  for (auto& target : Controls(mirror.Dialog())) {
+    if (target.dialog == mirror.focusDialog && target.control.id == mirror.focus) return std::move(target);
+  }
+  return std::nullopt;
 }
 
 void Focus(MirrorWindow& mirror, const Target& target) {
@@ -59,6 +58,7 @@ void Focus(MirrorWindow& mirror, const Target& target) {
   SDL_Rect rect{box.left, box.top, box.right - box.left, box.bottom - box.top};
   SDL_SetTextInputRect(&rect);
   SDL_StartTextInput();
+  ShowCaret(mirror);
 }
 
 // The selection of control `id` as it is when the action runs, moved by
@@ -73,22 +73,39 @@ void Step(HWND dialog, int id, int step, bool wrap) {
   driver::Select(dialog, id, wrap ? (from + step) % count : std::clamp(from + step, 0, count - 1));
 }
 
-// Appends to an edit field's text, or takes its last character back, as
-// the field's text is when the action runs.
+bool HighSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
+
+// Typing in an edit field as its text and selection are when the action
+// runs: `added` replaces the selection, or (empty) the selection or the
+// character before the caret goes; the caret follows what changed.
 void Edit(HWND dialog, int id, const std::u16string& added) {
   const auto view = driver::ViewOf(dialog);
-  if (!view) return;
-  std::u16string text = view->Text(id);
-  if (!added.empty()) {
-    text += added;
-  } else if (!text.empty()) {
-    text.pop_back();
+  const auto* control = view ? view->Control(id) : nullptr;
+  if (control == nullptr) return;
+  std::u16string text = control->text;
+  std::size_t start = std::min(control->selectionStart, text.size());
+  const std::size_t end = std::clamp(control->selectionEnd, start, text.size());
+  if (added.empty() && start == end) {
+    if (start == 0) return;
     // Never leave half a surrogate pair.
-    if (!text.empty() && text.back() >= 0xD800 && text.back() <= 0xDBFF) text.pop_back();
-  } else {
-    return;
+    start -= start >= 2 && HighSurrogate(text[start - 2]) ? 2 : 1;
   }
-  driver::Type(dialog, id, text);
+  text.replace(start, end - start, added);
+  if (driver::Type(dialog, id, text)) driver::PlaceCaret(dialog, id, start + added.size());
+}
+
+// The caret moved by a key: `step` characters, or to the text's start or end.
+void MoveCaret(HWND dialog, int id, SDL_Keycode key) {
+  const auto view = driver::ViewOf(dialog);
+  const auto* control = view ? view->Control(id) : nullptr;
+  if (control == nullptr) return;
+  const std::u16string& text = control->text;
+  std::size_t at = std::min(control->selectionEnd, text.size());
+  if (key == SDLK_HOME) at = 0;
+  if (key == SDLK_END) at = text.size();
+  if (key == SDLK_LEFT && at > 0) at -= at >= 2 && HighSurrogate(text[at - 2]) ? 2 : 1;
+  if (key == SDLK_RIGHT && at < text.size()) at += HighSurrogate(text[at]) && at + 1 < text.size() ? 2 : 1;
+  driver::PlaceCaret(dialog, id, at);
 }
 
 // Each mirror's actions run in its own lane, whichever of its dialogs (the
@@ -97,41 +114,73 @@ void MouseDown(MirrorWindow& mirror, const SDL_MouseButtonEvent& button, InputWo
   const auto target = ControlAt(mirror.Dialog(), button.x, button.y);
   mirror.pressed = target ? target->control.id : 0;
   mirror.pressedDialog = target ? target->dialog : nullptr;
+  mirror.sliding = false;
   if (!target || !target->control.enabled) return;
   HWND dialog = target->dialog;
+  const int id = target->control.id;
+  const auto& state = target->control.state;
   switch (target->control.controlClass) {
-    case ControlClass::kEdit:
+    case ControlClass::kEdit: {
       Focus(mirror, *target);
+      const auto at = windows::CaretIndexAt(mirror.Dialog(), target->control, target->item, target->origin, button.x);
+      workers.Run(mirror.Dialog(), [dialog, id, at] { driver::PlaceCaret(dialog, id, at); });
       break;
+    }
     case ControlClass::kListBox: {
       const int row = windows::ListRowAt(target->item, button.y, target->origin);
-      const int id = target->control.id;
       if (row >= 0) workers.Run(mirror.Dialog(), [dialog, id, row] { driver::Select(dialog, id, row); });
       break;
     }
     case ControlClass::kTab: {
-      const int tab = windows::TabAt(mirror.Dialog(), target->control.state.items, target->item, target->origin,
-                                     button.x, button.y);
-      const int id = target->control.id;
+      const int tab = windows::TabAt(mirror.Dialog(), state.items, target->item, target->origin, button.x, button.y);
       if (tab >= 0) workers.Run(mirror.Dialog(), [dialog, id, tab] { driver::Select(dialog, id, tab); });
       break;
     }
     case ControlClass::kComboBox:
-      // The closed box steps through its items, wrapping round.
-      workers.Run(mirror.Dialog(), [dialog, id = target->control.id] { Step(dialog, id, 1, true); });
+      // The closed box opens its list, or closes it again.
+      workers.Run(mirror.Dialog(), [dialog, id, open = !state.dropped] { driver::Drop(dialog, id, open); });
       break;
+    case ControlClass::kListView: {
+      const auto hit = windows::ListViewHitAt(state, target->item, target->origin, button.x, button.y);
+      if (hit.row < 0) break;
+      workers.Run(mirror.Dialog(), [dialog, id, hit] {
+        hit.checkBox ? driver::CheckRow(dialog, id, hit.row) : driver::Select(dialog, id, hit.row);
+      });
+      break;
+    }
+    case ControlClass::kTrackbar: {
+      // On the thumb a drag starts; on the channel beside it a page goes.
+      const auto thumb = windows::TrackbarThumb(state, target->item, target->origin);
+      if (thumb.Contains(button.x, button.y)) {
+        mirror.sliding = true;
+        break;
+      }
+      const WORD request = button.x < thumb.left ? TB_PAGEUP : TB_PAGEDOWN;
+      workers.Run(mirror.Dialog(), [dialog, id, request] { driver::ScrollBy(dialog, id, request); });
+      break;
+    }
     default:
       break;
   }
 }
 
 // A button acts when the left button comes up over the control it went
-// down on, as a push button does.
+// down on, as a push button does; a dragged thumb stays where it is let go.
 void MouseUp(MirrorWindow& mirror, const SDL_MouseButtonEvent& button, InputWorkers& workers) {
   const int pressed = mirror.pressed;
   HWND dialog = mirror.pressedDialog;
+  const bool sliding = std::exchange(mirror.sliding, false);
   mirror.pressed = 0;
   mirror.pressedDialog = nullptr;
+  if (sliding) {
+    const auto all = Controls(mirror.Dialog());
+    const auto it = std::find_if(all.begin(), all.end(),
+                                 [&](const Target& t) { return t.dialog == dialog && t.control.id == pressed; });
+    if (it == all.end()) return;
+    const int position = windows::TrackbarPositionAt(it->control.state, it->item, it->origin, button.x);
+    workers.Run(mirror.Dialog(), [dialog, pressed, position] { driver::Slide(dialog, pressed, position); });
+    return;
+  }
   const auto target = ControlAt(mirror.Dialog(), button.x, button.y);
   if (!target || target->dialog != dialog || target->control.id != pressed ||
       target->control.controlClass != ControlClass::kButton) {
@@ -165,15 +214,20 @@ void TypeText(MirrorWindow& mirror, const char* utf8, InputWorkers& workers) {
   workers.Run(mirror.Dialog(), [dialog = mirror.focusDialog, id = mirror.focus, added = *text] { Edit(dialog, id, added); });
 }
 
-// Tab moves the typing focus to the next edit field, wrapping round.
-void NextField(MirrorWindow& mirror) {
+// Tab moves the typing focus to the next edit field, wrapping round, the
+// caret after its text.
+void NextField(MirrorWindow& mirror, InputWorkers& workers) {
   auto fields = Controls(mirror.Dialog());
   std::erase_if(fields, [](const Target& t) { return t.control.controlClass != ControlClass::kEdit || !t.control.enabled; });
   if (fields.empty()) return;
   const auto current = std::find_if(fields.begin(), fields.end(), [&](const Target& t) {
     return t.dialog == mirror.focusDialog && t.control.id == mirror.focus;
   });
-  Focus(mirror, current == fields.end() || current + 1 == fields.end() ? fields.front() : *(current + 1));
+  const Target& next = current == fields.end() || current + 1 == fields.end() ? fields.front() : *(current + 1);
+  Focus(mirror, next);
+  workers.Run(mirror.Dialog(), [dialog = next.dialog, id = next.control.id, end = next.control.text.size()] {
+    driver::PlaceCaret(dialog, id, end);
+  });
 }
 
 void Key(MirrorWindow& mirror, const SDL_KeyboardEvent& key, InputWorkers& workers) {
@@ -193,8 +247,18 @@ void Key(MirrorWindow& mirror, const SDL_KeyboardEvent& key, InputWorkers& worke
         workers.Run(dialog, [field = mirror.focusDialog, id = mirror.focus] { Edit(field, id, {}); });
       }
       break;
+    case SDLK_LEFT:
+    case SDLK_RIGHT:
+    case SDLK_HOME:
+    case SDLK_END:
+      if (mirror.focus != 0) {
+        workers.Run(dialog, [field = mirror.focusDialog, id = mirror.focus, sym = key.keysym.sym] {
+          MoveCaret(field, id, sym);
+        });
+      }
+      break;
     case SDLK_TAB:
-      NextField(mirror);
+      NextField(mirror, workers);
       break;
     default:
       break;
@@ -226,6 +290,12 @@ void ForwardInput(MirrorWindow& mirror, const SDL_Event& event, InputWorkers& wo
     default:
       break;
   }
+}
+
+void ShowCaret(MirrorWindow& mirror) {
+  const auto target = FocusTarget(mirror);
+  mirror.Caret(target ? windows::CaretRect(mirror.Dialog(), target->control, target->item, target->origin)
+                      : std::nullopt);
 }
 
 }  // namespace zk::desktop

@@ -8,13 +8,34 @@
 
 #include "platform/desktop/input_workers.h"
 #include "platform/desktop/mirror_window.h"
+#include "platform/windows/ui_driver.h"
 
 #include <SDL.h>
 
+#include <optional>
+#include <vector>
+
 namespace zk::desktop {
+
+// A control of the picture: the dialog it belongs to (the mirrored one or
+// a page inside it) and where that dialog lies in the picture.
+struct Target {
+  HWND dialog = nullptr;
+  windows::ClientOrigin origin;
+  windows::driver::ControlView control;
+  DialogItem item;
+};
+
+// The controls the user could act on in the picture of `dialog`: buttons
+// other than group boxes, edit fields, combo and list boxes, tabs...; those
+// of a page inside it last, as it lies above.
+std::vector<Target> Controls(HWND dialog);
 
 // Finds what the input is aimed at now, and hands the action to `workers`:
 // the host's thread never waits for a dialog.
 void ForwardInput(MirrorWindow& mirror, const SDL_Event& event, InputWorkers& workers);
+
+// Shows the caret of the mirror's typing field where the model has it.
+void ShowCaret(MirrorWindow& mirror);
 
 }  // namespace zk::desktop

@@ -43,23 +43,24 @@ void MirrorWindow::Show(const windows::RenderedWindow& picture, const std::u16st
   Repaint();
 }
 
-namespace {
-
-void Blit(SDL_Surface* target, const std::vector<std::uint8_t>& rgb, int width, int height, int x, int y) {
-  SDL_Surface* source = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint8_t*>(rgb.data()), width, height, 24,
-                                                           width * 3, SDL_PIXELFORMAT_RGB24);
+void BlitPicture(SDL_Surface* target, const windows::RenderedWindow& picture, int x, int y) {
+  const int width = static_cast<int>(picture.width), height = static_cast<int>(picture.height);
+  SDL_Surface* source = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint8_t*>(picture.rgb.data()), width,
+                                                           height, 24, width * 3, SDL_PIXELFORMAT_RGB24);
   if (source == nullptr) return;
   SDL_Rect at{x, y, width, height};
   SDL_BlitSurface(source, nullptr, target, &at);
   SDL_FreeSurface(source);
 }
 
-}  // namespace
-
 void MirrorWindow::Repaint() {
   SDL_Surface* target = SDL_GetWindowSurface(window_);
   if (target == nullptr || shown_.rgb.empty()) return;
-  Blit(target, shown_.rgb, static_cast<int>(shown_.width), static_cast<int>(shown_.height), 0, 0);
+  BlitPicture(target, shown_, 0, 0);
+  if (caret_) {
+    const SDL_Rect bar{caret_->left, caret_->top, caret_->right - caret_->left, caret_->bottom - caret_->top};
+    SDL_FillRect(target, &bar, SDL_MapRGB(target->format, 0, 0, 0));
+  }
   if (!composing_.empty()) {
     // A white box with the composed text underlined, as wide as the field.
     const int width = std::max(field_.right - field_.left, 8);
@@ -70,7 +71,9 @@ void MirrorWindow::Repaint() {
       box.Box(0, 0, width, height, windows::Rgb(0, 120, 215));
       box.Text(composing_, 3, 2, width - 2, height - 2, windows::Rgb(0, 0, 0));
       box.Fill(3, height - 4, width - 3, height - 3, windows::Rgb(0, 0, 0));
-      Blit(target, box.Pixels(), width, height, field_.left, field_.bottom + 1);
+      const windows::RenderedWindow picture{static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height),
+                                            box.Pixels()};
+      BlitPicture(target, picture, field_.left, field_.bottom + 1);
     }
   }
   SDL_UpdateWindowSurface(window_);
@@ -80,6 +83,15 @@ void MirrorWindow::Compose(const std::u16string& text, const windows::PixelRect&
   if (text == composing_) return;
   composing_ = text;
   field_ = field;
+  Repaint();
+}
+
+void MirrorWindow::Caret(const std::optional<windows::PixelRect>& caret) {
+  const auto same = [](const windows::PixelRect& a, const windows::PixelRect& b) {
+    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+  };
+  if (caret.has_value() == caret_.has_value() && (!caret || same(*caret, *caret_))) return;
+  caret_ = caret;
   Repaint();
 }
 

@@ -9,9 +9,13 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace zk::desktop {
+
+// Copies the picture into the window's surface with its corner at (x, y).
+void BlitPicture(SDL_Surface* target, const windows::RenderedWindow& picture, int x, int y);
 
 class MirrorWindow {
  public:
@@ -32,6 +36,8 @@ class MirrorWindow {
   // The text an input method is composing, shown in a box under `field`
   // until it is committed (empty: none). The model sees only committed text.
   void Compose(const std::u16string& text, const windows::PixelRect& field);
+  // The caret of the field typed into, drawn over the picture; nullopt: none.
+  void Caret(const std::optional<windows::PixelRect>& caret);
 
   // The edit field typed into (0: none), the dialog it is in (the mirrored
   // one or a page inside it) and where it shows; the control the left
@@ -41,6 +47,8 @@ class MirrorWindow {
   windows::PixelRect focusRect;
   int pressed = 0;
   HWND pressedDialog = nullptr;
+  // The pressed control is a trackbar whose thumb is being dragged.
+  bool sliding = false;
 
  private:
   MirrorWindow(HWND dialog, SDL_Window* window) : dialog_(dialog), window_(window) {}
@@ -51,6 +59,7 @@ class MirrorWindow {
   std::u16string caption_;
   std::u16string composing_;
   windows::PixelRect field_;
+  std::optional<windows::PixelRect> caret_;
 };
 
 }  // namespace zk::desktop

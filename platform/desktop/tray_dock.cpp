@@ -2,7 +2,7 @@
 
 #include "platform/desktop/mask_shift.h"
 #include "platform/text/utf.h"
-#include "platform/windows/render/canvas.h"
+#include "platform/windows/render/notify_icon_render.h"
 
 // Xlib last: its macros (None, Bool, Status) would reach the headers above.
 #include <X11/Xatom.h>
@@ -21,7 +21,7 @@ constexpr long kRequestDock = 0;
 constexpr unsigned long kXembedMapped = 1;
 // Two presses closer than this on the server's clock are a double click.
 constexpr Time kDoubleClickMs = 500;
-constexpr int kIconSize = 22;
+constexpr int kIconSize = windows::kTrayIconSize;
 
 // The tray host may go at any time, and a request about its window fail:
 // errors on the dock's own connection are ignored, not fatal; others go to
@@ -171,14 +171,9 @@ void TrayDock::DockAll() {
 }
 
 void TrayDock::Draw(Icon& icon) {
-  windows::Canvas canvas(icon.width, icon.height, u"Arial", 9);
-  if (!canvas.Ready()) return;
-  canvas.Fill(0, 0, icon.width, icon.height, windows::Rgb(240, 240, 240));
-  canvas.Disc(1, 1, icon.width - 1, icon.height - 1, windows::Rgb(0, 84, 153));
-  const std::u16string letter = icon.view.tip.empty() ? u"Z" : icon.view.tip.substr(0, 1);
-  canvas.Text(letter, 0, (icon.height - windows::kLineHeight) / 2, icon.width, icon.height,
-              windows::Rgb(255, 255, 255), true, true);
-  const auto rgb = canvas.Pixels();
+  const auto picture = windows::RenderNotifyIcon(icon.view, icon.width, icon.height);
+  if (!picture) return;
+  const auto& rgb = picture->rgb;
   const int screen = DefaultScreen(x_->display);
   Visual* visual = DefaultVisual(x_->display, screen);
   XImage* image = XCreateImage(x_->display, visual, static_cast<unsigned>(DefaultDepth(x_->display, screen)), ZPixmap,

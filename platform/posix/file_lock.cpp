@@ -8,15 +8,22 @@
 
 namespace zk::posix {
 
-bool LockExclusive(int fd) {
+namespace {
+
+bool Lock(int fd, int operation) {
   Clock& clock = CurrentClock();
   const std::uint64_t deadline = clock.TickMs() + kFileLockWaitMs;
-  while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+  while (::flock(fd, operation | LOCK_NB) != 0) {
     if (errno == EINTR) continue;
     if (errno != EWOULDBLOCK || clock.TickMs() >= deadline) return false;
     clock.Sleep(kFileLockRetryMs);
   }
   return true;
 }
+
+}  // namespace
+
+bool LockExclusive(int fd) { return Lock(fd, LOCK_EX); }
+bool LockShared(int fd) { return Lock(fd, LOCK_SH); }
 
 }  // namespace zk::posix

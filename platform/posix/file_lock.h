@@ -15,5 +15,7 @@ inline constexpr std::uint32_t kFileLockRetryMs = 2;
 // current clock between tries for at most kFileLockWaitMs. False with errno
 // set when it fails (EWOULDBLOCK when the time ran out).
 bool LockExclusive(int fd);
+// The same for a shared lock, which readers take against the writers.
+bool LockShared(int fd);
 
 }  // namespace zk::posix

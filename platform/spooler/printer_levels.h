@@ -7,6 +7,7 @@
 #include "platform/spooler/spooler_types.h"
 
 #include <string_view>
+#include <vector>
 
 inline constexpr DWORD PRINTER_ENUM_DEFAULT = 0x00000001;
 inline constexpr DWORD PRINTER_ENUM_LOCAL = 0x00000002;
@@ -97,4 +98,21 @@ BOOL GetPrinterOtherLevel(HANDLE printer, DWORD level, BYTE* buffer, DWORD buffe
 BOOL GetJobLevel2(HANDLE printer, DWORD jobId, BYTE* buffer, DWORD bufferSize, DWORD* needed);
 }  // namespace detail
 
+}  // namespace zk::spooler
+
+// Directory publishing of printers (PRINTER_INFO_7W::dwAction).
+inline constexpr DWORD DSPRINT_PUBLISH = 0x00000001;
+inline constexpr DWORD DSPRINT_UPDATE = 0x00000002;
+inline constexpr DWORD DSPRINT_REPUBLISH = 0x00000008;
+
+// Level 7 only (ERROR_INVALID_LEVEL): a publishing action, which needs
+// PRINTER_ACCESS_ADMINISTER; ERROR_INVALID_PARAMETER for no information or an
+// action other than one DSPRINT_* value. The machine has no directory, so the
+// action is only noted (PrinterDirectoryActions) and the printer stays
+// unpublished.
+BOOL SetPrinterW(HANDLE printer, DWORD level, BYTE* info, DWORD command);
+
+namespace zk::spooler {
+// The publishing actions this process asked for the printer, oldest first.
+std::vector<DWORD> PrinterDirectoryActions(std::u16string_view printer);
 }  // namespace zk::spooler

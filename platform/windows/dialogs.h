@@ -40,6 +40,8 @@ inline constexpr UINT MB_ICONERROR = 0x10;
 inline constexpr UINT MB_ICONQUESTION = 0x20;
 inline constexpr UINT MB_ICONWARNING = 0x30;
 inline constexpr UINT MB_ICONINFORMATION = 0x40;
+// Brings the box to the foreground; the model always shows it on top.
+inline constexpr UINT MB_SETFOREGROUND = 0x10000;
 
 // The control classes of a template.
 enum class ControlClass { kButton, kStatic, kEdit, kComboBox, kListBox, kTab, kListView, kTrackbar, kProgress, kUpDown, kScrollBar };

@@ -18,8 +18,6 @@ constexpr const WCHAR* kMenuClass = u"#32768";
 constexpr int kScreenWidth = 1920;
 constexpr int kScreenHeight = 1080;
 // A menu's size from its items: the model's menu metrics.
-constexpr int kItemHeight = 22;
-constexpr int kSeparatorHeight = 9;
 constexpr int kCharWidth = 7;
 constexpr int kItemMargins = 48;  // check mark column and right margin
 
@@ -102,14 +100,14 @@ std::optional<UINT_PTR> Track(HMENU menu, UINT flags, int x, int y, HWND owner, 
     if (items == nullptr || items->empty()) return std::nullopt;
     for (const Item& item : *items) {
       const bool separator = (item.flags & MF_SEPARATOR) != 0;
-      height += separator ? kSeparatorHeight : kItemHeight;
+      height += separator ? zk::windows::kMenuSeparatorHeight : zk::windows::kMenuItemHeight;
       if (!separator) width = std::max(width, static_cast<int>(item.text.size()) * kCharWidth + kItemMargins);
     }
   }
   RegisterMenuClass();
   auto tracking = std::make_shared<Tracking>();
   tracking->owner = owner;
-  tracking->rect = zk::windows::PlaceMenu(width, height + 4, flags, x, y, exclude);
+  tracking->rect = zk::windows::PlaceMenu(width, height + 2 * zk::windows::kMenuMargin, flags, x, y, exclude);
   HWND window = CreateWindowExW(0, kMenuClass, u"", WS_POPUP | WS_VISIBLE, tracking->rect.left, tracking->rect.top,
                                 width, height, owner, nullptr, nullptr, nullptr);
   if (window == nullptr) return std::nullopt;

@@ -56,6 +56,12 @@ int GetSystemMetrics(int index);
 
 namespace zk::windows {
 
+// The model's menu metrics: a menu window's rows from its top edge, below
+// a margin, and the margin left under the last row.
+inline constexpr int kMenuItemHeight = 22;
+inline constexpr int kMenuSeparatorHeight = 9;
+inline constexpr int kMenuMargin = 2;
+
 struct MenuItemView {
   UINT_PTR id = 0;
   std::u16string text;

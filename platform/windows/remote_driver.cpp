@@ -209,6 +209,7 @@ std::string Perform(const std::string& line) {
     if (command == "scroll" && in >> bar) done = ScrollBy(dialog, control, static_cast<WORD>(value), bar);
     if (command == "checkrow") done = CheckRow(dialog, control, value);
     if (command == "drop") done = Drop(dialog, control, value != 0);
+    if (command == "caret") done = value >= 0 && PlaceCaret(dialog, control, static_cast<std::size_t>(value));
     if (command == "key") done = Key(dialog, static_cast<WPARAM>(id), value != 0);
   }
   return done ? "ok\nend\n" : "no\nend\n";
@@ -342,6 +343,9 @@ bool RemoteDriver::ScrollBy(HWND dialog, int id, WORD request, int bar) {
 }
 bool RemoteDriver::CheckRow(HWND dialog, int id, int row) { return Act(Target("checkrow", dialog, id, row)); }
 bool RemoteDriver::Drop(HWND dialog, int id, bool open) { return Act(Target("drop", dialog, id, open ? 1 : 0)); }
+bool RemoteDriver::PlaceCaret(HWND dialog, int id, std::size_t position) {
+  return Act(Target("caret", dialog, id, static_cast<long long>(position)));
+}
 bool RemoteDriver::Key(HWND dialog, WPARAM key, bool shift) {
   return Act(Target("key", dialog, static_cast<long long>(key), shift ? 1 : 0));
 }

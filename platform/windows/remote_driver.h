@@ -67,6 +67,7 @@ class RemoteDriver {
   bool ScrollBy(HWND dialog, int id, WORD request, int bar = SB_CTL);
   bool CheckRow(HWND dialog, int id, int row);
   bool Drop(HWND dialog, int id, bool open);
+  bool PlaceCaret(HWND dialog, int id, std::size_t position);
   bool Key(HWND dialog, WPARAM key, bool shift = false);
 
  private:

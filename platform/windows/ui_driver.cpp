@@ -4,6 +4,7 @@
 #include "platform/windows/window_info.h"
 
 #include <algorithm>
+#include <tuple>
 
 namespace zk::windows::driver {
 namespace {
@@ -72,6 +73,9 @@ std::optional<DialogView> ViewOf(HWND dialog) {
     control.readOnly = control.controlClass == ControlClass::kEdit && (c->style & ES_READONLY) != 0;
     control.style = c->style;
     control.state = StateOf(child).value_or(ControlState{});
+    if (const auto selection = controls::EditSelectionOf(child)) {
+      std::tie(control.selectionStart, control.selectionEnd) = *selection;
+    }
     view.controls.push_back(std::move(control));
   }
   return view;
@@ -139,7 +143,11 @@ bool Spin(HWND dialog, int id, bool up) {
 bool ScrollBy(HWND dialog, int id, WORD request, int bar) {
   if (request > SB_PAGEDOWN) return false;
   if (bar == SB_CTL) {
-    const auto target = Reachable(dialog, id, ControlClass::kScrollBar);
+    auto target = Reachable(dialog, id, ControlClass::kScrollBar);
+    if (!target) {
+      target = Reachable(dialog, id, ControlClass::kTrackbar);
+      if (target && request != TB_PAGEUP && request != TB_PAGEDOWN) return false;
+    }
     if (!target) return false;
     PostMessageW(target->second.handle, controls::kUserKey, request, 1);
     AwaitIdle(dialog);
@@ -158,6 +166,15 @@ bool ScrollBy(HWND dialog, int id, WORD request, int bar) {
   const UINT message = bar == SB_VERT ? WM_VSCROLL : WM_HSCROLL;
   PostMessageW(window, message, request, 0);
   PostMessageW(window, message, SB_ENDSCROLL, 0);
+  AwaitIdle(dialog);
+  return true;
+}
+
+bool PlaceCaret(HWND dialog, int id, std::size_t position) {
+  const auto target = Reachable(dialog, id, ControlClass::kEdit);
+  if (!target) return false;
+  const std::size_t at = std::min(position, target->second.text.size());
+  PostMessageW(target->second.handle, EM_SETSEL, at, static_cast<LPARAM>(at));
   AwaitIdle(dialog);
   return true;
 }

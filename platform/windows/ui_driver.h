@@ -25,6 +25,8 @@ struct ControlView {
   bool readOnly = false;   // an edit field the user cannot change
   DWORD style = 0;
   int icon = 0;            // an icon static's resource
+  // An edit field's selection, the caret at its end.
+  std::size_t selectionStart = 0, selectionEnd = 0;
   ControlState state;
 };
 
@@ -66,10 +68,14 @@ bool Slide(HWND dialog, int id, int position);
 // Clicks an up-down control's up arrow (or its down arrow) once.
 bool Spin(HWND dialog, int id, bool up);
 // Clicks a scroll bar's arrow or track: `request` is SB_LINEUP, SB_LINEDOWN,
-// SB_PAGEUP or SB_PAGEDOWN. `bar` SB_HORZ or SB_VERT clicks the own bar of
-// control `id` (of the dialog itself for id 0) instead, refused while the
+// SB_PAGEUP or SB_PAGEDOWN; or a trackbar's channel: TB_PAGEUP before the
+// thumb, TB_PAGEDOWN after it. `bar` SB_HORZ or SB_VERT clicks the own bar
+// of control `id` (of the dialog itself for id 0) instead, refused while the
 // window does not show it or its arrows are disabled.
 bool ScrollBy(HWND dialog, int id, WORD request, int bar = SB_CTL);
+// Clicks into an edit field before character `position` (kept in its text):
+// the caret goes there, nothing selected.
+bool PlaceCaret(HWND dialog, int id, std::size_t position);
 // Clicks the check box of a list view's row.
 bool CheckRow(HWND dialog, int id, int row);
 // Opens or closes a combo box's list (CBN_DROPDOWN, CBN_CLOSEUP).

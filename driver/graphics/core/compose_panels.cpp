@@ -18,7 +18,7 @@
 #include "driver/graphics/core/surface.h"
 #include "driver/graphics/image/black_gamma.h"
 #include "driver/graphics/image/cmy.h"
-#include "driver/graphics/image/colour_adjust.h"
+#include "driver/colour/colour_adjust.h"
 #include "driver/graphics/image/empty_test.h"
 #include "driver/graphics/image/error_diffusion.h"
 #include "driver/graphics/image/grey.h"

@@ -1,6 +1,6 @@
 #include "driver/graphics/image/black_gamma.h"
 
-#include "driver/graphics/image/channel_tables.h"
+#include "driver/colour/channel_tables.h"
 
 namespace zk::image {
 

@@ -10,7 +10,7 @@
 
 #include "driver/graphics/image/byte_source.h"
 #include "driver/graphics/image/planes.h"
-#include "driver/graphics/image/tone_tables.h"
+#include "driver/colour/tone_tables.h"
 #include "printeraccess/common/result_code.h"
 
 namespace zk::image {

@@ -118,6 +118,9 @@ std::optional<ControlState> UpDownStateOf(HWND window);
 std::optional<ControlState> ScrollBarStateOf(HWND window);
 // An edit field's password character; nullopt for a field that shows its text.
 std::optional<WCHAR> PasswordCharOf(HWND window);
+// An edit field's selection (start, end), the caret at its end; nullopt
+// for no edit field.
+std::optional<std::pair<std::size_t, std::size_t>> EditSelectionOf(HWND window);
 
 // The kinds' procedures.
 LRESULT ButtonProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);

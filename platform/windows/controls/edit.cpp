@@ -175,4 +175,12 @@ std::optional<WCHAR> PasswordCharOf(HWND window) {
   return state->passwordChar;
 }
 
+std::optional<std::pair<std::size_t, std::size_t>> EditSelectionOf(HWND window) {
+  const auto state = Edits().Copy(window);
+  if (!state) return std::nullopt;
+  const std::size_t size = TextOf(window).size();
+  const std::size_t start = std::min(state->selStart, size);
+  return std::pair(start, std::clamp(state->selEnd, start, size));
+}
+
 }  // namespace zk::windows::controls

@@ -97,11 +97,20 @@ LRESULT TrackbarProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lPara
       return 0;
     }
     case kUserKey: {
-      const int line = Ranges().Read(window, [](const Range& r) { return r.line; });
+      // An arrow key on the focused trackbar, or a click on its channel
+      // (lParam 1, wParam TB_PAGEUP before the thumb or TB_PAGEDOWN after it).
+      const auto [line, page] = Ranges().Read(window, [](const Range& r) { return std::pair(r.line, r.page); });
       int delta = 0;
       WORD request = TB_LINEDOWN;
-      if (wParam == VK_RIGHT || wParam == VK_DOWN) delta = line;
-      if (wParam == VK_LEFT || wParam == VK_UP) std::tie(delta, request) = std::pair(-line, TB_LINEUP);
+      if (lParam == 1) {
+        SetFocus(window);
+        if (wParam == TB_PAGEUP) std::tie(delta, request) = std::pair(-page, TB_PAGEUP);
+        if (wParam == TB_PAGEDOWN) std::tie(delta, request) = std::pair(page, TB_PAGEDOWN);
+      } else if (wParam == VK_RIGHT || wParam == VK_DOWN) {
+        delta = line;
+      } else if (wParam == VK_LEFT || wParam == VK_UP) {
+        std::tie(delta, request) = std::pair(-line, TB_LINEUP);
+      }
       if (delta == 0) return 0;
       Move(window, Position(window) + delta);
       Scroll(window, request, 0);

@@ -4,6 +4,7 @@
 #include "platform/windows/picture.h"
 #include "platform/windows/owner_draw.h"
 #include "platform/windows/render/canvas.h"
+#include "platform/windows/render/palette.h"
 #include "platform/windows/ui_driver.h"
 #include "platform/image/png_writer.h"
 
@@ -26,13 +27,14 @@ constexpr int kListTop = 2;
 constexpr int kListRow = kBaseY + 1;
 constexpr int kComboHeight = kBaseY + 6;
 constexpr int kTabHeight = kBaseY + 6;
+// A list view's rows (the header's too) and their check boxes.
+constexpr int kViewRow = kBaseY + 4;
+constexpr int kViewCheck = kBaseY - 4;
+// A trackbar's channel ends this far inside the control; its thumb is
+// twice this wide.
+constexpr int kTrackInset = 4;
 
-constexpr Colour kFace = Rgb(240, 240, 240);
-constexpr Colour kFrame = Rgb(100, 100, 100);
-constexpr Colour kTitleBar = Rgb(0, 84, 153);
-constexpr Colour kText = Rgb(0, 0, 0);
-constexpr Colour kGreyText = Rgb(160, 160, 160);
-constexpr Colour kWhite = Rgb(255, 255, 255);
+using namespace palette;
 
 int X(int du) { return du * kBaseX / 4; }
 int Y(int du) { return du * kBaseY / 8; }
@@ -87,9 +89,30 @@ void DrawButton(Canvas& canvas, const driver::ControlView& control, int left, in
       return;
     default:
       canvas.Fill(left, top, right, bottom, Rgb(225, 225, 225));
-      canvas.Box(left, top, right, bottom, control.isDefault ? Rgb(0, 120, 215) : kFrame, control.isDefault ? 2 : 1);
+      canvas.Box(left, top, right, bottom, control.isDefault ? kHighlight : kFrame, control.isDefault ? 2 : 1);
       canvas.Text(control.text, left, top + (bottom - top - kBaseY) / 2, right, bottom, ink, true);
   }
+}
+
+// Where a trackbar's thumb is centred across the control.
+int ThumbCentre(const ControlState& state, int left, int right) {
+  const int span = std::max(1, state.rangeMax - state.rangeMin);
+  return left + kTrackInset + (right - left - 2 * kTrackInset) * (state.position - state.rangeMin) / span;
+}
+
+// The text an edit field shows: its own, or as many password characters.
+std::u16string ShownEditText(const driver::ControlView& control) {
+  const auto hidden = controls::PasswordCharOf(control.handle);
+  return hidden ? std::u16string(control.text.size(), *hidden) : control.text;
+}
+
+// A canvas only to measure text in the face of top-level `dialog`.
+std::unique_ptr<Canvas> Measurer(HWND dialog) {
+  const auto layout = LayoutOf(dialog);
+  if (!layout) return nullptr;
+  auto canvas = std::make_unique<Canvas>(1, 1, layout->fontFace.empty() ? u"Arial" : layout->fontFace,
+                                         layout->pointSize);
+  return canvas->Ready() ? std::move(canvas) : nullptr;
 }
 
 void DrawList(Canvas& canvas, const ControlState& state, int left, int top, int right, int bottom, Colour ink) {
@@ -98,7 +121,7 @@ void DrawList(Canvas& canvas, const ControlState& state, int left, int top, int 
   int y = top + kListTop;
   for (std::size_t i = 0; i < state.items.size() && y < bottom; ++i, y += kListRow) {
     const bool selected = static_cast<int>(i) == state.selection;
-    if (selected) canvas.Fill(left + 1, y, right - 1, std::min(bottom - 1, y + kBaseY + 1), Rgb(0, 120, 215));
+    if (selected) canvas.Fill(left + 1, y, right - 1, std::min(bottom - 1, y + kBaseY + 1), kHighlight);
     canvas.Text(state.items[i], left + 3, y, right - 2, bottom - 1, selected ? kWhite : ink);
   }
 }
@@ -224,9 +247,7 @@ void DrawControl(Canvas& canvas, const driver::ControlView& control, const Dialo
     case ControlClass::kEdit: {
       canvas.Fill(left, top, right, bottom, control.enabled && !control.readOnly ? kWhite : kFace);
       canvas.Box(left, top, right, bottom, kFrame);
-      const auto hidden = controls::PasswordCharOf(control.handle);
-      const std::u16string shown = hidden ? std::u16string(control.text.size(), *hidden) : control.text;
-      canvas.Text(shown, left + 3, top + 2, right - 2, bottom, ink);
+      canvas.Text(ShownEditText(control), left + 3, top + 2, right - 2, bottom, ink);
       break;
     }
     case ControlClass::kComboBox: {
@@ -249,7 +270,7 @@ void DrawControl(Canvas& canvas, const driver::ControlView& control, const Dialo
       canvas.Fill(left, top, right, bottom, kWhite);
       canvas.Box(left, top, right, bottom, kFrame);
       const auto& st = control.state;
-      const int row = kBaseY + 4;
+      const int row = kViewRow;
       const int columns = std::max<int>(1, static_cast<int>(st.columns.size()));
       const int columnWidth = (right - left - 2) / columns;
       canvas.Fill(left + 1, top + 1, right - 1, top + row, Rgb(240, 240, 240));
@@ -263,10 +284,10 @@ void DrawControl(Canvas& canvas, const driver::ControlView& control, const Dialo
         const bool selected = st.rowSelected[r];
         int x = left + 1;
         if (selected) {
-          canvas.Fill(x, y, st.fullRowSelect ? right - 1 : x + columnWidth, y + row, Rgb(0, 120, 215));
+          canvas.Fill(x, y, st.fullRowSelect ? right - 1 : x + columnWidth, y + row, kHighlight);
         }
         if (st.checkBoxes) {
-          const int box = kBaseY - 4;
+          const int box = kViewCheck;
           canvas.Fill(x + 2, y + 3, x + 2 + box, y + 3 + box, kWhite);
           canvas.Box(x + 2, y + 3, x + 2 + box, y + 3 + box, kFrame);
           if (st.rowChecked[r]) CheckMark(canvas, x + 2, y + 3, box, kText);
@@ -282,13 +303,11 @@ void DrawControl(Canvas& canvas, const driver::ControlView& control, const Dialo
       break;
     }
     case ControlClass::kTrackbar: {
-      const auto& st = control.state;
-      const int span = std::max(1, st.rangeMax - st.rangeMin);
       const int middle = (top + bottom) / 2;
-      canvas.Fill(left + 4, middle - 2, right - 4, middle + 2, Rgb(200, 200, 200));
-      canvas.Box(left + 4, middle - 2, right - 4, middle + 2, kFrame);
-      const int x = left + 4 + (right - left - 8) * (st.position - st.rangeMin) / span;
-      canvas.Fill(x - 4, top + 2, x + 4, bottom - 2, control.enabled ? Rgb(0, 120, 215) : kGreyText);
+      canvas.Fill(left + kTrackInset, middle - 2, right - kTrackInset, middle + 2, Rgb(200, 200, 200));
+      canvas.Box(left + kTrackInset, middle - 2, right - kTrackInset, middle + 2, kFrame);
+      const int x = ThumbCentre(control.state, left, right);
+      canvas.Fill(x - kTrackInset, top + 2, x + kTrackInset, bottom - 2, control.enabled ? kHighlight : kGreyText);
       break;
     }
     case ControlClass::kProgress: {
@@ -424,6 +443,85 @@ int TabAt(HWND dialog, const std::vector<std::u16string>& tabs, const DialogItem
   const auto rects = TabRects(canvas, tabs, box.left, box.top);
   const auto it = std::find_if(rects.begin(), rects.end(), [&](const PixelRect& r) { return r.Contains(x, y); });
   return it == rects.end() ? -1 : static_cast<int>(it - rects.begin());
+}
+
+PixelRect DropListRect(const DialogItem& item, ClientOrigin origin) {
+  const PixelRect box = ItemRect(item, origin);
+  const int top = box.top + kComboHeight;
+  return {box.left, top, box.right, std::max(box.bottom, top + 2 * kListTop + kListRow)};
+}
+
+int DropRowAt(int y) { return y < kListTop ? -1 : (y - kListTop) / kListRow; }
+
+std::optional<RenderedWindow> RenderDropList(HWND dialog, const ControlState& state, int highlighted, int width,
+                                             int height) {
+  const auto layout = LayoutOf(dialog);
+  if (!layout || width <= 0 || height <= 0) return std::nullopt;
+  Canvas canvas(width, height, layout->fontFace.empty() ? u"Arial" : layout->fontFace, layout->pointSize);
+  if (!canvas.Ready()) return std::nullopt;
+  ControlState shown = state;
+  shown.selection = highlighted;
+  DrawList(canvas, shown, 0, 0, width, height, kText);
+  return RenderedWindow{static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height), canvas.Pixels()};
+}
+
+std::optional<PixelRect> CaretRect(HWND dialog, const driver::ControlView& control, const DialogItem& item,
+                                   ClientOrigin origin) {
+  const auto canvas = Measurer(dialog);
+  if (control.controlClass != ControlClass::kEdit || !canvas) return std::nullopt;
+  const auto box = ItemRect(item, origin);
+  const std::u16string shown = ShownEditText(control);
+  const int x = box.left + 3 + canvas->Width(std::u16string_view(shown).substr(0, std::min(control.selectionEnd, shown.size())));
+  const int at = std::clamp(x, box.left + 2, std::max(box.left + 2, box.right - 3));
+  return PixelRect{at, box.top + 3, at + 1, std::min(box.bottom - 2, box.top + 3 + kBaseY)};
+}
+
+std::size_t CaretIndexAt(HWND dialog, const driver::ControlView& control, const DialogItem& item, ClientOrigin origin,
+                         int x) {
+  const auto canvas = Measurer(dialog);
+  if (!canvas) return control.text.size();
+  const std::u16string shown = ShownEditText(control);
+  const int offset = x - (ItemRect(item, origin).left + 3);
+  // Before the first character whose middle lies right of the point.
+  for (std::size_t i = 0; i < shown.size(); ++i) {
+    const int before = canvas->Width(std::u16string_view(shown).substr(0, i));
+    const int after = canvas->Width(std::u16string_view(shown).substr(0, i + 1));
+    if (offset < (before + after) / 2) return i;
+  }
+  return shown.size();
+}
+
+ListViewHit ListViewHitAt(const ControlState& state, const DialogItem& item, ClientOrigin origin, int x, int y) {
+  const auto box = ItemRect(item, origin);
+  const int first = box.top + kViewRow + 1;
+  if (!box.Contains(x, y) || y < first) return {};
+  const int row = (y - first) / kViewRow;
+  if (row >= static_cast<int>(state.cells.size()) || first + (row + 1) * kViewRow > box.bottom) return {};
+  const int columns = std::max<int>(1, static_cast<int>(state.columns.size()));
+  const int firstColumnEnd = box.left + 1 + (box.right - box.left - 2) / columns;
+  const int rowTop = first + row * kViewRow;
+  const int checkLeft = box.left + 3;
+  if (state.checkBoxes && x >= checkLeft && x < checkLeft + kViewCheck && y >= rowTop + 3 &&
+      y < rowTop + 3 + kViewCheck) {
+    return {row, true};
+  }
+  if (!state.fullRowSelect && x >= firstColumnEnd) return {};
+  return {row, false};
+}
+
+PixelRect TrackbarThumb(const ControlState& state, const DialogItem& item, ClientOrigin origin) {
+  const auto box = ItemRect(item, origin);
+  const int x = ThumbCentre(state, box.left, box.right);
+  return {x - kTrackInset, box.top + 2, x + kTrackInset, box.bottom - 2};
+}
+
+int TrackbarPositionAt(const ControlState& state, const DialogItem& item, ClientOrigin origin, int x) {
+  const auto box = ItemRect(item, origin);
+  const int length = std::max(1, box.right - box.left - 2 * kTrackInset);
+  const int span = state.rangeMax - state.rangeMin;
+  const int along = std::clamp(x - (box.left + kTrackInset), 0, length);
+  // The nearest position: rounded, not cut.
+  return state.rangeMin + (2 * along * span + length) / (2 * length);
 }
 
 std::optional<RenderedWindow> RenderDialog(HWND dialog) {

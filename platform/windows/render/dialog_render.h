@@ -6,6 +6,7 @@
 #pragma once
 
 #include "platform/windows/dialogs.h"
+#include "platform/windows/ui_driver.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -52,6 +53,40 @@ int ListRowAt(const DialogItem& item, int y, ClientOrigin origin = TopOrigin());
 // `dialog`, drawn in its face; -1 for none.
 int TabAt(HWND dialog, const std::vector<std::u16string>& tabs, const DialogItem& item, ClientOrigin origin, int x,
           int y);
+
+// Where a combo box's open list shows in the picture: under its closed
+// box, as wide, down to the item's bottom and at least one row tall.
+PixelRect DropListRect(const DialogItem& item, ClientOrigin origin = TopOrigin());
+// The row of an open list at height `y` of its own picture, -1 above the
+// first; rows past its last item count on.
+int DropRowAt(int y);
+// The open list of a combo box of top-level `dialog` (its face) as a picture
+// of its own, item `highlighted` marked (-1: none).
+std::optional<RenderedWindow> RenderDropList(HWND dialog, const ControlState& state, int highlighted, int width,
+                                             int height);
+
+// The caret of an edit field of top-level `dialog` (its face), at the end of
+// the field's selection; nullopt for no edit field.
+std::optional<PixelRect> CaretRect(HWND dialog, const driver::ControlView& control, const DialogItem& item,
+                                   ClientOrigin origin);
+// Where a click at `x` of the picture puts the caret in the field's text:
+// before the first character whose middle lies right of it.
+std::size_t CaretIndexAt(HWND dialog, const driver::ControlView& control, const DialogItem& item, ClientOrigin origin,
+                         int x);
+
+// What a click at (x, y) of the picture hits in a list view: the row (-1:
+// none, the header, or outside the first column without full-row
+// selection), and whether it hits the row's check box.
+struct ListViewHit {
+  int row = -1;
+  bool checkBox = false;
+};
+ListViewHit ListViewHitAt(const ControlState& state, const DialogItem& item, ClientOrigin origin, int x, int y);
+
+// A trackbar's thumb in the picture, and the position of its range that
+// lies nearest to `x`.
+PixelRect TrackbarThumb(const ControlState& state, const DialogItem& item, ClientOrigin origin);
+int TrackbarPositionAt(const ControlState& state, const DialogItem& item, ClientOrigin origin, int x);
 
 // nullopt for a window that is no dialog of the model, or when drawing fails.
 std::optional<RenderedWindow> RenderDialog(HWND dialog);

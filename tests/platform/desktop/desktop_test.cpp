@@ -1,13 +1,16 @@
 // The desktop host on an X server of the test's own: text typed through the
 // display reaches an edit field of the model (of a dialog, or of a sheet's
-// page), and a notification icon docks in a tray host and takes a double
-// click.
+// page), a combo box's list drops down and takes a choice, a trackbar and a
+// list view take clicks and drags, and a notification icon docks in a tray
+// host, takes a double click and shows its program's popup menu.
 #include "platform/desktop/desktop_host.h"
 #include "platform/text/utf.h"
 #include "platform/windows/dialogs.h"
+#include "platform/windows/menus.h"
 #include "platform/windows/property_sheet.h"
 #include "platform/windows/shell_notify.h"
 #include "platform/windows/render/dialog_render.h"
+#include "platform/windows/render/menu_render.h"
 #include "platform/windows/ui_driver.h"
 #include "tests/platform/desktop/x_server.h"
 
@@ -19,6 +22,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <filesystem>
 #include <future>
 #include <mutex>
 #include <thread>
@@ -180,10 +184,22 @@ TEST_F(DesktopTest, TextTypedOnTheDisplayReachesTheEditField) {
   composing.edit.windowID = SDL_GetWindowID(focused);
   std::strcpy(composing.edit.text, "かな");
   ASSERT_EQ(SDL_PushEvent(&composing), 1);
+  // The renderer's picture with the caret of the field typed into.
   auto shownAsDrawn = [&] {
     const auto shot = server_->Screenshot(*window);
-    const auto drawn = zk::windows::RenderDialog(owner.Window());
-    return shot && drawn && shot->rgb == drawn->rgb;
+    auto drawn = zk::windows::RenderDialog(owner.Window());
+    const auto view = zk::windows::driver::ViewOf(owner.Window());
+    const auto caret = view ? zk::windows::CaretRect(owner.Window(), *view->Control(kNote), form.items[2],
+                                                     zk::windows::TopOrigin())
+                            : std::nullopt;
+    if (!shot || !drawn || !caret) return false;
+    for (int y = caret->top; y < caret->bottom; ++y) {
+      for (int x = caret->left; x < caret->right; ++x) {
+        const auto at = (static_cast<std::size_t>(y) * drawn->width + static_cast<std::size_t>(x)) * 3;
+        drawn->rgb[at] = drawn->rgb[at + 1] = drawn->rgb[at + 2] = 0;
+      }
+    }
+    return shot->rgb == drawn->rgb;
   };
   EXPECT_TRUE(Await([&] { return !shownAsDrawn(); }));
   EXPECT_EQ(note(), u"VIP");
@@ -342,26 +358,36 @@ LRESULT IconOwnerProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lPar
   return DefWindowProcW(window, message, wParam, lParam);
 }
 
+// A tray host on the test's display, at its top right.
+bool StartTray(XServer& server, const std::filesystem::path& trayer) {
+  return server.Launch(trayer, {"--edge", "top", "--align", "right", "--SetDockType", "false", "--SetPartialStrut",
+                                "false", "--widthtype", "request", "--height", "24"});
+}
+
+// A window of a class of its own, run by `procedure`, with notification
+// icon `id` tipped `tip` and calling back with kIconMessage; null when
+// either cannot be made.
+HWND IconWindow(const char16_t* className, WNDPROC procedure, UINT id, const char16_t* tip) {
+  WNDCLASSW windowClass{};
+  windowClass.lpfnWndProc = procedure;
+  windowClass.lpszClassName = className;
+  if (RegisterClassW(&windowClass) == 0) return nullptr;
+  HWND window = CreateWindowExW(0, className, u"", 0, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
+  NOTIFYICONDATAW icon{};
+  icon.cbSize = sizeof icon;
+  icon.hWnd = window;
+  icon.uID = id;
+  icon.uFlags = NIF_MESSAGE | NIF_TIP;
+  icon.uCallbackMessage = kIconMessage;
+  std::u16string(tip).copy(icon.szTip, 127);
+  return Shell_NotifyIconW(NIM_ADD, &icon) ? window : nullptr;
+}
+
 TEST_F(DesktopTest, ANotificationIconDocksInTheTrayAndTakesADoubleClick) {
   const auto trayer = zk::test::FindProgram("trayer");
   if (!trayer) GTEST_SKIP() << "no tray host installed (scripts/packages.txt)";
-  ASSERT_TRUE(server_->Launch(*trayer, {"--edge", "top", "--align", "right", "--SetDockType", "false",
-                                        "--SetPartialStrut", "false", "--widthtype", "request", "--height", "24"}));
-  WNDCLASSW windowClass{};
-  windowClass.lpfnWndProc = &IconOwnerProcedure;
-  windowClass.lpszClassName = u"IconOwner";
-  ASSERT_NE(RegisterClassW(&windowClass), 0);
-  WindowThread owner([] {
-    HWND window = CreateWindowExW(0, u"IconOwner", u"", 0, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
-    NOTIFYICONDATAW icon{};
-    icon.cbSize = sizeof icon;
-    icon.hWnd = window;
-    icon.uID = kIconId;
-    icon.uFlags = NIF_MESSAGE | NIF_TIP;
-    icon.uCallbackMessage = kIconMessage;
-    std::u16string(u"Sarnel status").copy(icon.szTip, 127);
-    return Shell_NotifyIconW(NIM_ADD, &icon) ? window : nullptr;
-  });
+  ASSERT_TRUE(StartTray(*server_, *trayer));
+  WindowThread owner([] { return IconWindow(u"IconOwner", &IconOwnerProcedure, kIconId, u"Sarnel status"); });
   ASSERT_NE(owner.Window(), nullptr);
   std::string problem;
   auto host = zk::desktop::DesktopHost::Start(problem);
@@ -379,6 +405,293 @@ TEST_F(DesktopTest, ANotificationIconDocksInTheTrayAndTakesADoubleClick) {
   }));
   std::lock_guard guard(iconClicks.lock);
   EXPECT_EQ(iconClicks.seen, doubleClick);
+}
+
+// What a dialog's procedure heard: notifications and scroll requests.
+struct Heard {
+  std::mutex lock;
+  std::vector<std::pair<int, WORD>> commands;  // (control, code)
+  std::vector<std::pair<WORD, WORD>> scrolls;  // (request, position)
+
+  std::vector<std::pair<int, WORD>> Commands() {
+    std::lock_guard guard(lock);
+    return commands;
+  }
+  std::vector<std::pair<WORD, WORD>> Scrolls() {
+    std::lock_guard guard(lock);
+    return scrolls;
+  }
+};
+
+constexpr int kColour = 50, kSpeed = 51, kPrinters = 52, kFinish = 53;
+
+INT_PTR ControlsProcedure(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_INITDIALOG) {
+    SetWindowLongPtrW(dialog, GWLP_USERDATA, lParam);
+    for (const char16_t* colour : {u"Red", u"Green", u"Blue"}) {
+      SendDlgItemMessageW(dialog, kColour, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(colour));
+    }
+    for (const char16_t* finish : {u"Gloss", u"Matte"}) {
+      SendDlgItemMessageW(dialog, kFinish, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(finish));
+    }
+    SendDlgItemMessageW(dialog, kSpeed, TBM_SETRANGE, TRUE, MakeRange(0, 10));
+    SendDlgItemMessageW(dialog, kSpeed, TBM_SETPAGESIZE, 0, 2);
+    HWND view = GetDlgItem(dialog, kPrinters);
+    SendMessageW(view, LVM_SETEXTENDEDLISTVIEWSTYLE, 0, LVS_EX_CHECKBOXES);
+    LVCOLUMNW column{LVCF_TEXT, 0, 80, const_cast<WCHAR*>(u"Printer"), 0, 0};
+    SendMessageW(view, LVM_INSERTCOLUMNW, 0, reinterpret_cast<LPARAM>(&column));
+    for (const char16_t* name : {u"ZK-710", u"ZK-710 (2)", u"ZK-710 (3)"}) {
+      LVITEMW item{LVIF_TEXT, 99, 0, 0, 0, const_cast<WCHAR*>(name), 0, 0, 0};
+      SendMessageW(view, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item));
+    }
+    return TRUE;
+  }
+  auto* heard = reinterpret_cast<Heard*>(GetWindowLongPtrW(dialog, GWLP_USERDATA));
+  if (heard == nullptr) return FALSE;
+  std::lock_guard guard(heard->lock);
+  if (message == WM_COMMAND && CommandId(wParam) == kColour) heard->commands.emplace_back(kColour, CommandCode(wParam));
+  if (message == WM_HSCROLL) heard->scrolls.emplace_back(static_cast<WORD>(wParam & 0xFFFF), static_cast<WORD>(wParam >> 16));
+  return FALSE;
+}
+
+DialogTemplate ControlsForm() {
+  DialogTemplate form;
+  form.caption = u"Printing options";
+  form.fontFace = u"Arial";
+  form.pointSize = 9;
+  form.style |= WS_VISIBLE;
+  form.cx = 200;
+  form.cy = 150;
+  form.items = {
+      {ControlClass::kComboBox, kColour, u"", CBS_DROPDOWNLIST | WS_TABSTOP, 10, 10, 90, 60},
+      {ControlClass::kTrackbar, kSpeed, u"", WS_TABSTOP, 10, 80, 180, 15},
+      {ControlClass::kListView, kPrinters, u"", LVS_REPORT | WS_TABSTOP, 110, 10, 80, 60},
+      {ControlClass::kComboBox, kFinish, u"", CBS_DROPDOWN | WS_TABSTOP, 10, 100, 90, 45},
+  };
+  return form;
+}
+
+// The options form on a thread of its own, mirrored on the test's display.
+class OptionsOnTheDisplayTest : public DesktopTest {
+ protected:
+  void SetUp() override {
+    DesktopTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    owner_ = std::make_unique<WindowThread>([this] {
+      return CreateDialogIndirectParamW(nullptr, &form_, nullptr, &ControlsProcedure, reinterpret_cast<LPARAM>(&heard_));
+    });
+    ASSERT_NE(owner_->Window(), nullptr);
+    std::string problem;
+    host_ = zk::desktop::DesktopHost::Start(problem);
+    ASSERT_TRUE(host_) << problem;
+    window_ = server_->FindWindow("Printing options");
+    ASSERT_TRUE(window_);
+  }
+
+  Heard heard_;
+  const DialogTemplate form_ = ControlsForm();
+  std::unique_ptr<WindowThread> owner_;  // ends after the host
+  std::unique_ptr<zk::desktop::DesktopHost> host_;
+  std::optional<zk::test::XWindow> window_;
+};
+
+TEST_F(OptionsOnTheDisplayTest, AComboBoxsListDropsDownAndTakesAClickOrTheKeys) {
+  const DialogTemplate& form = form_;
+  Heard& heard = heard_;
+  const auto& window = window_;
+  HWND dialog = owner_->Window();
+  auto combo = [&] { return zk::windows::driver::ViewOf(dialog)->Control(kColour)->state; };
+  const auto box = zk::windows::HitRect(form.items[0]);
+
+  // A click on the closed box drops the list down, in a window of its own
+  // under the box, showing the list as the renderer draws it.
+  ASSERT_TRUE(server_->Click(*window, (box.left + box.right) / 2, (box.top + box.bottom) / 2));
+  EXPECT_TRUE(Await([&] { return combo().dropped; }));
+  const auto list = server_->FindWindow("Drop-down list");
+  ASSERT_TRUE(list);
+  const auto place = zk::windows::DropListRect(form.items[0]);
+  const int width = place.right - place.left, height = place.bottom - place.top;
+  EXPECT_TRUE(Await([&] {
+    const auto shot = server_->Screenshot(*list);
+    const auto drawn = zk::windows::RenderDropList(dialog, combo(), -1, width, height);
+    return shot && drawn && shot->rgb == drawn->rgb;
+  }));
+  // A click on the third row chooses it and closes the list.
+  ASSERT_TRUE(server_->Click(*list, width / 2, [] {
+    int y = 0;
+    while (zk::windows::DropRowAt(y) != 2) ++y;
+    return y + 4;
+  }()));
+  EXPECT_TRUE(Await([&] { return !combo().dropped && combo().selection == 2; }));
+  const std::vector<std::pair<int, WORD>> chosen{{kColour, CBN_DROPDOWN}, {kColour, CBN_SELCHANGE},
+                                                 {kColour, CBN_CLOSEUP}};
+  EXPECT_TRUE(Await([&] { return heard.Commands() == chosen; }));
+  EXPECT_EQ(heard.Commands(), chosen);
+  EXPECT_EQ(zk::windows::driver::ViewOf(dialog)->Text(kColour), u"Blue");
+
+  // Opened again: the arrows move through it and Enter chooses; Escape
+  // closes it with the choice unchanged.
+  ASSERT_TRUE(server_->Click(*window, (box.left + box.right) / 2, (box.top + box.bottom) / 2));
+  EXPECT_TRUE(Await([&] { return combo().dropped; }));
+  ASSERT_TRUE(server_->XdoTool({"key", "--delay", "40", "Up", "Up", "Return"}));
+  EXPECT_TRUE(Await([&] { return !combo().dropped && combo().selection == 0; }));
+  // Elsewhere on the box: a move onto where the pointer is would never end.
+  ASSERT_TRUE(server_->Click(*window, (box.left + box.right) / 2 + 3, (box.top + box.bottom) / 2));
+  EXPECT_TRUE(Await([&] { return combo().dropped; }));
+  ASSERT_TRUE(server_->XdoTool({"key", "--delay", "40", "Down", "Escape"}));
+  EXPECT_TRUE(Await([&] { return !combo().dropped; }));
+  EXPECT_EQ(combo().selection, 0);
+
+  // A combo box with a field of its own drops down the same, and the item
+  // chosen fills its field.
+  const auto field = zk::windows::HitRect(form.items[3]);
+  ASSERT_TRUE(server_->Click(*window, (field.left + field.right) / 2, (field.top + field.bottom) / 2));
+  const auto finishList = server_->FindWindow("Drop-down list");
+  ASSERT_TRUE(finishList);
+  const auto finishPlace = zk::windows::DropListRect(form.items[3]);
+  ASSERT_TRUE(server_->Click(*finishList, (finishPlace.right - finishPlace.left) / 2, [] {
+    int y = 0;
+    while (zk::windows::DropRowAt(y) != 1) ++y;
+    return y + 4;
+  }()));
+  EXPECT_TRUE(Await([&] {
+    const auto view = zk::windows::driver::ViewOf(dialog);
+    return view->Text(kFinish) == u"Matte" && !view->Control(kFinish)->state.dropped;
+  }));
+}
+
+TEST_F(OptionsOnTheDisplayTest, ATrackbarTakesDragsAndPageClicksAndAListViewRowsChecks) {
+  const DialogTemplate& form = form_;
+  Heard& heard = heard_;
+  const auto& window = window_;
+  HWND dialog = owner_->Window();
+  auto state = [&](int id) { return zk::windows::driver::ViewOf(dialog)->Control(id)->state; };
+  const std::string id = std::to_string(*window);
+
+  // The thumb dragged from 0 to where 7 lies.
+  const auto thumb = zk::windows::TrackbarThumb(state(kSpeed), form.items[1], zk::windows::TopOrigin());
+  const int y = (thumb.top + thumb.bottom) / 2;
+  auto seven = state(kSpeed);
+  seven.position = 7;
+  const auto there = zk::windows::TrackbarThumb(seven, form.items[1], zk::windows::TopOrigin());
+  ASSERT_TRUE(server_->XdoTool({"mousemove", "--sync", "--window", id, std::to_string((thumb.left + thumb.right) / 2),
+                                std::to_string(y), "mousedown", "1", "mousemove", "--sync", "--window", id,
+                                std::to_string((there.left + there.right) / 2), std::to_string(y), "mouseup", "1"}));
+  EXPECT_TRUE(Await([&] { return state(kSpeed).position == 7; }));
+  // A click on the channel before the thumb goes a page back.
+  ASSERT_TRUE(server_->Click(*window, there.left - 10, y));
+  EXPECT_TRUE(Await([&] { return state(kSpeed).position == 5; }));
+  const std::vector<std::pair<WORD, WORD>> told{{TB_THUMBTRACK, 7}, {TB_THUMBPOSITION, 7}, {TB_ENDTRACK, 0},
+                                                {TB_PAGEUP, 0},     {TB_ENDTRACK, 0}};
+  EXPECT_TRUE(Await([&] { return heard.Scrolls() == told; }));
+  EXPECT_EQ(heard.Scrolls(), told);
+
+  // A click on the second row's check box checks it; one on the third
+  // row's name selects that row.
+  const auto view = zk::windows::ItemRect(form.items[2]);
+  auto rowAt = [&](int row, bool checkBox) {
+    for (int py = view.top; py < view.bottom; ++py) {
+      for (int px = view.left; px < view.right; ++px) {
+        const auto hit = zk::windows::ListViewHitAt(state(kPrinters), form.items[2], zk::windows::TopOrigin(), px, py);
+        if (hit.row == row && hit.checkBox == checkBox) return std::pair(px + 2, py + 2);
+      }
+    }
+    return std::pair(-1, -1);
+  };
+  const auto [boxX, boxY] = rowAt(1, true);
+  ASSERT_GE(boxX, 0);
+  ASSERT_TRUE(server_->Click(*window, boxX, boxY));
+  EXPECT_TRUE(Await([&] { return state(kPrinters).rowChecked == std::vector<bool>{false, true, false}; }));
+  const auto [nameX, nameY] = rowAt(2, false);
+  ASSERT_GE(nameX, 0);
+  ASSERT_TRUE(server_->Click(*window, nameX + 10, nameY));
+  EXPECT_TRUE(Await([&] { return state(kPrinters).rowSelected == std::vector<bool>{false, false, true}; }));
+  EXPECT_EQ(state(kPrinters).rowChecked, (std::vector<bool>{false, true, false}));
+}
+
+// The icon's program shows its menu when the icon's button comes up, as
+// programs do, and keeps what was chosen.
+constexpr UINT kMenuIconId = 4;
+constexpr UINT_PTR kOpen = 1, kPause = 2, kExit = 3;
+std::atomic<int> menuChoice{-1};
+
+LRESULT MenuOwnerProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == kIconMessage && wParam == kMenuIconId && lParam == WM_RBUTTONUP) {
+    HMENU menu = CreatePopupMenu();
+    AppendMenuW(menu, MF_STRING, kOpen, u"Open status");
+    AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+    AppendMenuW(menu, MF_STRING | MF_CHECKED, kPause, u"Pause printing");
+    AppendMenuW(menu, MF_STRING | MF_GRAYED, kExit, u"Exit");
+    menuChoice.store(TrackPopupMenu(menu, TPM_RETURNCMD, 500, 300, 0, window, nullptr));
+    DestroyMenu(menu);
+    return 0;
+  }
+  return DefWindowProcW(window, message, wParam, lParam);
+}
+
+TEST_F(DesktopTest, ARightClickOnTheDockedIconShowsItsMenuAndTheChoiceReachesTheProgram) {
+  const auto trayer = zk::test::FindProgram("trayer");
+  if (!trayer) GTEST_SKIP() << "no tray host installed (scripts/packages.txt)";
+  ASSERT_TRUE(StartTray(*server_, *trayer));
+  WindowThread owner([] { return IconWindow(u"MenuOwner", &MenuOwnerProcedure, kMenuIconId, u"Card printer"); });
+  ASSERT_NE(owner.Window(), nullptr);
+  std::string problem;
+  auto host = zk::desktop::DesktopHost::Start(problem);
+  ASSERT_TRUE(host) << problem;
+  const auto icon = server_->FindWindow("Card printer");
+  ASSERT_TRUE(icon);
+  EXPECT_TRUE(Await([&] { return server_->ParentOf(*icon).has_value(); }));
+  // Each at a point of its own: a move onto where the pointer is would
+  // never end.
+  int clicks = 0;
+  auto rightClick = [&] {
+    const std::string x = std::to_string(4 + clicks++);
+    return server_->XdoTool({"mousemove", "--sync", "--window", std::to_string(*icon), x, "4", "click", "3"})
+        .has_value();
+  };
+  auto tracked = [] {
+    const auto open = zk::windows::OpenMenus();
+    return open.empty() ? std::optional<zk::windows::MenuView>() : open.front();
+  };
+
+  // The menu shows where the model placed it, drawn as the renderer draws it.
+  ASSERT_TRUE(rightClick());
+  const auto menu = server_->FindWindow("Menu");
+  ASSERT_TRUE(menu);
+  ASSERT_TRUE(Await([&] { return tracked().has_value(); }));
+  const auto view = *tracked();
+  EXPECT_TRUE(Await([&] {
+    const auto shot = server_->Screenshot(*menu);
+    const auto drawn = zk::windows::RenderMenu(view, -1);
+    return shot && drawn && shot->rgb == drawn->rgb;
+  }));
+  // A click on the greyed item chooses nothing; one on Pause chooses it.
+  auto rowOf = [&](std::size_t index) {
+    int y = 0;
+    while (zk::windows::MenuItemAt(view, y) != static_cast<int>(index)) ++y;
+    return y + zk::windows::kMenuItemHeight / 2;
+  };
+  ASSERT_TRUE(server_->Click(*menu, 40, rowOf(3)));
+  ASSERT_TRUE(server_->Click(*menu, 40, rowOf(2)));
+  EXPECT_TRUE(Await([] { return menuChoice.load() == static_cast<int>(kPause); }));
+  EXPECT_TRUE(Await([&] { return !tracked().has_value(); }));
+
+  // The keys are the open menu's wherever the pointer is (here still on the
+  // icon): the arrows pass over the separator and the greyed item, round to
+  // the first, and Enter chooses; Escape dismisses with no choice.
+  const std::pair<std::vector<std::string>, int> rounds[] = {
+      {{"Down", "Down", "Down", "Return"}, static_cast<int>(kOpen)}, {{"Escape"}, 0}};
+  for (const auto& [keys, choice] : rounds) {
+    SCOPED_TRACE(keys.back());
+    menuChoice.store(-1);
+    ASSERT_TRUE(rightClick());
+    ASSERT_TRUE(server_->FindWindow("Menu"));
+    std::vector<std::string> arguments{"key", "--delay", "40"};
+    arguments.insert(arguments.end(), keys.begin(), keys.end());
+    ASSERT_TRUE(server_->XdoTool(arguments));
+    EXPECT_TRUE(Await([&] { return menuChoice.load() == choice; }));
+    EXPECT_TRUE(Await([&] { return !tracked().has_value(); }));
+  }
 }
 
 }  // namespace

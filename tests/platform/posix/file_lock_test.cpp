@@ -56,5 +56,27 @@ TEST_F(FileLockTest, AHeldLockIsGivenUpAfterTheBound) {
   EXPECT_TRUE(LockExclusive(waiter.Get()));
 }
 
+TEST_F(FileLockTest, SharedLocksGoTogetherAndKeepAWriterOutWithinTheBound) {
+  FakeClock clock;
+  ScopedClock scoped(clock);
+  const UniqueFd reader = OpenLockFile();
+  const UniqueFd otherReader = OpenLockFile();
+  const UniqueFd writer = OpenLockFile();
+  ASSERT_TRUE(reader && otherReader && writer);
+  const auto start = clock.TickMs();
+  EXPECT_TRUE(LockShared(reader.Get()));
+  EXPECT_TRUE(LockShared(otherReader.Get()));
+  EXPECT_EQ(clock.TickMs(), start);
+  EXPECT_FALSE(LockExclusive(writer.Get()));
+  EXPECT_GE(clock.TickMs() - start, kFileLockWaitMs);
+  ASSERT_EQ(::flock(reader.Get(), LOCK_UN), 0);
+  ASSERT_EQ(::flock(otherReader.Get(), LOCK_UN), 0);
+  EXPECT_TRUE(LockExclusive(writer.Get()));
+  // And a held writer keeps a reader out the same way.
+  const auto second = clock.TickMs();
+  EXPECT_FALSE(LockShared(reader.Get()));
+  EXPECT_GE(clock.TickMs() - second, kFileLockWaitMs);
+}
+
 }  // namespace
 }  // namespace zk::posix

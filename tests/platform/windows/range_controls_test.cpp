@@ -36,6 +36,7 @@ INT_PTR SliderProcedure(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
   if (message == WM_INITDIALOG) {
     SendDlgItemMessageW(dialog, kSpeed, TBM_SETRANGE, TRUE, MakeRange(-5, 5));
     SendDlgItemMessageW(dialog, kSpeed, TBM_SETPOS, TRUE, 2);
+    SendDlgItemMessageW(dialog, kSpeed, TBM_SETPAGESIZE, 0, 3);
     return TRUE;
   }
   if (message == WM_HSCROLL && reinterpret_cast<HWND>(lParam) == GetDlgItem(dialog, kSpeed)) {
@@ -83,6 +84,11 @@ TEST_F(RangeControlsTest, TheUsersMovesOfATrackbarTellTheParentAndTheProgramsDoN
        {{TB_THUMBTRACK, word(-5)}, {TB_THUMBPOSITION, word(-5)}, {TB_ENDTRACK, 0}}},
       {"the right arrow", [&] { return driver::Key(d, VK_RIGHT); }, -4, {{TB_LINEDOWN, 0}, {TB_ENDTRACK, 0}}},
       {"the left arrow", [&] { return driver::Key(d, VK_LEFT); }, -5, {{TB_LINEUP, 0}, {TB_ENDTRACK, 0}}},
+      {"the channel after the thumb", [&] { return driver::ScrollBy(d, kSpeed, TB_PAGEDOWN); }, -2,
+       {{TB_PAGEDOWN, 0}, {TB_ENDTRACK, 0}}},
+      {"the channel before the thumb", [&] { return driver::ScrollBy(d, kSpeed, TB_PAGEUP); }, -5,
+       {{TB_PAGEUP, 0}, {TB_ENDTRACK, 0}}},
+      {"a channel has no arrows", [&] { return !driver::ScrollBy(d, kSpeed, TB_LINEDOWN); }, -5, {}},
   };
   for (const Step& step : steps) {
     SCOPED_TRACE(step.name);

@@ -67,6 +67,8 @@ TEST_F(RemoteDriverTest, EveryActionReachesTheOtherProcessAndShowsThere) {
   const Step steps[] = {
       {"type", [&] { return r.Type(p, kField, u"名前 one"); },
        [&] { EXPECT_EQ(Control(kField).text, u"名前 one"); }},
+      {"place the caret", [&] { return r.PlaceCaret(p, kField, 2); },
+       [&] { EXPECT_EQ(Control(kField).text, u"名前 one"); }},
       {"press", [&] { return r.Press(p, kCheck); }, [&] { EXPECT_TRUE(Control(kCheck).state.checked); }},
       {"select in a combo box", [&] { return r.Select(p, kCombo, 1); },
        [&] {
@@ -118,6 +120,7 @@ TEST_F(RemoteDriverTest, EveryActionReachesTheOtherProcessAndShowsThere) {
   EXPECT_FALSE(r.Press(p, 999));
   EXPECT_FALSE(r.Select(p, kList, 9));
   EXPECT_FALSE(r.Type(p, kCheck, u"x"));
+  EXPECT_FALSE(r.PlaceCaret(p, kCheck, 0));
   EXPECT_FALSE(r.ViewOf(reinterpret_cast<HWND>(std::uintptr_t{12345})).has_value());
 }
 

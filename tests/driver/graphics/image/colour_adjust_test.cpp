@@ -1,4 +1,4 @@
-#include "driver/graphics/image/colour_adjust.h"
+#include "driver/colour/colour_adjust.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "driver/graphics/image/black_gamma.h"
-#include "driver/graphics/image/colour_adjust.h"
+#include "driver/colour/colour_adjust.h"
 #include "driver/graphics/image/error_diffusion.h"
 #include "platform/digest/fnv1a.h"
 #include "tests/driver/graphics/image/image_test_support.h"

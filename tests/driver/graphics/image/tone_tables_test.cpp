@@ -1,4 +1,4 @@
-#include "driver/graphics/image/tone_tables.h"
+#include "driver/colour/tone_tables.h"
 
 #include <gtest/gtest.h>
 

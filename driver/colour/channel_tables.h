@@ -6,7 +6,7 @@
 #include <span>
 
 #include "driver/graphics/image/planes.h"
-#include "driver/graphics/image/tone_tables.h"
+#include "driver/colour/tone_tables.h"
 
 namespace zk::image {
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <span>
 
-#include "driver/graphics/image/channel_tables.h"
+#include "driver/colour/channel_tables.h"
 #include "driver/graphics/image/planes.h"
 #include "driver/settings/devmode_layout.h"
 

@@ -1,4 +1,4 @@
-#include "driver/graphics/image/channel_tables.h"
+#include "driver/colour/channel_tables.h"
 
 namespace zk::image {
 namespace {

@@ -1,0 +1,140 @@
+#include "platform/desktop/menu_popups.h"
+
+#include "platform/windows/render/menu_render.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace zk::desktop {
+namespace {
+
+namespace driver = windows::driver;
+
+constexpr const char* kTitle = "Menu";
+
+bool Choosable(const windows::MenuView& view, int index) {
+  if (index < 0 || index >= static_cast<int>(view.items.size())) return false;
+  const auto& item = view.items[static_cast<std::size_t>(index)];
+  return item.enabled && !item.separator;
+}
+
+}  // namespace
+
+void MenuPopups::Sync() {
+  const auto open = windows::OpenMenus();
+  for (auto it = popups_.begin(); it != popups_.end();) {
+    const bool tracked = std::any_of(open.begin(), open.end(), [&](const auto& v) { return v.window == it->first; });
+    if (tracked) {
+      ++it;
+      continue;
+    }
+    workers_.Forget(it->first);
+    it = popups_.erase(it);
+  }
+  newest_ = open.empty() ? nullptr : open.back().window;
+  for (const auto& view : open) {
+    auto& popup = popups_[view.window];
+    popup.view = view;
+    if (popup.window) {
+      Paint(popup);
+      continue;
+    }
+    const auto picture = windows::RenderMenu(view, popup.highlighted);
+    if (picture) popup.window = PopupWindow::Open(kTitle, view.rect.left, view.rect.top, *picture);
+    if (!popup.window) popups_.erase(view.window);
+  }
+}
+
+void MenuPopups::Paint(Popup& popup) {
+  if (const auto picture = windows::RenderMenu(popup.view, popup.highlighted)) popup.window->Show(*picture);
+}
+
+void MenuPopups::Choose(const Popup& popup, int index) {
+  if (!Choosable(popup.view, index)) return;
+  workers_.Run(popup.view.window, [menu = popup.view.window, id = popup.view.items[static_cast<std::size_t>(index)].id] {
+    driver::ChooseMenuItem(menu, id);
+  });
+}
+
+void MenuPopups::Key(Popup& popup, SDL_Keycode key) {
+  const int count = static_cast<int>(popup.view.items.size());
+  switch (key) {
+    case SDLK_UP:
+    case SDLK_DOWN: {
+      // To the next item that can be chosen, round past the ends.
+      const int step = key == SDLK_DOWN ? 1 : -1;
+      int at = popup.highlighted < 0 ? (step > 0 ? -1 : count) : popup.highlighted;
+      for (int tries = 0; tries < count; ++tries) {
+        at = (at + step + count) % count;
+        if (Choosable(popup.view, at)) {
+          popup.highlighted = at;
+          Paint(popup);
+          break;
+        }
+      }
+      break;
+    }
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER:
+    case SDLK_SPACE:
+      Choose(popup, popup.highlighted);
+      break;
+    case SDLK_ESCAPE:
+      workers_.Run(popup.view.window, [menu = popup.view.window] { driver::DismissMenu(menu); });
+      break;
+    default:
+      break;
+  }
+}
+
+bool MenuPopups::Handle(const SDL_Event& event) {
+  const auto newest = popups_.find(newest_);
+  if (newest == popups_.end()) return false;
+  std::uint32_t windowId = 0;
+  switch (event.type) {
+    case SDL_MOUSEMOTION:
+      windowId = event.motion.windowID;
+      break;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+      windowId = event.button.windowID;
+      break;
+    case SDL_KEYDOWN:
+      Key(newest->second, event.key.keysym.sym);
+      return true;
+    case SDL_MOUSEWHEEL:
+    case SDL_TEXTINPUT:
+    case SDL_TEXTEDITING:
+      return true;
+    default:
+      return false;
+  }
+  for (auto& [menu, popup] : popups_) {
+    if (popup.window->WindowId() != windowId) continue;
+    if (event.type == SDL_MOUSEMOTION) {
+      const int at = windows::MenuItemAt(popup.view, event.motion.y);
+      if (at != popup.highlighted) {
+        popup.highlighted = at;
+        Paint(popup);
+      }
+    } else if (event.type == SDL_MOUSEBUTTONDOWN) {
+      popup.pressed = true;
+    } else if (std::exchange(popup.pressed, false)) {
+      Choose(popup, windows::MenuItemAt(popup.view, event.button.y));
+    }
+    return true;
+  }
+  // A press anywhere else of the host's dismisses the menu.
+  if (event.type == SDL_MOUSEBUTTONDOWN) {
+    workers_.Run(newest_, [menu = newest_] { driver::DismissMenu(menu); });
+  }
+  return true;
+}
+
+void MenuPopups::Exposed(std::uint32_t windowId) {
+  for (auto& [key, entry] : popups_) {
+    if (entry.window->WindowId() == windowId) entry.window->Repaint();
+  }
+}
+
+}  // namespace zk::desktop

@@ -1,0 +1,52 @@
+// The model's tracked popup menus shown as windows of their own at the
+// places the model gave them. While one is open all of the user's mouse
+// and keys are its: an item is chosen by a click (the button coming up on
+// it) or by the arrows and Enter; Escape or a click on another of the
+// host's windows dismisses it. Only the highlighted item is the host's: the
+// choice goes to the model through the test driver's actions. Used on the
+// host's thread only.
+#pragma once
+
+#include "platform/desktop/input_workers.h"
+#include "platform/desktop/popup_window.h"
+#include "platform/windows/menus.h"
+
+#include <SDL.h>
+
+#include <cstdint>
+#include <map>
+#include <memory>
+
+namespace zk::desktop {
+
+class MenuPopups {
+ public:
+  // `workers` outlives the menus.
+  explicit MenuPopups(InputWorkers& workers) : workers_(workers) {}
+
+  // Opens a window for each menu the model tracks, closes those done.
+  void Sync();
+  // The user's mouse and keys while a menu is open: true when a menu took
+  // them (all of them, then).
+  // Paints again the window `windowId` when it is one of these.
+  void Exposed(std::uint32_t windowId);
+  bool Handle(const SDL_Event& event);
+
+ private:
+  struct Popup {
+    windows::MenuView view;
+    int highlighted = -1;
+    bool pressed = false;  // a button went down on it
+    std::unique_ptr<PopupWindow> window;
+  };
+
+  void Paint(Popup& popup);
+  void Choose(const Popup& popup, int index);
+  void Key(Popup& popup, SDL_Keycode key);
+
+  InputWorkers& workers_;
+  std::map<HWND, Popup> popups_;  // by menu window
+  HWND newest_ = nullptr;
+};
+
+}  // namespace zk::desktop

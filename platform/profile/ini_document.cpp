@@ -1,0 +1,158 @@
+#include "platform/profile/ini_document.h"
+
+#include "platform/text/case_fold.h"
+
+#include <algorithm>
+
+namespace zk::profile {
+namespace {
+
+bool IsBlank(char16_t unit) { return unit == u' ' || unit == u'\t'; }
+
+std::u16string_view Trim(std::u16string_view text) {
+  while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
+  while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
+  return text;
+}
+
+void AddOnce(std::vector<std::u16string>& names, std::u16string_view name) {
+  const bool seen = std::any_of(names.begin(), names.end(),
+                                [&](const std::u16string& n) { return text::EqualsNoCase(n, name); });
+  if (!seen) names.emplace_back(name);
+}
+
+}  // namespace
+
+IniDocument::Line IniDocument::Classify(std::u16string text) {
+  Line line;
+  line.text = std::move(text);
+  const std::u16string_view body = Trim(line.text);
+  if (body.empty() || body.front() == u';') return line;
+  if (body.front() == u'[') {
+    const std::u16string_view inner = body.substr(1);
+    line.kind = Kind::kSection;
+    line.name = Trim(inner.substr(0, inner.find(u']')));
+    return line;
+  }
+  const std::size_t equals = line.text.find(u'=');
+  if (equals == std::u16string::npos) return line;
+  line.kind = Kind::kKey;
+  line.name = Trim(std::u16string_view(line.text).substr(0, equals));
+  line.valueAt = equals + 1;
+  return line;
+}
+
+IniDocument IniDocument::Parse(std::u16string_view text) {
+  IniDocument document;
+  while (!text.empty()) {
+    const std::size_t end = text.find(u'\n');
+    std::u16string_view line = text.substr(0, end);
+    if (!line.empty() && line.back() == u'\r') line.remove_suffix(1);
+    document.lines_.push_back(Classify(std::u16string(line)));
+    if (end == std::u16string_view::npos) break;
+    text.remove_prefix(end + 1);
+  }
+  return document;
+}
+
+std::u16string IniDocument::Serialize() const {
+  std::u16string text;
+  for (const Line& line : lines_) {
+    text += line.text;
+    text += u"\r\n";
+  }
+  return text;
+}
+
+std::optional<std::size_t> IniDocument::FindKey(std::u16string_view section, std::u16string_view key) const {
+  bool inSection = false;
+  for (std::size_t i = 0; i < lines_.size(); ++i) {
+    const Line& line = lines_[i];
+    if (line.kind == Kind::kSection) {
+      inSection = text::EqualsNoCase(line.name, section);
+    } else if (inSection && line.kind == Kind::kKey && text::EqualsNoCase(line.name, key)) {
+      return i;
+    }
+  }
+  return std::nullopt;
+}
+
+std::optional<std::u16string> IniDocument::Value(std::u16string_view section, std::u16string_view key) const {
+  const auto at = FindKey(section, key);
+  if (!at) return std::nullopt;
+  std::u16string_view value = Trim(std::u16string_view(lines_[*at].text).substr(lines_[*at].valueAt));
+  if (value.size() >= 2 && (value.front() == u'"' || value.front() == u'\'') && value.back() == value.front()) {
+    value = value.substr(1, value.size() - 2);
+  }
+  return std::u16string(value);
+}
+
+std::vector<std::u16string> IniDocument::SectionNames() const {
+  std::vector<std::u16string> names;
+  for (const Line& line : lines_) {
+    if (line.kind == Kind::kSection) AddOnce(names, line.name);
+  }
+  return names;
+}
+
+std::vector<std::u16string> IniDocument::KeyNames(std::u16string_view section) const {
+  std::vector<std::u16string> names;
+  bool inSection = false;
+  for (const Line& line : lines_) {
+    if (line.kind == Kind::kSection) {
+      inSection = text::EqualsNoCase(line.name, section);
+    } else if (inSection && line.kind == Kind::kKey) {
+      AddOnce(names, line.name);
+    }
+  }
+  return names;
+}
+
+void IniDocument::Set(std::u16string_view section, std::u16string_view key, std::u16string_view value) {
+  if (const auto at = FindKey(section, key)) {
+    Line& line = lines_[*at];
+    line.text.resize(line.valueAt);
+    line.text += value;
+    return;
+  }
+  std::u16string text(key);
+  text += u'=';
+  text += value;
+  // After the last key of the first section of that name.
+  std::optional<std::size_t> insertAfter;
+  bool inFirst = false;
+  for (std::size_t i = 0; i < lines_.size(); ++i) {
+    const Line& line = lines_[i];
+    if (line.kind == Kind::kSection) {
+      if (insertAfter) break;
+      inFirst = text::EqualsNoCase(line.name, section);
+      if (inFirst) insertAfter = i;
+    } else if (inFirst && line.kind == Kind::kKey) {
+      insertAfter = i;
+    }
+  }
+  if (insertAfter) {
+    lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(*insertAfter + 1), Classify(std::move(text)));
+    return;
+  }
+  if (!lines_.empty() && !Trim(lines_.back().text).empty()) lines_.push_back(Classify(u""));
+  std::u16string header = u"[";
+  header += section;
+  header += u']';
+  lines_.push_back(Classify(std::move(header)));
+  lines_.push_back(Classify(std::move(text)));
+}
+
+void IniDocument::DeleteKey(std::u16string_view section, std::u16string_view key) {
+  if (const auto at = FindKey(section, key)) lines_.erase(lines_.begin() + static_cast<std::ptrdiff_t>(*at));
+}
+
+void IniDocument::DeleteSection(std::u16string_view section) {
+  bool inSection = false;
+  std::erase_if(lines_, [&](const Line& line) {
+    if (line.kind == Kind::kSection) inSection = text::EqualsNoCase(line.name, section);
+    return inSection;
+  });
+}
+
+}  // namespace zk::profile

@@ -1,0 +1,281 @@
+#include "platform/profile/ini_file.h"
+
+#include "platform/posix/file_lock.h"
+#include "platform/posix/unique_fd.h"
+#include "platform/sysroot/sysroot.h"
+#include "platform/text/ansi.h"
+#include "platform/text/utf.h"
+#include "platform/win32/errors.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <map>
+#include <mutex>
+
+namespace zk::profile {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
+constexpr std::string_view kUtf16Mark = "\xFF\xFE";
+// A program that reads many different files keeps only the latest ones.
+constexpr std::size_t kCachedFiles = 32;
+
+// A file replaced by a writer of this store is a new inode, so the inode
+// tells apart two versions written within one tick of the file clock.
+struct Stamp {
+  dev_t device = 0;
+  ino_t inode = 0;
+  off_t size = 0;
+  timespec modified{};
+  bool operator==(const Stamp& other) const {
+    return device == other.device && inode == other.inode && size == other.size &&
+           modified.tv_sec == other.modified.tv_sec && modified.tv_nsec == other.modified.tv_nsec;
+  }
+};
+
+struct CacheEntry {
+  Stamp stamp;
+  std::uint64_t generation = 0;
+  std::shared_ptr<const IniFile> file;
+};
+
+std::mutex& CacheMutex() {
+  static std::mutex mutex;
+  return mutex;
+}
+
+std::map<std::string, CacheEntry>& Cache() {
+  static std::map<std::string, CacheEntry> cache;
+  return cache;
+}
+
+DWORD ErrorOf(int error, DWORD otherwise) {
+  switch (error) {
+    case ENOENT: return ERROR_FILE_NOT_FOUND;
+    case ENOTDIR: return ERROR_PATH_NOT_FOUND;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case EISDIR: return ERROR_ACCESS_DENIED;
+    default: return otherwise;
+  }
+}
+
+std::u16string Latin1(std::string_view bytes) {
+  std::u16string text;
+  text.reserve(bytes.size());
+  for (const char byte : bytes) text += static_cast<char16_t>(static_cast<unsigned char>(byte));
+  return text;
+}
+
+bool IsAscii(std::string_view bytes) {
+  for (const char byte : bytes) {
+    if (static_cast<unsigned char>(byte) >= 0x80) return false;
+  }
+  return true;
+}
+
+bool ReadAll(int fd, std::string& bytes) {
+  char buffer[16384];
+  for (;;) {
+    const ssize_t got = ::read(fd, buffer, sizeof buffer);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return false;
+    if (got == 0) return true;
+    bytes.append(buffer, static_cast<std::size_t>(got));
+  }
+}
+
+bool WriteAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t put = ::write(fd, bytes.data(), bytes.size());
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) return false;
+    bytes.remove_prefix(static_cast<std::size_t>(put));
+  }
+  return true;
+}
+
+Stamp StampOf(const struct stat& info) { return Stamp{info.st_dev, info.st_ino, info.st_size, info.st_mtim}; }
+
+void Remember(const std::string& key, const Stamp& stamp, std::uint64_t generation,
+              std::shared_ptr<const IniFile> file) {
+  auto& cache = Cache();
+  if (cache.size() >= kCachedFiles && !cache.contains(key)) cache.clear();
+  cache[key] = CacheEntry{stamp, generation, std::move(file)};
+}
+
+// Every write of any profile file counts up a number kept in the lock file.
+// A cached file is good only while both its stamp and that number are: two
+// writes within one tick of the file clock could leave the same size, time
+// and (reused) inode behind.
+std::uint64_t Generation(int lock) {
+  std::uint64_t generation = 0;
+  if (::pread(lock, &generation, sizeof generation, 0) != static_cast<ssize_t>(sizeof generation)) return 0;
+  return generation;
+}
+
+void CountWrite(int lock, std::uint64_t generation) { (void)!::pwrite(lock, &generation, sizeof generation, 0); }
+
+// Reads the file; the caller holds the cache mutex and the lock.
+std::shared_ptr<const IniFile> ReadLocked(const fs::path& path, std::uint64_t generation, DWORD& error) {
+  posix::UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!fd) {
+    error = ErrorOf(errno, ERROR_ACCESS_DENIED);
+    return nullptr;
+  }
+  struct stat info {};
+  if (::fstat(fd.Get(), &info) != 0 || !S_ISREG(info.st_mode)) {
+    error = ERROR_ACCESS_DENIED;
+    return nullptr;
+  }
+  const Stamp stamp = StampOf(info);
+  auto& cache = Cache();
+  if (const auto found = cache.find(path.native());
+      found != cache.end() && found->second.stamp == stamp && found->second.generation == generation) {
+    return found->second.file;
+  }
+  std::string bytes;
+  if (!ReadAll(fd.Get(), bytes)) {
+    error = ERROR_ACCESS_DENIED;
+    return nullptr;
+  }
+  auto file = std::make_shared<const IniFile>(DecodeIniFile(bytes));
+  Remember(path.native(), stamp, generation, file);
+  return file;
+}
+
+// One lock for the profile files of every process of the sysroot: writers
+// take it exclusively, readers shared, so no reader sees a file between its
+// two names (see EditIniFile).
+posix::UniqueFd LockProfiles(bool exclusive) {
+  const fs::path lockPath = sysroot::RunDirectory() / "profile-ini.lock";
+  posix::UniqueFd fd(::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
+  if (fd && !(exclusive ? posix::LockExclusive(fd.Get()) : posix::LockShared(fd.Get()))) return {};
+  return fd;
+}
+
+}  // namespace
+
+IniFile DecodeIniFile(std::string_view bytes) {
+  if (bytes.starts_with(kUtf16Mark)) {
+    bytes.remove_prefix(kUtf16Mark.size());
+    std::u16string text(bytes.size() / 2, u'\0');
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      text[i] = static_cast<char16_t>(static_cast<unsigned char>(bytes[2 * i]) |
+                                      static_cast<unsigned char>(bytes[2 * i + 1]) << 8);
+    }
+    return {IniDocument::Parse(text), IniEncoding::kUtf16Le};
+  }
+  if (bytes.starts_with(kUtf8Mark)) {
+    bytes.remove_prefix(kUtf8Mark.size());
+    const auto text = text::Utf8ToUtf16(bytes);
+    return {IniDocument::Parse(text ? *text : Latin1(bytes)), IniEncoding::kUtf8Bom};
+  }
+  if (IsAscii(bytes)) return {IniDocument::Parse(Latin1(bytes)), IniEncoding::kAnsi};
+  if (const auto text = text::Utf8ToUtf16(bytes)) return {IniDocument::Parse(*text), IniEncoding::kUtf8};
+  // Bytes that are no character of the code page are kept as Latin-1, so a
+  // damaged file still reads and its other keys survive a write.
+  const auto text = text::AnsiToUtf16(bytes, sysroot::AnsiCodePage());
+  return {IniDocument::Parse(text ? *text : Latin1(bytes)), IniEncoding::kAnsi};
+}
+
+std::string EncodeIniFile(const IniDocument& document, IniEncoding& encoding) {
+  const std::u16string text = document.Serialize();
+  if (encoding == IniEncoding::kAnsi) {
+    const auto* const units = text.data();
+    const bool ascii = std::all_of(units, units + text.size(), [](char16_t unit) { return unit < 0x80; });
+    if (ascii) return std::string(text.begin(), text.end());
+    if (auto bytes = text::Utf16ToAnsi(text, sysroot::AnsiCodePage())) return std::move(*bytes);
+    encoding = IniEncoding::kUtf16Le;
+  } else if (encoding == IniEncoding::kUtf8 || encoding == IniEncoding::kUtf8Bom) {
+    if (auto bytes = text::Utf16ToUtf8(text)) {
+      return encoding == IniEncoding::kUtf8Bom ? std::string(kUtf8Mark) + *bytes : std::move(*bytes);
+    }
+    encoding = IniEncoding::kUtf16Le;
+  }
+  std::string bytes(kUtf16Mark);
+  bytes.reserve(2 + text.size() * 2);
+  for (const char16_t unit : text) {
+    bytes += static_cast<char>(unit & 0xFF);
+    bytes += static_cast<char>(unit >> 8);
+  }
+  return bytes;
+}
+
+std::shared_ptr<const IniFile> ReadIniFile(const fs::path& path, DWORD& error) {
+  std::lock_guard lock(CacheMutex());
+  const posix::UniqueFd readers = LockProfiles(false);
+  if (!readers) {
+    error = ERROR_ACCESS_DENIED;
+    return nullptr;
+  }
+  return ReadLocked(path, Generation(readers.Get()), error);
+}
+
+bool EditIniFile(const fs::path& path, bool createWhenMissing, const std::function<bool(IniDocument&)>& edit,
+                 DWORD& error) {
+  std::lock_guard lock(CacheMutex());
+  const posix::UniqueFd writers = LockProfiles(true);
+  if (!writers) {
+    error = ERROR_ACCESS_DENIED;
+    return false;
+  }
+  IniFile file;
+  const std::uint64_t generation = Generation(writers.Get());
+  if (const auto current = ReadLocked(path, generation, error)) {
+    file = *current;
+  } else if (error != ERROR_FILE_NOT_FOUND) {
+    return false;
+  } else if (!createWhenMissing) {
+    error = ERROR_SUCCESS;
+    return true;
+  }
+  if (!edit(file.document)) return true;
+  const std::string bytes = EncodeIniFile(file.document, file.encoding);
+
+  // Replace the file whole, so that a reader never sees half of it. The old
+  // name goes first: renaming over an existing file makes ext4 write the new
+  // data out at once, a flush per key (a 200-key profile took 0.7 s). Readers
+  // hold the lock shared, so none sees the moment without a file.
+  fs::path temporary = path;
+  temporary += ".~" + std::to_string(::getpid());
+  {
+    posix::UniqueFd out(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
+    if (!out) {
+      error = errno == ENOENT ? ERROR_PATH_NOT_FOUND : ErrorOf(errno, ERROR_ACCESS_DENIED);
+      return false;
+    }
+    if (!WriteAll(out.Get(), bytes)) {
+      error = ERROR_WRITE_FAULT;
+      ::unlink(temporary.c_str());
+      return false;
+    }
+  }
+  if ((::unlink(path.c_str()) != 0 && errno != ENOENT) || ::rename(temporary.c_str(), path.c_str()) != 0) {
+    error = ErrorOf(errno, ERROR_ACCESS_DENIED);
+    ::unlink(temporary.c_str());
+    return false;
+  }
+  CountWrite(writers.Get(), generation + 1);
+  struct stat info {};
+  if (::stat(path.c_str(), &info) == 0) {
+    Remember(path.native(), StampOf(info), generation + 1, std::make_shared<const IniFile>(std::move(file)));
+  }
+  error = ERROR_SUCCESS;
+  return true;
+}
+
+void FlushIniCache() {
+  std::lock_guard lock(CacheMutex());
+  Cache().clear();
+}
+
+}  // namespace zk::profile

@@ -1,0 +1,62 @@
+#include "platform/windows/render/menu_render.h"
+
+#include "platform/windows/render/canvas.h"
+#include "platform/windows/render/palette.h"
+
+#include <algorithm>
+
+namespace zk::windows {
+namespace {
+
+using namespace palette;
+constexpr Colour kMenuFace = Rgb(242, 242, 242);
+constexpr Colour kRule = Rgb(200, 200, 200);
+// The tick column left of the texts.
+constexpr int kTickColumn = 24;
+
+int RowHeight(const MenuItemView& item) { return item.separator ? kMenuSeparatorHeight : kMenuItemHeight; }
+
+// A tick drawn in pixels, so that no face needs the glyph.
+void Tick(Canvas& canvas, int left, int top, Colour ink) {
+  for (int i = 0; i < 3; ++i) canvas.Fill(left + i, top + 4 + i, left + i + 2, top + 6 + i, ink);
+  for (int i = 0; i < 6; ++i) canvas.Fill(left + 3 + i, top + 5 - i, left + 5 + i, top + 7 - i, ink);
+}
+
+}  // namespace
+
+std::optional<RenderedWindow> RenderMenu(const MenuView& menu, int highlighted) {
+  const int width = menu.rect.right - menu.rect.left, height = menu.rect.bottom - menu.rect.top;
+  if (width <= 0 || height <= 0) return std::nullopt;
+  Canvas canvas(width, height, u"Arial", 9);
+  if (!canvas.Ready()) return std::nullopt;
+  canvas.Fill(0, 0, width, height, kMenuFace);
+  canvas.Box(0, 0, width, height, kFrame);
+  int top = kMenuMargin;
+  for (std::size_t i = 0; i < menu.items.size(); ++i) {
+    const auto& item = menu.items[i];
+    const int bottom = top + RowHeight(item);
+    if (item.separator) {
+      canvas.Fill(kTickColumn, (top + bottom) / 2, width - 4, (top + bottom) / 2 + 1, kRule);
+    } else {
+      const bool lit = static_cast<int>(i) == highlighted && item.enabled;
+      if (lit) canvas.Fill(kMenuMargin, top, width - kMenuMargin, bottom, kHighlight);
+      const Colour ink = !item.enabled ? kGreyText : lit ? kWhite : kText;
+      if (item.checked) Tick(canvas, 8, top + (kMenuItemHeight - 12) / 2, ink);
+      canvas.Text(item.text, kTickColumn + 4, top + (kMenuItemHeight - kLineHeight) / 2, width - 4, bottom, ink);
+    }
+    top = bottom;
+  }
+  return RenderedWindow{static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height), canvas.Pixels()};
+}
+
+int MenuItemAt(const MenuView& menu, int y) {
+  int top = kMenuMargin;
+  for (std::size_t i = 0; i < menu.items.size(); ++i) {
+    const int bottom = top + RowHeight(menu.items[i]);
+    if (y >= top && y < bottom) return static_cast<int>(i);
+    top = bottom;
+  }
+  return -1;
+}
+
+}  // namespace zk::windows

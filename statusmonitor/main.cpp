@@ -1,0 +1,78 @@
+// ZK710StatusMonitor: watches one ZK-710 printer from the notification
+// area. "-s" starts hidden, "-i" on the printer-selection tab. With
+// ZK_DESKTOP=1 and a display its windows are real windows of the display.
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+#include "platform/desktop/desktop_host.h"
+#include "platform/text/utf.h"
+#include "platform/windows/dialogs.h"
+#include "platform/windows/remote_driver.h"
+#include "product/product_build.h"
+#include "statusmonitor/library_binding.h"
+#include "statusmonitor/main_form.h"
+#include "statusmonitor/printer_access.h"
+#include "statusmonitor/profile_text.h"
+#include "statusmonitor/start_up.h"
+
+namespace {
+
+using namespace zk::statmon;
+
+constexpr std::size_t kMaxRightsText = 255;
+
+std::u16string CommandLine(int argc, char** argv) {
+  std::u16string line;
+  for (int i = 1; i < argc; ++i) {
+    if (i > 1) line += u' ';
+    line += zk::text::Widen(argv[i]);
+  }
+  return line;
+}
+
+std::filesystem::path ProgramFolder(const char* argv0) {
+  std::error_code error;
+  const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+  return (error ? std::filesystem::absolute(argv0, error) : self).parent_path();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const auto lock = TakeInstanceLock(InstanceLockFolder());
+  if (!lock) return 0;  // another instance runs
+
+  // Tests act on the windows from another process; people see them on the desktop.
+  auto driver = zk::windows::driver::RemoteDriverServer::StartFromEnvironment();
+  auto desktop = zk::desktop::DesktopHost::StartFromEnvironment();
+  const std::u16string caption(zk::product::CurrentBuild().shown.statusMonitorCaption);
+
+  const std::u16string_view exeName = zk::product::CurrentBuild().files.statusMonitor;
+  const std::filesystem::path iniPath =
+      ProgramFolder(argv[0]) / (std::string(exeName.begin(), exeName.end()) + ".ini");
+  const RightsTable rights = RightsFromText(ReadProfileText(iniPath, "ADMIN", "USERTAB", kMaxRightsText));
+
+  MonitorState state;
+  const LibraryNames names = LibraryNames::Installed();
+  state.usbLibraryPresent = LibraryFilePresent(names.usb);
+  state.netLibraryPresent = LibraryFilePresent(names.net);
+  if (!state.usbLibraryPresent && !state.netLibraryPresent) {
+    MessageBoxW(nullptr, std::u16string(kBothLibrariesMissingText).c_str(), caption.c_str(), MB_ICONERROR);
+    return 0;
+  }
+  if (const auto warning = RightsWarning(UserIsAdministrator(), rights)) {
+    const int answer =
+        MessageBoxW(nullptr, std::u16string(*warning).c_str(), caption.c_str(), MB_OKCANCEL | MB_ICONQUESTION);
+    if (answer != IDOK) return 0;
+  }
+
+  MainForm form(state, {StartModeOf(CommandLine(argc, argv)), iniPath}, names);
+  if (!form.Load()) return 0;
+  const int code = form.Run();
+  desktop.reset();
+  driver.reset();
+  return code;
+}

@@ -1,0 +1,473 @@
+#include "statusmonitor/main_form.h"
+
+#include <exception>
+#include <string>
+#include <utility>
+
+#include "platform/clock/clock.h"
+#include "platform/text/case_fold.h"
+#include "platform/windows/controls.h"
+#include "platform/windows/menus.h"
+#include "platform/windows/shell_notify.h"
+#include "product/product_build.h"
+#include "statusmonitor/main_form_ids.h"
+#include "statusmonitor/popup_placement.h"
+#include "statusmonitor/printer_list.h"
+#include "statusmonitor/profile_text.h"
+#include "statusmonitor/status_caption.h"
+#include "statusmonitor/status_poll.h"
+#include "statusmonitor/status_table.h"
+#include "statusmonitor/wait_form.h"
+
+namespace zk::statmon {
+namespace {
+
+constexpr const char16_t* kIconClass = u"ZK710StatusMonitorIcon";
+constexpr std::size_t kMaxIniPrinterLength = 256;
+
+std::u16string Caption() { return std::u16string(product::CurrentBuild().shown.statusMonitorCaption); }
+
+// Marks a printer action as running; one that arrives meanwhile, from a
+// loop that pumps messages inside it, is ignored.
+class Operation {
+ public:
+  explicit Operation(bool& running) : running_(running), took_(!running) { running_ = true; }
+  ~Operation() {
+    if (took_) running_ = false;
+  }
+  Operation(const Operation&) = delete;
+  Operation& operator=(const Operation&) = delete;
+  bool Took() const { return took_; }
+
+ private:
+  bool& running_;
+  bool took_;
+};
+
+struct ControlPlace {
+  int tab;
+  int id;
+};
+
+// Which tab shows which control.
+constexpr ControlPlace kTabControls[] = {
+    {form::kStatusTab, form::kStateLabel},
+    {form::kStatusTab, form::kStatusPrinters},
+    {form::kSelectTab, form::kSelectPrinters},
+};
+
+DialogTemplate FormTemplate() {
+  DialogTemplate t;
+  t.caption = Caption();
+  t.fontFace = u"MS UI Gothic";
+  t.pointSize = 9;
+  t.style = WS_POPUP | WS_CAPTION | WS_SYSMENU;
+  t.cx = 320;
+  t.cy = 220;
+  t.items = {
+      {ControlClass::kTab, form::kTabs, u"", WS_TABSTOP, 4, 4, 312, 190},
+      {ControlClass::kStatic, form::kStateLabel, u"", SS_LEFT, 16, 30, 288, 24},
+      {ControlClass::kComboBox, form::kStatusPrinters, u"", CBS_DROPDOWNLIST | WS_TABSTOP, 16, 60, 150, 80},
+      {ControlClass::kComboBox, form::kSelectPrinters, u"", CBS_DROPDOWNLIST | WS_TABSTOP, 16, 30, 150, 80},
+      {ControlClass::kButton, form::kMinimise, u"最小化", BS_PUSHBUTTON | WS_TABSTOP, 256, 200, 60, 14},
+  };
+  return t;
+}
+
+}  // namespace
+
+MainForm::MainForm(MonitorState& state, ProgramSetup setup, const LibraryNames& names)
+    : state_(state), setup_(std::move(setup)), access_(*this, names) {}
+
+MainForm::~MainForm() {
+  RemoveIcon();
+  if (iconWindow_ != nullptr) DestroyWindow(iconWindow_);
+  if (window_ != nullptr) DestroyWindow(window_);
+}
+
+bool MainForm::Load() {
+  static const bool registered = [] {
+    WNDCLASSW iconClass{};
+    iconClass.lpfnWndProc = &MainForm::IconProcedure;
+    iconClass.lpszClassName = kIconClass;
+    return RegisterClassW(&iconClass) != 0;
+  }();
+  if (!registered) return false;
+  const DialogTemplate formTemplate = FormTemplate();
+  window_ = CreateDialogIndirectParamW(nullptr, &formTemplate, nullptr, &MainForm::DialogProcedure,
+                                       reinterpret_cast<LPARAM>(this));
+  iconWindow_ = CreateWindowExW(0, kIconClass, u"", 0, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
+  if (window_ == nullptr || iconWindow_ == nullptr) return false;
+  SetWindowLongPtrW(iconWindow_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+  HWND tabs = GetDlgItem(window_, form::kTabs);
+  for (std::size_t i = 0; i < form::kTabCaptions.size(); ++i) {
+    std::u16string text(form::kTabCaptions[i]);
+    TCITEMW item{};
+    item.mask = TCIF_TEXT;
+    item.pszText = text.data();
+    SendMessageW(tabs, TCM_INSERTITEMW, i, reinterpret_cast<LPARAM>(&item));
+  }
+
+  const Operation operation(inOperation_);
+  if (state_.usbLibraryPresent) {
+    // Binds the USB library now, so that a missing library or port manager
+    // is told at start.
+    try {
+      INT slot = 0;
+      INT target = 0;
+      ZK_STATMON_ENTRY(access_.Usb(), ZKCMD_ScanPrinter)(&slot, &target);
+    } catch (const LibraryMissing&) {
+      MessageBoxW(nullptr, std::u16string(kPortManagerMissingText).c_str(), Caption().c_str(), MB_ICONWARNING);
+      return false;
+    } catch (const std::exception&) {
+      // Any other failure: the start goes on with what could be set up.
+    }
+  }
+  if (!PrinterScan()) return false;
+  SelectSavedPrinter();
+  AddIcon();
+  ShowTab(form::kStatusTab);
+  Poll();
+  StatusShow();
+  StorePrevious();
+  SetTimer(window_, form::kPollTimer, form::kPollIntervalMs, nullptr);
+  switch (setup_.mode) {
+    case StartMode::kHidden: break;
+    case StartMode::kPrinterSelection:
+      ShowTab(form::kSelectTab);
+      ShowWindowNow();
+      break;
+    case StartMode::kNormal: ShowWindowNow(); break;
+  }
+  return true;
+}
+
+int MainForm::Run() {
+  MSG message{};
+  while (!ending_ && GetMessageW(&message, nullptr, 0, 0)) {
+    TranslateMessage(&message);
+    DispatchMessageW(&message);
+  }
+  return 0;
+}
+
+void MainForm::WaitOneSecond() {
+  waitBusy_ = true;
+  SetTimer(window_, form::kWaitTimer, form::kWaitMs, nullptr);
+  // Each wait ends at its own time, whatever another wait's timer does.
+  const std::uint64_t deadline = CurrentClock().TickMs() + form::kWaitMs;
+  MSG message{};
+  while (!ending_ && CurrentClock().TickMs() < deadline && GetMessageW(&message, nullptr, 0, 0)) {
+    TranslateMessage(&message);
+    DispatchMessageW(&message);
+  }
+  if (message.message == WM_QUIT) PostQuitMessage(static_cast<int>(message.wParam));
+  KillTimer(window_, form::kWaitTimer);
+  waitBusy_ = false;
+}
+
+bool MainForm::WaitUntilIdle() {
+  return statmon::WaitUntilIdle(access_, state_, window_, [this](bool on) {
+    if (on && !ending_) {
+      SetTimer(window_, form::kPollTimer, form::kPollIntervalMs, nullptr);
+    } else {
+      KillTimer(window_, form::kPollTimer);
+    }
+  });
+}
+
+void MainForm::ProcessMessages() {
+  MSG message{};
+  while (!ending_ && PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+    if (message.message == WM_QUIT) {
+      PostQuitMessage(static_cast<int>(message.wParam));
+      return;
+    }
+    TranslateMessage(&message);
+    DispatchMessageW(&message);
+  }
+}
+
+INT_PTR MainForm::DialogProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_INITDIALOG) {
+    SetWindowLongPtrW(window, DWLP_USER, lParam);
+    return TRUE;
+  }
+  auto* form = reinterpret_cast<MainForm*>(GetWindowLongPtrW(window, DWLP_USER));
+  return form != nullptr ? form->OnMessage(message, wParam, lParam) : FALSE;
+}
+
+LRESULT MainForm::IconProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  auto* form = reinterpret_cast<MainForm*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+  if (form != nullptr && message == form::kIconCallback && wParam == form::kIconId) {
+    form->OnIcon(static_cast<UINT>(lParam));
+    return 0;
+  }
+  return DefWindowProcW(window, message, wParam, lParam);
+}
+
+INT_PTR MainForm::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_TIMER:
+      if (wParam == form::kPollTimer) OnPollTimer();
+      if (wParam == form::kWaitTimer) {
+        KillTimer(window_, form::kWaitTimer);
+        waitBusy_ = false;
+      }
+      return TRUE;
+    case WM_NOTIFY: {
+      const auto* header = reinterpret_cast<const NMHDR*>(lParam);
+      if (header != nullptr && header->idFrom == form::kTabs && header->code == TCN_SELCHANGE) OnTabChange();
+      return TRUE;
+    }
+    case WM_COMMAND:
+      if (static_cast<int>(wParam & 0xFFFF) == form::kMinimise && static_cast<WORD>((wParam >> 16) & 0xFFFF) == BN_CLICKED) {
+        ShowWindow(window_, SW_HIDE);
+        return TRUE;
+      }
+      if (static_cast<int>(wParam & 0xFFFF) == IDCANCEL) {
+        OnClose();
+        return TRUE;
+      }
+      return FALSE;
+    case WM_CLOSE: OnClose(); return TRUE;
+    case WM_ENDSESSION:
+      if (wParam != 0) End();
+      return TRUE;
+    default: return FALSE;
+  }
+}
+
+void MainForm::OnIcon(UINT event) {
+  if (Visible() || ending_) return;
+  if (event == WM_LBUTTONDBLCLK) {
+    Open();
+  } else if (event == WM_RBUTTONDOWN && !popupOpen_) {
+    Popup();
+  }
+}
+
+void MainForm::Open() {
+  const Operation operation(inOperation_);
+  if (!operation.Took()) return;
+  Poll();
+  ShowTab(form::kStatusTab);
+  StatusShow();
+  StorePrevious();
+  ShowWindowNow();
+  SetFocus(window_);
+}
+
+void MainForm::ShowVersionTab() {
+  ShowTab(form::kOtherTab);
+  ShowWindowNow();
+}
+
+void MainForm::Popup() {
+  const ScreenSize screen{GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+  const TaskbarPlace taskbar = CurrentTaskbar(screen);
+  const PopupPlacement place = PlacePopup(taskbar.taskbar, taskbar.notifyArea, screen);
+  HMENU menu = CreatePopupMenu();
+  AppendMenuW(menu, MF_STRING, form::kMenuOpen, std::u16string(form::kMenuOpenText).c_str());
+  AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+  AppendMenuW(menu, MF_STRING, form::kMenuVersion, std::u16string(form::kMenuVersionText).c_str());
+  ProcessMessages();
+  popupOpen_ = true;
+  TPMPARAMS params{sizeof(TPMPARAMS), place.exclude};
+  const auto chosen = static_cast<UINT_PTR>(
+      TrackPopupMenuEx(menu, place.flags | TPM_RETURNCMD, place.x, place.y, iconWindow_, &params));
+  popupOpen_ = false;
+  DestroyMenu(menu);
+  if (chosen == form::kMenuOpen) Open();
+  if (chosen == form::kMenuVersion) ShowVersionTab();
+}
+
+void MainForm::OnPollTimer() {
+  if (!ticker_.Tick(waitBusy_)) return;
+  const Operation operation(inOperation_);
+  if (!operation.Took() || ending_) return;
+  polls_.fetch_add(1);
+  int scanResult = 2;
+  if (state_.printerCount == 0) {
+    if (!PrinterScan()) return;
+    scanResult = state_.printerCount != 0 ? 1 : 0;
+  }
+  if (state_.printerCount != 0) {
+    Poll();
+  } else {
+    state_.currentStatus = 0;
+    state_.currentCondition = 0;
+  }
+  StatusSeverity severity = kSeverityNone;
+  if (state_.currentStatus < 0) {
+    if (IsLostCode(state_.currentStatus)) state_.printerCount = 0;
+    severity = SeverityOf(state_.currentStatus);
+  }
+  (void)scanResult;  // the tabs that read with it are not built yet
+  if (Visible()) {
+    if (CurrentTab() == form::kStatusTab) {
+      StatusShow();
+      if (state_.currentStatus != prevStatus_ || state_.currentCondition != prevCondition_ ||
+          state_.printerCount != prevCount_ || severity >= kSeverityErrorBox) {
+        StorePrevious();
+      }
+    }
+  } else if (severity >= kSeverityShowWindow) {
+    ShowTab(form::kStatusTab);
+    StatusShow();
+    StorePrevious();
+    ShowWindowNow();
+  }
+  if (severity >= kSeverityErrorBox) {
+    KillTimer(window_, form::kPollTimer);
+    errorBoxes_.fetch_add(1);
+    MessageBoxW(window_, MessageOf(state_.currentStatus, state_.netError).c_str(), Caption().c_str(),
+                MB_ICONERROR);
+    if (!ending_) SetTimer(window_, form::kPollTimer, form::kPollIntervalMs, nullptr);
+  }
+}
+
+void MainForm::OnTabChange() {
+  const int tab = CurrentTab();
+  ShowTab(tab);
+  const Operation operation(inOperation_);
+  if (!operation.Took()) return;
+  Poll();
+  const auto correct = [&](int id) {
+    const LRESULT shown = SendDlgItemMessageW(window_, id, CB_GETCURSEL, 0, 0);
+    if (state_.printerCount > 1 && shown >= 0 && shown != state_.selectedIndex) {
+      selectionChanging_ = true;
+      SendDlgItemMessageW(window_, id, CB_SETCURSEL, static_cast<WPARAM>(state_.selectedIndex), 0);
+      selectionChanging_ = false;
+    }
+  };
+  if (tab == form::kStatusTab) {
+    correct(form::kStatusPrinters);
+    StatusShow();
+    StorePrevious();
+  } else if (tab == form::kSelectTab) {
+    correct(form::kSelectPrinters);
+  }
+}
+
+void MainForm::OnClose() {
+  const int answer =
+      MessageBoxW(window_, std::u16string(form::kCloseQuestion).c_str(), Caption().c_str(), MB_YESNO | MB_ICONQUESTION);
+  if (answer != IDYES) return;
+  waitBusy_ = false;
+  End();
+}
+
+void MainForm::End() {
+  RemoveIcon();
+  ending_ = true;
+  KillTimer(window_, form::kPollTimer);
+  ShowWindow(window_, SW_HIDE);
+  PostQuitMessage(0);
+}
+
+bool MainForm::PrinterScan() {
+  const ListBuild built = BuildPrinterList(access_, state_);
+  if (built == ListBuild::kLibraryMissing) {
+    MessageBoxW(Visible() ? window_ : nullptr, std::u16string(kPortManagerMissingText).c_str(), Caption().c_str(),
+                MB_ICONWARNING);
+    End();
+    return false;
+  }
+  if (built == ListBuild::kBuilt) FillPrinterBoxes();
+  selectionChanging_ = true;
+  state_.selectedIndex = 0;
+  SendDlgItemMessageW(window_, form::kStatusPrinters, CB_SETCURSEL, 0, 0);
+  SendDlgItemMessageW(window_, form::kSelectPrinters, CB_SETCURSEL, 0, 0);
+  if (state_.printerCount != 0) {
+    SelectEntry(state_, 0);
+  } else {
+    state_.connection = ConnectionKind::kNone;
+  }
+  selectionChanging_ = false;
+  return true;
+}
+
+void MainForm::FillPrinterBoxes() {
+  for (const int id : {form::kStatusPrinters, form::kSelectPrinters}) {
+    SendDlgItemMessageW(window_, id, CB_RESETCONTENT, 0, 0);
+    const bool any = state_.printerCount != 0;
+    EnableWindow(GetDlgItem(window_, id), any ? TRUE : FALSE);
+    if (!any) {
+      SendDlgItemMessageW(window_, id, CB_ADDSTRING, 0,
+                          reinterpret_cast<LPARAM>(std::u16string(kNoPrinterText).c_str()));
+      continue;
+    }
+    for (const PrinterEntry& entry : state_.entries) {
+      SendDlgItemMessageW(window_, id, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(entry.displayName.c_str()));
+    }
+  }
+}
+
+void MainForm::SelectSavedPrinter() {
+  if (state_.printerCount == 0 || setup_.iniPath.empty()) return;
+  const std::string saved = ReadProfileText(setup_.iniPath, "PRINTERSETTING", "PRINTER", kMaxIniPrinterLength);
+  if (saved.empty()) return;
+  const std::u16string name(saved.begin(), saved.end());
+  for (int i = 0; i < state_.printerCount; ++i) {
+    if (text::EqualsNoCase(state_.entries[static_cast<std::size_t>(i)].displayName, name)) {
+      selectionChanging_ = true;
+      SendDlgItemMessageW(window_, form::kStatusPrinters, CB_SETCURSEL, static_cast<WPARAM>(i), 0);
+      SendDlgItemMessageW(window_, form::kSelectPrinters, CB_SETCURSEL, static_cast<WPARAM>(i), 0);
+      SelectEntry(state_, i);
+      selectionChanging_ = false;
+      return;
+    }
+  }
+}
+
+void MainForm::Poll() { StatusPoll(access_, state_); }
+
+void MainForm::StatusShow() {
+  const StatusCaption caption = CaptionOf(state_);
+  SetDlgItemTextW(window_, form::kStateLabel, caption.text.c_str());
+}
+
+void MainForm::StorePrevious() {
+  prevCount_ = state_.printerCount;
+  prevStatus_ = state_.currentStatus;
+  prevCondition_ = state_.currentCondition;
+}
+
+void MainForm::ShowTab(int tab) {
+  SendDlgItemMessageW(window_, form::kTabs, TCM_SETCURSEL, static_cast<WPARAM>(tab), 0);
+  for (const ControlPlace& place : kTabControls) {
+    ShowWindow(GetDlgItem(window_, place.id), place.tab == tab ? SW_SHOW : SW_HIDE);
+  }
+}
+
+int MainForm::CurrentTab() const {
+  return static_cast<int>(SendDlgItemMessageW(window_, form::kTabs, TCM_GETCURSEL, 0, 0));
+}
+
+void MainForm::ShowWindowNow() { ShowWindow(window_, SW_SHOW); }
+
+bool MainForm::Visible() const { return window_ != nullptr && IsWindowVisible(window_) != FALSE; }
+
+void MainForm::AddIcon() {
+  NOTIFYICONDATAW data{};
+  data.cbSize = sizeof data;
+  data.hWnd = iconWindow_;
+  data.uID = form::kIconId;
+  data.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
+  data.uCallbackMessage = form::kIconCallback;
+  Caption().copy(data.szTip, std::size(data.szTip) - 1);
+  iconAdded_ = Shell_NotifyIconW(NIM_ADD, &data) != FALSE;
+}
+
+void MainForm::RemoveIcon() {
+  if (!iconAdded_) return;
+  NOTIFYICONDATAW data{};
+  data.cbSize = sizeof data;
+  data.hWnd = iconWindow_;
+  data.uID = form::kIconId;
+  Shell_NotifyIconW(NIM_DELETE, &data);
+  iconAdded_ = false;
+}
+
+}  // namespace zk::statmon

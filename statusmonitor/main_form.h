@@ -1,0 +1,93 @@
+// The main window: eight tabs, the notification icon with its popup menu,
+// the poll timer and the one-second wait. Everything runs on the thread
+// that created it; printer actions that arrive while another one pumps
+// messages are ignored, so no printer call is ever re-entered.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <filesystem>
+
+#include "platform/windows/dialogs.h"
+#include "statusmonitor/monitor_state.h"
+#include "statusmonitor/poll_ticker.h"
+#include "statusmonitor/printer_access.h"
+#include "statusmonitor/start_up.h"
+
+namespace zk::statmon {
+
+struct ProgramSetup {
+  StartMode mode = StartMode::kNormal;
+  std::filesystem::path iniPath;
+};
+
+class MainForm final : public Waiter {
+ public:
+  MainForm(MonitorState& state, ProgramSetup setup, const LibraryNames& names = LibraryNames::Installed());
+  ~MainForm() override;
+  MainForm(const MainForm&) = delete;
+  MainForm& operator=(const MainForm&) = delete;
+
+  // Builds the window and starts; false when the program must end now.
+  bool Load();
+  // The message loop until the program ends.
+  int Run();
+
+  HWND Window() const { return window_; }
+  HWND IconWindow() const { return iconWindow_; }
+  std::uint32_t Polls() const { return polls_.load(); }
+  std::uint32_t ErrorBoxes() const { return errorBoxes_.load(); }
+
+  // Before a settings write: true when the printer takes it now or once
+  // idle, false when the user cancelled the wait.
+  bool WaitUntilIdle();
+
+  void WaitOneSecond() override;
+  void ProcessMessages() override;
+
+ private:
+  static INT_PTR DialogProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+  static LRESULT IconProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+  INT_PTR OnMessage(UINT message, WPARAM wParam, LPARAM lParam);
+  void OnIcon(UINT event);
+  void OnPollTimer();
+  void OnTabChange();
+  void OnClose();
+  void Popup();
+  void Open();
+  void ShowVersionTab();
+
+  bool PrinterScan();
+  void FillPrinterBoxes();
+  void SelectSavedPrinter();
+  void Poll();
+  void StatusShow();
+  void StorePrevious();
+  void ShowTab(int tab);
+  int CurrentTab() const;
+  void ShowWindowNow();
+  bool Visible() const;
+  void AddIcon();
+  void RemoveIcon();
+  void End();
+
+  MonitorState& state_;
+  ProgramSetup setup_;
+  PrinterAccess access_;
+  HWND window_ = nullptr;
+  HWND iconWindow_ = nullptr;
+  PollTicker ticker_;
+  bool iconAdded_ = false;
+  bool popupOpen_ = false;
+  bool selectionChanging_ = false;
+  bool waitBusy_ = false;
+  bool inOperation_ = false;
+  bool ending_ = false;
+  int prevCount_ = 0;
+  ResultCode prevStatus_ = 0;
+  std::int32_t prevCondition_ = 0;
+  std::atomic<std::uint32_t> polls_{0};
+  std::atomic<std::uint32_t> errorBoxes_{0};
+};
+
+}  // namespace zk::statmon

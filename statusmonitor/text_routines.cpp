@@ -1,0 +1,22 @@
+#include "statusmonitor/text_routines.h"
+
+namespace zk::statmon {
+
+std::vector<std::uint8_t> TextToWideBytes(std::u16string_view text) {
+  std::vector<std::uint8_t> bytes;
+  bytes.reserve(text.size() * 2 + 2);
+  for (const char16_t unit : text) {
+    bytes.push_back(static_cast<std::uint8_t>(unit & 0xFF));
+    bytes.push_back(static_cast<std::uint8_t>(unit >> 8));
+  }
+  bytes.push_back(0);
+  bytes.push_back(0);
+  return bytes;
+}
+
+std::int32_t TextCutAtNul(std::u16string& text) {
+  if (const auto nul = text.find(u'\0'); nul != std::u16string::npos) text.resize(nul);
+  return static_cast<std::int32_t>(text.size());
+}
+
+}  // namespace zk::statmon

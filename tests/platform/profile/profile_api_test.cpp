@@ -1,0 +1,192 @@
+// The profile calls over real files in a private sysroot.
+#include "platform/profile/profile.h"
+#include "platform/sysroot/sysroot.h"
+#include "platform/win32/errors.h"
+#include "platform/win32/last_error.h"
+#include "tests/support/temp_sysroot.h"
+
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <climits>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const WCHAR* kFile = u"C:\\data\\test.ini";
+
+class ProfileTest : public zk::test::TempSysrootTest {
+ protected:
+  void SetUp() override {
+    fs::create_directories(*zk::sysroot::HostPath(u"C:\\data"));
+    zk::sysroot::SetAnsiCodePage(932);
+  }
+  static fs::path Host(const WCHAR* name = kFile) { return *zk::sysroot::HostPath(name); }
+  static void PutBytes(std::string_view bytes, const WCHAR* name = kFile) {
+    std::ofstream(Host(name), std::ios::binary | std::ios::trunc) << bytes;
+  }
+  static std::string Bytes(const WCHAR* name = kFile) {
+    std::ifstream in(Host(name), std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+  }
+  static std::u16string Get(const WCHAR* section, const WCHAR* key, const WCHAR* fallback = u"none") {
+    WCHAR buffer[256];
+    const DWORD count = GetPrivateProfileStringW(section, key, fallback, buffer, 256, kFile);
+    return std::u16string(buffer, count);
+  }
+};
+
+TEST_F(ProfileTest, FirstWriteCreatesTheFileAndLaterWritesEditIt) {
+  ASSERT_FALSE(fs::exists(Host()));
+  EXPECT_EQ(Get(u"S", u"k"), u"none");
+  EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
+
+  ASSERT_TRUE(WritePrivateProfileStringW(u"S", u"k", u"1", kFile));
+  ASSERT_TRUE(WritePrivateProfileStringW(u"S", u"j", u" two ", kFile));
+  ASSERT_TRUE(WritePrivateProfileStringW(u"s", u"K", u"3", kFile));
+  ASSERT_TRUE(WritePrivateProfileStringW(u"T", u"x", u"", kFile));
+  EXPECT_EQ(Bytes(), "[S]\r\nk=3\r\nj= two \r\n\r\n[T]\r\nx=\r\n");
+  EXPECT_EQ(Get(u"S", u"J"), u"two");
+  EXPECT_EQ(Get(u"T", u"x"), u"");  // present and empty: not the default
+
+  ASSERT_TRUE(WritePrivateProfileStringW(u"S", u"k", nullptr, kFile));
+  EXPECT_EQ(Get(u"S", u"k"), u"none");
+  ASSERT_TRUE(WritePrivateProfileStringW(u"T", nullptr, nullptr, kFile));
+  EXPECT_EQ(Bytes(), "[S]\r\nj= two \r\n\r\n");  // the blank line was [S]'s
+}
+
+TEST_F(ProfileTest, DeletingFromAMissingFileCreatesNothing) {
+  EXPECT_TRUE(WritePrivateProfileStringW(u"S", u"k", nullptr, kFile));
+  EXPECT_TRUE(WritePrivateProfileStringW(u"S", nullptr, nullptr, kFile));
+  EXPECT_FALSE(fs::exists(Host()));
+}
+
+TEST_F(ProfileTest, AWriteIntoAMissingFolderFails) {
+  SetLastError(0);
+  EXPECT_FALSE(WritePrivateProfileStringW(u"S", u"k", u"v", u"C:\\nowhere\\x.ini"));
+  EXPECT_EQ(GetLastError(), ERROR_PATH_NOT_FOUND);
+  EXPECT_FALSE(WritePrivateProfileStringW(nullptr, u"k", u"v", kFile));
+  EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
+}
+
+TEST_F(ProfileTest, ABareNameIsAFileOfTheWindowsFolder) {
+  ASSERT_TRUE(WritePrivateProfileStringW(u"S", u"k", u"v", u"bare.ini"));
+  EXPECT_TRUE(fs::exists(*zk::sysroot::HostPath(zk::sysroot::WindowsDirectory() + u"\\BARE.INI")));
+}
+
+TEST_F(ProfileTest, ValuesAreCutAtTheBuffer) {
+  PutBytes("[S]\r\nk=abcdef\r\n");
+  WCHAR buffer[8] = {u'#', u'#', u'#', u'#', u'#', u'#', u'#', u'#'};
+  EXPECT_EQ(GetPrivateProfileStringW(u"S", u"k", u"", buffer, 4, kFile), 3u);
+  EXPECT_EQ(std::u16string(buffer), u"abc");
+  EXPECT_EQ(GetPrivateProfileStringW(u"S", u"k", u"", buffer, 0, kFile), 0u);
+  EXPECT_EQ(buffer[4], u'#');
+  // The default loses its trailing blanks, and is cut like a value.
+  EXPECT_EQ(GetPrivateProfileStringW(u"S", u"missing", u"xy  ", buffer, 8, kFile), 2u);
+  EXPECT_EQ(std::u16string(buffer), u"xy");
+  EXPECT_EQ(GetPrivateProfileStringW(u"S", u"missing", nullptr, buffer, 8, kFile), 0u);
+}
+
+TEST_F(ProfileTest, NameListsEndWithTwoNulsAndAreCutToFit) {
+  PutBytes("[One]\r\na=1\r\nbb=2\r\n[Two]\r\n[one]\r\nA=3\r\nc=4\r\n");
+  WCHAR buffer[32];
+  DWORD count = GetPrivateProfileStringW(u"one", nullptr, u"", buffer, 32, kFile);
+  EXPECT_EQ(std::u16string(buffer, count + 1), std::u16string(u"a\0bb\0c\0\0", 8));
+  count = GetPrivateProfileStringW(nullptr, nullptr, u"", buffer, 32, kFile);
+  EXPECT_EQ(std::u16string(buffer, count + 1), std::u16string(u"One\0Two\0\0", 9));
+  count = GetPrivateProfileStringW(u"one", nullptr, u"", buffer, 5, kFile);
+  EXPECT_EQ(count, 3u);
+  EXPECT_EQ(std::u16string(buffer, 5), std::u16string(u"a\0b\0\0", 5));
+}
+
+TEST_F(ProfileTest, IntegersAreTheLeadingNumberAndSaturate) {
+  PutBytes("[N]\r\na=42\r\nb=-7\r\nc=+5\r\nd=12abc\r\ne=abc\r\nf=\r\ng=99999999999\r\nh=-99999999999\r\n"
+           "i=\"17\"\r\nj= 0x10\r\n");
+  struct Case {
+    const WCHAR* key;
+    UINT value;
+  };
+  const Case cases[] = {{u"a", 42},          {u"b", static_cast<UINT>(-7)},
+                        {u"c", 5},           {u"d", 12},
+                        {u"e", 0},           {u"f", 0},
+                        {u"g", INT_MAX},     {u"h", static_cast<UINT>(INT_MIN)},
+                        {u"i", 17},          {u"j", 0},
+                        {u"missing", 1234}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(GetPrivateProfileIntW(u"N", c.key, 1234, kFile), c.value) << std::u16string(c.key).size();
+  }
+  EXPECT_EQ(GetPrivateProfileIntW(u"N", u"a", 9, u"C:\\data\\missing.ini"), 9u);
+}
+
+TEST_F(ProfileTest, FilesAreReadInTheirEncoding) {
+  // "名" is U+540D: 0x96BC in code page 932.
+  struct Case {
+    std::string bytes;
+  };
+  const Case cases[] = {
+      {std::string("\xFF\xFE[\0S\0]\0\r\0\n\0k\0=\0\x0D\x54\r\0\n\0", 22)},
+      {"\xEF\xBB\xBF[S]\r\nk=\xE5\x90\x8D\r\n"},
+      {"[S]\r\nk=\xE5\x90\x8D\r\n"},
+      {"[S]\r\nk=\x96\xBC\r\n"},
+  };
+  for (const Case& c : cases) {
+    PutBytes(c.bytes);
+    EXPECT_EQ(Get(u"S", u"k"), u"\u540D") << c.bytes;
+  }
+}
+
+TEST_F(ProfileTest, WritesKeepTheFileEncodingAndNeverLoseACharacter) {
+  PutBytes(std::string("\xFF\xFE[\0S\0]\0\r\0\n\0", 12));
+  ASSERT_TRUE(WritePrivateProfileStringW(u"S", u"k", u"v", kFile));
+  EXPECT_EQ(Bytes(), std::string("\xFF\xFE[\0S\0]\0\r\0\n\0k\0=\0v\0\r\0\n\0", 22));
+
+  fs::remove(Host());
+  ASSERT_TRUE(WritePrivateProfileStringW(u"S", u"k", u"\u540D", kFile));
+  EXPECT_EQ(Bytes(), "[S]\r\nk=\x96\xBC\r\n");  // a new file is in the code page
+  // A character code page 932 lacks turns the file into UTF-16.
+  ASSERT_TRUE(WritePrivateProfileStringW(u"S", u"j", u"\u00E9\U0001F600", kFile));
+  EXPECT_TRUE(Bytes().starts_with("\xFF\xFE"));
+  EXPECT_EQ(Get(u"S", u"k"), u"\u540D");
+  EXPECT_EQ(Get(u"S", u"j"), u"\u00E9\U0001F600");
+}
+
+TEST_F(ProfileTest, AnsiFormsConvertThroughTheCodePage) {
+  ASSERT_TRUE(WritePrivateProfileStringA("S", "k", "\x96\xBC\x96\xBC", "C:\\data\\test.ini"));
+  EXPECT_EQ(Get(u"S", u"k"), u"\u540D\u540D");
+  char buffer[8];
+  EXPECT_EQ(GetPrivateProfileStringA("s", "K", "", buffer, 8, "C:\\data\\test.ini"), 4u);
+  EXPECT_EQ(std::string(buffer), "\x96\xBC\x96\xBC");
+  // Four bytes do not fit in 4 − 1: the second character is left out whole.
+  EXPECT_EQ(GetPrivateProfileStringA("S", "k", "", buffer, 4, "C:\\data\\test.ini"), 2u);
+  EXPECT_EQ(std::string(buffer), "\x96\xBC");
+  ASSERT_TRUE(WritePrivateProfileStringW(u"S", u"n", u"-12", kFile));
+  EXPECT_EQ(static_cast<INT>(GetPrivateProfileIntA("S", "n", 0, "C:\\data\\test.ini")), -12);
+}
+
+TEST_F(ProfileTest, AnUnchangedFileIsServedFromTheCacheAndAChangedOneIsReadAgain) {
+  PutBytes("[S]\r\nk=aaaa\r\n");
+  EXPECT_EQ(Get(u"S", u"k"), u"aaaa");
+  struct stat before {};
+  ASSERT_EQ(::stat(Host().c_str(), &before), 0);
+  {
+    std::fstream file(Host(), std::ios::in | std::ios::out | std::ios::binary);
+    file.seekp(7);
+    file << "bbbb";  // same size, same inode
+  }
+  const timespec times[2] = {before.st_atim, before.st_mtim};
+  ASSERT_EQ(::utimensat(AT_FDCWD, Host().c_str(), times, 0), 0);
+  EXPECT_EQ(Get(u"S", u"k"), u"aaaa");  // not parsed again
+
+  PutBytes("[S]\r\nk=ccccc\r\n");
+  EXPECT_EQ(Get(u"S", u"k"), u"ccccc");
+  // Writers of this store always replace the file: seen at once.
+  ASSERT_TRUE(WritePrivateProfileStringW(u"S", u"k", u"ddddd", kFile));
+  EXPECT_EQ(Get(u"S", u"k"), u"ddddd");
+}
+
+}  // namespace

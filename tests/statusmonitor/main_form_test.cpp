@@ -1,0 +1,234 @@
+// The main window against the emulated printer, over USB and the network:
+// the window comes up on tab 0 when the printer needs the operator and shows
+// ready again after, a failure box once per poll, the notification icon's
+// double click and popup menu, the minimise and close buttons, no printer,
+// and a missing library at start.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "emulator/network_printer.h"
+#include "emulator/usb_printer.h"
+#include "platform/windows/menus.h"
+#include "platform/windows/shell_notify.h"
+#include "printeraccess/common/usb_commands.h"
+#include "statusmonitor/printer_list.h"
+#include "statusmonitor/start_up.h"
+#include "tests/printeraccess/netlib/emulator_fixture.h"
+#include "tests/statusmonitor/form_fixture.h"
+
+namespace zk::statmon {
+namespace {
+
+namespace driver = windows::driver;
+
+constexpr std::u16string_view kReady = u"レディ";
+
+class UsbFormTest : public FormTest {
+ protected:
+  void StartPrinter(emu::UsbOptions options = {}) {
+    std::string problem;
+    printer_ = emu::UsbPrinter::Start(std::move(options), problem);
+    ASSERT_TRUE(printer_) << problem;
+    state_.usbLibraryPresent = true;
+  }
+  void TearDown() override {
+    FormTest::TearDown();
+    if (printer_) printer_->Stop();
+  }
+
+  bool IconShown() const {
+    const auto icons = windows::NotifyIcons();
+    return std::any_of(icons.begin(), icons.end(), [&](const windows::NotifyIconView& icon) {
+      return icon.window == form_.load()->IconWindow() && icon.tip == u"ZK-710ステータスモニタ";
+    });
+  }
+
+  std::unique_ptr<emu::UsbPrinter> printer_;
+};
+
+TEST_F(UsbFormTest, HiddenStartComesUpOnTheStatusTabWhenTheDoorOpensAndShowsReadyOnceShut) {
+  StartPrinter();
+  ASSERT_TRUE(StartForm(StartMode::kHidden));
+  EXPECT_TRUE(IconShown());
+  EXPECT_FALSE(WindowShown());
+  EXPECT_EQ(StateText(), kReady);
+  ExpectDoorCycle(printer_->State());
+}
+
+TEST_F(UsbFormTest, AFailureBoxComesOncePerPollAndNoPollRunsWhileItIsOpen) {
+  emu::UsbOptions options;
+  // The status page answers with a target status the table calls a failure.
+  for (std::uint32_t n = 1; n <= 200; ++n) {
+    options.faults.push_back({usbcmd::kLogSense, n, emu::UsbFaultAction::kTargetStatus, 0x18});
+  }
+  StartPrinter(std::move(options));
+  ASSERT_TRUE(StartForm(StartMode::kNormal));
+  const std::u16string text = u"RO Vezu Vezuvudで障害が発生しました。ターゲットステータスが異常です。";
+  auto box = AwaitBox(text);
+  ASSERT_TRUE(box);
+  EXPECT_EQ(box->caption, u"ZK-710ステータスモニタ");
+  const std::uint32_t polls = form_.load()->Polls();
+  EXPECT_EQ(form_.load()->ErrorBoxes(), 1u);
+  for (int i = 0; i < 30; ++i) clock_.Advance(form::kPollIntervalMs);
+  EXPECT_EQ(form_.load()->Polls(), polls);
+  ASSERT_TRUE(driver::Press(box->handle, IDOK));
+  box = AwaitBox(text);
+  ASSERT_TRUE(box);
+  EXPECT_EQ(form_.load()->ErrorBoxes(), 2u);
+  EXPECT_EQ(form_.load()->Polls(), polls + 1);
+  ASSERT_TRUE(driver::Press(box->handle, IDOK));
+}
+
+TEST_F(UsbFormTest, TheIconsDoubleClickAndItsMenuOpenTheWindowAndMinimiseHidesIt) {
+  StartPrinter();
+  ASSERT_TRUE(StartForm(StartMode::kHidden));
+  HWND icon = form_.load()->IconWindow();
+  ASSERT_TRUE(driver::ClickNotifyIcon(icon, form::kIconId, WM_LBUTTONDBLCLK));
+  ASSERT_TRUE(Until([&] { return WindowShown(); }));
+  EXPECT_EQ(Tab(), form::kStatusTab);
+  ASSERT_TRUE(driver::Press(Window(), form::kMinimise));
+  EXPECT_FALSE(WindowShown());
+
+  ASSERT_TRUE(driver::ClickNotifyIcon(icon, form::kIconId, WM_RBUTTONDOWN));
+  std::vector<windows::MenuView> menus;
+  ASSERT_TRUE(Until([&] { return !(menus = windows::OpenMenus()).empty(); }));
+  ASSERT_EQ(menus.front().items.size(), 3u);
+  EXPECT_EQ(menus.front().items[0].text, u"開く(&O)");
+  EXPECT_TRUE(menus.front().items[1].separator);
+  EXPECT_EQ(menus.front().items[2].text, u"バージョン情報(&A)");
+  // The taskbar lies along the bottom: the menu stands above the notification area.
+  EXPECT_LE(menus.front().rect.bottom, GetSystemMetrics(SM_CYSCREEN) - 40);
+  // A second right click while the menu is open opens no second one.
+  PostMessageW(icon, form::kIconCallback, form::kIconId, WM_RBUTTONDOWN);
+  ASSERT_TRUE(driver::ChooseMenuItem(menus.front().window, form::kMenuOpen));
+  ASSERT_TRUE(Until([&] { return WindowShown(); }));
+  EXPECT_EQ(Tab(), form::kStatusTab);
+  EXPECT_TRUE(windows::OpenMenus().empty());
+}
+
+TEST_F(UsbFormTest, TheVersionItemShowsTheLastTabAndATabChangePolls) {
+  StartPrinter();
+  ASSERT_TRUE(StartForm(StartMode::kHidden));
+  HWND icon = form_.load()->IconWindow();
+  ASSERT_TRUE(driver::ClickNotifyIcon(icon, form::kIconId, WM_RBUTTONDOWN));
+  std::vector<windows::MenuView> menus;
+  ASSERT_TRUE(Until([&] { return !(menus = windows::OpenMenus()).empty(); }));
+  ASSERT_TRUE(driver::ChooseMenuItem(menus.front().window, form::kMenuVersion));
+  ASSERT_TRUE(Until([&] { return WindowShown(); }));
+  EXPECT_EQ(Tab(), form::kOtherTab);
+
+  const std::uint32_t reads = printer_->Commands(usbcmd::kTestUnitReady);
+  ASSERT_TRUE(driver::Select(Window(), form::kTabs, form::kSelectTab));
+  EXPECT_EQ(Tab(), form::kSelectTab);
+  EXPECT_EQ(printer_->Commands(usbcmd::kTestUnitReady), reads + 1);
+  const auto view = driver::ViewOf(Window());
+  ASSERT_TRUE(view);
+  EXPECT_TRUE(view->Control(form::kSelectPrinters)->visible);
+  EXPECT_FALSE(view->Control(form::kStatusPrinters)->visible);
+  EXPECT_EQ(view->Control(form::kSelectPrinters)->state.items, std::vector<std::u16string>{u"USB:Unit1"});
+}
+
+TEST_F(UsbFormTest, ClosingAsksAndOnlyYesEndsTheProgramAndRemovesTheIcon) {
+  StartPrinter();
+  ASSERT_TRUE(StartForm(StartMode::kNormal));
+  PostMessageW(Window(), WM_CLOSE, 0, 0);
+  auto box = AwaitBox(u"プログラムを終了します。");
+  ASSERT_TRUE(box);
+  ASSERT_TRUE(driver::Press(box->handle, IDNO));
+  EXPECT_TRUE(WindowShown());
+  EXPECT_TRUE(IconShown());
+  PostMessageW(Window(), WM_CLOSE, 0, 0);
+  box = AwaitBox(u"プログラムを終了します。");
+  ASSERT_TRUE(box);
+  ASSERT_TRUE(driver::Press(box->handle, IDYES));
+  ui_.join();
+  EXPECT_TRUE(windows::NotifyIcons().empty());
+}
+
+TEST_F(UsbFormTest, WithNoPrinterTheBoxesSayNoPrinterAndEachPollScansAgain) {
+  StartPrinter({.adapters = 1, .hostAdapter = 1});  // its adapter is not there yet
+  ASSERT_TRUE(StartForm(StartMode::kPrinterSelection));
+  EXPECT_EQ(Tab(), form::kSelectTab);
+  const auto combo = windows::StateOf(GetDlgItem(Window(), form::kSelectPrinters));
+  ASSERT_TRUE(combo);
+  EXPECT_EQ(combo->items, std::vector<std::u16string>{u"No Printer"});
+  EXPECT_FALSE(IsWindowEnabled(GetDlgItem(Window(), form::kSelectPrinters)));
+  const std::uint32_t inquiries = printer_->Commands(usbcmd::kInquiry);
+  ASSERT_TRUE(Polls(2));
+  EXPECT_GT(printer_->Commands(usbcmd::kInquiry), inquiries);
+  EXPECT_EQ(form_.load()->ErrorBoxes(), 0u);
+
+  // A printer plugged in is found by the next poll's scan.
+  printer_->Plug(2);
+  ASSERT_TRUE(Until([&] {
+    const auto state = windows::StateOf(GetDlgItem(Window(), form::kSelectPrinters));
+    return state && state->items == std::vector<std::u16string>{u"USB:Unit1"};
+  }));
+  EXPECT_TRUE(IsWindowEnabled(GetDlgItem(Window(), form::kSelectPrinters)));
+}
+
+TEST_F(UsbFormTest, ThePrinterSavedInTheIniFileIsSelectedWhenItIsListed) {
+  struct Case {
+    const char* saved;
+    std::u16string selected;
+  };
+  const Case cases[] = {{"  usb:unit3  ", u"USB:Unit3"}, {"USB:Unit7", u"USB:Unit1"}, {"", u"USB:Unit1"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.saved);
+    test::TempSysroot own;
+    StartPrinter({.alsoAt = {{0, 2}}});
+    iniPath_ = own.Path() / "ZK710StatusMonitor.ini";
+    std::ofstream(iniPath_) << "[MEDIASETTING]\r\nPRINTER=nothing\r\n[PRINTERSETTING]\r\nPRINTER=" << c.saved << "\r\n";
+    ASSERT_TRUE(StartForm(StartMode::kNormal));
+    const auto combo = windows::StateOf(GetDlgItem(Window(), form::kStatusPrinters));
+    ASSERT_TRUE(combo);
+    ASSERT_EQ(combo->items, (std::vector<std::u16string>{u"USB:Unit1", u"USB:Unit3"}));
+    EXPECT_EQ(combo->items[static_cast<std::size_t>(combo->selection)], c.selected);
+    EXPECT_EQ(state_.selectedName, c.selected);
+    TearDown();
+    printer_.reset();
+  }
+}
+
+TEST_F(UsbFormTest, AMissingPortManagerAtStartIsToldAndEndsTheProgram) {
+  StartPrinter();
+  bool told = false;
+  EXPECT_FALSE(StartForm(StartMode::kNormal, {u"GMN08CT", u"ZKABSENT", u"GMN09CT"}, [&] {
+    if (auto box = Box(kPortManagerMissingText)) told = driver::Press(box->handle, IDOK);
+    return true;
+  }));
+  EXPECT_TRUE(told);
+}
+
+class NetFormTest : public FormTest {
+ protected:
+  void TearDown() override {
+    FormTest::TearDown();
+    if (printer_) printer_->Stop();
+  }
+  std::unique_ptr<emu::NetworkPrinter> printer_;
+};
+
+TEST_F(NetFormTest, HiddenStartComesUpOnTheStatusTabWhenTheDoorOpensAndShowsReadyOnceShut) {
+  std::string problem;
+  printer_ = test::StartSettingsPrinter({}, problem);
+  ASSERT_TRUE(printer_) << problem;
+  state_.netLibraryPresent = true;
+  // The search waits its time once the printer has answered it.
+  ASSERT_TRUE(StartForm(StartMode::kHidden, LibraryNames::Installed(), [&] {
+    const auto entries = printer_->Log().Entries();
+    return std::any_of(entries.begin(), entries.end(),
+                       [](const emu::LogEntry& e) { return e.direction == emu::LogEntry::Direction::kOut; });
+  }));
+  EXPECT_FALSE(WindowShown());
+  EXPECT_EQ(StateText(), kReady);
+  ExpectDoorCycle(printer_->State());
+}
+
+}  // namespace
+}  // namespace zk::statmon

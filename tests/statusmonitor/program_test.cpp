@@ -1,0 +1,109 @@
+// The program as a process: one instance only, and the message when
+// neither printer access library is installed. The test acts on its windows through
+// the remote test driver.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "emulator/usb_printer.h"
+#include "platform/windows/remote_driver.h"
+#include "statusmonitor/start_up.h"
+#include "tests/statusmonitor/printer_fixtures.h"
+#include "tests/support/child_process.h"
+#include "tests/support/temp_sysroot.h"
+
+namespace zk::statmon {
+namespace {
+
+namespace driver = windows::driver;
+
+constexpr const char* kDriverName = "statusmonitor";
+constexpr std::u16string_view kCaption = u"ZK-710ステータスモニタ";
+
+class ProgramTest : public test::TempSysrootTest {
+ protected:
+  std::optional<test::ChildProcess> Start(std::vector<std::string> arguments, std::vector<std::string> environment = {}) {
+    environment.push_back(std::string(driver::kRemoteDriverVariable) + "=" + kDriverName);
+    return test::ChildProcess::Start(ZK_STATUSMONITOR_PATH, arguments, {.environment = environment});
+  }
+
+  // The program's driver, once it serves one (a bound for a broken test).
+  std::optional<driver::RemoteDriver> Connect() {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (std::chrono::steady_clock::now() < end) {
+      if (auto connected = driver::RemoteDriver::Connect(kDriverName)) return connected;
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return std::nullopt;
+  }
+
+  // The first open dialog that `match` takes, once there is one.
+  static std::optional<driver::DialogView> Await(driver::RemoteDriver& user,
+                                                 const std::function<bool(const driver::DialogView&)>& match) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (std::chrono::steady_clock::now() < end) {
+      for (const auto& dialog : user.OpenDialogs()) {
+        if (match(dialog)) return dialog;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return std::nullopt;
+  }
+};
+
+TEST_F(ProgramTest, WithNeitherLibraryInstalledItSaysSo) {
+  const std::filesystem::path empty = sysroot_.Path() / "no-libraries";
+  std::filesystem::create_directories(empty);
+  auto program = Start({}, {"ZK_LIBDIR=" + empty.string()});
+  ASSERT_TRUE(program);
+  auto user = Connect();
+  ASSERT_TRUE(user);
+  const auto box = Await(*user, [](const driver::DialogView& d) {
+    return d.Text(kMessageBoxTextId) == kBothLibrariesMissingText;
+  });
+  ASSERT_TRUE(box);
+  EXPECT_EQ(box->caption, kCaption);
+  // Nothing else comes up: no main window, no icon owner.
+  EXPECT_EQ(user->OpenDialogs().size(), 1u);
+  // (The press that ends it is not made here: the test driver would wait
+  // for the program's thread, which ends instead of waiting again.)
+}
+
+TEST_F(ProgramTest, ASecondInstanceEndsAtOnceAndTheFirstRunsOn) {
+  std::string problem;
+  auto printer = emu::UsbPrinter::Start({}, problem);
+  ASSERT_TRUE(printer) << problem;
+  const std::filesystem::path libraries = UsbOnlyLibraries(sysroot_.Path(), ZK_LIBRARY_DIR);
+  const std::vector<std::string> environment{"ZK_LIBDIR=" + libraries.string()};
+  auto first = Start({}, environment);
+  ASSERT_TRUE(first);
+  auto user = Connect();
+  ASSERT_TRUE(user);
+  const auto isMain = [](const driver::DialogView& d) { return d.caption == kCaption && d.Control(1000) != nullptr; };
+  // A user without administrator rights is asked first.
+  const auto shown = Await(*user, [&](const driver::DialogView& d) {
+    if (d.Text(kMessageBoxTextId).find(u"権限") != std::u16string::npos) user->Press(d.handle, IDOK);
+    return isMain(d);
+  });
+  ASSERT_TRUE(shown);
+
+  auto second = Start({"-i"}, environment);
+  ASSERT_TRUE(second);
+  const auto secondResult = second->Wait(std::chrono::seconds(20));
+  ASSERT_TRUE(secondResult);
+  EXPECT_EQ(secondResult->exitCode, 0);
+  EXPECT_TRUE(secondResult->output.empty());
+  ASSERT_TRUE(Await(*user, isMain));
+
+  first.reset();  // killed: closing is the in-process tests' part
+  printer->Stop();
+}
+
+}  // namespace
+}  // namespace zk::statmon
