@@ -214,6 +214,20 @@ BOOL DeleteObject(HGDIOBJ object);
 // positive height, each padded to 4 bytes).
 HBITMAP CreateDIBSection(HDC hdc, const BITMAPINFO* info, UINT usage, void** bits, HANDLE section,
                          DWORD offset);
+// A bitmap's size and layout, as GetObjectW describes it.
+struct BITMAP {
+  LONG bmType;
+  LONG bmWidth;
+  LONG bmHeight;
+  LONG bmWidthBytes;
+  WORD bmPlanes;
+  WORD bmBitsPixel;
+  void* bmBits;  // its pixels
+};
+// Describes a bitmap into `buffer` (at least sizeof(BITMAP) bytes): the
+// bytes written; 0 for any other object or a short buffer. With no buffer,
+// the size it needs.
+INT GetObjectW(HGDIOBJ object, INT size, void* buffer);
 // 1 bit a pixel (black and white) or 24 and 32 bits (blue, green, red bytes);
 // rows top-down, each padded to 2 bytes; `bits` may be NULL.
 HBITMAP CreateBitmap(INT width, INT height, UINT planes, UINT bitsPerPixel, const void* bits);

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <mutex>
@@ -269,6 +270,31 @@ BOOL DeleteObject(HGDIOBJ object) {
   if (found->stock) return TRUE;
   RemoveObject(object);
   return TRUE;
+}
+
+INT GetObjectW(HGDIOBJ object, INT size, void* buffer) {
+  const auto found = FindObject(object);
+  const auto* bitmap = found ? std::get_if<BitmapData>(&found->data) : nullptr;
+  if (bitmap == nullptr || bitmap->so == nullptr) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return 0;
+  }
+  if (buffer == nullptr) return sizeof(BITMAP);
+  if (size < static_cast<INT>(sizeof(BITMAP))) return 0;
+  const SURFOBJ& so = *bitmap->so;
+  WORD bits = 0;
+  for (const UINT candidate : {1u, 4u, 8u, 24u, 32u}) {
+    if (FormatOf(candidate) == so.iBitmapFormat) bits = static_cast<WORD>(candidate);
+  }
+  const BITMAP description{0,
+                           so.sizlBitmap.cx,
+                           so.sizlBitmap.cy,
+                           std::abs(so.lDelta),
+                           1,
+                           bits,
+                           so.pvBits};
+  std::memcpy(buffer, &description, sizeof description);
+  return sizeof(BITMAP);
 }
 
 HBITMAP CreateDIBSection(HDC /*hdc*/, const BITMAPINFO* info, UINT usage, void** bits,

@@ -3,6 +3,7 @@
 #include "platform/text/format.h"
 #include "platform/windows/common_dialogs.h"
 #include "platform/windows/controls.h"
+#include "platform/windows/owner_draw.h"
 #include "platform/windows/shell_notify.h"
 
 #include <algorithm>
@@ -16,6 +17,8 @@ using zk::windows::SetCommonDialogError;
 
 constexpr int kFields[] = {kRedField, kGreenField, kBlueField};
 constexpr int kFieldLabels[] = {0x2C5, 0x2C6, 0x2C7};
+constexpr int kBasicColoursLabel = 0x2D2;
+constexpr int kCustomColoursLabel = 0x2D3;
 
 struct ColourRequest {
   CHOOSECOLORW* request;
@@ -30,6 +33,39 @@ unsigned ChannelOf(COLORREF colour, int i) { return (colour >> (8 * i)) & 0xFF; 
 
 std::u16string Describe(COLORREF colour) {
   return zk::text::Format(u"%u, %u, %u", ChannelOf(colour, 0), ChannelOf(colour, 1), ChannelOf(colour, 2));
+}
+
+bool IsBasic(int id) {
+  return id >= kFirstBasicColour && id < kFirstBasicColour + static_cast<int>(kBasicColours.size());
+}
+
+// Checks the swatch of the basic colour `colour`, none when it is none.
+void MarkBasic(HWND dialog, COLORREF colour) {
+  for (std::size_t i = 0; i < kBasicColours.size(); ++i) {
+    SendDlgItemMessageW(dialog, kFirstBasicColour + static_cast<int>(i), BM_SETCHECK,
+                        kBasicColours[i] == colour ? BST_CHECKED : BST_UNCHECKED, 0);
+  }
+}
+
+// A swatch: its colour, framed heavier when it is the chosen one.
+void DrawSwatch(const DRAWITEMSTRUCT& item) {
+  const COLORREF colour = kBasicColours[item.CtlID - kFirstBasicColour];
+  const bool chosen = SendMessageW(item.hwndItem, BM_GETCHECK, 0, 0) == BST_CHECKED;
+  const RECT& r = item.rcItem;
+  HBRUSH frame = CreateSolidBrush(chosen ? RGB(0, 0, 0) : RGB(128, 128, 128));
+  HBRUSH inner = CreateSolidBrush(RGB(255, 255, 255));
+  HBRUSH fill = CreateSolidBrush(colour);
+  FillRect(item.hDC, &r, frame);
+  const int edge = chosen ? 2 : 1;
+  RECT inside{r.left + edge, r.top + edge, r.right - edge, r.bottom - edge};
+  if (chosen) {
+    FillRect(item.hDC, &inside, inner);
+    inside = RECT{inside.left + 1, inside.top + 1, inside.right - 1, inside.bottom - 1};
+  }
+  FillRect(item.hDC, &inside, fill);
+  DeleteObject(fill);
+  DeleteObject(inner);
+  DeleteObject(frame);
 }
 
 void ShowColour(HWND dialog, COLORREF colour) {
@@ -80,7 +116,9 @@ void Initialise(HWND dialog, ColourRequest& state) {
   for (COLORREF colour : state.custom) {
     SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Describe(colour).c_str()));
   }
-  ShowColour(dialog, (request.Flags & CC_RGBINIT) != 0 ? request.rgbResult & 0xFFFFFF : 0);
+  const COLORREF start = (request.Flags & CC_RGBINIT) != 0 ? request.rgbResult & 0xFFFFFF : 0;
+  ShowColour(dialog, start);
+  MarkBasic(dialog, start);
   const bool full = (request.Flags & CC_FULLOPEN) != 0;
   ShowFields(dialog, full);
   EnableWindow(GetDlgItem(dialog, kDefineCustomColours), !full && (request.Flags & CC_PREVENTFULLOPEN) == 0);
@@ -104,8 +142,20 @@ INT_PTR ColourProcedure(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
     Initialise(dialog, *reinterpret_cast<ColourRequest*>(lParam));
     return TRUE;
   }
+  if (message == WM_DRAWITEM) {
+    const auto& item = *reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
+    if (!IsBasic(static_cast<int>(item.CtlID))) return FALSE;
+    DrawSwatch(item);
+    return TRUE;
+  }
   if (message != WM_COMMAND) return FALSE;
   ColourRequest& state = RequestOf(dialog);
+  if (IsBasic(CommandId(wParam))) {
+    const COLORREF colour = kBasicColours[static_cast<std::size_t>(CommandId(wParam) - kFirstBasicColour)];
+    ShowColour(dialog, colour);
+    MarkBasic(dialog, colour);
+    return TRUE;
+  }
   switch (CommandId(wParam)) {
     case IDCANCEL:
       EndDialog(dialog, IDCANCEL);
@@ -129,6 +179,7 @@ INT_PTR ColourProcedure(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
         const LRESULT selected = SendMessageW(GetDlgItem(dialog, kCustomColourList), LB_GETCURSEL, 0, 0);
         if (selected >= 0 && selected < kCustomColourCount) {
           ShowColour(dialog, state.custom[static_cast<std::size_t>(selected)]);
+          MarkBasic(dialog, state.custom[static_cast<std::size_t>(selected)]);
         }
       }
       break;
@@ -148,11 +199,13 @@ BOOL ChooseColorW(CHOOSECOLORW* request) {
   }
   ColourRequest state{request, {}};
   std::copy(request->lpCustColors, request->lpCustColors + kCustomColourCount, state.custom.begin());
-  DialogTemplate form = zk::windows::CommonDialogForm(u"Color", 230, 170);
+  DialogTemplate form = zk::windows::CommonDialogForm(u"Color", 230, 254);
   form.items = {
-      {ControlClass::kStatic, -1, u"&Custom colors:", 0, 6, 6, 100, 10},
-      {ControlClass::kListBox, kCustomColourList, u"", LBS_NOTIFY | WS_TABSTOP, 6, 18, 100, 124},
-      {ControlClass::kButton, kDefineCustomColours, u"&Define Custom Colors >>", WS_TABSTOP, 6, 148, 100, 14},
+      // Labels with ids of their own: the picture places each control by its id.
+      {ControlClass::kStatic, kBasicColoursLabel, u"&Basic colors:", 0, 6, 6, 100, 10},
+      {ControlClass::kStatic, kCustomColoursLabel, u"&Custom colors:", 0, 6, 90, 100, 10},
+      {ControlClass::kListBox, kCustomColourList, u"", LBS_NOTIFY | WS_TABSTOP, 6, 102, 100, 128},
+      {ControlClass::kButton, kDefineCustomColours, u"&Define Custom Colors >>", WS_TABSTOP, 6, 234, 100, 14},
       {ControlClass::kStatic, kFieldLabels[0], u"&Red:", 0, 116, 20, 40, 10},
       {ControlClass::kEdit, kRedField, u"", WS_TABSTOP, 160, 18, 30, 12},
       {ControlClass::kStatic, kFieldLabels[1], u"&Green:", 0, 116, 38, 40, 10},
@@ -160,8 +213,15 @@ BOOL ChooseColorW(CHOOSECOLORW* request) {
       {ControlClass::kStatic, kFieldLabels[2], u"Bl&ue:", 0, 116, 56, 40, 10},
       {ControlClass::kEdit, kBlueField, u"", WS_TABSTOP, 160, 54, 30, 12},
       {ControlClass::kButton, kAddCustomColour, u"&Add to Custom Colors", WS_TABSTOP, 116, 76, 104, 14},
-      {ControlClass::kButton, IDOK, u"OK", BS_DEFPUSHBUTTON | WS_TABSTOP, 116, 148, 50, 14},
-      {ControlClass::kButton, IDCANCEL, u"Cancel", WS_TABSTOP, 170, 148, 50, 14}};
+      {ControlClass::kButton, IDOK, u"OK", BS_DEFPUSHBUTTON | WS_TABSTOP, 116, 234, 50, 14},
+      {ControlClass::kButton, IDCANCEL, u"Cancel", WS_TABSTOP, 170, 234, 50, 14}};
+  // The grid: swatches 11 by 9 units, 12 by 11 apart.
+  for (std::size_t i = 0; i < kBasicColours.size(); ++i) {
+    const int column = static_cast<int>(i) % kBasicColourColumns, row = static_cast<int>(i) / kBasicColourColumns;
+    form.items.push_back({ControlClass::kButton, kFirstBasicColour + static_cast<int>(i),
+                          Describe(kBasicColours[i]), BS_OWNERDRAW | (i == 0 ? WS_TABSTOP | WS_GROUP : 0),
+                          6 + 12 * column, 18 + 11 * row, 11, 9});
+  }
   const INT_PTR answer =
       DialogBoxIndirectParamW(nullptr, &form, request->hwndOwner, &ColourProcedure, reinterpret_cast<LPARAM>(&state));
   if (answer == -1) SetCommonDialogError(CDERR_INITIALIZATION);

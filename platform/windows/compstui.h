@@ -8,6 +8,17 @@
 // as PROPSHEETUI_REASON_SET_RESULT; the Result the provider then keeps in
 // its info is what the caller gets back.
 //
+// A provider may also add a COMPROPSHEETUI (CPSFUNC_ADD_PCOMPROPSHEETUIW):
+// each of its dialog pages becomes a page of the sheet, run by the page's
+// procedure, whose WM_INITDIALOG gets a PROPSHEETPAGEW with the record's
+// UserData in lParam. A page's template is the model's DialogTemplate given
+// as hDlgTemplate (DPF_USE_HDLGTEMPLATE), or template DlgTemplateID of the
+// caller's module, which lists its templates through the export
+//   extern "C" const DialogTemplate* ZkDialogTemplate(WORD id);
+// (null for an id it lacks). The option items are taken but not shown: the
+// sheet has no tree view of options. The answer is the handle of the first
+// page, 0 when the record or a page's template is missing.
+//
 // The library is loaded by name, "COMPSTUI.DLL", and called through the
 // function type below.
 #pragma once
@@ -47,6 +58,62 @@ struct SETRESULT_INFO {
   HANDLE hSetResult;
   LRESULT Result;
 };
+
+// One option of the tree of options (its fields as the caller fills them).
+struct OPTITEM {
+  WORD cbSize;
+  BYTE Level;
+  BYTE DlgPageIdx;
+  DWORD Flags;
+  ULONG_PTR UserData;
+  const WCHAR* pName;
+  LONG_PTR Sel;  // or the selection's text
+  void* pExtension;  // the check-box or push-button extension
+  void* pOptType;
+  DWORD HelpIndex;
+  BYTE DMPubID;
+  BYTE UserItemID;
+  WORD wReserved;
+  void* pOIExt;
+  ULONG_PTR dwReserved[3];
+};
+
+struct DLGPAGE {
+  WORD cbSize;
+  WORD Flags;
+  DLGPROC DlgProc;
+  const WCHAR* pTabName;  // null: the template's caption
+  ULONG_PTR IconID;
+  union {
+    WORD DlgTemplateID;
+    HANDLE hDlgTemplate;  // with DPF_USE_HDLGTEMPLATE: a const DialogTemplate*
+  };
+};
+inline constexpr WORD DPF_USE_HDLGTEMPLATE = 0x0002;
+
+struct COMPROPSHEETUI {
+  WORD cbSize;
+  WORD Flags;
+  HINSTANCE hInstCaller;
+  const WCHAR* pCallerName;
+  ULONG_PTR UserData;
+  const WCHAR* pHelpFile;
+  LONG (*pfnCallBack)(void* parameter);
+  OPTITEM* pOptItem;
+  DLGPAGE* pDlgPage;
+  WORD cOptItem;
+  WORD cDlgPage;
+  ULONG_PTR IconID;
+  const WCHAR* pOptItemName;
+  WORD CallerVersion;
+  WORD OptItemVersion;
+  ULONG_PTR dwReserved[4];
+};
+inline constexpr WORD CPSUIF_UPDATE_PERMISSION = 0x0001;
+static_assert(sizeof(OPTITEM) == 88 && sizeof(DLGPAGE) == 40 && sizeof(COMPROPSHEETUI) == 128);
+
+// The export through which a caller's module lists its page templates.
+using ZkDialogTemplateProc = const DialogTemplate* (*)(WORD id);
 
 inline constexpr WORD PROPSHEETUI_INFO_VERSION = 0x0100;
 

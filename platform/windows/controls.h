@@ -41,6 +41,13 @@ inline constexpr DWORD SS_RIGHT = 0x2;
 inline constexpr DWORD SS_ICON = 0x3;
 inline constexpr DWORD SS_BITMAP = 0xE;
 inline constexpr DWORD SS_TYPEMASK = 0x1F;
+// A picture static (SS_BITMAP) shows the bitmap of the GDI stand-in it is
+// given, at its own size from the control's corner; the caller keeps the
+// bitmap (and deletes it after the control is done with it). Both answer the
+// former (or current) bitmap.
+inline constexpr UINT STM_SETIMAGE = 0x0172;  // wParam IMAGE_BITMAP, lParam the HBITMAP
+inline constexpr UINT STM_GETIMAGE = 0x0173;
+inline constexpr WPARAM IMAGE_BITMAP = 0;
 // Edit styles.
 inline constexpr DWORD ES_MULTILINE = 0x0004;
 inline constexpr DWORD ES_PASSWORD = 0x0020;
@@ -56,6 +63,11 @@ inline constexpr DWORD CBS_SORT = 0x100;
 // List box styles.
 inline constexpr DWORD LBS_NOTIFY = 0x1;
 inline constexpr DWORD LBS_SORT = 0x2;
+// The owner draws each item, all of one height (WM_MEASUREITEM asks it once,
+// as the list is made); without LBS_HASSTRINGS an item is only its data:
+// LB_ADDSTRING's lParam, and the searches look for that data.
+inline constexpr DWORD LBS_OWNERDRAWFIXED = 0x10;
+inline constexpr DWORD LBS_HASSTRINGS = 0x40;
 
 // Notification codes in WM_COMMAND's high word.
 inline constexpr WORD BN_CLICKED = 0;
@@ -69,15 +81,21 @@ inline constexpr WORD CBN_DROPDOWN = 7;
 inline constexpr WORD CBN_CLOSEUP = 8;
 inline constexpr WORD LBN_SELCHANGE = 1;
 inline constexpr WORD LBN_DBLCLK = 2;
+inline constexpr WORD LBN_SETFOCUS = 4;
+inline constexpr WORD LBN_KILLFOCUS = 5;
 
 // Button messages.
 inline constexpr UINT BM_GETCHECK = 0x00F0;
 inline constexpr UINT BM_SETCHECK = 0x00F1;
+inline constexpr UINT BM_GETSTATE = 0x00F2;  // the check, with BST_PUSHED and BST_FOCUS
+inline constexpr UINT BM_SETSTATE = 0x00F3;  // wParam: pushed (the button's look while the mouse holds it)
 inline constexpr UINT BM_SETSTYLE = 0x00F4;
 inline constexpr UINT BM_CLICK = 0x00F5;
 inline constexpr WPARAM BST_UNCHECKED = 0;
 inline constexpr WPARAM BST_CHECKED = 1;
 inline constexpr WPARAM BST_INDETERMINATE = 2;
+inline constexpr LRESULT BST_PUSHED = 0x4;
+inline constexpr LRESULT BST_FOCUS = 0x8;
 // Edit messages.
 inline constexpr UINT EM_GETSEL = 0x00B0;
 inline constexpr UINT EM_SETSEL = 0x00B1;
@@ -121,6 +139,8 @@ inline constexpr UINT LB_SELECTSTRING = 0x018C;
 inline constexpr UINT LB_FINDSTRING = 0x018F;
 inline constexpr UINT LB_GETITEMDATA = 0x0199;
 inline constexpr UINT LB_SETITEMDATA = 0x019A;
+inline constexpr UINT LB_SETITEMHEIGHT = 0x01A0;
+inline constexpr UINT LB_GETITEMHEIGHT = 0x01A1;
 inline constexpr UINT LB_FINDSTRINGEXACT = 0x01A2;
 inline constexpr LRESULT LB_ERR = -1;
 

@@ -18,5 +18,8 @@ bool ShowPictureFile(HWND picture, const std::filesystem::path& file);
 std::optional<PictureFrame> ShownFrame(HWND picture);
 // Which frame that is, counted from 0.
 int ShownFrameIndex(HWND picture);
+// The GDI bitmap (HBITMAP) the control was given with STM_SETIMAGE; null for
+// none.
+void* ShownBitmap(HWND picture);
 
 }  // namespace zk::windows

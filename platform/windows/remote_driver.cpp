@@ -7,9 +7,11 @@
 #include <sys/un.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ostream>
 #include <sstream>
 
 namespace zk::windows::driver {
@@ -17,6 +19,9 @@ namespace {
 
 // Bounds what one connection may make the server hold.
 constexpr std::size_t kMaxLine = 64 * 1024;
+// How long a server that is ending lets an action under way send its answer
+// (the action that ended the program, say) before it cuts the connection.
+constexpr std::chrono::seconds kLastAnswerBound{5};
 
 bool ValidName(std::string_view name) {
   return !name.empty() && name.size() <= 32 && std::all_of(name.begin(), name.end(), [](char c) {
@@ -87,35 +92,125 @@ std::optional<std::string> ReadLine(int fd, std::string& pending) {
   }
 }
 
-std::string ListReply() {
-  std::ostringstream out;
-  for (const DialogView& dialog : OpenDialogs()) {
-    out << "dialog " << HandleText(dialog.handle) << ' ' << HandleText(dialog.owner) << ' ' << dialog.enabled << ' '
-        << dialog.visible << ' ' << Hex(dialog.caption) << '\n';
-    for (const ControlView& c : dialog.controls) {
-      out << "control " << c.id << ' ' << static_cast<int>(c.controlClass) << ' ' << c.enabled << ' ' << c.visible
-          << ' ' << c.isDefault << ' ' << c.icon << ' ' << c.state.checked << ' ' << Hex(c.text) << '\n';
+// A dialog as lines: the dialog, its pages, then each control followed by
+// its items, columns and rows.
+void WriteDialog(std::ostream& out, const DialogView& dialog) {
+  out << "dialog " << HandleText(dialog.handle) << ' ' << HandleText(dialog.owner) << ' ' << dialog.enabled << ' '
+      << dialog.visible << ' ' << dialog.x << ' ' << dialog.y << ' ' << Hex(dialog.caption) << '\n';
+  for (HWND page : dialog.pages) out << "page " << HandleText(page) << '\n';
+  for (const ControlView& c : dialog.controls) {
+    const ControlState& st = c.state;
+    out << "control " << HandleText(c.handle) << ' ' << c.id << ' ' << static_cast<int>(c.controlClass) << ' '
+        << c.enabled << ' ' << c.visible << ' ' << c.isDefault << ' ' << c.readOnly << ' ' << c.style << ' ' << c.icon
+        << ' ' << st.checked << ' ' << st.indeterminate << ' ' << st.dropped << ' ' << st.selection << ' '
+        << st.position << ' ' << st.rangeMin << ' ' << st.rangeMax << ' ' << st.page << ' ' << HandleText(st.buddy)
+        << ' ' << st.checkBoxes << ' ' << st.fullRowSelect << ' ' << Hex(c.text) << '\n';
+    for (const auto& item : st.items) out << "item " << Hex(item) << '\n';
+    for (const auto& column : st.columns) out << "column " << Hex(column) << '\n';
+    for (std::size_t r = 0; r < st.cells.size(); ++r) {
+      out << "row " << (r < st.rowSelected.size() && st.rowSelected[r]) << ' '
+          << (r < st.rowChecked.size() && st.rowChecked[r]);
+      for (const auto& cell : st.cells[r]) out << ' ' << Hex(cell);
+      out << '\n';
     }
   }
-  out << "end\n";
-  return out.str();
+}
+
+// The dialogs the lines describe, as WriteDialog wrote them.
+std::vector<DialogView> ReadDialogs(const std::vector<std::string>& lines) {
+  std::vector<DialogView> dialogs;
+  for (const std::string& line : lines) {
+    std::istringstream in(line);
+    std::string kind, handle, owner, text;
+    in >> kind;
+    if (kind == "dialog") {
+      DialogView view;
+      in >> handle >> owner >> view.enabled >> view.visible >> view.x >> view.y >> text;
+      view.handle = HandleFrom(handle);
+      view.owner = HandleFrom(owner);
+      view.caption = Unhex(text);
+      dialogs.push_back(std::move(view));
+      continue;
+    }
+    if (dialogs.empty()) continue;
+    DialogView& dialog = dialogs.back();
+    if (kind == "page" && in >> handle) {
+      dialog.pages.push_back(HandleFrom(handle));
+    } else if (kind == "control") {
+      ControlView c;
+      ControlState& st = c.state;
+      int controlClass = 0;
+      std::string buddy;
+      in >> handle >> c.id >> controlClass >> c.enabled >> c.visible >> c.isDefault >> c.readOnly >> c.style >>
+          c.icon >> st.checked >> st.indeterminate >> st.dropped >> st.selection >> st.position >> st.rangeMin >>
+          st.rangeMax >> st.page >> buddy >> st.checkBoxes >> st.fullRowSelect >> text;
+      c.handle = HandleFrom(handle);
+      c.controlClass = static_cast<ControlClass>(controlClass);
+      st.buddy = HandleFrom(buddy);
+      c.text = Unhex(text);
+      dialog.controls.push_back(std::move(c));
+    } else if (!dialog.controls.empty()) {
+      ControlState& st = dialog.controls.back().state;
+      if (kind == "item" && in >> text) {
+        st.items.push_back(Unhex(text));
+      } else if (kind == "column" && in >> text) {
+        st.columns.push_back(Unhex(text));
+      } else if (kind == "row") {
+        bool selected = false, checked = false;
+        in >> selected >> checked;
+        st.rowSelected.push_back(selected);
+        st.rowChecked.push_back(checked);
+        st.cells.emplace_back();
+        while (in >> text) st.cells.back().push_back(Unhex(text));
+      }
+    }
+  }
+  return dialogs;
 }
 
 std::string Perform(const std::string& line) {
   std::istringstream in(line);
   std::string command, handle;
-  int id = 0;
   in >> command >> handle;
-  if (command == "list") return ListReply();
+  const HWND dialog = HandleFrom(handle);
+  std::ostringstream out;
+  if (command == "list") {
+    for (const DialogView& view : OpenDialogs()) WriteDialog(out, view);
+    out << "end\n";
+    return out.str();
+  }
+  if (command == "view") {
+    if (const auto view = ViewOf(dialog)) WriteDialog(out, *view);
+    out << "end\n";
+    return out.str();
+  }
+  if (command == "shown") {
+    out << "page " << HandleText(ShownPage(dialog)) << "\nend\n";
+    return out.str();
+  }
+  // The actions: the dialog, then the control's id and one number (the key
+  // and Shift for "key"; "scroll" adds the bar), or the text for "type".
+  long long id = 0, number = 0;
   bool done = false;
-  if (command == "press" && in >> id) {
-    done = Press(HandleFrom(handle), id);
-  } else if (command == "escape") {
-    done = PressEscape(HandleFrom(handle));
+  if (command == "escape") {
+    done = PressEscape(dialog);
+  } else if (command == "press" && in >> id) {
+    done = Press(dialog, static_cast<int>(id));
   } else if (command == "type" && in >> id) {
     std::string hex;
     in >> hex;
-    done = Type(HandleFrom(handle), id, Unhex(hex));
+    done = Type(dialog, static_cast<int>(id), Unhex(hex));
+  } else if (in >> id >> number) {
+    const int control = static_cast<int>(id), value = static_cast<int>(number);
+    if (command == "select") done = Select(dialog, control, value);
+    if (command == "slide") done = Slide(dialog, control, value);
+    if (command == "spin") done = Spin(dialog, control, value != 0);
+    int bar = SB_CTL;
+    if (command == "scroll" && in >> bar) done = ScrollBy(dialog, control, static_cast<WORD>(value), bar);
+    if (command == "checkrow") done = CheckRow(dialog, control, value);
+    if (command == "drop") done = Drop(dialog, control, value != 0);
+    if (command == "caret") done = value >= 0 && PlaceCaret(dialog, control, static_cast<std::size_t>(value));
+    if (command == "key") done = Key(dialog, static_cast<WPARAM>(id), value != 0);
   }
   return done ? "ok\nend\n" : "no\nend\n";
 }
@@ -146,8 +241,9 @@ RemoteDriverServer::RemoteDriverServer(posix::UniqueFd socket) : socket_(std::mo
 
 RemoteDriverServer::~RemoteDriverServer() {
   {
-    std::lock_guard guard(lock_);
+    std::unique_lock guard(lock_);
     stopping_ = true;
+    answered_.wait_for(guard, kLastAnswerBound, [&] { return !answering_; });
     if (connection_ >= 0) ::shutdown(connection_, SHUT_RDWR);
     ::shutdown(socket_.Get(), SHUT_RDWR);
   }
@@ -165,7 +261,18 @@ void RemoteDriverServer::Serve() {
     }
     std::string pending;
     while (const auto line = ReadLine(connection.Get(), pending)) {
-      if (!SendAll(connection.Get(), Perform(*line))) break;
+      {
+        std::lock_guard guard(lock_);
+        if (stopping_) break;
+        answering_ = true;
+      }
+      const bool sent = SendAll(connection.Get(), Perform(*line));
+      {
+        std::lock_guard guard(lock_);
+        answering_ = false;
+      }
+      answered_.notify_all();
+      if (!sent) break;
     }
     std::lock_guard guard(lock_);
     connection_ = -1;
@@ -193,45 +300,54 @@ std::optional<std::vector<std::string>> RemoteDriver::Ask(const std::string& com
 }
 
 std::vector<DialogView> RemoteDriver::OpenDialogs() {
-  std::vector<DialogView> dialogs;
   const auto lines = Ask("list");
-  if (!lines) return dialogs;
-  for (const std::string& line : *lines) {
-    std::istringstream in(line);
-    std::string kind, handle, owner, text;
-    in >> kind;
-    if (kind == "dialog") {
-      DialogView view;
-      in >> handle >> owner >> view.enabled >> view.visible >> text;
-      view.handle = HandleFrom(handle);
-      view.owner = HandleFrom(owner);
-      view.caption = Unhex(text);
-      dialogs.push_back(std::move(view));
-    } else if (kind == "control" && !dialogs.empty()) {
-      ControlView c;
-      int controlClass = 0;
-      in >> c.id >> controlClass >> c.enabled >> c.visible >> c.isDefault >> c.icon >> c.state.checked >> text;
-      c.controlClass = static_cast<ControlClass>(controlClass);
-      c.text = Unhex(text);
-      dialogs.back().controls.push_back(std::move(c));
-    }
-  }
-  return dialogs;
+  return lines ? ReadDialogs(*lines) : std::vector<DialogView>{};
 }
 
-bool RemoteDriver::Press(HWND dialog, int id) {
-  const auto lines = Ask("press " + HandleText(dialog) + " " + std::to_string(id));
+std::optional<DialogView> RemoteDriver::ViewOf(HWND dialog) {
+  const auto lines = Ask("view " + HandleText(dialog));
+  if (!lines) return std::nullopt;
+  auto dialogs = ReadDialogs(*lines);
+  if (dialogs.empty()) return std::nullopt;
+  return std::move(dialogs.front());
+}
+
+HWND RemoteDriver::ShownPage(HWND sheet) {
+  const auto lines = Ask("shown " + HandleText(sheet));
+  if (!lines || lines->empty() || lines->front().rfind("page ", 0) != 0) return nullptr;
+  return HandleFrom(lines->front().substr(5));
+}
+
+bool RemoteDriver::Act(const std::string& command) {
+  const auto lines = Ask(command);
   return lines && !lines->empty() && lines->front() == "ok";
 }
 
-bool RemoteDriver::PressEscape(HWND dialog) {
-  const auto lines = Ask("escape " + HandleText(dialog));
-  return lines && !lines->empty() && lines->front() == "ok";
+std::string RemoteDriver::Target(const char* command, HWND dialog, long long id, long long number) {
+  return std::string(command) + " " + HandleText(dialog) + " " + std::to_string(id) + " " + std::to_string(number);
 }
+
+bool RemoteDriver::Press(HWND dialog, int id) { return Act("press " + HandleText(dialog) + " " + std::to_string(id)); }
+
+bool RemoteDriver::PressEscape(HWND dialog) { return Act("escape " + HandleText(dialog)); }
 
 bool RemoteDriver::Type(HWND dialog, int id, std::u16string_view text) {
-  const auto lines = Ask("type " + HandleText(dialog) + " " + std::to_string(id) + " " + Hex(text));
-  return lines && !lines->empty() && lines->front() == "ok";
+  return Act("type " + HandleText(dialog) + " " + std::to_string(id) + " " + Hex(text));
+}
+
+bool RemoteDriver::Select(HWND dialog, int id, int index) { return Act(Target("select", dialog, id, index)); }
+bool RemoteDriver::Slide(HWND dialog, int id, int position) { return Act(Target("slide", dialog, id, position)); }
+bool RemoteDriver::Spin(HWND dialog, int id, bool up) { return Act(Target("spin", dialog, id, up ? 1 : 0)); }
+bool RemoteDriver::ScrollBy(HWND dialog, int id, WORD request, int bar) {
+  return Act(Target("scroll", dialog, id, request) + " " + std::to_string(bar));
+}
+bool RemoteDriver::CheckRow(HWND dialog, int id, int row) { return Act(Target("checkrow", dialog, id, row)); }
+bool RemoteDriver::Drop(HWND dialog, int id, bool open) { return Act(Target("drop", dialog, id, open ? 1 : 0)); }
+bool RemoteDriver::PlaceCaret(HWND dialog, int id, std::size_t position) {
+  return Act(Target("caret", dialog, id, static_cast<long long>(position)));
+}
+bool RemoteDriver::Key(HWND dialog, WPARAM key, bool shift) {
+  return Act(Target("key", dialog, static_cast<long long>(key), shift ? 1 : 0));
 }
 
 }  // namespace zk::windows::driver

@@ -8,6 +8,7 @@
 #include "platform/posix/unique_fd.h"
 #include "platform/windows/ui_driver.h"
 
+#include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -39,7 +40,9 @@ class RemoteDriverServer {
 
   posix::UniqueFd socket_;
   std::mutex lock_;
+  std::condition_variable answered_;
   int connection_ = -1;  // the one being served, ended with the server
+  bool answering_ = false;  // an action under way, its answer not yet sent
   bool stopping_ = false;
   std::thread thread_;
 };
@@ -50,15 +53,29 @@ class RemoteDriver {
   static std::optional<RemoteDriver> Connect(std::string_view name);
 
   // As the functions of ui_driver.h, in the serving process. Handles are
-  // that process's; an empty list also when the connection has failed.
+  // that process's; an empty list (nullopt, null, false) also when the
+  // connection has failed.
   std::vector<DialogView> OpenDialogs();
+  std::optional<DialogView> ViewOf(HWND dialog);
+  HWND ShownPage(HWND sheet);
   bool Press(HWND dialog, int id);
   bool PressEscape(HWND dialog);
   bool Type(HWND dialog, int id, std::u16string_view text);
+  bool Select(HWND dialog, int id, int index);
+  bool Slide(HWND dialog, int id, int position);
+  bool Spin(HWND dialog, int id, bool up);
+  bool ScrollBy(HWND dialog, int id, WORD request, int bar = SB_CTL);
+  bool CheckRow(HWND dialog, int id, int row);
+  bool Drop(HWND dialog, int id, bool open);
+  bool PlaceCaret(HWND dialog, int id, std::size_t position);
+  bool Key(HWND dialog, WPARAM key, bool shift = false);
 
  private:
   explicit RemoteDriver(posix::UniqueFd socket) : socket_(std::move(socket)) {}
   std::optional<std::vector<std::string>> Ask(const std::string& command);
+  // Whether the serving process did what `command` asks.
+  bool Act(const std::string& command);
+  static std::string Target(const char* command, HWND dialog, long long id, long long number);
 
   posix::UniqueFd socket_;
   std::string pending_;

@@ -88,9 +88,23 @@ inline constexpr WORD SB_TOP = 6;
 inline constexpr WORD SB_BOTTOM = 7;
 inline constexpr WORD SB_ENDSCROLL = 8;
 
-// Only scroll bar controls (SB_CTL) are kept; other bars fail.
+// A window's own scroll bars (SB_HORZ, SB_VERT) are kept for any window,
+// shown while it has WS_HSCROLL or WS_VSCROLL (ShowScrollBar sets them).
+// The user's moves reach the window itself as WM_HSCROLL or WM_VSCROLL with
+// a null lParam, then SB_ENDSCROLL; the window moves the thumb itself.
+// EnableScrollBar disables both arrows of a bar (or of a scroll bar
+// control): the user's clicks on them are refused.
+inline constexpr int SB_BOTH = 3;
+inline constexpr UINT ESB_ENABLE_BOTH = 0x0;
+inline constexpr UINT ESB_DISABLE_BOTH = 0x3;
+// Across a vertical bar and down a horizontal one, in pixels.
+inline constexpr int kScrollBarThickness = 17;
+
 int SetScrollInfo(HWND window, int bar, const SCROLLINFO* info, BOOL redraw);
 BOOL GetScrollInfo(HWND window, int bar, SCROLLINFO* info);
 int SetScrollPos(HWND window, int bar, int position, BOOL redraw);
 int GetScrollPos(HWND window, int bar);
 BOOL SetScrollRange(HWND window, int bar, int low, int high, BOOL redraw);
+BOOL ShowScrollBar(HWND window, int bar, BOOL show);
+// ESB_ENABLE_BOTH or ESB_DISABLE_BOTH; FALSE when nothing changes.
+BOOL EnableScrollBar(HWND window, UINT bar, UINT arrows);

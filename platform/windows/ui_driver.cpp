@@ -9,14 +9,21 @@
 namespace zk::windows::driver {
 namespace {
 
-// The dialog and its control `id`, when the user can reach both.
-std::optional<std::pair<DialogView, ControlView>> Reachable(HWND dialog, int id, ControlClass wanted) {
+// The dialog, when the user can reach it.
+std::optional<DialogView> ReachableDialog(HWND dialog) {
   auto view = ViewOf(dialog);
   if (!view || !view->visible || !view->enabled) return std::nullopt;
   // A page is reached through the sheet around it.
   for (auto inner = Describe(dialog); inner && (inner->style & WS_CHILD) != 0; inner = Describe(inner->parent)) {
     if (!IsWindowVisible(inner->parent) || !IsWindowEnabled(inner->parent)) return std::nullopt;
   }
+  return view;
+}
+
+// The dialog and its control `id`, when the user can reach both.
+std::optional<std::pair<DialogView, ControlView>> Reachable(HWND dialog, int id, ControlClass wanted) {
+  auto view = ReachableDialog(dialog);
+  if (!view) return std::nullopt;
   const ControlView* control = view->Control(id);
   if (control == nullptr || control->controlClass != wanted || !control->visible || !control->enabled) {
     return std::nullopt;
@@ -133,14 +140,32 @@ bool Spin(HWND dialog, int id, bool up) {
   return true;
 }
 
-bool ScrollBy(HWND dialog, int id, WORD request) {
-  auto target = Reachable(dialog, id, ControlClass::kScrollBar);
-  if (!target) {
-    target = Reachable(dialog, id, ControlClass::kTrackbar);
-    if (target && request != TB_PAGEUP && request != TB_PAGEDOWN) return false;
+bool ScrollBy(HWND dialog, int id, WORD request, int bar) {
+  if (request > SB_PAGEDOWN) return false;
+  if (bar == SB_CTL) {
+    auto target = Reachable(dialog, id, ControlClass::kScrollBar);
+    if (!target) {
+      target = Reachable(dialog, id, ControlClass::kTrackbar);
+      if (target && request != TB_PAGEUP && request != TB_PAGEDOWN) return false;
+    }
+    if (!target) return false;
+    PostMessageW(target->second.handle, controls::kUserKey, request, 1);
+    AwaitIdle(dialog);
+    return true;
   }
-  if (!target || request > SB_PAGEDOWN) return false;
-  PostMessageW(target->second.handle, controls::kUserKey, request, 1);
+  const auto view = ReachableDialog(dialog);
+  if (!view) return false;
+  HWND window = dialog;
+  if (id != 0) {
+    const ControlView* control = view->Control(id);
+    if (control == nullptr || !control->visible || !control->enabled) return false;
+    window = control->handle;
+  }
+  if (!controls::WindowBarOf(window, bar) || !controls::ArrowsEnabled(window, bar)) return false;
+  // The window's own bar tells the window itself, with no scroll bar control.
+  const UINT message = bar == SB_VERT ? WM_VSCROLL : WM_HSCROLL;
+  PostMessageW(window, message, request, 0);
+  PostMessageW(window, message, SB_ENDSCROLL, 0);
   AwaitIdle(dialog);
   return true;
 }

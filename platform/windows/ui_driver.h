@@ -69,8 +69,10 @@ bool Slide(HWND dialog, int id, int position);
 bool Spin(HWND dialog, int id, bool up);
 // Clicks a scroll bar's arrow or track: `request` is SB_LINEUP, SB_LINEDOWN,
 // SB_PAGEUP or SB_PAGEDOWN; or a trackbar's channel: TB_PAGEUP before the
-// thumb, TB_PAGEDOWN after it.
-bool ScrollBy(HWND dialog, int id, WORD request);
+// thumb, TB_PAGEDOWN after it. `bar` SB_HORZ or SB_VERT clicks the own bar
+// of control `id` (of the dialog itself for id 0) instead, refused while the
+// window does not show it or its arrows are disabled.
+bool ScrollBy(HWND dialog, int id, WORD request, int bar = SB_CTL);
 // Clicks into an edit field before character `position` (kept in its text):
 // the caret goes there, nothing selected.
 bool PlaceCaret(HWND dialog, int id, std::size_t position);

@@ -23,6 +23,11 @@
 #include <utility>
 #include <vector>
 
+namespace zk::windows::controls {
+// A window's own scroll bars go with it (controls/scroll_bar.cpp).
+void ForgetWindowBars(HWND window);
+}  // namespace zk::windows::controls
+
 namespace {
 
 struct Queue;
@@ -33,6 +38,9 @@ struct Window {
   DWORD threadId = 0;
   LONG_PTR userData = 0;
   std::map<int, LONG_PTR> slots;  // GetWindowLongPtrW's non-negative indexes
+  // Destroyed, after a modal loop ran it to its end.
+  std::atomic<bool> gone{false};
+  std::atomic<bool> modalEnded{false};
   // Guarded by the table lock.
   HWND parent = nullptr;      // a child's parent, or a top-level window's owner
   int id = 0;                 // a child's control id
@@ -63,6 +71,7 @@ struct Queue {
   DWORD threadId = 0;
   HWND focus = nullptr;  // only the owner thread touches it
   bool waiting = false;  // in GetMessageW with nothing to take
+  int modalLoops = 0;    // modal loops running on the thread, one inside another
   std::condition_variable idle;
 };
 
@@ -372,9 +381,16 @@ BOOL DestroyWindow(HWND handle) {
     windows.erase(KeyOf(handle));
     std::erase_if(tables.timers, [&](const Timer& timer) { return timer.window == handle; });
   }
+  zk::windows::controls::ForgetWindowBars(handle);
   zk::windows::NoteModelChange();
   if (OwnQueue()->focus == handle) OwnQueue()->focus = nullptr;
   FailSentTo(handle);
+  window->gone = true;
+  {
+    // Taken so that a waiter between its test and its wait hears the news.
+    std::lock_guard guard(OwnQueue()->lock);
+  }
+  OwnQueue()->idle.notify_all();
   return TRUE;
 }
 
@@ -691,12 +707,34 @@ bool AwaitIdle(HWND handle, std::chrono::milliseconds realLimit) {
   const auto queue = window ? window->owner.lock() : nullptr;
   if (!queue || queue == OwnQueue()) return true;
   std::unique_lock guard(queue->lock);
+  // A modal dialog the action ended, in no other modal loop of its thread,
+  // needs no more once it is gone: its thread may go on to other work
+  // without pumping again (a program that ends, say).
   return queue->idle.wait_for(guard, realLimit, [&] {
-    return !queue->alive || (queue->waiting && queue->posted.empty() && queue->sent.empty());
+    return !queue->alive || (window->gone && window->modalEnded && queue->modalLoops == 0) ||
+           (queue->waiting && queue->posted.empty() && queue->sent.empty());
   });
 }
 
 void RunModalLoop(HWND window, const std::function<bool()>& done) {
+  const auto& queue = OwnQueue();
+  {
+    std::lock_guard guard(queue->lock);
+    ++queue->modalLoops;
+  }
+  // On the way out, however it ends: the window's loop is over.
+  struct Leave {
+    const std::shared_ptr<Queue>& queue;
+    HWND window;
+    ~Leave() {
+      if (const auto found = Find(window)) found->modalEnded = true;
+      {
+        std::lock_guard guard(queue->lock);
+        --queue->modalLoops;
+      }
+      queue->idle.notify_all();
+    }
+  } leave{queue, window};
   while (!done() && IsWindow(window)) {
     MSG message{};
     if (!GetMessageW(&message, nullptr, 0, 0)) {

@@ -26,7 +26,9 @@ std::optional<WindowInfo> Describe(HWND window);
 // Waits until the thread of `window` has run every message posted to it and
 // waits for more (or has ended), for at most `realLimit` (a bound for a
 // broken test, not a delay); whether it did. At once for the calling
-// thread's own window, or for a window that is gone already.
+// thread's own window, or for a window that is gone already; also once a
+// modal dialog's loop has ended and the dialog is gone while its thread runs
+// no other modal loop (the thread may go on without pumping again).
 bool AwaitIdle(HWND window, std::chrono::milliseconds realLimit = std::chrono::seconds(20));
 // A modal loop: runs the calling thread's messages until `done` says so or
 // `window` is gone. A WM_QUIT ends it and is posted again for the loop

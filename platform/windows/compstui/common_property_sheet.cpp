@@ -1,3 +1,4 @@
+#include "platform/loader/loader.h"
 #include "platform/win32/errors.h"
 #include "platform/win32/last_error.h"
 #include "platform/windows/compstui.h"
@@ -39,6 +40,44 @@ LONG_PTR AddPage(Session& s, HPROPSHEETPAGE page) {
   return reinterpret_cast<LONG_PTR>(page);
 }
 
+// A dialog page's template: the model's own, or the caller module's by id.
+const DialogTemplate* TemplateOf(const COMPROPSHEETUI& ui, const DLGPAGE& page) {
+  if ((page.Flags & DPF_USE_HDLGTEMPLATE) != 0) return static_cast<const DialogTemplate*>(page.hDlgTemplate);
+  const auto list = reinterpret_cast<ZkDialogTemplateProc>(
+      GetProcAddress(reinterpret_cast<HMODULE>(ui.hInstCaller), "ZkDialogTemplate"));
+  return list == nullptr ? nullptr : list(page.DlgTemplateID);
+}
+
+// The record's dialog pages, all or none; the first one's handle, 0 for a
+// record that is incomplete.
+LONG_PTR AddOptionPages(Session& s, const COMPROPSHEETUI* ui) {
+  if (ui == nullptr || ui->cbSize < sizeof(COMPROPSHEETUI) || ui->cDlgPage == 0 || ui->pDlgPage == nullptr ||
+      (ui->cOptItem != 0 && ui->pOptItem == nullptr)) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return 0;
+  }
+  std::vector<HPROPSHEETPAGE> made;
+  for (WORD i = 0; i < ui->cDlgPage; ++i) {
+    const DLGPAGE& page = ui->pDlgPage[i];
+    const DialogTemplate* form = TemplateOf(*ui, page);
+    HPROPSHEETPAGE handle = nullptr;
+    if (form != nullptr && page.DlgProc != nullptr) {
+      const PROPSHEETPAGEW sheetPage{sizeof(PROPSHEETPAGEW), page.pTabName != nullptr ? PSP_USETITLE : 0u,
+                                     ui->hInstCaller, form, page.pTabName, page.DlgProc,
+                                     static_cast<LPARAM>(ui->UserData)};
+      handle = CreatePropertySheetPageW(&sheetPage);
+    }
+    if (handle == nullptr) {
+      for (HPROPSHEETPAGE done : made) DestroyPropertySheetPage(done);
+      SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
+      return 0;
+    }
+    made.push_back(handle);
+  }
+  s.pages.insert(s.pages.end(), made.begin(), made.end());
+  return reinterpret_cast<LONG_PTR>(made.front());
+}
+
 LONG_PTR Callback(HANDLE handle, UINT function, LPARAM lParam1, LPARAM lParam2) {
   Session* s = Find(handle);
   if (s == nullptr) {
@@ -52,6 +91,9 @@ LONG_PTR Callback(HANDLE handle, UINT function, LPARAM lParam1, LPARAM lParam2) 
     case CPSFUNC_ADD_PROPSHEETPAGEW:
       if (s->sheetOwnsPages || lParam1 == 0) return 0;
       return AddPage(*s, CreatePropertySheetPageW(reinterpret_cast<const PROPSHEETPAGEW*>(lParam1)));
+    case CPSFUNC_ADD_PCOMPROPSHEETUIW:
+      if (s->sheetOwnsPages) return 0;
+      return AddOptionPages(*s, reinterpret_cast<const COMPROPSHEETUI*>(lParam1));
     case CPSFUNC_GET_PAGECOUNT:
       return static_cast<LONG_PTR>(s->pages.size());
     case CPSFUNC_SET_RESULT: {
@@ -63,8 +105,7 @@ LONG_PTR Callback(HANDLE handle, UINT function, LPARAM lParam1, LPARAM lParam2) 
       return 1;
     }
     default:
-      // Option-item pages (CPSFUNC_ADD_PCOMPROPSHEETUIW) and the rest are
-      // not provided.
+      // The rest is not provided.
       SetLastError(ERROR_NOT_SUPPORTED);
       return 0;
   }

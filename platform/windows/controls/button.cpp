@@ -13,6 +13,8 @@ namespace {
 
 struct ButtonState {
   WPARAM check = BST_UNCHECKED;
+  bool pushed = false;
+  bool focused = false;
 };
 
 StateTable<ButtonState>& Buttons() {
@@ -98,6 +100,17 @@ LRESULT ButtonProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
       SetCheck(window, wParam == BST_INDETERMINATE && !threeState ? BST_CHECKED : std::min(wParam, BST_INDETERMINATE));
       return 0;
     }
+    case BM_GETSTATE:
+      return Buttons().Read(window, [](const ButtonState& s) {
+        return static_cast<LRESULT>(s.check) | (s.pushed ? BST_PUSHED : 0) | (s.focused ? BST_FOCUS : 0);
+      });
+    case BM_SETSTATE:
+      Buttons().With(window, [&](ButtonState& s) { s.pushed = wParam != 0; });
+      return 0;
+    case WM_SETFOCUS:
+    case WM_KILLFOCUS:
+      Buttons().With(window, [&](ButtonState& s) { s.focused = message == WM_SETFOCUS; });
+      return 0;
     case BM_SETSTYLE: {
       const DWORD style = StyleOf(window);
       SetWindowLongPtrW(window, GWL_STYLE, static_cast<LONG_PTR>((style & ~0xFFFFu) | (wParam & 0xFFFF)));

@@ -13,6 +13,7 @@
 #include <string>
 #include <tuple>
 #include <utility>
+#include <vector>
 
 namespace zk::windows::controls {
 
@@ -81,6 +82,29 @@ std::u16string TextArgument(LPARAM lParam);
 LRESULT CopyItemText(const std::u16string& text, LPARAM buffer);
 // Whether `item` begins with `prefix`, ignoring case.
 bool StartsIgnoringCase(const std::u16string& item, const std::u16string& prefix);
+
+// What the owner of an owner-drawn list box (LBS_OWNERDRAWFIXED) is told
+// when it draws the items; nullopt for any other window.
+struct OwnerDrawnList {
+  std::vector<LPARAM> data;
+  int selection = -1;
+  int itemHeight = 0;
+  bool focused = false;
+};
+std::optional<OwnerDrawnList> OwnerDrawnListOf(HWND window);
+
+// A window's own scroll bar (SB_HORZ, SB_VERT) as the renderer and the
+// driver see it; nullopt while the window does not show it.
+struct BarView {
+  int low = 0, high = 100, page = 0, position = 0;
+  bool arrowsDisabled = false;
+  bool set = false;  // the program has set something of the window's bars
+};
+std::optional<BarView> WindowBarOf(HWND window, int bar);
+// Whether the user may click the arrows of `bar` (SB_CTL: the control's).
+bool ArrowsEnabled(HWND window, int bar);
+// Drops what was kept of a destroyed window's own bars.
+void ForgetWindowBars(HWND window);
 
 // Each kind's state as the driver and the renderer see it; nullopt for a
 // window of another kind.

@@ -5,6 +5,7 @@
 // replace the selection, stop at the limit (EN_MAXTEXT) and are refused on a
 // read-only field.
 #include "platform/windows/controls/control_table.h"
+#include "platform/windows/window_info.h"
 
 #include <algorithm>
 
@@ -73,6 +74,18 @@ void Type(HWND window, WCHAR c) {
   Replace(window, std::u16string(1, c), true);
 }
 
+// The up-down control with UDS_ARROWKEYS whose buddy the field is: the
+// arrow keys in the field step it.
+HWND ArrowKeysUpDown(HWND window) {
+  for (HWND sibling : ChildrenOf(GetParent(window))) {
+    if (ControlClassOf(sibling) == ControlClass::kUpDown && (StyleOf(sibling) & UDS_ARROWKEYS) != 0 &&
+        reinterpret_cast<HWND>(SendMessageW(sibling, UDM_GETBUDDY, 0, 0)) == window) {
+      return sibling;
+    }
+  }
+  return nullptr;
+}
+
 }  // namespace
 
 LRESULT EditProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -126,10 +139,18 @@ LRESULT EditProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
       SetWindowLongPtrW(window, GWL_STYLE, wParam != 0 ? (style | ES_READONLY) : (style & ~ES_READONLY));
       return TRUE;
     }
+    case WM_SETFOCUS:
+      NotifyParent(window, EN_SETFOCUS);
+      return 0;
+    case WM_KILLFOCUS:
+      NotifyParent(window, EN_KILLFOCUS);
+      return 0;
     case kUserPaste: {
-      // The user replaces the whole text at once, as a paste over all of it.
+      // The user clicks into the field and replaces the whole text at once,
+      // as a paste over all of it.
       const std::u16string text = Collect(lParam);
       if ((StyleOf(window) & ES_READONLY) != 0) return FALSE;
+      SetFocus(window);
       Edits().With(window, [](EditState& s) {
         s.selStart = 0;
         s.selEnd = static_cast<std::size_t>(-1);
@@ -139,6 +160,9 @@ LRESULT EditProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     }
     case kUserKey:
       if (wParam == VK_RETURN) Type(window, u'\r');
+      if (wParam == VK_UP || wParam == VK_DOWN) {
+        if (HWND upDown = ArrowKeysUpDown(window); upDown != nullptr) SendMessageW(upDown, kUserKey, wParam, 0);
+      }
       return 0;
     default:
       return DefWindowProcW(window, message, wParam, lParam);

@@ -3,15 +3,62 @@
 // LB_SETCURSEL and LB_SELECTSTRING change the selection silently.
 #include "platform/windows/controls/control_table.h"
 #include "platform/windows/controls/item_list.h"
+#include "platform/windows/owner_draw.h"
 
 #include <optional>
 
 namespace zk::windows::controls {
 namespace {
 
-StateTable<ItemList>& Lists() {
-  static auto& table = *new StateTable<ItemList>;
+// An owner-drawn item's height until the owner says otherwise: one line.
+constexpr UINT kDefaultItemHeight = 15;
+
+struct ListBox : ItemList {
+  int itemHeight = 0;  // an owner-drawn list's, from WM_MEASUREITEM
+  bool focused = false;
+};
+
+StateTable<ListBox>& Lists() {
+  static auto& table = *new StateTable<ListBox>;
   return table;
+}
+
+// An owner-drawn list without LBS_HASSTRINGS keeps only data.
+bool DataOnly(HWND window) {
+  const DWORD style = StyleOf(window);
+  return (style & LBS_OWNERDRAWFIXED) != 0 && (style & LBS_HASSTRINGS) == 0;
+}
+
+// The messages that take an item's data for its text in a data-only list:
+// adding stores it, searching compares it.
+LRESULT DataMessage(ListBox& list, UINT message, WPARAM wParam, LPARAM lParam) {
+  const auto find = [&] {
+    const int count = static_cast<int>(list.items.size());
+    const int after = static_cast<int>(static_cast<LONG_PTR>(wParam));
+    for (int n = 1; n <= count; ++n) {
+      const int i = ((after < 0 || after >= count ? -1 : after) + n) % count;
+      if (list.items[static_cast<std::size_t>(i)].data == lParam) return i;
+    }
+    return -1;
+  };
+  switch (message) {
+    case LB_ADDSTRING:
+    case LB_INSERTSTRING: {
+      const int at = message == LB_ADDSTRING ? list.Add(u"") : list.Insert(static_cast<int>(wParam), u"");
+      if (at >= 0) list.items[static_cast<std::size_t>(at)].data = lParam;
+      return at;
+    }
+    case LB_FINDSTRING:
+    case LB_FINDSTRINGEXACT:
+      return find();
+    case LB_SELECTSTRING: {
+      const int at = find();
+      if (at >= 0) list.selection = at;
+      return at;
+    }
+    default:
+      return LB_ERR;
+  }
 }
 
 std::optional<ListOp> OpOf(UINT message) {
@@ -36,7 +83,7 @@ std::optional<ListOp> OpOf(UINT message) {
 
 // The user picks item `index`: the parent hears of it when it changed.
 void Pick(HWND window, int index) {
-  const bool changed = Lists().With(window, [&](ItemList& list) {
+  const bool changed = Lists().With(window, [&](ListBox& list) {
     if (!list.Valid(static_cast<WPARAM>(index)) || list.selection == index) return false;
     list.selection = index;
     return true;
@@ -55,24 +102,59 @@ std::optional<ControlState> ListBoxStateOf(HWND window) {
   return view;
 }
 
+std::optional<OwnerDrawnList> OwnerDrawnListOf(HWND window) {
+  if ((StyleOf(window) & LBS_OWNERDRAWFIXED) == 0) return std::nullopt;
+  const auto list = Lists().Copy(window);
+  if (!list) return std::nullopt;
+  OwnerDrawnList view{{}, list->selection, list->itemHeight, list->focused};
+  for (const Item& item : list->items) view.data.push_back(item.data);
+  return view;
+}
+
 LRESULT ListBoxProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if ((message == LB_ADDSTRING || message == LB_INSERTSTRING || message == LB_FINDSTRING ||
+       message == LB_FINDSTRINGEXACT || message == LB_SELECTSTRING) &&
+      DataOnly(window)) {
+    return Lists().With(window, [&](ListBox& list) { return DataMessage(list, message, wParam, lParam); },
+                        message != LB_FINDSTRING && message != LB_FINDSTRINGEXACT);
+  }
   if (const auto op = OpOf(message)) {
     return Lists().With(
         window, [&](ItemList& list) { return ListMessage(list, *op, wParam, lParam); }, ChangesList(*op));
   }
   switch (message) {
-    case WM_CREATE:
-      Lists().With(window, [&](ItemList& list) { list.sorted = (StyleOf(window) & LBS_SORT) != 0; });
+    case WM_CREATE: {
+      // Data alone has no order to sort by.
+      Lists().With(window, [&](ListBox& list) { list.sorted = (StyleOf(window) & LBS_SORT) != 0 && !DataOnly(window); });
+      if ((StyleOf(window) & LBS_OWNERDRAWFIXED) != 0) {
+        MEASUREITEMSTRUCT measure{ODT_LISTBOX, static_cast<UINT>(GetDlgCtrlID(window)), 0, 0, kDefaultItemHeight, 0};
+        if (HWND parent = GetParent(window)) {
+          SendMessageW(parent, WM_MEASUREITEM, measure.CtlID, reinterpret_cast<LPARAM>(&measure));
+        }
+        Lists().With(window, [&](ListBox& list) { list.itemHeight = static_cast<int>(measure.itemHeight); });
+      }
+      return 0;
+    }
+    case LB_GETITEMHEIGHT:
+      return Lists().Read(window, [](const ListBox& list) { return static_cast<LRESULT>(list.itemHeight); });
+    case LB_SETITEMHEIGHT:
+      if ((lParam & 0xFFFF) == 0 || (lParam & 0xFFFF) > 255) return LB_ERR;
+      Lists().With(window, [&](ListBox& list) { list.itemHeight = static_cast<int>(lParam & 0xFFFF); });
       return 0;
     case WM_DESTROY:
       Lists().Erase(window);
+      return 0;
+    case WM_SETFOCUS:
+    case WM_KILLFOCUS:
+      Lists().With(window, [&](ListBox& list) { list.focused = message == WM_SETFOCUS; });
+      NotifyParent(window, message == WM_SETFOCUS ? LBN_SETFOCUS : LBN_KILLFOCUS);
       return 0;
     case kUserSelect:
       SetFocus(window);
       Pick(window, static_cast<int>(wParam));
       return 0;
     case kUserKey: {
-      const int selection = Lists().Read(window, [](const ItemList& list) { return list.selection; });
+      const int selection = Lists().Read(window, [](const ListBox& list) { return list.selection; });
       if (wParam == VK_DOWN) Pick(window, selection + 1);
       if (wParam == VK_UP && selection > 0) Pick(window, selection - 1);
       return 0;

@@ -17,6 +17,7 @@ constexpr UINT_PTR kFrameTimer = 1;
 struct Picture {
   std::vector<PictureFrame> frames;
   std::size_t shown = 0;
+  void* bitmap = nullptr;  // given with STM_SETIMAGE, shown before any frames
 };
 
 StateTable<Picture>& Pictures() {
@@ -47,6 +48,19 @@ LRESULT StaticProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
       KillTimer(window, kFrameTimer);
       Pictures().Erase(window);
       break;
+    case STM_SETIMAGE: {
+      if (wParam != IMAGE_BITMAP || (StyleOf(window) & SS_TYPEMASK) != SS_BITMAP) return 0;
+      KillTimer(window, kFrameTimer);
+      void* const former = Pictures().With(window, [&](Picture& p) {
+        p.frames.clear();
+        p.shown = 0;
+        return std::exchange(p.bitmap, reinterpret_cast<void*>(lParam));
+      });
+      return reinterpret_cast<LRESULT>(former);
+    }
+    case STM_GETIMAGE:
+      if (wParam != IMAGE_BITMAP) return 0;
+      return reinterpret_cast<LRESULT>(Pictures().Read(window, [](const Picture& p) { return p.bitmap; }));
     default:
       break;
   }
@@ -63,7 +77,7 @@ bool ShowPictureFile(HWND picture, const std::filesystem::path& file) {
   }
   KillTimer(picture, controls::kFrameTimer);
   const auto delay = controls::Pictures().With(picture, [&](controls::Picture& p) -> std::optional<std::uint32_t> {
-    p = controls::Picture{frames ? std::move(*frames) : std::vector<PictureFrame>{}, 0};
+    p = controls::Picture{frames ? std::move(*frames) : std::vector<PictureFrame>{}, 0, nullptr};
     if (p.frames.size() < 2) return std::nullopt;
     return p.frames.front().delayMs;
   });
@@ -75,6 +89,11 @@ std::optional<PictureFrame> ShownFrame(HWND picture) {
   const auto state = controls::Pictures().Copy(picture);
   if (!state || state->frames.empty()) return std::nullopt;
   return state->frames[state->shown];
+}
+
+void* ShownBitmap(HWND picture) {
+  const auto state = controls::Pictures().Copy(picture);
+  return state ? state->bitmap : nullptr;
 }
 
 int ShownFrameIndex(HWND picture) {

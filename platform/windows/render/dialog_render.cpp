@@ -126,6 +126,33 @@ void DrawList(Canvas& canvas, const ControlState& state, int left, int top, int 
   }
 }
 
+// The owner draws the items inside the list's frame.
+void DrawOwnerDrawnListBox(Canvas& canvas, HWND list, int left, int top, int right, int bottom) {
+  canvas.Fill(left, top, right, bottom, kWhite);
+  canvas.Box(left, top, right, bottom, kFrame);
+  if (right - left <= 2 || bottom - top <= 2) return;
+  canvas.Offer(left + 1, top + 1, right - 1, bottom - 1, kWhite,
+               [&](HDC dc, int width, int height) { DrawOwnerDrawnList(list, dc, width, height); });
+}
+
+// A GDI bitmap at its own size from the control's corner, cut to it.
+void DrawBitmap(Canvas& canvas, HBITMAP bitmap, int left, int top, int right, int bottom) {
+  BITMAP size{};
+  if (GetObjectW(bitmap, sizeof size, &size) == 0) return;
+  canvas.Offer(left, top, right, bottom, kFace, [&](HDC dc, int width, int height) {
+    HDC memory = CreateCompatibleDC(dc);
+    if (memory == nullptr) return;
+    // A bitmap selected into another memory context (its owner's) cannot be
+    // shown until that one lets it go.
+    if (HGDIOBJ former = SelectObject(memory, bitmap); former != nullptr && former != HGDI_ERROR) {
+      BitBlt(dc, 0, 0, std::min<int>(width, size.bmWidth), std::min<int>(height, size.bmHeight), memory, 0, 0,
+             SRCCOPY);
+      SelectObject(memory, former);
+    }
+    DeleteDC(memory);
+  });
+}
+
 // A picture's frame from the control's corner, cut to it; where the frame
 // draws nothing the face shows. Runs of one colour are filled at once.
 void DrawPicture(Canvas& canvas, const PictureFrame& frame, int left, int top, int right, int bottom) {
@@ -146,6 +173,55 @@ void DrawPicture(Canvas& canvas, const PictureFrame& frame, int left, int top, i
   }
 }
 
+// A scroll bar, a control or a window's own: the track between two arrow
+// buttons, the thumb as long as the page.
+void DrawScrollBar(Canvas& canvas, const controls::BarView& bar, bool vertical, bool enabled, int left, int top,
+                   int right, int bottom) {
+  canvas.Fill(left, top, right, bottom, Rgb(230, 230, 230));
+  canvas.Box(left, top, right, bottom, kFrame);
+  const int across = vertical ? right - left : bottom - top;
+  const int length = (vertical ? bottom - top : right - left) - 2 * across;
+  if (vertical) {
+    canvas.Box(left, top, right, top + across, kFrame);
+    canvas.Box(left, bottom - across, right, bottom, kFrame);
+  } else {
+    canvas.Box(left, top, left + across, bottom, kFrame);
+    canvas.Box(right - across, top, right, bottom, kFrame);
+  }
+  const long long span = static_cast<long long>(bar.high) - bar.low + 1;
+  if (length <= 0 || span <= 0) return;
+  const int thumb = std::max<int>(8, bar.page > 0 ? static_cast<int>(length * std::min<long long>(bar.page, span) / span) : across);
+  const long long travel = std::max<long long>(1, span - std::max(bar.page, 1));
+  const int offset = static_cast<int>((length - thumb) * (bar.position - bar.low) / travel);
+  const int start = across + std::clamp(offset, 0, std::max(0, length - thumb));
+  const Colour thumbInk = enabled ? Rgb(160, 160, 160) : Rgb(210, 210, 210);
+  if (vertical) {
+    canvas.Fill(left + 1, top + start, right - 1, top + start + thumb, thumbInk);
+  } else {
+    canvas.Fill(left + start, top + 1, left + start + thumb, bottom - 1, thumbInk);
+  }
+}
+
+// The own scroll bars of a window whose box is this: down its right side,
+// along its bottom.
+// Only bars the program has set are drawn: a style alone (a combo box's,
+// which stands for its list's) shows none.
+void DrawOwnBars(Canvas& canvas, HWND window, bool enabled, int left, int top, int right, int bottom) {
+  auto vertical = controls::WindowBarOf(window, SB_VERT);
+  auto horizontal = controls::WindowBarOf(window, SB_HORZ);
+  if (vertical && !vertical->set) vertical.reset();
+  if (horizontal && !horizontal->set) horizontal.reset();
+  const int across = kScrollBarThickness;
+  if (vertical) {
+    DrawScrollBar(canvas, *vertical, true, enabled && !vertical->arrowsDisabled, std::max(left, right - across), top,
+                  right, horizontal ? bottom - across : bottom);
+  }
+  if (horizontal) {
+    DrawScrollBar(canvas, *horizontal, false, enabled && !horizontal->arrowsDisabled, left,
+                  std::max(top, bottom - across), vertical ? right - across : right, bottom);
+  }
+}
+
 void DrawControl(Canvas& canvas, const driver::ControlView& control, const DialogItem& item, ClientOrigin origin) {
   if (!control.visible) return;
   const auto [left, top, right, bottom] = ItemRect(item, origin);
@@ -153,7 +229,11 @@ void DrawControl(Canvas& canvas, const driver::ControlView& control, const Dialo
   switch (control.controlClass) {
     case ControlClass::kStatic:
       if ((control.style & SS_TYPEMASK) == SS_BITMAP) {
-        if (const auto frame = ShownFrame(control.handle)) DrawPicture(canvas, *frame, left, top, right, bottom);
+        if (void* bitmap = ShownBitmap(control.handle)) {
+          DrawBitmap(canvas, static_cast<HBITMAP>(bitmap), left, top, right, bottom);
+        } else if (const auto frame = ShownFrame(control.handle)) {
+          DrawPicture(canvas, *frame, left, top, right, bottom);
+        }
       } else if ((control.style & SS_TYPEMASK) == SS_ICON) {
         canvas.Disc(left, top, right, bottom, Rgb(230, 160, 0));
         canvas.Text(u"!", left, top + (bottom - top - kBaseY) / 2, right, bottom, kWhite, true, true);
@@ -180,7 +260,11 @@ void DrawControl(Canvas& canvas, const driver::ControlView& control, const Dialo
       break;
     }
     case ControlClass::kListBox:
-      DrawList(canvas, control.state, left, top, right, bottom, ink);
+      if ((control.style & LBS_OWNERDRAWFIXED) != 0) {
+        DrawOwnerDrawnListBox(canvas, control.handle, left, top, right, bottom);
+      } else {
+        DrawList(canvas, control.state, left, top, right, bottom, ink);
+      }
       break;
     case ControlClass::kListView: {
       canvas.Fill(left, top, right, bottom, kWhite);
@@ -251,32 +335,9 @@ void DrawControl(Canvas& canvas, const driver::ControlView& control, const Dialo
       break;
     }
     case ControlClass::kScrollBar: {
-      // The track between two arrow buttons, the thumb as long as the page.
       const auto& st = control.state;
-      const bool vertical = (control.style & SBS_VERT) != 0;
-      canvas.Fill(left, top, right, bottom, Rgb(230, 230, 230));
-      canvas.Box(left, top, right, bottom, kFrame);
-      const int across = vertical ? right - left : bottom - top;
-      const int length = (vertical ? bottom - top : right - left) - 2 * across;
-      if (vertical) {
-        canvas.Box(left, top, right, top + across, kFrame);
-        canvas.Box(left, bottom - across, right, bottom, kFrame);
-      } else {
-        canvas.Box(left, top, left + across, bottom, kFrame);
-        canvas.Box(right - across, top, right, bottom, kFrame);
-      }
-      const long long span = static_cast<long long>(st.rangeMax) - st.rangeMin + 1;
-      if (length <= 0 || span <= 0) break;
-      const int thumb = std::max<int>(8, st.page > 0 ? static_cast<int>(length * std::min<long long>(st.page, span) / span) : across);
-      const long long travel = std::max<long long>(1, span - std::max(st.page, 1));
-      const int offset = static_cast<int>((length - thumb) * (st.position - st.rangeMin) / travel);
-      const int start = across + std::clamp(offset, 0, std::max(0, length - thumb));
-      const Colour thumbInk = control.enabled ? Rgb(160, 160, 160) : Rgb(210, 210, 210);
-      if (vertical) {
-        canvas.Fill(left + 1, top + start, right - 1, top + start + thumb, thumbInk);
-      } else {
-        canvas.Fill(left + start, top + 1, left + start + thumb, bottom - 1, thumbInk);
-      }
+      DrawScrollBar(canvas, {st.rangeMin, st.rangeMax, st.page, st.position, false},
+                    (control.style & SBS_VERT) != 0, control.enabled, left, top, right, bottom);
       break;
     }
     case ControlClass::kTab: {
@@ -318,8 +379,15 @@ void DrawContents(Canvas& canvas, HWND dialog) {
     for (const auto& control : view->controls) {
       const auto item = std::find_if(layout->items.begin(), layout->items.end(),
                                      [&](const DialogItem& i) { return i.id == control.id; });
-      if (item != layout->items.end()) DrawControl(canvas, control, *item, origin);
+      if (item == layout->items.end()) continue;
+      DrawControl(canvas, control, *item, origin);
+      if (control.visible) {
+        const auto box = ItemRect(*item, origin);
+        DrawOwnBars(canvas, control.handle, control.enabled, box.left, box.top, box.right, box.bottom);
+      }
     }
+    DrawOwnBars(canvas, part, view->enabled, origin.x, origin.y, origin.x + X(layout->cx),
+                origin.y + Y(layout->cy));
   }
 }
 

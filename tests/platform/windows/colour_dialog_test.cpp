@@ -9,7 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <functional>
+#include <vector>
 #include <future>
 
 namespace {
@@ -106,6 +109,69 @@ TEST(ColourDialogTest, OkTakesOnlyChannelValuesAndGivesBackTheCustomColours) {
   auto expected = Customs();
   expected[3] = RGB(255, 20, 7);
   EXPECT_EQ(o.custom, expected);
+}
+
+// The swatches the user can see checked, as indices into the basic colours.
+std::vector<std::size_t> Checked(const driver::DialogView& d) {
+  std::vector<std::size_t> checked;
+  for (std::size_t i = 0; i < kBasicColours.size(); ++i) {
+    if (d.Control(kFirstBasicColour + static_cast<int>(i))->state.checked) checked.push_back(i);
+  }
+  return checked;
+}
+
+std::size_t BasicIndex(COLORREF colour) {
+  return static_cast<std::size_t>(std::find(kBasicColours.begin(), kBasicColours.end(), colour) - kBasicColours.begin());
+}
+
+TEST(ColourDialogTest, TheBasicColoursAreShownAndPickedByAClick) {
+  UiUser user;
+  auto outcome = Ask(CC_RGBINIT, RGB(0, 128, 0));
+  user.Expect(u"Color", [](const driver::DialogView& d) {
+    // The start colour is a basic one: its swatch is the chosen one.
+    EXPECT_EQ(Checked(d), (std::vector<std::size_t>{BasicIndex(RGB(0, 128, 0))}));
+    EXPECT_EQ(d.Text(kFirstBasicColour + 8), u"255, 0, 0");
+    // Each swatch shows its colour, in the middle of its box.
+    const auto picture = zk::windows::RenderDialog(d.handle);
+    ASSERT_TRUE(picture.has_value());
+    const auto layout = zk::windows::LayoutOf(d.handle);
+    ASSERT_TRUE(layout.has_value());
+    for (std::size_t i = 0; i < kBasicColours.size(); ++i) {
+      SCOPED_TRACE(i);
+      const auto item = std::find_if(layout->items.begin(), layout->items.end(),
+                                     [&](const DialogItem& it) { return it.id == kFirstBasicColour + static_cast<int>(i); });
+      ASSERT_NE(item, layout->items.end());
+      const auto box = zk::windows::ItemRect(*item);
+      const std::size_t at = (static_cast<std::size_t>((box.top + box.bottom) / 2) * picture->width +
+                              static_cast<std::size_t>((box.left + box.right) / 2)) * 3;
+      EXPECT_EQ(RGB(picture->rgb[at], picture->rgb[at + 1], picture->rgb[at + 2]), kBasicColours[i]);
+    }
+    struct Pick {
+      const char* name;
+      std::function<bool()> act;
+      std::u16string fields;
+      std::vector<std::size_t> checked;
+    };
+    const Pick picks[] = {
+        {"a basic colour", [&] { return driver::Press(d.handle, kFirstBasicColour + 8); }, u"255,0,0", {8}},
+        {"another", [&] { return driver::Press(d.handle, kFirstBasicColour + 47); }, u"255,255,255", {47}},
+        {"a custom colour that is none of them", [&] { return driver::Select(d.handle, kCustomColourList, 3); },
+         u"10,20,30", {}},
+        {"blue", [&] { return driver::Press(d.handle, kFirstBasicColour + 13); }, u"0,0,255", {13}},
+    };
+    for (const Pick& pick : picks) {
+      SCOPED_TRACE(pick.name);
+      EXPECT_TRUE(pick.act());
+      const auto now = driver::ViewOf(d.handle);
+      EXPECT_EQ(Fields(*now), pick.fields);
+      EXPECT_EQ(Checked(*now), pick.checked);
+    }
+    EXPECT_TRUE(driver::Press(d.handle, IDOK));
+  });
+  ASSERT_TRUE(user.AnswerAll());
+  const Outcome o = outcome.get();
+  EXPECT_EQ(o.chosen, TRUE);
+  EXPECT_EQ(o.colour, RGB(0, 0, 255));
 }
 
 TEST(ColourDialogTest, ARequestWithoutCustomColoursIsRefused) {

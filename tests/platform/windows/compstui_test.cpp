@@ -22,6 +22,10 @@ namespace driver = zk::windows::driver;
 // What the provider keeps between reasons (its UserData) and what it saw.
 struct Provider {
   bool failInit = false;
+  // Pages come as a COMPROPSHEETUI of dialog pages, not as sheet pages.
+  bool optionPages = false;
+  WORD templateFlags = DPF_USE_HDLGTEMPLATE;  // 0: by id, of a module without templates
+  LONG_PTR optionAnswer = -1;
   DialogTemplate templates[2];
   std::mutex lock;
   std::vector<WORD> reasons;
@@ -59,6 +63,37 @@ LONG Provide(PROPSHEETUI_INFO* info, LPARAM lParam) {
     case PROPSHEETUI_REASON_INIT: {
       self->sheet = info->hComPropSheet;
       self->callback = info->pfnComPropSheet;
+      if (self->optionPages) {
+        // One header item a page, as a driver's; the second page named by its tab.
+        OPTITEM items[2]{};
+        for (OPTITEM& item : items) item.cbSize = sizeof(OPTITEM);
+        DLGPAGE pages[2]{};
+        for (int i = 0; i < 2; ++i) {
+          pages[i].cbSize = sizeof(DLGPAGE);
+          pages[i].Flags = self->templateFlags;
+          pages[i].DlgProc = &PageProcedure;
+          if (self->templateFlags == 0) {
+            pages[i].DlgTemplateID = static_cast<WORD>(300 + i);
+          } else {
+            pages[i].hDlgTemplate = &self->templates[i];
+          }
+        }
+        pages[1].pTabName = u"Tabbed";
+        COMPROPSHEETUI ui{};
+        ui.cbSize = sizeof ui;
+        ui.UserData = reinterpret_cast<ULONG_PTR>(self);
+        ui.pOptItem = items;
+        ui.cOptItem = 2;
+        ui.pDlgPage = pages;
+        ui.cDlgPage = 2;
+        ui.CallerVersion = 0x0500;
+        self->optionAnswer = info->pfnComPropSheet(info->hComPropSheet, CPSFUNC_ADD_PCOMPROPSHEETUIW,
+                                                   reinterpret_cast<LPARAM>(&ui), 0);
+        self->pageHandles[0] = self->optionAnswer;
+        if (self->optionAnswer == 0) return -1;
+        info->UserData = 0x5EED;
+        return 1;
+      }
       PROPSHEETPAGEW page{sizeof(PROPSHEETPAGEW), 0, nullptr, &self->templates[0], nullptr, &PageProcedure,
                           reinterpret_cast<LPARAM>(self)};
       self->pageHandles[0] = info->pfnComPropSheet(info->hComPropSheet, CPSFUNC_ADD_PROPSHEETPAGEW,
@@ -193,6 +228,30 @@ TEST_F(CommonPropertySheetTest, OnlyAPageOfTheSheetMayReportItsResult) {
   ASSERT_TRUE(driver::Press(open[0].handle, IDCANCEL));
   EXPECT_EQ(answer_.get(), CPSUI_CANCEL);
   EXPECT_EQ(provider_.reported, -1);
+}
+
+TEST_F(CommonPropertySheetTest, ARecordOfDialogPagesBecomesPagesOfTheSheet) {
+  provider_.optionPages = true;
+  Open();
+  const auto open = zk::test::AwaitDialogs(&driver::OpenDialogs);
+  ASSERT_EQ(open.size(), 1u);
+  EXPECT_NE(provider_.optionAnswer, 0);
+  EXPECT_EQ(provider_.callback(provider_.sheet, CPSFUNC_GET_PAGECOUNT, 0, 0), 2);
+  EXPECT_EQ(open[0].Control(kSheetTabId)->state.items, (std::vector<std::u16string>{u"Card", u"Tabbed"}));
+  // The page's procedure got the record's user data: OK reports through the
+  // handle the call answered.
+  ASSERT_TRUE(driver::Press(open[0].handle, IDOK));
+  EXPECT_EQ(answer_.get(), CPSUI_OK);
+  EXPECT_EQ(result_, static_cast<DWORD>(CPSUI_OK));
+  EXPECT_EQ(provider_.reportedPage, reinterpret_cast<HANDLE>(provider_.optionAnswer));
+}
+
+TEST_F(CommonPropertySheetTest, DialogPagesWithoutTemplatesAreRefused) {
+  provider_.optionPages = true;
+  provider_.templateFlags = 0;  // by id, and the caller lists no templates
+  EXPECT_LT(entry_(nullptr, &Provide, reinterpret_cast<LPARAM>(&provider_), &result_), 0);
+  EXPECT_EQ(provider_.optionAnswer, 0);
+  EXPECT_TRUE(driver::OpenDialogs().empty());
 }
 
 }  // namespace

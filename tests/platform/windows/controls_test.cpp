@@ -111,11 +111,11 @@ TEST_F(ControlsTest, TheUserTypesWithinTheLimitAndTheProgramIsNotHeldToIt) {
     std::vector<Command> heard;
   };
   const Case cases[] = {
-      {5, u"abc", u"abc", {{kName, EN_CHANGE}}},
-      {5, u"abcde", u"abcde", {{kName, EN_CHANGE}}},
-      {5, u"abcdefgh", u"abcde", {{kName, EN_CHANGE}, {kName, EN_MAXTEXT}}},
-      {2, u"名前です", u"名前", {{kName, EN_CHANGE}, {kName, EN_MAXTEXT}}},
-      {0, std::u16string(40000, u'x'), std::u16string(40000, u'x'), {{kName, EN_CHANGE}}},  // 0: no limit
+      {5, u"abc", u"abc", {{kName, EN_SETFOCUS}, {kName, EN_CHANGE}}},
+      {5, u"abcde", u"abcde", {{kName, EN_SETFOCUS}, {kName, EN_CHANGE}}},
+      {5, u"abcdefgh", u"abcde", {{kName, EN_SETFOCUS}, {kName, EN_CHANGE}, {kName, EN_MAXTEXT}}},
+      {2, u"名前です", u"名前", {{kName, EN_SETFOCUS}, {kName, EN_CHANGE}, {kName, EN_MAXTEXT}}},
+      {0, std::u16string(40000, u'x'), std::u16string(40000, u'x'), {{kName, EN_SETFOCUS}, {kName, EN_CHANGE}}},  // 0: no limit
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.limit);
@@ -203,10 +203,19 @@ TEST_F(ControlsTest, TheDialogsKeysReachTheRightControl) {
       {"Shift+Tab goes back", [](HWND d) { SetFocus(GetDlgItem(d, kHelp)); },
        {{VK_TAB, true}, {VK_SPACE, false}}, {{kPaper, BN_CLICKED}}},
       {"Tab wraps to the first stop", [](HWND d) { SetFocus(GetDlgItem(d, IDCANCEL)); },
-       {{VK_TAB, false}, {VK_TAB, false}, {VK_TAB, false}, {VK_SPACE, false}}, {{kAgree, BN_CLICKED}}},
+       {{VK_TAB, false}, {VK_TAB, false}, {VK_TAB, false}, {VK_SPACE, false}},
+       {{kName, EN_SETFOCUS}, {kName, EN_KILLFOCUS}, {kNote, EN_SETFOCUS}, {kNote, EN_KILLFOCUS},
+        {kAgree, BN_CLICKED}}},
+      {"the program moves the focus field to list",
+       [](HWND d) {
+         SetFocus(GetDlgItem(d, kName));
+         SetFocus(GetDlgItem(d, kItems));
+       },
+       {},
+       {{kName, EN_SETFOCUS}, {kName, EN_KILLFOCUS}, {kItems, LBN_SETFOCUS}}},
       {"arrows move a list's selection", [](HWND d) { SetFocus(GetDlgItem(d, kItems)); },
-       {{VK_DOWN, false}, {VK_DOWN, false}, {VK_UP, false}}, {{kItems, LBN_SELCHANGE}, {kItems, LBN_SELCHANGE},
-                                                                {kItems, LBN_SELCHANGE}}},
+       {{VK_DOWN, false}, {VK_DOWN, false}, {VK_UP, false}},
+       {{kItems, LBN_SETFOCUS}, {kItems, LBN_SELCHANGE}, {kItems, LBN_SELCHANGE}, {kItems, LBN_SELCHANGE}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

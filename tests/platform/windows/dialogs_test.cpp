@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <future>
 #include <thread>
 
@@ -113,8 +114,11 @@ TEST_F(DialogsTest, AModalDialogIsFilledInAndEndedByTheUser) {
   EXPECT_FALSE(IsWindow(form.handle));
   EXPECT_EQ(seen.thread, uiThread);
   EXPECT_EQ(seen.nameAtOk, u"Hanako");
+  // The focus follows the user's clicks: into the field, then the list.
   const std::vector<std::pair<int, WORD>> expected{
-      {kName, EN_CHANGE}, {kAgree, BN_CLICKED}, {kColour, CBN_SELCHANGE}, {kItems, LBN_SELCHANGE}, {IDOK, BN_CLICKED}};
+      {kName, EN_SETFOCUS},    {kName, EN_CHANGE},      {kName, EN_KILLFOCUS},  {kAgree, BN_CLICKED},
+      {kColour, CBN_SELCHANGE}, {kItems, LBN_SETFOCUS}, {kItems, LBN_SELCHANGE}, {kItems, LBN_KILLFOCUS},
+      {IDOK, BN_CLICKED}};
   EXPECT_EQ(seen.commands, expected);
   EXPECT_TRUE(driver::OpenDialogs().empty());
 }
@@ -173,6 +177,27 @@ TEST_F(DialogsTest, OwnedDialogsGoWithTheirOwnerAndHiddenOnesAreNotOpen) {
   EXPECT_FALSE(IsWindow(owned));
   EXPECT_FALSE(IsWindow(edit));
   EXPECT_TRUE(driver::OpenDialogs().empty());
+}
+
+TEST_F(DialogsTest, AnActionThatEndsTheDialogReturnsWhileItsThreadGoesOn) {
+  // The dialog's thread goes on to other work once the dialog is over, and
+  // pumps no messages until the action has returned.
+  Seen seen;
+  std::promise<void> released;
+  auto result = std::async(std::launch::async, [&] {
+    const DialogTemplate form = Form();
+    const INT_PTR answer = DialogBoxIndirectParamW(nullptr, &form, nullptr, &FormProcedure, reinterpret_cast<LPARAM>(&seen));
+    released.get_future().wait();
+    return answer;
+  });
+  const auto open = AwaitDialogs(&driver::OpenDialogs);
+  ASSERT_EQ(open.size(), 1u);
+  auto press = std::async(std::launch::async, [&] { return driver::Press(open[0].handle, IDCANCEL); });
+  const bool returned = press.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+  released.set_value();
+  EXPECT_TRUE(returned);
+  EXPECT_TRUE(press.get());
+  EXPECT_EQ(result.get(), 0);
 }
 
 TEST_F(DialogsTest, AnotherProcessesDriverSeesAndPressesTheSameDialogs) {

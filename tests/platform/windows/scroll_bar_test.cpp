@@ -12,6 +12,8 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <tuple>
+#include <cstdint>
 #include <utility>
 #include <vector>
 
@@ -19,7 +21,7 @@ namespace {
 
 namespace driver = zk::windows::driver;
 
-constexpr int kBar = 60, kColumn = 61;
+constexpr int kBar = 60, kColumn = 61, kLog = 62;
 
 struct Told {
   UINT message;
@@ -40,14 +42,16 @@ std::vector<Told> TakeTold() {
 // one, pages by the page, the thumb to its whole tracked position.
 INT_PTR BarProcedure(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_HSCROLL || message == WM_VSCROLL) {
-    const auto bar = reinterpret_cast<HWND>(lParam);
+    // A scroll bar control, or the dialog's own bar (no lParam).
+    const HWND bar = lParam != 0 ? reinterpret_cast<HWND>(lParam) : dialog;
+    const int which = lParam != 0 ? SB_CTL : message == WM_VSCROLL ? SB_VERT : SB_HORZ;
     {
       std::lock_guard guard(toldLock);
       told.push_back({message, static_cast<WORD>(wParam & 0xFFFF), static_cast<WORD>(wParam >> 16)});
     }
     if (!follow) return TRUE;
     SCROLLINFO info{sizeof(SCROLLINFO), SIF_ALL, 0, 0, 0, 0, 0};
-    GetScrollInfo(bar, SB_CTL, &info);
+    GetScrollInfo(bar, which, &info);
     int position = info.nPos;
     switch (wParam & 0xFFFF) {
       case SB_LINEUP: position -= 1; break;
@@ -57,7 +61,7 @@ INT_PTR BarProcedure(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
       case SB_THUMBPOSITION: position = info.nTrackPos; break;
       default: return TRUE;
     }
-    SetScrollPos(bar, SB_CTL, position, TRUE);
+    SetScrollPos(bar, which, position, TRUE);
     return TRUE;
   }
   if (message == WM_COMMAND && CommandId(wParam) == IDCANCEL) EndDialog(dialog, 0);
@@ -77,6 +81,7 @@ class ScrollBarTest : public zk::test::TempSysrootTest {
     form.cy = 90;
     form.items = {{ControlClass::kScrollBar, kBar, u"", SBS_HORZ, 5, 5, 140, 10},
                    {ControlClass::kScrollBar, kColumn, u"", SBS_VERT, 150, 5, 8, 60},
+                   {ControlClass::kListBox, kLog, u"", WS_VSCROLL, 5, 20, 80, 40},
                    {ControlClass::kButton, IDCANCEL, u"Close", WS_TABSTOP, 100, 70, 50, 14}};
     form_ = std::make_unique<zk::test::ModalForm>(form, &BarProcedure);
     dialog_ = form_->Dialog();
@@ -191,6 +196,77 @@ TEST_F(ScrollBarTest, TheUsersMovesTellTheParentWhichMovesTheThumb) {
   EXPECT_FALSE(driver::ScrollBy(d, kBar, SB_LINEDOWN));
   EXPECT_FALSE(driver::Slide(d, kBar, 10));
   EXPECT_TRUE(TakeTold().empty());
+}
+
+// The rows, near the right edge of the dialog's client area, where the
+// picture shows a scroll bar's thumb.
+std::vector<int> ThumbRows(HWND dialog) {
+  const auto picture = zk::windows::RenderDialog(dialog);
+  std::vector<int> rows;
+  if (!picture) return rows;
+  const int x = static_cast<int>(picture->width) - 3 - kScrollBarThickness / 2;  // inside the frame
+  for (int y = 0; y < static_cast<int>(picture->height); ++y) {
+    const std::uint8_t* p = picture->rgb.data() + (static_cast<std::size_t>(y) * picture->width + x) * 3;
+    if (p[0] == 160 && p[1] == 160 && p[2] == 160) rows.push_back(y);
+  }
+  return rows;
+}
+
+TEST_F(ScrollBarTest, AWindowsOwnBarIsSetShownAndScrolledByTheUser) {
+  const HWND d = dialog_;
+  ShowWindow(GetDlgItem(d, kColumn), SW_HIDE);  // it lies where the dialog's own bar goes
+  // No bar shown yet: the user cannot scroll it, nor the program read it.
+  EXPECT_FALSE(driver::ScrollBy(d, 0, SB_LINEDOWN, SB_VERT));
+  SCROLLINFO read{sizeof(SCROLLINFO), SIF_ALL, 0, 0, 0, 0, 0};
+  EXPECT_FALSE(GetScrollInfo(d, SB_VERT, &read));
+  EXPECT_TRUE(ThumbRows(d).empty());
+  const SCROLLINFO set{sizeof(SCROLLINFO), SIF_RANGE | SIF_PAGE | SIF_POS, 0, 50, 10, 45, 0};
+  EXPECT_EQ(SetScrollInfo(d, SB_VERT, &set, TRUE), 41);  // a whole page before the end
+  EXPECT_TRUE(ShowScrollBar(d, SB_VERT, TRUE));
+  EXPECT_NE(GetWindowLongPtrW(d, GWL_STYLE) & WS_VSCROLL, 0);
+  ASSERT_TRUE(GetScrollInfo(d, SB_VERT, &read));
+  EXPECT_EQ(std::tuple(read.nMin, read.nMax, read.nPage, read.nPos), std::tuple(0, 50, 10u, 41));
+  const auto atEnd = ThumbRows(d);
+  ASSERT_FALSE(atEnd.empty());
+
+  struct Step {
+    WORD request;
+    int position;
+  };
+  for (const Step& step : {Step{SB_PAGEUP, 31}, Step{SB_LINEUP, 30}, Step{SB_LINEDOWN, 31}, Step{SB_PAGEUP, 21}}) {
+    SCOPED_TRACE(step.request);
+    EXPECT_TRUE(driver::ScrollBy(d, 0, step.request, SB_VERT));
+    EXPECT_EQ(GetScrollPos(d, SB_VERT), step.position);
+    // The dialog itself hears it, with no scroll bar control.
+    EXPECT_EQ(TakeTold(), (std::vector<Told>{{WM_VSCROLL, step.request, 0}, {WM_VSCROLL, SB_ENDSCROLL, 0}}));
+  }
+  EXPECT_EQ(SetScrollPos(d, SB_VERT, 0, TRUE), 21);
+  const auto atStart = ThumbRows(d);
+  ASSERT_FALSE(atStart.empty());
+  EXPECT_LT(atStart.front(), atEnd.front());  // the thumb moved up with the position
+
+  // Disabled arrows refuse the user; enabling them again lets it through.
+  EXPECT_TRUE(EnableScrollBar(d, SB_VERT, ESB_DISABLE_BOTH));
+  EXPECT_FALSE(EnableScrollBar(d, SB_VERT, ESB_DISABLE_BOTH));  // nothing changes
+  EXPECT_FALSE(driver::ScrollBy(d, 0, SB_LINEDOWN, SB_VERT));
+  EXPECT_TRUE(TakeTold().empty());
+  EXPECT_TRUE(EnableScrollBar(d, SB_VERT, ESB_ENABLE_BOTH));
+  EXPECT_TRUE(driver::ScrollBy(d, 0, SB_LINEDOWN, SB_VERT));
+  EXPECT_EQ(GetScrollPos(d, SB_VERT), 1);
+  TakeTold();
+  // The horizontal one is another bar, not shown.
+  EXPECT_FALSE(driver::ScrollBy(d, 0, SB_LINEDOWN, SB_HORZ));
+
+  // A control's own bar tells the control, not its parent.
+  EXPECT_TRUE(SetScrollRange(GetDlgItem(d, kLog), SB_VERT, 0, 20, TRUE));
+  EXPECT_TRUE(driver::ScrollBy(d, kLog, SB_LINEDOWN, SB_VERT));
+  EXPECT_TRUE(TakeTold().empty());
+  EXPECT_FALSE(driver::ScrollBy(d, kBar, SB_LINEDOWN, SB_VERT));  // a control without one
+
+  EXPECT_TRUE(ShowScrollBar(d, SB_BOTH, FALSE));
+  EXPECT_EQ(GetWindowLongPtrW(d, GWL_STYLE) & (WS_VSCROLL | WS_HSCROLL), 0);
+  EXPECT_FALSE(GetScrollInfo(d, SB_VERT, &read));
+  EXPECT_TRUE(ThumbRows(d).empty());
 }
 
 }  // namespace

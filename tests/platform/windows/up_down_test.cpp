@@ -90,7 +90,8 @@ class UpDownTest : public zk::test::TempSysrootTest {
     form.cy = 80;
     form.items = {
         {ControlClass::kEdit, kCopies, u"", WS_TABSTOP | ES_NUMBER, 5, 5, 40, 12},
-        {ControlClass::kUpDown, kCopiesSpin, u"", UDS_AUTOBUDDY | UDS_SETBUDDYINT | UDS_ALIGNRIGHT, 45, 5, 10, 12},
+        {ControlClass::kUpDown, kCopiesSpin, u"", UDS_AUTOBUDDY | UDS_SETBUDDYINT | UDS_ALIGNRIGHT | UDS_ARROWKEYS, 45, 5,
+         10, 12},
         {ControlClass::kUpDown, kWrap, u"", UDS_WRAP | UDS_HORZ, 5, 25, 20, 12},
         {ControlClass::kUpDown, kReverse, u"", 0, 30, 25, 10, 12},
         {ControlClass::kButton, IDCANCEL, u"Close", WS_TABSTOP, 100, 60, 50, 14}};
@@ -220,6 +221,45 @@ TEST_F(UpDownTest, WrappingReversedAndUnreadablePositions) {
   // A disabled control takes no clicks.
   EnableWindow(GetDlgItem(d, kWrap), FALSE);
   EXPECT_FALSE(driver::Spin(d, kWrap, true));
+  EXPECT_TRUE(TakeHeard().empty());
+}
+
+TEST_F(UpDownTest, ArrowKeysInTheBuddyStepTheUpDown) {
+  const HWND d = dialog_;
+  ASSERT_TRUE(driver::Key(d, VK_TAB));  // the focus into the buddy
+  struct Press {
+    const char* name;
+    WPARAM key;
+    bool vetoed;
+    int position;
+    std::vector<Heard> told;
+  };
+  const auto stepped = [](int from, int delta, int to) {
+    return std::vector<Heard>{{kCopiesSpin, UDN_DELTAPOS, from, delta},
+                              {kCopiesSpin, WM_VSCROLL, SB_THUMBPOSITION, to},
+                              {kCopiesSpin, WM_VSCROLL, SB_ENDSCROLL, 0}};
+  };
+  const Press presses[] = {
+      {"up", VK_UP, false, 4, stepped(3, 1, 4)},
+      {"up to the top", VK_UP, false, 5, stepped(4, 1, 5)},
+      {"up at the top stays", VK_UP, false, 5, stepped(5, 1, 5)},
+      {"down, vetoed", VK_DOWN, true, 5, {{kCopiesSpin, UDN_DELTAPOS, 5, -1}}},
+      {"down", VK_DOWN, false, 4, stepped(5, -1, 4)},
+  };
+  for (const Press& press : presses) {
+    SCOPED_TRACE(press.name);
+    veto = press.vetoed;
+    EXPECT_TRUE(driver::Key(d, press.key));
+    EXPECT_EQ(Position(kCopiesSpin), press.position);
+    EXPECT_EQ(driver::ViewOf(d)->Text(kCopies), std::u16string(1, static_cast<char16_t>(u'0' + press.position)));
+    EXPECT_EQ(TakeHeard(), press.told);
+  }
+  // Without UDS_ARROWKEYS the keys leave it alone.
+  const HWND spin = GetDlgItem(d, kCopiesSpin);
+  SetWindowLongPtrW(spin, GWL_STYLE, GetWindowLongPtrW(spin, GWL_STYLE) & ~static_cast<LONG_PTR>(UDS_ARROWKEYS));
+  veto = false;
+  EXPECT_TRUE(driver::Key(d, VK_UP));
+  EXPECT_EQ(Position(kCopiesSpin), 4);
   EXPECT_TRUE(TakeHeard().empty());
 }
 
