@@ -71,6 +71,8 @@ endfunction()
 # One GoogleTest program; every test in it becomes its own CTest test so
 # `ctest -j` spreads them over the cores.
 include(GoogleTest)
+set(ZK_TEST_UNITY_BATCH 8 CACHE STRING
+    "Test files compiled together in one translation unit (1: file by file)")
 function(zk_test name)
   cmake_parse_arguments(A "" "LABEL" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${A_SOURCES})
@@ -80,6 +82,20 @@ function(zk_test name)
   # on the test files cost a third of their compile time. The code under
   # test keeps its build's flags.
   target_compile_options(${name} PRIVATE -g1)
+  # Unity build: each program compiles its files in batches of
+  # ZK_TEST_UNITY_BATCH per translation unit, so GoogleTest and the project
+  # headers are parsed once per batch instead of once per file (the tests'
+  # build cost was mostly that parsing). The files of a batch share one
+  # translation unit, anonymous namespaces included: two files of one
+  # program must not define the same name at file scope. When a new file
+  # clashes, rename its helper (or put it in a namespace named for the
+  # file); only where a rename makes no sense, set the file's
+  # SKIP_UNITY_BUILD_INCLUSION property. -DZK_TEST_UNITY_BATCH=1 builds file
+  # by file, to find such a clash or to compare.
+  if(ZK_TEST_UNITY_BATCH GREATER 1)
+    set_target_properties(${name} PROPERTIES UNITY_BUILD ON
+                          UNITY_BUILD_BATCH_SIZE ${ZK_TEST_UNITY_BATCH})
+  endif()
   gtest_discover_tests(${name} PROPERTIES LABELS "${A_LABEL}"
                        DISCOVERY_TIMEOUT 60)
 endfunction()
