@@ -79,9 +79,10 @@ function(zk_test name)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PRIVATE ${A_LIBS} zk_testsupport GTest::gtest GTest::gmock GTest::gtest_main)
   # Line tables are enough for a failing test's backtrace; full debug info
-  # on the test files cost a third of their compile time. The code under
-  # test keeps its build's flags.
-  target_compile_options(${name} PRIVATE -g1)
+  # on the test files cost a third of their compile time, and -O2 on them
+  # another third over -O1 for no gain: the time a test takes is spent in the
+  # code under test, which keeps its build's flags.
+  target_compile_options(${name} PRIVATE -g1 $<$<CONFIG:RelWithDebInfo,Release>:-O1>)
   # Unity build: each program compiles its files in batches of
   # ZK_TEST_UNITY_BATCH per translation unit, so GoogleTest and the project
   # headers are parsed once per batch instead of once per file (the tests'
