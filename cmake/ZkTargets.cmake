@@ -71,15 +71,32 @@ endfunction()
 # One GoogleTest program; every test in it becomes its own CTest test so
 # `ctest -j` spreads them over the cores.
 include(GoogleTest)
+set(ZK_TEST_UNITY_BATCH 8 CACHE STRING
+    "Test files compiled together in one translation unit (1: file by file)")
 function(zk_test name)
   cmake_parse_arguments(A "" "LABEL" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${A_SOURCES})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PRIVATE ${A_LIBS} zk_testsupport GTest::gtest GTest::gmock GTest::gtest_main)
   # Line tables are enough for a failing test's backtrace; full debug info
-  # on the test files cost a third of their compile time. The code under
-  # test keeps its build's flags.
-  target_compile_options(${name} PRIVATE -g1)
+  # on the test files cost a third of their compile time, and -O2 on them
+  # another third over -O1 for no gain: the time a test takes is spent in the
+  # code under test, which keeps its build's flags.
+  target_compile_options(${name} PRIVATE -g1 $<$<CONFIG:RelWithDebInfo,Release>:-O1>)
+  # Unity build: each program compiles its files in batches of
+  # ZK_TEST_UNITY_BATCH per translation unit, so GoogleTest and the project
+  # headers are parsed once per batch instead of once per file (the tests'
+  # build cost was mostly that parsing). The files of a batch share one
+  # translation unit, anonymous namespaces included: two files of one
+  # program must not define the same name at file scope. When a new file
+  # clashes, rename its helper (or put it in a namespace named for the
+  # file); only where a rename makes no sense, set the file's
+  # SKIP_UNITY_BUILD_INCLUSION property. -DZK_TEST_UNITY_BATCH=1 builds file
+  # by file, to find such a clash or to compare.
+  if(ZK_TEST_UNITY_BATCH GREATER 1)
+    set_target_properties(${name} PROPERTIES UNITY_BUILD ON
+                          UNITY_BUILD_BATCH_SIZE ${ZK_TEST_UNITY_BATCH})
+  endif()
   gtest_discover_tests(${name} PROPERTIES LABELS "${A_LABEL}"
                        DISCOVERY_TIMEOUT 60)
 endfunction()

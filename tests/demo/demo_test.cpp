@@ -24,6 +24,7 @@
 #include "product/product_build.h"
 #include "tests/support/child_process.h"
 #include "tests/support/temp_sysroot.h"
+#include "tests/demo/demo_names.h"
 
 namespace zk::demo {
 namespace {
@@ -31,8 +32,6 @@ namespace {
 using spool::SpoolRecordType;
 using spool::SpoolRecordTypeName;
 
-const std::string kPrinter = text::Narrow(product::CurrentBuild().shown.model);
-const std::string kDriver = text::Narrow(product::CurrentBuild().shown.driverTitle);
 const std::string kDriverFile = text::Narrow(product::CurrentBuild().files.graphicsDriver) + ".DLL";
 
 class DemoTest : public test::TempSysrootTest {

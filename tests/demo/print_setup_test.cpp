@@ -31,6 +31,7 @@
 #include "tests/platform/windows/await_dialogs.h"
 #include "tests/printeraccess/netlib/emulator_fixture.h"
 #include "tests/support/child_process.h"
+#include "tests/demo/demo_names.h"
 
 namespace zk::demo {
 namespace {
@@ -38,8 +39,6 @@ namespace {
 namespace driver = windows::driver;
 using spool::SpoolRecordType;
 
-const std::string kPrinter = text::Narrow(product::CurrentBuild().shown.model);
-const std::string kDriver = text::Narrow(product::CurrentBuild().shown.driverTitle);
 const std::string kMonitor = text::Narrow(product::CurrentBuild().tcpIp.monitorName);
 const std::string kMonitorFile =
     "C:\\Windows\\System32\\" + text::Narrow(product::CurrentBuild().files.tcpIpMonitor) + ".DLL";

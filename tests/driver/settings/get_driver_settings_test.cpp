@@ -13,12 +13,12 @@ using test::RunGetDriverSettings;
 using test::StoredPrinter;
 using test::View;
 
-constexpr std::u16string_view kPrinter = u"Card Printer";
-constexpr int kXp = 104;
-constexpr int kVista = 203;
+constexpr std::u16string_view kQueryPrinter = u"Card Printer";
+constexpr int kQueryXp = 104;
+constexpr int kQueryVista = 203;
 
 // A printer whose stored settings differ from the defaults.
-StoredPrinter EditedPrinter(std::u16string_view name = kPrinter) {
+StoredPrinter EditedPrinter(std::u16string_view name = kQueryPrinter) {
   auto record = test::DefaultRecord(name);
   record->devmode.signature = kDevmodeSignature;
   record->devmode.front.printMode = 19;
@@ -30,13 +30,13 @@ StoredPrinter EditedPrinter(std::u16string_view name = kPrinter) {
 
 std::unique_ptr<DriverSettingsRecord> Load(const StoredPrinter& printer, int versionCode, bool* taken = nullptr) {
   auto record = std::make_unique<DriverSettingsRecord>();
-  const bool fromStore = LoadStoredSettings(*record, View(printer.devmode), View(printer.value), kPrinter, versionCode);
+  const bool fromStore = LoadStoredSettings(*record, View(printer.devmode), View(printer.value), kQueryPrinter, versionCode);
   if (taken) *taken = fromStore;
   return record;
 }
 
 std::unique_ptr<DriverSettingsRecord> DefaultsWithSignature() {
-  auto record = test::DefaultRecord(kPrinter);
+  auto record = test::DefaultRecord(kQueryPrinter);
   record->devmode.signature = kDevmodeSignature;
   return record;
 }
@@ -44,7 +44,7 @@ std::unique_ptr<DriverSettingsRecord> DefaultsWithSignature() {
 TEST(LoadStoredSettingsTest, StoredSettingsAreTakenAsStored) {
   const StoredPrinter printer = EditedPrinter();
   bool taken = false;
-  const auto record = Load(printer, kVista, &taken);
+  const auto record = Load(printer, kQueryVista, &taken);
   EXPECT_TRUE(taken);
   std::vector<std::uint8_t> expected = *printer.devmode;
   expected.insert(expected.end(), printer.value->begin(), printer.value->end());
@@ -62,7 +62,7 @@ TEST(LoadStoredSettingsTest, AValueOfAnyOtherSizeGivesTheDefaultsDeviceModeInclu
       printer.value.reset();
     }
     bool taken = true;
-    const auto record = Load(printer, kVista, &taken);
+    const auto record = Load(printer, kQueryVista, &taken);
     EXPECT_FALSE(taken);
     EXPECT_EQ(*record, *DefaultsWithSignature());
   }
@@ -83,22 +83,22 @@ TEST(LoadStoredSettingsTest, AStoredDeviceModeOfAnotherSizeGivesTheDefaults) {
   for (const auto& [name, edit] : cases) {
     StoredPrinter printer = EditedPrinter();
     edit(printer);
-    EXPECT_EQ(*Load(printer, kVista), *DefaultsWithSignature()) << name;
+    EXPECT_EQ(*Load(printer, kQueryVista), *DefaultsWithSignature()) << name;
   }
 }
 
 TEST(LoadStoredSettingsTest, AStoredDeviceModeWithoutTheSignatureGivesTheDefaults) {
   StoredPrinter printer = EditedPrinter();
   test::PutU32(*printer.devmode, block::kSignature, 0);
-  EXPECT_EQ(*Load(printer, kVista), *DefaultsWithSignature());
+  EXPECT_EQ(*Load(printer, kQueryVista), *DefaultsWithSignature());
 }
 
 TEST(LoadStoredSettingsTest, AnotherPrintersDeviceModeIsRefusedOnlyBeforeVista) {
   const StoredPrinter printer = EditedPrinter(u"Other Printer");
   bool taken = true;
-  EXPECT_EQ(*Load(printer, kXp, &taken), *DefaultsWithSignature());
+  EXPECT_EQ(*Load(printer, kQueryXp, &taken), *DefaultsWithSignature());
   EXPECT_FALSE(taken);
-  EXPECT_EQ(Load(printer, kVista, &taken)->devmode.front.printMode, 19);
+  EXPECT_EQ(Load(printer, kQueryVista, &taken)->devmode.front.printMode, 19);
   EXPECT_TRUE(taken);
 }
 
@@ -106,7 +106,7 @@ TEST(GetDriverSettingsTest, PlainApplicationDevmodeComesBackAsAWholeRecord) {
   const StoredPrinter printer = EditedPrinter();
   auto in = test::ForeignDevmode(220, 0, DM_ORIENTATION);
   test::PutI16(in, dm::kOrientation, 1);
-  const auto out = RunGetDriverSettings(printer, kPrinter, in, DM_COPY | DM_MODIFY, kVista);
+  const auto out = RunGetDriverSettings(printer, kQueryPrinter, in, DM_COPY | DM_MODIFY, kQueryVista);
   ASSERT_EQ(out.size(), kPrivateDevmodeSize);
   const auto devmode = test::DecodeDevmode(out);
   EXPECT_EQ(devmode->pub.dmOrientation, 1);
@@ -122,10 +122,10 @@ TEST(GetDriverSettingsTest, AnInputShorterThanThePublicPartComesBackAsGiven) {
   test::PutI16(in, dm::kOrientation, 1);
   for (std::size_t i = 156; i < in.size(); ++i) in[i] = static_cast<std::uint8_t>(i);
   for (DWORD merge : {DM_MODIFY, GDS_MERGE}) {
-    EXPECT_EQ(RunGetDriverSettings(EditedPrinter(), kPrinter, in, DM_COPY | merge, kVista), in);
+    EXPECT_EQ(RunGetDriverSettings(EditedPrinter(), kQueryPrinter, in, DM_COPY | merge, kQueryVista), in);
   }
   // Without a merge flag the input is not looked at.
-  EXPECT_EQ(RunGetDriverSettings(EditedPrinter(), kPrinter, in, DM_COPY, kVista), *EditedPrinter().devmode);
+  EXPECT_EQ(RunGetDriverSettings(EditedPrinter(), kQueryPrinter, in, DM_COPY, kQueryVista), *EditedPrinter().devmode);
 }
 
 TEST(GetDriverSettingsTest, AShortInputsPrivatePartIsCappedAtTheRecordsPrivateSize) {
@@ -134,7 +134,7 @@ TEST(GetDriverSettingsTest, AShortInputsPrivatePartIsCappedAtTheRecordsPrivateSi
   test::PutU16(in, dm::kSize, 100);
   test::PutU16(in, dm::kDriverExtra, 23100);
   test::PutU32(in, dm::kFields, 0);
-  const auto out = RunGetDriverSettings(EditedPrinter(), kPrinter, in, DM_COPY | DM_MODIFY, kVista);
+  const auto out = RunGetDriverSettings(EditedPrinter(), kQueryPrinter, in, DM_COPY | DM_MODIFY, kQueryVista);
   ASSERT_EQ(out.size(), 100u + 23064u);
   EXPECT_EQ(test::GetU16(out, dm::kSpecVersion), 0x0400);
   EXPECT_EQ(test::GetU16(out, dm::kSize), 100);
@@ -143,7 +143,7 @@ TEST(GetDriverSettingsTest, AShortInputsPrivatePartIsCappedAtTheRecordsPrivateSi
 
   // A claim beyond the bytes given copies only the bytes given.
   in.resize(100 + 10);
-  const auto shortOut = RunGetDriverSettings(EditedPrinter(), kPrinter, in, DM_COPY | DM_MODIFY, kVista);
+  const auto shortOut = RunGetDriverSettings(EditedPrinter(), kQueryPrinter, in, DM_COPY | DM_MODIFY, kQueryVista);
   ASSERT_EQ(shortOut.size(), 110u);
   EXPECT_EQ(test::GetU16(shortOut, dm::kDriverExtra), 10);
 }
@@ -152,17 +152,17 @@ TEST(GetDriverSettingsTest, CopyRecordHandsBackTheWholeWorkingRecord) {
   const StoredPrinter printer = EditedPrinter();
   std::vector<std::uint8_t> expected = *printer.devmode;
   expected.insert(expected.end(), printer.value->begin(), printer.value->end());
-  EXPECT_EQ(RunGetDriverSettings(printer, kPrinter, std::nullopt, GDS_COPY_RECORD, kVista), expected);
-  EXPECT_EQ(RunGetDriverSettings(printer, kPrinter, std::nullopt, GDS_COPY_RECORD | DM_COPY, kVista), expected);
-  EXPECT_TRUE(RunGetDriverSettings(printer, kPrinter, std::nullopt, DM_UPDATE, kVista).empty());
+  EXPECT_EQ(RunGetDriverSettings(printer, kQueryPrinter, std::nullopt, GDS_COPY_RECORD, kQueryVista), expected);
+  EXPECT_EQ(RunGetDriverSettings(printer, kQueryPrinter, std::nullopt, GDS_COPY_RECORD | DM_COPY, kQueryVista), expected);
+  EXPECT_TRUE(RunGetDriverSettings(printer, kQueryPrinter, std::nullopt, DM_UPDATE, kQueryVista).empty());
 }
 
 TEST(GetDriverSettingsTest, OwnRecordForThisPrinterIsTakenWithItsSignature) {
-  auto own = test::DefaultRecord(kPrinter);
+  auto own = test::DefaultRecord(kQueryPrinter);
   own->devmode.back.uvMode = 19;
   own->devmode.options.optionWord7 = 2;
   const auto in = test::OwnDevmodeBytes(*own);
-  const auto out = RunGetDriverSettings(EditedPrinter(), kPrinter, in, GDS_COPY_RECORD | DM_MODIFY, kXp);
+  const auto out = RunGetDriverSettings(EditedPrinter(), kQueryPrinter, in, GDS_COPY_RECORD | DM_MODIFY, kQueryXp);
   const auto record = test::DecodeRecord(out);
   EXPECT_EQ(record->devmode.back.uvMode, 19);
   EXPECT_EQ(record->devmode.options.optionWord7, 2u);

@@ -15,15 +15,15 @@ using test::OwnDevmodeBytes;
 using test::PutI16;
 using test::PutU32;
 
-constexpr std::u16string_view kPrinter = u"Card Printer";
-constexpr int kXp = 104;
+constexpr std::u16string_view kMergePrinter = u"Card Printer";
+constexpr int kMergeXp = 104;
 constexpr int kWindows7 = 205;
 
 class MergeTest : public ::testing::Test {
  protected:
   // The printer's settings, distinguishable from the defaults.
   void SetUp() override {
-    printer_ = test::DefaultRecord(kPrinter);
+    printer_ = test::DefaultRecord(kMergePrinter);
     printer_->devmode.signature = kDevmodeSignature;
     printer_->devmode.front.printMode = 19;
     printer_->devmode.options.customWidth = 500;
@@ -35,12 +35,12 @@ class MergeTest : public ::testing::Test {
 
   void Merge(const std::vector<std::uint8_t>& in, DWORD bits, bool takeCopiesAlways = false,
              const ProcCapsReader& caps = {}) {
-    MergeDevmode(*printer_, in, kPrinter, takeCopiesAlways, bits, caps);
+    MergeDevmode(*printer_, in, kMergePrinter, takeCopiesAlways, bits, caps);
   }
 
   // This driver's record for the printer with its private settings all changed.
   std::unique_ptr<DriverSettingsRecord> EditedOwnRecord() {
-    auto r = test::DefaultRecord(kPrinter);
+    auto r = test::DefaultRecord(kMergePrinter);
     auto& d = r->devmode;
     d.job.cardId = 300;
     d.job.reserved232 = 5;
@@ -93,7 +93,7 @@ class MergeTest : public ::testing::Test {
     d.options.landscapeDirection = 1;
     d.options.colorAdjustment.caContrast = 40;
     r->privateData.tray1PaperRow = 9;
-    FillPublicDevmode(*r, kPrinter);
+    FillPublicDevmode(*r, kMergePrinter);
     return r;
   }
 
@@ -103,7 +103,7 @@ class MergeTest : public ::testing::Test {
 TEST_F(MergeTest, PlainApplicationDevmodeSetsPortrait) {
   auto in = test::ForeignDevmode(220, 0, DM_ORIENTATION);
   PutI16(in, dm::kOrientation, 1);
-  const DWORD bits = DevmodeMismatchBits(in, kPrinter);
+  const DWORD bits = DevmodeMismatchBits(in, kMergePrinter);
   EXPECT_EQ(bits, DevmodeMismatchBit::kDriverVersion | DevmodeMismatchBit::kDriverExtra | DevmodeMismatchBit::kSignature);
   Merge(in, bits);
   EXPECT_EQ(printer_->devmode.options.orientation, 1u);
@@ -141,7 +141,7 @@ TEST_F(MergeTest, PublicValuesOutsideTheirTablesOrRangesAreIgnored) {
     } else {
       PutI16(in, c.offset, static_cast<std::int16_t>(c.value));
     }
-    Merge(in, DevmodeMismatchBits(in, kPrinter));
+    Merge(in, DevmodeMismatchBits(in, kMergePrinter));
     EXPECT_EQ(printer_->devmode.options, before);
   }
 }
@@ -152,7 +152,7 @@ TEST_F(MergeTest, PublicValuesWithinTheirTablesAreTaken) {
   PutI16(in, dm::kDefaultSource, 14);
   PutU32(in, dm::kMediaType, 1);
   PutI16(in, dm::kCollate, 1);
-  Merge(in, DevmodeMismatchBits(in, kPrinter));
+  Merge(in, DevmodeMismatchBits(in, kMergePrinter));
   const DriverOptions& o = printer_->devmode.options;
   EXPECT_EQ(o.copies, 999u);
   EXPECT_EQ(printer_->devmode.job.copies, 999u);
@@ -164,9 +164,9 @@ TEST_F(MergeTest, PublicValuesWithinTheirTablesAreTaken) {
 TEST_F(MergeTest, CopiesWithoutTheirFlagNeedTakeCopiesAlways) {
   auto in = test::ForeignDevmode(220, 0, 0);
   PutI16(in, dm::kCopies, 5);
-  Merge(in, DevmodeMismatchBits(in, kPrinter));
+  Merge(in, DevmodeMismatchBits(in, kMergePrinter));
   EXPECT_EQ(printer_->devmode.options.copies, 1u);
-  Merge(in, DevmodeMismatchBits(in, kPrinter), /*takeCopiesAlways=*/true);
+  Merge(in, DevmodeMismatchBits(in, kMergePrinter), /*takeCopiesAlways=*/true);
   EXPECT_EQ(printer_->devmode.options.copies, 5u);
 }
 
@@ -185,7 +185,7 @@ TEST_F(MergeTest, CustomSizeIsTakenOnlyWithinTheExtents) {
     PutI16(in, dm::kPaperSize, 256);
     PutI16(in, dm::kPaperWidth, c.width);
     PutI16(in, dm::kPaperLength, c.length);
-    Merge(in, DevmodeMismatchBits(in, kPrinter));
+    Merge(in, DevmodeMismatchBits(in, kMergePrinter));
     const DriverOptions& o = printer_->devmode.options;
     EXPECT_EQ(o.paperId, 256u);
     EXPECT_EQ(o.customWidth, c.taken ? 560u : 500u);
@@ -198,12 +198,12 @@ TEST_F(MergeTest, ResolutionPairSelectsItsRow) {
   auto in = test::ForeignDevmode(220, 0, DM_YRESOLUTION);
   PutI16(in, dm::kPrintQuality, 300);
   PutI16(in, dm::kYResolution, 300);
-  Merge(in, DevmodeMismatchBits(in, kPrinter));
+  Merge(in, DevmodeMismatchBits(in, kMergePrinter));
   EXPECT_EQ(printer_->devmode.options.resolutionIndex, 0u);
 
   SetUp();
   PutI16(in, dm::kYResolution, 600);
-  Merge(in, DevmodeMismatchBits(in, kPrinter));
+  Merge(in, DevmodeMismatchBits(in, kMergePrinter));
   EXPECT_EQ(printer_->devmode.options.resolutionIndex, 3u);
 }
 
@@ -221,14 +221,14 @@ TEST_F(MergeTest, FieldsPastAShortDmSizeAreNotRead) {
   auto in = test::ForeignDevmode(156, 100, DM_MEDIATYPE | DM_ORIENTATION);
   PutI16(in, dm::kOrientation, 1);
   PutU32(in, dm::kMediaType, 1);  // a valid media id, but private bytes
-  Merge(in, DevmodeMismatchBits(in, kPrinter));
+  Merge(in, DevmodeMismatchBits(in, kMergePrinter));
   EXPECT_EQ(printer_->devmode.options.mediaTypeId, 7u);
   EXPECT_EQ(printer_->devmode.options.orientation, 1u);
 }
 
 TEST_F(MergeTest, ADevmodeTooShortForItsHeaderMergesNothing) {
   std::vector<std::uint8_t> in(40, 0xFF);
-  const DWORD bits = DevmodeMismatchBits(in, kPrinter);
+  const DWORD bits = DevmodeMismatchBits(in, kMergePrinter);
   EXPECT_EQ(bits & 0x1F, 0x1Fu);
   const DriverOptions before = printer_->devmode.options;
   Merge(in, bits, /*takeCopiesAlways=*/true);
@@ -238,7 +238,7 @@ TEST_F(MergeTest, ADevmodeTooShortForItsHeaderMergesNothing) {
 TEST_F(MergeTest, OwnRecordTakesThePrivateSettings) {
   const auto own = EditedOwnRecord();
   const auto in = OwnDevmodeBytes(*own);
-  ASSERT_EQ(DevmodeMismatchBits(in, kPrinter), 0u);
+  ASSERT_EQ(DevmodeMismatchBits(in, kMergePrinter), 0u);
   const auto before = std::make_unique<DriverSettingsRecord>(*printer_);
   Merge(in, 0);
 
@@ -285,14 +285,14 @@ TEST_F(MergeTest, OwnRecordTakesThePrivateSettings) {
 TEST_F(MergeTest, WrongSignatureTakesOnlyPublicFields) {
   const auto own = EditedOwnRecord();
   own->devmode.options.orientation = 1;
-  FillPublicDevmode(*own, kPrinter);
+  FillPublicDevmode(*own, kMergePrinter);
   auto in = OwnDevmodeBytes(*own);
   PutU32(in, block::kSignature, 0x28116118);
-  const DWORD bits = DevmodeMismatchBits(in, kPrinter);
+  const DWORD bits = DevmodeMismatchBits(in, kMergePrinter);
   EXPECT_EQ(bits, DevmodeMismatchBit::kSignature);
 
   const auto before = std::make_unique<DriverSettingsRecord>(*printer_);
-  ApplyCallerDevmode(*printer_, in, kPrinter, kWindows7, false, {});
+  ApplyCallerDevmode(*printer_, in, kMergePrinter, kWindows7, false, {});
   EXPECT_EQ(printer_->devmode.options.orientation, 1u) << "public field merged";
   EXPECT_EQ(printer_->devmode.front, before->devmode.front);
   EXPECT_EQ(printer_->devmode.options.colorMode, before->devmode.options.colorMode);
@@ -304,19 +304,19 @@ TEST_F(MergeTest, AnotherPrintersRecordIsForeignOnlyBeforeVista) {
   const auto own = EditedOwnRecord();
   FillPublicDevmode(*own, u"Other Printer");
   const auto in = OwnDevmodeBytes(*own);
-  EXPECT_EQ(DevmodeMismatchBits(in, kPrinter), DevmodeMismatchBit::kDeviceName);
-  EXPECT_EQ(CallerMismatchBits(in, kPrinter, kXp), DevmodeMismatchBit::kDeviceName);
-  EXPECT_EQ(CallerMismatchBits(in, kPrinter, kWindows7), 0u);
+  EXPECT_EQ(DevmodeMismatchBits(in, kMergePrinter), DevmodeMismatchBit::kDeviceName);
+  EXPECT_EQ(CallerMismatchBits(in, kMergePrinter, kMergeXp), DevmodeMismatchBit::kDeviceName);
+  EXPECT_EQ(CallerMismatchBits(in, kMergePrinter, kWindows7), 0u);
 
-  ApplyCallerDevmode(*printer_, in, kPrinter, kXp, false, {});
+  ApplyCallerDevmode(*printer_, in, kMergePrinter, kMergeXp, false, {});
   EXPECT_EQ(printer_->devmode.front.printMode, 19) << "before Vista: private part not taken";
 
   SetUp();
   printer_->devmode.signature = 0;
-  ApplyCallerDevmode(*printer_, in, kPrinter, kWindows7, false, {});
+  ApplyCallerDevmode(*printer_, in, kMergePrinter, kWindows7, false, {});
   EXPECT_EQ(printer_->devmode.front.printMode, 18) << "from Vista on: the name is not compared";
   EXPECT_EQ(printer_->devmode.signature, kDevmodeSignature) << "the caller's signature is taken";
-  EXPECT_EQ(text::FieldText(printer_->devmode.pub.dmDeviceName), kPrinter) << "the public part names this printer";
+  EXPECT_EQ(text::FieldText(printer_->devmode.pub.dmDeviceName), kMergePrinter) << "the public part names this printer";
 }
 
 struct NameCase {
@@ -380,11 +380,11 @@ TEST(HeaderCheckTest, EachHeaderWordHasItsBit) {
       // A claimed length beyond the bytes cannot be checked.
       {"driver extra too long", dm::kDriverExtra, 23070, DevmodeMismatchBit::kDriverExtra | DevmodeMismatchBit::kSignature},
   };
-  const auto record = test::DefaultRecord(kPrinter);
+  const auto record = test::DefaultRecord(kMergePrinter);
   for (const auto& c : cases) {
     auto bytes = OwnDevmodeBytes(*record);
     test::PutU16(bytes, c.offset, c.value);
-    EXPECT_EQ(DevmodeMismatchBits(bytes, kPrinter), c.bit) << c.name;
+    EXPECT_EQ(DevmodeMismatchBits(bytes, kMergePrinter), c.bit) << c.name;
     EXPECT_FALSE(CheckDevmodeHeader(bytes)) << c.name;
   }
 }
@@ -409,7 +409,7 @@ TEST_F(MergeTest, OptionWordsAreTakenOnlyWithinTheirRanges) {
     for (DWORD value : {w.high, w.high + 1}) {
       SetUp();
       const DWORD before = printer_->devmode.options.*w.field;
-      auto own = test::DefaultRecord(kPrinter);
+      auto own = test::DefaultRecord(kMergePrinter);
       own->devmode.options.*w.field = value;
       Merge(OwnDevmodeBytes(*own), 0);
       EXPECT_EQ(printer_->devmode.options.*w.field, value <= w.high ? value : before) << "value " << value;
@@ -418,7 +418,7 @@ TEST_F(MergeTest, OptionWordsAreTakenOnlyWithinTheirRanges) {
 }
 
 TEST_F(MergeTest, ColorModeDecidesWhichOptionWordIsTaken) {
-  auto own = test::DefaultRecord(kPrinter);
+  auto own = test::DefaultRecord(kMergePrinter);
   own->devmode.options.colorMode = 2;
   own->devmode.options.optionWord1 = 0;
   own->devmode.options.optionWord2 = 1;
@@ -437,7 +437,7 @@ TEST_F(MergeTest, ColorModeDecidesWhichOptionWordIsTaken) {
 }
 
 TEST_F(MergeTest, HalftoneIndexFollowsOptionWordFour) {
-  auto own = test::DefaultRecord(kPrinter);
+  auto own = test::DefaultRecord(kMergePrinter);
   own->devmode.options.optionWord4 = 2;
   own->devmode.options.halftoneIndex = 3;
   Merge(OwnDevmodeBytes(*own), 0);
@@ -455,7 +455,7 @@ TEST_F(MergeTest, HalftoneIndexFollowsOptionWordFour) {
 }
 
 TEST_F(MergeTest, ColorAdjustmentIsTakenWholeOnlyWithItsSize) {
-  auto own = test::DefaultRecord(kPrinter);
+  auto own = test::DefaultRecord(kMergePrinter);
   own->devmode.options.colorAdjustment.caSize = 23;
   own->devmode.options.colorAdjustment.caBrightness = 20;
   Merge(OwnDevmodeBytes(*own), 0);
@@ -466,7 +466,7 @@ TEST_F(MergeTest, ColorAdjustmentIsTakenWholeOnlyWithItsSize) {
 }
 
 TEST_F(MergeTest, PrintProcessorCapabilitiesGateNupPageOrderAndCollate) {
-  auto own = test::DefaultRecord(kPrinter);
+  auto own = test::DefaultRecord(kMergePrinter);
   own->devmode.options.nupValue = 4;
   own->devmode.options.pageOrder = {1, 2, 0};
   own->devmode.options.collate = 1;

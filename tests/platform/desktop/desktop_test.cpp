@@ -189,9 +189,9 @@ TEST_F(DesktopTest, TextTypedOnTheDisplayReachesTheEditField) {
     const auto shot = server_->Screenshot(*window);
     auto drawn = zk::windows::RenderDialog(owner.Window());
     const auto view = zk::windows::driver::ViewOf(owner.Window());
-    const auto caret = view ? zk::windows::CaretRect(owner.Window(), *view->Control(kNote), form.items[2],
-                                                     zk::windows::TopOrigin())
-                            : std::nullopt;
+    if (!view) return false;
+    const auto caret =
+        zk::windows::CaretRect(owner.Window(), *view->Control(kNote), form.items[2], zk::windows::TopOrigin());
     if (!shot || !drawn || !caret) return false;
     for (int y = caret->top; y < caret->bottom; ++y) {
       for (int x = caret->left; x < caret->right; ++x) {

@@ -13,24 +13,24 @@ namespace {
 
 using ModulePathTest = LoaderTest;
 
-constexpr std::u16string_view kReportedPath = u"C:\\Windows\\System32\\ZKTESTLIB.DLL";
+constexpr std::u16string_view kReportedPath16 = u"C:\\Windows\\System32\\ZKTESTLIB.DLL";
 
 TEST_F(ModulePathTest, ALibraryOfTheLibraryFolderIsInTheSystemFolder) {
   const ScopedModule module(LoadLibraryW(u"zktestlib.dll"));
   ASSERT_NE(module.get(), nullptr) << GetLastError();
   WCHAR path[260] = {};
-  EXPECT_EQ(GetModuleFileNameW(module.get(), path, 260), kReportedPath.size());
-  EXPECT_EQ(std::u16string_view(path), kReportedPath);
+  EXPECT_EQ(GetModuleFileNameW(module.get(), path, 260), kReportedPath16.size());
+  EXPECT_EQ(std::u16string_view(path), kReportedPath16);
 
   const FARPROC function = GetProcAddress(module.get(), "ZkTestLib_Add");
   ASSERT_NE(function, nullptr);
-  EXPECT_EQ(ModulePathOf(reinterpret_cast<const void*>(function)), kReportedPath);
+  EXPECT_EQ(ModulePathOf(reinterpret_cast<const void*>(function)), kReportedPath16);
 }
 
 TEST_F(ModulePathTest, ASmallBufferGetsATerminatedPrefix) {
   const ScopedModule module(LoadLibraryW(u"ZKTESTLIB"));
   ASSERT_NE(module.get(), nullptr) << GetLastError();
-  const auto length = static_cast<DWORD>(kReportedPath.size());
+  const auto length = static_cast<DWORD>(kReportedPath16.size());
   struct Case {
     DWORD size;
     DWORD result;
@@ -49,7 +49,7 @@ TEST_F(ModulePathTest, ASmallBufferGetsATerminatedPrefix) {
     EXPECT_EQ(GetLastError(), c.truncated ? ERROR_INSUFFICIENT_BUFFER : ERROR_SUCCESS);
     const auto written = std::min<std::size_t>(c.size, length + 1);
     if (written > 0) {
-      EXPECT_EQ(buffer.substr(0, written - 1), kReportedPath.substr(0, written - 1));
+      EXPECT_EQ(buffer.substr(0, written - 1), kReportedPath16.substr(0, written - 1));
       EXPECT_EQ(buffer[written - 1], u'\0');
     }
     EXPECT_EQ(buffer.find_first_not_of(u'#', written), std::u16string::npos)

@@ -12,7 +12,7 @@ namespace {
 
 using zk::registry::RegKey;
 
-constexpr LONG Code(DWORD error) { return static_cast<LONG>(error); }
+constexpr LONG LongCode(DWORD error) { return static_cast<LONG>(error); }
 
 class TypedValueTest : public zk::test::TempSysrootTest {
  protected:
@@ -88,26 +88,26 @@ TEST_F(TypedValueTest, WrongTypesGiveTheirCodesAndLeaveTheOutputAlone) {
   using namespace zk::registry;
   ASSERT_EQ(SetString(key_.Get(), u"Text", u"12"), 0);
   DWORD number = 99;
-  EXPECT_EQ(GetDword(key_.Get(), u"Text", number), Code(ERROR_UNSUPPORTED_TYPE));
+  EXPECT_EQ(GetDword(key_.Get(), u"Text", number), LongCode(ERROR_UNSUPPORTED_TYPE));
   EXPECT_EQ(number, 99u);
   std::vector<BYTE> bytes{7};
-  EXPECT_EQ(GetBinary(key_.Get(), u"Text", bytes), Code(ERROR_UNSUPPORTED_TYPE));
+  EXPECT_EQ(GetBinary(key_.Get(), u"Text", bytes), LongCode(ERROR_UNSUPPORTED_TYPE));
   EXPECT_EQ(bytes, std::vector<BYTE>{7});
 
   ASSERT_EQ(SetDword(key_.Get(), u"Number", 1), 0);
   std::u16string text = u"kept";
-  EXPECT_EQ(GetString(key_.Get(), u"Number", text), Code(ERROR_UNSUPPORTED_TYPE));
+  EXPECT_EQ(GetString(key_.Get(), u"Number", text), LongCode(ERROR_UNSUPPORTED_TYPE));
   EXPECT_EQ(text, u"kept");
   std::vector<std::u16string> strings;
-  EXPECT_EQ(GetMultiString(key_.Get(), u"Number", strings), Code(ERROR_UNSUPPORTED_TYPE));
+  EXPECT_EQ(GetMultiString(key_.Get(), u"Number", strings), LongCode(ERROR_UNSUPPORTED_TYPE));
 
   const BYTE shortDword[2] = {1, 0};
   ASSERT_EQ(RegSetValueExW(key_.Get(), u"Short", REG_DWORD, shortDword, 2), 0);
-  EXPECT_EQ(GetDword(key_.Get(), u"Short", number), Code(ERROR_DATATYPE_MISMATCH));
+  EXPECT_EQ(GetDword(key_.Get(), u"Short", number), LongCode(ERROR_DATATYPE_MISMATCH));
 
   const std::vector<std::u16string> withEmpty{u"a", u"", u"b"};
-  EXPECT_EQ(SetMultiString(key_.Get(), u"List", withEmpty), Code(ERROR_INVALID_PARAMETER));
-  EXPECT_EQ(SetString(key_.Get(), u"Text", u"x", REG_BINARY), Code(ERROR_INVALID_PARAMETER));
+  EXPECT_EQ(SetMultiString(key_.Get(), u"List", withEmpty), LongCode(ERROR_INVALID_PARAMETER));
+  EXPECT_EQ(SetString(key_.Get(), u"Text", u"x", REG_BINARY), LongCode(ERROR_INVALID_PARAMETER));
 }
 
 }  // namespace

@@ -10,12 +10,12 @@
 namespace zk::text {
 namespace {
 
-struct Case {
+struct FormatCase {
   std::u16string_view expected;
   std::u16string actual;
 };
 
-void ExpectAll(const std::vector<Case>& cases) {
+void ExpectAll(const std::vector<FormatCase>& cases) {
   for (std::size_t i = 0; i < cases.size(); ++i) {
     EXPECT_EQ(cases[i].actual, cases[i].expected) << "case " << i;
   }

@@ -20,7 +20,7 @@ namespace zk::portmon {
 namespace {
 
 constexpr std::uint32_t kLoopback = 0x7F000001;
-ResultCode C(std::uint32_t code) { return static_cast<ResultCode>(code); }
+ResultCode NetCode(std::uint32_t code) { return static_cast<ResultCode>(code); }
 
 class CommandLayerTest : public test::EmulatorTest {
  protected:
@@ -52,30 +52,30 @@ TEST(Folding, EveryRule) {
   };
   const Case cases[] = {
       {"success", false, 0, 0, 0},
-      {"session refused", true, 1, 0, C(0xFBEFFFFF)},
-      {"1 from another call", false, 1, 0, C(0xFBF00001)},
-      {"socket error", false, -2, 10061, C(0xFCFFD8B3)},
-      {"socket error keeps 24 bits", false, -2, 0x7F123456, C(0xFCEDCBAA)},
+      {"session refused", true, 1, 0, NetCode(0xFBEFFFFF)},
+      {"1 from another call", false, 1, 0, NetCode(0xFBF00001)},
+      {"socket error", false, -2, 10061, NetCode(0xFCFFD8B3)},
+      {"socket error keeps 24 bits", false, -2, 0x7F123456, NetCode(0xFCEDCBAA)},
       {"not ready D3", false, -1, 0x0002D300, 2},
       {"not ready D4", false, -1, 0x0002D400, 4},
       {"not ready D5", false, -1, 0x0002D500, 5},
-      {"other sense", false, -1, 0x0002D100, C(0xFEFD2F00)},
-      {"D3 with a qualifier is a sense", false, -1, 0x0002D305, C(0xFEFD2CFB)},
-      {"closed", false, -3, 0, C(0xFBFFFFFD)},
-      {"wrong connection kind", false, -4, 0, C(0xFBFFFFFC)},
-      {"time-out", false, -5, 0, C(0xFBFFFFFB)},
-      {"malformed", false, -6, 0, C(0xFBFFFFFA)},
-      {"library error", false, kLibraryInvalidArgument, 0, C(0xFBFFFFFF)},
-      {"connect folds the rest alike", true, -3, 0, C(0xFBFFFFFD)},
+      {"other sense", false, -1, 0x0002D100, NetCode(0xFEFD2F00)},
+      {"D3 with a qualifier is a sense", false, -1, 0x0002D305, NetCode(0xFEFD2CFB)},
+      {"closed", false, -3, 0, NetCode(0xFBFFFFFD)},
+      {"wrong connection kind", false, -4, 0, NetCode(0xFBFFFFFC)},
+      {"time-out", false, -5, 0, NetCode(0xFBFFFFFB)},
+      {"malformed", false, -6, 0, NetCode(0xFBFFFFFA)},
+      {"library error", false, kLibraryInvalidArgument, 0, NetCode(0xFBFFFFFF)},
+      {"connect folds the rest alike", true, -3, 0, NetCode(0xFBFFFFFD)},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(c.connect ? FoldConnectResult(c.result, c.error) : FoldNetResult(c.result, c.error), c.expected)
         << c.what;
   }
   EXPECT_EQ(FoldUtilityResult(0), 0);
-  EXPECT_EQ(FoldUtilityResult(kNetDuplicateItem), C(0xFBEFFFEF));
-  EXPECT_EQ(FoldUtilityResult(kNetBufferFull), C(0xFBEFFFEE));
-  EXPECT_EQ(FoldUtilityResult(kLibraryInvalidArgument), C(0xFBEFFFEE));
+  EXPECT_EQ(FoldUtilityResult(kNetDuplicateItem), NetCode(0xFBEFFFEF));
+  EXPECT_EQ(FoldUtilityResult(kNetBufferFull), NetCode(0xFBEFFFEE));
+  EXPECT_EQ(FoldUtilityResult(kLibraryInvalidArgument), NetCode(0xFBEFFFEE));
 }
 
 TEST_F(CommandLayerTest, JobStartConnectsAnnouncesWaitsAndTestsTheIdentity) {
@@ -170,8 +170,8 @@ TEST_F(CommandLayerTest, AGoAheadPollErrorEndsTheConnectWithItsFoldedCode) {
     std::uint32_t value;
     ResultCode expected;
   };
-  for (const Case c : {Case{emu::FaultAction::kClose, 0, C(0xFBFFFFFD)},
-                       Case{emu::FaultAction::kReplyClass, net::kPrinterReply, C(0xFBFFFFFA)}}) {
+  for (const Case c : {Case{emu::FaultAction::kClose, 0, NetCode(0xFBFFFFFD)},
+                       Case{emu::FaultAction::kReplyClass, net::kPrinterReply, NetCode(0xFBFFFFFA)}}) {
     emu::PrinterOptions options;
     options.goAheadWaits = 1;
     options.faults.push_back({{emu::FaultTrigger::On::kMessage, net::kSessionRequest, net::kKeepAlive}, 1, c.action,
@@ -239,7 +239,7 @@ TEST_F(CommandLayerTest, PrinterPagesGetTheirItems) {
   EXPECT_EQ(page[23], 2);
   ASSERT_EQ(ReadPrinterPage(connection_, 0x2D, page), 0);
   EXPECT_EQ(std::string(page.begin() + 21, page.begin() + 31), "FRONTDESK1");
-  EXPECT_EQ(ReadPrinterPage(connection_, 0x2E, page), C(0xFBFFFFFF));
+  EXPECT_EQ(ReadPrinterPage(connection_, 0x2E, page), NetCode(0xFBFFFFFF));
 }
 
 // Bodies whose items run past their end are bad replies, never read past.

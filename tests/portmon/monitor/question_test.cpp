@@ -28,9 +28,9 @@
 namespace zk::portmon {
 namespace {
 
-constexpr std::uint32_t kLoopback = 0x7F000001;
+constexpr std::uint32_t kQuestionLoopback = 0x7F000001;
 constexpr DWORD kJobId = 7;
-ResultCode C(std::uint32_t code) { return static_cast<ResultCode>(code); }
+ResultCode QuestionCode(std::uint32_t code) { return static_cast<ResultCode>(code); }
 
 class QuestionTest : public test::EmulatorTest {
  protected:
@@ -40,8 +40,8 @@ class QuestionTest : public test::EmulatorTest {
     port_.jobId = kJobId;
     // SetJobW records the call before it checks the handle.
     port_.printer = reinterpret_cast<HANDLE>(0x5A5A);
-    port_.property.SetIpv4(kLoopback);
-    port_.printerAddress = kLoopback;
+    port_.property.SetIpv4(kQuestionLoopback);
+    port_.printerAddress = kQuestionLoopback;
     log_ = (sysroot_.Path() / "questions.log").string();
     spooler::ClearMonitorEvents();
   }
@@ -116,7 +116,7 @@ TEST_F(QuestionTest, ShowPollsAndTheAnswerCancelDeletesTheJob) {
     FakeClock clock;
     ScopedClock scoped(clock);
     FailingStep step;
-    EXPECT_EQ(ReportError(port_, JobPhase::kPrinting, C(0xFEBD4E00), step), answer);
+    EXPECT_EQ(ReportError(port_, JobPhase::kPrinting, QuestionCode(0xFEBD4E00), step), answer);
 
     const auto lines = ServerLog();
     ASSERT_EQ(lines.size(), 3u) << answer;
@@ -157,7 +157,7 @@ TEST_F(QuestionTest, CancelDeletesTheSpooledJobRetryAndIgnoreKeepIt) {
     FakeClock clock;
     ScopedClock scoped(clock);
     FailingStep step;
-    EXPECT_EQ(ReportError(port_, JobPhase::kPrinting, C(0xFEBD4E00), step), answer);
+    EXPECT_EQ(ReportError(port_, JobPhase::kPrinting, QuestionCode(0xFEBD4E00), step), answer);
     // A job deleted while it spools goes once its document ends.
     EndDocPrinter(printer);
     const auto jobs = spooler::PrinterJobs(port_.printerName);
@@ -173,7 +173,7 @@ TEST_F(QuestionTest, NoListenerAnswersRetryAtOnceThenCancelsTheStep) {
   FailingStep step;
   for (unsigned i = 1; i <= 3; ++i) {
     spooler::ClearMonitorEvents();
-    const std::int32_t answer = ReportError(port_, JobPhase::kCardFeed, C(0xFEFD2F00), step);
+    const std::int32_t answer = ReportError(port_, JobPhase::kCardFeed, QuestionCode(0xFEFD2F00), step);
     std::vector<std::string> expected{SetPort(7, 1), SetPort(0, 3)};
     if (i < 3) {
       EXPECT_EQ(answer, optui::kAnswerRetry) << i;
@@ -188,9 +188,9 @@ TEST_F(QuestionTest, NoListenerAnswersRetryAtOnceThenCancelsTheStep) {
 TEST_F(QuestionTest, AWatchedQuestionIsWithdrawnOnceThePrinterClearsItsCondition) {
   emu::PrinterOptions options;
   StartPrinter(options);
-  ASSERT_EQ(ConnectPrinter(&port_.connection, kLoopback, &port_.printerRecord, u"u", u"d"), 0);
+  ASSERT_EQ(ConnectPrinter(&port_.connection, kQuestionLoopback, &port_.printerRecord, u"u", u"d"), 0);
   printer_->State().SetErrorSense(0x02D100);  // door open: kind 2 at job start
-  ASSERT_EQ(CmdTestUnitReady(port_.connection), C(0xFEFD2F00));
+  ASSERT_EQ(CmdTestUnitReady(port_.connection), QuestionCode(0xFEFD2F00));
   StartManager();
   StartServer(std::nullopt);
 
@@ -198,7 +198,7 @@ TEST_F(QuestionTest, AWatchedQuestionIsWithdrawnOnceThePrinterClearsItsCondition
   ScopedClock scoped(clock);
   FailingStep step;
   auto asked = std::async(std::launch::async,
-                          [&] { return ReportError(port_, JobPhase::kJobStart, C(0xFEFD2F00), step); });
+                          [&] { return ReportError(port_, JobPhase::kJobStart, QuestionCode(0xFEFD2F00), step); });
   ASSERT_TRUE(AwaitLogged("poll", 3));
   printer_->State().SetErrorSense(0);
   ASSERT_EQ(asked.wait_for(std::chrono::seconds(30)), std::future_status::ready);
@@ -218,7 +218,7 @@ TEST_F(QuestionTest, AListenerThatGoesAwayEndsTheQuestionAfterItsBound) {
   ScopedClock scoped(clock);
   FailingStep step;
   auto asked =
-      std::async(std::launch::async, [&] { return ReportError(port_, JobPhase::kPrinting, C(0xFEFC6F00), step); });
+      std::async(std::launch::async, [&] { return ReportError(port_, JobPhase::kPrinting, QuestionCode(0xFEFC6F00), step); });
   ASSERT_TRUE(AwaitLogged("poll", 1));
   server_.reset();
   ASSERT_EQ(asked.wait_for(std::chrono::seconds(60)), std::future_status::ready);
@@ -243,7 +243,7 @@ TEST_F(QuestionTest, FiftyPollRoundsWithoutTheListenerEndTheQuestionUnanswered) 
     FakeClock clock;
     ScopedClock scoped(clock);
     FailingStep step;
-    EXPECT_EQ(ReportError(port_, JobPhase::kPrinting, C(0xFEBD4E00), step), answer) << silent;
+    EXPECT_EQ(ReportError(port_, JobPhase::kPrinting, QuestionCode(0xFEBD4E00), step), answer) << silent;
     EXPECT_EQ(step.unanswered, unanswered) << silent;
     EXPECT_EQ(Count("poll"), polls) << silent;
     server_.reset();

@@ -9,7 +9,7 @@
 namespace zk::portmon {
 namespace {
 
-struct Case {
+struct ShortPathCase {
   const char16_t* path;
   const char16_t* expected;
 };
@@ -17,7 +17,7 @@ struct Case {
 TEST(ShortPathTest, KeepsTheDriveAndTheEndWithinTheWidth) {
   const std::u16string forty(u"C:\\LUT\\" + std::u16string(29, u'a') + u".lut");
   ASSERT_EQ(forty.size(), kShortPathChars);
-  const std::vector<Case> cases{
+  const std::vector<ShortPathCase> cases{
       {u"C:\\LUT\\card.lut", u"C:\\LUT\\card.lut"},
       {forty.c_str(), forty.c_str()},
       {u"C:\\Users\\operator\\Documents\\Card designs\\2026\\card.lut", u"C:\\...cuments\\Card designs\\2026\\card.lut"},
@@ -25,7 +25,7 @@ TEST(ShortPathTest, KeepsTheDriveAndTheEndWithinTheWidth) {
       {u"no-folder-at-all-and-far-too-long-for-the-room.lut", u"no-folder-at-all-and-far-too-long-for..."},
       {u"", u""},
   };
-  for (const Case& c : cases) {
+  for (const ShortPathCase& c : cases) {
     const std::u16string shortened = ShortenPath(c.path);
     EXPECT_EQ(text::Narrow(shortened), text::Narrow(c.expected)) << text::Narrow(c.path);
     EXPECT_LE(shortened.size(), kShortPathChars) << text::Narrow(c.path);

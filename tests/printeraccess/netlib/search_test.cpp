@@ -28,7 +28,7 @@ using emu::Fault;
 using emu::FaultAction;
 using emu::FaultTrigger;
 
-constexpr FaultTrigger kOnWhoAreYou{FaultTrigger::On::kMessage, kSessionRequest, kWhoAreYou};
+constexpr FaultTrigger kSearchOnWhoAreYou{FaultTrigger::On::kMessage, kSessionRequest, kWhoAreYou};
 
 std::uint32_t ListWord(void* list, std::size_t offset) {
   return le::Load<std::uint32_t>(std::span(static_cast<const std::uint8_t*>(list), kListRecordsOffset), offset);
@@ -114,8 +114,8 @@ TEST_F(SearchTest, FindsEveryPrinterOnceSkipsShortAnswersAndGrowsTheList) {
   std::vector<std::size_t> writes;
   for (std::uint8_t host = 2; host <= 13; ++host) {
     std::vector<Fault> faults;
-    if (host == 3) faults.push_back(Fault{kOnWhoAreYou, 1, FaultAction::kTwice, 0, {}});
-    if (host == 4) faults.push_back(Fault{kOnWhoAreYou, 1, FaultAction::kReplyLength, 40, {}});
+    if (host == 3) faults.push_back(Fault{kSearchOnWhoAreYou, 1, FaultAction::kTwice, 0, {}});
+    if (host == 4) faults.push_back(Fault{kSearchOnWhoAreYou, 1, FaultAction::kReplyLength, 40, {}});
     AddPrinter(host, "P-" + std::to_string(host), std::move(faults));
     writes.push_back(host == 3 ? 2 : 1);
   }
