@@ -7,6 +7,7 @@
 #include "platform/desktop/mirror_window.h"
 #include "platform/desktop/tray_dock.h"
 #include "platform/windows/model_revision.h"
+#include "platform/windows/pointer.h"
 #include "platform/windows/shell_notify.h"
 #include "platform/windows/window_info.h"
 
@@ -54,6 +55,16 @@ std::map<HWND, std::pair<windows::RenderedWindow, std::u16string>> ShownDialogs(
     if (picture) shown.emplace(window, std::pair{std::move(*picture), info->text});
   }
   return shown;
+}
+
+// The model's pointer follows the mouse over the host's windows, in the
+// display's coordinates, which are the model's screen's.
+void FollowPointer(std::uint32_t windowId, int x, int y) {
+  SDL_Window* window = SDL_GetWindowFromID(windowId);
+  if (window == nullptr) return;
+  int left = 0, top = 0;
+  SDL_GetWindowPosition(window, &left, &top);
+  windows::driver::MovePointer(left + x, top + y);
 }
 
 }  // namespace
@@ -116,9 +127,11 @@ struct DesktopHost::State {
       case SDL_MOUSEBUTTONDOWN:
       case SDL_MOUSEBUTTONUP:
         windowId = event.button.windowID;
+        FollowPointer(windowId, event.button.x, event.button.y);
         break;
       case SDL_MOUSEMOTION:
         windowId = event.motion.windowID;
+        FollowPointer(windowId, event.motion.x, event.motion.y);
         break;
       case SDL_MOUSEWHEEL:
         windowId = event.wheel.windowID;

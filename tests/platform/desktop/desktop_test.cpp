@@ -7,6 +7,7 @@
 #include "platform/text/utf.h"
 #include "platform/windows/dialogs.h"
 #include "platform/windows/menus.h"
+#include "platform/windows/pointer.h"
 #include "platform/windows/property_sheet.h"
 #include "platform/windows/shell_notify.h"
 #include "platform/windows/render/dialog_render.h"
@@ -21,6 +22,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <future>
@@ -622,7 +624,10 @@ LRESULT MenuOwnerProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lPar
     AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
     AppendMenuW(menu, MF_STRING | MF_CHECKED, kPause, u"Pause printing");
     AppendMenuW(menu, MF_STRING | MF_GRAYED, kExit, u"Exit");
-    menuChoice.store(TrackPopupMenu(menu, TPM_RETURNCMD, 500, 300, 0, window, nullptr));
+    // At the pointer, as the status monitor puts it.
+    POINT at{};
+    GetCursorPos(&at);
+    menuChoice.store(TrackPopupMenu(menu, TPM_RETURNCMD, at.x, at.y, 0, window, nullptr));
     DestroyMenu(menu);
     return 0;
   }
@@ -660,6 +665,13 @@ TEST_F(DesktopTest, ARightClickOnTheDockedIconShowsItsMenuAndTheChoiceReachesThe
   ASSERT_TRUE(menu);
   ASSERT_TRUE(Await([&] { return tracked().has_value(); }));
   const auto view = *tracked();
+  // Its corner is where the display had the pointer when it was clicked.
+  const auto where = server_->XdoTool({"getmouselocation", "--shell"});
+  ASSERT_TRUE(where);
+  int pointerX = -1, pointerY = -1;
+  ASSERT_EQ(std::sscanf(where->c_str(), "X=%d\nY=%d", &pointerX, &pointerY), 2) << *where;
+  EXPECT_EQ(view.rect.left, pointerX);
+  EXPECT_EQ(view.rect.top, pointerY);
   EXPECT_TRUE(Await([&] {
     const auto shot = server_->Screenshot(*menu);
     const auto drawn = zk::windows::RenderMenu(view, -1);
