@@ -50,10 +50,18 @@ std::optional<Target> FocusTarget(const MirrorWindow& mirror) {
   return std::nullopt;
 }
 
+// Whether the user can type into the control: an edit field, or a combo
+// box with a field of its own.
+bool TypedInto(const driver::ControlView& control) {
+  if (control.controlClass == ControlClass::kEdit) return true;
+  return control.controlClass == ControlClass::kComboBox &&
+         (control.style & CBS_DROPDOWNLIST) != CBS_DROPDOWNLIST;
+}
+
 void Focus(MirrorWindow& mirror, const Target& target) {
   mirror.focus = target.control.id;
   mirror.focusDialog = target.dialog;
-  mirror.focusRect = windows::ItemRect(target.item, target.origin);
+  mirror.focusRect = windows::HitRect(target.item, target.origin);
   const auto box = mirror.focusRect;
   SDL_Rect rect{box.left, box.top, box.right - box.left, box.bottom - box.top};
   SDL_SetTextInputRect(&rect);
@@ -83,15 +91,17 @@ void Edit(HWND dialog, int id, const std::u16string& added) {
   const auto* control = view ? view->Control(id) : nullptr;
   if (control == nullptr) return;
   std::u16string text = control->text;
-  std::size_t start = std::min(control->selectionStart, text.size());
-  const std::size_t end = std::clamp(control->selectionEnd, start, text.size());
+  // A combo box's field is typed into at its end.
+  const bool edit = control->controlClass == ControlClass::kEdit;
+  std::size_t start = edit ? std::min(control->selectionStart, text.size()) : text.size();
+  const std::size_t end = edit ? std::clamp(control->selectionEnd, start, text.size()) : text.size();
   if (added.empty() && start == end) {
     if (start == 0) return;
     // Never leave half a surrogate pair.
     start -= start >= 2 && HighSurrogate(text[start - 2]) ? 2 : 1;
   }
   text.replace(start, end - start, added);
-  if (driver::Type(dialog, id, text)) driver::PlaceCaret(dialog, id, start + added.size());
+  if (driver::Type(dialog, id, text) && edit) driver::PlaceCaret(dialog, id, start + added.size());
 }
 
 // The caret moved by a key: `step` characters, or to the text's start or end.
@@ -137,7 +147,9 @@ void MouseDown(MirrorWindow& mirror, const SDL_MouseButtonEvent& button, InputWo
       break;
     }
     case ControlClass::kComboBox:
-      // The closed box opens its list, or closes it again.
+      // The closed box opens its list, or closes it again; a field of its
+      // own takes the typing meanwhile.
+      if (TypedInto(target->control)) Focus(mirror, *target);
       workers.Run(mirror.Dialog(), [dialog, id, open = !state.dropped] { driver::Drop(dialog, id, open); });
       break;
     case ControlClass::kListView: {
@@ -214,11 +226,11 @@ void TypeText(MirrorWindow& mirror, const char* utf8, InputWorkers& workers) {
   workers.Run(mirror.Dialog(), [dialog = mirror.focusDialog, id = mirror.focus, added = *text] { Edit(dialog, id, added); });
 }
 
-// Tab moves the typing focus to the next edit field, wrapping round, the
+// Tab moves the typing focus to the next field (an edit or a combo box's), wrapping round, the
 // caret after its text.
 void NextField(MirrorWindow& mirror, InputWorkers& workers) {
   auto fields = Controls(mirror.Dialog());
-  std::erase_if(fields, [](const Target& t) { return t.control.controlClass != ControlClass::kEdit || !t.control.enabled; });
+  std::erase_if(fields, [](const Target& t) { return !TypedInto(t.control) || !t.control.enabled; });
   if (fields.empty()) return;
   const auto current = std::find_if(fields.begin(), fields.end(), [&](const Target& t) {
     return t.dialog == mirror.focusDialog && t.control.id == mirror.focus;

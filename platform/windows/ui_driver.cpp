@@ -94,7 +94,12 @@ bool Press(HWND dialog, int id) {
 }
 
 bool Type(HWND dialog, int id, std::u16string_view text) {
-  const auto target = Reachable(dialog, id, ControlClass::kEdit);
+  auto target = Reachable(dialog, id, ControlClass::kEdit);
+  if (!target) {
+    // A combo box's field of its own.
+    target = Reachable(dialog, id, ControlClass::kComboBox);
+    if (target && (target->second.style & CBS_DROPDOWNLIST) == CBS_DROPDOWNLIST) return false;
+  }
   if (!target || target->second.readOnly) return false;
   const LPARAM parcel = controls::Deposit(std::u16string(text));
   if (!PostMessageW(target->second.handle, controls::kUserPaste, 0, parcel)) {

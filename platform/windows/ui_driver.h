@@ -57,7 +57,8 @@ std::vector<DialogView> OpenDialogs();
 // A click on a button: check boxes and radio buttons change as they would.
 bool Press(HWND dialog, int id);
 // Replaces an edit field's text as one paste: cut to the field's limit, one
-// EN_CHANGE. Refused on a read-only field.
+// EN_CHANGE. Refused on a read-only field. The same in the field of a combo
+// box that has one (CBS_DROPDOWN, CBS_SIMPLE), with one CBN_EDITCHANGE.
 bool Type(HWND dialog, int id, std::u16string_view text);
 // Picks item `index` of a combo or list box, a tab or a list view's row; the dialog
 // hears of it when the selection changes (a list box with LBS_NOTIFY).

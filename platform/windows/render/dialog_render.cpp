@@ -400,7 +400,15 @@ std::optional<RenderedWindow> RenderDropList(HWND dialog, const ControlState& st
 std::optional<PixelRect> CaretRect(HWND dialog, const driver::ControlView& control, const DialogItem& item,
                                    ClientOrigin origin) {
   const auto canvas = Measurer(dialog);
-  if (control.controlClass != ControlClass::kEdit || !canvas) return std::nullopt;
+  if (!canvas) return std::nullopt;
+  if (control.controlClass == ControlClass::kComboBox && (control.style & CBS_DROPDOWNLIST) != CBS_DROPDOWNLIST) {
+    // A combo box's own field, typed into at its end, left of the arrow.
+    const auto box = HitRect(item, origin);
+    const int x = box.left + 3 + canvas->Width(control.text);
+    const int at = std::clamp(x, box.left + 2, std::max(box.left + 2, box.right - kComboHeight - 1));
+    return PixelRect{at, box.top + 3, at + 1, std::min(box.bottom - 2, box.top + 3 + kBaseY)};
+  }
+  if (control.controlClass != ControlClass::kEdit) return std::nullopt;
   const auto box = ItemRect(item, origin);
   const std::u16string shown = ShownEditText(control);
   const int x = box.left + 3 + canvas->Width(std::u16string_view(shown).substr(0, std::min(control.selectionEnd, shown.size())));

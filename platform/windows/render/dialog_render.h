@@ -66,7 +66,8 @@ std::optional<RenderedWindow> RenderDropList(HWND dialog, const ControlState& st
                                              int height);
 
 // The caret of an edit field of top-level `dialog` (its face), at the end of
-// the field's selection; nullopt for no edit field.
+// the field's selection, or of a combo box's own field, after its text;
+// nullopt for neither.
 std::optional<PixelRect> CaretRect(HWND dialog, const driver::ControlView& control, const DialogItem& item,
                                    ClientOrigin origin);
 // Where a click at `x` of the picture puts the caret in the field's text:

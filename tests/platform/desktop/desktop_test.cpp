@@ -560,6 +560,20 @@ TEST_F(OptionsOnTheDisplayTest, AComboBoxsListDropsDownAndTakesAClickOrTheKeys) 
     const auto view = zk::windows::driver::ViewOf(dialog);
     return view->Text(kFinish) == u"Matte" && !view->Control(kFinish)->state.dropped;
   }));
+  // The field takes typing after its text, a character at a time, and
+  // shows its caret there.
+  ASSERT_TRUE(server_->XdoTool({"type", "--delay", "30", " silk"}));
+  ASSERT_TRUE(server_->XdoTool({"key", "BackSpace"}));
+  EXPECT_TRUE(Await([&] { return zk::windows::driver::ViewOf(dialog)->Text(kFinish) == u"Matte sil"; }))
+      << zk::text::Narrow(zk::windows::driver::ViewOf(dialog)->Text(kFinish));
+  EXPECT_TRUE(Await([&] {
+    const auto shot = server_->Screenshot(*window);
+    const auto view = zk::windows::driver::ViewOf(dialog);
+    const auto caret = zk::windows::CaretRect(dialog, *view->Control(kFinish), form.items[3], zk::windows::TopOrigin());
+    if (!shot || !caret) return false;
+    const auto at = (static_cast<std::size_t>(caret->top + 2) * shot->width + static_cast<std::size_t>(caret->left)) * 3;
+    return shot->rgb[at] == 0 && shot->rgb[at + 1] == 0 && shot->rgb[at + 2] == 0 && caret->left > field.left + 20;
+  }));
 }
 
 TEST_F(OptionsOnTheDisplayTest, ATrackbarTakesDragsAndPageClicksAndAListViewRowsChecks) {
