@@ -66,6 +66,9 @@ bool Select(HWND dialog, int id, int index);
 // Drags a trackbar's or a scroll bar's thumb to `position` (kept in its
 // range) and lets it go there.
 bool Slide(HWND dialog, int id, int position);
+// Drags the thumb to `position` (kept in its range) and holds it there: the
+// parent hears TB_THUMBTRACK or SB_THUMBTRACK only, until Slide lets it go.
+bool Drag(HWND dialog, int id, int position);
 // Clicks an up-down control's up arrow (or its down arrow) once.
 bool Spin(HWND dialog, int id, bool up);
 // Clicks a scroll bar's arrow or track: `request` is SB_LINEUP, SB_LINEDOWN,

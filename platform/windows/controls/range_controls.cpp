@@ -87,11 +87,13 @@ LRESULT TrackbarProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lPara
     case TBM_SETLINESIZE:
       return Ranges().With(window, [&](Range& r) { return static_cast<LRESULT>(std::exchange(r.line, static_cast<int>(lParam))); });
     case kUserSelect: {
-      // The thumb dragged to a position: tracked, placed, ended.
+      // The thumb dragged to a position: tracked, placed, ended; still held
+      // there (lParam 1): only tracked.
       SetFocus(window);
       Move(window, static_cast<int>(static_cast<LONG_PTR>(wParam)));
       const int position = Position(window);
       Scroll(window, TB_THUMBTRACK, position);
+      if (lParam == 1) return 0;
       Scroll(window, TB_THUMBPOSITION, position);
       Scroll(window, TB_ENDTRACK, 0);
       return 0;

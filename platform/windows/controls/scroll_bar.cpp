@@ -142,13 +142,15 @@ LRESULT ScrollBarProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lPar
       return 0;
     }
     case kUserSelect: {
-      // The thumb dragged to a place and let go there.
+      // The thumb dragged to a place and let go there; still held there
+      // (lParam 1): only tracked.
       if (!IsWindowEnabled(window)) return 0;
       const int place = Bars().With(window, [&](Bar& b) {
         b.track = b.Clamp(static_cast<int>(static_cast<LONG_PTR>(wParam)));
         return b.track;
       });
       Tell(window, SB_THUMBTRACK, place);
+      if (lParam == 1) return 0;
       Tell(window, SB_THUMBPOSITION, place);
       Tell(window, SB_ENDSCROLL, 0);
       return 0;
