@@ -92,6 +92,9 @@ TEST_F(RangeControlsTest, TheUsersMovesOfATrackbarTellTheParentAndTheProgramsDoN
       // Held while dragged: the thumb follows, only tracked.
       {"the thumb held while dragged", [&] { return driver::Drag(d, kSpeed, 2); }, 2, {{TB_THUMBTRACK, 2}}},
       {"held past the end", [&] { return driver::Drag(d, kSpeed, 50); }, 5, {{TB_THUMBTRACK, 5}}},
+      {"let go where held", [&] { return driver::Slide(d, kSpeed, 5); }, 5, {{TB_THUMBPOSITION, 5}, {TB_ENDTRACK, 0}}},
+      {"dragged again", [&] { return driver::Slide(d, kSpeed, 5); }, 5,
+       {{TB_THUMBTRACK, 5}, {TB_THUMBPOSITION, 5}, {TB_ENDTRACK, 0}}},
   };
   for (const Step& step : steps) {
     SCOPED_TRACE(step.name);

@@ -169,6 +169,10 @@ TEST_F(ScrollBarTest, TheUsersMovesTellTheParentWhichMovesTheThumb) {
        {{WM_HSCROLL, SB_THUMBTRACK, 5000}}},
       {"held past the end", [&] { return driver::Drag(d, kBar, 200000); }, 98000,
        {{WM_HSCROLL, SB_THUMBTRACK, static_cast<WORD>(99000)}}},
+      {"held back", [&] { return driver::Drag(d, kBar, 98000); }, 98000,
+       {{WM_HSCROLL, SB_THUMBTRACK, static_cast<WORD>(98000)}}},
+      {"let go where held", [&] { return driver::Slide(d, kBar, 98000); }, 98000,
+       {{WM_HSCROLL, SB_THUMBPOSITION, static_cast<WORD>(98000)}, {WM_HSCROLL, SB_ENDSCROLL, 0}}},
   };
   for (const Step& step : steps) {
     SCOPED_TRACE(step.name);
