@@ -145,13 +145,23 @@ struct DesktopHost::State {
       case SDL_TEXTEDITING:
         windowId = event.edit.windowID;
         break;
+      case SDL_SYSWMEVENT:
+        // Only the open menus look at the display's own events.
+        menus->Handle(event);
+        return;
       default:
         return;
     }
     MirrorWindow* mirror = MirrorOf(windowId);
-    if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_EXPOSED) {
+    if (event.type == SDL_WINDOWEVENT &&
+        (event.window.event == SDL_WINDOWEVENT_EXPOSED || event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED)) {
       menus->Exposed(windowId);
       drops->Exposed(windowId);
+    }
+    // SDL lets go of the pointer when a button comes up (it held it while
+    // the button was down): an open menu takes it back.
+    if (event.type == SDL_MOUSEBUTTONUP) {
+      menus->Regrab();
     }
     // An open menu takes all input; an open list that of its dialog.
     if (event.type != SDL_WINDOWEVENT && (menus->Handle(event) || drops->Handle(event, mirror))) return;
@@ -197,6 +207,9 @@ struct DesktopHost::State {
       finished.set_value();
       return;
     }
+    // The display's own events: a press outside the host's windows while a
+    // menu holds the pointer is seen only there.
+    SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
     workers = std::make_unique<InputWorkers>(kStuckAfter);
     menus = std::make_unique<MenuPopups>(*workers);
     drops = std::make_unique<DropDowns>(*workers);

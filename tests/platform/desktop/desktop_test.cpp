@@ -721,6 +721,14 @@ TEST_F(DesktopTest, ARightClickOnTheDockedIconShowsItsMenuAndTheChoiceReachesThe
     EXPECT_TRUE(Await([&] { return menuChoice.load() == choice; }));
     EXPECT_TRUE(Await([&] { return !tracked().has_value(); }));
   }
+  // A press outside every window of the host (on the desktop's corner)
+  // dismisses the menu with no choice.
+  menuChoice.store(-1);
+  ASSERT_TRUE(rightClick());
+  ASSERT_TRUE(server_->FindWindow("Menu"));
+  ASSERT_TRUE(server_->XdoTool({"mousemove", "--sync", "3", "765", "click", "1"}));
+  EXPECT_TRUE(Await([] { return menuChoice.load() == 0; }));
+  EXPECT_TRUE(Await([&] { return !tracked().has_value(); }));
 }
 
 // A form of controls moved by clicks and drags: a scroll bar, an up-down
