@@ -7,6 +7,7 @@
 #include "platform/desktop/mirror_window.h"
 #include "platform/desktop/tray_dock.h"
 #include "platform/windows/model_revision.h"
+#include "platform/windows/pointer.h"
 #include "platform/windows/shell_notify.h"
 #include "platform/windows/window_info.h"
 
@@ -54,6 +55,16 @@ std::map<HWND, std::pair<windows::RenderedWindow, std::u16string>> ShownDialogs(
     if (picture) shown.emplace(window, std::pair{std::move(*picture), info->text});
   }
   return shown;
+}
+
+// The model's pointer follows the mouse over the host's windows, in the
+// display's coordinates, which are the model's screen's.
+void FollowPointer(std::uint32_t windowId, int x, int y) {
+  SDL_Window* window = SDL_GetWindowFromID(windowId);
+  if (window == nullptr) return;
+  int left = 0, top = 0;
+  SDL_GetWindowPosition(window, &left, &top);
+  windows::driver::MovePointer(left + x, top + y);
 }
 
 }  // namespace
@@ -116,9 +127,11 @@ struct DesktopHost::State {
       case SDL_MOUSEBUTTONDOWN:
       case SDL_MOUSEBUTTONUP:
         windowId = event.button.windowID;
+        FollowPointer(windowId, event.button.x, event.button.y);
         break;
       case SDL_MOUSEMOTION:
         windowId = event.motion.windowID;
+        FollowPointer(windowId, event.motion.x, event.motion.y);
         break;
       case SDL_MOUSEWHEEL:
         windowId = event.wheel.windowID;
@@ -132,13 +145,23 @@ struct DesktopHost::State {
       case SDL_TEXTEDITING:
         windowId = event.edit.windowID;
         break;
+      case SDL_SYSWMEVENT:
+        // Only the open menus look at the display's own events.
+        menus->Handle(event);
+        return;
       default:
         return;
     }
     MirrorWindow* mirror = MirrorOf(windowId);
-    if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_EXPOSED) {
+    if (event.type == SDL_WINDOWEVENT &&
+        (event.window.event == SDL_WINDOWEVENT_EXPOSED || event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED)) {
       menus->Exposed(windowId);
       drops->Exposed(windowId);
+    }
+    // SDL lets go of the pointer when a button comes up (it held it while
+    // the button was down): an open menu takes it back.
+    if (event.type == SDL_MOUSEBUTTONUP) {
+      menus->Regrab();
     }
     // An open menu takes all input; an open list that of its dialog.
     if (event.type != SDL_WINDOWEVENT && (menus->Handle(event) || drops->Handle(event, mirror))) return;
@@ -184,6 +207,9 @@ struct DesktopHost::State {
       finished.set_value();
       return;
     }
+    // The display's own events: a press outside the host's windows while a
+    // menu holds the pointer is seen only there.
+    SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
     workers = std::make_unique<InputWorkers>(kStuckAfter);
     menus = std::make_unique<MenuPopups>(*workers);
     drops = std::make_unique<DropDowns>(*workers);

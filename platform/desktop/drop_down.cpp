@@ -27,7 +27,8 @@ void DropDowns::Sync(const std::map<HWND, std::unique_ptr<MirrorWindow>>& mirror
       return t.control.controlClass == ControlClass::kComboBox && t.control.enabled && t.control.state.dropped;
     });
     if (dropped == all.end()) {
-      lists_.erase(dialog);
+      // The display gave the list the keyboard; the dialog takes it back.
+      if (lists_.erase(dialog) != 0) SDL_SetWindowInputFocus(mirror->Window());
       continue;
     }
     const auto where = windows::DropListRect(dropped->item, dropped->origin);

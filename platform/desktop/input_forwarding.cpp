@@ -50,10 +50,18 @@ std::optional<Target> FocusTarget(const MirrorWindow& mirror) {
   return std::nullopt;
 }
 
+// Whether the user can type into the control: an edit field, or a combo
+// box with a field of its own.
+bool TypedInto(const driver::ControlView& control) {
+  if (control.controlClass == ControlClass::kEdit) return true;
+  return control.controlClass == ControlClass::kComboBox &&
+         (control.style & CBS_DROPDOWNLIST) != CBS_DROPDOWNLIST;
+}
+
 void Focus(MirrorWindow& mirror, const Target& target) {
   mirror.focus = target.control.id;
   mirror.focusDialog = target.dialog;
-  mirror.focusRect = windows::ItemRect(target.item, target.origin);
+  mirror.focusRect = windows::HitRect(target.item, target.origin);
   const auto box = mirror.focusRect;
   SDL_Rect rect{box.left, box.top, box.right - box.left, box.bottom - box.top};
   SDL_SetTextInputRect(&rect);
@@ -83,15 +91,17 @@ void Edit(HWND dialog, int id, const std::u16string& added) {
   const auto* control = view ? view->Control(id) : nullptr;
   if (control == nullptr) return;
   std::u16string text = control->text;
-  std::size_t start = std::min(control->selectionStart, text.size());
-  const std::size_t end = std::clamp(control->selectionEnd, start, text.size());
+  // A combo box's field is typed into at its end.
+  const bool edit = control->controlClass == ControlClass::kEdit;
+  std::size_t start = edit ? std::min(control->selectionStart, text.size()) : text.size();
+  const std::size_t end = edit ? std::clamp(control->selectionEnd, start, text.size()) : text.size();
   if (added.empty() && start == end) {
     if (start == 0) return;
     // Never leave half a surrogate pair.
     start -= start >= 2 && HighSurrogate(text[start - 2]) ? 2 : 1;
   }
   text.replace(start, end - start, added);
-  if (driver::Type(dialog, id, text)) driver::PlaceCaret(dialog, id, start + added.size());
+  if (driver::Type(dialog, id, text) && edit) driver::PlaceCaret(dialog, id, start + added.size());
 }
 
 // The caret moved by a key: `step` characters, or to the text's start or end.
@@ -108,6 +118,27 @@ void MoveCaret(HWND dialog, int id, SDL_Keycode key) {
   driver::PlaceCaret(dialog, id, at);
 }
 
+// Where a trackbar's or scroll bar's thumb goes for the pointer at (x, y).
+int ThumbPositionAt(const Target& target, int x, int y) {
+  if (target.control.controlClass == ControlClass::kScrollBar) {
+    return windows::ScrollBarPositionAt(target.control, target.item, target.origin, x, y);
+  }
+  return windows::TrackbarPositionAt(target.control.state, target.item, target.origin, x, y);
+}
+
+// The control the left button went down on, as it is now.
+std::optional<Target> PressedTarget(const MirrorWindow& mirror) {
+  for (auto& target : Controls(mirror.Dialog())) {
+    if (target.dialog == mirror.pressedDialog && target.control.id == mirror.pressed) return std::move(target);
+  }
+  return std::nullopt;
+}
+
+void StartDrag(MirrorWindow& mirror, const Target& target, const SDL_MouseButtonEvent& button) {
+  mirror.sliding = true;
+  mirror.dragged = ThumbPositionAt(target, button.x, button.y);
+}
+
 // Each mirror's actions run in its own lane, whichever of its dialogs (the
 // mirrored one, a page) they go to.
 void MouseDown(MirrorWindow& mirror, const SDL_MouseButtonEvent& button, InputWorkers& workers) {
@@ -119,6 +150,15 @@ void MouseDown(MirrorWindow& mirror, const SDL_MouseButtonEvent& button, InputWo
   HWND dialog = target->dialog;
   const int id = target->control.id;
   const auto& state = target->control.state;
+  // The keys go to the dialog of the control clicked last; a control that
+  // takes no typing takes the typing focus away from the field.
+  mirror.keyDialog = dialog;
+  if (!TypedInto(target->control) && mirror.focus != 0) {
+    mirror.focus = 0;
+    mirror.focusDialog = nullptr;
+    SDL_StopTextInput();
+    ShowCaret(mirror);
+  }
   switch (target->control.controlClass) {
     case ControlClass::kEdit: {
       Focus(mirror, *target);
@@ -137,7 +177,9 @@ void MouseDown(MirrorWindow& mirror, const SDL_MouseButtonEvent& button, InputWo
       break;
     }
     case ControlClass::kComboBox:
-      // The closed box opens its list, or closes it again.
+      // The closed box opens its list, or closes it again; a field of its
+      // own takes the typing meanwhile.
+      if (TypedInto(target->control)) Focus(mirror, *target);
       workers.Run(mirror.Dialog(), [dialog, id, open = !state.dropped] { driver::Drop(dialog, id, open); });
       break;
     case ControlClass::kListView: {
@@ -152,16 +194,46 @@ void MouseDown(MirrorWindow& mirror, const SDL_MouseButtonEvent& button, InputWo
       // On the thumb a drag starts; on the channel beside it a page goes.
       const auto thumb = windows::TrackbarThumb(state, target->item, target->origin);
       if (thumb.Contains(button.x, button.y)) {
-        mirror.sliding = true;
+        StartDrag(mirror, *target, button);
         break;
       }
-      const WORD request = button.x < thumb.left ? TB_PAGEUP : TB_PAGEDOWN;
+      const bool before = (target->item.style & TBS_VERT) != 0 ? button.y < thumb.top : button.x < thumb.left;
+      const WORD request = before ? TB_PAGEUP : TB_PAGEDOWN;
       workers.Run(mirror.Dialog(), [dialog, id, request] { driver::ScrollBy(dialog, id, request); });
       break;
     }
+    case ControlClass::kScrollBar: {
+      // An arrow steps a line, the track a page; on the thumb a drag starts.
+      const auto hit = windows::ScrollBarHitAt(target->control, target->item, target->origin, button.x, button.y);
+      if (!hit) break;
+      if (*hit == SB_THUMBTRACK) {
+        StartDrag(mirror, *target, button);
+        break;
+      }
+      workers.Run(mirror.Dialog(), [dialog, id, request = *hit] { driver::ScrollBy(dialog, id, request); });
+      break;
+    }
+    case ControlClass::kUpDown:
+      workers.Run(mirror.Dialog(), [dialog, id, up = windows::UpDownUpAt(target->item, target->origin, button.y)] {
+        driver::Spin(dialog, id, up);
+      });
+      break;
     default:
       break;
   }
+}
+
+// The dragged thumb follows the pointer: the model hears each new place
+// while the button is held.
+void DragTo(MirrorWindow& mirror, int x, int y, InputWorkers& workers) {
+  const auto target = PressedTarget(mirror);
+  if (!target) return;
+  const int position = ThumbPositionAt(*target, x, y);
+  if (position == mirror.dragged) return;
+  mirror.dragged = position;
+  workers.Run(mirror.Dialog(), [dialog = target->dialog, id = target->control.id, position] {
+    driver::Drag(dialog, id, position);
+  });
 }
 
 // A button acts when the left button comes up over the control it went
@@ -177,7 +249,7 @@ void MouseUp(MirrorWindow& mirror, const SDL_MouseButtonEvent& button, InputWork
     const auto it = std::find_if(all.begin(), all.end(),
                                  [&](const Target& t) { return t.dialog == dialog && t.control.id == pressed; });
     if (it == all.end()) return;
-    const int position = windows::TrackbarPositionAt(it->control.state, it->item, it->origin, button.x);
+    const int position = ThumbPositionAt(*it, button.x, button.y);
     workers.Run(mirror.Dialog(), [dialog, pressed, position] { driver::Slide(dialog, pressed, position); });
     return;
   }
@@ -214,11 +286,11 @@ void TypeText(MirrorWindow& mirror, const char* utf8, InputWorkers& workers) {
   workers.Run(mirror.Dialog(), [dialog = mirror.focusDialog, id = mirror.focus, added = *text] { Edit(dialog, id, added); });
 }
 
-// Tab moves the typing focus to the next edit field, wrapping round, the
+// Tab moves the typing focus to the next field (an edit or a combo box's), wrapping round, the
 // caret after its text.
 void NextField(MirrorWindow& mirror, InputWorkers& workers) {
   auto fields = Controls(mirror.Dialog());
-  std::erase_if(fields, [](const Target& t) { return t.control.controlClass != ControlClass::kEdit || !t.control.enabled; });
+  std::erase_if(fields, [](const Target& t) { return !TypedInto(t.control) || !t.control.enabled; });
   if (fields.empty()) return;
   const auto current = std::find_if(fields.begin(), fields.end(), [&](const Target& t) {
     return t.dialog == mirror.focusDialog && t.control.id == mirror.focus;
@@ -255,8 +327,29 @@ void Key(MirrorWindow& mirror, const SDL_KeyboardEvent& key, InputWorkers& worke
         workers.Run(dialog, [field = mirror.focusDialog, id = mirror.focus, sym = key.keysym.sym] {
           MoveCaret(field, id, sym);
         });
+        break;
       }
+      [[fallthrough]];
+    case SDLK_UP:
+    case SDLK_DOWN:
+    case SDLK_SPACE: {
+      // Without a field typed into, the arrows and Space are the focused
+      // control's, through its dialog: a list moves, a button is clicked.
+      if (mirror.focus != 0) break;
+      WPARAM virtualKey = 0;
+      switch (key.keysym.sym) {
+        case SDLK_LEFT: virtualKey = VK_LEFT; break;
+        case SDLK_RIGHT: virtualKey = VK_RIGHT; break;
+        case SDLK_UP: virtualKey = VK_UP; break;
+        case SDLK_DOWN: virtualKey = VK_DOWN; break;
+        case SDLK_SPACE: virtualKey = VK_SPACE; break;
+        default: break;
+      }
+      if (virtualKey == 0) break;
+      HWND target = mirror.keyDialog != nullptr ? mirror.keyDialog : dialog;
+      workers.Run(dialog, [target, virtualKey] { driver::Key(target, virtualKey); });
       break;
+    }
     case SDLK_TAB:
       NextField(mirror, workers);
       break;
@@ -274,6 +367,9 @@ void ForwardInput(MirrorWindow& mirror, const SDL_Event& event, InputWorkers& wo
       break;
     case SDL_MOUSEBUTTONUP:
       if (event.button.button == SDL_BUTTON_LEFT) MouseUp(mirror, event.button, workers);
+      break;
+    case SDL_MOUSEMOTION:
+      if (mirror.sliding) DragTo(mirror, event.motion.x, event.motion.y, workers);
       break;
     case SDL_MOUSEWHEEL:
       Wheel(mirror, event.wheel, workers);

@@ -41,7 +41,12 @@ void MenuPopups::Sync() {
     }
     const auto picture = windows::RenderMenu(view, popup.highlighted);
     if (picture) popup.window = PopupWindow::Open(kTitle, view.rect.left, view.rect.top, *picture);
-    if (!popup.window) popups_.erase(view.window);
+    if (!popup.window) {
+      popups_.erase(view.window);
+      continue;
+    }
+    // A press outside the host's windows dismisses the menu too.
+    popup.window->GrabPointer();
   }
 }
 
@@ -106,6 +111,12 @@ bool MenuPopups::Handle(const SDL_Event& event) {
     case SDL_TEXTINPUT:
     case SDL_TEXTEDITING:
       return true;
+    case SDL_SYSWMEVENT:
+      // A press outside the host's windows, seen through the grab.
+      if (newest->second.window->PressedOutside(event)) {
+        workers_.Run(newest_, [menu = newest_] { driver::DismissMenu(menu); });
+      }
+      return true;
     default:
       return false;
   }
@@ -133,8 +144,14 @@ bool MenuPopups::Handle(const SDL_Event& event) {
 
 void MenuPopups::Exposed(std::uint32_t windowId) {
   for (auto& [key, entry] : popups_) {
-    if (entry.window->WindowId() == windowId) entry.window->Repaint();
+    if (entry.window->WindowId() != windowId) continue;
+    entry.window->GrabPointer();
+    entry.window->Repaint();
   }
+}
+
+void MenuPopups::Regrab() {
+  for (auto& [key, entry] : popups_) entry.window->GrabPointer();
 }
 
 }  // namespace zk::desktop

@@ -30,6 +30,8 @@ class MenuPopups {
   // them (all of them, then).
   // Paints again the window `windowId` when it is one of these.
   void Exposed(std::uint32_t windowId);
+  // Each open one takes the pointer again (see PopupWindow::GrabPointer).
+  void Regrab();
   bool Handle(const SDL_Event& event);
 
  private:

@@ -47,8 +47,13 @@ class MirrorWindow {
   windows::PixelRect focusRect;
   int pressed = 0;
   HWND pressedDialog = nullptr;
-  // The pressed control is a trackbar whose thumb is being dragged.
+  // The pressed control is a trackbar or scroll bar whose thumb is being
+  // dragged, and the position the model was last told.
   bool sliding = false;
+  int dragged = 0;
+  // The dialog (the mirrored one or a page) of the control clicked last:
+  // the arrows and Space go to its focused control.
+  HWND keyDialog = nullptr;
 
  private:
   MirrorWindow(HWND dialog, SDL_Window* window) : dialog_(dialog), window_(window) {}

@@ -4,6 +4,9 @@
 
 #include <algorithm>
 
+// Xlib last: its macros would reach the headers above.
+#include <SDL_syswm.h>
+
 namespace zk::desktop {
 
 std::unique_ptr<PopupWindow> PopupWindow::Open(const std::string& title, int x, int y,
@@ -43,6 +46,33 @@ void PopupWindow::Repaint() {
   if (target == nullptr || shown_.rgb.empty()) return;
   BlitPicture(target, shown_, 0, 0);
   SDL_UpdateWindowSurface(window_);
+}
+
+void PopupWindow::GrabPointer() {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!SDL_GetWindowWMInfo(window_, &info) || info.subsystem != SDL_SYSWM_X11) return;
+  // Owner events: the host's own windows keep their presses.
+  XGrabPointer(info.info.x11.display, info.info.x11.window, True,
+                                  ButtonPressMask | ButtonReleaseMask | PointerMotionMask, GrabModeAsync,
+                                  GrabModeAsync, 0, 0, CurrentTime);
+}
+
+bool PopupWindow::PressedOutside(const SDL_Event& event) const {
+  // SDL drops a press off the window it reports; the display's own event
+  // still tells it.
+  if (event.type != SDL_SYSWMEVENT || event.syswm.msg == nullptr || event.syswm.msg->subsystem != SDL_SYSWM_X11) {
+    return false;
+  }
+  const XEvent& x = event.syswm.msg->msg.x11.event;
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (x.type != ButtonPress || !SDL_GetWindowWMInfo(window_, &info) || x.xbutton.window != info.info.x11.window) {
+    return false;
+  }
+  int width = 0, height = 0;
+  SDL_GetWindowSize(window_, &width, &height);
+  return x.xbutton.x < 0 || x.xbutton.y < 0 || x.xbutton.x >= width || x.xbutton.y >= height;
 }
 
 }  // namespace zk::desktop

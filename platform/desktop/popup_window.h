@@ -1,7 +1,8 @@
 // A window of the display that is no dialog: a popup menu or a combo box's
 // open list, shown above everything at a place of the screen, without a
 // frame or the window manager's hand on it (override-redirect), painted
-// with a picture of the renderer. Used on the host's thread only.
+// with a picture of the renderer; it may hold the pointer so that a press
+// outside the host's windows is seen. Used on the host's thread only.
 #pragma once
 
 #include "platform/windows/render/dialog_render.h"
@@ -28,6 +29,16 @@ class PopupWindow {
   // Shows the picture where it differs from the one shown.
   void Show(const windows::RenderedWindow& picture);
   void Repaint();
+  // Holds the pointer: while the window is shown, the pointer's presses
+  // anywhere on the display reach the host: those on its other windows as ever, those outside them on
+  // this window, off its edges. The grab ends with the window; the host
+  // takes it again each time the window is exposed or focused (the display
+  // may refuse it to a window not yet shown, and SDL drops it when a window
+  // gains the focus).
+  void GrabPointer();
+  // Whether the display's event (SDL_SYSWMEVENT) is such a press, outside
+  // the host's windows.
+  bool PressedOutside(const SDL_Event& event) const;
 
  private:
   explicit PopupWindow(SDL_Window* window) : window_(window) {}

@@ -2,6 +2,7 @@
 
 #include "platform/desktop/mask_shift.h"
 #include "platform/text/utf.h"
+#include "platform/windows/pointer.h"
 #include "platform/windows/render/notify_icon_render.h"
 
 // Xlib last: its macros (None, Bool, Status) would reach the headers above.
@@ -223,6 +224,8 @@ void TrayDock::Pump() {
         if (event.xexpose.count == 0) Draw(*icon);
         break;
       case ButtonPress: {
+        // Where the program may put its menu.
+        windows::driver::MovePointer(event.xbutton.x_root, event.xbutton.y_root);
         if (event.xbutton.button == Button3) {
           Click(*icon, WM_RBUTTONDOWN);
           break;
@@ -236,6 +239,7 @@ void TrayDock::Pump() {
         break;
       }
       case ButtonRelease:
+        windows::driver::MovePointer(event.xbutton.x_root, event.xbutton.y_root);
         if (event.xbutton.button == Button1 || event.xbutton.button == Button3) {
           Click(*icon, event.xbutton.button == Button1 ? WM_LBUTTONUP : WM_RBUTTONUP);
         }

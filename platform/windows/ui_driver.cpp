@@ -101,7 +101,12 @@ bool Press(HWND dialog, int id) {
 }
 
 bool Type(HWND dialog, int id, std::u16string_view text) {
-  const auto target = Reachable(dialog, id, ControlClass::kEdit);
+  auto target = Reachable(dialog, id, ControlClass::kEdit);
+  if (!target) {
+    // A combo box's field of its own.
+    target = Reachable(dialog, id, ControlClass::kComboBox);
+    if (target && (target->second.style & CBS_DROPDOWNLIST) == CBS_DROPDOWNLIST) return false;
+  }
   if (!target || target->second.readOnly) return false;
   const LPARAM parcel = controls::Deposit(std::u16string(text));
   if (!PostMessageW(target->second.handle, controls::kUserPaste, 0, parcel)) {
@@ -123,14 +128,22 @@ bool Select(HWND dialog, int id, int index) {
   return true;
 }
 
-bool Slide(HWND dialog, int id, int position) {
+namespace {
+
+bool MoveThumb(HWND dialog, int id, int position, bool held) {
   auto target = Reachable(dialog, id, ControlClass::kTrackbar);
   if (!target) target = Reachable(dialog, id, ControlClass::kScrollBar);
   if (!target) return false;
-  PostMessageW(target->second.handle, controls::kUserSelect, static_cast<WPARAM>(position), 0);
+  PostMessageW(target->second.handle, controls::kUserSelect, static_cast<WPARAM>(position), held ? 1 : 0);
   AwaitIdle(dialog);
   return true;
 }
+
+}  // namespace
+
+bool Slide(HWND dialog, int id, int position) { return MoveThumb(dialog, id, position, false); }
+
+bool Drag(HWND dialog, int id, int position) { return MoveThumb(dialog, id, position, true); }
 
 bool Spin(HWND dialog, int id, bool up) {
   const auto target = Reachable(dialog, id, ControlClass::kUpDown);

@@ -57,7 +57,8 @@ std::vector<DialogView> OpenDialogs();
 // A click on a button: check boxes and radio buttons change as they would.
 bool Press(HWND dialog, int id);
 // Replaces an edit field's text as one paste: cut to the field's limit, one
-// EN_CHANGE. Refused on a read-only field.
+// EN_CHANGE. Refused on a read-only field. The same in the field of a combo
+// box that has one (CBS_DROPDOWN, CBS_SIMPLE), with one CBN_EDITCHANGE.
 bool Type(HWND dialog, int id, std::u16string_view text);
 // Picks item `index` of a combo or list box, a tab or a list view's row; the dialog
 // hears of it when the selection changes (a list box with LBS_NOTIFY).
@@ -65,6 +66,9 @@ bool Select(HWND dialog, int id, int index);
 // Drags a trackbar's or a scroll bar's thumb to `position` (kept in its
 // range) and lets it go there.
 bool Slide(HWND dialog, int id, int position);
+// Drags the thumb to `position` (kept in its range) and holds it there: the
+// parent hears TB_THUMBTRACK or SB_THUMBTRACK only, until Slide lets it go.
+bool Drag(HWND dialog, int id, int position);
 // Clicks an up-down control's up arrow (or its down arrow) once.
 bool Spin(HWND dialog, int id, bool up);
 // Clicks a scroll bar's arrow or track: `request` is SB_LINEUP, SB_LINEDOWN,

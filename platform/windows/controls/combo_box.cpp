@@ -1,20 +1,26 @@
 // Combo boxes: a drop-down list (CBS_DROPDOWNLIST) or a list with an edit
 // field (CBS_DROPDOWN, CBS_SIMPLE); items with data, sorted with CBS_SORT.
 // The window's text is the field's, or the selected item's. Only the user's
-// choice tells the parent (CBN_DROPDOWN, CBN_SELCHANGE, CBN_CLOSEUP);
+// choice tells the parent (CBN_DROPDOWN, CBN_SELCHANGE, CBN_CLOSEUP, and
+// CBN_EDITCHANGE for typing in the field, within CB_LIMITTEXT's limit);
 // CB_SETCURSEL and CB_SELECTSTRING change the selection silently.
 #include "platform/windows/controls/control_table.h"
 #include "platform/windows/controls/item_list.h"
 
+#include <algorithm>
 #include <optional>
 #include <utility>
 
 namespace zk::windows::controls {
 namespace {
 
+// What the field takes with no CB_LIMITTEXT, and for a limit of 0.
+inline constexpr std::size_t kNoLimit = 0x7FFFFFFE;
+
 struct ComboState {
   ItemList list;
   bool dropped = false;
+  std::size_t limit = kNoLimit;
 };
 
 StateTable<ComboState>& Combos() {
@@ -109,7 +115,17 @@ LRESULT ComboBoxProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lPara
     case CB_GETDROPPEDSTATE:
       return Combos().Read(window, [](const ComboState& s) { return s.dropped ? TRUE : FALSE; });
     case CB_LIMITTEXT:
+      Combos().With(window, [&](ComboState& s) { s.limit = wParam == 0 ? kNoLimit : wParam; }, false);
       return TRUE;
+    case kUserPaste: {
+      // The user replaces the field's whole text at once, cut to the limit.
+      std::u16string text = Collect(lParam);
+      if (!HasField(window)) return FALSE;
+      text.resize(std::min(text.size(), Combos().Read(window, [](const ComboState& s) { return s.limit; })));
+      DefWindowProcW(window, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
+      NotifyParent(window, CBN_EDITCHANGE);
+      return TRUE;
+    }
     case kUserSelect:
       // As picked with the keyboard, the list staying closed.
       SetFocus(window);
@@ -131,6 +147,7 @@ LRESULT ComboBoxProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lPara
           if (text.empty()) return 0;
           text.pop_back();
         } else if (wParam >= 0x20) {
+          if (text.size() >= Combos().Read(window, [](const ComboState& s) { return s.limit; })) return 0;
           text.push_back(static_cast<WCHAR>(wParam));
         } else {
           return 0;

@@ -20,7 +20,7 @@ namespace zk::windows::controls {
 // The model's messages for the user's actions, below WM_USER so that no
 // program's own messages meet them. A control answers them as the system's
 // control answers the mouse and the keyboard.
-inline constexpr UINT kUserSelect = 0x03E0;  // wParam: the item the user picks
+inline constexpr UINT kUserSelect = 0x03E0;  // wParam: the item the user picks, or where a thumb goes (lParam 1: held)
 inline constexpr UINT kUserKey = 0x03E1;     // wParam: a virtual key pressed on the focused control
 inline constexpr UINT kUserCheckRow = 0x03E2;  // wParam: the row whose check box the user clicks
 inline constexpr UINT kUserDrop = 0x03E4;      // wParam: a combo box's list opens (1) or closes (0)

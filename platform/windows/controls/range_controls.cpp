@@ -17,6 +17,8 @@ struct Range {
   int line = 1;
   int page = 20;
   int step = 10;
+  // The user holds the thumb where it was last tracked.
+  bool held = false;
 
   int Clamp(int value) const { return std::clamp(value, low, std::max(low, high)); }
 };
@@ -87,11 +89,19 @@ LRESULT TrackbarProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lPara
     case TBM_SETLINESIZE:
       return Ranges().With(window, [&](Range& r) { return static_cast<LRESULT>(std::exchange(r.line, static_cast<int>(lParam))); });
     case kUserSelect: {
-      // The thumb dragged to a position: tracked, placed, ended.
+      // The thumb dragged to a position: tracked, placed, ended; still held
+      // there (lParam 1): only tracked.
+      // Let go where it was last tracked, it is not tracked there again.
       SetFocus(window);
-      Move(window, static_cast<int>(static_cast<LONG_PTR>(wParam)));
-      const int position = Position(window);
-      Scroll(window, TB_THUMBTRACK, position);
+      const auto [position, tracked] = Ranges().With(window, [&](Range& r) {
+        const int to = r.Clamp(static_cast<int>(static_cast<LONG_PTR>(wParam)));
+        const bool same = r.held && r.position == to;
+        r.position = to;
+        r.held = lParam == 1;
+        return std::pair(to, same);
+      });
+      if (!tracked) Scroll(window, TB_THUMBTRACK, position);
+      if (lParam == 1) return 0;
       Scroll(window, TB_THUMBPOSITION, position);
       Scroll(window, TB_ENDTRACK, 0);
       return 0;

@@ -20,6 +20,8 @@ struct Bar {
   int position = 0;
   int track = 0;
   bool arrowsDisabled = false;
+  // The user holds the thumb at `track`.
+  bool held = false;
 
   // The thumb's last place: a whole page before the end.
   int Last() const {
@@ -201,13 +203,19 @@ LRESULT ScrollBarProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lPar
       return 0;
     }
     case kUserSelect: {
-      // The thumb dragged to a place and let go there.
+      // The thumb dragged to a place and let go there; still held there
+      // (lParam 1): only tracked.
       if (!IsWindowEnabled(window)) return 0;
-      const int place = Bars().With(window, [&](Bar& b) {
-        b.track = b.Clamp(static_cast<int>(static_cast<LONG_PTR>(wParam)));
-        return b.track;
+      // Let go where it was last tracked, it is not tracked there again.
+      const auto [place, tracked] = Bars().With(window, [&](Bar& b) {
+        const int to = b.Clamp(static_cast<int>(static_cast<LONG_PTR>(wParam)));
+        const bool same = b.held && b.track == to;
+        b.track = to;
+        b.held = lParam == 1;
+        return std::pair(to, same);
       });
-      Tell(window, SB_THUMBTRACK, place);
+      if (!tracked) Tell(window, SB_THUMBTRACK, place);
+      if (lParam == 1) return 0;
       Tell(window, SB_THUMBPOSITION, place);
       Tell(window, SB_ENDSCROLL, 0);
       return 0;

@@ -94,11 +94,38 @@ void DrawButton(Canvas& canvas, const driver::ControlView& control, int left, in
   }
 }
 
-// Where a trackbar's thumb is centred across the control.
-int ThumbCentre(const ControlState& state, int left, int right) {
+// Where a trackbar's thumb is centred along the control, from `low` (its
+// left or top) to `high`.
+int ThumbCentre(const ControlState& state, int low, int high) {
   const int span = std::max(1, state.rangeMax - state.rangeMin);
-  return left + kTrackInset + (right - left - 2 * kTrackInset) * (state.position - state.rangeMin) / span;
+  return low + kTrackInset + (high - low - 2 * kTrackInset) * (state.position - state.rangeMin) / span;
 }
+
+// A scroll bar's parts along it, in pixels from its left or top: an arrow
+// button as long as the bar is wide at each end, the thumb as long as the
+// page (none when the bar has no room or no range).
+struct ScrollParts {
+  int across = 0;  // the bar's width, and each arrow's length
+  int length = 0;  // the track's length between the arrows
+  int start = 0;   // the thumb's start
+  int thumb = 0;   // the thumb's length
+};
+
+ScrollParts ScrollBarLayout(const controls::BarView& st, const PixelRect& box, bool vertical) {
+  ScrollParts bar;
+  bar.across = vertical ? box.right - box.left : box.bottom - box.top;
+  bar.length = (vertical ? box.bottom - box.top : box.right - box.left) - 2 * bar.across;
+  const long long span = static_cast<long long>(st.high) - st.low + 1;
+  if (bar.length <= 0 || span <= 0) return bar;
+  bar.thumb = std::max<int>(
+      8, st.page > 0 ? static_cast<int>(bar.length * std::min<long long>(st.page, span) / span) : bar.across);
+  const long long travel = std::max<long long>(1, span - std::max(st.page, 1));
+  const int offset = static_cast<int>((bar.length - bar.thumb) * (st.position - st.low) / travel);
+  bar.start = bar.across + std::clamp(offset, 0, std::max(0, bar.length - bar.thumb));
+  return bar;
+}
+
+controls::BarView BarOf(const ControlState& st) { return {st.rangeMin, st.rangeMax, st.page, st.position}; }
 
 // The text an edit field shows: its own, or as many password characters.
 std::u16string ShownEditText(const driver::ControlView& control) {
@@ -175,30 +202,24 @@ void DrawPicture(Canvas& canvas, const PictureFrame& frame, int left, int top, i
 
 // A scroll bar, a control or a window's own: the track between two arrow
 // buttons, the thumb as long as the page.
-void DrawScrollBar(Canvas& canvas, const controls::BarView& bar, bool vertical, bool enabled, int left, int top,
+void DrawScrollBar(Canvas& canvas, const controls::BarView& values, bool vertical, bool enabled, int left, int top,
                    int right, int bottom) {
   canvas.Fill(left, top, right, bottom, Rgb(230, 230, 230));
   canvas.Box(left, top, right, bottom, kFrame);
-  const int across = vertical ? right - left : bottom - top;
-  const int length = (vertical ? bottom - top : right - left) - 2 * across;
+  const auto bar = ScrollBarLayout(values, {left, top, right, bottom}, vertical);
   if (vertical) {
-    canvas.Box(left, top, right, top + across, kFrame);
-    canvas.Box(left, bottom - across, right, bottom, kFrame);
+    canvas.Box(left, top, right, top + bar.across, kFrame);
+    canvas.Box(left, bottom - bar.across, right, bottom, kFrame);
   } else {
-    canvas.Box(left, top, left + across, bottom, kFrame);
-    canvas.Box(right - across, top, right, bottom, kFrame);
+    canvas.Box(left, top, left + bar.across, bottom, kFrame);
+    canvas.Box(right - bar.across, top, right, bottom, kFrame);
   }
-  const long long span = static_cast<long long>(bar.high) - bar.low + 1;
-  if (length <= 0 || span <= 0) return;
-  const int thumb = std::max<int>(8, bar.page > 0 ? static_cast<int>(length * std::min<long long>(bar.page, span) / span) : across);
-  const long long travel = std::max<long long>(1, span - std::max(bar.page, 1));
-  const int offset = static_cast<int>((length - thumb) * (bar.position - bar.low) / travel);
-  const int start = across + std::clamp(offset, 0, std::max(0, length - thumb));
+  if (bar.thumb == 0) return;
   const Colour thumbInk = enabled ? Rgb(160, 160, 160) : Rgb(210, 210, 210);
   if (vertical) {
-    canvas.Fill(left + 1, top + start, right - 1, top + start + thumb, thumbInk);
+    canvas.Fill(left + 1, top + bar.start, right - 1, top + bar.start + bar.thumb, thumbInk);
   } else {
-    canvas.Fill(left + start, top + 1, left + start + thumb, bottom - 1, thumbInk);
+    canvas.Fill(left + bar.start, top + 1, left + bar.start + bar.thumb, bottom - 1, thumbInk);
   }
 }
 
@@ -303,11 +324,19 @@ void DrawControl(Canvas& canvas, const driver::ControlView& control, const Dialo
       break;
     }
     case ControlClass::kTrackbar: {
-      const int middle = (top + bottom) / 2;
-      canvas.Fill(left + kTrackInset, middle - 2, right - kTrackInset, middle + 2, Rgb(200, 200, 200));
-      canvas.Box(left + kTrackInset, middle - 2, right - kTrackInset, middle + 2, kFrame);
-      const int x = ThumbCentre(control.state, left, right);
-      canvas.Fill(x - kTrackInset, top + 2, x + kTrackInset, bottom - 2, control.enabled ? kHighlight : kGreyText);
+      // The channel along the control (down it with TBS_VERT), the thumb
+      // across it.
+      const bool vertical = (item.style & TBS_VERT) != 0;
+      const int middle = vertical ? (left + right) / 2 : (top + bottom) / 2;
+      if (vertical) {
+        canvas.Fill(middle - 2, top + kTrackInset, middle + 2, bottom - kTrackInset, Rgb(200, 200, 200));
+        canvas.Box(middle - 2, top + kTrackInset, middle + 2, bottom - kTrackInset, kFrame);
+      } else {
+        canvas.Fill(left + kTrackInset, middle - 2, right - kTrackInset, middle + 2, Rgb(200, 200, 200));
+        canvas.Box(left + kTrackInset, middle - 2, right - kTrackInset, middle + 2, kFrame);
+      }
+      const auto thumb = TrackbarThumb(control.state, item, origin);
+      canvas.Fill(thumb.left, thumb.top, thumb.right, thumb.bottom, control.enabled ? kHighlight : kGreyText);
       break;
     }
     case ControlClass::kProgress: {
@@ -336,7 +365,7 @@ void DrawControl(Canvas& canvas, const driver::ControlView& control, const Dialo
     }
     case ControlClass::kScrollBar: {
       const auto& st = control.state;
-      DrawScrollBar(canvas, {st.rangeMin, st.rangeMax, st.page, st.position, false},
+      DrawScrollBar(canvas, BarOf(st),
                     (control.style & SBS_VERT) != 0, control.enabled, left, top, right, bottom);
       break;
     }
@@ -468,7 +497,15 @@ std::optional<RenderedWindow> RenderDropList(HWND dialog, const ControlState& st
 std::optional<PixelRect> CaretRect(HWND dialog, const driver::ControlView& control, const DialogItem& item,
                                    ClientOrigin origin) {
   const auto canvas = Measurer(dialog);
-  if (control.controlClass != ControlClass::kEdit || !canvas) return std::nullopt;
+  if (!canvas) return std::nullopt;
+  if (control.controlClass == ControlClass::kComboBox && (control.style & CBS_DROPDOWNLIST) != CBS_DROPDOWNLIST) {
+    // A combo box's own field, typed into at its end, left of the arrow.
+    const auto box = HitRect(item, origin);
+    const int x = box.left + 3 + canvas->Width(control.text);
+    const int at = std::clamp(x, box.left + 2, std::max(box.left + 2, box.right - kComboHeight - 1));
+    return PixelRect{at, box.top + 3, at + 1, std::min(box.bottom - 2, box.top + 3 + kBaseY)};
+  }
+  if (control.controlClass != ControlClass::kEdit) return std::nullopt;
   const auto box = ItemRect(item, origin);
   const std::u16string shown = ShownEditText(control);
   const int x = box.left + 3 + canvas->Width(std::u16string_view(shown).substr(0, std::min(control.selectionEnd, shown.size())));
@@ -511,17 +548,57 @@ ListViewHit ListViewHitAt(const ControlState& state, const DialogItem& item, Cli
 
 PixelRect TrackbarThumb(const ControlState& state, const DialogItem& item, ClientOrigin origin) {
   const auto box = ItemRect(item, origin);
+  if ((item.style & TBS_VERT) != 0) {
+    const int y = ThumbCentre(state, box.top, box.bottom);
+    return {box.left + 2, y - kTrackInset, box.right - 2, y + kTrackInset};
+  }
   const int x = ThumbCentre(state, box.left, box.right);
   return {x - kTrackInset, box.top + 2, x + kTrackInset, box.bottom - 2};
 }
 
-int TrackbarPositionAt(const ControlState& state, const DialogItem& item, ClientOrigin origin, int x) {
+int TrackbarPositionAt(const ControlState& state, const DialogItem& item, ClientOrigin origin, int x, int y) {
   const auto box = ItemRect(item, origin);
-  const int length = std::max(1, box.right - box.left - 2 * kTrackInset);
+  const bool vertical = (item.style & TBS_VERT) != 0;
+  const int low = vertical ? box.top : box.left, high = vertical ? box.bottom : box.right;
+  const int length = std::max(1, high - low - 2 * kTrackInset);
   const int span = state.rangeMax - state.rangeMin;
-  const int along = std::clamp(x - (box.left + kTrackInset), 0, length);
+  const int along = std::clamp((vertical ? y : x) - (low + kTrackInset), 0, length);
   // The nearest position: rounded, not cut.
   return state.rangeMin + (2 * along * span + length) / (2 * length);
+}
+
+std::optional<WORD> ScrollBarHitAt(const driver::ControlView& control, const DialogItem& item, ClientOrigin origin,
+                                   int x, int y) {
+  const auto box = ItemRect(item, origin);
+  if (!box.Contains(x, y)) return std::nullopt;
+  const bool vertical = (control.style & SBS_VERT) != 0;
+  const auto bar = ScrollBarLayout(BarOf(control.state), box, vertical);
+  const int along = vertical ? y - box.top : x - box.left;
+  if (along < bar.across) return SB_LINEUP;
+  if (along >= bar.across + bar.length) return SB_LINEDOWN;
+  if (bar.thumb == 0) return std::nullopt;
+  if (along < bar.start) return SB_PAGEUP;
+  if (along >= bar.start + bar.thumb) return SB_PAGEDOWN;
+  return SB_THUMBTRACK;
+}
+
+int ScrollBarPositionAt(const driver::ControlView& control, const DialogItem& item, ClientOrigin origin, int x, int y) {
+  const auto& st = control.state;
+  const auto box = ItemRect(item, origin);
+  const bool vertical = (control.style & SBS_VERT) != 0;
+  const auto bar = ScrollBarLayout(BarOf(st), box, vertical);
+  const int last = std::max(st.rangeMin, st.rangeMax - std::max(st.page, 1) + 1);
+  const int room = bar.length - bar.thumb;
+  if (bar.thumb == 0 || room <= 0) return st.rangeMin;
+  // The thumb centred on the pointer, kept in the track; the nearest position.
+  const int along = std::clamp((vertical ? y - box.top : x - box.left) - bar.across - bar.thumb / 2, 0, room);
+  const long long travel = static_cast<long long>(last) - st.rangeMin;
+  return st.rangeMin + static_cast<int>((2 * along * travel + room) / (2 * room));
+}
+
+bool UpDownUpAt(const DialogItem& item, ClientOrigin origin, int y) {
+  const auto box = ItemRect(item, origin);
+  return y < (box.top + box.bottom) / 2;
 }
 
 std::optional<RenderedWindow> RenderDialog(HWND dialog) {

@@ -66,7 +66,8 @@ std::optional<RenderedWindow> RenderDropList(HWND dialog, const ControlState& st
                                              int height);
 
 // The caret of an edit field of top-level `dialog` (its face), at the end of
-// the field's selection; nullopt for no edit field.
+// the field's selection, or of a combo box's own field, after its text;
+// nullopt for neither.
 std::optional<PixelRect> CaretRect(HWND dialog, const driver::ControlView& control, const DialogItem& item,
                                    ClientOrigin origin);
 // Where a click at `x` of the picture puts the caret in the field's text:
@@ -84,9 +85,22 @@ struct ListViewHit {
 ListViewHit ListViewHitAt(const ControlState& state, const DialogItem& item, ClientOrigin origin, int x, int y);
 
 // A trackbar's thumb in the picture, and the position of its range that
-// lies nearest to `x`.
+// lies nearest to (x, y): along x, or along y with TBS_VERT (its minimum at
+// the top).
 PixelRect TrackbarThumb(const ControlState& state, const DialogItem& item, ClientOrigin origin);
-int TrackbarPositionAt(const ControlState& state, const DialogItem& item, ClientOrigin origin, int x);
+int TrackbarPositionAt(const ControlState& state, const DialogItem& item, ClientOrigin origin, int x, int y);
+
+// What a click at (x, y) of the picture hits on a scroll bar: an arrow
+// (SB_LINEUP, SB_LINEDOWN), the track before or after the thumb
+// (SB_PAGEUP, SB_PAGEDOWN) or the thumb (SB_THUMBTRACK); nullopt outside
+// it or on a track without a thumb.
+std::optional<WORD> ScrollBarHitAt(const driver::ControlView& control, const DialogItem& item, ClientOrigin origin,
+                                   int x, int y);
+// The scroll bar's position whose thumb lies centred nearest to (x, y).
+int ScrollBarPositionAt(const driver::ControlView& control, const DialogItem& item, ClientOrigin origin, int x, int y);
+// Whether a click at height `y` of the picture hits an up-down control's
+// up arrow (the upper one), else its down arrow.
+bool UpDownUpAt(const DialogItem& item, ClientOrigin origin, int y);
 
 // nullopt for a window that is no dialog of the model, or when drawing fails.
 std::optional<RenderedWindow> RenderDialog(HWND dialog);

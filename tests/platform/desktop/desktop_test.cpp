@@ -7,7 +7,9 @@
 #include "platform/text/utf.h"
 #include "platform/windows/dialogs.h"
 #include "platform/windows/menus.h"
+#include "platform/windows/pointer.h"
 #include "platform/windows/property_sheet.h"
+#include "platform/windows/scroll_controls.h"
 #include "platform/windows/shell_notify.h"
 #include "platform/windows/render/dialog_render.h"
 #include "platform/windows/render/menu_render.h"
@@ -21,11 +23,14 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <future>
 #include <mutex>
 #include <thread>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -558,6 +563,20 @@ TEST_F(OptionsOnTheDisplayTest, AComboBoxsListDropsDownAndTakesAClickOrTheKeys) 
     const auto view = zk::windows::driver::ViewOf(dialog);
     return view->Text(kFinish) == u"Matte" && !view->Control(kFinish)->state.dropped;
   }));
+  // The field takes typing after its text, a character at a time, and
+  // shows its caret there.
+  ASSERT_TRUE(server_->XdoTool({"type", "--delay", "30", " silk"}));
+  ASSERT_TRUE(server_->XdoTool({"key", "BackSpace"}));
+  EXPECT_TRUE(Await([&] { return zk::windows::driver::ViewOf(dialog)->Text(kFinish) == u"Matte sil"; }))
+      << zk::text::Narrow(zk::windows::driver::ViewOf(dialog)->Text(kFinish));
+  EXPECT_TRUE(Await([&] {
+    const auto shot = server_->Screenshot(*window);
+    const auto view = zk::windows::driver::ViewOf(dialog);
+    const auto caret = zk::windows::CaretRect(dialog, *view->Control(kFinish), form.items[3], zk::windows::TopOrigin());
+    if (!shot || !caret) return false;
+    const auto at = (static_cast<std::size_t>(caret->top + 2) * shot->width + static_cast<std::size_t>(caret->left)) * 3;
+    return shot->rgb[at] == 0 && shot->rgb[at + 1] == 0 && shot->rgb[at + 2] == 0 && caret->left > field.left + 20;
+  }));
 }
 
 TEST_F(OptionsOnTheDisplayTest, ATrackbarTakesDragsAndPageClicksAndAListViewRowsChecks) {
@@ -622,7 +641,10 @@ LRESULT MenuOwnerProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lPar
     AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
     AppendMenuW(menu, MF_STRING | MF_CHECKED, kPause, u"Pause printing");
     AppendMenuW(menu, MF_STRING | MF_GRAYED, kExit, u"Exit");
-    menuChoice.store(TrackPopupMenu(menu, TPM_RETURNCMD, 500, 300, 0, window, nullptr));
+    // At the pointer, as the status monitor puts it.
+    POINT at{};
+    GetCursorPos(&at);
+    menuChoice.store(TrackPopupMenu(menu, TPM_RETURNCMD, at.x, at.y, 0, window, nullptr));
     DestroyMenu(menu);
     return 0;
   }
@@ -660,6 +682,13 @@ TEST_F(DesktopTest, ARightClickOnTheDockedIconShowsItsMenuAndTheChoiceReachesThe
   ASSERT_TRUE(menu);
   ASSERT_TRUE(Await([&] { return tracked().has_value(); }));
   const auto view = *tracked();
+  // Its corner is where the display had the pointer when it was clicked.
+  const auto where = server_->XdoTool({"getmouselocation", "--shell"});
+  ASSERT_TRUE(where);
+  int pointerX = -1, pointerY = -1;
+  ASSERT_EQ(std::sscanf(where->c_str(), "X=%d\nY=%d", &pointerX, &pointerY), 2) << *where;
+  EXPECT_EQ(view.rect.left, pointerX);
+  EXPECT_EQ(view.rect.top, pointerY);
   EXPECT_TRUE(Await([&] {
     const auto shot = server_->Screenshot(*menu);
     const auto drawn = zk::windows::RenderMenu(view, -1);
@@ -692,6 +721,155 @@ TEST_F(DesktopTest, ARightClickOnTheDockedIconShowsItsMenuAndTheChoiceReachesThe
     EXPECT_TRUE(Await([&] { return menuChoice.load() == choice; }));
     EXPECT_TRUE(Await([&] { return !tracked().has_value(); }));
   }
+  // A press outside every window of the host (on the desktop's corner)
+  // dismisses the menu with no choice.
+  menuChoice.store(-1);
+  ASSERT_TRUE(rightClick());
+  ASSERT_TRUE(server_->FindWindow("Menu"));
+  ASSERT_TRUE(server_->XdoTool({"mousemove", "--sync", "3", "765", "click", "1"}));
+  EXPECT_TRUE(Await([] { return menuChoice.load() == 0; }));
+  EXPECT_TRUE(Await([&] { return !tracked().has_value(); }));
+}
+
+// A form of controls moved by clicks and drags: a scroll bar, an up-down
+// control, a vertical trackbar and a list view.
+constexpr int kOffset = 60, kCount = 61, kCountSpin = 62, kHeat = 63, kCards = 64;
+
+struct Moves {
+  std::mutex lock;
+  std::vector<std::tuple<UINT, WORD, WORD>> told;  // (message, request, position)
+
+  std::vector<std::tuple<UINT, WORD, WORD>> Take() {
+    std::lock_guard guard(lock);
+    return std::exchange(told, {});
+  }
+};
+Moves moves;
+
+INT_PTR MovesProcedure(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
+  if (message == WM_INITDIALOG) {
+    const SCROLLINFO info{sizeof(SCROLLINFO), SIF_RANGE | SIF_PAGE | SIF_POS, 0, 99, 10, 40, 0};
+    SetScrollInfo(GetDlgItem(dialog, kOffset), SB_CTL, &info, TRUE);
+    SendDlgItemMessageW(dialog, kCountSpin, UDM_SETRANGE32, 0, 9);
+    SendDlgItemMessageW(dialog, kCountSpin, UDM_SETPOS32, 0, 3);
+    SendDlgItemMessageW(dialog, kHeat, TBM_SETRANGE, TRUE, MakeRange(0, 8));
+    HWND view = GetDlgItem(dialog, kCards);
+    SendMessageW(view, LVM_SETEXTENDEDLISTVIEWSTYLE, 0, LVS_EX_CHECKBOXES);
+    LVCOLUMNW column{LVCF_TEXT, 0, 80, const_cast<WCHAR*>(u"Card"), 0, 0};
+    SendMessageW(view, LVM_INSERTCOLUMNW, 0, reinterpret_cast<LPARAM>(&column));
+    for (const char16_t* name : {u"Front", u"Back", u"Both"}) {
+      LVITEMW item{LVIF_TEXT, 99, 0, 0, 0, const_cast<WCHAR*>(name), 0, 0, 0};
+      SendMessageW(view, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item));
+    }
+    return TRUE;
+  }
+  if (message == WM_HSCROLL || message == WM_VSCROLL) {
+    std::lock_guard guard(moves.lock);
+    moves.told.emplace_back(message, static_cast<WORD>(wParam & 0xFFFF), static_cast<WORD>(wParam >> 16));
+  }
+  return FALSE;
+}
+
+TEST_F(DesktopTest, ScrollBarsUpDownsAVerticalTrackbarAndAListsKeysTakeTheUsersMoves) {
+  DialogTemplate form;
+  form.caption = u"Card layout";
+  form.fontFace = u"Arial";
+  form.pointSize = 9;
+  form.style |= WS_VISIBLE;
+  form.cx = 200;
+  form.cy = 130;
+  form.items = {
+      {ControlClass::kScrollBar, kOffset, u"", SBS_HORZ, 10, 10, 150, 10},
+      {ControlClass::kEdit, kCount, u"", WS_TABSTOP, 10, 30, 30, 12},
+      {ControlClass::kUpDown, kCountSpin, u"", UDS_SETBUDDYINT | UDS_AUTOBUDDY, 40, 30, 10, 12},
+      {ControlClass::kTrackbar, kHeat, u"", TBS_VERT | WS_TABSTOP, 170, 10, 20, 110},
+      {ControlClass::kListView, kCards, u"", LVS_REPORT | WS_TABSTOP, 10, 50, 100, 70},
+  };
+  WindowThread owner([&] { return CreateDialogIndirectParamW(nullptr, &form, nullptr, &MovesProcedure, 0); });
+  ASSERT_NE(owner.Window(), nullptr);
+  HWND dialog = owner.Window();
+  std::string problem;
+  auto host = zk::desktop::DesktopHost::Start(problem);
+  ASSERT_TRUE(host) << problem;
+  const auto window = server_->FindWindow("Card layout");
+  ASSERT_TRUE(window);
+  const std::string id = std::to_string(*window);
+  auto control = [&](int item) { return *zk::windows::driver::ViewOf(dialog)->Control(item); };
+  moves.Take();
+
+  // The scroll bar's right arrow, then its track left of the thumb.
+  const auto bar = zk::windows::ItemRect(form.items[0]);
+  const int barY = (bar.top + bar.bottom) / 2;
+  ASSERT_TRUE(server_->Click(*window, bar.right - 3, barY));
+  using Told = std::vector<std::tuple<UINT, WORD, WORD>>;
+  Told told;
+  auto heard = [&](const Told& wanted) {
+    return Await([&] {
+      auto more = moves.Take();
+      told.insert(told.end(), more.begin(), more.end());
+      return told == wanted;
+    });
+  };
+  EXPECT_TRUE(heard({{WM_HSCROLL, SB_LINEDOWN, 0}, {WM_HSCROLL, SB_ENDSCROLL, 0}}));
+  told.clear();
+  ASSERT_TRUE(server_->Click(*window, bar.left + (bar.bottom - bar.top) + 2, barY));
+  EXPECT_TRUE(heard({{WM_HSCROLL, SB_PAGEUP, 0}, {WM_HSCROLL, SB_ENDSCROLL, 0}}));
+  told.clear();
+
+  // The up-down control's lower arrow, then its upper one twice.
+  const auto spin = zk::windows::ItemRect(form.items[2]);
+  ASSERT_TRUE(server_->Click(*window, (spin.left + spin.right) / 2, spin.bottom - 2));
+  EXPECT_TRUE(Await([&] { return control(kCount).text == u"2"; })) << zk::text::Narrow(control(kCount).text);
+  ASSERT_TRUE(server_->Click(*window, (spin.left + spin.right) / 2 + 1, spin.top + 2, 2));
+  EXPECT_TRUE(Await([&] { return control(kCount).text == u"4"; })) << zk::text::Narrow(control(kCount).text);
+  moves.Take();
+
+  // The vertical trackbar's thumb dragged down: it follows the pointer,
+  // tracked at each place, and stays where it is let go.
+  auto thumbAt = [&](int position) {
+    auto state = control(kHeat).state;
+    state.position = position;
+    const auto thumb = zk::windows::TrackbarThumb(state, form.items[3], zk::windows::TopOrigin());
+    return std::pair((thumb.left + thumb.right) / 2, (thumb.top + thumb.bottom) / 2);
+  };
+  const auto [fromX, fromY] = thumbAt(0);
+  const auto [halfX, halfY] = thumbAt(3);
+  const auto [toX, toY] = thumbAt(6);
+  ASSERT_TRUE(server_->XdoTool({"mousemove", "--sync", "--window", id, std::to_string(fromX), std::to_string(fromY),
+                                "mousedown", "1", "mousemove", "--sync", "--window", id, std::to_string(halfX),
+                                std::to_string(halfY)}));
+  EXPECT_TRUE(Await([&] { return control(kHeat).state.position == 3; }));
+  ASSERT_TRUE(server_->XdoTool({"mousemove", "--sync", "--window", id, std::to_string(toX), std::to_string(toY),
+                                "mouseup", "1"}));
+  EXPECT_TRUE(Await([&] { return control(kHeat).state.position == 6; }));
+  EXPECT_TRUE(Await([&] {
+    auto more = moves.Take();
+    told.insert(told.end(), more.begin(), more.end());
+    return told.size() >= 2 && told.back() == std::tuple<UINT, WORD, WORD>{WM_VSCROLL, TB_ENDTRACK, 0};
+  }));
+  ASSERT_GE(told.size(), 4u);
+  EXPECT_EQ(told.front(), (std::tuple<UINT, WORD, WORD>{WM_VSCROLL, TB_THUMBTRACK, 3}));
+  EXPECT_EQ(told[told.size() - 3], (std::tuple<UINT, WORD, WORD>{WM_VSCROLL, TB_THUMBTRACK, 6}));
+  EXPECT_EQ(told[told.size() - 2], (std::tuple<UINT, WORD, WORD>{WM_VSCROLL, TB_THUMBPOSITION, 6}));
+
+  // A click on the list's first row, then Down and Space: the second row
+  // is selected and checked.
+  const auto view = zk::windows::ItemRect(form.items[4]);
+  int rowY = view.top;
+  while (rowY < view.bottom &&
+         zk::windows::ListViewHitAt(control(kCards).state, form.items[4], zk::windows::TopOrigin(), view.left + 40,
+                                    rowY).row != 0) {
+    ++rowY;
+  }
+  ASSERT_LT(rowY, view.bottom);
+  ASSERT_TRUE(server_->Click(*window, view.left + 40, rowY + 3));
+  EXPECT_TRUE(Await([&] { return control(kCards).state.rowSelected == std::vector<bool>{true, false, false}; }));
+  ASSERT_TRUE(server_->XdoTool({"key", "--delay", "40", "Down", "space"}));
+  EXPECT_TRUE(Await([&] {
+    const auto state = control(kCards).state;
+    return state.rowSelected == std::vector<bool>{false, true, false} &&
+           state.rowChecked == std::vector<bool>{false, true, false};
+  }));
 }
 
 }  // namespace

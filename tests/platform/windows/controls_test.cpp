@@ -2,6 +2,7 @@
 // user cannot reach, text limits, radio groups, the keyboard of a dialog,
 // sorted lists and their search, and which programmatic changes tell the
 // parent.
+#include "platform/text/utf.h"
 #include "platform/windows/dialogs.h"
 #include "platform/windows/ui_driver.h"
 #include "tests/platform/windows/modal_dialog.h"
@@ -325,6 +326,43 @@ TEST_F(ControlsTest, ThreeStateAndComboTextFollowTheirState) {
   EXPECT_EQ(SendMessageW(dialog.Item(kColour), CB_GETITEMDATA, 1, 0), 42);
   EXPECT_EQ(SendMessageW(dialog.Item(kColour), CB_SETCURSEL, 5, 0), CB_ERR);
   EXPECT_EQ(driver::ViewOf(d)->Text(kColour), u"");
+}
+
+TEST_F(ControlsTest, TheUserTypesIntoAComboBoxsOwnFieldWithinItsLimit) {
+  constexpr int kPrinter = 24;
+  DialogTemplate form = Form();
+  form.items.push_back({ControlClass::kComboBox, kPrinter, u"", CBS_DROPDOWN | WS_TABSTOP, 100, 96, 80, 40});
+  struct Case {
+    WPARAM limit;  // 0: CB_LIMITTEXT never sent
+    std::u16string typed, kept;
+  };
+  const Case cases[] = {
+      {0, u"192.168.0.20", u"192.168.0.20"},
+      {15, u"192.168.100.200", u"192.168.100.200"},
+      {15, u"192.168.100.2001", u"192.168.100.200"},
+      {2, u"名前です", u"名前"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(zk::text::Narrow(c.typed));
+    ModalDialog dialog(form, [&](HWND d) {
+      Fill(d);
+      SendDlgItemMessageW(d, kPrinter, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(u"No Selection"));
+      SendDlgItemMessageW(d, kPrinter, CB_SETCURSEL, 0, 0);
+      if (c.limit != 0) SendDlgItemMessageW(d, kPrinter, CB_LIMITTEXT, c.limit, 0);
+    });
+    EXPECT_TRUE(driver::Type(dialog.Handle(), kPrinter, c.typed));
+    EXPECT_EQ(driver::ViewOf(dialog.Handle())->Text(kPrinter), c.kept);
+    EXPECT_EQ(dialog.TakeCommands(), (std::vector<Command>{{kPrinter, CBN_EDITCHANGE}}));
+    // Characters typed one by one stop at the limit too.
+    SendMessageW(dialog.Item(kPrinter), WM_CHAR, u'9', 0);
+    EXPECT_EQ(driver::ViewOf(dialog.Handle())->Text(kPrinter),
+              c.limit != 0 && c.kept.size() >= c.limit ? c.kept : c.kept + u"9");
+  }
+  // A drop-down list has no field to type into.
+  ModalDialog dialog(form, &Fill);
+  EXPECT_FALSE(driver::Type(dialog.Handle(), kColour, u"Red"));
+  EXPECT_EQ(driver::ViewOf(dialog.Handle())->Text(kColour), u"");
+  EXPECT_EQ(dialog.TakeCommands(), std::vector<Command>{});
 }
 
 }  // namespace

@@ -2,6 +2,9 @@
 // rectangle, tracked on the owner's thread and answered by the user.
 #include "platform/windows/menus.h"
 #include "platform/windows/controls.h"
+#include "platform/windows/pointer.h"
+#include "platform/win32/errors.h"
+#include "platform/win32/last_error.h"
 #include "platform/windows/window_info.h"
 #include "tests/platform/windows/pumping_window.h"
 #include "tests/support/temp_sysroot.h"
@@ -126,6 +129,60 @@ TEST_F(PopupMenuTest, TheUserChoosesOrDismissesATrackedMenu) {
     EXPECT_EQ(command.load(), k.command);
     EXPECT_TRUE(zk::windows::OpenMenus().empty());
   }
+}
+
+// The pointer as the user left it: a program puts its menu there.
+constexpr UINT kMenuAtPointer = WM_USER + 2;
+
+LRESULT PointerMenuProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == kMenuAtPointer) {
+    POINT at{};
+    if (!GetCursorPos(&at)) return 0;
+    HMENU menu = CreatePopupMenu();
+    AppendMenuW(menu, MF_STRING, kOpen, u"Open");
+    tracked = TrackPopupMenu(menu, TPM_RETURNCMD, at.x, at.y, 0, window, nullptr);
+    DestroyMenu(menu);
+    return 0;
+  }
+  if (message == WM_DESTROY) PostQuitMessage(0);
+  return DefWindowProcW(window, message, wParam, lParam);
+}
+
+TEST(PointerTest, ThePointerIsWhereTheUserLastMovedItOnTheScreen) {
+  POINT at{};
+  SetLastError(0);
+  EXPECT_FALSE(GetCursorPos(nullptr));
+  EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
+  struct Case {
+    int x, y;
+    LONG seenX, seenY;
+  };
+  const Case cases[] = {
+      {300, 200, 300, 200}, {0, 0, 0, 0}, {1919, 1079, 1919, 1079}, {-40, 5000, 0, 1079}, {2500, -1, 1919, 0}};
+  for (const Case& c : cases) {
+    zk::windows::driver::MovePointer(c.x, c.y);
+    ASSERT_TRUE(GetCursorPos(&at));
+    EXPECT_EQ(at.x, c.seenX) << c.x;
+    EXPECT_EQ(at.y, c.seenY) << c.y;
+  }
+}
+
+TEST_F(PopupMenuTest, AMenuTrackedAtThePointerOpensWhereTheUserLeftIt) {
+  zk::test::PumpingWindow owner(u"ZkPointerMenuOwner", &PointerMenuProcedure);
+  zk::windows::driver::MovePointer(640, 410);
+  tracked = -1;
+  ASSERT_TRUE(PostMessageW(owner.Window(), kMenuAtPointer, 0, 0));
+  const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  std::vector<zk::windows::MenuView> open;
+  while ((open = zk::windows::OpenMenus()).empty() && std::chrono::steady_clock::now() < limit) {
+    std::this_thread::yield();
+  }
+  ASSERT_EQ(open.size(), 1u);
+  EXPECT_EQ(open[0].rect.left, 640);
+  EXPECT_EQ(open[0].rect.top, 410);
+  EXPECT_TRUE(zk::windows::driver::ChooseMenuItem(open[0].window, kOpen));
+  ASSERT_TRUE(zk::windows::AwaitIdle(owner.Window()));
+  EXPECT_EQ(tracked.load(), static_cast<BOOL>(kOpen));
 }
 
 }  // namespace

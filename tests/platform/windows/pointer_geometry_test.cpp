@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 namespace {
@@ -143,11 +144,99 @@ TEST(PointerGeometry, ATrackbarsThumbLetGoWhereItShowsKeepsItsPosition) {
     EXPECT_GT(thumb.left, before);
     before = thumb.left;
     const int centre = (thumb.left + thumb.right) / 2;
-    EXPECT_EQ(zk::windows::TrackbarPositionAt(state, item, TopOrigin(), centre), position);
+    EXPECT_EQ(zk::windows::TrackbarPositionAt(state, item, TopOrigin(), centre, (thumb.top + thumb.bottom) / 2),
+              position);
   }
   // Past the channel's ends: the range's ends.
-  EXPECT_EQ(zk::windows::TrackbarPositionAt(state, item, TopOrigin(), 0), -5);
-  EXPECT_EQ(zk::windows::TrackbarPositionAt(state, item, TopOrigin(), 2000), 5);
+  EXPECT_EQ(zk::windows::TrackbarPositionAt(state, item, TopOrigin(), 0, 30), -5);
+  EXPECT_EQ(zk::windows::TrackbarPositionAt(state, item, TopOrigin(), 2000, 30), 5);
+}
+
+TEST(PointerGeometry, AVerticalTrackbarRunsDownFromItsMinimum) {
+  const DialogItem item{ControlClass::kTrackbar, 41, u"", TBS_VERT, 5, 5, 20, 100};
+  zk::windows::ControlState state;
+  state.rangeMin = 0;
+  state.rangeMax = 8;
+  int before = -1000;
+  for (int position = 0; position <= 8; ++position) {
+    SCOPED_TRACE(position);
+    state.position = position;
+    const auto thumb = zk::windows::TrackbarThumb(state, item, TopOrigin());
+    EXPECT_GT(thumb.top, before);
+    EXPECT_LT(thumb.bottom - thumb.top, thumb.right - thumb.left);  // lying across the channel
+    before = thumb.top;
+    // Only the height counts.
+    for (int x : {thumb.left, thumb.right - 1, 0}) {
+      EXPECT_EQ(zk::windows::TrackbarPositionAt(state, item, TopOrigin(), x, (thumb.top + thumb.bottom) / 2), position);
+    }
+  }
+  EXPECT_EQ(zk::windows::TrackbarPositionAt(state, item, TopOrigin(), 20, 0), 0);
+  EXPECT_EQ(zk::windows::TrackbarPositionAt(state, item, TopOrigin(), 20, 2000), 8);
+}
+
+TEST(PointerGeometry, AScrollBarsArrowsTrackAndThumbAreWhereTheyShow) {
+  const DialogItem item{ControlClass::kScrollBar, 42, u"", SBS_HORZ, 10, 10, 120, 10};
+  zk::windows::driver::ControlView bar;
+  bar.controlClass = ControlClass::kScrollBar;
+  bar.style = SBS_HORZ;
+  bar.state.rangeMin = 0;
+  bar.state.rangeMax = 99;
+  bar.state.page = 10;
+  bar.state.position = 45;
+  const auto box = zk::windows::ItemRect(item, TopOrigin());
+  const int middle = (box.top + box.bottom) / 2, across = box.bottom - box.top;
+  // The thumb: where the track's colour changes.
+  const auto thumbX = [&](int position) {
+    bar.state.position = position;
+    int x = box.left + across + 1;
+    while (x < box.right && zk::windows::ScrollBarHitAt(bar, item, TopOrigin(), x, middle) != SB_THUMBTRACK) ++x;
+    return x;
+  };
+  const int thumb = thumbX(45);
+  ASSERT_LT(thumb, box.right);
+  struct Case {
+    const char* name;
+    int x, y;
+    std::optional<WORD> hit;
+  };
+  const Case cases[] = {
+      {"left arrow", box.left + 2, middle, SB_LINEUP},
+      {"right arrow", box.right - 2, middle, SB_LINEDOWN},
+      {"track before the thumb", box.left + across + 2, middle, SB_PAGEUP},
+      {"track after the thumb", box.right - across - 2, middle, SB_PAGEDOWN},
+      {"the thumb", thumb + 1, middle, SB_THUMBTRACK},
+      {"outside", box.right + 3, middle, std::nullopt},
+      {"below", box.left + 2, box.bottom + 1, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(zk::windows::ScrollBarHitAt(bar, item, TopOrigin(), c.x, c.y), c.hit);
+  }
+  // A thumb grabbed at its middle and let go there keeps its position; past
+  // the track's ends: the range's ends, a whole page still showing.
+  for (int position : {0, 7, 45, 90}) {
+    SCOPED_TRACE(position);
+    const int left = thumbX(position);
+    int right = left;
+    while (zk::windows::ScrollBarHitAt(bar, item, TopOrigin(), right, middle) == SB_THUMBTRACK) ++right;
+    EXPECT_EQ(zk::windows::ScrollBarPositionAt(bar, item, TopOrigin(), (left + right) / 2, middle), position);
+  }
+  EXPECT_EQ(zk::windows::ScrollBarPositionAt(bar, item, TopOrigin(), 0, middle), 0);
+  EXPECT_EQ(zk::windows::ScrollBarPositionAt(bar, item, TopOrigin(), 2000, middle), 90);
+  // A vertical bar counts down it.
+  const DialogItem column{ControlClass::kScrollBar, 43, u"", SBS_VERT, 10, 10, 10, 120};
+  bar.style = SBS_VERT;
+  const auto tall = zk::windows::ItemRect(column, TopOrigin());
+  EXPECT_EQ(zk::windows::ScrollBarHitAt(bar, column, TopOrigin(), tall.left + 2, tall.top + 2), SB_LINEUP);
+  EXPECT_EQ(zk::windows::ScrollBarHitAt(bar, column, TopOrigin(), tall.left + 2, tall.bottom - 2), SB_LINEDOWN);
+  EXPECT_EQ(zk::windows::ScrollBarPositionAt(bar, column, TopOrigin(), 0, tall.bottom + 50), 90);
+}
+
+TEST(PointerGeometry, AnUpDownsUpperHalfIsItsUpArrow) {
+  const DialogItem item{ControlClass::kUpDown, 44, u"", 0, 10, 10, 10, 14};
+  const auto box = zk::windows::ItemRect(item, TopOrigin());
+  EXPECT_TRUE(zk::windows::UpDownUpAt(item, TopOrigin(), box.top + 1));
+  EXPECT_FALSE(zk::windows::UpDownUpAt(item, TopOrigin(), box.bottom - 1));
 }
 
 }  // namespace

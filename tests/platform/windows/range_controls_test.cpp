@@ -89,6 +89,12 @@ TEST_F(RangeControlsTest, TheUsersMovesOfATrackbarTellTheParentAndTheProgramsDoN
       {"the channel before the thumb", [&] { return driver::ScrollBy(d, kSpeed, TB_PAGEUP); }, -5,
        {{TB_PAGEUP, 0}, {TB_ENDTRACK, 0}}},
       {"a channel has no arrows", [&] { return !driver::ScrollBy(d, kSpeed, TB_LINEDOWN); }, -5, {}},
+      // Held while dragged: the thumb follows, only tracked.
+      {"the thumb held while dragged", [&] { return driver::Drag(d, kSpeed, 2); }, 2, {{TB_THUMBTRACK, 2}}},
+      {"held past the end", [&] { return driver::Drag(d, kSpeed, 50); }, 5, {{TB_THUMBTRACK, 5}}},
+      {"let go where held", [&] { return driver::Slide(d, kSpeed, 5); }, 5, {{TB_THUMBPOSITION, 5}, {TB_ENDTRACK, 0}}},
+      {"dragged again", [&] { return driver::Slide(d, kSpeed, 5); }, 5,
+       {{TB_THUMBTRACK, 5}, {TB_THUMBPOSITION, 5}, {TB_ENDTRACK, 0}}},
   };
   for (const Step& step : steps) {
     SCOPED_TRACE(step.name);

@@ -169,6 +169,15 @@ TEST_F(ScrollBarTest, TheUsersMovesTellTheParentWhichMovesTheThumb) {
       {"not a click", [&] { return !driver::ScrollBy(d, kBar, SB_THUMBTRACK); }, 98000, {}},
       {"a vertical bar tells WM_VSCROLL", [&] { return driver::ScrollBy(d, kColumn, SB_LINEDOWN); }, 98000,
        {{WM_VSCROLL, SB_LINEDOWN, 0}, {WM_VSCROLL, SB_ENDSCROLL, 0}}},
+      // Held while dragged: only tracked, the parent keeps the thumb.
+      {"the thumb held while dragged", [&] { return driver::Drag(d, kBar, 5000); }, 98000,
+       {{WM_HSCROLL, SB_THUMBTRACK, 5000}}},
+      {"held past the end", [&] { return driver::Drag(d, kBar, 200000); }, 98000,
+       {{WM_HSCROLL, SB_THUMBTRACK, static_cast<WORD>(99000)}}},
+      {"held back", [&] { return driver::Drag(d, kBar, 98000); }, 98000,
+       {{WM_HSCROLL, SB_THUMBTRACK, static_cast<WORD>(98000)}}},
+      {"let go where held", [&] { return driver::Slide(d, kBar, 98000); }, 98000,
+       {{WM_HSCROLL, SB_THUMBPOSITION, static_cast<WORD>(98000)}, {WM_HSCROLL, SB_ENDSCROLL, 0}}},
   };
   for (const Step& step : steps) {
     SCOPED_TRACE(step.name);
