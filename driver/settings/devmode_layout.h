@@ -151,6 +151,17 @@ struct PublicDevmode {
   friend constexpr bool operator==(const PublicDevmode&, const PublicDevmode&) = default;
 };
 
+// JobSettings::sideMode: which sides print.
+inline constexpr BYTE kSidesNone = 0;
+inline constexpr BYTE kSidesFront = 16;
+inline constexpr BYTE kSidesBoth = 32;
+// JobSettings::cardFlags: the low four bits are the card handling an
+// application sets (the Setup page's), the high four the Print page's.
+inline constexpr BYTE kCardReverseBeforeEject = 0x01;
+inline constexpr BYTE kCardTurnOverAfterLoad = 0x02;
+inline constexpr BYTE kCardHandlingBits = 0x0F;
+inline constexpr BYTE kCardBackSideFirst = 0x10;
+
 struct JobSettings {
   DWORD copies = 0;
   DWORD orientation = 0;

@@ -17,10 +17,6 @@ namespace {
 using namespace print;
 
 constexpr BYTE kNoPrinting = 0;
-constexpr BYTE kFrontOnly = 16;
-constexpr BYTE kBothSidesMode = 32;
-constexpr BYTE kBackFirstBit = 0x10;
-constexpr BYTE kSetupPageBits = 0x0F;
 
 constexpr std::array<HelpPair, 29> kHelp{{{3201, 201}, {3202, 202}, {3203, 203}, {3206, 204}, {3209, 205},
                                           {3211, 206}, {3212, 207}, {3213, 208}, {3210, 209}, {3214, 210},
@@ -79,7 +75,7 @@ void Show(HWND page, const SheetContext& context) {
     EnableSideAll(page, kFront, false);
     EnableSideAll(page, kBack, false);
     EnableExtraButtons(page, false);
-  } else if (sides == kBothSidesMode) {
+  } else if (sides == settings::kSidesBoth) {
     SetChecked(page, kPrint, true);
     SetChecked(page, kBothSides, true);
   } else {
@@ -87,7 +83,7 @@ void Show(HWND page, const SheetContext& context) {
     EnableItem(page, kBackFirst, false);
     EnableSideAll(page, kBack, false);
   }
-  SetChecked(page, kBackFirst, (dm.job.cardFlags & kBackFirstBit) != 0);
+  SetChecked(page, kBackFirst, (dm.job.cardFlags & settings::kCardBackSideFirst) != 0);
   ShowSide(page, kFront, dm.front);
   ShowSide(page, kBack, dm.back);
   SetChecked(page, kAreaEnabled, dm.area.areaEnabled != 0);
@@ -97,7 +93,7 @@ void Show(HWND page, const SheetContext& context) {
   for (const auto& [check, button] : kSwitches) {
     if (!IsChecked(page, check)) EnableItem(page, button, false);
   }
-  const bool bothSides = sides == kBothSidesMode;
+  const bool bothSides = sides == settings::kSidesBoth;
   const BYTE front = dm.front.printMode;
   const BYTE back = dm.back.printMode;
   if (IsColourOnlyMode(front) && !(bothSides && !IsColourOnlyMode(back))) EnableItem(page, kDither, false);
@@ -133,14 +129,14 @@ void ReadSide(HWND page, const SideControls& ids, settings::SideSettings& side) 
 
 INT_PTR Leave(HWND page, SheetContext& context) {
   auto& dm = context.working->devmode;
-  dm.job.cardFlags &= kSetupPageBits;
+  dm.job.cardFlags &= settings::kCardHandlingBits;
   if (!IsChecked(page, kPrint)) {
     dm.job.sideMode = kNoPrinting;
   } else if (IsChecked(page, kBothSides)) {
-    dm.job.sideMode = kBothSidesMode;
-    if (IsChecked(page, kBackFirst)) dm.job.cardFlags |= kBackFirstBit;
+    dm.job.sideMode = settings::kSidesBoth;
+    if (IsChecked(page, kBackFirst)) dm.job.cardFlags |= settings::kCardBackSideFirst;
   } else {
-    dm.job.sideMode = kFrontOnly;
+    dm.job.sideMode = settings::kSidesFront;
   }
   ReadSide(page, kFront, dm.front);
   ReadSide(page, kBack, dm.back);

@@ -69,7 +69,7 @@ int LoadProfile(HWND page, const ProfileSheet& sheet) {
   CheckDlgButton(page, setup::kPortrait, portrait ? BST_CHECKED : BST_UNCHECKED);
   CheckDlgButton(page, setup::kLandscape, portrait ? BST_UNCHECKED : BST_CHECKED);
   SendDlgItemMessageW(page, setup::kCopiesSpin, UDM_SETPOS32, 0, static_cast<LPARAM>(record.job.copies));
-  CheckDlgButton(page, setup::kTurnAfterLoading, (record.job.cardFlags & 0x02) ? BST_CHECKED : BST_UNCHECKED);
+  CheckDlgButton(page, setup::kTurnAfterLoading, (record.job.cardFlags & settings::kCardTurnOverAfterLoad) ? BST_CHECKED : BST_UNCHECKED);
   return 1;
 }
 

@@ -22,9 +22,6 @@ using Bytes = std::vector<std::uint8_t>;
 
 constexpr std::size_t kCardFlags = 237;
 constexpr std::size_t kSideMode = 236;
-constexpr std::uint8_t kTurnOverBit = 0x02;
-constexpr std::uint8_t kBackFirstBit = 0x10;
-constexpr std::uint8_t kBothSides = 32;
 constexpr std::int32_t kNoLutWritten = 100;
 constexpr std::int64_t kMinCopies = 1;
 constexpr std::int64_t kMaxCopies = 999;
@@ -197,7 +194,7 @@ std::vector<ProfileEntry> ProfileEntries(const settings::PrivateDevmode& record,
       case Rule::kSetupCard: value = settings::Model().cards.front().cardId; break;
       case Rule::kSetupPortrait: value = setup.portrait ? 1 : 2; break;
       case Rule::kSetupCopies: value = setup.copies; break;
-      case Rule::kTurnOver: value = setup.turnOver ? kTurnOverBit : 0; break;
+      case Rule::kTurnOver: value = setup.turnOver ? settings::kCardTurnOverAfterLoad : 0; break;
       case Rule::kBackFirst: value = bytes[kCardFlags] & 0xF0; break;
       case Rule::kPlus100: value = Get(bytes, row.offset, row.width) + 100; break;
       case Rule::kLutIndex: {
@@ -263,10 +260,10 @@ bool LoadProfileFile(const std::u16string& windowsPath, settings::PrivateDevmode
         for (std::size_t word = 0; word < 3; ++word) Put(work, row.offset + 4 * word, 4, value);
         break;
       case Rule::kTurnOver:
-        if (value & kTurnOverBit) work[kCardFlags] |= kTurnOverBit;
+        if (value & settings::kCardTurnOverAfterLoad) work[kCardFlags] |= settings::kCardTurnOverAfterLoad;
         break;
       case Rule::kBackFirst:
-        if ((value & kBackFirstBit) && work[kSideMode] == kBothSides) work[kCardFlags] |= kBackFirstBit;
+        if ((value & settings::kCardBackSideFirst) && work[kSideMode] == settings::kSidesBoth) work[kCardFlags] |= settings::kCardBackSideFirst;
         break;
       case Rule::kSetupCard:
       case Rule::kSetupPortrait:

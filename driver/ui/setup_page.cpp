@@ -15,9 +15,6 @@ namespace {
 
 using namespace setup;
 
-constexpr BYTE kTurnAfterLoadingBit = 0x02;
-constexpr BYTE kReverseBeforeEjectBit = 0x01;
-constexpr BYTE kPrintPageBits = 0xF0;
 constexpr DWORD kPortraitValue = 1;
 constexpr DWORD kLandscapeValue = 2;
 constexpr int kCopiesChars = 3;
@@ -41,8 +38,8 @@ void ShowOrientation(HWND page, bool portrait) {
 
 void ShowCardFlags(HWND page, const SheetContext& context) {
   const BYTE flags = context.working->devmode.job.cardFlags;
-  SetChecked(page, kTurnAfterLoading, (flags & kTurnAfterLoadingBit) != 0);
-  SetChecked(page, kReverseBeforeEject, (flags & kReverseBeforeEjectBit) != 0);
+  SetChecked(page, kTurnAfterLoading, (flags & settings::kCardTurnOverAfterLoad) != 0);
+  SetChecked(page, kReverseBeforeEject, (flags & settings::kCardReverseBeforeEject) != 0);
   ShowWindow(GetDlgItem(page, kReverseBeforeEject), SW_HIDE);
 }
 
@@ -66,9 +63,9 @@ INT_PTR Leave(HWND page, SheetContext& context) {
   auto& dm = context.working->devmode;
   dm.options.copies = dm.job.copies = static_cast<DWORD>(copies);
   dm.options.orientation = dm.job.orientation = IsChecked(page, kPortrait) ? kPortraitValue : kLandscapeValue;
-  BYTE flags = dm.job.cardFlags & kPrintPageBits;
-  if (IsChecked(page, kTurnAfterLoading)) flags |= kTurnAfterLoadingBit;
-  if (IsChecked(page, kReverseBeforeEject)) flags |= kReverseBeforeEjectBit;
+  BYTE flags = dm.job.cardFlags & static_cast<BYTE>(~settings::kCardHandlingBits);
+  if (IsChecked(page, kTurnAfterLoading)) flags |= settings::kCardTurnOverAfterLoad;
+  if (IsChecked(page, kReverseBeforeEject)) flags |= settings::kCardReverseBeforeEject;
   dm.job.cardFlags = flags;
   CommitPage(context);
   return Answer(page, FALSE);

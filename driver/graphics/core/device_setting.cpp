@@ -15,11 +15,6 @@ namespace {
 
 using settings::PrivateDevmode;
 
-// Card flags: the low four bits are the card handling an application sets;
-// bit 0x10 asks for the back side first.
-constexpr BYTE kCardFlagsLow = 0x0F;
-constexpr BYTE kBackSideFirst = 0x10;
-constexpr BYTE kSideModeBoth = 32;
 // Set as a side mode: both sides, the back one first.
 constexpr std::uint32_t kSideModeBothBackFirst = 33;
 
@@ -60,15 +55,15 @@ void SetOrientation(DriverPdev& pdev, std::uint32_t value) {
 
 std::int32_t GetSideMode(const DriverPdev& pdev) {
   const auto& job = pdev.settings.devmode.job;
-  const bool backFirst = job.sideMode == kSideModeBoth && (job.cardFlags & kBackSideFirst) != 0;
+  const bool backFirst = job.sideMode == settings::kSidesBoth && (job.cardFlags & settings::kCardBackSideFirst) != 0;
   return job.sideMode + (backFirst ? 1 : 0);
 }
 
 void SetSideMode(DriverPdev& pdev, std::uint32_t value) {
   auto& job = pdev.settings.devmode.job;
   if (value == kSideModeBothBackFirst) {
-    job.sideMode = kSideModeBoth;
-    job.cardFlags = static_cast<BYTE>((job.cardFlags & kCardFlagsLow) + kBackSideFirst);
+    job.sideMode = settings::kSidesBoth;
+    job.cardFlags = static_cast<BYTE>((job.cardFlags & settings::kCardHandlingBits) + settings::kCardBackSideFirst);
     return;
   }
   job.sideMode = LowByte(value);
@@ -79,11 +74,11 @@ const std::array<SettingItem, 12> kItems{{
      CopiesAccepted, SetCopies},
     {kItemOrientation, [](const DriverPdev& p) -> std::int32_t { return p.settings.devmode.pub.dmOrientation; },
      OneOf<1, 2>, SetOrientation},
-    {kItemCardFlags, [](const DriverPdev& p) -> std::int32_t { return p.settings.devmode.job.cardFlags & kCardFlagsLow; },
+    {kItemCardFlags, [](const DriverPdev& p) -> std::int32_t { return p.settings.devmode.job.cardFlags & settings::kCardHandlingBits; },
      OneOf<0, 1, 2, 3>,
      [](DriverPdev& p, std::uint32_t v) {
        auto& flags = p.settings.devmode.job.cardFlags;
-       flags = static_cast<BYTE>((flags & ~kCardFlagsLow) | LowByte(v));
+       flags = static_cast<BYTE>((flags & ~settings::kCardHandlingBits) | LowByte(v));
      }},
     {kItemSideMode, GetSideMode, OneOf<0, 16, 32, kSideModeBothBackFirst>, SetSideMode},
     {kItemPrintModeFront, [](const DriverPdev& p) -> std::int32_t { return p.settings.devmode.front.printMode; },

@@ -9,11 +9,6 @@ namespace zk::graphics {
 
 namespace {
 
-// cardFlags bits.
-constexpr BYTE kCardReverseBeforeEject = 0x01;
-constexpr BYTE kCardTurnOverAfterLoad = 0x02;
-constexpr BYTE kCardBackSideFirst = 0x10;
-
 constexpr BYTE kPrinterKeepsValue = printer::kKeepPrinterValue;
 constexpr DWORD kPrinterSettingsOn = 1;
 constexpr BYTE kSpeedScale = printer::kRetransferSpeedScale;  // speeds are stored as 12 - the printer's value
@@ -87,12 +82,12 @@ spool::JobParameters MakeJobParameters(const settings::PrivateDevmode& devmode) 
   spool::JobParameters p;
   p.copies = devmode.options.copies;
   p.sideMode = static_cast<std::uint8_t>(
-      PrintedSideMode(job) + ((job.cardFlags & kCardReverseBeforeEject) ? spool::kSideModeReverseBeforeEject : 0));
+      PrintedSideMode(job) + ((job.cardFlags & settings::kCardReverseBeforeEject) ? spool::kSideModeReverseBeforeEject : 0));
   p.jobHeaderByte = job.jobHeaderByte;
   p.magneticOption = job.magneticOption;
   p.icOption = job.icOption;
-  p.flags = ((job.cardFlags & kCardTurnOverAfterLoad) ? spool::kJobFlagTurnOverAfterLoad : 0) |
-            ((job.cardFlags & kCardBackSideFirst) ? spool::kJobFlagBackSideFirst : 0);
+  p.flags = ((job.cardFlags & settings::kCardTurnOverAfterLoad) ? spool::kJobFlagTurnOverAfterLoad : 0) |
+            ((job.cardFlags & settings::kCardBackSideFirst) ? spool::kJobFlagBackSideFirst : 0);
   return p;
 }
 
