@@ -84,6 +84,31 @@ TEST_F(UsbFormTest, AFailureBoxComesOncePerPollAndNoPollRunsWhileItIsOpen) {
   ASSERT_TRUE(driver::Press(box->handle, IDOK));
 }
 
+TEST_F(UsbFormTest, ATabChangeArrivingWhileAPollsBoxIsOpenDoesNotPollInsideIt) {
+  emu::UsbOptions options;
+  for (std::uint32_t n = 1; n <= 200; ++n) {
+    options.faults.push_back({usbcmd::kLogSense, n, emu::UsbFaultAction::kTargetStatus, 0x18});
+  }
+  StartPrinter(std::move(options));
+  ASSERT_TRUE(StartForm(StartMode::kNormal));
+  const auto box = AwaitBox(u"RO Vezu Vezuvudで障害が発生しました。ターゲットステータスが異常です。");
+  ASSERT_TRUE(box);
+  // The box's own loop runs the poll's messages: a tab change reaches the
+  // window there, shows its tab and sends nothing to the printer.
+  const std::uint32_t reads = printer_->Commands(usbcmd::kTestUnitReady);
+  static NMHDR change{};
+  change = {GetDlgItem(Window(), form::kTabs), form::kTabs, static_cast<UINT>(TCN_SELCHANGE)};
+  SendDlgItemMessageW(Window(), form::kTabs, TCM_SETCURSEL, form::kSelectTab, 0);
+  PostMessageW(Window(), WM_NOTIFY, form::kTabs, reinterpret_cast<LPARAM>(&change));
+  ASSERT_TRUE(Until([&] {
+    const auto view = driver::ViewOf(Window());
+    return view && view->Control(form::kSelectPrinters)->visible;
+  }));
+  EXPECT_EQ(printer_->Commands(usbcmd::kTestUnitReady), reads);
+  EXPECT_EQ(form_.load()->Polls(), 1u);
+  ASSERT_TRUE(driver::Press(box->handle, IDOK));
+}
+
 TEST_F(UsbFormTest, TheIconsDoubleClickAndItsMenuOpenTheWindowAndMinimiseHidesIt) {
   StartPrinter();
   ASSERT_TRUE(StartForm(StartMode::kHidden));
