@@ -8,7 +8,9 @@
 #include <algorithm>
 #include <fstream>
 #include <memory>
+#include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "emulator/network_printer.h"
@@ -107,6 +109,36 @@ TEST_F(UsbFormTest, ATabChangeArrivingWhileAPollsBoxIsOpenDoesNotPollInsideIt) {
   EXPECT_EQ(printer_->Commands(usbcmd::kTestUnitReady), reads);
   EXPECT_EQ(form_.load()->Polls(), 1u);
   ASSERT_TRUE(driver::Press(box->handle, IDOK));
+}
+
+TEST_F(UsbFormTest, EachOneSecondWaitLastsItsOwnSecondWhateverWaitTimerIsPending) {
+  StartPrinter();
+  // The window on this thread, so that the test runs the wait itself; the
+  // time moves in steps while the thread sleeps in its message loop.
+  std::atomic<bool> stop{false};
+  std::thread time([&] {
+    while (!stop) {
+      if (clock_.AwaitBlockedWaits(1, std::chrono::milliseconds(50))) clock_.Advance(100);
+    }
+  });
+  {
+    MainForm form(state_, {StartMode::kHidden, iniPath_});
+    ASSERT_TRUE(form.Load());
+    // A wait timer left from an earlier wait: it must not end the next one.
+    for (int stray = 0; stray < 2; ++stray) {
+      SCOPED_TRACE(stray);
+      if (stray == 1) PostMessageW(form.Window(), WM_TIMER, form::kWaitTimer, 0);
+      const std::uint64_t start = clock_.TickMs();
+      form.WaitOneSecond();
+      const std::uint64_t waited = clock_.TickMs() - start;
+      EXPECT_GE(waited, form::kWaitMs);
+      EXPECT_LE(waited, form::kWaitMs + 200);
+    }
+    PostMessageW(form.Window(), WM_ENDSESSION, 1, 0);
+    form.ProcessMessages();
+  }
+  stop = true;
+  time.join();
 }
 
 TEST_F(UsbFormTest, TheIconsDoubleClickAndItsMenuOpenTheWindowAndMinimiseHidesIt) {
