@@ -112,33 +112,39 @@ TEST_F(UsbFormTest, ATabChangeArrivingWhileAPollsBoxIsOpenDoesNotPollInsideIt) {
 }
 
 TEST_F(UsbFormTest, EachOneSecondWaitLastsItsOwnSecondWhateverWaitTimerIsPending) {
-  StartPrinter();
-  // The window on this thread, so that the test runs the wait itself; the
-  // time moves in steps while the thread sleeps in its message loop.
+  // The window on a thread of the test's own, so that the test runs the
+  // wait itself; the time moves in steps while that thread sleeps in its
+  // message loop. No printer library: nothing else waits on the clock.
   std::atomic<bool> stop{false};
   std::thread time([&] {
     while (!stop) {
       if (clock_.AwaitBlockedWaits(1, std::chrono::milliseconds(50))) clock_.Advance(100);
     }
   });
-  {
+  bool loaded = false;
+  std::vector<std::uint64_t> waited;
+  std::thread window([&] {
     MainForm form(state_, {StartMode::kHidden, iniPath_});
-    ASSERT_TRUE(form.Load());
-    // A wait timer left from an earlier wait: it must not end the next one.
+    loaded = form.Load();
+    if (!loaded) return;
+    // The second wait finds a wait timer left from an earlier one: it must
+    // not end that wait.
     for (int stray = 0; stray < 2; ++stray) {
-      SCOPED_TRACE(stray);
       if (stray == 1) PostMessageW(form.Window(), WM_TIMER, form::kWaitTimer, 0);
       const std::uint64_t start = clock_.TickMs();
       form.WaitOneSecond();
-      const std::uint64_t waited = clock_.TickMs() - start;
-      EXPECT_GE(waited, form::kWaitMs);
-      EXPECT_LE(waited, form::kWaitMs + 200);
+      waited.push_back(clock_.TickMs() - start);
     }
-    PostMessageW(form.Window(), WM_ENDSESSION, 1, 0);
-    form.ProcessMessages();
-  }
+  });
+  window.join();
   stop = true;
   time.join();
+  ASSERT_TRUE(loaded);
+  ASSERT_EQ(waited.size(), 2u);
+  for (const std::uint64_t ms : waited) {
+    EXPECT_GE(ms, form::kWaitMs);
+    EXPECT_LE(ms, form::kWaitMs + 200);
+  }
 }
 
 TEST_F(UsbFormTest, TheIconsDoubleClickAndItsMenuOpenTheWindowAndMinimiseHidesIt) {
