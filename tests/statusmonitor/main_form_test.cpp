@@ -38,6 +38,17 @@ class UsbFormTest : public FormTest {
     ASSERT_TRUE(printer_) << problem;
     state_.usbLibraryPresent = true;
   }
+  // The status page answers with a target status the table calls a
+  // failure (kFailureText), poll after poll.
+  void StartFailingPrinter() {
+    emu::UsbOptions options;
+    for (std::uint32_t n = 1; n <= 200; ++n) {
+      options.faults.push_back({usbcmd::kLogSense, n, emu::UsbFaultAction::kTargetStatus, 0x18});
+    }
+    StartPrinter(std::move(options));
+  }
+  static constexpr std::u16string_view kFailureText =
+      u"RO Vezu Vezuvudで障害が発生しました。ターゲットステータスが異常です。";
   void TearDown() override {
     FormTest::TearDown();
     if (printer_) printer_->Stop();
@@ -63,14 +74,9 @@ TEST_F(UsbFormTest, HiddenStartComesUpOnTheStatusTabWhenTheDoorOpensAndShowsRead
 }
 
 TEST_F(UsbFormTest, AFailureBoxComesOncePerPollAndNoPollRunsWhileItIsOpen) {
-  emu::UsbOptions options;
-  // The status page answers with a target status the table calls a failure.
-  for (std::uint32_t n = 1; n <= 200; ++n) {
-    options.faults.push_back({usbcmd::kLogSense, n, emu::UsbFaultAction::kTargetStatus, 0x18});
-  }
-  StartPrinter(std::move(options));
+  StartFailingPrinter();
   ASSERT_TRUE(StartForm(StartMode::kNormal));
-  const std::u16string text = u"RO Vezu Vezuvudで障害が発生しました。ターゲットステータスが異常です。";
+  const std::u16string text(kFailureText);
   auto box = AwaitBox(text);
   ASSERT_TRUE(box);
   EXPECT_EQ(box->caption, u"ZK-710ステータスモニタ");
@@ -87,13 +93,9 @@ TEST_F(UsbFormTest, AFailureBoxComesOncePerPollAndNoPollRunsWhileItIsOpen) {
 }
 
 TEST_F(UsbFormTest, ATabChangeArrivingWhileAPollsBoxIsOpenDoesNotPollInsideIt) {
-  emu::UsbOptions options;
-  for (std::uint32_t n = 1; n <= 200; ++n) {
-    options.faults.push_back({usbcmd::kLogSense, n, emu::UsbFaultAction::kTargetStatus, 0x18});
-  }
-  StartPrinter(std::move(options));
+  StartFailingPrinter();
   ASSERT_TRUE(StartForm(StartMode::kNormal));
-  const auto box = AwaitBox(u"RO Vezu Vezuvudで障害が発生しました。ターゲットステータスが異常です。");
+  const auto box = AwaitBox(kFailureText);
   ASSERT_TRUE(box);
   // The box's own loop runs the poll's messages: a tab change reaches the
   // window there, shows its tab and sends nothing to the printer.
