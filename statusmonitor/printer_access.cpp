@@ -20,11 +20,16 @@ void ClockWaiter::WaitOneSecond() { CurrentClock().Sleep(kOneSecondMs); }
 LibraryNames LibraryNames::Installed() {
   const auto& files = product::CurrentBuild().files;
   return {std::u16string(files.usbLibraryX86), std::u16string(files.usbPortManagerX86),
-          std::u16string(files.networkLibraryX86)};
+          std::u16string(files.networkLibraryX86), std::u16string(files.certificateConverter),
+          std::u16string(files.colourAdvisor.begin(), files.colourAdvisor.end())};
 }
 
 PrinterAccess::PrinterAccess(Waiter& waiter, const LibraryNames& names)
-    : waiter_(waiter), usb_(names.usb, {names.usbPortManager}), net_(names.net) {}
+    : waiter_(waiter),
+      usb_(names.usb, {names.usbPortManager}),
+      net_(names.net),
+      certConverter_(names.certConverter),
+      colourAdvisor_(names.colourAdvisor) {}
 
 ResultCode PrinterAccess::RetryUsb(const std::function<ResultCode()>& call) {
   ResultCode result = kResultSuccess;

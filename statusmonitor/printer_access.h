@@ -1,6 +1,7 @@
-// The status monitor's access to printers: the two printer access libraries
-// bound by name, the retry rule of the USB calls that may answer try again,
-// and the frame of one datagram exchange with a network printer. Every call
+// The status monitor's access to printers: the printer access libraries and
+// the outside colour advisor bound by name, the retry rule of the USB calls
+// that may answer try again, and the frame of one datagram exchange with a
+// network printer. Every call
 // runs on the window's thread; a library that cannot be bound surfaces as
 // LibraryMissing or EntryMissing for the caller to react to.
 #pragma once
@@ -47,6 +48,8 @@ struct LibraryNames {
   std::u16string usb;
   std::u16string usbPortManager;
   std::u16string net;
+  std::u16string certConverter;
+  std::u16string colourAdvisor;  // outside the system
   static LibraryNames Installed();
 };
 
@@ -56,6 +59,8 @@ class PrinterAccess {
 
   BoundLibrary& Usb() { return usb_; }
   BoundLibrary& Net() { return net_; }
+  BoundLibrary& CertConverter() { return certConverter_; }
+  BoundLibrary& ColourAdvisor() { return colourAdvisor_; }
   Waiter& Wait() { return waiter_; }
 
   // Up to kUsbTries tries; a positive result is followed by a one-second
@@ -66,6 +71,8 @@ class PrinterAccess {
   Waiter& waiter_;
   BoundLibrary usb_;
   BoundLibrary net_;
+  BoundLibrary certConverter_;
+  BoundLibrary colourAdvisor_;
 };
 
 // A library function by its exported name, typed by its declaration.

@@ -9,8 +9,14 @@
 #include <filesystem>
 #include <fstream>
 
+#include "platform/loader/library_name.h"
+#include "platform/sysroot/sysroot.h"
+#include "printeraccess/certconv/certconv_exports.h"
 #include "statusmonitor/library_binding.h"
+#include "statusmonitor/printer_access.h"
+#include "statusmonitor/tint_advisor.h"
 #include "tests/support/temp_sysroot.h"
+#include "tools/outsidelibs/outside_script.h"
 
 namespace zk::statmon {
 namespace {
@@ -45,6 +51,87 @@ TEST_F(LibraryBindingTest, AFunctionIsLookedUpByNameAndAMissingOneIsToldApart) {
   EXPECT_NE(first, nullptr);
   EXPECT_EQ(net.Entry<void (*)()>("P_Connect"), first);
   EXPECT_THROW(net.Entry<void (*)()>("P_NoSuchCall"), EntryMissing);
+}
+
+TEST_F(LibraryBindingTest, TheCertificateConverterIsBoundFromTheInstallation) {
+  ClockWaiter waiter;
+  PrinterAccess access(waiter);
+  EXPECT_NE(ZK_STATMON_ENTRY(access.CertConverter(), ZKIKE_Pkcs12), nullptr);
+  EXPECT_NE(ZK_STATMON_ENTRY(access.CertConverter(), ZKIKE_DerToPem), nullptr);
+
+  LibraryNames names = LibraryNames::Installed();
+  names.certConverter = u"ZKABSENT";
+  PrinterAccess without(waiter, names);
+  EXPECT_THROW(ZK_STATMON_ENTRY(without.CertConverter(), ZKIKE_DerToPem), LibraryMissing);
+}
+
+class TintAdvisorTest : public LibraryBindingTest {
+ protected:
+  static void Script(const char* answers) {
+    std::filesystem::create_directories(outside::StateFolder());
+    std::ofstream(outside::ScriptFile("TintAdvisor")) << answers;
+  }
+  static std::string Log() {
+    std::ifstream in(outside::LogFile("TintAdvisor"));
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  }
+  static std::u16string InstalledName() { return LibraryNames::Installed().colourAdvisor; }
+
+  ClockWaiter waiter_;
+  const TintQuestion question_{2, 3, 11, 7, 10, 4};
+};
+
+TEST_F(TintAdvisorTest, TheAdviceComesWithTheArgumentsInOrderAndOnlyTheFlaggedBuffersFilled) {
+  Script("5 5");  // front and curl
+  PrinterAccess access(waiter_);
+  const auto advice = AskTintAdvisor(access.ColourAdvisor(), question_);
+  ASSERT_TRUE(advice.has_value());
+  EXPECT_EQ(advice->flags, kAdviceFront | kAdviceCurl);
+  EXPECT_EQ(advice->front[0], 5000);
+  EXPECT_EQ(advice->front[kAdviceEntries - 1], 5128);
+  EXPECT_EQ(advice->curl[29], 5029);
+  EXPECT_EQ(advice->back[0], 0);
+  EXPECT_EQ(Log(), "GetTintAdvisorID 2 3 11 7 10 4 -> 5\nGetAdvisorTintCode 5 -> 5\n");
+}
+
+TEST_F(TintAdvisorTest, NoAdviceIsQuietAndANegativeIdentifierAsksNothingMore) {
+  struct Case {
+    const char* script;
+    std::string log;
+  };
+  const Case cases[] = {
+      {"-1 7", "GetTintAdvisorID 2 3 11 7 10 4 -> -1\n"},
+      {"4 -3", "GetTintAdvisorID 2 3 11 7 10 4 -> 4\nGetAdvisorTintCode 4 -> -3\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script);
+    std::filesystem::remove(outside::LogFile("TintAdvisor"));
+    Script(c.script);
+    PrinterAccess access(waiter_);
+    EXPECT_FALSE(AskTintAdvisor(access.ColourAdvisor(), question_).has_value());
+    EXPECT_EQ(Log(), c.log);
+  }
+}
+
+TEST_F(TintAdvisorTest, AnAdvisorThatCannotBeBoundOrLacksAFunctionMeansNoAdvice) {
+  Script("1 7");
+  // A copy in the working folder counts for nothing.
+  const auto copy = loader::ParseLibraryName(u"ZKTINTCOPY");
+  ASSERT_TRUE(copy.has_value());
+  const auto installed = loader::ParseLibraryName(InstalledName());
+  ASSERT_TRUE(installed.has_value());
+  std::filesystem::copy_file(sysroot::LibraryDirectory() / std::string(installed->hostFile.begin(), installed->hostFile.end()),
+                             std::string(copy->hostFile.begin(), copy->hostFile.end()));
+  for (const char16_t* name : {u"ZKABSENT", u"ZKTINTCOPY", u"GMN09CT"}) {
+    LibraryNames names = LibraryNames::Installed();
+    names.colourAdvisor = name;
+    PrinterAccess access(waiter_, names);
+    EXPECT_FALSE(AskTintAdvisor(access.ColourAdvisor(), question_).has_value());
+    EXPECT_FALSE(AskTintAdvisor(access.ColourAdvisor(), question_).has_value());
+  }
+  EXPECT_EQ(Log(), "");
+  PrinterAccess access(waiter_);
+  EXPECT_TRUE(AskTintAdvisor(access.ColourAdvisor(), question_).has_value());
 }
 
 }  // namespace

@@ -8,7 +8,9 @@
 #include <algorithm>
 #include <fstream>
 #include <memory>
+#include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "emulator/network_printer.h"
@@ -36,6 +38,17 @@ class UsbFormTest : public FormTest {
     ASSERT_TRUE(printer_) << problem;
     state_.usbLibraryPresent = true;
   }
+  // The status page answers with a target status the table calls a
+  // failure (kFailureText), poll after poll.
+  void StartFailingPrinter() {
+    emu::UsbOptions options;
+    for (std::uint32_t n = 1; n <= 200; ++n) {
+      options.faults.push_back({usbcmd::kLogSense, n, emu::UsbFaultAction::kTargetStatus, 0x18});
+    }
+    StartPrinter(std::move(options));
+  }
+  static constexpr std::u16string_view kFailureText =
+      u"RO Vezu Vezuvudで障害が発生しました。ターゲットステータスが異常です。";
   void TearDown() override {
     FormTest::TearDown();
     if (printer_) printer_->Stop();
@@ -61,14 +74,9 @@ TEST_F(UsbFormTest, HiddenStartComesUpOnTheStatusTabWhenTheDoorOpensAndShowsRead
 }
 
 TEST_F(UsbFormTest, AFailureBoxComesOncePerPollAndNoPollRunsWhileItIsOpen) {
-  emu::UsbOptions options;
-  // The status page answers with a target status the table calls a failure.
-  for (std::uint32_t n = 1; n <= 200; ++n) {
-    options.faults.push_back({usbcmd::kLogSense, n, emu::UsbFaultAction::kTargetStatus, 0x18});
-  }
-  StartPrinter(std::move(options));
+  StartFailingPrinter();
   ASSERT_TRUE(StartForm(StartMode::kNormal));
-  const std::u16string text = u"RO Vezu Vezuvudで障害が発生しました。ターゲットステータスが異常です。";
+  const std::u16string text(kFailureText);
   auto box = AwaitBox(text);
   ASSERT_TRUE(box);
   EXPECT_EQ(box->caption, u"ZK-710ステータスモニタ");
@@ -82,6 +90,63 @@ TEST_F(UsbFormTest, AFailureBoxComesOncePerPollAndNoPollRunsWhileItIsOpen) {
   EXPECT_EQ(form_.load()->ErrorBoxes(), 2u);
   EXPECT_EQ(form_.load()->Polls(), polls + 1);
   ASSERT_TRUE(driver::Press(box->handle, IDOK));
+}
+
+TEST_F(UsbFormTest, ATabChangeArrivingWhileAPollsBoxIsOpenDoesNotPollInsideIt) {
+  StartFailingPrinter();
+  ASSERT_TRUE(StartForm(StartMode::kNormal));
+  const auto box = AwaitBox(kFailureText);
+  ASSERT_TRUE(box);
+  // The box's own loop runs the poll's messages: a tab change reaches the
+  // window there, shows its tab and sends nothing to the printer.
+  const std::uint32_t reads = printer_->Commands(usbcmd::kTestUnitReady);
+  static NMHDR change{};
+  change = {GetDlgItem(Window(), form::kTabs), form::kTabs, static_cast<UINT>(TCN_SELCHANGE)};
+  SendDlgItemMessageW(Window(), form::kTabs, TCM_SETCURSEL, form::kSelectTab, 0);
+  PostMessageW(Window(), WM_NOTIFY, form::kTabs, reinterpret_cast<LPARAM>(&change));
+  ASSERT_TRUE(Until([&] {
+    const auto view = driver::ViewOf(Window());
+    return view && view->Control(form::kSelectPrinters)->visible;
+  }));
+  EXPECT_EQ(printer_->Commands(usbcmd::kTestUnitReady), reads);
+  EXPECT_EQ(form_.load()->Polls(), 1u);
+  ASSERT_TRUE(driver::Press(box->handle, IDOK));
+}
+
+TEST_F(UsbFormTest, EachOneSecondWaitLastsItsOwnSecondWhateverWaitTimerIsPending) {
+  // The window on a thread of the test's own, so that the test runs the
+  // wait itself; the time moves in steps while that thread sleeps in its
+  // message loop. No printer library: nothing else waits on the clock.
+  std::atomic<bool> stop{false};
+  std::thread time([&] {
+    while (!stop) {
+      if (clock_.AwaitBlockedWaits(1, std::chrono::milliseconds(50))) clock_.Advance(100);
+    }
+  });
+  bool loaded = false;
+  std::vector<std::uint64_t> waited;
+  std::thread window([&] {
+    MainForm form(state_, {StartMode::kHidden, iniPath_});
+    loaded = form.Load();
+    if (!loaded) return;
+    // The second wait finds a wait timer left from an earlier one: it must
+    // not end that wait.
+    for (int stray = 0; stray < 2; ++stray) {
+      if (stray == 1) PostMessageW(form.Window(), WM_TIMER, form::kWaitTimer, 0);
+      const std::uint64_t start = clock_.TickMs();
+      form.WaitOneSecond();
+      waited.push_back(clock_.TickMs() - start);
+    }
+  });
+  window.join();
+  stop = true;
+  time.join();
+  ASSERT_TRUE(loaded);
+  ASSERT_EQ(waited.size(), 2u);
+  for (const std::uint64_t ms : waited) {
+    EXPECT_GE(ms, form::kWaitMs);
+    EXPECT_LE(ms, form::kWaitMs + 200);
+  }
 }
 
 TEST_F(UsbFormTest, TheIconsDoubleClickAndItsMenuOpenTheWindowAndMinimiseHidesIt) {

@@ -1,6 +1,6 @@
 // The program as a process: one instance only, and the message when
-// neither printer access library is installed. The test acts on its windows through
-// the remote test driver.
+// neither printer access library is installed, after which it ends. The test
+// acts on its windows through the remote test driver.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -57,7 +57,7 @@ class ProgramTest : public test::TempSysrootTest {
   }
 };
 
-TEST_F(ProgramTest, WithNeitherLibraryInstalledItSaysSo) {
+TEST_F(ProgramTest, WithNeitherLibraryInstalledItSaysSoAndEndsOnOk) {
   const std::filesystem::path empty = sysroot_.Path() / "no-libraries";
   std::filesystem::create_directories(empty);
   auto program = Start({}, {"ZK_LIBDIR=" + empty.string()});
@@ -71,8 +71,12 @@ TEST_F(ProgramTest, WithNeitherLibraryInstalledItSaysSo) {
   EXPECT_EQ(box->caption, kCaption);
   // Nothing else comes up: no main window, no icon owner.
   EXPECT_EQ(user->OpenDialogs().size(), 1u);
-  // (The press that ends it is not made here: the test driver would wait
-  // for the program's thread, which ends instead of waiting again.)
+  // OK ends the program.
+  user->Press(box->handle, IDOK);
+  const auto result = program->Wait(std::chrono::seconds(20));
+  ASSERT_TRUE(result);
+  EXPECT_EQ(result->exitCode, 0);
+  EXPECT_TRUE(result->output.empty());
 }
 
 TEST_F(ProgramTest, ASecondInstanceEndsAtOnceAndTheFirstRunsOn) {

@@ -14,13 +14,6 @@ namespace {
 
 constexpr std::size_t kNameChars = 10;
 
-std::vector<std::int32_t> Answers() {
-  std::ifstream in(zk::outside::ScriptFile(ZK_OUTSIDE_LIBRARY));
-  std::vector<std::int32_t> answers;
-  for (long value = 0; in >> value;) answers.push_back(static_cast<std::int32_t>(value));
-  return answers;
-}
-
 std::size_t CallsSoFar() {
   std::ifstream in(zk::outside::LogFile(ZK_OUTSIDE_LIBRARY));
   std::size_t lines = 0;
@@ -48,7 +41,7 @@ std::string Shown(const std::uint8_t* bytes, std::size_t length) {
 extern "C" __attribute__((visibility("default"))) std::int32_t ZK_OUTSIDE_ENTRY(
     void* printer, std::int32_t* value, std::uint8_t* printerName, const std::uint8_t* payload,
     std::uint32_t length) {
-  const auto answers = Answers();
+  const auto answers = zk::outside::ScriptedAnswers(ZK_OUTSIDE_LIBRARY);
   const std::size_t call = CallsSoFar();
   std::int32_t answer = 0;
   if (!answers.empty()) answer = call < answers.size() ? answers[call] : answers.back();

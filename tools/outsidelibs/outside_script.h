@@ -10,9 +10,12 @@
 
 #include "platform/sysroot/sysroot.h"
 
+#include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace zk::outside {
 
@@ -22,6 +25,14 @@ inline std::filesystem::path ScriptFile(std::string_view library) {
 }
 inline std::filesystem::path LogFile(std::string_view library) {
   return StateFolder() / (std::string(library) + ".log");
+}
+
+// The script's answers, in order; none without a script.
+inline std::vector<std::int32_t> ScriptedAnswers(std::string_view library) {
+  std::ifstream in(ScriptFile(library));
+  std::vector<std::int32_t> answers;
+  for (long value = 0; in >> value;) answers.push_back(static_cast<std::int32_t>(value));
+  return answers;
 }
 
 }  // namespace zk::outside
