@@ -84,12 +84,12 @@ TEST_F(PointerGeometryTest, TheCaretShowsWhereAClickWouldPutIt) {
       }
       before = rect->left;
       // A click where the caret shows puts it there again.
-      EXPECT_EQ(zk::windows::CaretIndexAt(d, control, item, TopOrigin(), rect->left), at);
+      EXPECT_EQ(zk::windows::CaretIndexAt(d, control, item, TopOrigin(), rect->left, rect->top), at);
     }
     // Left of the text is its start, right of it its end.
     const auto control = *driver::ViewOf(d)->Control(id);
-    EXPECT_EQ(zk::windows::CaretIndexAt(d, control, item, TopOrigin(), box.left - 20), 0u);
-    EXPECT_EQ(zk::windows::CaretIndexAt(d, control, item, TopOrigin(), box.right + 20), text.size());
+    EXPECT_EQ(zk::windows::CaretIndexAt(d, control, item, TopOrigin(), box.left - 20, box.top + 5), 0u);
+    EXPECT_EQ(zk::windows::CaretIndexAt(d, control, item, TopOrigin(), box.right + 20, box.top + 5), text.size());
   }
 }
 
