@@ -563,15 +563,17 @@ std::optional<PixelRect> CaretRect(HWND dialog, const driver::ControlView& contr
   const std::u16string shown = ShownEditText(control);
   const std::size_t end = std::min(control.selectionEnd, shown.size());
   // A multi-line field's caret is on the line the selection ends on.
-  std::u16string_view before = std::u16string_view(shown).substr(0, end);
   int row = 0;
+  int width = 0;
   if ((control.style & ES_MULTILINE) != 0) {
     const auto lines = FieldLines(*canvas, shown, box);
     const std::size_t line = LineOf(lines, end);
     row = static_cast<int>(line);
-    before = std::u16string_view(lines[line].text).substr(0, end - lines[line].start);
+    width = canvas->Width(std::u16string_view(lines[line].text).substr(0, end - lines[line].start));
+  } else {
+    width = canvas->Width(std::u16string_view(shown).substr(0, end));
   }
-  const int x = box.left + kFieldInsetLeft + canvas->Width(before);
+  const int x = box.left + kFieldInsetLeft + width;
   const int at = std::clamp(x, box.left + 2, std::max(box.left + 2, box.right - 3));
   const int top = box.top + kFieldInsetTop + 1 + row * canvas->LineStep();
   return PixelRect{at, top, at + 1, std::min(box.bottom - 2, top + kBaseY)};
