@@ -3,7 +3,8 @@
 // selection, limit and password character. WM_SETTEXT replaces the text
 // whatever the limit and tells the parent (EN_CHANGE); typed characters
 // replace the selection, stop at the limit (EN_MAXTEXT) and are refused on a
-// read-only field.
+// read-only field. The caret keys move the caret, Shift growing the
+// selection from where it began.
 #include "platform/windows/controls/control_table.h"
 #include "platform/windows/window_info.h"
 
