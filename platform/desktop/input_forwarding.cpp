@@ -104,20 +104,6 @@ void Edit(HWND dialog, int id, const std::u16string& added) {
   if (driver::Type(dialog, id, text) && edit) driver::PlaceCaret(dialog, id, start + added.size());
 }
 
-// The caret moved by a key: `step` characters, or to the text's start or end.
-void MoveCaret(HWND dialog, int id, SDL_Keycode key) {
-  const auto view = driver::ViewOf(dialog);
-  const auto* control = view ? view->Control(id) : nullptr;
-  if (control == nullptr) return;
-  const std::u16string& text = control->text;
-  std::size_t at = std::min(control->selectionEnd, text.size());
-  if (key == SDLK_HOME) at = 0;
-  if (key == SDLK_END) at = text.size();
-  if (key == SDLK_LEFT && at > 0) at -= at >= 2 && HighSurrogate(text[at - 2]) ? 2 : 1;
-  if (key == SDLK_RIGHT && at < text.size()) at += HighSurrogate(text[at]) && at + 1 < text.size() ? 2 : 1;
-  driver::PlaceCaret(dialog, id, at);
-}
-
 // Where a trackbar's or scroll bar's thumb goes for the pointer at (x, y).
 int ThumbPositionAt(const Target& target, int x, int y) {
   if (target.control.controlClass == ControlClass::kScrollBar) {
@@ -162,7 +148,8 @@ void MouseDown(MirrorWindow& mirror, const SDL_MouseButtonEvent& button, InputWo
   switch (target->control.controlClass) {
     case ControlClass::kEdit: {
       Focus(mirror, *target);
-      const auto at = windows::CaretIndexAt(mirror.Dialog(), target->control, target->item, target->origin, button.x);
+      const auto at = windows::CaretIndexAt(mirror.Dialog(), target->control, target->item, target->origin, button.x,
+                                                button.y);
       workers.Run(mirror.Dialog(), [dialog, id, at] { driver::PlaceCaret(dialog, id, at); });
       break;
     }
@@ -324,8 +311,17 @@ void Key(MirrorWindow& mirror, const SDL_KeyboardEvent& key, InputWorkers& worke
     case SDLK_HOME:
     case SDLK_END:
       if (mirror.focus != 0) {
-        workers.Run(dialog, [field = mirror.focusDialog, id = mirror.focus, sym = key.keysym.sym] {
-          MoveCaret(field, id, sym);
+        // An edit field's own keys, Shift growing its selection; a combo
+        // box's field takes none.
+        const WPARAM virtualKey = key.keysym.sym == SDLK_LEFT    ? VK_LEFT
+                                  : key.keysym.sym == SDLK_RIGHT ? VK_RIGHT
+                                  : key.keysym.sym == SDLK_HOME  ? VK_HOME
+                                                                 : VK_END;
+        const bool shift = (key.keysym.mod & KMOD_SHIFT) != 0;
+        workers.Run(dialog, [field = mirror.focusDialog, id = mirror.focus, virtualKey, shift] {
+          const auto view = driver::ViewOf(field);
+          const auto* control = view ? view->Control(id) : nullptr;
+          if (control != nullptr && control->controlClass == ControlClass::kEdit) driver::Key(field, virtualKey, shift);
         });
         break;
       }

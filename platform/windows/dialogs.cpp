@@ -101,7 +101,12 @@ void DialogKey(HWND dialog, WPARAM key, bool shift) {
       return;
     }
     default:
-      if (focus != nullptr) SendMessageW(focus, zk::windows::controls::kUserKey, key, 0);
+      // Only an edit field reads Shift (lParam 1): to others lParam 1 means
+      // something else.
+      if (focus != nullptr) {
+        const bool edit = zk::windows::ControlClassOf(focus) == ControlClass::kEdit;
+        SendMessageW(focus, zk::windows::controls::kUserKey, key, edit && shift ? 1 : 0);
+      }
   }
 }
 

@@ -187,7 +187,7 @@ bool PlaceCaret(HWND dialog, int id, std::size_t position) {
   const auto target = Reachable(dialog, id, ControlClass::kEdit);
   if (!target) return false;
   const std::size_t at = std::min(position, target->second.text.size());
-  PostMessageW(target->second.handle, EM_SETSEL, at, static_cast<LPARAM>(at));
+  PostMessageW(target->second.handle, controls::kUserSelect, at, 0);
   AwaitIdle(dialog);
   return true;
 }

@@ -78,7 +78,7 @@ bool Spin(HWND dialog, int id, bool up);
 // window does not show it or its arrows are disabled.
 bool ScrollBy(HWND dialog, int id, WORD request, int bar = SB_CTL);
 // Clicks into an edit field before character `position` (kept in its text):
-// the caret goes there, nothing selected.
+// the field takes the focus, the caret goes there, nothing selected.
 bool PlaceCaret(HWND dialog, int id, std::size_t position);
 // Clicks the check box of a list view's row.
 bool CheckRow(HWND dialog, int id, int row);
@@ -87,7 +87,10 @@ bool Drop(HWND dialog, int id, bool open);
 // A key pressed in the dialog: Tab (Shift+Tab) moves the focus in tab order,
 // Enter presses the focused or default button, Escape cancels (unless its
 // Cancel button is disabled), Space clicks the focused button, the arrows
-// move in a radio group or a list.
+// move in a radio group or a list. In a focused edit field Left, Right,
+// Home and End move the caret (with `shift` the selection grows from its
+// anchor) and Backspace takes the selection or the character before the
+// caret.
 bool Key(HWND dialog, WPARAM key, bool shift = false);
 // The Escape key.
 bool PressEscape(HWND dialog);

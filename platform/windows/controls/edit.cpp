@@ -3,7 +3,8 @@
 // selection, limit and password character. WM_SETTEXT replaces the text
 // whatever the limit and tells the parent (EN_CHANGE); typed characters
 // replace the selection, stop at the limit (EN_MAXTEXT) and are refused on a
-// read-only field.
+// read-only field. The caret keys move the caret, Shift growing the
+// selection from where it began.
 #include "platform/windows/controls/control_table.h"
 #include "platform/windows/window_info.h"
 
@@ -18,6 +19,9 @@ struct EditState {
   std::size_t limit = kDefaultLimit;
   std::size_t selStart = 0;
   std::size_t selEnd = 0;
+  // Where the caret is: at selStart after a selection grown leftwards,
+  // else at selEnd; the other end is the anchor Shift+arrows keep.
+  bool caretAtStart = false;
   WCHAR passwordChar = 0;
 };
 
@@ -48,7 +52,10 @@ bool Replace(HWND window, std::u16string insert, bool honourLimit) {
   text.replace(from, to - from, insert);
   DefWindowProcW(window, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
   const std::size_t caret = from + insert.size();
-  Edits().With(window, [&](EditState& s) { s.selStart = s.selEnd = caret; });
+  Edits().With(window, [&](EditState& s) {
+    s.selStart = s.selEnd = caret;
+    s.caretAtStart = false;
+  });
   NotifyParent(window, EN_CHANGE);
   if (full) NotifyParent(window, EN_MAXTEXT);
   return true;
@@ -72,6 +79,36 @@ void Type(HWND window, WCHAR c) {
   if (c < 0x20) return;
   if ((style & ES_NUMBER) != 0 && (c < u'0' || c > u'9')) return;
   Replace(window, std::u16string(1, c), true);
+}
+
+bool HighSurrogate(WCHAR c) { return c >= 0xD800 && c <= 0xDBFF; }
+
+// Left, Right, Home or End moves the caret, never into a surrogate pair;
+// with Shift the selection grows or shrinks from its anchor, without it
+// the selection goes (Left and Right first to its own start or end).
+void MoveCaret(HWND window, WPARAM key, bool shift) {
+  const std::u16string text = TextOf(window);
+  Edits().With(window, [&](EditState& s) {
+    s.selEnd = std::min(s.selEnd, text.size());
+    s.selStart = std::min(s.selStart, s.selEnd);
+    const std::size_t anchor = s.caretAtStart ? s.selEnd : s.selStart;
+    std::size_t at = s.caretAtStart ? s.selStart : s.selEnd;
+    if (!shift && s.selStart != s.selEnd && (key == VK_LEFT || key == VK_RIGHT)) {
+      at = key == VK_LEFT ? s.selStart : s.selEnd;
+    } else if (key == VK_HOME) {
+      at = 0;
+    } else if (key == VK_END) {
+      at = text.size();
+    } else if (key == VK_LEFT && at > 0) {
+      at -= at >= 2 && HighSurrogate(text[at - 2]) ? 2 : 1;
+    } else if (key == VK_RIGHT && at < text.size()) {
+      at += HighSurrogate(text[at]) && at + 1 < text.size() ? 2 : 1;
+    }
+    const std::size_t from = shift ? anchor : at;
+    s.selStart = std::min(from, at);
+    s.selEnd = std::max(from, at);
+    s.caretAtStart = at < from;
+  });
 }
 
 // The up-down control with UDS_ARROWKEYS whose buddy the field is: the
@@ -98,7 +135,10 @@ LRESULT EditProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
       return 0;
     case WM_SETTEXT: {
       const LRESULT set = DefWindowProcW(window, message, wParam, lParam);
-      Edits().With(window, [](EditState& s) { s.selStart = s.selEnd = 0; });
+      Edits().With(window, [](EditState& s) {
+        s.selStart = s.selEnd = 0;
+        s.caretAtStart = false;
+      });
       NotifyParent(window, EN_CHANGE);
       return set;
     }
@@ -112,9 +152,16 @@ LRESULT EditProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
       Edits().With(window, [&](EditState& s) {
         s.selStart = std::min(start, end);
         s.selEnd = std::max(start, end);
+        s.caretAtStart = end < start;
       });
       return 0;
     }
+    case kUserSelect:
+      // A click into the field: it takes the focus, the caret goes before
+      // character wParam, nothing selected.
+      SetFocus(window);
+      SendMessageW(window, EM_SETSEL, wParam, static_cast<LPARAM>(wParam));
+      return 0;
     case EM_GETSEL: {
       const auto [start, end] = Edits().Read(window, [](const EditState& s) { return std::pair(s.selStart, s.selEnd); });
       if (wParam != 0) *reinterpret_cast<DWORD*>(wParam) = static_cast<DWORD>(start);
@@ -159,7 +206,12 @@ LRESULT EditProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
       return TRUE;
     }
     case kUserKey:
+      // lParam 1: with Shift held.
       if (wParam == VK_RETURN) Type(window, u'\r');
+      if (wParam == VK_BACK) Type(window, VK_BACK);
+      if (wParam == VK_LEFT || wParam == VK_RIGHT || wParam == VK_HOME || wParam == VK_END) {
+        MoveCaret(window, wParam, lParam == 1);
+      }
       if (wParam == VK_UP || wParam == VK_DOWN) {
         if (HWND upDown = ArrowKeysUpDown(window); upDown != nullptr) SendMessageW(upDown, kUserKey, wParam, 0);
       }

@@ -133,6 +133,47 @@ std::u16string ShownEditText(const driver::ControlView& control) {
   return hidden ? std::u16string(control.text.size(), *hidden) : control.text;
 }
 
+// A line of a multi-line edit field as drawn, and the index in the shown
+// text of its first character.
+struct FieldLine {
+  std::size_t start = 0;
+  std::u16string text;
+};
+
+// Where an edit field's text starts in the picture, and how wide it may run
+// before it wraps.
+constexpr int kFieldInsetLeft = 3;
+constexpr int kFieldInsetTop = 2;
+constexpr int kFieldInsetRight = 2;
+
+// The lines a multi-line field's text shows as, as Text wraps it in the
+// field's box (at least one).
+std::vector<FieldLine> FieldLines(Canvas& canvas, const std::u16string& shown, const PixelRect& box) {
+  std::vector<FieldLine> lines;
+  std::size_t at = 0;
+  for (auto& line : canvas.Wrap(shown, box.right - kFieldInsetRight - (box.left + kFieldInsetLeft))) {
+    // Each line is the next piece of the text; a break drops spaces, a
+    // paragraph's end its "\r\n".
+    const std::size_t found = line.empty() ? at : shown.find(line, at);
+    const std::size_t start = found == std::u16string::npos ? at : found;
+    at = std::min(start + line.size(), shown.size());
+    while (at < shown.size() && shown[at] == u' ') ++at;
+    if (at < shown.size() && shown[at] == u'\r') ++at;
+    if (at < shown.size() && shown[at] == u'\n') ++at;
+    lines.push_back({start, std::move(line)});
+  }
+  if (lines.empty()) lines.push_back({});
+  return lines;
+}
+
+// The line of `lines` that index `at` of the text lies on: the last one
+// starting at or before it.
+std::size_t LineOf(const std::vector<FieldLine>& lines, std::size_t at) {
+  std::size_t row = 0;
+  while (row + 1 < lines.size() && lines[row + 1].start <= at) ++row;
+  return row;
+}
+
 // A canvas only to measure text in the face of top-level `dialog`.
 std::unique_ptr<Canvas> Measurer(HWND dialog) {
   const auto layout = LayoutOf(dialog);
@@ -268,7 +309,19 @@ void DrawControl(Canvas& canvas, const driver::ControlView& control, const Dialo
     case ControlClass::kEdit: {
       canvas.Fill(left, top, right, bottom, control.enabled && !control.readOnly ? kWhite : kFace);
       canvas.Box(left, top, right, bottom, kFrame);
-      canvas.Text(ShownEditText(control), left + 3, top + 2, right - 2, bottom, ink);
+      const std::u16string shown = ShownEditText(control);
+      const std::size_t from = std::min(control.selectionStart, shown.size());
+      const std::size_t to = std::clamp(control.selectionEnd, from, shown.size());
+      const int textLeft = left + kFieldInsetLeft, textTop = top + kFieldInsetTop;
+      canvas.Text(shown, textLeft, textTop, right - kFieldInsetRight, bottom, ink);
+      if (from < to && (control.style & ES_MULTILINE) == 0) {
+        // The selection: highlighted behind, its characters white over it.
+        const std::u16string_view view(shown);
+        const int x0 = std::min(textLeft + canvas.Width(view.substr(0, from)), right - kFieldInsetRight);
+        const int x1 = std::min(textLeft + canvas.Width(view.substr(0, to)), right - kFieldInsetRight);
+        canvas.Fill(x0, textTop, x1, std::min(bottom - 1, textTop + kBaseY), kHighlight);
+        canvas.Text(shown.substr(from, to - from), x0, textTop, right - kFieldInsetRight, bottom, kWhite);
+      }
       break;
     }
     case ControlClass::kComboBox: {
@@ -508,24 +561,47 @@ std::optional<PixelRect> CaretRect(HWND dialog, const driver::ControlView& contr
   if (control.controlClass != ControlClass::kEdit) return std::nullopt;
   const auto box = ItemRect(item, origin);
   const std::u16string shown = ShownEditText(control);
-  const int x = box.left + 3 + canvas->Width(std::u16string_view(shown).substr(0, std::min(control.selectionEnd, shown.size())));
+  const std::size_t end = std::min(control.selectionEnd, shown.size());
+  // A multi-line field's caret is on the line the selection ends on.
+  int row = 0;
+  int width = 0;
+  if ((control.style & ES_MULTILINE) != 0) {
+    const auto lines = FieldLines(*canvas, shown, box);
+    const std::size_t line = LineOf(lines, end);
+    row = static_cast<int>(line);
+    width = canvas->Width(std::u16string_view(lines[line].text).substr(0, end - lines[line].start));
+  } else {
+    width = canvas->Width(std::u16string_view(shown).substr(0, end));
+  }
+  const int x = box.left + kFieldInsetLeft + width;
   const int at = std::clamp(x, box.left + 2, std::max(box.left + 2, box.right - 3));
-  return PixelRect{at, box.top + 3, at + 1, std::min(box.bottom - 2, box.top + 3 + kBaseY)};
+  const int top = box.top + kFieldInsetTop + 1 + row * canvas->LineStep();
+  return PixelRect{at, top, at + 1, std::min(box.bottom - 2, top + kBaseY)};
 }
 
 std::size_t CaretIndexAt(HWND dialog, const driver::ControlView& control, const DialogItem& item, ClientOrigin origin,
-                         int x) {
+                         int x, int y) {
   const auto canvas = Measurer(dialog);
   if (!canvas) return control.text.size();
   const std::u16string shown = ShownEditText(control);
-  const int offset = x - (ItemRect(item, origin).left + 3);
-  // Before the first character whose middle lies right of the point.
-  for (std::size_t i = 0; i < shown.size(); ++i) {
-    const int before = canvas->Width(std::u16string_view(shown).substr(0, i));
-    const int after = canvas->Width(std::u16string_view(shown).substr(0, i + 1));
-    if (offset < (before + after) / 2) return i;
+  const auto box = ItemRect(item, origin);
+  FieldLine line{0, shown};
+  if ((control.style & ES_MULTILINE) != 0) {
+    // The line under the point; above the first is the first, below the
+    // last the last.
+    const auto lines = FieldLines(*canvas, shown, box);
+    const int row = (y - (box.top + kFieldInsetTop)) / std::max(1, canvas->LineStep());
+    line = lines[std::clamp<int>(y < box.top + kFieldInsetTop ? 0 : row, 0, static_cast<int>(lines.size()) - 1)];
   }
-  return shown.size();
+  const std::u16string_view text(line.text);
+  const int offset = x - (box.left + kFieldInsetLeft);
+  // Before the first character whose middle lies right of the point.
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const int before = canvas->Width(text.substr(0, i));
+    const int after = canvas->Width(text.substr(0, i + 1));
+    if (offset < (before + after) / 2) return line.start + i;
+  }
+  return line.start + text.size();
 }
 
 ListViewHit ListViewHitAt(const ControlState& state, const DialogItem& item, ClientOrigin origin, int x, int y) {

@@ -66,14 +66,15 @@ std::optional<RenderedWindow> RenderDropList(HWND dialog, const ControlState& st
                                              int height);
 
 // The caret of an edit field of top-level `dialog` (its face), at the end of
-// the field's selection, or of a combo box's own field, after its text;
-// nullopt for neither.
+// the field's selection (in a multi-line field on the line that end is on),
+// or of a combo box's own field, after its text; nullopt for neither.
 std::optional<PixelRect> CaretRect(HWND dialog, const driver::ControlView& control, const DialogItem& item,
                                    ClientOrigin origin);
-// Where a click at `x` of the picture puts the caret in the field's text:
-// before the first character whose middle lies right of it.
+// Where a click at (x, y) of the picture puts the caret in the field's text:
+// on the line at `y` (a multi-line field's; a single-line field has one),
+// before the first character whose middle lies right of `x`.
 std::size_t CaretIndexAt(HWND dialog, const driver::ControlView& control, const DialogItem& item, ClientOrigin origin,
-                         int x);
+                         int x, int y);
 
 // What a click at (x, y) of the picture hits in a list view: the row (-1:
 // none, the header, or outside the first column without full-row

@@ -236,6 +236,89 @@ INT_PTR SaveProcedure(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
   return FALSE;
 }
 
+// The selection the user makes in a field through the display: Shift with
+// the caret keys grows it and the window shows it highlighted, typing and
+// Backspace replace it, a click collapses it; a click on a multi-line
+// field's second line puts the caret there, and the window shows it there.
+TEST_F(DesktopTest, TheSelectionMadeOnTheDisplayShowsAndTypingReplacesIt) {
+  DialogTemplate form = Form();
+  form.cy = 100;
+  form.items[2] = {ControlClass::kEdit, kNote, u"", ES_MULTILINE | WS_TABSTOP, 50, 26, 120, 40};
+  form.items[3].y = 76;
+  WindowThread owner([&] { return CreateDialogIndirectParamW(nullptr, &form, nullptr, &FormProcedure, 0); });
+  ASSERT_NE(owner.Window(), nullptr);
+  std::string problem;
+  auto host = zk::desktop::DesktopHost::Start(problem);
+  ASSERT_TRUE(host) << problem;
+  const auto window = server_->FindWindow("Card owner");
+  ASSERT_TRUE(window);
+
+  auto text = [&](int id) {
+    WCHAR buffer[64];
+    GetDlgItemTextW(owner.Window(), id, buffer, 64);
+    return std::u16string(buffer);
+  };
+  auto selection = [&](int id) {
+    DWORD start = 0, end = 0;
+    SendMessageW(GetDlgItem(owner.Window(), id), EM_GETSEL, reinterpret_cast<WPARAM>(&start),
+                 reinterpret_cast<LPARAM>(&end));
+    return std::pair<DWORD, DWORD>(start, end);
+  };
+  const auto field = zk::windows::ItemRect(form.items[1]);
+  // Highlighted pixels the window shows inside the field.
+  auto highlighted = [&] {
+    const auto shot = server_->Screenshot(*window);
+    int count = 0;
+    for (int y = field.top; shot && y < field.bottom; ++y) {
+      for (int x = field.left; x < field.right; ++x) {
+        const auto at = (static_cast<std::size_t>(y) * shot->width + static_cast<std::size_t>(x)) * 3;
+        if (shot->rgb[at] == 0 && shot->rgb[at + 1] == 120 && shot->rgb[at + 2] == 215) ++count;
+      }
+    }
+    return count;
+  };
+  ASSERT_TRUE(server_->Click(*window, (field.left + field.right) / 2, (field.top + field.bottom) / 2));
+  ASSERT_TRUE(server_->XdoTool({"type", "--delay", "30", "Card 42"}));
+  ASSERT_TRUE(Await([&] { return text(kName) == u"Card 42"; })) << zk::text::Narrow(text(kName));
+  EXPECT_EQ(highlighted(), 0);
+  ASSERT_TRUE(server_->XdoTool({"key", "--delay", "30", "shift+Left", "shift+Left"}));
+  EXPECT_TRUE(Await([&] { return selection(kName) == std::pair<DWORD, DWORD>(5, 7); }));
+  EXPECT_TRUE(Await([&] { return highlighted() > 20; }));
+  ASSERT_TRUE(server_->XdoTool({"type", "--delay", "30", "X"}));
+  EXPECT_TRUE(Await([&] { return text(kName) == u"Card X"; })) << zk::text::Narrow(text(kName));
+  EXPECT_TRUE(Await([&] { return highlighted() == 0; }));
+  ASSERT_TRUE(server_->XdoTool({"key", "--delay", "30", "shift+Home"}));
+  EXPECT_TRUE(Await([&] { return selection(kName) == std::pair<DWORD, DWORD>(0, 6); }));
+  // A click without Shift left of the text leaves nothing selected.
+  ASSERT_TRUE(server_->Click(*window, field.left + 2, (field.top + field.bottom) / 2));
+  EXPECT_TRUE(Await([&] { return selection(kName) == std::pair<DWORD, DWORD>(0, 0); }));
+  ASSERT_TRUE(server_->XdoTool({"key", "--delay", "30", "shift+End", "BackSpace"}));
+  EXPECT_TRUE(Await([&] { return text(kName).empty(); })) << zk::text::Narrow(text(kName));
+
+  // The multi-line field: a click right of its second line's text puts the
+  // caret at that line's end, drawn on that line.
+  const auto note = zk::windows::ItemRect(form.items[2]);
+  ASSERT_TRUE(SetDlgItemTextW(owner.Window(), kNote, u"first\r\nsecond\r\nthird"));
+  ASSERT_TRUE(server_->Click(*window, note.right - 6, note.top + 2 + 14 + 7));
+  EXPECT_TRUE(Await([&] { return selection(kNote) == std::pair<DWORD, DWORD>(13, 13); }));
+  const auto view = zk::windows::driver::ViewOf(owner.Window());
+  ASSERT_TRUE(view);
+  const auto caret =
+      zk::windows::CaretRect(owner.Window(), *view->Control(kNote), form.items[2], zk::windows::TopOrigin());
+  ASSERT_TRUE(caret);
+  EXPECT_GT(caret->top, note.top + 2 + 7);
+  EXPECT_LT(caret->top, note.top + 2 + 2 * 14);
+  // The window shows the caret there: dark on the caret's column, and the
+  // picture elsewhere as drawn.
+  EXPECT_TRUE(Await([&] {
+    const auto shot = server_->Screenshot(*window);
+    if (!shot) return false;
+    const auto at = (static_cast<std::size_t>((caret->top + caret->bottom) / 2) * shot->width +
+                     static_cast<std::size_t>(caret->left)) * 3;
+    return shot->rgb[at] < 80 && shot->rgb[at + 1] < 80 && shot->rgb[at + 2] < 80;
+  }));
+}
+
 TEST_F(DesktopTest, AModalBoxOpenedByAClickShowsAndTakesClicks) {
   DialogTemplate form;
   form.caption = u"Card editor";
