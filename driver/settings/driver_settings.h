@@ -21,10 +21,10 @@
 
 namespace zk::settings {
 
-// Flags of GetDriverSettings.
-inline constexpr DWORD DM_UPDATE = ::DM_UPDATE;
-inline constexpr DWORD DM_COPY = ::DM_COPY;
-inline constexpr DWORD DM_MODIFY = ::DM_MODIFY;
+// Flags of GetDriverSettings: the spooler's own, and two of the settings core.
+using ::DM_COPY;
+using ::DM_MODIFY;
+using ::DM_UPDATE;
 inline constexpr DWORD GDS_COPY_RECORD = 0x1000;
 inline constexpr DWORD GDS_MERGE = 0x2000;
 
