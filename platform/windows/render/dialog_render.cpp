@@ -9,6 +9,7 @@
 #include "platform/image/png_writer.h"
 
 #include <algorithm>
+#include <map>
 #include <memory>
 #include <tuple>
 
@@ -458,9 +459,13 @@ void DrawContents(Canvas& canvas, HWND dialog) {
     const auto layout = LayoutOf(part);
     const auto view = driver::ViewOf(part);
     if (!layout || !view) continue;
+    // Controls come in template order; ids repeat (labels are all -1), so
+    // the n-th control of an id is drawn at the n-th item of that id.
+    std::map<int, int> seen;
     for (const auto& control : view->controls) {
+      int nth = seen[control.id]++;
       const auto item = std::find_if(layout->items.begin(), layout->items.end(),
-                                     [&](const DialogItem& i) { return i.id == control.id; });
+                                     [&](const DialogItem& i) { return i.id == control.id && nth-- == 0; });
       if (item == layout->items.end()) continue;
       DrawControl(canvas, control, *item, origin);
       if (control.visible) {

@@ -411,6 +411,31 @@ TEST_F(PointerGeometryTest, TheSelectionShowsHighlightedWithItsCharactersLight) 
   }
 }
 
+// Labels share the id -1, as templates give them: each is drawn at its own
+// place, not all at the first one's.
+TEST_F(PointerGeometryTest, LabelsSharingTheirIdAreEachDrawnWhereTheirItemIs) {
+  DialogTemplate form;
+  form.caption = u"Labels";
+  form.fontFace = u"Arial";
+  form.pointSize = 9;
+  form.cx = 160;
+  form.cy = 80;
+  form.items = {{ControlClass::kStatic, -1, u"MMMM", SS_LEFT, 10, 8, 60, 10},
+                {ControlClass::kStatic, -1, u"MMMM", SS_LEFT, 10, 40, 60, 10},
+                {ControlClass::kStatic, -1, u"MMMM", SS_LEFT, 90, 60, 60, 10}};
+  zk::test::ModalDialog dialog(form);
+  ASSERT_NE(dialog.Handle(), nullptr);
+  const auto picture = zk::windows::RenderDialog(dialog.Handle());
+  ASSERT_TRUE(picture);
+  auto dark = [](int r, int g, int b) { return r < 80 && g < 80 && b < 80; };
+  for (const DialogItem& item : form.items) {
+    const auto box = zk::windows::ItemRect(item);
+    int ink = 0;
+    for (int y = box.top; y < box.bottom; ++y) ink += Count(*picture, y, box.left, box.right, dark);
+    EXPECT_GT(ink, 0) << "label at " << item.x << ", " << item.y;
+  }
+}
+
 // Every place of the text whose caret shows, each line's first at the
 // field's left and on a line below the one before.
 void ExpectCaretsOnTheirLines(HWND d, const DialogItem& item, const std::u16string& text,
