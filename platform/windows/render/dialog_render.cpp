@@ -56,15 +56,27 @@ void CheckMark(Canvas& canvas, int left, int top, int size, Colour ink) {
   canvas.Fill(left + 3, top + 3, left + size - 3, top + size - 3, ink);
 }
 
+// A button's text as shown: "&" marks the access key and is not drawn,
+// "&&" shows one "&".
+std::u16string WithoutAccessMark(std::u16string_view text) {
+  std::u16string shown;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == u'&' && ++i == text.size()) break;
+    shown += text[i];
+  }
+  return shown;
+}
+
 void DrawButton(Canvas& canvas, const driver::ControlView& control, int left, int top, int right, int bottom,
                 Colour ink) {
   const DWORD kind = control.style & BS_TYPEMASK;
+  const std::u16string label = WithoutAccessMark(control.text);
   const int box = kBaseY - 2;
   switch (kind) {
     case BS_GROUPBOX:
       canvas.Box(left, top + kBaseY / 2, right, bottom, kFrame);
-      canvas.Fill(left + 6, top, left + 10 + canvas.Width(control.text), top + kBaseY, kFace);
-      canvas.Text(control.text, left + 8, top, right, bottom, ink);
+      canvas.Fill(left + 6, top, left + 10 + canvas.Width(label), top + kBaseY, kFace);
+      canvas.Text(label, left + 8, top, right, bottom, ink);
       return;
     case BS_CHECKBOX:
     case BS_AUTOCHECKBOX:
@@ -74,14 +86,14 @@ void DrawButton(Canvas& canvas, const driver::ControlView& control, int left, in
       canvas.Box(left, top + 1, left + box, top + 1 + box, kFrame);
       if (control.state.checked) CheckMark(canvas, left, top + 1, box, ink);
       if (control.state.indeterminate) CheckMark(canvas, left, top + 1, box, kGreyText);
-      canvas.Text(control.text, left + box + 4, top, right, bottom, ink);
+      canvas.Text(label, left + box + 4, top, right, bottom, ink);
       return;
     case BS_RADIOBUTTON:
     case BS_AUTORADIOBUTTON:
       canvas.Disc(left, top + 1, left + box, top + 1 + box, kFrame);
       canvas.Disc(left + 1, top + 2, left + box - 1, top + box, kWhite);
       if (control.state.checked) canvas.Disc(left + 4, top + 5, left + box - 4, top + box - 3, ink);
-      canvas.Text(control.text, left + box + 4, top, right, bottom, ink);
+      canvas.Text(label, left + box + 4, top, right, bottom, ink);
       return;
     case BS_OWNERDRAW:
       canvas.Offer(left, top, right, bottom, kFace, [&](HDC dc, int width, int height) {
@@ -91,7 +103,7 @@ void DrawButton(Canvas& canvas, const driver::ControlView& control, int left, in
     default:
       canvas.Fill(left, top, right, bottom, Rgb(225, 225, 225));
       canvas.Box(left, top, right, bottom, control.isDefault ? kHighlight : kFrame, control.isDefault ? 2 : 1);
-      canvas.Text(control.text, left, top + (bottom - top - kBaseY) / 2, right, bottom, ink, true);
+      canvas.Text(label, left, top + (bottom - top - kBaseY) / 2, right, bottom, ink, true);
   }
 }
 

@@ -436,6 +436,37 @@ TEST_F(PointerGeometryTest, LabelsSharingTheirIdAreEachDrawnWhereTheirItemIs) {
   }
 }
 
+// A button's access mark is not drawn: "&Apply" looks as "Apply" does, and
+// "&&" is one "&" whether or not an access mark follows it.
+TEST_F(PointerGeometryTest, AButtonsAccessMarkIsNotDrawn) {
+  auto render = [](const char16_t* first, const char16_t* second) {
+    DialogTemplate form;
+    form.caption = u"Marks";
+    form.fontFace = u"Arial";
+    form.pointSize = 9;
+    form.cx = 120;
+    form.cy = 50;
+    form.items = {{ControlClass::kButton, 1, first, BS_PUSHBUTTON, 10, 8, 50, 14},
+                  {ControlClass::kButton, 2, second, BS_PUSHBUTTON, 10, 28, 50, 14}};
+    zk::test::ModalDialog dialog(form);
+    const auto picture = zk::windows::RenderDialog(dialog.Handle());
+    // The buttons' own pixels, row by row.
+    std::vector<std::uint8_t> pixels;
+    if (!picture) return pixels;
+    for (const DialogItem& item : form.items) {
+      const auto box = zk::windows::ItemRect(item);
+      for (int y = box.top; y < box.bottom; ++y) {
+        const auto row = picture->rgb.begin() + (static_cast<std::ptrdiff_t>(y) * picture->width + box.left) * 3;
+        pixels.insert(pixels.end(), row, row + (box.right - box.left) * 3);
+      }
+    }
+    return pixels;
+  };
+  const auto marked = render(u"&Apply", u"R&&&D");
+  EXPECT_FALSE(marked.empty());
+  EXPECT_EQ(marked, render(u"Apply", u"R&&D"));
+}
+
 // Every place of the text whose caret shows, each line's first at the
 // field's left and on a line below the one before.
 void ExpectCaretsOnTheirLines(HWND d, const DialogItem& item, const std::u16string& text,
