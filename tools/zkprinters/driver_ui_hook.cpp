@@ -7,6 +7,7 @@
 
 #include "platform/spooler/document_property_modes.h"
 #include "platform/spooler/driver_ui_calls.h"
+#include "platform/spooler/opened_printer.h"
 #include "platform/spooler/printer_admin.h"
 #include "platform/spooler/spooler.h"
 #include "platform/spooler/spooler_store.h"
@@ -17,28 +18,10 @@
 namespace zk::printers {
 namespace {
 
-// A printer handle closed on every path.
-class OpenedPrinter {
- public:
-  OpenedPrinter(const std::u16string& name, ACCESS_MASK access) {
-    PRINTER_DEFAULTSW defaults{nullptr, nullptr, access};
-    if (!OpenPrinterW(name.c_str(), &handle_, &defaults)) handle_ = nullptr;
-  }
-  ~OpenedPrinter() {
-    if (handle_ != nullptr) ClosePrinter(handle_);
-  }
-  OpenedPrinter(const OpenedPrinter&) = delete;
-  OpenedPrinter& operator=(const OpenedPrinter&) = delete;
-  HANDLE Get() const { return handle_; }
-
- private:
-  HANDLE handle_ = nullptr;
-};
-
 // The document sheet on the printer's default settings; OK keeps the user's
 // choice as the new defaults, as the printers folder does.
 BOOL ShowPreferences(HWND parent, std::u16string name) {
-  const OpenedPrinter printer(name, PRINTER_ACCESS_USE);
+  const spooler::OpenedPrinter printer(name, PRINTER_ACCESS_USE);
   if (printer.Get() == nullptr) return FALSE;
   const LONG size = DocumentPropertiesW(parent, printer.Get(), name.data(), nullptr, nullptr, 0);
   if (size <= 0) return FALSE;
@@ -63,12 +46,12 @@ BOOL ShowPreferences(HWND parent, std::u16string name) {
 // The printer sheet: with the right to change the printer where the user has
 // it, else read-only (the sheet then disables what cannot be changed).
 BOOL ShowProperties(HWND parent, const std::u16string& name) {
-  OpenedPrinter administer(name, PRINTER_ALL_ACCESS);
+  spooler::OpenedPrinter administer(name, PRINTER_ALL_ACCESS);
   if (administer.Get() != nullptr) {
     PrinterProperties(parent, administer.Get());
     return TRUE;
   }
-  const OpenedPrinter use(name, PRINTER_ACCESS_USE);
+  const spooler::OpenedPrinter use(name, PRINTER_ACCESS_USE);
   if (use.Get() == nullptr) return FALSE;
   PrinterProperties(parent, use.Get());
   return TRUE;
