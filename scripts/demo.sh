@@ -38,6 +38,8 @@ lib="$top/build/default/lib"
 printer="ZK-710"
 driver="ZK-710 Card Printer Driver"
 driver_file="TKW10GD.DLL"
+# The driver's user interface (printing preferences, printer properties).
+config_file="TKW10UI.DLL"
 port="ZK710_1"
 monitor="ZK-710N Port"
 monitor_file='C:\Windows\System32\TKW10PM64.DLL'
@@ -82,7 +84,7 @@ echo "$ports"
 "$bin/zkspool" set-net-ports --tcp "$tcp_port" --udp "$udp_port"
 
 step "installing the driver \"$driver\" ($driver_file)"
-"$bin/zkspool" add-driver "$driver" --driver-file "$driver_file" --copy-from "$lib"
+"$bin/zkspool" add-driver "$driver" --driver-file "$driver_file" --config-file "$config_file" --copy-from "$lib"
 
 step "installing the port monitor \"$monitor\" and its TCP/IP port $port for $address"
 "$bin/zkspool" add-monitor "$monitor" --library "$monitor_file"
