@@ -114,6 +114,9 @@ struct Peer {
   uid_t userId = 0;
 };
 std::optional<Peer> PeerOf(HANDLE pipe);
+// The user name of the peer of a connected pipe handle, looked up once per
+// connection.
+std::optional<std::u16string> PeerUserNameOf(HANDLE pipe);
 
 // The user name of a host user id, as GetUserNameW reports users.
 std::optional<std::u16string> UserNameOf(uid_t userId);
