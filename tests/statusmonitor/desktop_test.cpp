@@ -16,6 +16,9 @@
 
 #include "emulator/usb_printer.h"
 #include "platform/windows/remote_driver.h"
+#include "platform/windows/render/dialog_render.h"
+#include "statusmonitor/main_form_ids.h"
+#include "statusmonitor/property_tab.h"
 #include "tests/platform/desktop/x_server.h"
 #include "tests/statusmonitor/printer_fixtures.h"
 #include "tests/support/child_process.h"
@@ -46,12 +49,13 @@ class StatusMonitorDesktopTest : public test::TempSysrootTest {
 
   // The windows the display shows with the program's caption: the icon,
   // and the main window once it is up.
-  std::size_t ShownWithCaption() const {
+  std::size_t ShownWithCaption() const { return WithCaption().size(); }
+  std::vector<Window> WithCaption() const {
+    std::vector<Window> found;
     Display* display = XOpenDisplay(server_->Name().c_str());
-    if (display == nullptr) return 0;
+    if (display == nullptr) return found;
     const Atom netName = XInternAtom(display, "_NET_WM_NAME", False);
     const Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
-    std::size_t count = 0;
     std::vector<Window> pending{DefaultRootWindow(display)};
     while (!pending.empty()) {
       const Window window = pending.back();
@@ -65,7 +69,7 @@ class StatusMonitorDesktopTest : public test::TempSysrootTest {
           XGetWindowProperty(display, window, netName, 0, 1024, False, utf8, &type, &format, &items, &after,
                              &name) == Success &&
           name != nullptr) {
-        count += std::string(reinterpret_cast<char*>(name), items) == kCaption ? 1 : 0;
+        if (std::string(reinterpret_cast<char*>(name), items) == kCaption) found.push_back(window);
       }
       if (name != nullptr) XFree(name);
       Window root = 0, parent = 0, *children = nullptr;
@@ -76,7 +80,7 @@ class StatusMonitorDesktopTest : public test::TempSysrootTest {
       }
     }
     XCloseDisplay(display);
-    return count;
+    return found;
   }
 
   std::unique_ptr<test::XServer> server_;
@@ -137,6 +141,65 @@ TEST_F(StatusMonitorDesktopTest, TheIconDocksAndItsDoubleClickAndItsMenuOpenTheW
     if (const auto* state = dialog.Control(1100)) onStatusTab = state->visible;
   }
   EXPECT_TRUE(onStatusTab);
+  printer->Stop();
+}
+
+TEST_F(StatusMonitorDesktopTest, ThePropertiesTabChosenWithMouseAndKeysShowsThePrintersUnits) {
+  ASSERT_TRUE(server_->Launch(*test::FindProgram("trayer"),
+                              {"--edge", "top", "--align", "right", "--SetDockType", "false", "--SetPartialStrut",
+                               "false", "--widthtype", "request", "--height", "24"}));
+  std::string problem;
+  emu::UsbOptions options;
+  options.setup.firmwareVersion = "4.2";
+  options.setup.configNumber = 0x1A;
+  options.setup.laminator1 = true;
+  options.setup.counters = {777, 0, 1555, 0};
+  auto printer = emu::UsbPrinter::Start(std::move(options), problem);
+  ASSERT_TRUE(printer) << problem;
+  const std::filesystem::path libraries = UsbOnlyLibraries(sysroot_.Path(), ZK_LIBRARY_DIR);
+  auto program = test::ChildProcess::Start(
+      ZK_STATUSMONITOR_PATH, {"-s"},
+      {.environment = {"ZK_DESKTOP=1", "DISPLAY=" + server_->Name(), "ZK_LIBDIR=" + libraries.string(),
+                       std::string(driver::kRemoteDriverVariable) + "=" + kDriverName}});
+  ASSERT_TRUE(program);
+  std::optional<driver::RemoteDriver> user;
+  ASSERT_TRUE(Await([&] { return (user = driver::RemoteDriver::Connect(kDriverName)).has_value(); }));
+  const auto main = [&]() -> std::optional<driver::DialogView> {
+    for (const auto& dialog : user->OpenDialogs()) {
+      if (dialog.Text(kMessageBoxTextId).find(u"権限") != std::u16string::npos) user->Press(dialog.handle, IDOK);
+      if (dialog.Control(form::kTabs) != nullptr) return dialog;
+    }
+    return std::nullopt;
+  };
+
+  const auto icon = server_->FindWindow(kCaption);
+  ASSERT_TRUE(icon);
+  ASSERT_TRUE(Await([&] { return server_->ParentOf(*icon).has_value(); }));
+  ASSERT_TRUE(server_->Click(*icon, 4, 4, 2));
+  ASSERT_TRUE(Await([&] { return main().has_value() && ShownWithCaption() == 2; }));
+  Window shown = 0;
+  for (const Window window : WithCaption()) {
+    if (window != *icon) shown = window;
+  }
+  ASSERT_NE(shown, 0u);
+
+  // A click on the first tab gives the tabs the focus; the arrow keys move
+  // to the properties.
+  const auto tabs = windows::ItemRect({ControlClass::kTab, form::kTabs, u"", 0, 4, 4, 312, 190});
+  ASSERT_TRUE(server_->Click(shown, tabs.left + 8, tabs.top + 6));
+  ASSERT_TRUE(server_->XdoTool({"key", "--delay", "40", "Right", "Right", "Right", "Right", "Right"}));
+  const auto label = [&](int index) {
+    const auto dialog = main();
+    const auto* control = dialog ? dialog->Control(property_tab::Label(index)) : nullptr;
+    return control != nullptr && control->visible ? control->text : std::u16string(u"(hidden)");
+  };
+  EXPECT_TRUE(Await([&] { return label(2) == u"4.2"; })) << std::string(label(2).begin(), label(2).end());
+  EXPECT_EQ(label(3), u"1A");
+  EXPECT_EQ(label(11), u"あり");
+  EXPECT_EQ(label(34), u"なし");
+  EXPECT_EQ(label(12), u"777");
+  EXPECT_EQ(label(13), u"1555");
+  EXPECT_EQ(label(26), u"プリンタ発行枚数");
   printer->Stop();
 }
 
