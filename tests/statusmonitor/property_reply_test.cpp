@@ -9,6 +9,7 @@
 #include "emulator/printer_state.h"
 #include "printeraccess/common/printer_items.h"
 #include "statusmonitor/property_reply.h"
+#include "tests/statusmonitor/item_bytes.h"
 
 namespace zk::statmon {
 namespace {
@@ -17,14 +18,7 @@ namespace P = printer::property;
 namespace St = printer::status;
 using Bytes = std::vector<std::uint8_t>;
 
-Bytes Item(std::uint8_t id, Bytes value) {
-  Bytes item(printer::ItemLength(value.size()), 0);
-  item[0] = id;
-  item[1] = static_cast<std::uint8_t>(item.size() - 2);
-  item[2] = static_cast<std::uint8_t>(value.size());
-  std::copy(value.begin(), value.end(), item.begin() + 3);
-  return item;
-}
+Bytes Item(std::uint8_t id, const Bytes& value) { return ItemBytes(id, value); }
 
 Bytes Join(std::initializer_list<Bytes> items) {
   Bytes body;

@@ -15,6 +15,7 @@
 #include "printeraccess/common/mode_pages.h"
 #include "printeraccess/common/printer_items.h"
 #include "statusmonitor/settings_pages.h"
+#include "tests/statusmonitor/item_bytes.h"
 
 namespace zk::statmon {
 namespace {
@@ -56,15 +57,6 @@ const SettingCase kWrittenFields[] = {
 
 std::uint8_t PageOf(std::uint8_t id) { return printer::FindDefinition(printer::kSettingItems, id)->usb.code; }
 
-std::vector<std::uint8_t> SettingItem(std::uint8_t id, std::vector<std::uint8_t> value) {
-  std::vector<std::uint8_t> item(printer::ItemLength(value.size()), 0);
-  item[0] = id;
-  item[1] = static_cast<std::uint8_t>(item.size() - 2);
-  item[2] = static_cast<std::uint8_t>(value.size());
-  std::copy(value.begin(), value.end(), item.begin() + 3);
-  return item;
-}
-
 // The record a read of `page` from `printer` gives, starting from `record`.
 SettingsRecord Read(const emu::PrinterState& printer, std::uint8_t page, SettingsRecord record = {}) {
   NetworkPageKept kept{};
@@ -77,7 +69,7 @@ TEST(SettingsPagesTest, EachSettingIsReadFromItsOwnPlace) {
   for (const SettingCase& c : kWrittenFields) {
     emu::PrinterState printer;
     const SettingsRecord before = Read(printer, PageOf(c.id));
-    ASSERT_EQ(printer.WriteSettings(SettingItem(c.id, {c.value}), false), 0u);
+    ASSERT_EQ(printer.WriteSettings(ItemBytes(c.id, {c.value}), false), 0u);
     SettingsRecord expected = before;
     expected.*c.field = c.value;
     EXPECT_EQ(Read(printer, PageOf(c.id)), expected) << "setting " << int(c.id);
