@@ -132,6 +132,7 @@ class SheetTest : public settings::test::SpoolerSettingsTest {
 inline constexpr int kSetupTab = 0;
 inline constexpr int kPrintTab = 1;
 inline constexpr int kEncodeTab = 2;
-inline constexpr int kVersionTab = 3;
+inline constexpr int kLaminateTab = 3;
+inline constexpr int kVersionTab = 4;
 
 }  // namespace zk::ui::test

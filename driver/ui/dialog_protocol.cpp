@@ -1,0 +1,47 @@
+#include "driver/ui/dialog_protocol.h"
+
+namespace zk::ui {
+
+SheetContext* DialogContext(HWND dialog) {
+  auto* context = reinterpret_cast<SheetContext*>(GetDialogData(dialog));
+  return CheckSheetContext(context) ? context : nullptr;
+}
+
+void Refuse(HWND dialog, const SheetContext& context, const Refusal& refusal) {
+  KeepPage(dialog, context, refusal.message, refusal.focus);
+}
+
+INT_PTR RunDialogProtocol(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam, const DialogSteps& steps) {
+  if (message == WM_INITDIALOG) {
+    auto* context = reinterpret_cast<SheetContext*>(lParam);
+    if (!CheckSheetContext(context)) {
+      // Nothing to edit: a dialog without its sheet closes at once.
+      EndDialog(dialog, IDCANCEL);
+      return TRUE;
+    }
+    SetDialogData(dialog, reinterpret_cast<LONG_PTR>(context));
+    if (steps.fill != nullptr) steps.fill(dialog, *context);
+    ApplyPermission(dialog, *context, steps.help);
+    return TRUE;
+  }
+  SheetContext* context = DialogContext(dialog);
+  if (context == nullptr) return FALSE;
+  if (HandleHelp(dialog, message, wParam, lParam, *context, steps.help)) return TRUE;
+  if (message == WM_COMMAND) {
+    const int id = CommandId(wParam);
+    if (id == IDOK) {
+      if (steps.ok != nullptr && !steps.ok(dialog, *context)) return TRUE;
+      NotifyDialogChanged(dialog);
+      EndDialog(dialog, IDOK);
+      return TRUE;
+    }
+    if (id == IDCANCEL) {
+      EndDialog(dialog, IDCANCEL);
+      return TRUE;
+    }
+    return steps.command != nullptr ? steps.command(dialog, *context, id, CommandCode(wParam)) : FALSE;
+  }
+  return steps.other != nullptr ? steps.other(dialog, *context, message, wParam, lParam) : FALSE;
+}
+
+}  // namespace zk::ui
