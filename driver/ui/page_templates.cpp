@@ -5,6 +5,7 @@
 #include "driver/ui/laminate_page.h"
 #include "driver/ui/page_controls.h"
 #include "driver/ui/printer_settings_dialog.h"
+#include "driver/ui/uv_ink_dialog.h"
 #include "driver/ui/template_items.h"
 #include "platform/windows/controls.h"
 
@@ -157,6 +158,8 @@ const DialogTemplate* FindTemplate(int id) {
       return &t.version;
     case kLaminatePage:
       return &t.laminate;
+    case kUvInkDialog:
+      return &UvInkTemplate();
     case kPrinterSettingsDialog:
       return &PrinterSettingsTemplate();
     default:

@@ -10,6 +10,7 @@
 #include "driver/ui/page_templates.h"
 #include "driver/ui/print_rules.h"
 #include "driver/ui/printer_settings_dialog.h"
+#include "driver/ui/uv_ink_dialog.h"
 
 namespace zk::ui {
 
@@ -36,7 +37,7 @@ constexpr std::array<DialogButton, 6> kDialogButtons{{{kAreaSettings, 131, nullp
                                                       {kColorSettings, 132, nullptr},
                                                       {kLutSettings, 133, nullptr},
                                                       {kDither, 134, nullptr},
-                                                      {kUvInk, 135, nullptr},
+                                                      {kUvInk, kUvInkDialog, &UvInkDialog},
                                                       {kPrinterSettings, kPrinterSettingsDialog, &PrinterSettingsDialog}}};
 
 // Each "Enable ..." check box with the button it governs.
