@@ -14,9 +14,9 @@ namespace {
 using settings::PrinterSettingBytes;
 using settings::PrivateDevmode;
 
-constexpr std::u16string_view kCaption = u"Printer settings";
+constexpr std::u16string_view kSettingsCaption = u"Printer settings";
 
-void AllDefault(PrinterSettingBytes& p) {
+void AllPrinterDefault(PrinterSettingBytes& p) {
   p.kLevel = p.sp1Level = p.sp2Level = p.kFine = p.mgPrint = p.coolTime = 255;
   p.rtTemp = p.rtSpeedA = p.rtSpeedB = p.cdTemp = p.cdSpeed = 255;
   p.laminateMode = 255;
@@ -34,11 +34,11 @@ class PrinterSettingsDialogTest : public SheetTest {
         },
         access);
   }
-  HWND OpenDialog(HWND sheet) { return OpenFromPrintPage(sheet, print::kPrinterSettings, kCaption); }
+  HWND OpenDialog(HWND sheet) { return OpenFromPrintPage(sheet, print::kPrinterSettings, kSettingsCaption); }
 };
 
 TEST_F(PrinterSettingsDialogTest, AllDefaultShowsNothingCheckedAndOkStores255) {
-  AddPrinterWith(AllDefault);
+  AddPrinterWith(AllPrinterDefault);
   const HWND sheet = OpenDocumentSheet();
   ASSERT_NE(sheet, nullptr);
   const HWND dialog = OpenDialog(sheet);
@@ -69,12 +69,12 @@ TEST_F(PrinterSettingsDialogTest, AllDefaultShowsNothingCheckedAndOkStores255) {
   EndSubDialog(dialog, IDOK);
   EXPECT_EQ(Close(sheet, IDOK), CPSUI_OK);
   PrinterSettingBytes expected = Output()->printerSettings;
-  AllDefault(expected);
+  AllPrinterDefault(expected);
   EXPECT_TRUE(Output()->printerSettings == expected);
 }
 
 TEST_F(PrinterSettingsDialogTest, GridCellsAndTheRemedyAreStoredAsRowAndColumn) {
-  AddPrinterWith(AllDefault);
+  AddPrinterWith(AllPrinterDefault);
   const HWND sheet = OpenDocumentSheet();
   ASSERT_NE(sheet, nullptr);
   const HWND dialog = OpenDialog(sheet);
@@ -115,7 +115,7 @@ TEST_F(PrinterSettingsDialogTest, GridCellsAndTheRemedyAreStoredAsRowAndColumn) 
 
 TEST_F(PrinterSettingsDialogTest, StoredValuesOpenCheckedAndCancelKeepsThem) {
   AddPrinterWith([](PrinterSettingBytes& p) {
-    AllDefault(p);
+    AllPrinterDefault(p);
     p.kLevel = 0;
     p.coolTime = 15;
     p.mgPrint = 1;
@@ -172,7 +172,7 @@ TEST_F(PrinterSettingsDialogTest, AUserWithoutPermissionCannotChangeTheSettings)
 
 TEST_F(PrinterSettingsDialogTest, LaminateModeEnablesItsSidesAndKeepsTheOthersValues) {
   AddPrinterWith([](PrinterSettingBytes& p) {
-    AllDefault(p);
+    AllPrinterDefault(p);
     p.laminateMode = 1;  // both sides
     p.posiA = 14;
     p.tempA = 16;
