@@ -22,13 +22,13 @@ void AddSide(DialogTemplate& dialog, const SideControls& s, const char16_t* capt
       Edit(s.textShown, kShownValue, x + 70, 30, 92),
       Button(s.textChoose, u"...", kPush, x + 166, 30, 20, 12),
       Button(s.file, u"File", kCheck, x + 16, 44, 36),
-      Label(s.noPrintLabel, u"No printing color:", x + 6, 76, 64),
-      Button(s.noPrintSwatch, u"", kSwatch, x + 54, 88, 12, 12),
-      Edit(s.noPrintValue, ES_NUMBER, x + 70, 88, 10),
-      Edit(s.noPrintShown, kShownValue, x + 70, 88, 92),
-      Button(s.noPrintChoose, u"...", kPush, x + 166, 88, 20, 12),
-      Label(s.macLabel, u"MAC address:", x + 100, 62, 44),
-      {ControlClass::kComboBox, s.mac, u"", kCombo, x + 144, 60, 44, 60},
+      Label(s.noPrintLabel, u"No printing color:", x + 6, 78, 64),
+      Button(s.noPrintSwatch, u"", kSwatch, x + 72, 76, 12, 12),
+      Edit(s.noPrintValue, ES_NUMBER, x + 88, 76, 10),
+      Edit(s.noPrintShown, kShownValue, x + 88, 76, 74),
+      Button(s.noPrintChoose, u"...", kPush, x + 166, 76, 20, 12),
+      Label(s.macLabel, u"MAC address:", x + 6, 94, 50),
+      {ControlClass::kComboBox, s.mac, u"", kCombo, x + 72, 92, 90, 60},
   });
 }
 

@@ -202,5 +202,63 @@ TEST_F(PrintDialogsTest, APrinterSettingChosenInItsDialogReachesThePrinterAsItsI
   EXPECT_NE(before, emu::Bytes{9});
 }
 
+// Dialog 136 as a real window: the check box and a grid cell clicked on the
+// display, OK pressed there, and the cell is in the settings chosen.
+TEST_F(DesktopPrintSetupTest, AGridCellClickedOnTheDisplayIsStoredInTheSettings) {
+  Install();
+  OpenSetup();
+  const auto open = test::AwaitDialogs(&driver::OpenDialogs);
+  ASSERT_EQ(open.size(), 1u);
+  const HWND sheet = open[0].handle;
+  ASSERT_TRUE(driver::Select(sheet, kSheetTabId, kPrintTab));
+  const HWND print = driver::ShownPage(sheet);
+  if (!driver::ViewOf(print)->Control(ui::print::kPrinterSettingsEnabled)->state.checked) {
+    ASSERT_TRUE(driver::Press(print, ui::print::kPrinterSettingsEnabled));
+  }
+  ASSERT_TRUE(driver::Press(print, ui::print::kPrinterSettings));
+  const auto window = server_->FindWindow("Printer settings");
+  ASSERT_TRUE(window) << "the dialog did not show on the display";
+  HWND dialog = nullptr;
+  for (const auto& d : driver::OpenDialogs()) {
+    if (d.caption == u"Printer settings") dialog = d.handle;
+  }
+  ASSERT_NE(dialog, nullptr);
+  const auto layout = windows::LayoutOf(dialog);
+  ASSERT_TRUE(layout);
+  const auto clickItem = [&](int id) {
+    const auto item = std::find_if(layout->items.begin(), layout->items.end(),
+                                   [&](const DialogItem& i) { return i.id == id; });
+    if (item == layout->items.end()) return false;
+    const auto box = windows::ItemRect(*item);
+    return server_->Click(*window, (box.left + box.right) / 2, (box.top + box.bottom) / 2);
+  };
+  const bool wasChecked = IsDlgButtonChecked(dialog, ui::kRetransferCheck) == BST_CHECKED;
+  if (!wasChecked) {
+    ASSERT_TRUE(clickItem(ui::kRetransferCheck));
+    ASSERT_TRUE(test::Await([&] { return IsDlgButtonChecked(dialog, ui::kRetransferCheck) == BST_CHECKED; }))
+        << "the click did not reach the check box";
+  }
+  const int cell = ui::kFrontRetransferGrid.CellId(4, 2);
+  ASSERT_TRUE(clickItem(cell));
+  ASSERT_TRUE(test::Await([&] { return IsDlgButtonChecked(dialog, cell) == BST_CHECKED; }))
+      << "the click did not reach the cell";
+  EXPECT_EQ(IsDlgButtonChecked(dialog, ui::kBackRetransferGrid.CellId(4, 12)), BST_CHECKED);  // the row follows
+  ASSERT_TRUE(clickItem(IDOK));
+  ASSERT_TRUE(test::Await([&] { return !IsWindow(dialog); })) << "OK on the display did not close the dialog";
+  ASSERT_TRUE(windows::AwaitIdle(print));
+  ASSERT_TRUE(driver::Press(sheet, IDOK));
+  ASSERT_EQ(outcome_.get(), cardapp::SetupOutcome::kChosen);
+
+  settings::PrivateDevmode chosen;
+  ASSERT_GE(settings_.devmode.size(), settings::kPrivateDevmodeSize);
+  settings::DecodePrivateDevmode(
+      std::span<const std::uint8_t, settings::kPrivateDevmodeSize>(settings_.devmode.data(), settings::kPrivateDevmodeSize),
+      chosen);
+  EXPECT_EQ(chosen.printerSettings.rtTemp, 4);
+  EXPECT_EQ(chosen.printerSettings.rtSpeedA, 2);
+  EXPECT_EQ(chosen.printerSettings.rtSpeedB, 12);
+  EXPECT_EQ(chosen.printerSettings.printerSettingsEnabled, 1u);
+}
+
 }  // namespace
 }  // namespace zk::demo
