@@ -4,6 +4,7 @@
 // is their windows.
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -88,12 +89,21 @@ void ShowColour(HWND dialog, int value, int shown, std::uint32_t colour) {
   SetItemText(dialog, shown, ColourText(colour));
 }
 
-std::uint32_t ColourOf(HWND dialog, int value) { return static_cast<std::uint32_t>(GetItemInt(dialog, value)); }
-
 std::u16string ItemText(HWND dialog, int id, std::size_t chars) {
   std::vector<WCHAR> buffer(chars, 0);
   const UINT length = GetDlgItemTextW(dialog, id, buffer.data(), static_cast<int>(chars));
   return std::u16string(buffer.data(), length);
+}
+
+// The whole 32-bit word the hidden edit keeps: a record's colour with high
+// bits set comes back as it was, not cut at the signed range.
+std::uint32_t ColourOf(HWND dialog, int value) {
+  std::uint64_t colour = 0;
+  for (char16_t c : ItemText(dialog, value, kTextChars)) {
+    if (c < u'0' || c > u'9') break;
+    colour = std::min<std::uint64_t>(colour * 10 + static_cast<std::uint64_t>(c - u'0'), UINT32_MAX);
+  }
+  return static_cast<std::uint32_t>(colour);
 }
 
 // Selects the option list's row holding `id`; none when no row does.

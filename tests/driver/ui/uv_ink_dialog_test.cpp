@@ -250,6 +250,26 @@ TEST_F(UvInkDialogTest, StoredBitmapsShowInMillimetresAndANinthCannotBeAdded) {
   EXPECT_EQ(dm->back.uvMode, 19);
 }
 
+TEST_F(UvInkDialogTest, ValuesNoControlOffersComeBackUnchanged) {
+  // Positions and panels outside their lists, a colour word with high bits.
+  AddUvPrinter([](PrivateDevmode& dm) {
+    dm.front.macAddressPosition = 7;
+    dm.back.macAddressPosition = 2;
+    dm.overlay.uvFilmPanels = 9;
+    dm.front.noPrintColor = 0x80000001;
+  });
+  const HWND dialog = Open();
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_EQ(Control(dialog, kFront.mac).state.selection, -1);
+  EXPECT_EQ(Control(dialog, kBack.mac).state.selection, 1);
+  EXPECT_EQ(Control(dialog, kFilmPanels).state.selection, -1);
+  const auto dm = Finish(dialog);
+  EXPECT_EQ(dm->front.macAddressPosition, 7);
+  EXPECT_EQ(dm->back.macAddressPosition, 2);
+  EXPECT_EQ(dm->overlay.uvFilmPanels, 9u);
+  EXPECT_EQ(dm->front.noPrintColor, 0x80000001u);
+}
+
 TEST_F(UvInkDialogTest, CancelLeavesTheRecordAsItWas) {
   AddUvPrinter([](PrivateDevmode& dm) { dm.front.uvMode = 18; });
   const HWND dialog = Open();
