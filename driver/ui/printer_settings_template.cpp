@@ -15,50 +15,42 @@ constexpr int kCell = 10;   // a grid cell's radio button
 constexpr int kPitch = 11;  // from one cell to the next
 constexpr int kValueX = 172;
 
+// A setting's texts and place: its check box, the two texts beside its
+// values (end labels or radio buttons), its row.
 struct RowText {
-  int check;
-  const char16_t* name;
-  const char16_t* left;
-  const char16_t* right;
-  int y;
-};
-constexpr RowText kRows[] = {
-    {4605, u"Resin K ink print level", u"Light", u"Dark", 8},
-    {4610, u"UV ink print level", u"Light", u"Dark", 26},
-    {4615, u"Special ink 2 print level", u"Light", u"Dark", 44},
-    {4635, u"Cooling time", u"Short", u"Long", 98},
-};
-struct PairText {
   int check;
   const char16_t* name;
   const char16_t* first;
   const char16_t* second;
   int y;
 };
-constexpr PairText kPairTexts[] = {
+constexpr RowText kRows[] = {
+    {4605, u"Resin K ink print level", u"Light", u"Dark", 8},
+    {4610, u"UV ink print level", u"Light", u"Dark", 26},
+    {4615, u"Special ink 2 print level", u"Light", u"Dark", 44},
     {4623, u"Resin K ink print mode", u"Standard", u"Fine", 64},
     {4629, u"MG Print(JIS)", u"Off", u"On", 80},
+    {4635, u"Cooling time", u"Short", u"Long", 98},
 };
 
-template <typename Row, typename Range>
-const Row* Find(const Range& rows, int check) {
-  for (const Row& row : rows) {
-    if (row.check == check) return &row;
+const RowText& TextOf(int check) {
+  for (const RowText& row : kRows) {
+    if (row.check == check) return row;
   }
-  return nullptr;
+  return kRows[0];
 }
 
 void AddTrackbarRow(DialogTemplate& dialog, const TrackbarSetting& s, const RowText& text) {
   dialog.items.insert(dialog.items.end(), {
       Button(s.check, text.name, kCheck | WS_GROUP, 8, text.y, 96),
       Edit(s.edit, kShownValue, 108, text.y, 34),
-      Label(s.leftLabel, text.left, 146, text.y + 2, 24),
+      Label(s.leftLabel, text.first, 146, text.y + 2, 24),
       {ControlClass::kTrackbar, s.trackbar, u"", WS_TABSTOP, kValueX, text.y, 170, 14},
-      Label(s.rightLabel, text.right, 346, text.y + 2, 30),
+      Label(s.rightLabel, text.second, 346, text.y + 2, 30),
   });
 }
 
-void AddPair(DialogTemplate& dialog, const RadioPairSetting& s, const PairText& text) {
+void AddPair(DialogTemplate& dialog, const RadioPairSetting& s, const RowText& text) {
   dialog.items.insert(dialog.items.end(), {
       Button(s.check, text.name, kCheck | WS_GROUP, 8, text.y, 120),
       Button(s.first, text.first, kRadio | WS_GROUP | WS_TABSTOP, kValueX, text.y, 56),
@@ -92,12 +84,11 @@ void AddGrid(DialogTemplate& dialog, const Grid& grid, int labels, int x0, int y
 
 DialogTemplate Build() {
   DialogTemplate dialog = ModalDialog(u"Printer settings", 400, 350);
-  for (const TrackbarSetting& s : PrinterTrackbars()) {
-    if (s.check == kRows[3].check) continue;  // the cooling time comes after the pairs
-    AddTrackbarRow(dialog, s, *Find<RowText>(kRows, s.check));
-  }
-  for (const RadioPairSetting& s : PrinterRadioPairs()) AddPair(dialog, s, *Find<PairText>(kPairTexts, s.check));
-  AddTrackbarRow(dialog, PrinterTrackbars()[3], kRows[3]);
+  const auto trackbars = PrinterTrackbars();
+  // The cooling time, last of the trackbars, comes after the pairs.
+  for (const TrackbarSetting& s : trackbars.first(trackbars.size() - 1)) AddTrackbarRow(dialog, s, TextOf(s.check));
+  for (const RadioPairSetting& s : PrinterRadioPairs()) AddPair(dialog, s, TextOf(s.check));
+  AddTrackbarRow(dialog, trackbars.back(), TextOf(trackbars.back().check));
 
   const std::array<const char16_t*, kLabelsPerGrid> retransfer{u"+2", u"SPEED", u"-10", u"+2", u"TEMP", u"-3"};
   dialog.items.push_back(Button(kRetransferCheck, u"Retransfer", kCheck | WS_GROUP, 8, 118, 80));

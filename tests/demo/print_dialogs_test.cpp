@@ -43,28 +43,6 @@ void WriteWhiteBitmap(const std::filesystem::path& file) {
 
 class PrintDialogsTest : public PrintSetupTest {
  protected:
-  // The setup opened on the card's settings; its Print page.
-  HWND OpenPrintPage() {
-    OpenSetup();
-    const auto open = test::AwaitDialogs(&driver::OpenDialogs);
-    EXPECT_EQ(open.size(), 1u);
-    if (open.empty()) return nullptr;
-    sheet_ = open[0].handle;
-    EXPECT_TRUE(driver::Select(sheet_, kSheetTabId, kPrintTab));
-    return driver::ShownPage(sheet_);
-  }
-  // Presses a page button; the dialog with `caption` it opens.
-  static HWND OpenDialog(HWND page, int button, std::u16string_view caption) {
-    if (!driver::Press(page, button)) return nullptr;
-    const auto open = test::AwaitDialogs([&] {
-      std::vector<driver::DialogView> found;
-      for (auto& d : driver::OpenDialogs()) {
-        if (d.caption == caption) found.push_back(std::move(d));
-      }
-      return found;
-    });
-    return open.empty() ? nullptr : open[0].handle;
-  }
   static void End(HWND dialog, int button) {
     const HWND owner = GetParent(dialog);
     ASSERT_TRUE(driver::Press(dialog, button));
@@ -95,7 +73,6 @@ class PrintDialogsTest : public PrintSetupTest {
     return std::nullopt;
   }
 
-  HWND sheet_ = nullptr;
 };
 
 TEST_F(PrintDialogsTest, AnOverlayFileChosenInTheUvDialogIsPrintedOnTheOverlayPanel) {
@@ -206,23 +183,15 @@ TEST_F(PrintDialogsTest, APrinterSettingChosenInItsDialogReachesThePrinterAsItsI
 // display, OK pressed there, and the cell is in the settings chosen.
 TEST_F(DesktopPrintSetupTest, AGridCellClickedOnTheDisplayIsStoredInTheSettings) {
   Install();
-  OpenSetup();
-  const auto open = test::AwaitDialogs(&driver::OpenDialogs);
-  ASSERT_EQ(open.size(), 1u);
-  const HWND sheet = open[0].handle;
-  ASSERT_TRUE(driver::Select(sheet, kSheetTabId, kPrintTab));
-  const HWND print = driver::ShownPage(sheet);
+  const HWND print = OpenPrintPage();
+  ASSERT_NE(print, nullptr);
   if (!driver::ViewOf(print)->Control(ui::print::kPrinterSettingsEnabled)->state.checked) {
     ASSERT_TRUE(driver::Press(print, ui::print::kPrinterSettingsEnabled));
   }
-  ASSERT_TRUE(driver::Press(print, ui::print::kPrinterSettings));
+  const HWND dialog = OpenDialog(print, ui::print::kPrinterSettings, u"Printer settings");
+  ASSERT_NE(dialog, nullptr);
   const auto window = server_->FindWindow("Printer settings");
   ASSERT_TRUE(window) << "the dialog did not show on the display";
-  HWND dialog = nullptr;
-  for (const auto& d : driver::OpenDialogs()) {
-    if (d.caption == u"Printer settings") dialog = d.handle;
-  }
-  ASSERT_NE(dialog, nullptr);
   const auto layout = windows::LayoutOf(dialog);
   ASSERT_TRUE(layout);
   const auto clickItem = [&](int id) {
@@ -246,7 +215,7 @@ TEST_F(DesktopPrintSetupTest, AGridCellClickedOnTheDisplayIsStoredInTheSettings)
   ASSERT_TRUE(clickItem(IDOK));
   ASSERT_TRUE(test::Await([&] { return !IsWindow(dialog); })) << "OK on the display did not close the dialog";
   ASSERT_TRUE(windows::AwaitIdle(print));
-  ASSERT_TRUE(driver::Press(sheet, IDOK));
+  ASSERT_TRUE(driver::Press(sheet_, IDOK));
   ASSERT_EQ(outcome_.get(), cardapp::SetupOutcome::kChosen);
 
   settings::PrivateDevmode chosen;

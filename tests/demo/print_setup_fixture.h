@@ -115,9 +115,32 @@ class PrintSetupTest : public test::EmulatorTest {
     return bits;
   }
 
+  // The setup opened on the card's settings; its Print page.
+  HWND OpenPrintPage() {
+    OpenSetup();
+    const auto open = test::AwaitDialogs(&driver::OpenDialogs);
+    EXPECT_EQ(open.size(), 1u);
+    if (open.empty()) return nullptr;
+    sheet_ = open[0].handle;
+    EXPECT_TRUE(driver::Select(sheet_, kSheetTabId, kPrintTab));
+    return driver::ShownPage(sheet_);
+  }
+  // Presses a page button; the dialog with `caption` it opens.
+  static HWND OpenDialog(HWND page, int button, std::u16string_view caption) {
+    if (!driver::Press(page, button)) return nullptr;
+    const auto open = test::AwaitDialogs([&] {
+      std::vector<driver::DialogView> found;
+      for (auto& d : driver::OpenDialogs()) {
+        if (d.caption == caption) found.push_back(std::move(d));
+      }
+      return found;
+    });
+    return open.empty() ? nullptr : open[0].handle;
+  }
   cardapp::CardSettings settings_;
   std::future<cardapp::SetupOutcome> outcome_;
   std::vector<std::uint8_t> stream_;  // the last job's spool stream
+  HWND sheet_ = nullptr;               // the sheet OpenPrintPage opened
 };
 
 // The sheet as a real window on an X server of the test's own.
