@@ -2,30 +2,26 @@
 
 namespace zk::ui {
 
-SheetContext* DialogContext(HWND dialog) {
-  auto* context = reinterpret_cast<SheetContext*>(GetDialogData(dialog));
-  return CheckSheetContext(context) ? context : nullptr;
-}
-
-void Refuse(HWND dialog, const SheetContext& context, const Refusal& refusal) {
-  KeepPage(dialog, context, refusal.message, refusal.focus);
-}
+SheetContext* DialogContext(HWND dialog) { return PageContext(dialog); }
 
 INT_PTR RunDialogProtocol(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam, const DialogSteps& steps) {
   if (message == WM_INITDIALOG) {
     auto* context = reinterpret_cast<SheetContext*>(lParam);
-    if (!CheckSheetContext(context)) {
-      // Nothing to edit: a dialog without its sheet closes at once.
-      EndDialog(dialog, IDCANCEL);
-      return TRUE;
-    }
+    if (!CheckSheetContext(context)) return TRUE;
     SetDialogData(dialog, reinterpret_cast<LONG_PTR>(context));
     if (steps.fill != nullptr) steps.fill(dialog, *context);
     ApplyPermission(dialog, *context, steps.help);
     return TRUE;
   }
   SheetContext* context = DialogContext(dialog);
-  if (context == nullptr) return FALSE;
+  if (context == nullptr) {
+    // Without a context there is nothing to edit: the dialog can only go.
+    if (message == WM_COMMAND && (CommandId(wParam) == IDOK || CommandId(wParam) == IDCANCEL)) {
+      EndDialog(dialog, IDCANCEL);
+      return TRUE;
+    }
+    return FALSE;
+  }
   if (HandleHelp(dialog, message, wParam, lParam, *context, steps.help)) return TRUE;
   if (message == WM_COMMAND) {
     const int id = CommandId(wParam);

@@ -5,8 +5,8 @@
 #include "driver/ui/laminate_page.h"
 #include "driver/ui/page_controls.h"
 #include "driver/ui/printer_settings_dialog.h"
-#include "driver/ui/uv_ink_dialog.h"
 #include "driver/ui/template_items.h"
+#include "driver/ui/uv_ink_dialog.h"
 #include "platform/windows/controls.h"
 
 namespace zk::ui {

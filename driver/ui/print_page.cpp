@@ -201,7 +201,7 @@ void PageSplitClicked(HWND page, const SideControls& side) {
 INT_PTR Command(HWND page, SheetContext& context, int id, WORD code) {
   for (const DialogButton& b : kDialogButtons) {
     if (b.button == id) {
-      if (code == BN_CLICKED && b.procedure != nullptr) RunModalDialog(ModuleInstance(), page, b.dialog, b.procedure, context);
+      if (code == BN_CLICKED) RunModalDialog(ModuleInstance(), page, b.dialog, b.procedure, context);
       return TRUE;
     }
   }

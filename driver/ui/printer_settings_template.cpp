@@ -3,6 +3,7 @@
 #include <string>
 
 #include "driver/ui/printer_settings_dialog.h"
+#include "driver/ui/dialog_items.h"
 #include "driver/ui/template_items.h"
 
 namespace zk::ui {
@@ -83,7 +84,7 @@ void AddGrid(DialogTemplate& dialog, const Grid& grid, int labels, int x0, int y
 }
 
 DialogTemplate Build() {
-  DialogTemplate dialog = ModalDialog(u"Printer settings", 400, 350);
+  DialogTemplate dialog = ModalDialogFrame(u"Printer settings", 400, 350);
   const auto trackbars = PrinterTrackbars();
   // The cooling time, last of the trackbars, comes after the pairs.
   for (const TrackbarSetting& s : trackbars.first(trackbars.size() - 1)) AddTrackbarRow(dialog, s, TextOf(s.check));
@@ -114,7 +115,6 @@ DialogTemplate Build() {
             u"the card will also be greater.",
             110, 292, 280, 20),
   });
-  AddOkCancel(dialog);
   return dialog;
 }
 

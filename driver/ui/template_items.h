@@ -1,5 +1,6 @@
-// The pieces the module's page and dialog templates are made of, in dialog
-// units.
+// The pieces the module's page templates are made of (the modal dialogs'
+// frame is in dialog_items.h): buttons of any kind, labels of any height,
+// edits, and the read-only edits that show a value.
 #pragma once
 
 #include "platform/windows/dialogs.h"
@@ -20,22 +21,6 @@ inline DialogItem Label(int id, const char16_t* text, int x, int y, int cx, int 
 }
 inline DialogItem Edit(int id, DWORD style, int x, int y, int cx, int cy = 12) {
   return {ControlClass::kEdit, id, u"", style, x, y, cx, cy};
-}
-
-// A modal dialog of the sheet with its OK and Cancel at the bottom right.
-inline DialogTemplate ModalDialog(const char16_t* caption, int cx, int cy) {
-  DialogTemplate dialog;
-  dialog.caption = caption;
-  dialog.fontFace = u"Arial";
-  dialog.pointSize = 8;
-  dialog.style |= DS_SETFONT | WS_VISIBLE;
-  dialog.cx = cx;
-  dialog.cy = cy;
-  return dialog;
-}
-inline void AddOkCancel(DialogTemplate& dialog) {
-  dialog.items.push_back(Button(IDOK, u"OK", BS_DEFPUSHBUTTON | WS_TABSTOP | WS_GROUP, dialog.cx - 114, dialog.cy - 20, 50, 14));
-  dialog.items.push_back(Button(IDCANCEL, u"Cancel", kPush, dialog.cx - 58, dialog.cy - 20, 50, 14));
 }
 
 }  // namespace zk::ui

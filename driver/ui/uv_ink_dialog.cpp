@@ -89,17 +89,11 @@ void ShowColour(HWND dialog, int value, int shown, std::uint32_t colour) {
   SetItemText(dialog, shown, ColourText(colour));
 }
 
-std::u16string ItemText(HWND dialog, int id, std::size_t chars) {
-  std::vector<WCHAR> buffer(chars, 0);
-  const UINT length = GetDlgItemTextW(dialog, id, buffer.data(), static_cast<int>(chars));
-  return std::u16string(buffer.data(), length);
-}
-
 // The whole 32-bit word the hidden edit keeps: a record's colour with high
 // bits set comes back as it was, not cut at the signed range.
 std::uint32_t ColourOf(HWND dialog, int value) {
   std::uint64_t colour = 0;
-  for (char16_t c : ItemText(dialog, value, kTextChars)) {
+  for (char16_t c : GetItemText(dialog, value)) {
     if (c < u'0' || c > u'9') break;
     colour = std::min<std::uint64_t>(colour * 10 + static_cast<std::uint64_t>(c - u'0'), UINT32_MAX);
   }
@@ -129,15 +123,12 @@ void AddRows(HWND dialog, const std::u16string& name, const std::u16string& path
 }
 
 void FillOverlayLists(HWND dialog, const settings::PrivateDevmode& dm) {
-  const std::array<ListColumn, 6> visible{{{u"", 1},
-                                           {LoadText(661), 70},
-                                           {LoadText(662), 180},
-                                           {LoadText(663), 45},
-                                           {LoadText(664), 45},
-                                           {LoadText(665), 40}}};
-  SetUpReportList(dialog, kList, visible);
-  const std::array<ListColumn, 4> dots{{{u"", 20}, {LoadText(663), 45}, {LoadText(664), 45}, {LoadText(665), 45}}};
-  SetUpReportList(dialog, kDots, dots);
+  const std::u16string name = LoadText(661), file = LoadText(662), x = LoadText(663), y = LoadText(664),
+                       side = LoadText(665);
+  const std::array<ListColumn, 6> visible{{{u"", 1}, {name, 70}, {file, 180}, {x, 45}, {y, 45}, {side, 40}}};
+  SetUpList(dialog, kList, visible);
+  const std::array<ListColumn, 4> dots{{{u"", 20}, {x, 45}, {y, 45}, {side, 45}}};
+  SetUpList(dialog, kDots, dots);
   for (const settings::OverlayFileEntry& entry : dm.overlay.entries) {
     if (entry.overlayUsed == 0) continue;
     AddRows(dialog, std::u16string(text::FieldText(entry.overlayName)), std::u16string(text::FieldText(entry.overlayFile)),
@@ -179,7 +170,7 @@ void Fill(HWND dialog, SheetContext& context) {
 bool Ok(HWND dialog, SheetContext& context) {
   if (const auto refusal = CheckTextColours(IsChecked(dialog, kFront.text), ColourOf(dialog, kFront.textValue),
                                             IsChecked(dialog, kBack.text), ColourOf(dialog, kBack.textValue))) {
-    Refuse(dialog, context, *refusal);
+    KeepPage(dialog, context, refusal->message, refusal->focus);
     return false;
   }
   auto& dm = context.working->devmode;
@@ -199,8 +190,8 @@ bool Ok(HWND dialog, SheetContext& context) {
     if (static_cast<int>(n) >= rows) continue;
     const int row = static_cast<int>(n);
     entry.overlayUsed = 1;
-    text::CopyToField(entry.overlayName, CellText(dialog, kList, row, kNameColumn, settings::kOverlayNameChars));
-    text::CopyToField(entry.overlayFile, CellText(dialog, kList, row, kFileColumn, settings::kPathChars));
+    text::CopyToField(entry.overlayName, CellText(dialog, kList, row, kNameColumn));
+    text::CopyToField(entry.overlayFile, CellText(dialog, kList, row, kFileColumn));
     entry.overlayX = ParseInt(CellText(dialog, kDots, row, kXDots));
     entry.overlayY = ParseInt(CellText(dialog, kDots, row, kYDots));
     entry.overlaySide = ParseInt(CellText(dialog, kList, row, kSideColumn));
@@ -233,17 +224,16 @@ void SelectFile(HWND dialog) {
 }
 
 void Add(HWND dialog, const SheetContext& context) {
-  const std::u16string name = ItemText(dialog, kName, settings::kOverlayNameChars);
-  const std::u16string path = ItemText(dialog, kFile, settings::kPathChars);
-  const std::int64_t x = MillimetreHundredths(ItemText(dialog, kX, kTextChars));
-  const std::int64_t y = MillimetreHundredths(ItemText(dialog, kY, kTextChars));
+  // At most 31 characters of the name are read.
+  const std::u16string name = GetItemText(dialog, kName).substr(0, settings::kOverlayNameChars - 1);
+  const std::u16string path = GetItemText(dialog, kFile);
+  const std::int64_t x = MillimetreHundredths(GetItemText(dialog, kX));
+  const std::int64_t y = MillimetreHundredths(GetItemText(dialog, kY));
   std::vector<std::u16string> listed;
-  for (int row = 0; row < RowCount(dialog, kList); ++row) {
-    listed.push_back(CellText(dialog, kList, row, kNameColumn, settings::kOverlayNameChars));
-  }
+  for (int row = 0; row < RowCount(dialog, kList); ++row) listed.push_back(CellText(dialog, kList, row, kNameColumn));
   const CardHundredths card = CardBounds(context.working->devmode.job.cardId);
   if (const auto refusal = CheckOverlayAdd(name, path, x, y, listed, card)) {
-    Refuse(dialog, context, *refusal);
+    KeepPage(dialog, context, refusal->message, refusal->focus);
     return;
   }
   DWORD side = kFrontSide;

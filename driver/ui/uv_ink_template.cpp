@@ -1,5 +1,6 @@
 // Dialog 135's template: the extraction choices, colours and MAC-address
 // place of each side, the overlay bitmaps, and the film panels.
+#include "driver/ui/dialog_items.h"
 #include "driver/ui/template_items.h"
 #include "driver/ui/uv_ink_dialog.h"
 
@@ -33,7 +34,7 @@ void AddSide(DialogTemplate& dialog, const SideControls& s, const char16_t* capt
 }
 
 DialogTemplate Build() {
-  DialogTemplate dialog = ModalDialog(u"UV ink", 400, 300);
+  DialogTemplate dialog = ModalDialogFrame(u"UV ink", 400, 300);
   AddSide(dialog, kFront, u"Front side", 6);
   AddSide(dialog, kBack, u"Back side", 202);
   constexpr DWORD kReport = LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS | WS_TABSTOP;
@@ -60,7 +61,6 @@ DialogTemplate Build() {
       Label(kFilmPanelsLabel, u"Film panels:", 8, 266, 50),
       {ControlClass::kComboBox, kFilmPanels, u"", kCombo, 60, 264, 70, 60},
   });
-  AddOkCancel(dialog);
   return dialog;
 }
 
