@@ -2,12 +2,13 @@
 
 #include <array>
 
-#include "driver/ui/laminate_page.h"
 #include "driver/ui/page_controls.h"
+#include "platform/windows/controls.h"
+
+#include "driver/ui/laminate_page.h"
 #include "driver/ui/printer_settings_dialog.h"
 #include "driver/ui/template_items.h"
 #include "driver/ui/uv_ink_dialog.h"
-#include "platform/windows/controls.h"
 
 namespace zk::ui {
 
@@ -154,14 +155,14 @@ const DialogTemplate* FindTemplate(int id) {
       return &t.print;
     case kEncodePage:
       return &t.encode;
-    case kVersionPage:
-      return &t.version;
     case kLaminatePage:
       return &t.laminate;
     case kUvInkDialog:
       return &UvInkTemplate();
     case kPrinterSettingsDialog:
       return &PrinterSettingsTemplate();
+    case kVersionPage:
+      return &t.version;
     default:
       return nullptr;
   }

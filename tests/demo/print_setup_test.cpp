@@ -3,8 +3,36 @@
 // printed with those choices through the graphics driver, the spooler and
 // the port monitor to the emulated printer. Headless through the window
 // model, and as real windows on an X server of the test's own.
-#include "driver/ui/page_controls.h"
 #include "tests/demo/print_setup_fixture.h"
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <future>
+#include <iterator>
+#include <map>
+#include <set>
+
+#include "demo/cardapp/print_job.h"
+#include "demo/cardapp/print_setup.h"
+#include "driver/settings/devmode_codec.h"
+#include "driver/settings/driver_settings.h"
+#include "driver/ui/page_controls.h"
+#include "platform/desktop/desktop_host.h"
+#include "platform/spooler/jobs.h"
+#include "platform/spooler/monitor_host.h"
+#include "platform/sysroot/sysroot.h"
+#include "platform/text/utf.h"
+#include "platform/windows/property_sheet.h"
+#include "platform/windows/render/dialog_render.h"
+#include "platform/windows/ui_driver.h"
+#include "product/product_build.h"
+#include "spoolstream/spool_reader.h"
+#include "tests/platform/desktop/x_server.h"
+#include "tests/platform/windows/await_dialogs.h"
+#include "tests/printeraccess/netlib/emulator_fixture.h"
+#include "tests/support/child_process.h"
+#include "tests/demo/demo_names.h"
 
 namespace zk::demo {
 namespace {
