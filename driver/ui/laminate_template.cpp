@@ -2,6 +2,7 @@
 // laminator side, from the settings table.
 #include <string>
 
+#include "driver/ui/dialog_items.h"
 #include "driver/ui/laminate_page.h"
 #include "driver/ui/printer_settings_table.h"
 #include "driver/ui/template_items.h"
@@ -44,12 +45,7 @@ void AddSide(DialogTemplate& page, int group, const char16_t* caption, std::size
 }  // namespace
 
 DialogTemplate LaminateTemplate() {
-  DialogTemplate page;
-  page.caption = u"Laminate";
-  page.fontFace = u"Arial";
-  page.pointSize = 8;
-  page.cx = 400;
-  page.cy = 260;
+  DialogTemplate page = DialogFrame(u"Laminate", 400, 260);
   page.items = {
       Button(kGroup, u"Laminate", BS_GROUPBOX, 6, 4, 388, 32),
       Label(kModeLabel, u"Mode:", 14, 18, 30),

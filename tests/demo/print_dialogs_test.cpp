@@ -137,10 +137,8 @@ TEST_F(PrintDialogsTest, APrinterSettingChosenInItsDialogReachesThePrinterAsItsI
   // Settings on, the re-transfer left to the printer: no item for it.
   HWND print = OpenPrintPage();
   ASSERT_NE(print, nullptr);
-  if (!driver::ViewOf(print)->Control(ui::print::kPrinterSettingsEnabled)->state.checked) {
-    ASSERT_TRUE(driver::Press(print, ui::print::kPrinterSettingsEnabled));
-  }
-  HWND dialog = OpenDialog(print, ui::print::kPrinterSettings, u"Printer settings");
+  HWND dialog =
+      OpenDialog(print, ui::print::kPrinterSettingsEnabled, ui::print::kPrinterSettings, u"Printer settings");
   ASSERT_NE(dialog, nullptr);
   if (driver::ViewOf(dialog)->Control(ui::kRetransferCheck)->state.checked) {
     ASSERT_TRUE(driver::Press(dialog, ui::kRetransferCheck));
@@ -156,10 +154,8 @@ TEST_F(PrintDialogsTest, APrinterSettingChosenInItsDialogReachesThePrinterAsItsI
   // Front cell (5, 3), back column 10: items 77 and 78 are 12 − column.
   print = OpenPrintPage();
   ASSERT_NE(print, nullptr);
-  if (!driver::ViewOf(print)->Control(ui::print::kPrinterSettingsEnabled)->state.checked) {
-    ASSERT_TRUE(driver::Press(print, ui::print::kPrinterSettingsEnabled));
-  }
-  dialog = OpenDialog(print, ui::print::kPrinterSettings, u"Printer settings");
+  dialog = OpenDialog(print, ui::print::kPrinterSettingsEnabled, ui::print::kPrinterSettings,
+                      u"Printer settings");
   ASSERT_NE(dialog, nullptr);
   if (!driver::ViewOf(dialog)->Control(ui::kRetransferCheck)->state.checked) {
     ASSERT_TRUE(driver::Press(dialog, ui::kRetransferCheck));
@@ -182,13 +178,10 @@ TEST_F(PrintDialogsTest, APrinterSettingChosenInItsDialogReachesThePrinterAsItsI
 // Dialog 136 as a real window: the check box and a grid cell clicked on the
 // display, OK pressed there, and the cell is in the settings chosen.
 TEST_F(DesktopPrintSetupTest, AGridCellClickedOnTheDisplayIsStoredInTheSettings) {
-  Install();
-  const HWND print = OpenPrintPage();
+  const HWND print = ShowPrintPage();
   ASSERT_NE(print, nullptr);
-  if (!driver::ViewOf(print)->Control(ui::print::kPrinterSettingsEnabled)->state.checked) {
-    ASSERT_TRUE(driver::Press(print, ui::print::kPrinterSettingsEnabled));
-  }
-  const HWND dialog = OpenDialog(print, ui::print::kPrinterSettings, u"Printer settings");
+  const HWND dialog =
+      OpenDialog(print, ui::print::kPrinterSettingsEnabled, ui::print::kPrinterSettings, u"Printer settings");
   ASSERT_NE(dialog, nullptr);
   const auto window = server_->FindWindow("Printer settings");
   ASSERT_TRUE(window) << "the dialog did not show on the display";

@@ -115,7 +115,7 @@ class PrintSetupTest : public test::EmulatorTest {
     return bits;
   }
 
-  // The setup opened on the card's settings; its Print page.
+  // The print setup open on the Print page.
   HWND OpenPrintPage() {
     OpenSetup();
     const auto open = test::AwaitDialogs(&driver::OpenDialogs);
@@ -125,18 +125,29 @@ class PrintSetupTest : public test::EmulatorTest {
     EXPECT_TRUE(driver::Select(sheet_, kSheetTabId, kPrintTab));
     return driver::ShownPage(sheet_);
   }
-  // Presses a page button; the dialog with `caption` it opens.
-  static HWND OpenDialog(HWND page, int button, std::u16string_view caption) {
-    if (!driver::Press(page, button)) return nullptr;
-    const auto open = test::AwaitDialogs([&] {
-      std::vector<driver::DialogView> found;
-      for (auto& d : driver::OpenDialogs()) {
-        if (d.caption == caption) found.push_back(std::move(d));
-      }
-      return found;
-    });
-    return open.empty() ? nullptr : open[0].handle;
+  // The printer installed and its print setup open on the Print page.
+  HWND ShowPrintPage() {
+    Install();
+    return OpenPrintPage();
   }
+  // Presses `button` of the Print page; the dialog titled `caption` it opened.
+  static HWND OpenDialog(HWND print, int button, std::u16string_view caption) {
+    EXPECT_TRUE(driver::Press(print, button));
+    const auto shown = test::AwaitDialogs([&] {
+      auto dialogs = driver::OpenDialogs();
+      std::erase_if(dialogs, [&](const auto& d) { return d.caption != caption || !d.enabled; });
+      return dialogs;
+    });
+    return shown.empty() ? nullptr : shown.front().handle;
+  }
+  // Switches `check` of the Print page on first.
+  static HWND OpenDialog(HWND print, int check, int button, std::u16string_view caption) {
+    if (!driver::ViewOf(print)->Control(check)->state.checked) {
+      EXPECT_TRUE(driver::Press(print, check));
+    }
+    return OpenDialog(print, button, caption);
+  }
+
   cardapp::CardSettings settings_;
   std::future<cardapp::SetupOutcome> outcome_;
   std::vector<std::uint8_t> stream_;  // the last job's spool stream
