@@ -5,6 +5,11 @@
 #include "driver/ui/page_controls.h"
 #include "platform/windows/controls.h"
 
+#include "driver/ui/laminate_page.h"
+#include "driver/ui/printer_settings_dialog.h"
+#include "driver/ui/template_items.h"
+#include "driver/ui/uv_ink_dialog.h"
+
 namespace zk::ui {
 
 namespace {
@@ -20,17 +25,6 @@ DialogTemplate Page(const char16_t* caption) {
   page.cx = kPageWidth;
   page.cy = kPageHeight;
   return page;
-}
-
-constexpr DWORD kCheck = BS_AUTOCHECKBOX | WS_TABSTOP;
-constexpr DWORD kRadio = BS_AUTORADIOBUTTON;
-constexpr DWORD kCombo = CBS_DROPDOWNLIST | WS_TABSTOP;
-
-DialogItem Button(int id, const char16_t* text, DWORD style, int x, int y, int cx, int cy = 12) {
-  return {ControlClass::kButton, id, text, style, x, y, cx, cy};
-}
-DialogItem Label(int id, const char16_t* text, int x, int y, int cx, int cy = 10) {
-  return {ControlClass::kStatic, id, text, 0, x, y, cx, cy};
 }
 
 DialogTemplate SetupTemplate() {
@@ -128,6 +122,7 @@ struct Templates {
   DialogTemplate setup = SetupTemplate();
   DialogTemplate print = PrintTemplate();
   DialogTemplate encode = EncodeTemplate();
+  DialogTemplate laminate = LaminateTemplate();
   DialogTemplate version = VersionTemplate();
 };
 
@@ -140,6 +135,7 @@ constexpr std::array kDocumentPages{
     PageSlot{kDialogPageKind, &SetupPageProc, kSetupPage, 0, nullptr, 0},
     PageSlot{kDialogPageKind, &PrintPageProc, kPrintPage, 0, nullptr, 0},
     PageSlot{kDialogPageKind, &EncodePageProc, kEncodePage, 0, nullptr, 0},
+    PageSlot{kDialogPageKind, &LaminatePageProc, kLaminatePage, 0, nullptr, 0},
     PageSlot{kDialogPageKind, &VersionPageProc, kVersionPage, 0, nullptr, 0},
 };
 constexpr std::array kPrinterPages{
@@ -159,6 +155,12 @@ const DialogTemplate* FindTemplate(int id) {
       return &t.print;
     case kEncodePage:
       return &t.encode;
+    case kLaminatePage:
+      return &t.laminate;
+    case kUvInkDialog:
+      return &UvInkTemplate();
+    case kPrinterSettingsDialog:
+      return &PrinterSettingsTemplate();
     case kVersionPage:
       return &t.version;
     default:

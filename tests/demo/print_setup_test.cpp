@@ -3,6 +3,7 @@
 // printed with those choices through the graphics driver, the spooler and
 // the port monitor to the emulated printer. Headless through the window
 // model, and as real windows on an X server of the test's own.
+#include "tests/demo/print_setup_fixture.h"
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -35,88 +36,6 @@
 
 namespace zk::demo {
 namespace {
-
-namespace driver = windows::driver;
-using spool::SpoolRecordType;
-
-const std::string kMonitor = text::Narrow(product::CurrentBuild().tcpIp.monitorName);
-const std::string kMonitorFile =
-    "C:\\Windows\\System32\\" + text::Narrow(product::CurrentBuild().files.tcpIpMonitor) + ".DLL";
-
-constexpr int kPrintTab = 1;
-constexpr int kEncodeTab = 2;
-
-class PrintSetupTest : public test::EmulatorTest {
- protected:
-  static void Ok(const char* program, const std::vector<std::string>& arguments) {
-    const auto result = test::RunChild(program, arguments);
-    ASSERT_TRUE(result.has_value()) << program;
-    ASSERT_EQ(result->exitCode, 0) << program << " " << arguments.front() << "\n" << result->output;
-  }
-
-  // The printer on the emulator, its driver with its user interface.
-  void Install() {
-    emu::PrinterOptions options;
-    options.setup.ribbonKind = emu::ribbon::kYmckUv;
-    StartPrinter(options);
-    const std::string graphics = text::Narrow(product::CurrentBuild().files.graphicsDriver) + ".DLL";
-    const std::string ui = text::Narrow(product::CurrentBuild().files.driverUi) + ".DLL";
-    Ok(ZKSPOOL_PATH, {"add-driver", kDriver, "--driver-file", graphics, "--config-file", ui, "--copy-from",
-                      ZK_DRIVER_BUILD_DIR});
-    Ok(ZKSPOOL_PATH, {"add-monitor", kMonitor, "--library", kMonitorFile});
-    Ok(ZKSPOOL_PATH, {"add-port", kMonitor, "ZKNET1", "--type", "printer", "--address", "127.0.0.1"});
-    Ok(ZKSPOOL_PATH, {"add-printer", kPrinter, "--driver", kDriver, "--attributes", "0x140"});
-    Ok(ZKSPOOL_PATH, {"set-port", kPrinter, "ZKNET1"});
-  }
-
-  // The print setup on a thread of its own, as the application runs it.
-  void OpenSetup() {
-    auto card = cardapp::ReadCardSettings(text::Widen(kPrinter));
-    ASSERT_TRUE(card);
-    settings_ = std::move(*card);
-    outcome_ = std::async(std::launch::async,
-                          [this] { return cardapp::ChoosePrintSettings(nullptr, text::Widen(kPrinter), settings_); });
-  }
-
-  // The card printed with the settings chosen; the spooled job's records.
-  std::vector<std::pair<SpoolRecordType, std::size_t>> PrintChosen() {
-    const DWORD job = cardapp::PrintCards(text::Widen(kPrinter), settings_, 1, cardapp::StripeData::kText);
-    const auto file = spooler::JobSpoolFile(job);
-    EXPECT_TRUE(file);
-    std::vector<std::uint8_t> stream;
-    if (file) {
-      std::ifstream in(*file, std::ios::binary);
-      stream.assign(std::istreambuf_iterator<char>(in), {});
-    }
-    spooler::WaitForDespool();
-    std::vector<std::pair<SpoolRecordType, std::size_t>> records;
-    EXPECT_FALSE(spool::ReadSpoolStream(stream, [&](const spool::SpoolRecordView& record) {
-      records.emplace_back(record.header.type, record.payload.size());
-    }));
-    return records;
-  }
-
-  // The plane records of each side, in stream order.
-  static std::vector<std::set<SpoolRecordType>> SpooledPlanes(
-      const std::vector<std::pair<SpoolRecordType, std::size_t>>& records) {
-    std::vector<std::set<SpoolRecordType>> sides(1);
-    for (const auto& [type, size] : records) {
-      if (type == SpoolRecordType::REC_END_OF_SIDE) sides.emplace_back();
-      if (size == spool::kPlaneBytes) sides.back().insert(type);
-    }
-    if (sides.back().empty()) sides.pop_back();
-    return sides;
-  }
-
-  static std::set<std::uint8_t> PlaneBits(const emu::PrintedSide& side) {
-    std::set<std::uint8_t> bits;
-    for (const auto& [bit, data] : side.planes) bits.insert(bit);
-    return bits;
-  }
-
-  cardapp::CardSettings settings_;
-  std::future<cardapp::SetupOutcome> outcome_;
-};
 
 TEST_F(PrintSetupTest, WhatTheUserChoosesInTheSheetIsWhatThePrinterPrints) {
   Install();
@@ -170,28 +89,6 @@ TEST_F(PrintSetupTest, CancelKeepsTheCardsOwnSettings) {
 // The same on an X server: the sheet is a real window; a click on the Print
 // tab and on "Print on both sides" through the display print each page on
 // a card of its own, one side each.
-class DesktopPrintSetupTest : public PrintSetupTest {
- protected:
-  void SetUp() override {
-    if (!test::FindProgram("Xvfb") || !test::FindProgram("xdotool")) {
-      GTEST_SKIP() << "Xvfb or xdotool is not installed (scripts/packages.txt)";
-    }
-    std::string problem;
-    server_ = test::XServer::Start(problem);
-    ASSERT_TRUE(server_) << problem;
-    ASSERT_EQ(setenv("DISPLAY", server_->Name().c_str(), 1), 0);
-    host_ = desktop::DesktopHost::Start(problem);
-    ASSERT_TRUE(host_) << problem;
-  }
-  void TearDown() override {
-    host_.reset();
-    unsetenv("DISPLAY");
-  }
-
-  std::unique_ptr<test::XServer> server_;
-  std::unique_ptr<desktop::DesktopHost> host_;
-};
-
 TEST_F(DesktopPrintSetupTest, AClickOnThePrintTabAndOnTheSidesReachesThePrintedCard) {
   Install();
   OpenSetup();
