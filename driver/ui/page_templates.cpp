@@ -3,6 +3,7 @@
 #include <array>
 
 #include "driver/ui/page_controls.h"
+#include "driver/ui/print_dialogs.h"
 #include "platform/windows/controls.h"
 
 namespace zk::ui {
@@ -129,6 +130,10 @@ struct Templates {
   DialogTemplate print = PrintTemplate();
   DialogTemplate encode = EncodeTemplate();
   DialogTemplate version = VersionTemplate();
+  DialogTemplate area = AreaDialogTemplate();
+  DialogTemplate color = ColorDialogTemplate();
+  DialogTemplate lut = LutDialogTemplate();
+  DialogTemplate dither = DitherDialogTemplate();
 };
 
 const Templates& AllTemplates() {
@@ -161,6 +166,14 @@ const DialogTemplate* FindTemplate(int id) {
       return &t.encode;
     case kVersionPage:
       return &t.version;
+    case kAreaDialog:
+      return &t.area;
+    case kColorDialog:
+      return &t.color;
+    case kLutDialog:
+      return &t.lut;
+    case kDitherDialog:
+      return &t.dither;
     default:
       return nullptr;
   }

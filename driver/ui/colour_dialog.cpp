@@ -1,0 +1,184 @@
+// Dialog 132 "Color": nine sliders for brightness, contrast, gamma and hue,
+// and a preview of bitmap 200 through the graphics driver's own colour
+// adjustment at the sliders' positions.
+#include <array>
+#include <vector>
+
+#include "driver/ui/colour_preview.h"
+#include "driver/ui/dialog_controls.h"
+#include "driver/ui/dialog_items.h"
+#include "driver/ui/dialog_protocol.h"
+#include "driver/ui/preview_bitmap.h"
+#include "driver/ui/print_dialogs.h"
+#include "platform/gdi/rop.h"
+#include "platform/windows/owner_draw.h"
+
+namespace zk::ui {
+
+namespace {
+
+using namespace color;
+
+constexpr std::array<HelpPair, 9> kHelp{{{kBrightness, 1201},
+                                         {kContrast, 1202},
+                                         {4215, 1203},
+                                         {4216, 1203},
+                                         {4217, 1203},
+                                         {4225, 1204},
+                                         {4226, 1204},
+                                         {4227, 1204},
+                                         {kDefaultButton, 1205}}};
+
+enum class Field { kBrightness, kContrast, kGammaRed, kGammaGreen, kGammaBlue, kHueRed, kHueGreen, kHueBlue };
+
+struct SliderRow {
+  int slider;
+  int text;
+  Field field;
+};
+constexpr std::array<SliderRow, 8> kSliders{{{kBrightness, kBrightnessText, Field::kBrightness},
+                                             {kContrast, kContrastText, Field::kContrast},
+                                             {kHueRed, kHueRedText, Field::kHueRed},
+                                             {kHueRed + 1, kHueRedText + 1, Field::kHueGreen},
+                                             {kHueRed + 2, kHueRedText + 2, Field::kHueBlue},
+                                             {kGammaRed, kGammaRedText, Field::kGammaRed},
+                                             {kGammaRed + 1, kGammaRedText + 1, Field::kGammaGreen},
+                                             {kGammaRed + 2, kGammaRedText + 2, Field::kGammaBlue}}};
+
+constexpr bool IsGamma(Field field) {
+  return field == Field::kGammaRed || field == Field::kGammaGreen || field == Field::kGammaBlue;
+}
+
+LONG& FieldOf(settings::ColorSettings& color, Field field) {
+  switch (field) {
+    case Field::kBrightness: return color.brightness;
+    case Field::kContrast: return color.contrast;
+    case Field::kGammaRed: return color.gamma[0];
+    case Field::kGammaGreen: return color.gamma[1];
+    case Field::kGammaBlue: return color.gamma[2];
+    case Field::kHueRed: return color.hue[0];
+    case Field::kHueGreen: return color.hue[1];
+    default: return color.hue[2];
+  }
+}
+
+// Ranges, line and page steps.
+constexpr int kLevelMin = -100, kLevelMax = 100, kLevelPage = 10;
+constexpr int kGammaMin = 10, kGammaMax = 100, kGammaPage = 5;
+constexpr int kGammaNeutral = 10;
+
+void ShowValue(HWND dialog, const SliderRow& row, int position) {
+  SetItemText(dialog, row.text, IsGamma(row.field) ? GammaText(position) : FormatText("%d", position));
+}
+
+// The adjustment at the sliders' positions (not the record's).
+settings::ColorSettings SliderSettings(HWND dialog) {
+  settings::ColorSettings color{};
+  color.colorEnabled = 1;
+  for (const SliderRow& row : kSliders) FieldOf(color, row.field) = GetTrackbarPos(dialog, row.slider);
+  return color;
+}
+
+void Fill(HWND dialog, SheetContext& context) {
+  settings::ColorSettings& color = context.working->devmode.color;
+  for (const SliderRow& row : kSliders) {
+    const bool gamma = IsGamma(row.field);
+    SendDlgItemMessageW(dialog, row.slider, TBM_SETRANGE, TRUE,
+                        MakeRange(gamma ? kGammaMin : kLevelMin, gamma ? kGammaMax : kLevelMax));
+    SendDlgItemMessageW(dialog, row.slider, TBM_SETLINESIZE, 0, 1);
+    SendDlgItemMessageW(dialog, row.slider, TBM_SETPAGESIZE, 0, gamma ? kGammaPage : kLevelPage);
+    SetTrackbarPos(dialog, row.slider, FieldOf(color, row.field));
+    ShowValue(dialog, row, GetTrackbarPos(dialog, row.slider));
+  }
+}
+
+void DrawPreview(HWND dialog, HDC dc) {
+  const PreviewBitmap* bitmap = FindBitmapResource(kPreviewBitmapId);
+  if (bitmap == nullptr) return;
+  std::vector<std::uint8_t> pixels(bitmap->pixels.begin(), bitmap->pixels.end());
+  AdjustPreviewPixels(SliderSettings(dialog), pixels.data(), pixels.size());
+  StretchDIBits(dc, 0, 0, static_cast<INT>(kPreviewWidth), static_cast<INT>(kPreviewHeight), 0, 0,
+                static_cast<INT>(kPreviewWidth), static_cast<INT>(kPreviewHeight), pixels.data(), &bitmap->info,
+                DIB_RGB_COLORS, SRCCOPY);
+}
+
+INT_PTR Other(HWND dialog, SheetContext&, UINT message, WPARAM, LPARAM lParam) {
+  if (message == WM_DRAWITEM) {
+    const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
+    if (item == nullptr || static_cast<int>(item->CtlID) != kPreview) return FALSE;
+    DrawPreview(dialog, item->hDC);
+    return TRUE;
+  }
+  if (message != WM_HSCROLL) return FALSE;
+  const int id = GetDlgCtrlID(reinterpret_cast<HWND>(lParam));
+  for (const SliderRow& row : kSliders) {
+    if (row.slider != id) continue;
+    // The changed text repaints the dialog, whose painting asks for the
+    // preview again (WM_DRAWITEM): the picture follows the slider at once.
+    ShowValue(dialog, row, GetTrackbarPos(dialog, row.slider));
+    return TRUE;
+  }
+  return FALSE;
+}
+
+INT_PTR Command(HWND dialog, SheetContext&, int id, WORD code) {
+  if (id != kDefaultButton || code != BN_CLICKED) return FALSE;
+  for (const SliderRow& row : kSliders) {
+    const int neutral = IsGamma(row.field) ? kGammaNeutral : 0;
+    SetTrackbarPos(dialog, row.slider, neutral);
+    ShowValue(dialog, row, neutral);
+  }
+  return TRUE;
+}
+
+bool Ok(HWND dialog, SheetContext& context) {
+  settings::ColorSettings& color = context.working->devmode.color;
+  for (const SliderRow& row : kSliders) FieldOf(color, row.field) = GetTrackbarPos(dialog, row.slider);
+  return true;
+}
+
+}  // namespace
+
+DialogTemplate ColorDialogTemplate() {
+  DialogTemplate dialog = ModalDialogFrame(u"Color", 300, 232);
+  const DWORD readOnly = ES_READONLY;
+  dialog.items.insert(dialog.items.end(), {
+      // 140 × 90 pixels of preview at the top left.
+      {ControlClass::kButton, kPreview, u"", BS_OWNERDRAW | WS_DISABLED, 7, 7, 94, 52},
+      PushButton(kDefaultButton, u"Default", 7, 66, 94),
+      TextLabel(4202, u"Brightness", 110, 9, 50),
+      Slider(kBrightness, 160, 7, 100),
+      EditField(kBrightnessText, 264, 7, 28, readOnly),
+      TextLabel(4205, u"Contrast", 110, 29, 50),
+      Slider(kContrast, 160, 27, 100),
+      EditField(kContrastText, 264, 27, 28, readOnly),
+      {ControlClass::kButton, 4211, u"Hue", BS_GROUPBOX, 104, 50, 192, 70},
+      TextLabel(4208, u"Red", 110, 65, 46),
+      Slider(4215, 160, 63, 100),
+      EditField(4212, 264, 63, 28, readOnly),
+      TextLabel(4209, u"Green", 110, 83, 46),
+      Slider(4216, 160, 81, 100),
+      EditField(4213, 264, 81, 28, readOnly),
+      TextLabel(4210, u"Blue", 110, 101, 46),
+      Slider(4217, 160, 99, 100),
+      EditField(4214, 264, 99, 28, readOnly),
+      {ControlClass::kButton, 4221, u"Gamma", BS_GROUPBOX, 104, 124, 192, 70},
+      TextLabel(4218, u"Red", 110, 139, 46),
+      Slider(4225, 160, 137, 100),
+      EditField(4222, 264, 137, 28, readOnly),
+      TextLabel(4219, u"Green", 110, 157, 46),
+      Slider(4226, 160, 155, 100),
+      EditField(4223, 264, 155, 28, readOnly),
+      TextLabel(4220, u"Blue", 110, 175, 46),
+      Slider(4227, 160, 173, 100),
+      EditField(4224, 264, 173, 28, readOnly),
+  });
+  return dialog;
+}
+
+INT_PTR ColorDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+  static constexpr DialogSteps kSteps{kHelp, &Fill, &Ok, &Command, &Other};
+  return RunDialogProtocol(dialog, message, wParam, lParam, kSteps);
+}
+
+}  // namespace zk::ui
