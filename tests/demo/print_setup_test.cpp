@@ -18,8 +18,10 @@
 #include "driver/settings/devmode_codec.h"
 #include "driver/settings/driver_settings.h"
 #include "driver/ui/area_rules.h"
+#include "driver/ui/colour_preview.h"
 #include "driver/ui/lut_rules.h"
 #include "driver/ui/page_controls.h"
+#include "driver/ui/preview_bitmap.h"
 #include "driver/ui/print_dialogs.h"
 #include "platform/desktop/desktop_host.h"
 #include "platform/spooler/jobs.h"
@@ -347,6 +349,88 @@ TEST_F(DesktopPrintSetupTest, AClickOnThePrintTabAndOnTheSidesReachesThePrintedC
   EXPECT_FALSE(sides[0].secondSide);
   EXPECT_FALSE(sides[1].secondSide);
   EXPECT_EQ(sides[1].card, 2u);
+}
+
+// The colour dialog as a real window: its brightness slider dragged on the
+// display, and the preview the display shows is bitmap 200 through the
+// printed colour adjustment at the slider's new place.
+TEST_F(DesktopPrintSetupTest, DraggingAColourSliderChangesThePreviewOnTheDisplay) {
+  Install();
+  OpenSetup();
+  const auto open = test::AwaitDialogs(&driver::OpenDialogs);
+  ASSERT_EQ(open.size(), 1u);
+  const HWND sheet = open[0].handle;
+  ASSERT_TRUE(driver::Select(sheet, kSheetTabId, kPrintTab));
+  const HWND print = driver::ShownPage(sheet);
+  if (!driver::ViewOf(print)->Control(ui::print::kColorEnabled)->state.checked) {
+    ASSERT_TRUE(driver::Press(print, ui::print::kColorEnabled));
+  }
+  ASSERT_TRUE(driver::Press(print, ui::print::kColorSettings));
+  const auto window = server_->FindWindow("Color");
+  ASSERT_TRUE(window) << "the colour dialog did not show on the display";
+  const auto colour = test::AwaitDialogs([] {
+    auto dialogs = driver::OpenDialogs();
+    std::erase_if(dialogs, [](const auto& d) { return d.caption != u"Color"; });
+    return dialogs;
+  });
+  ASSERT_EQ(colour.size(), 1u);
+  const HWND dialog = colour[0].handle;
+  const auto layout = windows::LayoutOf(dialog);
+  ASSERT_TRUE(layout);
+  const auto itemOf = [&](int id) {
+    return *std::find_if(layout->items.begin(), layout->items.end(), [id](const DialogItem& i) { return i.id == id; });
+  };
+  const auto state = [&] { return driver::ViewOf(dialog)->Control(ui::color::kBrightness)->state; };
+  const auto preview = windows::ItemRect(itemOf(ui::color::kPreview));
+  // The preview's pixels on the display, in the bitmap's order (blue, green,
+  // red; bottom row first).
+  const auto shownPreview = [&] {
+    std::vector<std::uint8_t> bgr;
+    const auto shot = server_->Screenshot(*window);
+    if (!shot) return bgr;
+    bgr.resize(ui::kPreviewBytes);
+    for (std::size_t y = 0; y < ui::kPreviewHeight; ++y) {
+      for (std::size_t x = 0; x < ui::kPreviewWidth; ++x) {
+        const std::size_t from = ((preview.top + y) * shot->width + preview.left + x) * 3;
+        const std::size_t to = ((ui::kPreviewHeight - 1 - y) * ui::kPreviewWidth + x) * 3;
+        bgr[to] = shot->rgb[from + 2];
+        bgr[to + 1] = shot->rgb[from + 1];
+        bgr[to + 2] = shot->rgb[from];
+      }
+    }
+    return bgr;
+  };
+  const auto adjusted = [](LONG brightness) {
+    const ui::PreviewBitmap* bitmap = ui::FindBitmapResource(ui::kPreviewBitmapId);
+    std::vector<std::uint8_t> bgr(bitmap->pixels.begin(), bitmap->pixels.end());
+    ui::AdjustPreviewPixels({1, brightness, 0, {10, 10, 10}, {0, 0, 0}}, bgr.data(), bgr.size());
+    return bgr;
+  };
+  ASSERT_EQ(state().position, 0);
+  EXPECT_TRUE(test::Await([&] { return shownPreview() == adjusted(0); }))
+      << "the display does not show the neutral preview";
+
+  const auto slider = itemOf(ui::color::kBrightness);
+  const auto thumb = windows::TrackbarThumb(state(), slider, windows::TopOrigin());
+  auto target = state();
+  target.position = 60;
+  const auto there = windows::TrackbarThumb(target, slider, windows::TopOrigin());
+  const int y = (thumb.top + thumb.bottom) / 2;
+  const std::string id = std::to_string(*window);
+  ASSERT_TRUE(server_->XdoTool({"mousemove", "--sync", "--window", id, std::to_string((thumb.left + thumb.right) / 2),
+                                std::to_string(y), "mousedown", "1", "mousemove", "--sync", "--window", id,
+                                std::to_string((there.left + there.right) / 2), std::to_string(y), "mouseup", "1"}));
+  ASSERT_TRUE(test::Await([&] { return state().position > 40; })) << state().position;
+  const LONG moved = state().position;
+  EXPECT_EQ(driver::ViewOf(dialog)->Text(ui::color::kBrightnessText), text::Widen(std::to_string(moved)));
+  EXPECT_TRUE(test::Await([&] { return shownPreview() == adjusted(moved); }))
+      << "the display's preview did not follow the slider to " << moved;
+  EXPECT_NE(adjusted(moved), adjusted(0));
+
+  ASSERT_TRUE(driver::Press(dialog, IDCANCEL));
+  ASSERT_TRUE(windows::AwaitIdle(print));
+  ASSERT_TRUE(driver::Press(sheet, IDCANCEL));
+  EXPECT_EQ(outcome_.get(), cardapp::SetupOutcome::kCancelled);
 }
 
 // The application itself, as a person starts it on the desktop: its print
