@@ -13,6 +13,7 @@
 #include "driver/ui/millimetres.h"
 #include "driver/ui/print_dialogs.h"
 #include "driver/ui/string_table.h"
+#include "platform/text/leading_integer.h"
 
 namespace zk::ui {
 
@@ -190,7 +191,10 @@ bool Ok(HWND dialog, SheetContext& context) {
     const auto cell = [&](int column) { return ParseInt(CellText(dialog, kDotList, row, column)); };
     rect = {1, cell(1), cell(2), cell(3), cell(4), cell(kInkColumn), cell(kSideColumn)};
   }
-  for (std::size_t i = 0; i < energy.size(); ++i) area.levelA1[i] = static_cast<DWORD>(ParseInt(energy[i]));
+  // Read as the check read them.
+  for (std::size_t i = 0; i < energy.size(); ++i) {
+    area.levelA1[i] = static_cast<DWORD>(text::LeadingInt32(energy[i]).value_or(kMinEnergy));
+  }
   return true;
 }
 
