@@ -18,10 +18,8 @@
 #include "driver/settings/devmode_codec.h"
 #include "driver/settings/driver_settings.h"
 #include "driver/ui/area_rules.h"
-#include "driver/ui/colour_preview.h"
 #include "driver/ui/lut_rules.h"
 #include "driver/ui/page_controls.h"
-#include "driver/ui/preview_bitmap.h"
 #include "driver/ui/print_dialogs.h"
 #include "platform/desktop/desktop_host.h"
 #include "platform/spooler/jobs.h"
@@ -41,6 +39,7 @@
 #include "tests/support/child_process.h"
 #include "tests/support/ui_user.h"
 #include "tests/demo/demo_names.h"
+#include "tests/driver/ui/preview_pixels.h"
 
 namespace zk::demo {
 namespace {
@@ -123,8 +122,36 @@ class PrintSetupTest : public test::EmulatorTest {
     return bits;
   }
 
+  // The printer installed and its print setup open on the Print page.
+  HWND ShowPrintPage() {
+    Install();
+    OpenSetup();
+    const auto open = test::AwaitDialogs(&driver::OpenDialogs);
+    EXPECT_EQ(open.size(), 1u);
+    if (open.empty()) return nullptr;
+    sheet_ = open[0].handle;
+    EXPECT_TRUE(driver::Select(sheet_, kSheetTabId, kPrintTab));
+    return driver::ShownPage(sheet_);
+  }
+
+  // Switches `check` of the Print page on, then presses `button`; the dialog
+  // titled `caption` it opened.
+  static HWND OpenDialog(HWND print, int check, int button, std::u16string_view caption) {
+    if (!driver::ViewOf(print)->Control(check)->state.checked) {
+      EXPECT_TRUE(driver::Press(print, check));
+    }
+    EXPECT_TRUE(driver::Press(print, button));
+    const auto shown = test::AwaitDialogs([&] {
+      auto dialogs = driver::OpenDialogs();
+      std::erase_if(dialogs, [&](const auto& d) { return d.caption != caption || !d.enabled; });
+      return dialogs;
+    });
+    return shown.empty() ? nullptr : shown.front().handle;
+  }
+
   cardapp::CardSettings settings_;
   std::future<cardapp::SetupOutcome> outcome_;
+  HWND sheet_ = nullptr;
 };
 
 TEST_F(PrintSetupTest, WhatTheUserChoosesInTheSheetIsWhatThePrinterPrints) {
@@ -189,32 +216,13 @@ TEST_F(PrintSetupTest, AnAreaAndALookUpTableChosenInTheDialogsShowOnThePrintedCa
   std::filesystem::create_directories(tableFile.parent_path());
   std::ofstream(tableFile, std::ios::binary) << table;
 
-  Install();
-  OpenSetup();
-  const auto open = test::AwaitDialogs(&driver::OpenDialogs);
-  ASSERT_EQ(open.size(), 1u);
-  const HWND sheet = open[0].handle;
-  ASSERT_TRUE(driver::Select(sheet, kSheetTabId, kPrintTab));
-  const HWND print = driver::ShownPage(sheet);
+  const HWND print = ShowPrintPage();
+  ASSERT_NE(print, nullptr);
   ASSERT_TRUE(driver::Select(print, ui::print::kFront.mode, 2));  // "3. YMCK"
-  const auto dialog = [&](int button, std::u16string_view caption) -> HWND {
-    EXPECT_TRUE(driver::Press(print, button));
-    const auto shown = test::AwaitDialogs([&] {
-      auto dialogs = driver::OpenDialogs();
-      std::erase_if(dialogs, [&](const auto& d) { return d.caption != caption || !d.enabled; });
-      return dialogs;
-    });
-    return shown.empty() ? nullptr : shown.front().handle;
-  };
-  const auto switchOn = [&](int check) {
-    if (driver::ViewOf(print)->Control(check)->state.checked) return;
-    ASSERT_TRUE(driver::Press(print, check));
-  };
 
   // 10.00, 5.00 mm, 20.00 × 10.00 mm, no YMCK ink on the front: in dots
   // 118, 59, 236 × 118.
-  switchOn(ui::print::kAreaEnabled);
-  const HWND area = dialog(ui::print::kAreaSettings, u"Printing area");
+  const HWND area = OpenDialog(print, ui::print::kAreaEnabled, ui::print::kAreaSettings, u"Printing area");
   ASSERT_NE(area, nullptr);
   ASSERT_TRUE(driver::Type(area, ui::kAreaX, u"10.00"));
   ASSERT_TRUE(driver::Type(area, ui::kAreaY, u"5.00"));
@@ -225,8 +233,7 @@ TEST_F(PrintSetupTest, AnAreaAndALookUpTableChosenInTheDialogsShowOnThePrintedCa
   ASSERT_TRUE(driver::Press(area, IDOK));
   ASSERT_TRUE(windows::AwaitIdle(print));
 
-  switchOn(ui::print::kLutEnabled);
-  const HWND lut = dialog(ui::print::kLutSettings, u"Look up table");
+  const HWND lut = OpenDialog(print, ui::print::kLutEnabled, ui::print::kLutSettings, u"Look up table");
   ASSERT_NE(lut, nullptr);
   ASSERT_TRUE(driver::Type(lut, ui::kLutNameEdit, u"Cyan"));
   {
@@ -245,7 +252,7 @@ TEST_F(PrintSetupTest, AnAreaAndALookUpTableChosenInTheDialogsShowOnThePrintedCa
   ASSERT_TRUE(driver::Press(lut, IDOK));
   ASSERT_TRUE(windows::AwaitIdle(print));
 
-  ASSERT_TRUE(driver::Press(sheet, IDOK));
+  ASSERT_TRUE(driver::Press(sheet_, IDOK));
   ASSERT_EQ(outcome_.get(), cardapp::SetupOutcome::kChosen);
   PrintChosen();
   ASSERT_TRUE(printer_->WaitUntilNoSession());
@@ -355,62 +362,29 @@ TEST_F(DesktopPrintSetupTest, AClickOnThePrintTabAndOnTheSidesReachesThePrintedC
 // display, and the preview the display shows is bitmap 200 through the
 // printed colour adjustment at the slider's new place.
 TEST_F(DesktopPrintSetupTest, DraggingAColourSliderChangesThePreviewOnTheDisplay) {
-  Install();
-  OpenSetup();
-  const auto open = test::AwaitDialogs(&driver::OpenDialogs);
-  ASSERT_EQ(open.size(), 1u);
-  const HWND sheet = open[0].handle;
-  ASSERT_TRUE(driver::Select(sheet, kSheetTabId, kPrintTab));
-  const HWND print = driver::ShownPage(sheet);
-  if (!driver::ViewOf(print)->Control(ui::print::kColorEnabled)->state.checked) {
-    ASSERT_TRUE(driver::Press(print, ui::print::kColorEnabled));
-  }
-  ASSERT_TRUE(driver::Press(print, ui::print::kColorSettings));
+  const HWND print = ShowPrintPage();
+  ASSERT_NE(print, nullptr);
+  const HWND dialog = OpenDialog(print, ui::print::kColorEnabled, ui::print::kColorSettings, u"Color");
+  ASSERT_NE(dialog, nullptr);
   const auto window = server_->FindWindow("Color");
   ASSERT_TRUE(window) << "the colour dialog did not show on the display";
-  const auto colour = test::AwaitDialogs([] {
-    auto dialogs = driver::OpenDialogs();
-    std::erase_if(dialogs, [](const auto& d) { return d.caption != u"Color"; });
-    return dialogs;
-  });
-  ASSERT_EQ(colour.size(), 1u);
-  const HWND dialog = colour[0].handle;
   const auto layout = windows::LayoutOf(dialog);
   ASSERT_TRUE(layout);
-  const auto itemOf = [&](int id) {
-    return *std::find_if(layout->items.begin(), layout->items.end(), [id](const DialogItem& i) { return i.id == id; });
-  };
+  const auto slider = *std::find_if(layout->items.begin(), layout->items.end(),
+                                    [](const DialogItem& i) { return i.id == ui::color::kBrightness; });
   const auto state = [&] { return driver::ViewOf(dialog)->Control(ui::color::kBrightness)->state; };
-  const auto preview = windows::ItemRect(itemOf(ui::color::kPreview));
-  // The preview's pixels on the display, in the bitmap's order (blue, green,
-  // red; bottom row first).
+  const auto box = ui::test::PreviewBox(dialog);
   const auto shownPreview = [&] {
-    std::vector<std::uint8_t> bgr;
     const auto shot = server_->Screenshot(*window);
-    if (!shot) return bgr;
-    bgr.resize(ui::kPreviewBytes);
-    for (std::size_t y = 0; y < ui::kPreviewHeight; ++y) {
-      for (std::size_t x = 0; x < ui::kPreviewWidth; ++x) {
-        const std::size_t from = ((preview.top + y) * shot->width + preview.left + x) * 3;
-        const std::size_t to = ((ui::kPreviewHeight - 1 - y) * ui::kPreviewWidth + x) * 3;
-        bgr[to] = shot->rgb[from + 2];
-        bgr[to + 1] = shot->rgb[from + 1];
-        bgr[to + 2] = shot->rgb[from];
-      }
-    }
-    return bgr;
+    return shot ? ui::test::PreviewShown(*shot, box) : std::vector<std::uint8_t>{};
   };
   const auto adjusted = [](LONG brightness) {
-    const ui::PreviewBitmap* bitmap = ui::FindBitmapResource(ui::kPreviewBitmapId);
-    std::vector<std::uint8_t> bgr(bitmap->pixels.begin(), bitmap->pixels.end());
-    ui::AdjustPreviewPixels({1, brightness, 0, {10, 10, 10}, {0, 0, 0}}, bgr.data(), bgr.size());
-    return bgr;
+    return ui::test::PreviewExpected({1, brightness, 0, {10, 10, 10}, {0, 0, 0}});
   };
   ASSERT_EQ(state().position, 0);
   EXPECT_TRUE(test::Await([&] { return shownPreview() == adjusted(0); }))
       << "the display does not show the neutral preview";
 
-  const auto slider = itemOf(ui::color::kBrightness);
   const auto thumb = windows::TrackbarThumb(state(), slider, windows::TopOrigin());
   auto target = state();
   target.position = 60;
@@ -429,7 +403,7 @@ TEST_F(DesktopPrintSetupTest, DraggingAColourSliderChangesThePreviewOnTheDisplay
 
   ASSERT_TRUE(driver::Press(dialog, IDCANCEL));
   ASSERT_TRUE(windows::AwaitIdle(print));
-  ASSERT_TRUE(driver::Press(sheet, IDCANCEL));
+  ASSERT_TRUE(driver::Press(sheet_, IDCANCEL));
   EXPECT_EQ(outcome_.get(), cardapp::SetupOutcome::kCancelled);
 }
 

@@ -14,6 +14,7 @@
 #include "platform/windows/common_dialogs.h"
 #include "platform/windows/render/dialog_render.h"
 #include "platform/windows/window_info.h"
+#include "tests/driver/ui/preview_pixels.h"
 #include "tests/driver/ui/sheet_fixture.h"
 #include "tests/support/ui_user.h"
 
@@ -278,35 +279,10 @@ TEST_F(PrintDialogsTest, CancelLeavesEveryBlockAsItWas) {
 
 // --- Colour -------------------------------------------------------------------------
 
-// The preview as the window shows it: the 140 × 90 pixels at the top left of
-// the owner-drawn button, as blue, green, red rows from the bottom up (the
-// bitmap's own order).
+// The preview as the renderer draws the dialog.
 std::vector<std::uint8_t> ShownPreview(HWND dialog) {
   const auto picture = windows::RenderDialog(dialog);
-  const auto layout = windows::LayoutOf(dialog);
-  std::vector<std::uint8_t> bgr(kPreviewBytes);
-  if (!picture || !layout) return {};
-  const auto item = std::find_if(layout->items.begin(), layout->items.end(),
-                                 [](const DialogItem& i) { return i.id == color::kPreview; });
-  if (item == layout->items.end()) return {};
-  const windows::PixelRect box = windows::ItemRect(*item);
-  for (std::size_t y = 0; y < kPreviewHeight; ++y) {
-    for (std::size_t x = 0; x < kPreviewWidth; ++x) {
-      const std::size_t from = ((box.top + y) * picture->width + box.left + x) * 3;
-      const std::size_t to = ((kPreviewHeight - 1 - y) * kPreviewWidth + x) * 3;
-      bgr[to] = picture->rgb[from + 2];
-      bgr[to + 1] = picture->rgb[from + 1];
-      bgr[to + 2] = picture->rgb[from];
-    }
-  }
-  return bgr;
-}
-
-std::vector<std::uint8_t> Adjusted(const settings::ColorSettings& color) {
-  const PreviewBitmap* bitmap = FindBitmapResource(kPreviewBitmapId);
-  std::vector<std::uint8_t> bgr(bitmap->pixels.begin(), bitmap->pixels.end());
-  AdjustPreviewPixels(color, bgr.data(), bgr.size());
-  return bgr;
+  return picture ? PreviewShown(*picture, PreviewBox(dialog)) : std::vector<std::uint8_t>{};
 }
 
 TEST_F(PrintDialogsTest, ColourPreviewIsTheDriversTransformAtTheSliders) {
@@ -322,7 +298,7 @@ TEST_F(PrintDialogsTest, ColourPreviewIsTheDriversTransformAtTheSliders) {
   ASSERT_NE(dialog, nullptr);
   EXPECT_FALSE(Enabled(dialog, color::kPreview));
   EXPECT_EQ(TextOf(dialog, color::kGammaRedText), u"2.0");
-  EXPECT_EQ(ShownPreview(dialog), Adjusted({1, 0, 0, {20, 10, 10}, {0, 0, 0}}));
+  EXPECT_EQ(ShownPreview(dialog), PreviewExpected({1, 0, 0, {20, 10, 10}, {0, 0, 0}}));
 
   struct Step {
     int slider;
@@ -347,7 +323,7 @@ TEST_F(PrintDialogsTest, ColourPreviewIsTheDriversTransformAtTheSliders) {
     if (s.slider == color::kHueRed) expected.hue[0] = s.position;
     if (s.slider == color::kHueRed + 1) expected.hue[1] = s.position;
     const auto shown = ShownPreview(dialog);
-    EXPECT_EQ(shown, Adjusted(expected)) << s.slider;
+    EXPECT_EQ(shown, PreviewExpected(expected)) << s.slider;
   }
   // White and black stay at every setting.
   // The bottom row is the grey ramp: black at its left, white at its right.
