@@ -202,14 +202,13 @@ bool Ok(HWND dialog, SheetContext& context) {
 
 DialogTemplate AreaDialogTemplate() {
   DialogTemplate dialog = ModalDialogFrame(u"Printing area", 290, 210);
-  const DWORD list = LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS | WS_TABSTOP;
   const DWORD dropList = CBS_DROPDOWNLIST | WS_TABSTOP;
+  const auto list = ListWithButtons(kList, 92, kAdd, kDelete, kDeleteAll);
+  dialog.items.insert(dialog.items.end(), list.begin(), list.end());
+  DialogItem dots = list.front();
+  dots.id = kDotList;
   dialog.items.insert(dialog.items.end(), {
-      {ControlClass::kListView, kList, u"", list, 7, 7, 214, 92},
-      {ControlClass::kListView, kDotList, u"", list, 7, 7, 214, 92},
-      PushButton(kAdd, u"Add", 230, 7),
-      PushButton(kDelete, u"Delete", 230, 25),
-      PushButton(kDeleteAll, u"Delete All", 230, 43),
+      dots,
       TextLabel(4103, u"X:", 7, 108, 12),
       EditField(kAreaX, 20, 106, 40),
       TextLabel(4104, u"Y:", 70, 108, 12),

@@ -21,29 +21,34 @@ using namespace color;
 
 constexpr std::array<HelpPair, 9> kHelp{{{kBrightness, 1201},
                                          {kContrast, 1202},
-                                         {4215, 1203},
-                                         {4216, 1203},
-                                         {4217, 1203},
-                                         {4225, 1204},
-                                         {4226, 1204},
-                                         {4227, 1204},
+                                         {kHueRed, 1203},
+                                         {kHueRed + 1, 1203},
+                                         {kHueRed + 2, 1203},
+                                         {kGammaRed, 1204},
+                                         {kGammaRed + 1, 1204},
+                                         {kGammaRed + 2, 1204},
                                          {kDefaultButton, 1205}}};
 
 enum class Field { kBrightness, kContrast, kGammaRed, kGammaGreen, kGammaBlue, kHueRed, kHueGreen, kHueBlue };
 
 struct SliderRow {
   int slider;
-  int text;
+  int text;  // the read-only edit showing its value
   Field field;
+  int label;
+  const char16_t* name;
+  int y;  // its row in the template
 };
-constexpr std::array<SliderRow, 8> kSliders{{{kBrightness, kBrightnessText, Field::kBrightness},
-                                             {kContrast, kContrastText, Field::kContrast},
-                                             {kHueRed, kHueRedText, Field::kHueRed},
-                                             {kHueRed + 1, kHueRedText + 1, Field::kHueGreen},
-                                             {kHueRed + 2, kHueRedText + 2, Field::kHueBlue},
-                                             {kGammaRed, kGammaRedText, Field::kGammaRed},
-                                             {kGammaRed + 1, kGammaRedText + 1, Field::kGammaGreen},
-                                             {kGammaRed + 2, kGammaRedText + 2, Field::kGammaBlue}}};
+constexpr std::array<SliderRow, 8> kSliders{{
+    {kBrightness, kBrightnessText, Field::kBrightness, 4202, u"Brightness", 7},
+    {kContrast, kContrastText, Field::kContrast, 4205, u"Contrast", 27},
+    {kHueRed, kHueRedText, Field::kHueRed, 4208, u"Red", 63},
+    {kHueRed + 1, kHueRedText + 1, Field::kHueGreen, 4209, u"Green", 81},
+    {kHueRed + 2, kHueRedText + 2, Field::kHueBlue, 4210, u"Blue", 99},
+    {kGammaRed, kGammaRedText, Field::kGammaRed, 4218, u"Red", 137},
+    {kGammaRed + 1, kGammaRedText + 1, Field::kGammaGreen, 4219, u"Green", 155},
+    {kGammaRed + 2, kGammaRedText + 2, Field::kGammaBlue, 4220, u"Blue", 173},
+}};
 
 constexpr bool IsGamma(Field field) {
   return field == Field::kGammaRed || field == Field::kGammaGreen || field == Field::kGammaBlue;
@@ -141,38 +146,18 @@ bool Ok(HWND dialog, SheetContext& context) {
 
 DialogTemplate ColorDialogTemplate() {
   DialogTemplate dialog = ModalDialogFrame(u"Color", 300, 232);
-  const DWORD readOnly = ES_READONLY;
   dialog.items.insert(dialog.items.end(), {
       // 140 × 90 pixels of preview at the top left.
       {ControlClass::kButton, kPreview, u"", BS_OWNERDRAW | WS_DISABLED, 7, 7, 94, 52},
       PushButton(kDefaultButton, u"Default", 7, 66, 94),
-      TextLabel(4202, u"Brightness", 110, 9, 50),
-      Slider(kBrightness, 160, 7, 100),
-      EditField(kBrightnessText, 264, 7, 28, readOnly),
-      TextLabel(4205, u"Contrast", 110, 29, 50),
-      Slider(kContrast, 160, 27, 100),
-      EditField(kContrastText, 264, 27, 28, readOnly),
       {ControlClass::kButton, 4211, u"Hue", BS_GROUPBOX, 104, 50, 192, 70},
-      TextLabel(4208, u"Red", 110, 65, 46),
-      Slider(4215, 160, 63, 100),
-      EditField(4212, 264, 63, 28, readOnly),
-      TextLabel(4209, u"Green", 110, 83, 46),
-      Slider(4216, 160, 81, 100),
-      EditField(4213, 264, 81, 28, readOnly),
-      TextLabel(4210, u"Blue", 110, 101, 46),
-      Slider(4217, 160, 99, 100),
-      EditField(4214, 264, 99, 28, readOnly),
       {ControlClass::kButton, 4221, u"Gamma", BS_GROUPBOX, 104, 124, 192, 70},
-      TextLabel(4218, u"Red", 110, 139, 46),
-      Slider(4225, 160, 137, 100),
-      EditField(4222, 264, 137, 28, readOnly),
-      TextLabel(4219, u"Green", 110, 157, 46),
-      Slider(4226, 160, 155, 100),
-      EditField(4223, 264, 155, 28, readOnly),
-      TextLabel(4220, u"Blue", 110, 175, 46),
-      Slider(4227, 160, 173, 100),
-      EditField(4224, 264, 173, 28, readOnly),
   });
+  for (const SliderRow& row : kSliders) {
+    dialog.items.insert(dialog.items.end(), {TextLabel(row.label, row.name, 110, row.y + 2, 46),
+                                             Slider(row.slider, 160, row.y, 100),
+                                             EditField(row.text, 264, row.y, 28, ES_READONLY)});
+  }
   return dialog;
 }
 

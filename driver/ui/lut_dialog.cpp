@@ -156,13 +156,10 @@ bool Ok(HWND dialog, SheetContext& context) {
 
 DialogTemplate LutDialogTemplate() {
   DialogTemplate dialog = ModalDialogFrame(u"Look up table", 290, 200);
+  const auto list = ListWithButtons(kList, 110, kAdd, kDelete, kDeleteAll);
+  dialog.items.insert(dialog.items.end(), list.begin(), list.end());
   dialog.items.insert(dialog.items.end(), {
-      {ControlClass::kListView, kList, u"", LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS | WS_TABSTOP, 7, 7, 214,
-       110},
       EditField(kIndex, 7, 7, 20),
-      PushButton(kAdd, u"Add", 230, 7),
-      PushButton(kDelete, u"Delete", 230, 25),
-      PushButton(kDeleteAll, u"Delete All", 230, 43),
       TextLabel(4303, u"Name:", 7, 126, 24),
       EditField(kLutNameEdit, 34, 124, 120),
       TextLabel(4305, u"File:", 7, 146, 24),

@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "driver/ui/dialog_items.h"
 #include "driver/ui/page_controls.h"
 #include "driver/ui/print_dialogs.h"
 #include "platform/windows/controls.h"
@@ -13,15 +14,7 @@ namespace {
 constexpr int kPageWidth = 260;
 constexpr int kPageHeight = 250;
 
-DialogTemplate Page(const char16_t* caption) {
-  DialogTemplate page;
-  page.caption = caption;
-  page.fontFace = u"Arial";
-  page.pointSize = 8;
-  page.cx = kPageWidth;
-  page.cy = kPageHeight;
-  return page;
-}
+DialogTemplate Page(const char16_t* caption) { return DialogFrame(caption, kPageWidth, kPageHeight); }
 
 constexpr DWORD kCheck = BS_AUTOCHECKBOX | WS_TABSTOP;
 constexpr DWORD kRadio = BS_AUTORADIOBUTTON;
