@@ -13,6 +13,7 @@
 #include "platform/text/fixed_field.h"
 #include "platform/windows/common_dialogs.h"
 #include "platform/windows/render/dialog_render.h"
+#include "platform/windows/shell_notify.h"
 #include "platform/windows/window_info.h"
 #include "tests/driver/ui/preview_pixels.h"
 #include "tests/driver/ui/sheet_fixture.h"
@@ -485,6 +486,23 @@ TEST_F(PrintDialogsTest, DitherShowsThePositionAroundTheMiddle) {
   const auto dm = Accept();
   const DWORD mode = settings::test::DefaultRecord(kCardPrinter)->devmode.dither.ditherMode;
   EXPECT_EQ(dm->dither, (settings::DitherSettings{mode, 0, 0, {27, 27, 27}, {0, 0, 0}}));
+}
+
+TEST_F(PrintDialogsTest, HelpOnADialogsControlOpensTheDriversHelpFile) {
+  OpenPrintPage();
+  const HWND dialog = OpenDialog(print::kDither, u"Dither");
+  ASSERT_NE(dialog, nullptr);
+  const HWND slider = Control(dialog, dither::kSlider).handle;
+  HELPINFO info{sizeof(HELPINFO), 0, dither::kSlider, slider, 0, {}};
+  SendMessageW(dialog, WM_HELP, 0, reinterpret_cast<LPARAM>(&info));
+  SendMessageW(dialog, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(slider), 0);
+  const auto calls = windows::RecordedHelpCalls();
+  ASSERT_EQ(calls.size(), 2u);
+  EXPECT_EQ(calls[0].owner, slider);
+  EXPECT_EQ(calls[0].command, HELP_WM_HELP);
+  EXPECT_EQ(calls[1].command, HELP_CONTEXTMENU);
+  for (const auto& call : calls) EXPECT_TRUE(call.file.ends_with(u"TKW10PD.HLP")) << text::Narrow(call.file);
+  End(dialog, IDCANCEL);
 }
 
 }  // namespace
