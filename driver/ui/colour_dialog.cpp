@@ -1,8 +1,10 @@
 // Dialog 132 "Color": nine sliders for brightness, contrast, gamma and hue,
 // and a preview of bitmap 200 through the graphics driver's own colour
 // adjustment at the sliders' positions.
+#include <algorithm>
 #include <array>
-#include <vector>
+#include <memory>
+#include <new>
 
 #include "driver/ui/colour_preview.h"
 #include "driver/ui/dialog_controls.h"
@@ -100,10 +102,13 @@ void Fill(HWND dialog, SheetContext& context) {
 void DrawPreview(HWND dialog, HDC dc) {
   const PreviewBitmap* bitmap = FindBitmapResource(kPreviewBitmapId);
   if (bitmap == nullptr) return;
-  std::vector<std::uint8_t> pixels(bitmap->pixels.begin(), bitmap->pixels.end());
-  AdjustPreviewPixels(SliderSettings(dialog), pixels.data(), pixels.size());
+  // Without memory the preview stays undrawn and the dialog goes on.
+  const std::unique_ptr<std::uint8_t[]> pixels(new (std::nothrow) std::uint8_t[bitmap->pixels.size()]);
+  if (!pixels) return;
+  std::copy(bitmap->pixels.begin(), bitmap->pixels.end(), pixels.get());
+  AdjustPreviewPixels(SliderSettings(dialog), pixels.get(), bitmap->pixels.size());
   StretchDIBits(dc, 0, 0, static_cast<INT>(kPreviewWidth), static_cast<INT>(kPreviewHeight), 0, 0,
-                static_cast<INT>(kPreviewWidth), static_cast<INT>(kPreviewHeight), pixels.data(), &bitmap->info,
+                static_cast<INT>(kPreviewWidth), static_cast<INT>(kPreviewHeight), pixels.get(), &bitmap->info,
                 DIB_RGB_COLORS, SRCCOPY);
 }
 
