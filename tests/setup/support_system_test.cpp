@@ -4,6 +4,8 @@
 #include "platform/service/service.h"
 #include "tests/setup/support_fixture.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 
 namespace zk::setup::testing {
@@ -129,6 +131,16 @@ TEST_F(SupportTest, PrintProcessorsAreAddedListedAndDeleted) {
   EXPECT_EQ(count, 2);
   const auto winprint = List([&](char16_t* b, std::uint32_t* s) { return lib_.EnumDatatypes(u"winprint", b, s); });
   EXPECT_NE(std::find(winprint.begin(), winprint.end(), u"NT EMF 1.008"), winprint.end());
+
+  // Installed again while a process has it loaded: the loaded file is left
+  // alone and the new copy takes its name.
+  const fs::path installed = Host(sysroot::SystemDirectory() + u"\\spool\\prtprocs\\x64") / "libZKTESTPP.so";
+  struct stat before {};
+  ASSERT_EQ(::stat(installed.c_str(), &before), 0);
+  ASSERT_EQ(lib_.AddPrintProcessor(u"ZK Processor", &record, 8, 0), 1);
+  struct stat after {};
+  ASSERT_EQ(::stat(installed.c_str(), &after), 0);
+  EXPECT_NE(before.st_ino, after.st_ino);
 
   AddDriverDirectly(u"Driver");
   spooler::PrinterSetup setup;
