@@ -1,5 +1,6 @@
 #include "setup/wizard/setup_support.h"
 
+#include "product/product_build.h"
 #include "setup/wizard/profile_reader.h"
 
 #include <algorithm>
@@ -7,12 +8,13 @@
 
 namespace zk::setup {
 
-bool SetupSupportLibrary::Load(std::u16string_view wizardPath, std::u16string_view fileName) {
+bool SetupSupportLibrary::Load(std::u16string_view wizardPath) {
   Unload();
   const auto slash = wizardPath.find_last_of(u'\\');
   if (slash == std::u16string_view::npos) return false;
   std::u16string path(wizardPath.substr(0, slash + 1));
-  path += fileName;
+  path += product::CurrentBuild().files.setupSupportX64;
+  path += u".DLL";
   if (path.size() > kPathChars) return false;
   const HMODULE module = LoadLibraryW(path.c_str());
   if (module == nullptr) return false;

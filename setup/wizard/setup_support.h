@@ -24,10 +24,11 @@ class SetupSupportLibrary {
   SetupSupportLibrary(const SetupSupportLibrary&) = delete;
   SetupSupportLibrary& operator=(const SetupSupportLibrary&) = delete;
 
-  // `wizardPath`: the wizard library's Windows path. False, with nothing
-  // kept, when the library is missing or lacks an ordinal, or when the
-  // joined path does not fit its field.
-  bool Load(std::u16string_view wizardPath, std::u16string_view fileName = kSetupSupportFile);
+  // `wizardPath`: the wizard library's Windows path; the library is the
+  // product's setup-support file beside it. False, with nothing kept, when
+  // the library is missing or lacks an ordinal, or when the joined path does
+  // not fit its field.
+  bool Load(std::u16string_view wizardPath);
   void Unload();
   bool Loaded() const { return module_ != nullptr; }
   // The bound address, null when not bound.

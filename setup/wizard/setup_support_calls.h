@@ -26,9 +26,6 @@ namespace zk::setup {
 
 using Text = const char16_t*;
 
-// The file name of the x64 build, beside the wizard library.
-inline constexpr char16_t kSetupSupportFile[] = u"QLPSSUPW64.DLL";
-
 // Every ordinal the wizard binds; a library lacking one is refused.
 inline constexpr std::uint16_t kSetupSupportOrdinals[] = {
     1,  2,  3,  4,  5,  11, 12, 13, 14, 21, 22, 23, 24, 25, 26, 27, 31, 32, 33, 34,
