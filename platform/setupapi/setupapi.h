@@ -8,6 +8,7 @@
 #pragma once
 
 #include "platform/sync/handle.h"
+#include "platform/win32/errors.h"
 #include "platform/win32/guid.h"
 #include "platform/win32/types.h"
 
@@ -50,11 +51,6 @@ inline constexpr DWORD SPOST_NONE = 0;
 inline constexpr DWORD SPOST_PATH = 1;
 inline constexpr DWORD SP_COPY_NOOVERWRITE = 0x0008;
 inline constexpr DWORD SP_COPY_OEMINF_CATALOG_ONLY = 0x00040000;
-
-// The device-installation errors (customer bit and facility of SetupAPI).
-inline constexpr DWORD ERROR_NO_SUCH_DEVINST = 0xE000020B;
-inline constexpr DWORD ERROR_INF_IN_USE_BY_DEVICES = 0xE000023D;
-inline constexpr DWORD ERROR_INVALID_USER_BUFFER = 1784;
 
 // The USB device interface class, which every node of the USB enumerator
 // exposes: {A5DCBF10-6530-11D2-901F-00C04FB951ED}.
