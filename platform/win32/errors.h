@@ -113,6 +113,7 @@ inline constexpr DWORD ERROR_PRINT_MONITOR_ALREADY_INSTALLED = 3006;
 inline constexpr DWORD ERROR_PRINT_MONITOR_IN_USE = 3008;
 inline constexpr DWORD ERROR_PRINTER_HAS_JOBS_QUEUED = 3009;
 // SetupAPI's codes carry the customer and severity bits.
+inline constexpr DWORD ERROR_INVALID_REG_PROPERTY = 0xE0000209u;
 inline constexpr DWORD ERROR_NO_SUCH_DEVINST = 0xE000020Bu;
 inline constexpr DWORD ERROR_NO_CATALOG_FOR_OEM_INF = 0xE000022Fu;
 inline constexpr DWORD ERROR_FILE_HASH_NOT_IN_CATALOG = 0xE000023Bu;
