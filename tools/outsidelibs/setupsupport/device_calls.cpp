@@ -17,6 +17,7 @@
 #include "platform/win32/errors.h"
 #include "platform/win32/last_error.h"
 #include "setup/wizard/os_names.h"
+#include "setup/wizard/setup_info.h"
 #include "setup/wizard/setup_support_calls.h"
 #include "tools/outsidelibs/setupsupport/support_calls.h"
 #include "tools/outsidelibs/setupsupport/support_files.h"
