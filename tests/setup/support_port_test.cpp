@@ -1,6 +1,14 @@
 // Contract tests of the stand-in setup-support library's monitor and port
 // calls, over the real TCP/IP port monitor.
+#include "platform/net/net_settings.h"
+#include "platform/windows/ui_driver.h"
+#include "platform/windows/window_info.h"
+#include "portmon/monitorui/port_ui_resources.h"
+#include "tests/platform/windows/await_dialogs.h"
+#include "tests/printeraccess/netlib/emulator_fixture.h"
 #include "tests/setup/support_fixture.h"
+
+#include <future>
 
 namespace zk::setup::testing {
 namespace {
@@ -149,6 +157,33 @@ TEST_F(SupportPortTest, CreateMonitorPortNeedsAnInstalledMonitor) {
   EXPECT_EQ(lib_.CreateMonitorPort(nullptr, u"No Such Monitor", port), 0);
   EXPECT_EQ(port[0], u'\0');
   EXPECT_EQ(LastError(), ERROR_UNKNOWN_PORT);
+}
+
+TEST_F(SupportPortTest, CreateMonitorPortAnswersThePortTheMonitorsSheetAdded) {
+  namespace driver = windows::driver;
+  // The sheet's printer search finds nobody on the loopback network.
+  net::NetSettings settings;
+  settings.printerUdpPort = zk::test::FreeUdpPort();
+  settings.localUdpPort = zk::test::FreeUdpPort();
+  settings.broadcast = {127, 255, 255, 255};
+  ASSERT_TRUE(net::SetNetSettings(settings));
+  InstallMonitor();
+  char16_t port[260] = u"stale";
+  auto created = std::async(std::launch::async, [&] {
+    return lib_.CreateMonitorPort(nullptr, kMonitorName.c_str(), port);
+  });
+  const auto open = zk::test::AwaitDialogs(&driver::OpenDialogs);
+  ASSERT_EQ(open.size(), 1u);
+  const HWND sheet = open[0].handle;
+  const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (driver::ShownPage(sheet) == nullptr && std::chrono::steady_clock::now() < limit) std::this_thread::yield();
+  ASSERT_TRUE(windows::AwaitIdle(sheet));
+  ASSERT_TRUE(driver::Type(driver::ShownPage(sheet), portui::kNameEdit, u"ZKNET7"));
+  ASSERT_TRUE(driver::Press(sheet, IDOK));
+  ASSERT_EQ(created.get(), 1);
+  EXPECT_EQ(std::u16string(port), u"ZKNET7");
+  EXPECT_EQ(List([&](char16_t* b, std::uint32_t* s) { return lib_.EnumPorts(kMonitorName.c_str(), b, s); }),
+            (std::vector<std::u16string>{u"ZKNET7"}));
 }
 
 }  // namespace
