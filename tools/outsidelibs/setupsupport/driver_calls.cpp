@@ -126,14 +126,9 @@ std::int32_t DeleteDriver(Text name, const DriverRecord* /*record*/, std::uint32
   for (const auto& printer : printers) {
     if (const DWORD result = spooler::DeletePrinter(printer); result != ERROR_SUCCESS) return Fail(result);
   }
-  HKEY drivers = nullptr;
-  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, std::u16string(spooler::kDriversKeyX64).c_str(), 0, KEY_ALL_ACCESS,
-                    &drivers) != ERROR_SUCCESS) {
-    return Fail(ERROR_UNKNOWN_PRINTER_DRIVER);
+  if (const DWORD removed = DeleteKeyTree(spooler::kDriversKeyX64, View(name)); removed != ERROR_SUCCESS) {
+    return Fail(removed);
   }
-  const LONG removed = RegDeleteTreeW(drivers, std::u16string(View(name)).c_str());
-  RegCloseKey(drivers);
-  if (removed != ERROR_SUCCESS) return Fail(static_cast<DWORD>(removed));
   if (flags & kDeleteUnusedFiles) {
     std::vector<std::u16string> files = driver->dependentFiles;
     for (const auto& file : {driver->driverFile, driver->dataFile, driver->configFile, driver->helpFile}) {

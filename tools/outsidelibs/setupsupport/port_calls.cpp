@@ -179,14 +179,9 @@ std::int32_t DeleteMonitor(Text name, const FileListRecord* record, std::uint32_
   if (!SpoolerRunning()) return Fail(ERROR_SERVICE_NOT_ACTIVE);
   if (!MonitorInstalled(View(name))) return Fail(ERROR_UNKNOWN_PORT);
   if ((flags & kDeleteMonitorInUse) == 0 && MonitorPortsInUse(View(name))) return Fail(ERROR_PRINT_MONITOR_IN_USE);
-  HKEY monitors = nullptr;
-  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, std::u16string(zk::spooler::kMonitorsKey).c_str(), 0, KEY_ALL_ACCESS,
-                    &monitors) != ERROR_SUCCESS) {
-    return Fail(ERROR_UNKNOWN_PORT);
+  if (const DWORD removed = DeleteKeyTree(zk::spooler::kMonitorsKey, View(name)); removed != ERROR_SUCCESS) {
+    return Fail(removed);
   }
-  const LONG removed = RegDeleteTreeW(monitors, std::u16string(View(name)).c_str());
-  RegCloseKey(monitors);
-  if (removed != ERROR_SUCCESS) return Fail(static_cast<DWORD>(removed));
   if ((flags & kDeleteMonitorFiles) && record != nullptr) {
     const std::u16string system = zk::sysroot::SystemDirectory();
     for (Text file : {record->mainFile, record->infFile}) {

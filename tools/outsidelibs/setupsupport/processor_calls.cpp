@@ -11,6 +11,7 @@
 #include "platform/win32/last_error.h"
 #include "tools/outsidelibs/setupsupport/print_processors.h"
 #include "tools/outsidelibs/setupsupport/spooler_service.h"
+#include "tools/outsidelibs/setupsupport/support_calls.h"
 #include "tools/outsidelibs/setupsupport/support_files.h"
 #include "tools/outsidelibs/setupsupport/support_status.h"
 
@@ -62,14 +63,9 @@ std::int32_t DeletePrintProcessor(Text name, const ProcessorRecord* record, std:
       return Fail(ERROR_BUSY);
     }
   }
-  HKEY processors = nullptr;
-  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, std::u16string(kPrintProcessorsKey).c_str(), 0, KEY_ALL_ACCESS,
-                    &processors) != ERROR_SUCCESS) {
-    return Fail(ERROR_UNKNOWN_PRINTPROCESSOR);
+  if (const DWORD removed = DeleteKeyTree(kPrintProcessorsKey, View(name)); removed != ERROR_SUCCESS) {
+    return Fail(removed);
   }
-  const LONG removed = RegDeleteTreeW(processors, std::u16string(View(name)).c_str());
-  RegCloseKey(processors);
-  if (removed != ERROR_SUCCESS) return Fail(static_cast<DWORD>(removed));
   if (flags & 0x1) {
     const std::u16string folder = PrintProcessorFolder();
     DeleteFrom(folder, *file);

@@ -20,6 +20,9 @@ bool OtherOsCode(std::int32_t osCode);
 // The names of a registry key's sub-keys under HKEY_LOCAL_MACHINE.
 std::vector<std::u16string> SubKeys(std::u16string_view path);
 std::vector<std::u16string> ListDrivers();
+// Deletes HKEY_LOCAL_MACHINE\<parent>\<name> with its sub-keys; the
+// registry's error.
+DWORD DeleteKeyTree(std::u16string_view parent, std::u16string_view name);
 std::vector<std::u16string> PrintersOfDriver(std::u16string_view driver);
 
 }  // namespace zk::setupsupport

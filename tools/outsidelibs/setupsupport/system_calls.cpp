@@ -71,6 +71,15 @@ std::vector<std::u16string> SubKeys(std::u16string_view path) {
 
 std::vector<std::u16string> ListDrivers() { return SubKeys(spooler::kDriversKeyX64); }
 
+DWORD DeleteKeyTree(std::u16string_view parent, std::u16string_view name) {
+  HKEY key = nullptr;
+  const LONG opened = RegOpenKeyExW(HKEY_LOCAL_MACHINE, std::u16string(parent).c_str(), 0, KEY_ALL_ACCESS, &key);
+  if (opened != ERROR_SUCCESS) return static_cast<DWORD>(opened);
+  const LONG removed = RegDeleteTreeW(key, std::u16string(name).c_str());
+  RegCloseKey(key);
+  return static_cast<DWORD>(removed);
+}
+
 }  // namespace zk::setupsupport
 
 extern "C" {
