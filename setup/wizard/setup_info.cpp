@@ -5,6 +5,7 @@
 #include "platform/text/case_fold.h"
 #include "platform/text/leading_integer.h"
 #include "platform/text/utf.h"
+#include "platform/windows/messages.h"
 #include "setup/wizard/os_names.h"
 
 #include <algorithm>
@@ -216,6 +217,11 @@ std::u16string SetupInfo::LicenseText() const {
   const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
   if (file.bad()) return {};
   return text::AnsiToUtf16(bytes, sysroot::AnsiCodePage()).value_or(std::u16string());
+}
+
+void SetupInfo::ReadLicenseText(HWND window) const {
+  const std::u16string text = LicenseText();
+  SetWindowTextW(window, text.c_str());
 }
 
 std::u16string SetupInfo::ResolveDisk(std::u16string_view reference) const {

@@ -11,6 +11,7 @@
 #pragma once
 
 #include "setup/wizard/driver_version.h"
+#include "platform/windows/window_types.h"
 #include "setup/wizard/profile_reader.h"
 
 #include <cstdint>
@@ -108,6 +109,8 @@ class SetupInfo {
   // The licence file's bytes in the ANSI code page, as UTF-16; empty on a
   // read error.
   std::u16string LicenseText() const;
+  // Sets that text as the window's text.
+  void ReadLicenseText(HWND window) const;
 
   int ModelCount() const { return static_cast<int>(models_.size()); }
   std::u16string_view ModelName(int row);

@@ -3,6 +3,8 @@
 #include "platform/profile/profile.h"
 #include "platform/text/ansi.h"
 #include "platform/text/utf.h"
+#include "platform/windows/dialogs.h"
+#include "platform/windows/messages.h"
 #include "setup/wizard/setup_info.h"
 #include "tests/setup/setup_fixture.h"
 
@@ -155,6 +157,14 @@ TEST_F(SetupFileTest, TheLicenceNeedsABareNameAndAFile) {
   WriteBytes("License.txt", *text::Utf16ToAnsi(text, 932));
   EXPECT_EQ(info.HasLicenseFile(), 1);
   EXPECT_EQ(info.LicenseText(), text);
+  windows::RegisterControlClasses();
+  const HWND window = CreateWindowExW(0, u"Static", u"", 0, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(window, nullptr);
+  info.ReadLicenseText(window);
+  WCHAR shown[64] = {};
+  GetWindowTextW(window, shown, 64);
+  EXPECT_EQ(std::u16string(shown), text);
+  DestroyWindow(window);
 
   WriteBytes("ZKSetup.ini", "[Information]\nLicense=..\\..\\Windows\\win.ini\n");
   WritePrivateProfileStringW(nullptr, nullptr, nullptr, nullptr);
