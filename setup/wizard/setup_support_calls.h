@@ -134,6 +134,39 @@ inline constexpr std::uint32_t kPrinterLocal = 0x200;
 inline constexpr std::uint32_t kPrinterDataRaw = 0x1000000;
 inline constexpr std::uint32_t kPrinterDataEmf = 0x2000000;
 
+// Flags of DeleteDriver (12): kDeleteUnusedFiles also deletes the driver's
+// files no other driver lists; kDeleteDriverPrinters deletes the driver's
+// printers first. A driver with printers is in use without that flag, and
+// with it while one of them is busy (ERROR_PRINTER_DRIVER_IN_USE, 3001).
+inline constexpr std::uint32_t kDeleteUnusedFiles = 0x1;
+inline constexpr std::uint32_t kDeleteDriverPrinters = 0x10000;
+// Flags of DeleteMonitor (45): kDeleteMonitorFiles also deletes its files
+// from the system folder; kDeleteMonitorInUse removes it even while a
+// printer uses one of its ports (otherwise ERROR_PRINT_MONITOR_IN_USE, 3008).
+inline constexpr std::uint32_t kDeleteMonitorFiles = 0x1;
+inline constexpr std::uint32_t kDeleteMonitorInUse = 0x80000;
+// Flag of DeletePrintProcessor (66): also delete its files. A processor a
+// printer uses stays (ERROR_BUSY).
+inline constexpr std::int32_t kDeleteProcessorFiles = 0x1;
+
+// Other results the callers may rely on:
+// - Calls that need the print spooler fail with ERROR_SERVICE_NOT_ACTIVE
+//   while it is stopped (StopService/StartService "spooler", 78/79). A job
+//   spooled since the spooler last started keeps its printer busy (73) and
+//   its driver in use (12); a restart interrupts it, and it stays queued.
+// - CheckEnvironment (3): 0 with ERROR_SERVICE_NOT_ACTIVE or, for a caller
+//   who may not administer printers, ERROR_ACCESS_DENIED (5).
+// - CheckPrinterName (22): ERROR_PRINTER_ALREADY_EXISTS with detail 3 for a
+//   name in use, ERROR_INVALID_PRINTER_NAME for a bad one.
+// - AddMonitor (44) and InstallMetadata (94) write *restart: 1 when Windows
+//   must restart before the new files take effect (a monitor that was
+//   already installed), else 0.
+// - IsShareNameUsed (71) answers 1 or 0 and never fails.
+// - RestartWindows (4) and NotifySystemFolder (72) leave their request in
+//   the sysroot (<state>/setupsupport/restart and .../notified).
+// - A fault table in the sysroot makes any call fail with a given error
+//   (tools/outsidelibs/setupsupport/support_status.h).
+
 // Modes of ServiceState (77) and QueryMonitorFile (81).
 inline constexpr std::int32_t kServiceInstalled = 0;  // 77: the service exists
 inline constexpr std::int32_t kServiceRunning = 1;    // 77: it runs

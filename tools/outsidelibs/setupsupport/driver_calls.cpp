@@ -64,12 +64,6 @@ std::vector<SourcedFile> DriverFiles(const DriverRecord& r) {
 
 extern "C" {
 
-// Flags: 0x1 also deletes the driver's files no other driver lists; 0x10000
-// deletes the printers of the driver first (refused with 3001 while one is
-// busy); without it a driver with printers is in use.
-inline constexpr std::uint32_t kDeleteUnusedFiles = 0x1;
-inline constexpr std::uint32_t kDeleteDriverPrinters = 0x10000;
-
 std::int32_t AddDriver(Text name, const DriverRecord* record, std::int32_t /*flags*/, std::int32_t /*reserved*/,
                        std::int32_t osCode) {
   if (const auto fault = Enter(11)) return 0;
@@ -119,7 +113,7 @@ std::int32_t DeleteDriver(Text name, const DriverRecord* /*record*/, std::uint32
   const auto driver = spooler::ReadDriver(View(name));
   if (!driver) return Fail(ERROR_UNKNOWN_PRINTER_DRIVER);
   const auto printers = PrintersOfDriver(View(name));
-  if (!printers.empty() && (flags & kDeleteDriverPrinters) == 0) return Fail(ERROR_PRINTER_DRIVER_IN_USE);
+  if (!printers.empty() && (flags & setup::kDeleteDriverPrinters) == 0) return Fail(ERROR_PRINTER_DRIVER_IN_USE);
   for (const auto& printer : printers) {
     if (PrinterBusy(printer)) return Fail(ERROR_PRINTER_DRIVER_IN_USE);
   }
@@ -129,7 +123,7 @@ std::int32_t DeleteDriver(Text name, const DriverRecord* /*record*/, std::uint32
   if (const DWORD removed = DeleteKeyTree(spooler::kDriversKeyX64, View(name)); removed != ERROR_SUCCESS) {
     return Fail(removed);
   }
-  if (flags & kDeleteUnusedFiles) {
+  if (flags & setup::kDeleteUnusedFiles) {
     std::vector<std::u16string> files = driver->dependentFiles;
     for (const auto& file : {driver->driverFile, driver->dataFile, driver->configFile, driver->helpFile}) {
       if (file) files.push_back(*file);

@@ -30,10 +30,6 @@ namespace text = zk::text;
 
 namespace {
 
-// DeleteMonitor flags: 0x1 also deletes the monitor's files; 0x80000
-// removes it even while printers use its ports.
-constexpr std::uint32_t kDeleteMonitorFiles = 0x1;
-constexpr std::uint32_t kDeleteMonitorInUse = 0x80000;
 constexpr std::size_t kPortNameChars = 260;
 
 bool MonitorInstalled(std::u16string_view name) {
@@ -178,11 +174,11 @@ std::int32_t DeleteMonitor(Text name, const FileListRecord* record, std::uint32_
   if (const auto fault = Enter(45)) return 0;
   if (!SpoolerRunning()) return Fail(ERROR_SERVICE_NOT_ACTIVE);
   if (!MonitorInstalled(View(name))) return Fail(ERROR_UNKNOWN_PORT);
-  if ((flags & kDeleteMonitorInUse) == 0 && MonitorPortsInUse(View(name))) return Fail(ERROR_PRINT_MONITOR_IN_USE);
+  if ((flags & zk::setup::kDeleteMonitorInUse) == 0 && MonitorPortsInUse(View(name))) return Fail(ERROR_PRINT_MONITOR_IN_USE);
   if (const DWORD removed = DeleteKeyTree(zk::spooler::kMonitorsKey, View(name)); removed != ERROR_SUCCESS) {
     return Fail(removed);
   }
-  if ((flags & kDeleteMonitorFiles) && record != nullptr) {
+  if ((flags & zk::setup::kDeleteMonitorFiles) && record != nullptr) {
     const std::u16string system = zk::sysroot::SystemDirectory();
     for (Text file : {record->mainFile, record->infFile}) {
       if (!View(file).empty()) DeleteFrom(system, View(file));

@@ -50,8 +50,7 @@ std::int32_t AddPrintProcessor(Text name, const ProcessorRecord* record, std::in
 }
 ZK_ORDINAL_EXPORT(65, AddPrintProcessor);
 
-// Flag 0x1 also deletes the processor's files. A processor a printer uses
-// stays (ERROR_BUSY); winprint cannot be removed.
+// winprint cannot be removed.
 std::int32_t DeletePrintProcessor(Text name, const ProcessorRecord* record, std::int32_t flags) {
   if (const auto fault = Enter(66)) return 0;
   if (!SpoolerRunning()) return Fail(ERROR_SERVICE_NOT_ACTIVE);
@@ -66,7 +65,7 @@ std::int32_t DeletePrintProcessor(Text name, const ProcessorRecord* record, std:
   if (const DWORD removed = DeleteKeyTree(kPrintProcessorsKey, View(name)); removed != ERROR_SUCCESS) {
     return Fail(removed);
   }
-  if (flags & 0x1) {
+  if (flags & zk::setup::kDeleteProcessorFiles) {
     const std::u16string folder = PrintProcessorFolder();
     DeleteFrom(folder, *file);
     if (record != nullptr) {
