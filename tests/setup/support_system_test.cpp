@@ -2,6 +2,8 @@
 // stand-in's system, service and print-processor calls.
 #include "platform/osversion/osversion.h"
 #include "platform/service/service.h"
+#include "tests/platform/service/service_fixture.h"
+#include "tests/support/child_process.h"
 #include "tests/setup/support_fixture.h"
 
 #include <sys/stat.h>
@@ -96,6 +98,27 @@ TEST_F(SupportTest, ServiceStateStopAndStartFollowTheServiceDatabase) {
   EXPECT_EQ(lib_.StopService(u"NoSuchService"), 0);
   EXPECT_EQ(LastError(), ERROR_SERVICE_DOES_NOT_EXIST);
   EXPECT_EQ(lib_.ServiceState(u"spooler", kServiceRunning), 1);
+}
+
+// The manager service program as the install engine starts it, then
+// stopped and started through the library.
+TEST_F(SupportTest, ServiceCallsDriveTheManagerServiceItsProgramInstalled) {
+  const std::u16string name(product::CurrentBuild().runtime.serviceName);
+  const auto installed = zk::test::RunChild(ZK_MANAGER_PATH, {"-install"});
+  ASSERT_TRUE(installed);
+  ASSERT_EQ(installed->exitCode, 0);
+  EXPECT_EQ(lib_.ServiceState(name.c_str(), kServiceInstalled), 1);
+  EXPECT_EQ(lib_.ServiceState(name.c_str(), kServiceRunning), 1);
+  ASSERT_EQ(lib_.StopService(name.c_str()), 1);
+  EXPECT_EQ(lib_.ServiceState(name.c_str(), kServiceRunning), 0);
+  ASSERT_EQ(lib_.StartService(name.c_str()), 1);
+  EXPECT_TRUE(zk::test::AwaitProcessState([&] { return lib_.ServiceState(name.c_str(), kServiceRunning) == 1; }));
+  const auto removed = zk::test::RunChild(ZK_MANAGER_PATH, {"-remove"});
+  ASSERT_TRUE(removed);
+  EXPECT_EQ(removed->exitCode, 0);
+  EXPECT_TRUE(zk::test::AwaitProcessState([&] { return lib_.ServiceState(name.c_str(), kServiceInstalled) == 0; }));
+  // Installing also started the per-user instance for the session.
+  service::LogOffUser();
 }
 
 TEST_F(SupportTest, EnumDependentServicesListsWhatDependsOnTheService) {
