@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <thread>
 
 namespace zk::setup::testing {
 namespace {
@@ -195,6 +196,16 @@ TEST_F(SupportTest, AProcessorThatCannotAnswerIsRefused) {
   std::uint32_t size = 0;
   EXPECT_EQ(lib_.EnumDatatypes(u"Broken", nullptr, &size), 0);
   EXPECT_EQ(LastError(), ERROR_UNKNOWN_PRINTPROCESSOR);
+}
+
+TEST_F(SupportTest, EachThreadHasItsOwnLastStatus) {
+  EXPECT_EQ(lib_.CheckPrinterName(u"a\\b"), 0);
+  std::thread other([&] {
+    EXPECT_EQ(lib_.CheckPrinterName(u"fine"), 1);
+    EXPECT_EQ(LastError(), 0u);
+  });
+  other.join();
+  EXPECT_EQ(LastError(), ERROR_INVALID_PRINTER_NAME);
 }
 
 TEST_F(SupportTest, ReservedOrdinalsAreNotImplemented) {

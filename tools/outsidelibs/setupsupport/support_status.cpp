@@ -4,14 +4,35 @@
 #include "platform/win32/last_error.h"
 
 #include <fstream>
+#include <mutex>
 #include <sstream>
 #include <string>
+#include <thread>
+#include <unordered_map>
 #include <vector>
 
 namespace zk::setupsupport {
 namespace {
 
-thread_local Status gStatus;
+// Per thread, in a table rather than in thread-local storage: the library is
+// loaded and freed at run time, and dynamic thread-local blocks of a freed
+// library are left to the threads that touched them. A thread's entry stays
+// while the library is loaded; the callers are a wizard's few threads.
+struct StatusTable {
+  std::mutex lock;
+  std::unordered_map<std::thread::id, Status> byThread;
+};
+
+StatusTable& Statuses() {
+  static StatusTable table;
+  return table;
+}
+
+void SetStatus(const Status& status) {
+  StatusTable& table = Statuses();
+  std::lock_guard guard(table.lock);
+  table.byThread[std::this_thread::get_id()] = status;
+}
 
 std::optional<std::uint64_t> Number(const std::string& text) {
   if (text.empty()) return std::nullopt;
@@ -31,7 +52,7 @@ std::filesystem::path StateFolder() { return sysroot::StateDirectory("setupsuppo
 std::filesystem::path FaultFile() { return StateFolder() / "faults"; }
 
 std::optional<Status> Enter(int ordinal) {
-  gStatus = {};
+  SetStatus({});
   const auto path = FaultFile();
   std::error_code ec;
   if (!std::filesystem::exists(path, ec)) return std::nullopt;
@@ -63,16 +84,21 @@ std::optional<Status> Enter(int ordinal) {
 }
 
 std::int32_t Fail(DWORD error, std::int32_t detail) {
-  gStatus = {error, detail};
+  SetStatus({error, detail});
   SetLastError(error);
   return 0;
 }
 
 std::int32_t Succeed(std::int32_t detail) {
-  gStatus = {0, detail};
+  SetStatus({0, detail});
   return 1;
 }
 
-Status LastStatus() { return gStatus; }
+Status LastStatus() {
+  StatusTable& table = Statuses();
+  std::lock_guard guard(table.lock);
+  const auto found = table.byThread.find(std::this_thread::get_id());
+  return found == table.byThread.end() ? Status{} : found->second;
+}
 
 }  // namespace zk::setupsupport
