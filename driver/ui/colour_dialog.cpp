@@ -107,9 +107,8 @@ void DrawPreview(HWND dialog, HDC dc) {
   if (!pixels) return;
   std::copy(bitmap->pixels.begin(), bitmap->pixels.end(), pixels.get());
   AdjustPreviewPixels(SliderSettings(dialog), pixels.get(), bitmap->pixels.size());
-  StretchDIBits(dc, 0, 0, static_cast<INT>(kPreviewWidth), static_cast<INT>(kPreviewHeight), 0, 0,
-                static_cast<INT>(kPreviewWidth), static_cast<INT>(kPreviewHeight), pixels.get(), &bitmap->info,
-                DIB_RGB_COLORS, SRCCOPY);
+  SetDIBitsToDevice(dc, 0, 0, kPreviewWidth, kPreviewHeight, 0, 0, 0, kPreviewHeight, pixels.get(), &bitmap->info,
+                    DIB_RGB_COLORS);
 }
 
 INT_PTR Other(HWND dialog, SheetContext&, UINT message, WPARAM, LPARAM lParam) {

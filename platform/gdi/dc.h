@@ -263,5 +263,11 @@ INT FillRect(HDC hdc, const RECT* rect, HBRUSH brush);
 INT StretchDIBits(HDC hdc, INT xDest, INT yDest, INT destWidth, INT destHeight, INT xSrc, INT ySrc,
                   INT srcWidth, INT srcHeight, const void* bits, const BITMAPINFO* info, UINT usage,
                   DWORD rop);
+// A picture's rectangle unscaled at (xDest, yDest). `bits` hold `lines`
+// rows of the picture from row `startScan` (rows counted from the bottom of
+// a bottom-up picture; a top-down one is drawn whole only). The number of
+// rows given, or 0 on failure.
+INT SetDIBitsToDevice(HDC hdc, INT xDest, INT yDest, DWORD width, DWORD height, INT xSrc, INT ySrc,
+                      UINT startScan, UINT lines, const void* bits, const BITMAPINFO* info, UINT usage);
 BOOL BitBlt(HDC hdc, INT x, INT y, INT width, INT height, HDC source, INT xSrc, INT ySrc,
             DWORD rop);

@@ -9,6 +9,8 @@
 #include "platform/gdi/engine.h"
 #include "platform/gdi/xlate_object.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -237,4 +239,54 @@ INT StretchDIBits(HDC hdc, INT xDest, INT yDest, INT destWidth, INT destHeight, 
   const BOOL drawn =
       gd::Guarded([&] { return gd::Transfer(*dc, *target, picture->source(), to, from, rop); });
   return drawn ? static_cast<INT>(sh) : 0;
+}
+
+namespace {
+
+// A copy of a picture's header and colour table, for a header to change.
+std::vector<std::uint8_t> PictureHeaderCopy(const BITMAPINFO& info) {
+  const BITMAPINFOHEADER& h = info.bmiHeader;
+  DWORD colours = 0;
+  if (h.biBitCount <= 8) colours = h.biClrUsed == 0 ? DWORD{1} << h.biBitCount : h.biClrUsed;
+  const auto* first = reinterpret_cast<const std::uint8_t*>(&info);
+  return {first, first + h.biSize + colours * sizeof(RGBQUAD)};
+}
+
+}  // namespace
+
+INT SetDIBitsToDevice(HDC hdc, INT xDest, INT yDest, DWORD width, DWORD height, INT xSrc, INT ySrc,
+                      UINT startScan, UINT lines, const void* bits, const BITMAPINFO* info, UINT usage) {
+  if (info == nullptr || bits == nullptr || lines == 0 || width > 0x7FFFFFFF || height > 0x7FFFFFFF ||
+      info->bmiHeader.biSize < sizeof(BITMAPINFOHEADER) || info->bmiHeader.biBitCount > 32 ||
+      info->bmiHeader.biClrUsed > 256) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return 0;
+  }
+  const LONG pictureHeight = info->bmiHeader.biHeight;
+  const bool whole = startScan == 0 && lines >= static_cast<UINT>(std::abs(pictureHeight));
+  if (whole) {
+    return StretchDIBits(hdc, xDest, yDest, static_cast<INT>(width), static_cast<INT>(height), xSrc, ySrc,
+                         static_cast<INT>(width), static_cast<INT>(height), bits, info, usage, SRCCOPY) != 0
+               ? static_cast<INT>(lines)
+               : 0;
+  }
+  if (pictureHeight < 0) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return 0;
+  }
+  // A band is a bottom-up picture of its own rows, the source moved down by
+  // the rows below it; rows of the rectangle outside the band stay as they are.
+  const LONG first = std::max<LONG>(ySrc, static_cast<LONG>(startScan));
+  const LONG last = std::min<LONG>(ySrc + static_cast<LONG>(height), static_cast<LONG>(startScan + lines));
+  if (first >= last) return static_cast<INT>(lines);
+  std::vector<std::uint8_t> band = PictureHeaderCopy(*info);
+  auto* header = reinterpret_cast<BITMAPINFOHEADER*>(band.data());
+  header->biHeight = static_cast<LONG>(lines);
+  header->biSizeImage = 0;
+  const LONG rows = last - first;
+  const INT drawn = StretchDIBits(hdc, xDest, yDest + (ySrc + static_cast<LONG>(height) - last),
+                                  static_cast<INT>(width), rows, xSrc, first - static_cast<LONG>(startScan),
+                                  static_cast<INT>(width), rows, bits,
+                                  reinterpret_cast<const BITMAPINFO*>(band.data()), usage, SRCCOPY);
+  return drawn != 0 ? static_cast<INT>(lines) : 0;
 }

@@ -208,6 +208,12 @@ const std::vector<DrawCase>& DrawCases() {
          return StretchDIBits(dc, 10, 10, 2, 2, 0, 0, 2, 2, p.bits.data(), &p.info, DIB_RGB_COLORS,
                               SRCCOPY) == 2;
        }},
+      {"SetDIBitsToDevice",
+       {"CopyBits"},
+       [](HDC dc) {
+         const Picture p = Picture24({{kRed, kGreen}, {kBlue, kBlack}});
+         return SetDIBitsToDevice(dc, 10, 10, 2, 2, 0, 0, 0, 2, p.bits.data(), &p.info, DIB_RGB_COLORS) == 2;
+       }},
       {"StretchDIBitsInverted",
        {"StretchBltROP"},
        [](HDC dc) {
@@ -238,6 +244,20 @@ TEST_F(DrawingTest, AHookedCallReachesTheDriverAnUnhookedOneTheEngine) {
     EXPECT_NE(unhooked, blank) << "the engine drew nothing";
     EXPECT_TRUE(hooked == unhooked) << "the driver and the engine drew different pixels";
   }
+}
+
+// A band of a bottom-up picture lands on its own rows of the rectangle; the
+// rows outside the band keep what was there.
+TEST_F(DrawingTest, SetDIBitsToDeviceDrawsABandOnItsOwnRows) {
+  const Picture p = Picture24({{kRed}, {kGreen}, {kBlue}, {kBlack}});
+  const std::size_t stride = 4;
+  HDC dc = OpenPage(0);
+  ASSERT_EQ(SetDIBitsToDevice(dc, 10, 10, 1, 4, 0, 0, 1, 2, p.bits.data() + stride, &p.info, DIB_RGB_COLORS), 2);
+  EXPECT_EQ(Pixel(10, 10), kWhite);
+  EXPECT_EQ(Pixel(10, 11), kGreen);
+  EXPECT_EQ(Pixel(10, 12), kBlue);
+  EXPECT_EQ(Pixel(10, 13), kWhite);
+  Close(dc);
 }
 
 TEST_F(DrawingTest, PartsOfAFigureGoToTheHooksThereAre) {
