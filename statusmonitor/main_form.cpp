@@ -10,6 +10,7 @@
 #include "platform/windows/menus.h"
 #include "platform/windows/shell_notify.h"
 #include "product/product_build.h"
+#include "statusmonitor/ini_profile.h"
 #include "statusmonitor/main_form_ids.h"
 #include "statusmonitor/popup_placement.h"
 #include "statusmonitor/printer_list.h"
@@ -355,6 +356,7 @@ void MainForm::OnClose() {
       MessageBoxW(window_, std::u16string(form::kCloseQuestion).c_str(), Caption().c_str(), MB_YESNO | MB_ICONQUESTION);
   if (answer != IDYES) return;
   waitBusy_ = false;
+  if (!setup_.iniPath.empty()) PrinterChoiceSave(setup_.iniPath, setup_.isAdministrator, state_);
   End();
 }
 

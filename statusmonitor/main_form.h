@@ -13,12 +13,16 @@
 #include "statusmonitor/poll_ticker.h"
 #include "statusmonitor/printer_access.h"
 #include "statusmonitor/start_up.h"
+#include "statusmonitor/user_rights.h"
 
 namespace zk::statmon {
 
 struct ProgramSetup {
   StartMode mode = StartMode::kNormal;
   std::filesystem::path iniPath;
+  std::filesystem::path programFolder;  // where the pictures lie
+  bool isAdministrator = false;
+  RightsTable rights{};
 };
 
 class MainForm final : public Waiter {
