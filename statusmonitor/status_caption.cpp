@@ -53,16 +53,17 @@ StatusCaption CaptionOf(const MonitorState& state) {
     } else {
       std::snprintf(code, sizeof code, "%08X", Magnitude(status));
     }
-    return {u"エラー(" + Ascii(code) + u" : " + MessageOf(status, state.netError) + u")", true};
+    return {u"エラー(" + Ascii(code) + u" : " + MessageOf(status, state.netError) + u")", true, StatePicture::kError,
+            true};
   }
-  if (state.printerCount == 0) return {std::u16string(kNoPrinterCaption), true};
+  if (state.printerCount == 0) return {std::u16string(kNoPrinterCaption), true, StatePicture::kError};
   if (severity == kSeverityBusy || state.currentCondition != 0) {
     for (const WorkingState& row : kWorkingStates) {
-      if (row.condition == state.currentCondition) return {std::u16string(row.caption), true};
+      if (row.condition == state.currentCondition) return {std::u16string(row.caption), true, StatePicture::kRun};
     }
-    return {std::u16string(kBusyCaption), true};
+    return {std::u16string(kBusyCaption), true, StatePicture::kRun};
   }
-  return {std::u16string(kReadyCaption), false};
+  return {std::u16string(kReadyCaption), false, StatePicture::kReady};
 }
 
 }  // namespace zk::statmon
