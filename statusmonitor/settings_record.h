@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "printeraccess/common/mode_pages.h"
 #include "statusmonitor/monitor_state.h"
 
 namespace zk::statmon {
@@ -15,9 +16,15 @@ namespace zk::statmon {
 using MacBytes = std::array<std::uint8_t, 6>;
 
 // Longest printer name the network page carries (no NUL when it is full).
-inline constexpr std::size_t kPrinterNameMax = 10;
+inline constexpr std::size_t kPrinterNameMax = printer::kNetworkNameSize;
 // Longest ribbon lot text.
-inline constexpr std::size_t kRibbonLotMax = 6;
+inline constexpr std::size_t kRibbonLotMax = printer::kRibbonBatchSize;
+
+// The network page's bytes 27 to 79, which this program does not set: a
+// write sends them as the last successful read of the page had them.
+inline constexpr std::size_t kNetworkPageKeptFirst = 27;
+inline constexpr std::size_t kNetworkSelectSize = printer::FindModePage(printer::kNetworkPageCode)->selectLength;
+using NetworkPageKept = std::array<std::uint8_t, kNetworkSelectSize - kNetworkPageKeptFirst>;
 
 struct SettingsRecord {
   // From the INI file at start, not from the printer.
@@ -112,6 +119,7 @@ struct PrinterValues {
   SettingsBackup backup;
   JobLists jobs;
   UnitVersions versions;
+  NetworkPageKept networkPageKept{};
   // Set when a printer was chosen: the first counters read may answer try
   // again while the printer wakes, and is then repeated once.
   bool firstReadPending = false;
