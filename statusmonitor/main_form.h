@@ -7,6 +7,8 @@
 #include <atomic>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
+#include <memory>
 
 #include "platform/windows/dialogs.h"
 #include "statusmonitor/monitor_state.h"
@@ -15,6 +17,7 @@
 #include "statusmonitor/settings_record.h"
 #include "statusmonitor/settings_transfer.h"
 #include "statusmonitor/start_up.h"
+#include "statusmonitor/status_tab.h"
 #include "statusmonitor/user_rights.h"
 
 namespace zk::statmon {
@@ -71,6 +74,11 @@ class MainForm final : public Waiter {
   void TabRead();
   Transfer Transferring() { return {access_, state_, values_}; }
   void StatusShow();
+  // Runs the window's messages until `done` holds or `boundMs` have passed.
+  void PumpUntil(const std::function<bool()>& done, std::uint32_t boundMs);
+  void OnPrinterChosen();
+  void OnSearch();
+  void OnCounterReset();
   void StorePrevious();
   void ShowTab(int tab);
   int CurrentTab() const;
@@ -84,6 +92,7 @@ class MainForm final : public Waiter {
   ProgramSetup setup_;
   PrinterAccess access_;
   PrinterValues values_;
+  std::unique_ptr<StatusTab> statusTab_;
   HWND window_ = nullptr;
   HWND iconWindow_ = nullptr;
   PollTicker ticker_;

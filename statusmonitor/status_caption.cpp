@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "printeraccess/common/net_result.h"
+#include "statusmonitor/main_form_ids.h"
 #include "statusmonitor/status_table.h"
 
 namespace zk::statmon {
@@ -37,7 +38,7 @@ constexpr std::array<WorkingState, 17> kWorkingStates{{
 
 constexpr std::u16string_view kBusyCaption = u"動作中ビジー";
 constexpr std::u16string_view kReadyCaption = u"レディ";
-constexpr std::u16string_view kNoPrinterCaption = u"プリンタが接続されていません。";
+constexpr std::u16string_view kNoPrinterCaption = form::kNoPrinterConnected;
 
 std::u16string Ascii(const char* text) { return std::u16string(text, text + std::char_traits<char>::length(text)); }
 
