@@ -46,6 +46,8 @@ class MainForm final : public Waiter {
   HWND IconWindow() const { return iconWindow_; }
   std::uint32_t Polls() const { return polls_.load(); }
   std::uint32_t ErrorBoxes() const { return errorBoxes_.load(); }
+  // The status tab, once the window has loaded.
+  const StatusTab* StatusPage() const { return statusTab_.get(); }
 
   // Before a settings write: true when the printer takes it now or once
   // idle, false when the user cancelled the wait.

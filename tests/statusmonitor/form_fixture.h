@@ -36,7 +36,7 @@ class FormTest : public test::TempSysrootTest {
     std::promise<bool> loaded;
     auto result = loaded.get_future();
     ui_ = std::thread([this, mode, names, &loaded] {
-      MainForm form(state_, {mode, iniPath_}, names);
+      MainForm form(state_, {mode, iniPath_, programFolder_, isAdministrator_, rights_}, names);
       form_ = &form;
       const bool ok = form.Load();
       loaded.set_value(ok);
@@ -104,6 +104,9 @@ class FormTest : public test::TempSysrootTest {
   }
 
   std::filesystem::path iniPath_;  // the program's INI file, when the test writes one
+  std::filesystem::path programFolder_;  // where the pictures lie; none when empty
+  bool isAdministrator_ = false;
+  RightsTable rights_{};
   // The printer's door opens: the window comes up on the status tab with
   // the door's message; shut again, the tab says ready.
   void ExpectDoorCycle(emu::PrinterState& printer) {
