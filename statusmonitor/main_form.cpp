@@ -17,7 +17,9 @@
 #include "statusmonitor/profile_text.h"
 #include "statusmonitor/property_tab.h"
 #include "statusmonitor/status_caption.h"
+#include "statusmonitor/rights_controls.h"
 #include "statusmonitor/status_tab.h"
+#include "statusmonitor/admin_form.h"
 #include "statusmonitor/status_poll.h"
 #include "statusmonitor/status_table.h"
 #include "statusmonitor/wait_form.h"
@@ -79,6 +81,7 @@ DialogTemplate FormTemplate() {
   t.items.insert(t.items.end(), properties.begin(), properties.end());
   const std::vector<DialogItem> status = StatusTabItems();
   t.items.insert(t.items.end(), status.begin(), status.end());
+  for (const TabItem& guarded : RightsTabItems()) t.items.push_back(guarded.item);
   return t;
 }
 
@@ -139,6 +142,7 @@ bool MainForm::Load() {
       window_, setup_.programFolder, kPictureLoaded,
       [this](const std::function<bool()>& done, std::uint32_t boundMs) { PumpUntil(done, boundMs); });
   statusTab_->Init(setup_.rights, setup_.isAdministrator);
+  ApplyRights(window_, setup_.rights, setup_.isAdministrator);
   AddIcon();
   values_.firstReadPending = true;
   ShowTab(form::kStatusTab);
@@ -264,6 +268,10 @@ INT_PTR MainForm::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       }
       if (id == status_tab::kCounterReset && code == BN_CLICKED) {
         OnCounterReset();
+        return TRUE;
+      }
+      if (id == rights_controls::kAdminOpen && code == BN_CLICKED) {
+        if (setup_.isAdministrator) ShowAdminForm(window_, setup_.rights, setup_.iniPath, setup_.isAdministrator);
         return TRUE;
       }
       if (id == form::kStatusPrinters && code == CBN_SELCHANGE) {
@@ -551,6 +559,11 @@ void MainForm::ShowTab(int tab) {
   static const std::vector<DialogItem> status = StatusTabItems();
   for (const DialogItem& item : status) {
     ShowWindow(GetDlgItem(window_, item.id), tab == form::kStatusTab ? SW_SHOW : SW_HIDE);
+  }
+  static const std::vector<TabItem> guarded = RightsTabItems();
+  for (const TabItem& place : guarded) {
+    const bool shown = place.tab == tab && RightsAllowShown(place.item.id, setup_.rights, setup_.isAdministrator);
+    ShowWindow(GetDlgItem(window_, place.item.id), shown ? SW_SHOW : SW_HIDE);
   }
   static const std::vector<DialogItem> properties = PropertyTabItems();
   for (const DialogItem& item : properties) {
