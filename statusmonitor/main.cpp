@@ -11,6 +11,7 @@
 #include "platform/text/utf.h"
 #include "platform/windows/dialogs.h"
 #include "platform/windows/remote_driver.h"
+#include "platform/windows/render/dialog_render.h"
 #include "product/product_build.h"
 #include "statusmonitor/library_binding.h"
 #include "statusmonitor/main_form.h"
@@ -44,6 +45,7 @@ int main(int argc, char** argv) {
   if (!lock) return 0;  // another instance runs
 
   // Tests act on the windows from another process; people see them on the desktop.
+  zk::windows::driver::SetPictureWriter(&zk::windows::RenderDialogToPng);
   auto driver = zk::windows::driver::RemoteDriverServer::StartFromEnvironment();
   auto desktop = zk::desktop::DesktopHost::StartFromEnvironment();
   const std::u16string caption(zk::product::CurrentBuild().shown.statusMonitorCaption);
