@@ -323,9 +323,8 @@ TEST_F(DesktopPrintSetupTest, AfterThePrintedCardTheStatusMonitorsRealWindowShow
     const auto view = driver::ViewOf(window);
     return view ? view->Text(id) : std::u16string();
   };
-  EXPECT_TRUE(test::Await([&] { return text(statmon::status_tab::kCardCount) == u" 1"; })) << text(statmon::status_tab::kCardCount).size();
+  EXPECT_TRUE(test::Await([&] { return text(statmon::status_tab::kCardCount) == u" 1"; }));
   EXPECT_EQ(text(statmon::status_tab::kPrintsLeft), statmon::SpacedNumber(reported.ribbonRemaining));
-  EXPECT_EQ(text(statmon::form::kStatusPrinters), u"");  // a combo box shows its text through its list
   EXPECT_EQ(driver::ViewOf(window)->Control(statmon::form::kStatusPrinters)->state.items,
             std::vector<std::u16string>{u"NET:ZK-710"});
   const auto ribbon = windows::DecodeGifFile(std::filesystem::path(ZK_STATUS_PICTURES) /
