@@ -64,7 +64,12 @@ void SetText(HWND window, int id, std::u16string_view text) {
   SetDlgItemTextW(window, id, std::u16string(text).c_str());
 }
 
-void ShowControl(HWND window, int id, bool shown) { ShowWindow(GetDlgItem(window, id), shown ? SW_SHOW : SW_HIDE); }
+// A control of the tab shows only while the tab is in front: a redraw that
+// ends after the user turned to another tab must not show it there.
+void ShowControl(HWND window, int id, bool shown) {
+  const bool inFront = SendDlgItemMessageW(window, form::kTabs, TCM_GETCURSEL, 0, 0) == form::kStatusTab;
+  ShowWindow(GetDlgItem(window, id), shown && inFront ? SW_SHOW : SW_HIDE);
+}
 
 void ClearCombo(HWND window, int id) { SendDlgItemMessageW(window, id, CB_RESETCONTENT, 0, 0); }
 
@@ -145,7 +150,9 @@ void StatusTab::Show(const MonitorState& state, const PrinterValues& values) {
     pagePath_ = page;
     pageLoaded_ = false;
     loading_ = loader_.Navigate(page);
+    waiting_ = true;
     pump_([this] { return pageLoaded_; }, kPictureWaitMs);
+    waiting_ = false;
     // Not loaded in time: the next full redraw asks again.
     if (!pageLoaded_) pagePath_.clear();
   }

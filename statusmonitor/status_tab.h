@@ -4,6 +4,7 @@
 // kind and the jobs the printer works on.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -79,6 +80,8 @@ class StatusTab {
   const CaptionLook& Look() const { return look_; }
   // The state picture last asked for; empty after a load that did not end in time.
   const std::filesystem::path& PagePath() const { return pagePath_; }
+  // Whether a redraw waits for the state picture now.
+  bool Waiting() const { return waiting_.load(); }
 
  private:
   void ShowBar(int id, int level, int range, int percentId);
@@ -90,6 +93,7 @@ class StatusTab {
   StatePictureLoader loader_;
   std::filesystem::path pagePath_;
   bool pageLoaded_ = false;
+  std::atomic<bool> waiting_{false};
   WPARAM loading_ = 0;
   CaptionLook look_;
   OwnedBitmap neutralLogo_, neutralState_, neutralRibbon_;

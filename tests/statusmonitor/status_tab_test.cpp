@@ -9,6 +9,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <functional>
+#include <thread>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -182,6 +185,25 @@ class StatusTabTest : public FormTest {
     return folder;
   }
 
+  // The time moves on only while no redraw waits for its state picture, so
+  // that a picture's load (on a thread of its own) is never cut by the bound.
+  bool PictureSettled() const {
+    const MainForm* form = form_.load();
+    return form == nullptr || form->StatusPage() == nullptr || !form->StatusPage()->Waiting();
+  }
+  bool StartSettled(StartMode mode) {
+    return StartForm(mode, LibraryNames::Installed(), [this] { return PictureSettled(); });
+  }
+  bool Settle(const std::function<bool()>& done) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!done()) {
+      if (std::chrono::steady_clock::now() > end) return false;
+      if (PictureSettled()) clock_.Advance(form::kPollIntervalMs);
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
+  }
+
   std::unique_ptr<emu::UsbPrinter> printer_;
 };
 
@@ -197,7 +219,7 @@ TEST_F(StatusTabTest, TheTabShowsThePrintersRibbonLevelsCountersFilmAndJob) {
   const auto job = printer::EncodeJobInfo({u"sato", u"会員証"});
   ASSERT_EQ(printer_->State().WriteBuffer(printer::kBufferModeData, printer::buffer::kJobInfo, job), 0u);
   programFolder_ = kPictures;
-  ASSERT_TRUE(StartForm(StartMode::kNormal));
+  ASSERT_TRUE(StartSettled(StartMode::kNormal));
 
   EXPECT_EQ(Text(form::kStateLabel), u"レディ");
   EXPECT_EQ(form_.load()->StatusPage()->Look(), (CaptionLook{kBlue, 600, 360, 14}));
@@ -220,9 +242,9 @@ TEST_F(StatusTabTest, TheTabShowsThePrintersRibbonLevelsCountersFilmAndJob) {
 
   // The cleaning counter reaches 1000: the logo gives way at the next full redraw.
   printer_->State().SetDoorOpen(true);
-  ASSERT_TRUE(Until([&] { return Text(form::kStateLabel).starts_with(u"エラー(0102D100"); }));
+  ASSERT_TRUE(Settle([&] { return Text(form::kStateLabel).starts_with(u"エラー(0102D100"); }));
   EXPECT_EQ(form_.load()->StatusPage()->Look(), (CaptionLook{kRed, 180, 1140, 11}));
-  EXPECT_TRUE(Until([&] { return Shows(Control(kStatePicture), kPictures / "ERROR.gif"); }));
+  EXPECT_TRUE(Settle([&] { return Shows(Control(kStatePicture), kPictures / "ERROR.gif"); }));
 }
 
 TEST_F(StatusTabTest, TheCleaningReminderReplacesTheLogoFromACountOf1000) {
@@ -231,7 +253,7 @@ TEST_F(StatusTabTest, TheCleaningReminderReplacesTheLogoFromACountOf1000) {
   options.setup.ribbonKind = 1;
   StartPrinter(std::move(options));
   programFolder_ = kPictures;
-  ASSERT_TRUE(StartForm(StartMode::kNormal));
+  ASSERT_TRUE(StartSettled(StartMode::kNormal));
   EXPECT_TRUE(Shows(Control(kLogo), kPictures / "CLEANING.gif"));
   EXPECT_TRUE(Shows(Control(kRibbon), kPictures / "INKUNK.gif"));
 }
@@ -240,7 +262,7 @@ TEST_F(StatusTabTest, MissingPicturesShowANeutralFrameAndTheWindowGoesOn) {
   StartPrinter();
   programFolder_ = sysroot_.Path() / "empty";
   std::filesystem::create_directories(programFolder_);
-  ASSERT_TRUE(StartForm(StartMode::kNormal));
+  ASSERT_TRUE(StartSettled(StartMode::kNormal));
   EXPECT_EQ(Text(form::kStateLabel), u"レディ");
   for (const int id : {kLogo, kRibbon, kStatePicture}) {
     EXPECT_FALSE(windows::ShownFrame(Control(id))) << id;
@@ -252,29 +274,38 @@ TEST_F(StatusTabTest, MissingPicturesShowANeutralFrameAndTheWindowGoesOn) {
 TEST_F(StatusTabTest, AStatePictureThatNeverFinishesLoadingHoldsTheWindowOnlyForTheBound) {
   StartPrinter();
   programFolder_ = OwnPictures();
-  const std::filesystem::path ready = programFolder_ / "READY.gif";
-  std::filesystem::remove(ready);
-  ASSERT_EQ(::mkfifo(ready.c_str(), 0600), 0);
+  const std::filesystem::path error = programFolder_ / "ERROR.gif";
+  std::filesystem::remove(error);
+  ASSERT_EQ(::mkfifo(error.c_str(), 0600), 0);
   // A writer that sends the picture's first bytes and then nothing more.
-  const posix::UniqueFd writer(::open(ready.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC));
+  const posix::UniqueFd writer(::open(error.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC));
   ASSERT_TRUE(writer);
   ASSERT_EQ(::write(writer.Get(), "GIF89a", 6), 6);
-
-  ASSERT_TRUE(StartForm(StartMode::kNormal));
+  ASSERT_TRUE(StartSettled(StartMode::kNormal));
   const StatusTab& tab = *form_.load()->StatusPage();
-  // Past the bound, the rest of the tab was drawn and the next full redraw asks again.
-  EXPECT_TRUE(tab.PagePath().empty());
-  EXPECT_EQ(Text(kPrintsLeft), u" 500");
-  EXPECT_EQ(Text(form::kStateLabel), u"レディ");
-  EXPECT_GE(clock_.TickMs(), kPictureWaitMs);
+  ASSERT_EQ(tab.PagePath(), programFolder_ / "READY.gif");
 
-  std::filesystem::remove(ready);
-  std::filesystem::copy_file(kPictures / "READY.gif", ready);
-  static NMHDR change{};
-  change = {GetDlgItem(Window(), form::kTabs), form::kTabs, static_cast<UINT>(TCN_SELCHANGE)};
-  PostMessageW(Window(), WM_NOTIFY, form::kTabs, reinterpret_cast<LPARAM>(&change));
-  ASSERT_TRUE(Until([&] { return tab.PagePath() == ready; }));
-  ASSERT_TRUE(Until([&] { return Shows(Control(kStatePicture), ready); }));
+  // The door opens: the full redraw waits for the error picture, and
+  // meanwhile the user turns to the printer-selection tab.
+  printer_->State().SetDoorOpen(true);
+  ASSERT_TRUE(Settle([&] { return tab.PagePath() == error && tab.Waiting(); }));
+  const std::uint64_t waitFrom = clock_.TickMs();
+  ASSERT_TRUE(driver::Select(Window(), form::kTabs, form::kSelectTab));
+  // Past the bound the redraw ends, and the next full redraw asks again.
+  ASSERT_TRUE(Until([&] { return tab.PagePath().empty(); }));
+  EXPECT_GE(clock_.TickMs() - waitFrom, kPictureWaitMs - form::kPollIntervalMs);
+  EXPECT_TRUE(Text(form::kStateLabel).starts_with(u"エラー(0102D100"));
+  EXPECT_EQ(Tab(), form::kSelectTab);
+  // It ended on the other tab: the status tab's pictures stay hidden there.
+  const auto view = driver::ViewOf(Window());
+  ASSERT_TRUE(view);
+  for (const int id : {kLogo, kRibbon, kStatePicture, kInkBar, kFilmBar}) EXPECT_FALSE(view->Control(id)->visible) << id;
+
+  std::filesystem::remove(error);
+  std::filesystem::copy_file(kPictures / "ERROR.gif", error);
+  ASSERT_TRUE(driver::Select(Window(), form::kTabs, form::kStatusTab));
+  ASSERT_TRUE(Settle([&] { return tab.PagePath() == error && Shows(Control(kStatePicture), error); }));
+  EXPECT_TRUE(driver::ViewOf(Window())->Control(kRibbon)->visible);
 }
 
 TEST_F(StatusTabTest, TheCounterResetIsAskedForAndTheNewCountShows) {
@@ -282,7 +313,7 @@ TEST_F(StatusTabTest, TheCounterResetIsAskedForAndTheNewCountShows) {
   options.setup.counters = {900, 17, 5000, 0};
   StartPrinter(std::move(options));
   isAdministrator_ = true;
-  ASSERT_TRUE(StartForm(StartMode::kNormal));
+  ASSERT_TRUE(StartSettled(StartMode::kNormal));
   EXPECT_EQ(Text(kCardCount), u" 17");
   ASSERT_TRUE(driver::Press(Window(), kCounterReset));
   auto box = AwaitBox(u"発行枚数を初期化します。");
@@ -306,7 +337,7 @@ TEST_F(StatusTabTest, AFailedCounterResetIsToldWithItsReasonAndTheCountStays) {
   }
   StartPrinter(std::move(options));
   rights_ = RightsFromText("0");
-  ASSERT_TRUE(StartForm(StartMode::kNormal));
+  ASSERT_TRUE(StartSettled(StartMode::kNormal));
   ASSERT_TRUE(driver::Press(Window(), kCounterReset));
   auto box = AwaitBox(u"発行枚数を初期化します。");
   ASSERT_TRUE(box);
@@ -338,7 +369,7 @@ TEST_P(CounterRightTest, TheResetButtonIsOpenToAdministratorsAndWithItsRight) {
   StartPrinter();
   isAdministrator_ = GetParam().administrator;
   rights_ = GetParam().rights;
-  ASSERT_TRUE(StartForm(StartMode::kNormal));
+  ASSERT_TRUE(StartSettled(StartMode::kNormal));
   EXPECT_EQ(IsWindowEnabled(Control(kCounterReset)) != FALSE, GetParam().resetOpen);
   EXPECT_EQ(driver::Press(Window(), kCounterReset), GetParam().resetOpen);
   if (GetParam().resetOpen) {
