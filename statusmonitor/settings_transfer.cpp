@@ -20,7 +20,8 @@ using TransferBuffer = std::array<std::uint8_t, kTransferSize>;
 static_assert(printer::kInquirySize <= kTransferSize);
 
 constexpr std::uint32_t kCounterRequestId = 0;
-constexpr std::size_t kMacSize = std::tuple_size_v<MacBytes>;
+constexpr const printer::ItemDefinition& kCounterResetItem =
+    *printer::FindDefinition(printer::kSettingItems, printer::setting::kCounterReset);
 
 bool NoPrinter(const Transfer& t) { return t.state.printerCount == 0; }
 bool Usb(const Transfer& t) { return t.state.connection == ConnectionKind::kUsb; }
@@ -145,11 +146,9 @@ ResultCode CounterReset(const Transfer& t) {
   }
   if (!Network(t)) return 0;
   return CounterExchange(t, [&](NetExchange& exchange, std::uint32_t* requestId) {
-    const auto* reset = printer::FindDefinition(printer::kSettingItems, printer::setting::kCounterReset);
-    const std::array<std::uint8_t, 4> zeros{};
-    static_assert(zeros.size() == 4);
-    ZK_STATMON_ENTRY(t.access.Net(), U_Set1stSettingValue)(reset->id, reset->valueLength, zeros.data(),
-                                                            exchange.Request());
+    const std::array<std::uint8_t, kCounterResetItem.valueLength> zeros{};
+    ZK_STATMON_ENTRY(t.access.Net(), U_Set1stSettingValue)(kCounterResetItem.id, kCounterResetItem.valueLength,
+                                                            zeros.data(), exchange.Request());
     return ZK_STATMON_ENTRY(t.access.Net(), P_FlushSettingValue)(exchange.Handle(), &t.state.netError, requestId,
                                                                   exchange.Request(), 0, 0);
   });

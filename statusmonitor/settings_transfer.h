@@ -3,6 +3,8 @@
 // over USB through mode pages, the counter log page, the INQUIRY data and
 // buffers, or over the network through the tabs' own procedures. Every
 // procedure returns 0 at once, touching nothing, when there is no printer.
+// A library that cannot be bound throws as PrinterAccess does, except in
+// TabRead, which skips that read.
 #pragma once
 
 #include <array>
@@ -36,7 +38,7 @@ struct TabProcedures {
   TabProcedure usbIpsecModeRead = nullptr;  // printer-selection tab
 };
 
-// The program's procedures.
+// The program's procedures (tab_procedures.cpp names each tab's).
 const TabProcedures& ProgramTabProcedures();
 
 // USB reads of a mode page (0x23, 0x28, 0x2A or 0x2D) into the record. A
