@@ -13,11 +13,11 @@
 namespace zk::statmon {
 namespace {
 
-namespace S = printer::status;
+namespace item = printer::status;
 
-constexpr std::array<std::uint8_t, 7> kStatusItems{S::kRibbonKind,    S::kRibbonRemaining, S::kSupplyState,
-                                                   S::kMediaLevel50,  S::kMediaLevel10,    S::kCounterCleaning,
-                                                   S::kCounterSinceReset};
+constexpr std::array<std::uint8_t, 7> kStatusItems{item::kRibbonKind,    item::kRibbonRemaining, item::kSupplyState,
+                                                   item::kMediaLevel50,  item::kMediaLevel10,    item::kCounterCleaning,
+                                                   item::kCounterSinceReset};
 constexpr std::array<std::uint8_t, 1> kFilmKindItems{printer::setting::kFilmKind};
 
 // Prints left beyond the field's range show as its largest value.
@@ -37,25 +37,25 @@ void ApplyStatusReply(std::span<const std::uint8_t> body, SettingsRecord& record
   printer::ItemWalker walker(body);
   while (const auto item = walker.Next()) {
     switch (item->id) {
-      case S::kRibbonKind:
+      case item::kRibbonKind:
         if (const auto v = ByteItemValue(*item)) record.ribbonType = *v;
         break;
-      case S::kRibbonRemaining:
+      case item::kRibbonRemaining:
         if (item->value.size() >= sizeof(std::uint16_t)) record.ribbonRemaining = PrintsLeft(item->value);
         break;
-      case S::kSupplyState:
+      case item::kSupplyState:
         if (const auto v = ByteItemValue(*item)) record.cardLevel = *v;
         break;
-      case S::kMediaLevel50:
+      case item::kMediaLevel50:
         if (const auto v = ByteItemValue(*item)) record.inkLevel = *v;
         break;
-      case S::kMediaLevel10:
+      case item::kMediaLevel10:
         if (const auto v = ByteItemValue(*item)) record.filmLevel = *v;
         break;
-      case S::kCounterCleaning:
+      case item::kCounterCleaning:
         if (const auto v = CounterItemValue(*item)) record.cleaningCount = *v;
         break;
-      case S::kCounterSinceReset:
+      case item::kCounterSinceReset:
         if (const auto v = CounterItemValue(*item)) record.cardCount = *v;
         break;
       default: break;

@@ -16,18 +16,18 @@
 namespace zk::statmon {
 namespace {
 
-namespace S = printer::status;
+namespace item = printer::status;
 
 TEST(StatusReplyTest, EachItemSetsItsFieldAndOtherIdsArePassedOver) {
   const std::vector<std::uint8_t> body{
-      S::kRibbonKind, 2, 1, 5,                            //
-      S::kRibbonRemaining, 6, 2, 0x01, 0x41, 0, 0, 0,     //
+      item::kRibbonKind, 2, 1, 5,                            //
+      item::kRibbonRemaining, 6, 2, 0x01, 0x41, 0, 0, 0,     //
       99, 2, 1, 7,                                        // unknown id
-      S::kSupplyState, 2, 1, 3,                           //
-      S::kMediaLevel50, 2, 1, 25,                         //
-      S::kMediaLevel10, 2, 1, 10,                         //
-      S::kCounterCleaning, 6, 4, 0x00, 0x00, 0x03, 0xE8, 0,  //
-      S::kCounterSinceReset, 6, 4, 0x00, 0x01, 0x00, 0x02, 0,
+      item::kSupplyState, 2, 1, 3,                           //
+      item::kMediaLevel50, 2, 1, 25,                         //
+      item::kMediaLevel10, 2, 1, 10,                         //
+      item::kCounterCleaning, 6, 4, 0x00, 0x00, 0x03, 0xE8, 0,  //
+      item::kCounterSinceReset, 6, 4, 0x00, 0x01, 0x00, 0x02, 0,
   };
   SettingsRecord record;
   ApplyStatusReply(body, record);
@@ -49,17 +49,17 @@ TEST(StatusReplyTest, ValuesThatDoNotFitAndShortItemsAreHandled) {
   };
   const Case cases[] = {
       // A counter of 2^31 or more is stored as 0.
-      {{S::kCounterCleaning, 6, 4, 0x80, 0, 0, 0, 0}, 0, -1, -1},
-      {{S::kCounterSinceReset, 6, 4, 0xFF, 0xFF, 0xFF, 0xFF, 0}, -1, 0, -1},
-      {{S::kCounterSinceReset, 6, 4, 0x7F, 0xFF, 0xFF, 0xFF, 0}, -1, 0x7FFFFFFF, -1},
+      {{item::kCounterCleaning, 6, 4, 0x80, 0, 0, 0, 0}, 0, -1, -1},
+      {{item::kCounterSinceReset, 6, 4, 0xFF, 0xFF, 0xFF, 0xFF, 0}, -1, 0, -1},
+      {{item::kCounterSinceReset, 6, 4, 0x7F, 0xFF, 0xFF, 0xFF, 0}, -1, 0x7FFFFFFF, -1},
       // Prints left beyond the field show as its largest value.
-      {{S::kRibbonRemaining, 2, 2, 0x80, 0x00, 0, 0, 0}, -1, -1, 32767},
+      {{item::kRibbonRemaining, 2, 2, 0x80, 0x00, 0, 0, 0}, -1, -1, 32767},
       // A value shorter than the field leaves it as it was.
-      {{S::kCounterCleaning, 4, 2, 0x00, 0x05, 0}, -1, -1, -1},
-      {{S::kRibbonRemaining, 2, 1, 0x05}, -1, -1, -1},
+      {{item::kCounterCleaning, 4, 2, 0x00, 0x05, 0}, -1, -1, -1},
+      {{item::kRibbonRemaining, 2, 1, 0x05}, -1, -1, -1},
       // An item whose value runs past the reply is not used.
-      {{S::kCounterSinceReset, 6, 4, 0x00, 0x00}, -1, -1, -1},
-      {{S::kCounterSinceReset}, -1, -1, -1},
+      {{item::kCounterSinceReset, 6, 4, 0x00, 0x00}, -1, -1, -1},
+      {{item::kCounterSinceReset}, -1, -1, -1},
       {{}, -1, -1, -1},
   };
   for (const Case& c : cases) {
@@ -155,7 +155,7 @@ TEST_F(NetStatusReadTest, AReplyWithAnotherRequestNumberChangesNothing) {
   const emu::FaultTrigger onStatus{emu::FaultTrigger::On::kMessage, net::kPrinterRequest, net::kRequestStatus};
   // A status reply carrying the ribbon type, numbered 0x1234.
   const std::vector<std::uint8_t> foreign{net::kPrinterReply, 0, net::kReplyStatus, 0, 0, 0, 0, 1,
-                                          0, 0, 0, 0, 0, 0, 0x12, 0x34, S::kRibbonKind, 2, 1, 3};
+                                          0, 0, 0, 0, 0, 0, 0x12, 0x34, item::kRibbonKind, 2, 1, 3};
   emu::PrinterOptions options;
   options.setup.ribbonKind = 0;
   options.setup.queue = {{u"sato", u"会員証"}};
