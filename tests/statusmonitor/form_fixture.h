@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
@@ -15,6 +16,7 @@
 #include <string>
 #include <thread>
 
+#include "emulator/network_printer.h"
 #include "emulator/printer_state.h"
 #include "platform/clock/fake_clock.h"
 #include "platform/windows/controls.h"
@@ -101,6 +103,16 @@ class FormTest : public test::TempSysrootTest {
     std::optional<windows::driver::DialogView> box;
     Until([&] { return (box = Box(text)).has_value(); });
     return box;
+  }
+
+  // For StartForm with a network printer: the search waits its time once
+  // the printer has answered it.
+  static std::function<bool()> OnceAnswered(const emu::NetworkPrinter& printer) {
+    return [&printer] {
+      const auto entries = printer.Log().Entries();
+      return std::any_of(entries.begin(), entries.end(),
+                         [](const emu::LogEntry& e) { return e.direction == emu::LogEntry::Direction::kOut; });
+    };
   }
 
   std::filesystem::path iniPath_;  // the program's INI file, when the test writes one

@@ -124,12 +124,7 @@ class NetStatusReadTest : public NetPrinterTest {
 
 TEST_F(NetStatusReadTest, RibbonLevelsCountersFilmKindAndTheQueueComeFromThePrinter) {
   emu::PrinterOptions options;
-  options.setup.ribbonKind = 4;
-  options.setup.ribbonRemaining = 321;
-  options.setup.supplyState = 1;
-  options.setup.cardLevel = 25;
-  options.setup.filmKind = 2;
-  options.setup.counters = {900, 17, 5000, 1000};
+  options.setup = StatusSetup();
   options.setup.queue = {{u"sato", u"会員証"}, {u"suzuki", u"社員証"}, {u"tanaka", u"入館証"}};
   Start(std::move(options));
   EXPECT_EQ(NetStatusRead(Values()), 0);
@@ -140,7 +135,7 @@ TEST_F(NetStatusReadTest, RibbonLevelsCountersFilmKindAndTheQueueComeFromThePrin
   EXPECT_EQ(r.inkLevel, 25);
   EXPECT_EQ(r.filmLevel, 5);
   EXPECT_EQ(r.cardCount, 17);
-  EXPECT_EQ(r.cleaningCount, 1000);
+  EXPECT_EQ(r.cleaningCount, 999);
   EXPECT_EQ(r.filmKind, 2);
   EXPECT_EQ(values_.jobs.count, 3);
   EXPECT_EQ(values_.jobs.userNames, (std::vector<std::u16string>{u"sato", u"suzuki", u"tanaka"}));

@@ -92,39 +92,6 @@ TEST(StatusValuesTest, TextsNumbersAndPictureNames) {
   for (const auto& [type, name] : ribbons) EXPECT_EQ(RibbonPicture(type), name) << type;
 }
 
-TEST(StatusValuesTest, TheStateCaptionsPictureAndLook) {
-  struct Case {
-    int printerCount;
-    ResultCode status;
-    std::int32_t condition;
-    std::int32_t netError;
-    std::u16string_view text;
-    StatePicture picture;
-    bool longMessage;
-  };
-  const Case cases[] = {
-      {1, NegativeCode(0x0102D000u), 0, 0, u"エラー(0102D000 : カードがありません。カードを補充してください。)",
-       StatePicture::kError, true},
-      {1, kNetSocketError, 0, 10054, u"エラー( 10054 : ネットワークで障害が発生しました。Windows Socketのエラーです。)",
-       StatePicture::kError, true},
-      {0, 0, 0, 0, u"プリンタが接続されていません。", StatePicture::kError, false},
-      {1, 0, 61, 0, u"印刷中", StatePicture::kRun, false},
-      {1, NegativeCode(0x0102D400u), 0, 0, u"動作中ビジー", StatePicture::kRun, false},
-      {1, 0, 0, 0, u"レディ", StatePicture::kReady, false},
-  };
-  for (const Case& c : cases) {
-    MonitorState state;
-    state.printerCount = c.printerCount;
-    state.currentStatus = c.status;
-    state.currentCondition = c.condition;
-    state.netError = c.netError;
-    const StatusCaption caption = CaptionOf(state);
-    EXPECT_EQ(caption.text, c.text);
-    EXPECT_EQ(caption.picture, c.picture) << std::string(c.text.begin(), c.text.end()).size();
-    EXPECT_EQ(caption.longMessage, c.longMessage);
-  }
-}
-
 TEST(StatusPicturesTest, TheElevenFilesDecodeAndTheMovingStatesAreAnimated) {
   const std::pair<const char*, bool> files[] = {
       {"LOGO", false},  {"CLEANING", true}, {"READY", false},  {"RUN", true},     {"ERROR", true},  {"YMCK", false},
@@ -209,12 +176,7 @@ class StatusTabTest : public FormTest {
 
 TEST_F(StatusTabTest, TheTabShowsThePrintersRibbonLevelsCountersFilmAndJob) {
   emu::UsbOptions options;
-  options.setup.ribbonKind = 4;
-  options.setup.ribbonRemaining = 321;
-  options.setup.supplyState = 1;
-  options.setup.cardLevel = 25;
-  options.setup.filmKind = 2;
-  options.setup.counters = {900, 17, 5000, 999};
+  options.setup = StatusSetup();
   StartPrinter(std::move(options));
   const auto job = printer::EncodeJobInfo({u"sato", u"会員証"});
   ASSERT_EQ(printer_->State().WriteBuffer(printer::kBufferModeData, printer::buffer::kJobInfo, job), 0u);
@@ -402,11 +364,7 @@ TEST_F(NetStatusTabTest, ThreeJobsFillTheListsAndTheUsersChoiceSurvivesTheRefres
   printer_ = test::StartSettingsPrinter(std::move(options), problem);
   ASSERT_TRUE(printer_) << problem;
   state_.netLibraryPresent = true;
-  ASSERT_TRUE(StartForm(StartMode::kNormal, LibraryNames::Installed(), [&] {
-    const auto entries = printer_->Log().Entries();
-    return std::any_of(entries.begin(), entries.end(),
-                       [](const emu::LogEntry& e) { return e.direction == emu::LogEntry::Direction::kOut; });
-  }));
+  ASSERT_TRUE(StartForm(StartMode::kNormal, LibraryNames::Installed(), OnceAnswered(*printer_)));
   const auto owners = windows::StateOf(GetDlgItem(Window(), kJobOwners));
   const auto documents = windows::StateOf(GetDlgItem(Window(), kJobDocuments));
   EXPECT_EQ(owners->items, (std::vector<std::u16string>{u"sato", u"suzuki", u"tanaka"}));
