@@ -21,7 +21,9 @@ struct Context {
   bool isAdministrator;
 };
 
-DialogTemplate AdminTemplate() {
+}  // namespace
+
+DialogTemplate AdminFormTemplate() {
   DialogTemplate t;
   t.caption = std::u16string(kCaption);
   t.fontFace = u"MS UI Gothic";
@@ -40,6 +42,8 @@ DialogTemplate AdminTemplate() {
   t.items.push_back({ControlClass::kButton, kClose, u"閉じる", BS_PUSHBUTTON | WS_TABSTOP, 140, 148, 50, 14});
   return t;
 }
+
+namespace {
 
 // Rights_To_Checks.
 void RightsToChecks(HWND dialog, const RightsTable& rights) {
@@ -83,7 +87,7 @@ INT_PTR AdminProcedure(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) 
 }  // namespace
 
 void ShowAdminForm(HWND owner, RightsTable& rights, const std::filesystem::path& ini, bool isAdministrator) {
-  const DialogTemplate form = AdminTemplate();
+  const DialogTemplate form = AdminFormTemplate();
   Context context{rights, ini, isAdministrator};
   DialogBoxIndirectParamW(nullptr, &form, owner, &AdminProcedure, reinterpret_cast<LPARAM>(&context));
 }

@@ -22,6 +22,9 @@ inline constexpr int kClose = 301;  // Cmd1(1)
 inline constexpr std::u16string_view kCaption = u"管理者設定";
 }  // namespace admin_form
 
+// The dialog's layout (tests find its boxes there).
+DialogTemplate AdminFormTemplate();
+
 // The dialog, modal over `owner`; returns once it is closed.
 void ShowAdminForm(HWND owner, RightsTable& rights, const std::filesystem::path& ini, bool isAdministrator);
 
