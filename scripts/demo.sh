@@ -56,8 +56,13 @@ rm -rf "$ZK_ROOT"
 mkdir -p "$ZK_ROOT"
 setup=$(mktemp -d)
 emu_pid=""
+monitor_pid=""
 session_pids=()
 cleanup() {
+  if [[ -n "$monitor_pid" ]]; then
+    kill "$monitor_pid" 2>/dev/null || true
+    wait "$monitor_pid" 2>/dev/null || true
+  fi
   [[ -n "$emu_pid" ]] && kill "$emu_pid" 2>/dev/null && wait "$emu_pid" 2>/dev/null
   for pid in "${session_pids[@]}"; do
     kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null
@@ -148,12 +153,15 @@ monitor_env=("ZK_UI_DRIVER=demo-statusmonitor")
 [[ $desktop == 1 ]] && monitor_env+=("ZK_DESKTOP=1")
 env "${monitor_env[@]}" "$bin/ZK710StatusMonitor" >"$setup/statusmonitor.out" 2>&1 &
 monitor_pid=$!
-session_pids+=("$monitor_pid")
 "$bin/zkwindowshot" demo-statusmonitor "ZK-710ステータスモニタ" "$out/status-tab.png" --until 1117 --confirm 権限
 if [[ $desktop == 1 ]]; then
   echo "the status monitor's window is open on the desktop: close it (× and はい) to end the demo"
   wait "$monitor_pid" || true
+else
+  kill "$monitor_pid" 2>/dev/null || true
+  wait "$monitor_pid" 2>/dev/null || true
 fi
+monitor_pid=""
 kill "$emu_pid"; wait "$emu_pid" 2>/dev/null || true; emu_pid=""
 
 step "the sides the emulated printer printed"

@@ -10,16 +10,16 @@
 #include "platform/windows/menus.h"
 #include "platform/windows/shell_notify.h"
 #include "product/product_build.h"
+#include "statusmonitor/admin_form.h"
 #include "statusmonitor/ini_profile.h"
 #include "statusmonitor/main_form_ids.h"
 #include "statusmonitor/popup_placement.h"
 #include "statusmonitor/printer_list.h"
 #include "statusmonitor/profile_text.h"
 #include "statusmonitor/property_tab.h"
-#include "statusmonitor/status_caption.h"
 #include "statusmonitor/rights_controls.h"
+#include "statusmonitor/status_caption.h"
 #include "statusmonitor/status_tab.h"
-#include "statusmonitor/admin_form.h"
 #include "statusmonitor/status_poll.h"
 #include "statusmonitor/status_table.h"
 #include "statusmonitor/wait_form.h"
@@ -59,8 +59,9 @@ constexpr ControlPlace kTabControls[] = {
     {form::kSelectTab, form::kSelectPrinters},
 };
 
-// What the state picture posts once it has loaded.
-constexpr UINT kPictureLoaded = WM_USER + 1;
+// What the state picture posts once it has loaded: a private message of the
+// program's own range (WM_APP + 1), clear of the dialog messages.
+constexpr UINT kPictureLoaded = 0x8000 + 1;
 // How often a wait for the state picture looks at the clock.
 constexpr UINT kPictureTickMs = 100;
 
