@@ -120,6 +120,19 @@ class StatusMonitorDesktopTest : public test::TempSysrootTest {
     return std::nullopt;
   }
 
+  // The icon's double click opens the window: its X window in `shown`.
+  void OpenFromIcon(Window& shown) {
+    const auto icon = server_->FindWindow(kCaption);
+    ASSERT_TRUE(icon);
+    ASSERT_TRUE(Await([&] { return server_->ParentOf(*icon).has_value(); }));
+    ASSERT_TRUE(server_->Click(*icon, 4, 4, 2));
+    ASSERT_TRUE(Await([&] { return Main().has_value() && ShownWithCaption() == 2; }));
+    for (const Window window : WithCaption()) {
+      if (window != *icon) shown = window;
+    }
+    ASSERT_NE(shown, 0u);
+  }
+
   std::unique_ptr<test::XServer> server_;
   std::unique_ptr<emu::UsbPrinter> printer_;
   std::optional<test::ChildProcess> program_;
@@ -167,16 +180,8 @@ TEST_F(StatusMonitorDesktopTest, ThePropertiesTabChosenWithMouseAndKeysShowsTheP
   options.setup.counters = {777, 0, 1555, 0};
   ASSERT_NO_FATAL_FAILURE(StartHidden(std::move(options)));
 
-  const auto icon = server_->FindWindow(kCaption);
-  ASSERT_TRUE(icon);
-  ASSERT_TRUE(Await([&] { return server_->ParentOf(*icon).has_value(); }));
-  ASSERT_TRUE(server_->Click(*icon, 4, 4, 2));
-  ASSERT_TRUE(Await([&] { return Main().has_value() && ShownWithCaption() == 2; }));
   Window shown = 0;
-  for (const Window window : WithCaption()) {
-    if (window != *icon) shown = window;
-  }
-  ASSERT_NE(shown, 0u);
+  ASSERT_NO_FATAL_FAILURE(OpenFromIcon(shown));
 
   // A click on the first tab gives the tabs the focus; the arrow keys move
   // to the properties.
@@ -205,16 +210,8 @@ TEST_F(StatusMonitorDesktopTest, TheAdministratorDialogOpensFromTheMaintenanceTa
   std::filesystem::copy_file(ZK_STATUSMONITOR_PATH, folder / "ZK710StatusMonitor");
   ASSERT_NO_FATAL_FAILURE(StartHidden({}, folder / "ZK710StatusMonitor"));
 
-  const auto icon = server_->FindWindow(kCaption);
-  ASSERT_TRUE(icon);
-  ASSERT_TRUE(Await([&] { return server_->ParentOf(*icon).has_value(); }));
-  ASSERT_TRUE(server_->Click(*icon, 4, 4, 2));
-  ASSERT_TRUE(Await([&] { return Main().has_value() && ShownWithCaption() == 2; }));
   Window shown = 0;
-  for (const Window window : WithCaption()) {
-    if (window != *icon) shown = window;
-  }
-  ASSERT_NE(shown, 0u);
+  ASSERT_NO_FATAL_FAILURE(OpenFromIcon(shown));
   // The first tab takes the focus; the arrow keys move on to the maintenance tab.
   const auto tabs = windows::ItemRect({ControlClass::kTab, form::kTabs, u"", 0, 4, 4, 312, 190});
   ASSERT_TRUE(server_->Click(shown, tabs.left + 8, tabs.top + 6));

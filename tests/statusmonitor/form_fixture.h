@@ -139,4 +139,14 @@ class FormTest : public test::TempSysrootTest {
   std::thread ui_;
 };
 
+// The window against a network printer the test starts.
+class NetFormTest : public FormTest {
+ protected:
+  void TearDown() override {
+    FormTest::TearDown();
+    if (printer_) printer_->Stop();
+  }
+  std::unique_ptr<emu::NetworkPrinter> printer_;
+};
+
 }  // namespace zk::statmon

@@ -270,15 +270,6 @@ TEST_F(UsbFormTest, AMissingPortManagerAtStartIsToldAndEndsTheProgram) {
   EXPECT_TRUE(told);
 }
 
-class NetFormTest : public FormTest {
- protected:
-  void TearDown() override {
-    FormTest::TearDown();
-    if (printer_) printer_->Stop();
-  }
-  std::unique_ptr<emu::NetworkPrinter> printer_;
-};
-
 TEST_F(NetFormTest, HiddenStartComesUpOnTheStatusTabWhenTheDoorOpensAndShowsReadyOnceShut) {
   std::string problem;
   printer_ = test::StartSettingsPrinter({}, problem);

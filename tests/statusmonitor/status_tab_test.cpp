@@ -347,14 +347,7 @@ INSTANTIATE_TEST_SUITE_P(Rights, CounterRightTest,
                                            RightCase{false, RightsFromText("0"), true},
                                            RightCase{true, RightsFromText(""), true}));
 
-class NetStatusTabTest : public FormTest {
- protected:
-  void TearDown() override {
-    FormTest::TearDown();
-    if (printer_) printer_->Stop();
-  }
-  std::unique_ptr<emu::NetworkPrinter> printer_;
-};
+using NetStatusTabTest = NetFormTest;
 
 TEST_F(NetStatusTabTest, ThreeJobsFillTheListsAndTheUsersChoiceSurvivesTheRefresh) {
   emu::PrinterOptions options;
