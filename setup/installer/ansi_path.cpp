@@ -211,10 +211,12 @@ void ReplaceChar(std::string& text, char from, char to, unsigned codePage) {
 
 bool IsContainedRelativePath(std::string_view path, unsigned codePage) {
   if (path.empty() || IsSeparator(path[0]) || FindChar(path, ':', codePage) != npos) return false;
+  bool namesSomething = false;
   for (const std::string_view name : Components(path, codePage)) {
     if (ClimbsLikeDotDot(name)) return false;
+    namesSomething = namesSomething || name.find_first_not_of(". ") != std::string_view::npos;
   }
-  return true;
+  return namesSomething;
 }
 
 }  // namespace zk::installer

@@ -70,9 +70,10 @@ std::string Trim(std::string_view text);
 // Every character `from` (ASCII) becomes `to`.
 void ReplaceChar(std::string& text, char from, char to, unsigned codePage);
 
-// A path that stays below the folder it is joined to: not empty, no root,
-// no drive, no ".." component (nor one of dots and blanks that Windows would
-// read as one).
+// A path that stays below the folder it is joined to: no root, no drive, no
+// ".." component (nor one of dots and blanks that Windows would read as
+// one), and some name other than "." (an empty path names the folder
+// itself).
 bool IsContainedRelativePath(std::string_view path, unsigned codePage);
 
 }  // namespace zk::installer

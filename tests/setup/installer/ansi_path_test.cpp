@@ -143,6 +143,8 @@ TEST(AnsiPathTest, ContainedRelativePaths) {
       {"..foo\\x", true},
       {SO "\\x", true},
       {"", false},
+      {".", false},
+      {"./.\\", false},
       {"..\\x", false},
       {"a\\..\\..\\x", false},
       {"a/..", false},
