@@ -83,7 +83,7 @@ bool PlaceInstallFolder(InstallPlan& plan, const std::string& folder) {
   if (key.Open(HKEY_LOCAL_MACHINE, kCurrentVersionKey, KEY_READ)) {
     programFiles = key.ReadString("ProgramFilesDir", kMaxPath);
   }
-  if (!programFiles) {
+  if (!programFiles || programFiles->empty()) {
     const std::string windows = WindowsFolder(codePage);
     programFiles = windows.size() >= 2 && windows[1] == ':' ? windows.substr(0, 2) + "\\Program Files" : "C:\\";
   }

@@ -57,6 +57,11 @@ TEST_F(InfReaderTest, ProgramFilesOnAnotherDriveOrMissing) {
   WriteInf(Inf("Title=X\r\nFolder=Vendor\\X\r\n"));
   ASSERT_EQ(ReadInstallInf(plan_), std::nullopt);
   EXPECT_EQ(plan_.installFolder, "C:\\Program Files\\Vendor\\X\\");  // the Windows folder's drive
+
+  SetString(HKEY_LOCAL_MACHINE, u"Software\\Microsoft\\Windows\\CurrentVersion", u"ProgramFilesDir", u"");
+  WriteInf(Inf("Title=X\r\nFolder=Vendor\\X\r\n"));
+  ASSERT_EQ(ReadInstallInf(plan_), std::nullopt);
+  EXPECT_EQ(plan_.installFolder, "C:\\Program Files\\Vendor\\X\\");
 }
 
 TEST_F(InfReaderTest, MenuFolder) {

@@ -114,6 +114,13 @@ TEST_F(InstallEntriesTest, FileFinderListsAFolderOnce) {
   finder.Close();
   EXPECT_FALSE(finder.First("C:\\Missing"));
 
+  // In code page 1252 "\u30BD" has no spelling: the search passes it over.
+  FileFinder western(1252);
+  std::vector<std::string> names;
+  for (bool more = western.First("C:\\Src"); more; more = western.Next()) names.push_back(western.Entry().name);
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"Sub", "a.txt"}));
+
   for (const auto& [name, dot] : {std::pair{".", true}, {"..", true}, {"..x", true}, {".x", false}, {"x.", false},
                                   {"", false}}) {
     EXPECT_EQ(FileFinder::IsDotEntry(name), dot) << name;
