@@ -54,7 +54,7 @@ std::string StartMenuFolder(const InstallPlan& plan) {
   return ShellFolder(plan.codePage, plan.commonMenu, plan.commonMenu ? "Common Start Menu" : "Start Menu");
 }
 
-// Step 5: where the Start-menu shortcuts go.
+// Where the Start-menu shortcuts go.
 bool PlaceMenuFolder(InstallPlan& plan, const std::string& menu, const std::string& programs,
                      const std::string& accessories) {
   const unsigned codePage = plan.codePage;
@@ -75,7 +75,7 @@ bool PlaceMenuFolder(InstallPlan& plan, const std::string& menu, const std::stri
   return true;
 }
 
-// Step 6: the Program Files folder joined with Folder.
+// The install folder: the Program Files folder joined with Folder.
 bool PlaceInstallFolder(InstallPlan& plan, const std::string& folder) {
   const unsigned codePage = plan.codePage;
   RegKey key(codePage);
@@ -100,7 +100,7 @@ bool PlaceInstallFolder(InstallPlan& plan, const std::string& folder) {
 
 std::string DisplayNameOf(const RegKey& key) { return key.ReadString("DisplayName", kMaxPath).value_or(std::string()); }
 
-// Step 7: an uninstall entry of this application makes a reinstall in
+// An uninstall entry of this application makes a reinstall in
 // place; one of another application, under this key or with this title,
 // stops the install.
 std::optional<PlanFailure> CheckUninstallEntries(InstallPlan& plan) {
@@ -163,7 +163,7 @@ std::optional<PlanFailure> ReadInstallInf(InstallPlan& plan) {
   const std::string& file = plan.infPath;
   if (file.empty()) return PlanFailure{};
 
-  // Step 1: the [Install] keys. Title is cut to its buffer, as the profile
+  // The [Install] keys. Title is cut to its buffer, as the profile
   // call cuts (on a character boundary); paths are refused when too long.
   std::array<char, kMaxTitle + 1> title{};
   const DWORD titleLength =
@@ -179,7 +179,7 @@ std::optional<PlanFailure> ReadInstallInf(InstallPlan& plan) {
   plan.commonMenu = ReadFlag("CommonMenu", file);
   plan.copyAll = ReadFlag("CopyAll", file);
 
-  // Step 2: the numbered entries. Every path they name must stay below the
+  // The numbered entries. Every path they name must stay below the
   // folder it is joined to.
   auto entries = ReadEntries(kInstallSection, file);
   auto groups = ReadEntries(kGroupSection, file);
@@ -197,7 +197,7 @@ std::optional<PlanFailure> ReadInstallInf(InstallPlan& plan) {
   plan.groupCount = static_cast<int>(plan.groups.size());
   plan.openTarget = std::move(*open);
 
-  // Step 3: the uninstall key's name, never empty (an empty one would name
+  // The uninstall key's name, never empty (an empty one would name
   // the whole Uninstall key). Final separators of Folder name no folder.
   StripFinalSeparators(*folder, codePage);
   if (installKey->empty()) *installKey = std::string(LeafName(*folder, codePage));
@@ -208,7 +208,7 @@ std::optional<PlanFailure> ReadInstallInf(InstallPlan& plan) {
   ReplaceChar(*folder, '/', '\\', codePage);
   ReplaceChar(*menu, '/', '\\', codePage);
 
-  // Steps 4 and 5: the accessories name and the Start-menu folder.
+  // The accessories name and the Start-menu folder.
   std::string accessories(kDefaultAccessories);
   RegKey currentVersion(codePage);
   if (currentVersion.Open(HKEY_LOCAL_MACHINE, kCurrentVersionKey, KEY_READ)) {
@@ -218,7 +218,7 @@ std::optional<PlanFailure> ReadInstallInf(InstallPlan& plan) {
       ShellFolder(codePage, plan.commonMenu, plan.commonMenu ? "Common Programs" : "Programs");
   if (!PlaceMenuFolder(plan, *menu, programs, accessories)) return PlanFailure{};
 
-  // Step 6, then step 7.
+  // The install folder, then the uninstall entries already there.
   if (!PlaceInstallFolder(plan, *folder)) return PlanFailure{};
   return CheckUninstallEntries(plan);
 }

@@ -108,7 +108,8 @@ TEST_F(InstallEntriesTest, FileFinderListsAFolderOnce) {
     found.emplace_back(finder.Entry().name, finder.Entry().isFolder);
   }
   std::sort(found.begin(), found.end());
-  EXPECT_EQ(found, (std::vector<std::pair<std::string, bool>>{{"Sub", true}, {"a.txt", false}, {"\x83\x5C.txt", false}}));
+  EXPECT_EQ(found, (std::vector<std::pair<std::string, bool>>{
+                       {"Sub", true}, {"a.txt", false}, {"\x83\x5C.txt", false}}));
   EXPECT_FALSE(finder.Next());
   finder.Close();
   finder.Close();

@@ -11,7 +11,8 @@ TEST(InstallTextsTest, TextsByNumberAndLanguage) {
   EXPECT_EQ(LoadText(TextId::kInfSuffix, Language::kJapanese, 932), "J.INF");
   EXPECT_EQ(LoadText(TextId::kInfSuffix, Language::kChinese, 1252), "C.INF");
   EXPECT_EQ(LoadText(static_cast<TextId>(3), Language::kEnglish, 932), "?");
-  EXPECT_EQ(LoadText(TextId::kBadFolder, Language::kEnglish, 1252), "Assign a correct drive and path, e.g. C:\\Soft\\.");
+  EXPECT_EQ(LoadText(TextId::kBadFolder, Language::kEnglish, 1252),
+            "Assign a correct drive and path, e.g. C:\\Soft\\.");
 }
 
 TEST(InstallTextsTest, FormatTextKeepsAnsiArguments) {
