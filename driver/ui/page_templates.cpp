@@ -2,7 +2,9 @@
 
 #include <array>
 
+#include "driver/ui/dialog_items.h"
 #include "driver/ui/page_controls.h"
+#include "driver/ui/print_dialogs.h"
 #include "platform/windows/controls.h"
 
 #include "driver/ui/laminate_page.h"
@@ -17,15 +19,7 @@ namespace {
 constexpr int kPageWidth = 260;
 constexpr int kPageHeight = 250;
 
-DialogTemplate Page(const char16_t* caption) {
-  DialogTemplate page;
-  page.caption = caption;
-  page.fontFace = u"Arial";
-  page.pointSize = 8;
-  page.cx = kPageWidth;
-  page.cy = kPageHeight;
-  return page;
-}
+DialogTemplate Page(const char16_t* caption) { return DialogFrame(caption, kPageWidth, kPageHeight); }
 
 DialogTemplate SetupTemplate() {
   using namespace setup;
@@ -124,6 +118,10 @@ struct Templates {
   DialogTemplate encode = EncodeTemplate();
   DialogTemplate laminate = LaminateTemplate();
   DialogTemplate version = VersionTemplate();
+  DialogTemplate area = AreaDialogTemplate();
+  DialogTemplate color = ColorDialogTemplate();
+  DialogTemplate lut = LutDialogTemplate();
+  DialogTemplate dither = DitherDialogTemplate();
 };
 
 const Templates& AllTemplates() {
@@ -163,6 +161,14 @@ const DialogTemplate* FindTemplate(int id) {
       return &PrinterSettingsTemplate();
     case kVersionPage:
       return &t.version;
+    case kAreaDialog:
+      return &t.area;
+    case kColorDialog:
+      return &t.color;
+    case kLutDialog:
+      return &t.lut;
+    case kDitherDialog:
+      return &t.dither;
     default:
       return nullptr;
   }

@@ -8,6 +8,7 @@
 #include "driver/ui/page_controls.h"
 #include "driver/ui/page_protocol.h"
 #include "driver/ui/page_templates.h"
+#include "driver/ui/print_dialogs.h"
 #include "driver/ui/print_rules.h"
 #include "driver/ui/printer_settings_dialog.h"
 #include "driver/ui/uv_ink_dialog.h"
@@ -33,10 +34,10 @@ struct DialogButton {
   int dialog;
   DLGPROC procedure;
 };
-constexpr std::array<DialogButton, 6> kDialogButtons{{{kAreaSettings, 131, nullptr},
-                                                      {kColorSettings, 132, nullptr},
-                                                      {kLutSettings, 133, nullptr},
-                                                      {kDither, 134, nullptr},
+constexpr std::array<DialogButton, 6> kDialogButtons{{{kAreaSettings, kAreaDialog, &AreaDialogProc},
+                                                      {kColorSettings, kColorDialog, &ColorDialogProc},
+                                                      {kLutSettings, kLutDialog, &LutDialogProc},
+                                                      {kDither, kDitherDialog, &DitherDialogProc},
                                                       {kUvInk, kUvInkDialog, &UvInkDialog},
                                                       {kPrinterSettings, kPrinterSettingsDialog, &PrinterSettingsDialog}}};
 

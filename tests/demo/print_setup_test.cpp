@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <future>
 #include <iterator>
@@ -17,22 +18,29 @@
 #include "demo/cardapp/print_setup.h"
 #include "driver/settings/devmode_codec.h"
 #include "driver/settings/driver_settings.h"
+#include "driver/ui/area_rules.h"
+#include "driver/ui/lut_rules.h"
 #include "driver/ui/page_controls.h"
+#include "driver/ui/print_dialogs.h"
 #include "platform/desktop/desktop_host.h"
 #include "platform/spooler/jobs.h"
 #include "platform/spooler/monitor_host.h"
 #include "platform/sysroot/sysroot.h"
 #include "platform/text/utf.h"
+#include "platform/windows/common_dialogs.h"
 #include "platform/windows/property_sheet.h"
 #include "platform/windows/render/dialog_render.h"
 #include "platform/windows/ui_driver.h"
+#include "printeraccess/netlib/request_messages.h"
 #include "product/product_build.h"
 #include "spoolstream/spool_reader.h"
 #include "tests/platform/desktop/x_server.h"
 #include "tests/platform/windows/await_dialogs.h"
 #include "tests/printeraccess/netlib/emulator_fixture.h"
 #include "tests/support/child_process.h"
+#include "tests/support/ui_user.h"
 #include "tests/demo/demo_names.h"
+#include "tests/driver/ui/preview_pixels.h"
 
 namespace zk::demo {
 namespace {
@@ -84,6 +92,80 @@ TEST_F(PrintSetupTest, CancelKeepsTheCardsOwnSettings) {
   ASSERT_TRUE(driver::Press(open[0].handle, IDCANCEL));
   EXPECT_EQ(outcome_.get(), cardapp::SetupOutcome::kCancelled);
   EXPECT_EQ(settings_.devmode, before);
+}
+
+// A printing area and a look-up table chosen in the Print page's dialogs
+// reach the printed card: the table turns all cyan into one level, and the
+// area keeps the front's rectangle free of ink.
+TEST_F(PrintSetupTest, AnAreaAndALookUpTableChosenInTheDialogsShowOnThePrintedCard) {
+  constexpr std::uint8_t kCyanLevel = 77;
+  std::string table;
+  for (int curve = 0; curve < 4; ++curve) {  // yellow, magenta, cyan, black
+    for (int input = 0; input < 256; ++input) table += std::to_string(curve == 2 ? kCyanLevel : input) + ",";
+  }
+  const auto tableFile = *sysroot::HostPath(u"C:\\Luts\\cyan.csv");
+  std::filesystem::create_directories(tableFile.parent_path());
+  std::ofstream(tableFile, std::ios::binary) << table;
+
+  const HWND print = ShowPrintPage();
+  ASSERT_NE(print, nullptr);
+  ASSERT_TRUE(driver::Select(print, ui::print::kFront.mode, 2));  // "3. YMCK"
+
+  // 10.00, 5.00 mm, 20.00 × 10.00 mm, no YMCK ink on the front: in dots
+  // 118, 59, 236 × 118.
+  const HWND area = OpenDialog(print, ui::print::kAreaEnabled, ui::print::kAreaSettings, u"Printing area");
+  ASSERT_NE(area, nullptr);
+  ASSERT_TRUE(driver::Type(area, ui::kAreaX, u"10.00"));
+  ASSERT_TRUE(driver::Type(area, ui::kAreaY, u"5.00"));
+  ASSERT_TRUE(driver::Type(area, ui::kAreaWidth, u"20.00"));
+  ASSERT_TRUE(driver::Type(area, ui::kAreaHeight, u"10.00"));
+  ASSERT_TRUE(driver::Select(area, ui::area::kInk, 1));  // "2. YMCK"
+  ASSERT_TRUE(driver::Press(area, ui::area::kAdd));
+  ASSERT_TRUE(driver::Press(area, IDOK));
+  ASSERT_TRUE(windows::AwaitIdle(print));
+
+  const HWND lut = OpenDialog(print, ui::print::kLutEnabled, ui::print::kLutSettings, u"Look up table");
+  ASSERT_NE(lut, nullptr);
+  ASSERT_TRUE(driver::Type(lut, ui::kLutNameEdit, u"Cyan"));
+  {
+    test::UiUser user;
+    user.Expect(u"Open", [](const driver::DialogView& d) {
+      EXPECT_TRUE(driver::Type(d.handle, kFileNameField, u"C:\\Luts\\cyan.csv"));
+      EXPECT_TRUE(driver::Press(d.handle, IDOK));
+    });
+    ASSERT_TRUE(driver::Press(lut, ui::kLutSelectButton));
+    ASSERT_TRUE(user.AnswerAll());
+    ASSERT_TRUE(windows::AwaitIdle(lut));
+  }
+  ASSERT_TRUE(driver::Press(lut, ui::lut::kAdd));
+  const int row = static_cast<int>(driver::ViewOf(lut)->Control(ui::lut::kList)->state.cells.size()) - 1;
+  ASSERT_TRUE(driver::CheckRow(lut, ui::lut::kList, row));
+  ASSERT_TRUE(driver::Press(lut, IDOK));
+  ASSERT_TRUE(windows::AwaitIdle(print));
+
+  ASSERT_TRUE(driver::Press(sheet_, IDOK));
+  ASSERT_EQ(outcome_.get(), cardapp::SetupOutcome::kChosen);
+  PrintChosen();
+  ASSERT_TRUE(printer_->WaitUntilNoSession());
+  const auto sides = printer_->State().PrintedSides();
+  ASSERT_FALSE(sides.empty());
+  EXPECT_FALSE(sides[0].secondSide);
+  ASSERT_EQ(sides[0].planes.count(net::kPlaneCyan), 1u);
+  const auto& cyan = sides[0].planes.at(net::kPlaneCyan);
+  ASSERT_EQ(cyan.size(), spool::kPlaneBytes);
+  std::size_t inside = 0, outside = 0, other = 0;
+  for (std::size_t y = 0; y < spool::kPlaneRows; ++y) {
+    for (std::size_t x = 0; x < spool::kPlaneRowBytes; ++x) {
+      const std::uint8_t dot = cyan[y * spool::kPlaneRowBytes + x];
+      const bool inArea = x >= 118 && x < 118 + 236 && y >= 59 && y < 59 + 118;
+      if (inArea && dot == 0) ++inside;
+      else if (!inArea && dot == kCyanLevel) ++outside;
+      else ++other;
+    }
+  }
+  EXPECT_EQ(inside, 236u * 118u);
+  EXPECT_EQ(other, 0u);
+  EXPECT_EQ(outside, spool::kPlaneBytes - 236u * 118u);
 }
 
 // The same on an X server: the sheet is a real window; a click on the Print
@@ -143,6 +225,55 @@ TEST_F(DesktopPrintSetupTest, AClickOnThePrintTabAndOnTheSidesReachesThePrintedC
   EXPECT_FALSE(sides[0].secondSide);
   EXPECT_FALSE(sides[1].secondSide);
   EXPECT_EQ(sides[1].card, 2u);
+}
+
+// The colour dialog as a real window: its brightness slider dragged on the
+// display, and the preview the display shows is bitmap 200 through the
+// printed colour adjustment at the slider's new place.
+TEST_F(DesktopPrintSetupTest, DraggingAColourSliderChangesThePreviewOnTheDisplay) {
+  const HWND print = ShowPrintPage();
+  ASSERT_NE(print, nullptr);
+  const HWND dialog = OpenDialog(print, ui::print::kColorEnabled, ui::print::kColorSettings, u"Color");
+  ASSERT_NE(dialog, nullptr);
+  const auto window = server_->FindWindow("Color");
+  ASSERT_TRUE(window) << "the colour dialog did not show on the display";
+  const auto layout = windows::LayoutOf(dialog);
+  ASSERT_TRUE(layout);
+  const auto slider = *std::find_if(layout->items.begin(), layout->items.end(),
+                                    [](const DialogItem& i) { return i.id == ui::color::kBrightness; });
+  const auto state = [&] { return driver::ViewOf(dialog)->Control(ui::color::kBrightness)->state; };
+  const auto box = ui::test::PreviewBox(dialog);
+  const auto shownPreview = [&] {
+    const auto shot = server_->Screenshot(*window);
+    return shot ? ui::test::PreviewShown(*shot, box) : std::vector<std::uint8_t>{};
+  };
+  const auto adjusted = [](LONG brightness) {
+    return ui::test::PreviewExpected({1, brightness, 0, {10, 10, 10}, {0, 0, 0}});
+  };
+  ASSERT_EQ(state().position, 0);
+  EXPECT_TRUE(test::Await([&] { return shownPreview() == adjusted(0); }))
+      << "the display does not show the neutral preview";
+
+  const auto thumb = windows::TrackbarThumb(state(), slider, windows::TopOrigin());
+  auto target = state();
+  target.position = 60;
+  const auto there = windows::TrackbarThumb(target, slider, windows::TopOrigin());
+  const int y = (thumb.top + thumb.bottom) / 2;
+  const std::string id = std::to_string(*window);
+  ASSERT_TRUE(server_->XdoTool({"mousemove", "--sync", "--window", id, std::to_string((thumb.left + thumb.right) / 2),
+                                std::to_string(y), "mousedown", "1", "mousemove", "--sync", "--window", id,
+                                std::to_string((there.left + there.right) / 2), std::to_string(y), "mouseup", "1"}));
+  ASSERT_TRUE(test::Await([&] { return state().position > 40; })) << state().position;
+  const LONG moved = state().position;
+  EXPECT_EQ(driver::ViewOf(dialog)->Text(ui::color::kBrightnessText), text::Widen(std::to_string(moved)));
+  EXPECT_TRUE(test::Await([&] { return shownPreview() == adjusted(moved); }))
+      << "the display's preview did not follow the slider to " << moved;
+  EXPECT_NE(adjusted(moved), adjusted(0));
+
+  ASSERT_TRUE(driver::Press(dialog, IDCANCEL));
+  ASSERT_TRUE(windows::AwaitIdle(print));
+  ASSERT_TRUE(driver::Press(sheet_, IDCANCEL));
+  EXPECT_EQ(outcome_.get(), cardapp::SetupOutcome::kCancelled);
 }
 
 // The application itself, as a person starts it on the desktop: its print
