@@ -1,53 +1,39 @@
 #include "setup/installer/file_finder.h"
 
-#include "platform/sysroot/sysroot.h"
 #include "platform/text/ansi.h"
-#include "platform/text/utf.h"
-
-#include <system_error>
 
 namespace zk::installer {
 
 bool FileFinder::First(std::string_view folder) {
   Close();
-  const auto wide = text::AnsiToUtf16(folder, codePage_);
+  const std::string pattern = folder.empty() ? std::string("*.*") : std::string(folder) + "\\*.*";
+  const auto wide = text::AnsiToUtf16(pattern, codePage_);
   if (!wide) return false;
-  const auto host = sysroot::HostPath(*wide);
-  if (!host) return false;
-  std::error_code error;
-  std::filesystem::directory_iterator search(*host, error);
-  if (error) return false;
-  search_ = std::move(search);
-  return Advance();
+  WIN32_FIND_DATAW data{};
+  search_ = FindFirstFileW(wide->c_str(), &data);
+  if (search_ == INVALID_HANDLE_VALUE) return false;
+  Take(data);
+  return true;
 }
 
 bool FileFinder::Next() {
-  if (search_ == std::filesystem::directory_iterator()) return false;
-  std::error_code error;
-  search_.increment(error);
-  if (error) {
-    Close();
-    return false;
-  }
-  return Advance();
+  if (search_ == INVALID_HANDLE_VALUE) return false;
+  WIN32_FIND_DATAW data{};
+  if (!FindNextFileW(search_, &data)) return false;
+  Take(data);
+  return true;
 }
 
-// Takes the entry the search stands on, passing over names that have no
-// ANSI spelling; false and closed at the end.
-bool FileFinder::Advance() {
-  std::error_code error;
-  for (; search_ != std::filesystem::directory_iterator(); search_.increment(error)) {
-    if (error) break;
-    const auto wide = text::Utf8ToUtf16(search_->path().filename().string());
-    const auto name = wide ? text::Utf16ToAnsi(*wide, codePage_) : std::nullopt;
-    if (!name) continue;
-    entry_.name = *name;
-    entry_.isFolder = search_->is_directory(error);
-    entry_.lastWrite = search_->last_write_time(error);
-    return true;
-  }
-  Close();
-  return false;
+void FileFinder::Close() {
+  if (search_ != INVALID_HANDLE_VALUE) FindClose(search_);
+  search_ = INVALID_HANDLE_VALUE;
+}
+
+void FileFinder::Take(const WIN32_FIND_DATAW& data) {
+  const std::u16string_view name(data.cFileName, std::char_traits<char16_t>::length(data.cFileName));
+  entry_.name = text::Utf16ToAnsiReplacing(name, codePage_);
+  entry_.isFolder = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+  entry_.lastWrite = (std::uint64_t{data.ftLastWriteTime.dwHighDateTime} << 32) | data.ftLastWriteTime.dwLowDateTime;
 }
 
 bool FileFinder::IsDotEntry(std::string_view name) {

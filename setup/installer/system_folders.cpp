@@ -1,13 +1,11 @@
 #include "setup/installer/system_folders.h"
 
+#include "platform/fileapi/fileapi.h"
 #include "platform/sysroot/sysroot.h"
 #include "platform/text/ansi.h"
 #include "setup/installer/ansi_path.h"
 #include "setup/installer/install_plan.h"
 #include "setup/installer/reg_key.h"
-
-#include <filesystem>
-#include <system_error>
 
 namespace zk::installer {
 
@@ -32,9 +30,8 @@ std::string ShellFolder(unsigned codePage, bool allUsers, std::string_view value
 bool FileExists(std::string_view path, unsigned codePage) {
   const auto wide = text::AnsiToUtf16(path, codePage);
   if (!wide) return false;
-  const auto host = sysroot::HostPath(*wide);
-  std::error_code error;
-  return host && std::filesystem::is_regular_file(*host, error);
+  const DWORD attributes = GetFileAttributesW(wide->c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
 }
 
 }  // namespace zk::installer

@@ -102,25 +102,29 @@ TEST_F(InstallEntriesTest, FileFinderListsAFolderOnce) {
   WriteFile(u"C:\\Src\\a.txt", "a");
   WriteFile(u"C:\\Src\\Sub\\b.txt", "b");
   WriteFile(u"C:\\Src\\\u30BD.txt", "so");  // CP932 "\x83\x5C.txt"
+  const auto list = [](FileFinder& finder, std::string_view folder) {
+    std::vector<std::pair<std::string, bool>> found;
+    for (bool more = finder.First(folder); more; more = finder.Next()) {
+      found.emplace_back(finder.Entry().name, finder.Entry().isFolder);
+    }
+    std::sort(found.begin(), found.end());
+    return found;
+  };
   FileFinder finder(932);
-  std::vector<std::pair<std::string, bool>> found;
-  for (bool more = finder.First("c:\\src"); more; more = finder.Next()) {
-    found.emplace_back(finder.Entry().name, finder.Entry().isFolder);
-  }
-  std::sort(found.begin(), found.end());
-  EXPECT_EQ(found, (std::vector<std::pair<std::string, bool>>{
-                       {"Sub", true}, {"a.txt", false}, {"\x83\x5C.txt", false}}));
+  EXPECT_EQ(list(finder, "c:\\src"), (std::vector<std::pair<std::string, bool>>{
+                                         {".", true}, {"..", true}, {"Sub", true}, {"a.txt", false},
+                                         {"\x83\x5C.txt", false}}));
   EXPECT_FALSE(finder.Next());
   finder.Close();
   finder.Close();
   EXPECT_FALSE(finder.First("C:\\Missing"));
 
-  // In code page 1252 "\u30BD" has no spelling: the search passes it over.
+  // In code page 1252 the name has no spelling: it reads as "?", as the
+  // system's ANSI search gives it, so that a copy of it fails visibly.
   FileFinder western(1252);
-  std::vector<std::string> names;
-  for (bool more = western.First("C:\\Src"); more; more = western.Next()) names.push_back(western.Entry().name);
-  std::sort(names.begin(), names.end());
-  EXPECT_EQ(names, (std::vector<std::string>{"Sub", "a.txt"}));
+  EXPECT_EQ(list(western, "C:\\Src").back(), (std::pair<std::string, bool>{"a.txt", false}));
+  EXPECT_EQ(list(western, "C:\\Src").front(), (std::pair<std::string, bool>{".", true}));
+  EXPECT_EQ(list(western, "C:\\Src").at(2), (std::pair<std::string, bool>{"?.txt", false}));
 
   for (const auto& [name, dot] : {std::pair{".", true}, {"..", true}, {"..x", true}, {".x", false}, {"x.", false},
                                   {"", false}}) {
