@@ -113,25 +113,6 @@ std::optional<std::u16string> Wide(const char* text, unsigned codePage) {
   return zk::text::AnsiToUtf16(text, codePage);
 }
 
-// Output text in the code page; a character it lacks becomes '?', as the
-// system's conversion with a default character does. Whole characters only,
-// at most `limit` bytes, so a double-byte character is never cut in two.
-std::string Narrow(std::u16string_view text, unsigned codePage, std::size_t limit = std::string::npos) {
-  std::string out;
-  for (std::size_t i = 0; i < text.size();) {
-    const std::size_t units =
-        (text[i] >= 0xD800 && text[i] < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
-         text[i + 1] < 0xE000) ? 2 : 1;
-    const auto bytes = text[i] == u'\0' ? std::optional<std::string>(std::in_place, 1, '\0')
-                                          : zk::text::Utf16ToAnsi(text.substr(i, units), codePage);
-    const std::string_view character = bytes ? std::string_view(*bytes) : std::string_view("?");
-    if (character.size() > limit - std::min(limit, out.size())) break;
-    out.append(character.data(), character.size());
-    i += units;
-  }
-  return out;
-}
-
 // The four text arguments of an ANSI call in UTF-16. Null stays null; text
 // that is no text of the code page fails the call (ERROR_INVALID_PARAMETER).
 struct WideArguments {
@@ -167,11 +148,11 @@ DWORD GetPrivateProfileStringA(const char* section, const char* key, const char*
   if (!wide.valid) return CopyOut(std::string(), false, buffer, size);
   const Lookup lookup = Find(wide[0], wide[1], wide[3]);
   if (section == nullptr || key == nullptr) {
-    return CopyOut(Narrow(JoinNames(lookup.names), codePage), true, buffer, size);
+    return CopyOut(zk::text::Utf16ToAnsiReplacing(JoinNames(lookup.names), codePage), true, buffer, size);
   }
   const std::u16string value = lookup.found ? lookup.value : DefaultText(wide[2]);
   const std::size_t limit = buffer != nullptr && size != 0 ? size - 1 : 0;
-  return CopyOut(Narrow(value, codePage, limit), false, buffer, size);
+  return CopyOut(zk::text::Utf16ToAnsiReplacing(value, codePage, limit), false, buffer, size);
 }
 
 UINT GetPrivateProfileIntW(const WCHAR* section, const WCHAR* key, INT defaultValue, const WCHAR* fileName) {

@@ -2,6 +2,7 @@
 
 #include <iconv.h>
 
+#include <algorithm>
 #include <bit>
 #include <cerrno>
 #include <cstring>
@@ -107,6 +108,35 @@ std::optional<std::string> Utf16ToAnsi(std::u16string_view utf16, unsigned codeP
   const std::optional<std::u16string> back = AnsiToUtf16(out, codePage);
   if (!back || *back != utf16) return std::nullopt;
   return out;
+}
+
+std::string Utf16ToAnsiReplacing(std::u16string_view utf16, unsigned codePage, std::size_t limit) {
+  std::string out;
+  for (std::size_t i = 0; i < utf16.size();) {
+    const bool pair = utf16[i] >= 0xD800 && utf16[i] < 0xDC00 && i + 1 < utf16.size() &&
+                      utf16[i + 1] >= 0xDC00 && utf16[i + 1] < 0xE000;
+    const std::size_t units = pair ? 2 : 1;
+    const auto bytes = utf16[i] == u'\0' ? std::optional<std::string>(std::in_place, 1, '\0')
+                                           : Utf16ToAnsi(utf16.substr(i, units), codePage);
+    const std::string_view character = bytes ? std::string_view(*bytes) : std::string_view("?");
+    if (character.size() > limit - std::min(limit, out.size())) break;
+    out.append(character.data(), character.size());
+    i += units;
+  }
+  return out;
+}
+
+bool IsLeadByte(unsigned char byte, unsigned codePage) {
+  switch (codePage) {
+    case 932:  // Shift-JIS
+      return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
+    case 936:  // GBK
+    case 949:  // Unified Hangul
+    case 950:  // Big5
+      return byte >= 0x81 && byte <= 0xFE;
+    default:
+      return false;
+  }
 }
 
 }  // namespace zk::text

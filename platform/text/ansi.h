@@ -18,4 +18,16 @@ std::optional<std::u16string> AnsiToUtf16(std::string_view ansi, unsigned codePa
 // fit"): text that would not convert back unchanged is refused.
 std::optional<std::string> Utf16ToAnsi(std::u16string_view utf16, unsigned codePage);
 
+// As the system converts with a default character: a character the code page
+// lacks (or an unpaired surrogate) becomes '?'. Whole characters only, at
+// most `limit` bytes, so a double-byte character is never cut in two.
+std::string Utf16ToAnsiReplacing(std::u16string_view utf16, unsigned codePage,
+                                 std::size_t limit = std::string::npos);
+
+// Whether `byte` opens a double-byte character of the code page, so that a
+// byte search over ANSI text can step over the following trail byte (in code
+// page 932 a trail byte may be 0x5C, the backslash). False for single-byte
+// code pages.
+bool IsLeadByte(unsigned char byte, unsigned codePage);
+
 }  // namespace zk::text

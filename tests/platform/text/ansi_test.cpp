@@ -91,5 +91,26 @@ TEST(AnsiTest, ThreadsConvertAtTheSameTime) {
   for (int count : failures) EXPECT_EQ(count, 0);
 }
 
+TEST(AnsiTest, LeadBytesOfDoubleByteCodePages) {
+  struct Case {
+    unsigned char byte;
+    unsigned codePage;
+    bool lead;
+  } const cases[] = {
+      {0x81, kJapanese, true},  {0x9F, kJapanese, true},  {0xE0, kJapanese, true}, {0xFC, kJapanese, true},
+      {0x80, kJapanese, false}, {0xA0, kJapanese, false}, {0xB1, kJapanese, false},  // half-width katakana
+      {0xFD, kJapanese, false}, {0x5C, kJapanese, false}, {0x83, kWestern, false},   {0xFE, 936, true},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(IsLeadByte(c.byte, c.codePage), c.lead) << int(c.byte) << " in " << c.codePage;
+  }
+}
+
+TEST(AnsiTest, ReplacingConversionKeepsWholeCharacters) {
+  EXPECT_EQ(Utf16ToAnsiReplacing(u"a\u30BD\u00E9", kJapanese), "a\x83\x5C?");
+  EXPECT_EQ(Utf16ToAnsiReplacing(u"\u30BD\u30BD", kJapanese, 3), "\x83\x5C");
+  EXPECT_EQ(Utf16ToAnsiReplacing(std::u16string(1, u'\xD800'), kWestern), "?");
+}
+
 }  // namespace
 }  // namespace zk::text

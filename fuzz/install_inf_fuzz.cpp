@@ -1,0 +1,112 @@
+// Arbitrary bytes as the installer's information file, read in code page 932
+// or 1252 (the first byte chooses): a plan that is made names an install
+// folder and key of the allowed shape, and every file and shortcut entry it
+// resolves lands below the folder it belongs to and fits a path buffer.
+#include <cstddef>
+#include <cstdint>
+#include <fstream>
+#include <string>
+#include <string_view>
+
+#include "fuzz/fuzz_sysroot.h"
+#include "platform/profile/profile.h"
+#include "platform/registry/reg_key.h"
+#include "platform/registry/typed_value.h"
+#include "setup/installer/ansi_path.h"
+#include "setup/installer/inf_reader.h"
+#include "setup/installer/install_entries.h"
+#include "setup/installer/system_folders.h"
+
+namespace {
+
+using namespace zk::installer;
+
+void Require(bool condition) {
+  if (!condition) __builtin_trap();
+}
+
+void SetString(HKEY root, std::u16string_view key, std::u16string_view name, std::u16string_view value) {
+  zk::registry::RegKey handle;
+  if (handle.Create(root, key, KEY_ALL_ACCESS) == 0) zk::registry::SetString(handle.Get(), name, value);
+}
+
+// The machine the plans are made on: shell folders, Program Files and one
+// application's uninstall entry.
+const std::filesystem::path& InfHostPath() {
+  static const std::filesystem::path path = [] {
+    zk::fuzz::UseFuzzSysroot("install_inf");
+    constexpr std::u16string_view kShellFolders =
+        u"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
+    SetString(HKEY_CURRENT_USER, kShellFolders, u"Programs", u"C:\\Start Menu\\Programs");
+    SetString(HKEY_CURRENT_USER, kShellFolders, u"Start Menu", u"C:\\Start Menu");
+    SetString(HKEY_LOCAL_MACHINE, u"Software\\Microsoft\\Windows\\CurrentVersion", u"ProgramFilesDir",
+              u"C:\\Program Files");
+    const std::u16string_view entry = u"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\App";
+    SetString(HKEY_LOCAL_MACHINE, entry, u"DisplayName", u"App");
+    SetString(HKEY_LOCAL_MACHINE, entry, u"UninstallString", u"\"C:\\Old\\install.exe\" /r");
+    const auto host = zk::sysroot::HostPath(u"C:\\Setup\\install.INF");
+    if (!host) __builtin_trap();
+    std::filesystem::create_directories(host->parent_path());
+    return *host;
+  }();
+  return path;
+}
+
+// `path` lies below `folder` once both are resolved.
+bool Below(const std::string& path, const std::string& folder, unsigned codePage) {
+  const auto fullPath = FullPath(path, {}, codePage);
+  const auto fullFolder = FullPath(folder, {}, codePage);
+  if (!fullPath || !fullFolder) return false;
+  return fullPath->size() > fullFolder->size() && fullPath->starts_with(*fullFolder) &&
+         IsSeparator((*fullPath)[fullFolder->size() - (EndsWithSeparator(*fullFolder, codePage) ? 1 : 0)]);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size == 0) return 0;
+  const std::filesystem::path& host = InfHostPath();
+  const unsigned codePage = (data[0] & 1) != 0 ? 1252 : 932;
+  static unsigned current = 0;
+  if (current != codePage) {
+    zk::sysroot::SetAnsiCodePage(codePage);
+    current = codePage;
+  }
+  {
+    std::ofstream file(host, std::ios::binary | std::ios::trunc);
+    file.write(reinterpret_cast<const char*>(data + 1), static_cast<std::streamsize>(size - 1));
+  }
+  WritePrivateProfileStringA(nullptr, nullptr, nullptr, nullptr);  // forget the parsed file
+
+  InstallPlan plan;
+  plan.codePage = codePage;
+  plan.ownFileName = "install.exe";
+  LocateInfFile(plan, "C:\\Setup\\install.exe", Language::kJapanese);
+  if (ReadInstallInf(plan)) return 0;
+
+  Require(!plan.title.empty() && plan.title.size() <= kMaxTitle);
+  Require(FitsPath(plan.installFolder) && EndsWithSeparator(plan.installFolder, codePage));
+  Require(!plan.installKey.empty() && FirstSeparator(plan.installKey, codePage) == npos);
+  Require(plan.entryCount == static_cast<int>(plan.entries.size()));
+  const std::string system = SystemFolder(codePage);
+  const std::string windows = WindowsFolder(codePage);
+  for (int number = -1; number <= plan.entryCount; ++number) {
+    const EntryUse use = ResolveInstallEntry(plan, number);
+    if (use == EntryUse::kNone) continue;
+    Require(FitsPath(plan.sourceName) && FitsPath(plan.destPath));
+    Require(Below(plan.destPath, plan.installFolder, codePage) || Below(plan.destPath, system, codePage) ||
+            Below(plan.destPath, windows, codePage));
+    Require(use == EntryUse::kDeletable || Below(plan.destPath, system, codePage));
+  }
+  for (int number = 1; number <= plan.groupCount; ++number) {
+    if (!ResolveGroupEntry(plan, number) || plan.destPath.empty()) continue;
+    const std::string target = GroupTarget(ParseGroupEntry(plan.groups[number - 1], codePage).specification, codePage);
+    std::string targetPath = plan.installFolder;
+    if (AppendPath(targetPath, target, codePage)) Require(Below(targetPath, plan.installFolder, codePage));
+  }
+  if (!plan.openTarget.empty()) {
+    std::string open = plan.installFolder;
+    if (AppendPath(open, plan.openTarget, codePage)) Require(Below(open, plan.installFolder, codePage));
+  }
+  return 0;
+}

@@ -1,0 +1,53 @@
+// The installer's state: what the information file and the registry say
+// about the application being installed or removed.
+#pragma once
+
+#include "setup/installer/install_texts.h"
+
+#include <string>
+#include <vector>
+
+namespace zk::installer {
+
+inline constexpr std::size_t kMaxTitle = 99;
+inline constexpr std::size_t kMaxSourceFiles = 1000;
+
+struct InstallPlan {
+  unsigned codePage = 932;     // the system's ANSI code page; every text below is in it
+  std::string baseFolder;      // ends in a backslash; source names are relative to it
+  std::string ownFileName;     // file name of the base path
+  std::string ownPath;         // full path of the running program
+  std::string infPath;
+  std::string infFileName;
+  std::string title;           // at most kMaxTitle bytes
+  std::string installFolder;   // always ends in a backslash
+  std::string installKey;      // never empty
+  std::string menuFolder;      // the uninstall entry's "MenuDir"
+  bool tsr = false;
+  bool removeNone = false;
+  bool commonMenu = false;
+  bool copyAll = false;
+  int entryCount = 0;          // [Install] file entries (the copy sequence adds SourceList)
+  int groupCount = 0;          // [Group] shortcut entries
+  std::vector<std::string> entries;  // [Install] "1".."EntryCount" as read
+  std::vector<std::string> groups;   // [Group] "1".."GroupCount" as read
+  std::string sourceName;      // set by ResolveInstallEntry / ResolveGroupEntry
+  std::string destPath;
+  std::string uninstallItemName;
+  std::string openTarget;      // [Install] Open, relative to the install folder
+  std::vector<std::string> sourceList;  // CopyAll: paths relative to the base folder
+};
+
+// Why the plan cannot be made: the text to show, with its argument.
+struct PlanFailure {
+  TextId text = TextId::kDamagedFile;
+  std::string argument;
+};
+
+// The registry keys the plan reads (local machine unless noted).
+inline constexpr std::string_view kCurrentVersionKey = "Software\\Microsoft\\Windows\\CurrentVersion";
+inline constexpr std::string_view kShellFoldersKey =
+    "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";  // also the user's
+inline constexpr std::string_view kUninstallKey = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall";
+
+}  // namespace zk::installer

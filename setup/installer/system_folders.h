@@ -1,0 +1,22 @@
+// The machine's folders as the installer names them, in ANSI text without a
+// final backslash. Empty when the folder is not known or has no spelling in
+// the code page.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace zk::installer {
+
+std::string WindowsFolder(unsigned codePage);
+std::string SystemFolder(unsigned codePage);
+
+// A shell folder from the "Shell Folders" key: of all users (local machine,
+// e.g. "Common Programs") or of the current user (e.g. "Programs").
+std::string ShellFolder(unsigned codePage, bool allUsers, std::string_view value);
+
+// Whether a Windows path of the sysroot names an existing file (not a
+// folder).
+bool FileExists(std::string_view path, unsigned codePage);
+
+}  // namespace zk::installer
