@@ -109,16 +109,9 @@ std::optional<DeviceNode> ReadNode(std::u16string instanceId) {
 }
 
 std::vector<std::u16string> SubKeys(const std::u16string& path) {
-  std::vector<std::u16string> names;
   registry::RegKey key;
-  if (key.Open(HKEY_LOCAL_MACHINE, path, KEY_READ) != ERROR_SUCCESS) return names;
-  for (DWORD index = 0;; ++index) {
-    WCHAR name[REG_MAX_KEY_NAME + 1];
-    DWORD length = REG_MAX_KEY_NAME + 1;
-    if (RegEnumKeyExW(key.Get(), index, name, &length) != ERROR_SUCCESS) break;
-    names.emplace_back(name, length);
-  }
-  return names;
+  if (key.Open(HKEY_LOCAL_MACHINE, path, KEY_READ) != ERROR_SUCCESS) return {};
+  return registry::SubKeyNames(key.Get());
 }
 
 }  // namespace

@@ -23,16 +23,9 @@ constexpr std::uint64_t kServiceStopLimitMs = 20000;
 constexpr std::uint32_t kServicePollMs = 10;
 
 std::vector<std::u16string> ServiceNames() {
-  std::vector<std::u16string> names;
   registry::RegKey services;
-  if (services.Open(HKEY_LOCAL_MACHINE, service::kServicesKey, KEY_READ) != ERROR_SUCCESS) return names;
-  for (DWORD i = 0;; ++i) {
-    WCHAR name[REG_MAX_KEY_NAME + 1];
-    DWORD length = REG_MAX_KEY_NAME + 1;
-    if (RegEnumKeyExW(services.Get(), i, name, &length) != ERROR_SUCCESS) break;
-    names.emplace_back(name, length);
-  }
-  return names;
+  if (services.Open(HKEY_LOCAL_MACHINE, service::kServicesKey, KEY_READ) != ERROR_SUCCESS) return {};
+  return registry::SubKeyNames(services.Get());
 }
 
 DWORD StartType(const std::u16string& name) {

@@ -22,7 +22,7 @@ class SharingTable : public FileApiTest, public ::testing::WithParamInterface<Sh
 
 TEST_P(SharingTable, SecondOpenFollowsBothHandlesSharing) {
   const ShareCase& c = GetParam();
-  Put(kFile, "data");
+  PutFile(kFile, "data");
   UniqueHandle first(CreateFileW(kFile, c.firstAccess, c.firstShare, nullptr, OPEN_EXISTING, 0, nullptr));
   ASSERT_TRUE(first);
   UniqueHandle second(CreateFileW(kFile, c.secondAccess, c.secondShare, nullptr, OPEN_EXISTING, 0, nullptr));
@@ -56,10 +56,10 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& param) { return std::string(param.param.name); });
 
 TEST_F(FileApiTest, FileHeldWithoutSharingRefusesDeletionAndOverwriting) {
-  Put(kFile, "original");
+  PutFile(kFile, "original");
   UniqueHandle held(CreateFileW(kFile, GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
   ASSERT_TRUE(held);
-  Put(u"C:\\Data\\new.bin", "replacement");
+  PutFile(u"C:\\Data\\new.bin", "replacement");
 
   EXPECT_FALSE(DeleteFileW(kFile));
   EXPECT_EQ(GetLastError(), ERROR_SHARING_VIOLATION);
@@ -70,17 +70,17 @@ TEST_F(FileApiTest, FileHeldWithoutSharingRefusesDeletionAndOverwriting) {
   UniqueHandle truncating(CreateFileW(kFile, GENERIC_WRITE, kAll, nullptr, CREATE_ALWAYS, 0, nullptr));
   EXPECT_FALSE(truncating);
   EXPECT_EQ(GetLastError(), ERROR_SHARING_VIOLATION);
-  EXPECT_EQ(Get(kFile), "original");  // refused before anything was cut
+  EXPECT_EQ(FileBytes(kFile), "original");  // refused before anything was cut
 
   held.Reset();
   EXPECT_TRUE(CopyFileW(u"C:\\Data\\new.bin", kFile, FALSE));
-  EXPECT_EQ(Get(kFile), "replacement");
+  EXPECT_EQ(FileBytes(kFile), "replacement");
   EXPECT_TRUE(DeleteFileW(kFile));
-  EXPECT_FALSE(Exists(kFile));
+  EXPECT_FALSE(FileExists(kFile));
 }
 
 TEST_F(FileApiTest, AnotherProcessesHandleRefusesDeletionUntilItEnds) {
-  Put(kFile, "x");
+  PutFile(kFile, "x");
   int input[2];
   ASSERT_EQ(::pipe2(input, O_CLOEXEC), 0);
   ChildOptions options;
@@ -107,7 +107,7 @@ TEST_F(FileApiTest, AnotherProcessesHandleRefusesDeletionUntilItEnds) {
 }
 
 TEST_F(FileApiTest, HandleOfAKilledProcessNoLongerCounts) {
-  Put(kFile, "x");
+  PutFile(kFile, "x");
   int input[2];
   ASSERT_EQ(::pipe2(input, O_CLOEXEC), 0);
   ChildOptions options;

@@ -30,8 +30,8 @@ std::vector<std::u16string> RawPendingStrings() {
 }
 
 TEST_F(FileApiTest, DelayedMovesAreRecordedAsTheSystemRecordsThemAndTouchNothing) {
-  Put(u"C:\\Windows\\System32\\busy.dll", "old");
-  Put(u"C:\\Windows\\Temp\\new.tmp", "new");
+  PutFile(u"C:\\Windows\\System32\\busy.dll", "old");
+  PutFile(u"C:\\Windows\\Temp\\new.tmp", "new");
   ASSERT_TRUE(MoveFileExW(u"C:\\Windows\\System32\\busy.dll", nullptr,
                           MOVEFILE_DELAY_UNTIL_REBOOT | MOVEFILE_REPLACE_EXISTING));
   ASSERT_TRUE(MoveFileExW(u"C:\\Windows\\Temp\\new.tmp", u"C:\\Windows\\System32\\busy.dll",
@@ -42,8 +42,8 @@ TEST_F(FileApiTest, DelayedMovesAreRecordedAsTheSystemRecordsThemAndTouchNothing
                                      u"\\??\\C:\\Windows\\Temp\\new.tmp", u"!\\??\\C:\\Windows\\System32\\busy.dll",
                                      u"\\??\\C:\\Windows\\Temp\\new.tmp", u"\\??\\C:\\Windows\\other.dll", u""}));
   EXPECT_EQ(files::PendingOperations().size(), 3u);
-  EXPECT_EQ(Get(u"C:\\Windows\\System32\\busy.dll"), "old");
-  EXPECT_TRUE(Exists(u"C:\\Windows\\Temp\\new.tmp"));
+  EXPECT_EQ(FileBytes(u"C:\\Windows\\System32\\busy.dll"), "old");
+  EXPECT_TRUE(FileExists(u"C:\\Windows\\Temp\\new.tmp"));
 
   EXPECT_FALSE(MoveFileExW(u"C:\\Windows\\Temp\\new.tmp", u"C:\\x", MOVEFILE_DELAY_UNTIL_REBOOT | MOVEFILE_COPY_ALLOWED));
   EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
@@ -52,9 +52,9 @@ TEST_F(FileApiTest, DelayedMovesAreRecordedAsTheSystemRecordsThemAndTouchNothing
 }
 
 TEST_F(FileApiTest, ApplyingCarriesOutDeletionsAndReplacementsAndEmptiesTheList) {
-  Put(u"C:\\Windows\\System32\\busy.dll", "old");
-  Put(u"C:\\Windows\\System32\\gone.exe", "x");
-  Put(u"C:\\Windows\\Temp\\new.tmp", "new");
+  PutFile(u"C:\\Windows\\System32\\busy.dll", "old");
+  PutFile(u"C:\\Windows\\System32\\gone.exe", "x");
+  PutFile(u"C:\\Windows\\Temp\\new.tmp", "new");
   ASSERT_TRUE(MoveFileExW(u"C:\\Windows\\System32\\gone.exe", nullptr, MOVEFILE_DELAY_UNTIL_REBOOT));
   ASSERT_TRUE(SetFileAttributesW(u"C:\\Windows\\System32\\busy.dll", FILE_ATTRIBUTE_READONLY));
   ASSERT_TRUE(MoveFileExW(u"C:\\Windows\\Temp\\new.tmp", u"C:\\Windows\\System32\\busy.dll",
@@ -62,15 +62,15 @@ TEST_F(FileApiTest, ApplyingCarriesOutDeletionsAndReplacementsAndEmptiesTheList)
   ASSERT_TRUE(MoveFileExW(u"C:\\Windows\\missing.txt", nullptr, MOVEFILE_DELAY_UNTIL_REBOOT));
 
   EXPECT_EQ(files::ApplyPendingOperations(), 2u);
-  EXPECT_FALSE(Exists(u"C:\\Windows\\System32\\gone.exe"));
-  EXPECT_EQ(Get(u"C:\\Windows\\System32\\busy.dll"), "new");
-  EXPECT_FALSE(Exists(u"C:\\Windows\\Temp\\new.tmp"));
+  EXPECT_FALSE(FileExists(u"C:\\Windows\\System32\\gone.exe"));
+  EXPECT_EQ(FileBytes(u"C:\\Windows\\System32\\busy.dll"), "new");
+  EXPECT_FALSE(FileExists(u"C:\\Windows\\Temp\\new.tmp"));
   EXPECT_TRUE(files::PendingOperations().empty());
   EXPECT_TRUE(RawPendingStrings().empty());
 }
 
 TEST_F(FileApiTest, WininitDeletionIsListedOnceAndCarriedOut) {
-  Put(u"C:\\Windows\\System32\\install.exe", "x");
+  PutFile(u"C:\\Windows\\System32\\install.exe", "x");
   ASSERT_TRUE(files::ScheduleWininitDeletion(u"C:\\Windows\\System32\\install.exe"));
   ASSERT_TRUE(files::ScheduleWininitDeletion(u"C:\\Windows\\System32\\install.exe"));
   ASSERT_TRUE(files::ScheduleWininitDeletion(u"C:\\Windows\\System32\\other.exe"));
@@ -80,7 +80,7 @@ TEST_F(FileApiTest, WininitDeletionIsListedOnceAndCarriedOut) {
   EXPECT_EQ(renames[1].second, u"C:\\Windows\\System32\\other.exe");
 
   EXPECT_EQ(files::ApplyPendingOperations(), 1u);
-  EXPECT_FALSE(Exists(u"C:\\Windows\\System32\\install.exe"));
+  EXPECT_FALSE(FileExists(u"C:\\Windows\\System32\\install.exe"));
   EXPECT_TRUE(files::WininitRenames().empty());
 }
 

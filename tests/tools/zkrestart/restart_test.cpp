@@ -6,6 +6,7 @@
 #include "platform/sysroot/sysroot.h"
 #include "tests/platform/service/service_fixture.h"
 #include "tests/support/child_process.h"
+#include "tests/support/sysroot_files.h"
 #include "tests/support/temp_sysroot.h"
 
 #include <gtest/gtest.h>
@@ -17,16 +18,6 @@ namespace {
 
 class RestartTest : public TempSysrootTest {
  protected:
-  static void Put(const std::u16string& path, const std::string& bytes) {
-    const auto host = sysroot::HostPath(path).value();
-    std::filesystem::create_directories(host.parent_path());
-    std::ofstream(host, std::ios::binary) << bytes;
-  }
-  static bool Exists(const std::u16string& path) { return std::filesystem::exists(sysroot::HostPath(path).value()); }
-  static std::string Get(const std::u16string& path) {
-    std::ifstream in(sysroot::HostPath(path).value(), std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-  }
 
   // The tool as its own process, on this sysroot.
   static ChildResult Restart() {
@@ -47,9 +38,9 @@ class RestartTest : public TempSysrootTest {
 };
 
 TEST_F(RestartTest, ScheduledDeletionAndReplacementAreCarriedOutAndNothingStaysPending) {
-  Put(u"C:\\Windows\\System32\\ZKMGR.EXE", "old program");
-  Put(u"C:\\Windows\\System32\\stale.dll", "stale");
-  Put(u"C:\\Windows\\Temp\\1A2B.TMP", "new program");
+  PutFile(u"C:\\Windows\\System32\\ZKMGR.EXE", "old program");
+  PutFile(u"C:\\Windows\\System32\\stale.dll", "stale");
+  PutFile(u"C:\\Windows\\Temp\\1A2B.TMP", "new program");
   // Held open, as a running program holds its file: only the restart can.
   UniqueHandle busy(CreateFileW(u"C:\\Windows\\System32\\ZKMGR.EXE", GENERIC_READ, FILE_SHARE_READ, nullptr,
                                 OPEN_EXISTING, 0, nullptr));
@@ -62,9 +53,9 @@ TEST_F(RestartTest, ScheduledDeletionAndReplacementAreCarriedOutAndNothingStaysP
 
   const auto result = Restart();
   EXPECT_EQ(result.exitCode, 0) << result.output;
-  EXPECT_FALSE(Exists(u"C:\\Windows\\System32\\stale.dll"));
-  EXPECT_EQ(Get(u"C:\\Windows\\System32\\ZKMGR.EXE"), "new program");
-  EXPECT_FALSE(Exists(u"C:\\Windows\\Temp\\1A2B.TMP"));
+  EXPECT_FALSE(FileExists(u"C:\\Windows\\System32\\stale.dll"));
+  EXPECT_EQ(FileBytes(u"C:\\Windows\\System32\\ZKMGR.EXE"), "new program");
+  EXPECT_FALSE(FileExists(u"C:\\Windows\\Temp\\1A2B.TMP"));
   EXPECT_FALSE(PendingValueExists());
   EXPECT_TRUE(files::PendingOperations().empty());
 }
@@ -80,7 +71,7 @@ TEST_F(RestartTest, RunOnceCommandsRunOnceAndTheirValuesGo) {
   const auto first = Restart();
   EXPECT_EQ(first.exitCode, 0) << first.output;
   EXPECT_NE(first.output.find("run once: 1"), std::string::npos) << first.output;
-  EXPECT_TRUE(AwaitProcessState([] { return Exists(u"C:\\Windows\\Temp\\ran.txt"); }));
+  EXPECT_TRUE(AwaitProcessState([] { return FileExists(u"C:\\Windows\\Temp\\ran.txt"); }));
   ASSERT_EQ(runOnce.Open(HKEY_LOCAL_MACHINE, service::kRunOnceKey), ERROR_SUCCESS);
   std::u16string left;
   EXPECT_EQ(registry::GetString(runOnce.Get(), u"ZK-710", left), static_cast<LONG>(ERROR_FILE_NOT_FOUND));
