@@ -1,9 +1,13 @@
 #include "tests/platform/fileapi/fileapi_fixture.h"
 #include "tests/support/child_process.h"
+#include "platform/clock/fake_clock.h"
+#include "platform/posix/file_lock.h"
+#include "platform/posix/unique_fd.h"
 #include "platform/text/utf.h"
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 namespace zk::test {
@@ -121,6 +125,21 @@ TEST_F(FileApiTest, HandleOfAKilledProcessNoLongerCounts) {
   holder->Wait();
   ::close(input[1]);
   EXPECT_TRUE(DeleteFileW(kFile));
+}
+
+TEST_F(FileApiTest, FileKeptFlockedElsewhereFailsTheOpenInsteadOfHangingIt) {
+  PutFile(kFile, "x");
+  posix::UniqueFd other(::open(HostOf(kFile).c_str(), O_RDONLY | O_CLOEXEC));
+  ASSERT_EQ(::flock(other.Get(), LOCK_EX), 0);
+  FakeClock clock;
+  ScopedClock useClock(clock);
+  const std::uint64_t start = clock.TickMs();
+  UniqueHandle file(CreateFileW(kFile, GENERIC_READ, kAll, nullptr, OPEN_EXISTING, 0, nullptr));
+  EXPECT_FALSE(file);
+  EXPECT_EQ(GetLastError(), ERROR_SHARING_VIOLATION);
+  EXPECT_GE(clock.TickMs() - start, posix::kFileLockWaitMs);
+  EXPECT_FALSE(DeleteFileW(kFile));
+  EXPECT_EQ(GetLastError(), ERROR_SHARING_VIOLATION);
 }
 
 }  // namespace
