@@ -82,6 +82,10 @@ TEST_F(FileApiTest, CreateDispositionsAndTheirLastErrors) {
   DWORD written = 0;
   ASSERT_TRUE(WriteFile(created.Get(), "hello", 5, &written, nullptr));
   EXPECT_EQ(written, 5u);
+  char none[4];
+  DWORD got = 0;
+  EXPECT_FALSE(ReadFile(created.Get(), none, sizeof none, &got, nullptr));  // opened for writing only
+  EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
   created.Reset();
 
   EXPECT_EQ(CreateFileW(file, GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr), INVALID_HANDLE_VALUE);
@@ -99,6 +103,8 @@ TEST_F(FileApiTest, CreateDispositionsAndTheirLastErrors) {
   EXPECT_EQ(SetFilePointer(opened.Get(), 1, nullptr, FILE_BEGIN), 1u);
   ASSERT_TRUE(ReadFile(opened.Get(), buffer, 2, &read, nullptr));
   EXPECT_EQ(std::string(buffer, read), "el");
+  EXPECT_FALSE(WriteFile(opened.Get(), "x", 1, &written, nullptr));  // opened for reading only
+  EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
   opened.Reset();
 
   UniqueHandle truncated(CreateFileW(file, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
