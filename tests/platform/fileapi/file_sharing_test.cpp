@@ -7,6 +7,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <optional>
 #include <sys/file.h>
 #include <unistd.h>
 
@@ -83,16 +84,29 @@ TEST_F(FileApiTest, FileHeldWithoutSharingRefusesDeletionAndOverwriting) {
   EXPECT_FALSE(FileExists(kFile));
 }
 
+// Another process holding kFile open with the access and sharing given (as
+// zkfileholder spells them) until its input closes.
+struct Holder {
+  std::optional<ChildProcess> process;
+  posix::UniqueFd input;
+};
+
+Holder HoldElsewhere(const char* access, const char* share) {
+  int input[2];
+  if (::pipe2(input, O_CLOEXEC) != 0) return {};
+  posix::UniqueFd readEnd(input[0]);
+  Holder holder{std::nullopt, posix::UniqueFd(input[1])};
+  ChildOptions options;
+  options.standardInput = readEnd.Get();
+  auto started = ChildProcess::Start(ZK_FILE_HOLDER, {text::Narrow(kFile), access, share}, options);
+  if (started && started->ReadLine() == "held") holder.process.emplace(std::move(*started));
+  return holder;
+}
+
 TEST_F(FileApiTest, AnotherProcessesHandleRefusesDeletionUntilItEnds) {
   PutFile(kFile, "x");
-  int input[2];
-  ASSERT_EQ(::pipe2(input, O_CLOEXEC), 0);
-  ChildOptions options;
-  options.standardInput = input[0];
-  auto holder = ChildProcess::Start(ZK_FILE_HOLDER, {text::Narrow(kFile), "r", "r"}, options);
-  ::close(input[0]);
-  ASSERT_TRUE(holder);
-  ASSERT_EQ(holder->ReadLine(), "held");
+  Holder holder = HoldElsewhere("r", "r");
+  ASSERT_TRUE(holder.process);
 
   EXPECT_FALSE(DeleteFileW(kFile));
   EXPECT_EQ(GetLastError(), ERROR_SHARING_VIOLATION);
@@ -103,8 +117,8 @@ TEST_F(FileApiTest, AnotherProcessesHandleRefusesDeletionUntilItEnds) {
   EXPECT_TRUE(reader);
   reader.Reset();
 
-  ::close(input[1]);
-  const auto ended = holder->Wait();
+  holder.input.Reset();
+  const auto ended = holder.process->Wait();
   ASSERT_TRUE(ended);
   EXPECT_EQ(ended->exitCode, 0);
   EXPECT_TRUE(DeleteFileW(kFile));
@@ -112,18 +126,11 @@ TEST_F(FileApiTest, AnotherProcessesHandleRefusesDeletionUntilItEnds) {
 
 TEST_F(FileApiTest, HandleOfAKilledProcessNoLongerCounts) {
   PutFile(kFile, "x");
-  int input[2];
-  ASSERT_EQ(::pipe2(input, O_CLOEXEC), 0);
-  ChildOptions options;
-  options.standardInput = input[0];
-  auto holder = ChildProcess::Start(ZK_FILE_HOLDER, {text::Narrow(kFile), "rw", "0"}, options);
-  ::close(input[0]);
-  ASSERT_TRUE(holder);
-  ASSERT_EQ(holder->ReadLine(), "held");
+  Holder holder = HoldElsewhere("rw", "0");
+  ASSERT_TRUE(holder.process);
   EXPECT_FALSE(DeleteFileW(kFile));
-  ASSERT_TRUE(holder->Signal(SIGKILL));
-  holder->Wait();
-  ::close(input[1]);
+  ASSERT_TRUE(holder.process->Signal(SIGKILL));
+  holder.process->Wait();
   EXPECT_TRUE(DeleteFileW(kFile));
 }
 
