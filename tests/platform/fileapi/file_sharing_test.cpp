@@ -56,6 +56,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ShareCase{"WriterRefusingTheFirstsRead", kR, kSR | kSW, kW, kSW, ERROR_SHARING_VIOLATION},
                       ShareCase{"ReaderAndWriterSharingBoth", kR, kSR | kSW, kW, kSR | kSW, 0},
                       ShareCase{"AnyoneAfterNoSharing", kRW, 0, kR, kAll, ERROR_SHARING_VIOLATION},
+                      ShareCase{"NoSharingAfterAReader", kR, kAll, kR, 0, ERROR_SHARING_VIOLATION},
                       ShareCase{"DeleteWithoutShareDelete", kR, kSR | kSW, DELETE, kAll, ERROR_SHARING_VIOLATION},
                       ShareCase{"DeleteWithShareDelete", kR, kAll, DELETE, kAll, 0}),
     [](const auto& param) { return std::string(param.param.name); });

@@ -1,9 +1,12 @@
 #include "platform/fileapi/pending_operations.h"
 #include "platform/registry/reg_key.h"
 #include "platform/registry/typed_value.h"
+#include "platform/text/utf.h"
 #include "tests/platform/fileapi/fileapi_fixture.h"
 
 #include <cstring>
+#include <string>
+#include <thread>
 
 namespace zk::test {
 namespace {
@@ -97,6 +100,21 @@ TEST_F(FileApiTest, WininitSectionNeverGrowsPastItsLimit) {
   std::size_t length = 0;
   for (const auto& [key, value] : files::WininitRenames()) length += key.size() + 1 + value.size() + 1;
   EXPECT_LE(length + 1, files::kWininitSectionLimit);
+}
+
+TEST_F(FileApiTest, ConcurrentSchedulersLoseNoOperation) {
+  constexpr int kThreads = 4, kEach = 25;
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([t] {
+      for (int i = 0; i < kEach; ++i) {
+        const std::u16string path = u"C:\\Windows\\Temp\\f" + text::Widen(std::to_string(t * kEach + i));
+        EXPECT_TRUE(MoveFileExW(path.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT));
+      }
+    });
+  }
+  for (auto& thread : threads) thread.join();
+  EXPECT_EQ(files::PendingOperations().size(), static_cast<std::size_t>(kThreads * kEach));
 }
 
 }  // namespace
