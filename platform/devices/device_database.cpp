@@ -9,7 +9,6 @@
 #include "platform/win32/errors.h"
 
 #include <fcntl.h>
-#include <sys/file.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -83,11 +82,23 @@ LONG WriteList(HKEY key, std::u16string_view name, const std::vector<std::u16str
   return registry::SetMultiString(key, name, list);
 }
 
+// The presence is a write lock on the first byte of the node's presence
+// file. Asking only probes for it (F_OFD_GETLK takes nothing), so a question
+// never stands in the way of a device arriving.
+struct flock PresenceLock(short type) {
+  struct flock lock {};
+  lock.l_type = type;
+  lock.l_whence = SEEK_SET;
+  lock.l_start = 0;
+  lock.l_len = 1;
+  return lock;
+}
+
 bool IsPresent(std::u16string_view instanceId) {
   const posix::UniqueFd probe(::open(PresenceFile(instanceId).c_str(), O_RDONLY | O_CLOEXEC));
   if (!probe) return false;
-  if (::flock(probe.Get(), LOCK_SH | LOCK_NB) == 0) return false;  // nobody holds it
-  return errno == EWOULDBLOCK;
+  struct flock lock = PresenceLock(F_WRLCK);
+  return ::fcntl(probe.Get(), F_OFD_GETLK, &lock) == 0 && lock.l_type != F_UNLCK;
 }
 
 std::optional<DeviceNode> ReadNode(std::u16string instanceId) {
@@ -109,16 +120,9 @@ std::optional<DeviceNode> ReadNode(std::u16string instanceId) {
 }
 
 std::vector<std::u16string> SubKeys(const std::u16string& path) {
-  std::vector<std::u16string> names;
   registry::RegKey key;
-  if (key.Open(HKEY_LOCAL_MACHINE, path, KEY_READ) != ERROR_SUCCESS) return names;
-  for (DWORD index = 0;; ++index) {
-    WCHAR name[REG_MAX_KEY_NAME + 1];
-    DWORD length = REG_MAX_KEY_NAME + 1;
-    if (RegEnumKeyExW(key.Get(), index, name, &length) != ERROR_SUCCESS) break;
-    names.emplace_back(name, length);
-  }
-  return names;
+  if (key.Open(HKEY_LOCAL_MACHINE, path, KEY_READ) != ERROR_SUCCESS) return {};
+  return registry::SubKeyNames(key.Get());
 }
 
 }  // namespace
@@ -227,7 +231,8 @@ std::optional<DevicePresence> DevicePresence::Arrive(const DeviceNode& node) {
   if (!Find(node.instanceId) && !Store(node)) return std::nullopt;
   const int fd = ::open(PresenceFile(node.instanceId).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
   if (fd < 0) return std::nullopt;
-  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+  struct flock lock = PresenceLock(F_WRLCK);
+  if (::fcntl(fd, F_OFD_SETLK, &lock) != 0) {
     ::close(fd);
     return std::nullopt;
   }

@@ -1,6 +1,7 @@
 // CreateFileW and the calls on an open disk file.
 #include "platform/fileapi/file_open.h"
 #include "platform/fileapi/file_paths.h"
+#include "platform/fileapi/file_sharing.h"
 #include "platform/fileapi/fileapi.h"
 #include "platform/pipe/named_pipe.h"
 #include "platform/win32/last_error.h"
@@ -21,11 +22,15 @@ using zk::files::detail::OpenShared;
 
 class DiskFile final : public zk::sync::KernelObject {
  public:
-  explicit DiskFile(zk::posix::UniqueFd fd) : fd_(std::move(fd)) {}
+  DiskFile(zk::posix::UniqueFd fd, unsigned access) : fd_(std::move(fd)), access_(access) {}
   int Fd() const { return fd_.Get(); }
+  // The descriptor is open for reading whatever the handle's access (its
+  // sharing markers need that); the handle reads only with read access.
+  bool MayRead() const { return (access_ & zk::files::detail::kAccessRead) != 0; }
 
  private:
   zk::posix::UniqueFd fd_;
+  unsigned access_;
 };
 
 std::shared_ptr<DiskFile> DiskFileOf(HANDLE handle) {
@@ -64,7 +69,7 @@ HANDLE CreateFileW(const WCHAR* path, DWORD access, DWORD shareMode, SECURITY_AT
     SetLastError(opened.error);
     return INVALID_HANDLE_VALUE;
   }
-  HANDLE handle = zk::sync::OpenHandle(std::make_shared<DiskFile>(std::move(opened.fd)));
+  HANDLE handle = zk::sync::OpenHandle(std::make_shared<DiskFile>(std::move(opened.fd), request.access));
   if (handle == nullptr) {
     return INVALID_HANDLE_VALUE;
   }
@@ -78,6 +83,7 @@ BOOL ReadFile(HANDLE file, void* buffer, DWORD length, DWORD* read, OVERLAPPED* 
     return zk::pipe::ReadFile(file, buffer, length, read, overlapped);
   }
   if (read != nullptr) *read = 0;
+  if (!disk->MayRead()) return Fail(ERROR_ACCESS_DENIED);
   if (buffer == nullptr && length != 0) {
     return Fail(ERROR_NOACCESS);
   }

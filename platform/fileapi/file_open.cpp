@@ -73,7 +73,7 @@ OpenResult OpenShared(const std::filesystem::path& host, const OpenRequest& requ
   if (existed) {
     SharingGate gate(result.fd.Get());
     if (!gate.Held()) {
-      return Failure(ERROR_ACCESS_DENIED);
+      return Failure(ERROR_SHARING_VIOLATION);
     }
     if (!Compatible(result.fd.Get(), request.access, request.share)) {
       return Failure(ERROR_SHARING_VIOLATION);

@@ -1,7 +1,8 @@
 #include "platform/fileapi/file_sharing.h"
 
+#include "platform/posix/file_lock.h"
+
 #include <fcntl.h>
-#include <sys/file.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -49,11 +50,9 @@ SharingGate::SharingGate(int fd) {
   if (own < 0) {
     return;
   }
-  int result;
-  do {
-    result = ::flock(own, LOCK_EX);
-  } while (result != 0 && errno == EINTR);
-  if (result != 0) {
+  // Bounded: a program that keeps the file flocked for its own reasons
+  // makes the open fail instead of hanging it.
+  if (!posix::LockExclusive(own)) {
     ::close(own);
     return;
   }

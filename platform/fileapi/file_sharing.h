@@ -4,7 +4,8 @@
 // denies to others. The kernel drops them when the handle's descriptor
 // closes, also when its process dies, so no stale record can outlive an
 // opener. A check and the markers it grants are taken under an exclusive
-// flock on the file, so two openers cannot both pass.
+// flock on the file (waited for within posix::kFileLockWaitMs), so two
+// openers cannot both pass.
 #pragma once
 
 #include "platform/win32/types.h"
@@ -19,7 +20,7 @@ inline constexpr unsigned kAccessDelete = 4;
 // Held while checking and granting; released when destroyed.
 class SharingGate {
  public:
-  // Locks the file `fd` is open on (any open mode). False when it cannot.
+  // Locks the file `fd` is open on (any open mode). Not held when it cannot.
   explicit SharingGate(int fd);
   ~SharingGate();
   SharingGate(const SharingGate&) = delete;

@@ -17,12 +17,11 @@
 #include "platform/win32/errors.h"
 #include "platform/win32/file_dispositions.h"
 #include "platform/win32/large_integer.h"
+#include "platform/win32/limits.h"
 #include "platform/win32/types.h"
 
 struct SECURITY_ATTRIBUTES;
 struct OVERLAPPED;
-
-inline constexpr DWORD MAX_PATH = 260;
 
 inline constexpr DWORD FILE_SHARE_READ = 0x1;
 inline constexpr DWORD FILE_SHARE_WRITE = 0x2;

@@ -15,7 +15,6 @@
 
 #include <fcntl.h>
 
-#include <cstring>
 #include <system_error>
 
 namespace zk::files {
@@ -32,39 +31,6 @@ std::u16string_view DropNtPrefix(std::u16string_view path) {
   return path;
 }
 
-std::vector<std::u16string> SplitMultiString(const std::vector<BYTE>& data) {
-  std::vector<std::u16string> strings;
-  const std::size_t units = data.size() / sizeof(char16_t);
-  std::u16string current;
-  for (std::size_t i = 0; i < units; ++i) {
-    char16_t unit;
-    std::memcpy(&unit, data.data() + i * sizeof(char16_t), sizeof unit);
-    if (unit == 0) {
-      strings.push_back(std::move(current));
-      current.clear();
-    } else {
-      current += unit;
-    }
-  }
-  if (!current.empty()) strings.push_back(std::move(current));
-  // The final empty string ends the list; empty strings inside it are the
-  // targets of deletions.
-  if (!strings.empty() && strings.back().empty() && strings.size() % 2 == 1) strings.pop_back();
-  return strings;
-}
-
-std::vector<BYTE> JoinMultiString(const std::vector<std::u16string>& strings) {
-  std::u16string joined;
-  for (const auto& s : strings) {
-    joined += s;
-    joined += u'\0';
-  }
-  joined += u'\0';
-  std::vector<BYTE> data(joined.size() * sizeof(char16_t));
-  std::memcpy(data.data(), joined.data(), data.size());
-  return data;
-}
-
 std::vector<std::u16string> ReadPendingStrings() {
   registry::RegKey key;
   if (key.Open(HKEY_LOCAL_MACHINE, kSessionManagerKey, KEY_READ) != ERROR_SUCCESS) return {};
@@ -73,7 +39,7 @@ std::vector<std::u16string> ReadPendingStrings() {
   if (registry::QueryValue(key.Get(), kPendingRenamesValue, type, data) != ERROR_SUCCESS || type != REG_MULTI_SZ) {
     return {};
   }
-  return SplitMultiString(data);
+  return registry::MultiStringsWithEmpty(data);
 }
 
 // Serialises the read-modify-write of the value between the processes.
@@ -165,7 +131,7 @@ BOOL SchedulePendingOperation(const PendingOperation& operation) {
   registry::RegKey key;
   LONG status = key.Create(HKEY_LOCAL_MACHINE, kSessionManagerKey, KEY_READ | KEY_WRITE);
   if (status == ERROR_SUCCESS) {
-    status = registry::SetValue(key.Get(), kPendingRenamesValue, REG_MULTI_SZ, JoinMultiString(strings));
+    status = registry::SetValue(key.Get(), kPendingRenamesValue, REG_MULTI_SZ, registry::MultiStringBytes(strings));
   }
   if (status != ERROR_SUCCESS) {
     SetLastError(static_cast<DWORD>(status));

@@ -44,4 +44,15 @@ void RegKey::Close() {
 
 HKEY RegKey::Release() { return std::exchange(key_, nullptr); }
 
+std::vector<std::u16string> SubKeyNames(HKEY key) {
+  std::vector<std::u16string> names;
+  for (DWORD index = 0;; ++index) {
+    WCHAR name[REG_MAX_KEY_NAME + 1];
+    DWORD length = REG_MAX_KEY_NAME + 1;
+    if (RegEnumKeyExW(key, index, name, &length) != 0) break;
+    names.emplace_back(name, length);
+  }
+  return names;
+}
+
 }  // namespace zk::registry

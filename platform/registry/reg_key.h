@@ -3,7 +3,9 @@
 
 #include "platform/registry/registry.h"
 
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace zk::registry {
 
@@ -31,5 +33,9 @@ class RegKey {
  private:
   HKEY key_ = nullptr;
 };
+
+// The names of the key's subkeys, in the order RegEnumKeyExW gives them;
+// empty when none can be listed.
+std::vector<std::u16string> SubKeyNames(HKEY key);
 
 }  // namespace zk::registry

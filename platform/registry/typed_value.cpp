@@ -114,16 +114,38 @@ LONG GetMultiString(HKEY key, std::u16string_view name, std::vector<std::u16stri
 }
 
 LONG SetMultiString(HKEY key, std::u16string_view name, std::span<const std::u16string> values) {
-  std::vector<BYTE> data;
   for (const auto& value : values) {
     if (value.empty() || value.find(u'\0') != std::u16string::npos) {
       return Code(ERROR_INVALID_PARAMETER);
     }
+  }
+  return detail::SetValue(key, name, REG_MULTI_SZ, MultiStringBytes(values));
+}
+
+std::vector<BYTE> MultiStringBytes(std::span<const std::u16string> values) {
+  std::vector<BYTE> data;
+  for (const auto& value : values) {
     AppendUnits(data, value);
     AppendUnits(data, std::u16string_view(u"\0", 1));
   }
   AppendUnits(data, std::u16string_view(u"\0", 1));
-  return detail::SetValue(key, name, REG_MULTI_SZ, data);
+  return data;
+}
+
+std::vector<std::u16string> MultiStringsWithEmpty(std::span<const BYTE> data) {
+  const std::u16string units = UnitsOf(data);
+  std::vector<std::u16string> strings;
+  std::size_t start = 0;
+  for (std::size_t i = 0; i < units.size(); ++i) {
+    if (units[i] == u'\0') {
+      strings.push_back(units.substr(start, i - start));
+      start = i + 1;
+    }
+  }
+  if (start < units.size()) strings.push_back(units.substr(start));  // a last string left unended
+  // The empty string that ends the list.
+  if (!strings.empty() && strings.back().empty()) strings.pop_back();
+  return strings;
 }
 
 LONG GetBinary(HKEY key, std::u16string_view name, std::vector<BYTE>& value) {

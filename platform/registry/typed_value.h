@@ -35,6 +35,14 @@ LONG GetMultiString(HKEY key, std::u16string_view name, std::vector<std::u16stri
 // the format cannot carry.
 LONG SetMultiString(HKEY key, std::u16string_view name, std::span<const std::u16string> values);
 
+// The bytes of a REG_MULTI_SZ: each string and a NUL, then one more NUL.
+// Empty strings are kept, for the few values whose format holds them
+// ("PendingFileRenameOperations"); readers of ordinary lists stop there.
+std::vector<BYTE> MultiStringBytes(std::span<const std::u16string> values);
+// The strings of REG_MULTI_SZ bytes, empty ones included, up to the NUL that
+// ends the last one; a final empty string (the list's end) is not one.
+std::vector<std::u16string> MultiStringsWithEmpty(std::span<const BYTE> data);
+
 // REG_BINARY.
 LONG GetBinary(HKEY key, std::u16string_view name, std::vector<BYTE>& value);
 LONG SetBinary(HKEY key, std::u16string_view name, std::span<const BYTE> value);

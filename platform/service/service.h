@@ -100,6 +100,9 @@ namespace zk::service {
 
 inline constexpr std::u16string_view kServicesKey = u"SYSTEM\\CurrentControlSet\\Services";
 inline constexpr std::u16string_view kRunKey = u"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\run";
+// Command lines run once at the next start of the machine (local machine's
+// key) or the next log-on (the user's), each value deleted as it runs.
+inline constexpr std::u16string_view kRunOnceKey = u"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\RunOnce";
 // The server service's list of pipes that anonymous callers may open.
 inline constexpr std::u16string_view kLanmanParametersKey =
     u"SYSTEM\\CurrentControlSet\\Services\\lanmanserver\\parameters";

@@ -1,6 +1,7 @@
 // Device information lists over the device database.
 #include "platform/devices/device_database.h"
 #include "platform/registry/registry.h"
+#include "platform/registry/typed_value.h"
 #include "platform/setupapi/setupapi.h"
 #include "platform/text/case_fold.h"
 #include "platform/win32/last_error.h"
@@ -66,18 +67,6 @@ std::vector<BYTE> TextBytes(std::u16string_view text) {
   return bytes;
 }
 
-std::vector<BYTE> ListBytes(const std::vector<std::u16string>& list) {
-  std::u16string joined;
-  for (const auto& item : list) {
-    joined += item;
-    joined += u'\0';
-  }
-  joined += u'\0';
-  std::vector<BYTE> bytes(joined.size() * sizeof(char16_t));
-  std::memcpy(bytes.data(), joined.data(), bytes.size());
-  return bytes;
-}
-
 // The property's type and bytes; false when the node has none.
 bool Property(const DeviceNode& node, DWORD property, DWORD& type, std::vector<BYTE>& bytes) {
   const auto text = [&](const std::u16string& value) {
@@ -89,7 +78,7 @@ bool Property(const DeviceNode& node, DWORD property, DWORD& type, std::vector<B
   const auto list = [&](const std::vector<std::u16string>& value) {
     if (value.empty()) return false;
     type = REG_MULTI_SZ;
-    bytes = ListBytes(value);
+    bytes = zk::registry::MultiStringBytes(value);
     return true;
   };
   switch (property) {

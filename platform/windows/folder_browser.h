@@ -5,6 +5,7 @@
 // turns into a path and frees.
 #pragma once
 
+#include "platform/win32/limits.h"
 #include "platform/windows/dialogs.h"
 
 struct ITEMIDLIST;  // a chosen folder; only SHGetPathFromIDListW reads it
@@ -30,7 +31,6 @@ inline constexpr UINT BIF_RETURNONLYFSDIRS = 0x1;
 inline constexpr UINT BFFM_INITIALIZED = 1;
 // wParam TRUE: lParam is a path.
 inline constexpr UINT BFFM_SETSELECTIONW = WM_USER + 103;
-inline constexpr DWORD MAX_PATH = 260;
 
 // The browser's controls.
 inline constexpr int kBrowseTitle = 0x3742;

@@ -6,21 +6,21 @@ namespace zk::test {
 namespace {
 
 TEST_F(FileApiTest, CopyFailIfExistsKeepsTheTarget) {
-  Put(u"C:\\a\\src.txt", "new");
-  Put(u"C:\\a\\dst.txt", "old");
+  PutFile(u"C:\\a\\src.txt", "new");
+  PutFile(u"C:\\a\\dst.txt", "old");
   EXPECT_FALSE(CopyFileW(u"C:\\a\\src.txt", u"C:\\a\\dst.txt", TRUE));
   EXPECT_EQ(GetLastError(), ERROR_FILE_EXISTS);
-  EXPECT_EQ(Get(u"C:\\a\\dst.txt"), "old");
+  EXPECT_EQ(FileBytes(u"C:\\a\\dst.txt"), "old");
   EXPECT_TRUE(CopyFileW(u"C:\\a\\src.txt", u"C:\\a\\dst.txt", FALSE));
-  EXPECT_EQ(Get(u"C:\\a\\dst.txt"), "new");
+  EXPECT_EQ(FileBytes(u"C:\\a\\dst.txt"), "new");
   EXPECT_TRUE(CopyFileW(u"C:\\a\\src.txt", u"C:\\a\\fresh.txt", TRUE));
-  EXPECT_EQ(Get(u"C:\\a\\fresh.txt"), "new");
+  EXPECT_EQ(FileBytes(u"C:\\a\\fresh.txt"), "new");
 }
 
 TEST_F(FileApiTest, ReadOnlyFileRefusesDeletionWritingAndOverwritingUntilCleared) {
   const WCHAR* file = u"C:\\a\\locked.txt";
-  Put(file, "keep");
-  Put(u"C:\\a\\other.txt", "other");
+  PutFile(file, "keep");
+  PutFile(u"C:\\a\\other.txt", "other");
   ASSERT_TRUE(SetFileAttributesW(file, FILE_ATTRIBUTE_READONLY));
   EXPECT_EQ(GetFileAttributesW(file), FILE_ATTRIBUTE_READONLY);
 
@@ -34,7 +34,7 @@ TEST_F(FileApiTest, ReadOnlyFileRefusesDeletionWritingAndOverwritingUntilCleared
   UniqueHandle reader(CreateFileW(file, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
   EXPECT_TRUE(reader);
   reader.Reset();
-  EXPECT_EQ(Get(file), "keep");
+  EXPECT_EQ(FileBytes(file), "keep");
 
   ASSERT_TRUE(SetFileAttributesW(file, FILE_ATTRIBUTE_NORMAL));
   EXPECT_EQ(GetFileAttributesW(file), FILE_ATTRIBUTE_NORMAL);
@@ -42,7 +42,7 @@ TEST_F(FileApiTest, ReadOnlyFileRefusesDeletionWritingAndOverwritingUntilCleared
 }
 
 TEST_F(FileApiTest, CopyCarriesTheReadOnlyAttribute) {
-  Put(u"C:\\a\\ro.txt", "x");
+  PutFile(u"C:\\a\\ro.txt", "x");
   ASSERT_TRUE(SetFileAttributesW(u"C:\\a\\ro.txt", FILE_ATTRIBUTE_READONLY));
   ASSERT_TRUE(CopyFileW(u"C:\\a\\ro.txt", u"C:\\a\\copy.txt", FALSE));
   EXPECT_EQ(GetFileAttributesW(u"C:\\a\\copy.txt"), FILE_ATTRIBUTE_READONLY);
@@ -57,7 +57,7 @@ struct MissingCase {
 class MissingTable : public FileApiTest, public ::testing::WithParamInterface<MissingCase> {};
 
 TEST_P(MissingTable, CallsTellAMissingFileFromAMissingFolder) {
-  Put(u"C:\\there\\file.txt", "x");
+  PutFile(u"C:\\there\\file.txt", "x");
   const MissingCase& c = GetParam();
   EXPECT_FALSE(DeleteFileW(c.path));
   EXPECT_EQ(GetLastError(), c.expected);
@@ -82,6 +82,10 @@ TEST_F(FileApiTest, CreateDispositionsAndTheirLastErrors) {
   DWORD written = 0;
   ASSERT_TRUE(WriteFile(created.Get(), "hello", 5, &written, nullptr));
   EXPECT_EQ(written, 5u);
+  char none[4];
+  DWORD got = 0;
+  EXPECT_FALSE(ReadFile(created.Get(), none, sizeof none, &got, nullptr));  // opened for writing only
+  EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
   created.Reset();
 
   EXPECT_EQ(CreateFileW(file, GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr), INVALID_HANDLE_VALUE);
@@ -99,19 +103,21 @@ TEST_F(FileApiTest, CreateDispositionsAndTheirLastErrors) {
   EXPECT_EQ(SetFilePointer(opened.Get(), 1, nullptr, FILE_BEGIN), 1u);
   ASSERT_TRUE(ReadFile(opened.Get(), buffer, 2, &read, nullptr));
   EXPECT_EQ(std::string(buffer, read), "el");
+  EXPECT_FALSE(WriteFile(opened.Get(), "x", 1, &written, nullptr));  // opened for reading only
+  EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
   opened.Reset();
 
   UniqueHandle truncated(CreateFileW(file, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
   ASSERT_TRUE(truncated);
   EXPECT_EQ(GetLastError(), ERROR_ALREADY_EXISTS);
   truncated.Reset();
-  EXPECT_EQ(Get(file), "");
+  EXPECT_EQ(FileBytes(file), "");
   EXPECT_EQ(CreateFileW(u"C:\\a", GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr), INVALID_HANDLE_VALUE);
   EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
 }
 
 TEST_F(FileApiTest, FoldersAreRemovedOnlyWhenEmpty) {
-  Put(u"C:\\f\\inner.txt", "x");
+  PutFile(u"C:\\f\\inner.txt", "x");
   EXPECT_FALSE(RemoveDirectoryW(u"C:\\f"));
   EXPECT_EQ(GetLastError(), ERROR_DIR_NOT_EMPTY);
   EXPECT_FALSE(RemoveDirectoryW(u"C:\\f\\inner.txt"));
@@ -125,13 +131,13 @@ TEST_F(FileApiTest, FoldersAreRemovedOnlyWhenEmpty) {
 }
 
 TEST_F(FileApiTest, MoveNowNeedsReplaceForAnExistingTarget) {
-  Put(u"C:\\m\\a.txt", "a");
-  Put(u"C:\\m\\b.txt", "b");
+  PutFile(u"C:\\m\\a.txt", "a");
+  PutFile(u"C:\\m\\b.txt", "b");
   EXPECT_FALSE(MoveFileExW(u"C:\\m\\a.txt", u"C:\\m\\b.txt", 0));
   EXPECT_EQ(GetLastError(), ERROR_ALREADY_EXISTS);
   EXPECT_TRUE(MoveFileExW(u"C:\\m\\a.txt", u"C:\\m\\b.txt", MOVEFILE_REPLACE_EXISTING));
-  EXPECT_EQ(Get(u"C:\\m\\b.txt"), "a");
-  EXPECT_FALSE(Exists(u"C:\\m\\a.txt"));
+  EXPECT_EQ(FileBytes(u"C:\\m\\b.txt"), "a");
+  EXPECT_FALSE(FileExists(u"C:\\m\\a.txt"));
   EXPECT_FALSE(MoveFileExW(u"C:\\m\\b.txt", nullptr, 0));
   EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
 }
@@ -142,7 +148,7 @@ TEST_F(FileApiTest, TempFileNamesAreNewFilesAndNeverCut) {
   for (int i = 0; i < 3; ++i) {
     const UINT number = GetTempFileNameW(u"C:\\Windows\\Temp", u"", 0, name);
     ASSERT_NE(number, 0u);
-    EXPECT_TRUE(Exists(name));
+    EXPECT_TRUE(FileExists(name));
     EXPECT_EQ(std::u16string_view(name).substr(0, 16), u"C:\\Windows\\Temp\\");
     EXPECT_TRUE(std::u16string_view(name).ends_with(u".TMP"));
     names.insert(name);
@@ -158,10 +164,10 @@ TEST_F(FileApiTest, TempFileNamesAreNewFilesAndNeverCut) {
 }
 
 TEST_F(FileApiTest, FindListsMatchesInNameOrderIgnoringCase) {
-  Put(u"C:\\Windows\\Inf\\oem2.inf", "b");
-  Put(u"C:\\Windows\\Inf\\OEM10.INF", "c");
-  Put(u"C:\\Windows\\Inf\\oem1.pnf", "p");
-  Put(u"C:\\Windows\\Inf\\usb.inf", "u");
+  PutFile(u"C:\\Windows\\Inf\\oem2.inf", "b");
+  PutFile(u"C:\\Windows\\Inf\\OEM10.INF", "c");
+  PutFile(u"C:\\Windows\\Inf\\oem1.pnf", "p");
+  PutFile(u"C:\\Windows\\Inf\\usb.inf", "u");
   WIN32_FIND_DATAW data{};
   HANDLE find = FindFirstFileW(u"C:\\Windows\\Inf\\oem*.inf", &data);
   ASSERT_NE(find, INVALID_HANDLE_VALUE);

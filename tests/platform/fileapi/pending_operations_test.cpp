@@ -1,9 +1,12 @@
 #include "platform/fileapi/pending_operations.h"
 #include "platform/registry/reg_key.h"
 #include "platform/registry/typed_value.h"
+#include "platform/text/utf.h"
 #include "tests/platform/fileapi/fileapi_fixture.h"
 
 #include <cstring>
+#include <string>
+#include <thread>
 
 namespace zk::test {
 namespace {
@@ -30,8 +33,8 @@ std::vector<std::u16string> RawPendingStrings() {
 }
 
 TEST_F(FileApiTest, DelayedMovesAreRecordedAsTheSystemRecordsThemAndTouchNothing) {
-  Put(u"C:\\Windows\\System32\\busy.dll", "old");
-  Put(u"C:\\Windows\\Temp\\new.tmp", "new");
+  PutFile(u"C:\\Windows\\System32\\busy.dll", "old");
+  PutFile(u"C:\\Windows\\Temp\\new.tmp", "new");
   ASSERT_TRUE(MoveFileExW(u"C:\\Windows\\System32\\busy.dll", nullptr,
                           MOVEFILE_DELAY_UNTIL_REBOOT | MOVEFILE_REPLACE_EXISTING));
   ASSERT_TRUE(MoveFileExW(u"C:\\Windows\\Temp\\new.tmp", u"C:\\Windows\\System32\\busy.dll",
@@ -42,8 +45,8 @@ TEST_F(FileApiTest, DelayedMovesAreRecordedAsTheSystemRecordsThemAndTouchNothing
                                      u"\\??\\C:\\Windows\\Temp\\new.tmp", u"!\\??\\C:\\Windows\\System32\\busy.dll",
                                      u"\\??\\C:\\Windows\\Temp\\new.tmp", u"\\??\\C:\\Windows\\other.dll", u""}));
   EXPECT_EQ(files::PendingOperations().size(), 3u);
-  EXPECT_EQ(Get(u"C:\\Windows\\System32\\busy.dll"), "old");
-  EXPECT_TRUE(Exists(u"C:\\Windows\\Temp\\new.tmp"));
+  EXPECT_EQ(FileBytes(u"C:\\Windows\\System32\\busy.dll"), "old");
+  EXPECT_TRUE(FileExists(u"C:\\Windows\\Temp\\new.tmp"));
 
   EXPECT_FALSE(MoveFileExW(u"C:\\Windows\\Temp\\new.tmp", u"C:\\x", MOVEFILE_DELAY_UNTIL_REBOOT | MOVEFILE_COPY_ALLOWED));
   EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
@@ -52,9 +55,9 @@ TEST_F(FileApiTest, DelayedMovesAreRecordedAsTheSystemRecordsThemAndTouchNothing
 }
 
 TEST_F(FileApiTest, ApplyingCarriesOutDeletionsAndReplacementsAndEmptiesTheList) {
-  Put(u"C:\\Windows\\System32\\busy.dll", "old");
-  Put(u"C:\\Windows\\System32\\gone.exe", "x");
-  Put(u"C:\\Windows\\Temp\\new.tmp", "new");
+  PutFile(u"C:\\Windows\\System32\\busy.dll", "old");
+  PutFile(u"C:\\Windows\\System32\\gone.exe", "x");
+  PutFile(u"C:\\Windows\\Temp\\new.tmp", "new");
   ASSERT_TRUE(MoveFileExW(u"C:\\Windows\\System32\\gone.exe", nullptr, MOVEFILE_DELAY_UNTIL_REBOOT));
   ASSERT_TRUE(SetFileAttributesW(u"C:\\Windows\\System32\\busy.dll", FILE_ATTRIBUTE_READONLY));
   ASSERT_TRUE(MoveFileExW(u"C:\\Windows\\Temp\\new.tmp", u"C:\\Windows\\System32\\busy.dll",
@@ -62,15 +65,15 @@ TEST_F(FileApiTest, ApplyingCarriesOutDeletionsAndReplacementsAndEmptiesTheList)
   ASSERT_TRUE(MoveFileExW(u"C:\\Windows\\missing.txt", nullptr, MOVEFILE_DELAY_UNTIL_REBOOT));
 
   EXPECT_EQ(files::ApplyPendingOperations(), 2u);
-  EXPECT_FALSE(Exists(u"C:\\Windows\\System32\\gone.exe"));
-  EXPECT_EQ(Get(u"C:\\Windows\\System32\\busy.dll"), "new");
-  EXPECT_FALSE(Exists(u"C:\\Windows\\Temp\\new.tmp"));
+  EXPECT_FALSE(FileExists(u"C:\\Windows\\System32\\gone.exe"));
+  EXPECT_EQ(FileBytes(u"C:\\Windows\\System32\\busy.dll"), "new");
+  EXPECT_FALSE(FileExists(u"C:\\Windows\\Temp\\new.tmp"));
   EXPECT_TRUE(files::PendingOperations().empty());
   EXPECT_TRUE(RawPendingStrings().empty());
 }
 
 TEST_F(FileApiTest, WininitDeletionIsListedOnceAndCarriedOut) {
-  Put(u"C:\\Windows\\System32\\install.exe", "x");
+  PutFile(u"C:\\Windows\\System32\\install.exe", "x");
   ASSERT_TRUE(files::ScheduleWininitDeletion(u"C:\\Windows\\System32\\install.exe"));
   ASSERT_TRUE(files::ScheduleWininitDeletion(u"C:\\Windows\\System32\\install.exe"));
   ASSERT_TRUE(files::ScheduleWininitDeletion(u"C:\\Windows\\System32\\other.exe"));
@@ -80,7 +83,7 @@ TEST_F(FileApiTest, WininitDeletionIsListedOnceAndCarriedOut) {
   EXPECT_EQ(renames[1].second, u"C:\\Windows\\System32\\other.exe");
 
   EXPECT_EQ(files::ApplyPendingOperations(), 1u);
-  EXPECT_FALSE(Exists(u"C:\\Windows\\System32\\install.exe"));
+  EXPECT_FALSE(FileExists(u"C:\\Windows\\System32\\install.exe"));
   EXPECT_TRUE(files::WininitRenames().empty());
 }
 
@@ -97,6 +100,21 @@ TEST_F(FileApiTest, WininitSectionNeverGrowsPastItsLimit) {
   std::size_t length = 0;
   for (const auto& [key, value] : files::WininitRenames()) length += key.size() + 1 + value.size() + 1;
   EXPECT_LE(length + 1, files::kWininitSectionLimit);
+}
+
+TEST_F(FileApiTest, ConcurrentSchedulersLoseNoOperation) {
+  constexpr int kThreads = 4, kEach = 25;
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([t] {
+      for (int i = 0; i < kEach; ++i) {
+        const std::u16string path = u"C:\\Windows\\Temp\\f" + text::Widen(std::to_string(t * kEach + i));
+        EXPECT_TRUE(MoveFileExW(path.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT));
+      }
+    });
+  }
+  for (auto& thread : threads) thread.join();
+  EXPECT_EQ(files::PendingOperations().size(), static_cast<std::size_t>(kThreads * kEach));
 }
 
 }  // namespace

@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
+#include <thread>
 #include <optional>
 #include <string>
 #include <vector>
@@ -144,6 +146,33 @@ TEST(DeviceDatabase, InstanceIdsThatCouldLeaveTheirKeyAreRefused) {
     EXPECT_FALSE(devices::ValidInstanceId(id)) << text::Narrow(id);
   }
   EXPECT_TRUE(devices::ValidInstanceId(u"USB\\VID_7A10&PID_0710\\ZK710A0T0"));
+}
+
+}  // namespace
+}  // namespace zk::test
+
+namespace zk::test {
+namespace {
+
+// Asking whether a device is present must never stand in the way of the
+// device arriving.
+TEST(DevicePresenceRace, ArrivalSucceedsWhileOthersAskAboutIt) {
+  TempSysroot sysroot;
+  devices::DeviceNode node;
+  node.instanceId = u"USB\\VID_7A10&PID_0710\\RACE";
+  ASSERT_TRUE(devices::Store(node));
+  std::atomic<bool> done{false};
+  std::thread asker([&] {
+    while (!done) devices::Find(node.instanceId);
+  });
+  int failed = 0;
+  for (int i = 0; i < 2000; ++i) {
+    auto presence = devices::DevicePresence::Arrive(node);
+    if (!presence) ++failed;
+  }
+  done = true;
+  asker.join();
+  EXPECT_EQ(failed, 0);
 }
 
 }  // namespace

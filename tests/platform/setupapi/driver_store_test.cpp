@@ -4,6 +4,7 @@
 #include "platform/setupapi/setupapi.h"
 #include "platform/sysroot/sysroot.h"
 #include "platform/win32/last_error.h"
+#include "tests/support/sysroot_files.h"
 #include "tests/support/temp_sysroot.h"
 
 #include <gtest/gtest.h>
@@ -16,12 +17,6 @@ namespace {
 
 class DriverStoreTest : public TempSysrootTest {
  protected:
-  static void Put(const std::u16string& path, const std::string& bytes) {
-    const auto host = sysroot::HostPath(path).value();
-    std::filesystem::create_directories(host.parent_path());
-    std::ofstream(host, std::ios::binary) << bytes;
-  }
-  static bool Exists(const std::u16string& path) { return std::filesystem::exists(sysroot::HostPath(path).value()); }
 
   static std::u16string Stage(const WCHAR* source, DWORD style = 0) {
     WCHAR stored[MAX_PATH] = {};
@@ -35,14 +30,14 @@ class DriverStoreTest : public TempSysrootTest {
 };
 
 TEST_F(DriverStoreTest, StagingNumbersCopiesAndReusesAnEqualOne) {
-  Put(u"C:\\pkg\\zkusb.inf", "[Version]\r\nSignature=\"$Windows NT$\"\r\n");
-  Put(u"C:\\pkg\\other.inf", "[Version]\r\n");
+  PutFile(u"C:\\pkg\\zkusb.inf", "[Version]\r\nSignature=\"$Windows NT$\"\r\n");
+  PutFile(u"C:\\pkg\\other.inf", "[Version]\r\n");
   EXPECT_EQ(Stage(u"C:\\pkg\\zkusb.inf"), u"oem0.inf");
-  EXPECT_TRUE(Exists(u"C:\\Windows\\Inf\\oem0.inf"));
-  EXPECT_TRUE(Exists(u"C:\\Windows\\Inf\\oem0.pnf"));
+  EXPECT_TRUE(FileExists(u"C:\\Windows\\Inf\\oem0.inf"));
+  EXPECT_TRUE(FileExists(u"C:\\Windows\\Inf\\oem0.pnf"));
   EXPECT_EQ(Stage(u"C:\\pkg\\other.inf"), u"oem1.inf");
   EXPECT_EQ(Stage(u"C:\\pkg\\zkusb.inf"), u"oem0.inf");
-  EXPECT_FALSE(Exists(u"C:\\Windows\\Inf\\oem2.inf"));
+  EXPECT_FALSE(FileExists(u"C:\\Windows\\Inf\\oem2.inf"));
 
   EXPECT_EQ(Stage(u"C:\\pkg\\zkusb.inf", SP_COPY_NOOVERWRITE), u"oem0.inf");
   EXPECT_EQ(GetLastError(), ERROR_FILE_EXISTS);
@@ -64,7 +59,7 @@ TEST_F(DriverStoreTest, UninstallByNameRemovesTheInfAndItsPnfUnlessADeviceUsesIt
   const auto uninstall = reinterpret_cast<SetupUninstallOEMInfWProc>(GetProcAddress(library, "SetupUninstallOEMInfW"));
   ASSERT_NE(uninstall, nullptr);
 
-  Put(u"C:\\pkg\\zkusb.inf", "driver");
+  PutFile(u"C:\\pkg\\zkusb.inf", "driver");
   ASSERT_EQ(Stage(u"C:\\pkg\\zkusb.inf"), u"oem0.inf");
   devices::DeviceNode node;
   node.instanceId = u"USB\\VID_7A10&PID_0710\\1";
@@ -75,20 +70,20 @@ TEST_F(DriverStoreTest, UninstallByNameRemovesTheInfAndItsPnfUnlessADeviceUsesIt
 
   EXPECT_FALSE(uninstall(u"oem0.inf", 0, nullptr));
   EXPECT_EQ(GetLastError(), ERROR_INF_IN_USE_BY_DEVICES);
-  EXPECT_TRUE(Exists(u"C:\\Windows\\Inf\\oem0.inf"));
+  EXPECT_TRUE(FileExists(u"C:\\Windows\\Inf\\oem0.inf"));
   EXPECT_TRUE(uninstall(u"oem0.inf", SUOI_FORCEDELETE, nullptr));
-  EXPECT_FALSE(Exists(u"C:\\Windows\\Inf\\oem0.inf"));
-  EXPECT_FALSE(Exists(u"C:\\Windows\\Inf\\oem0.pnf"));
+  EXPECT_FALSE(FileExists(u"C:\\Windows\\Inf\\oem0.inf"));
+  EXPECT_FALSE(FileExists(u"C:\\Windows\\Inf\\oem0.pnf"));
   EXPECT_FALSE(uninstall(u"oem0.inf", SUOI_FORCEDELETE, nullptr));
   EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
 
   // Only names in the store: nothing outside it can be reached.
-  Put(u"C:\\Windows\\victim.inf", "keep");
+  PutFile(u"C:\\Windows\\victim.inf", "keep");
   for (const char16_t* name : {u"..\\victim.inf", u"C:\\Windows\\victim.inf", u"../victim.inf", u"..", u""}) {
     EXPECT_FALSE(uninstall(name, SUOI_FORCEDELETE, nullptr));
     EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
   }
-  EXPECT_TRUE(Exists(u"C:\\Windows\\victim.inf"));
+  EXPECT_TRUE(FileExists(u"C:\\Windows\\victim.inf"));
   EXPECT_TRUE(FreeLibrary(library));
 }
 

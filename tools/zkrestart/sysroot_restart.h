@@ -1,0 +1,24 @@
+// A restart of the sysroot's machine, as setup code asks for one: the user
+// session and the running services end, the file operations pending until
+// the restart are carried out (PendingFileRenameOperations, wininit.ini),
+// the services marked automatic start, and at the log-on the RunOnce command
+// lines run once (their values deleted first) and the Run key's start.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+namespace zk::restart {
+
+struct RestartReport {
+  std::size_t servicesStopped = 0;
+  std::size_t fileOperations = 0;  // pending operations carried out
+  std::size_t servicesStarted = 0;
+  std::size_t runOnceStarted = 0;
+  std::vector<std::string> problems;  // what could not be done, one line each
+};
+
+RestartReport RestartSysroot();
+
+}  // namespace zk::restart
