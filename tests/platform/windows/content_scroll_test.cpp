@@ -2,12 +2,16 @@
 // that their own bar, the wheel, their messages and the keyboard move; a
 // multi-line field's keys go by line; an open combo box list takes Escape
 // and Enter before its dialog does.
+#include "platform/windows/content_rows.h"
 #include "platform/windows/dialogs.h"
+#include "platform/windows/render/dialog_render.h"
 #include "platform/windows/ui_driver.h"
 #include "tests/platform/windows/modal_dialog.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -233,6 +237,105 @@ TEST(ContentScrollTest, EscapeAndEnterCloseAnOpenListAndLeaveTheDialogOpen) {
   // With the list closed, Escape is the dialog's again.
   ASSERT_TRUE(driver::Key(d, VK_ESCAPE));
   EXPECT_EQ(dialog.Result(), IDCANCEL);
+}
+
+}  // namespace
+
+namespace {
+
+// The picture's pixels inside `box`, row by row.
+std::vector<std::uint8_t> PixelsIn(const zk::windows::RenderedWindow& picture, const zk::windows::PixelRect& box) {
+  std::vector<std::uint8_t> pixels;
+  for (int y = box.top; y < box.bottom; ++y) {
+    const auto row = (static_cast<std::size_t>(y) * picture.width + static_cast<std::size_t>(box.left)) * 3;
+    pixels.insert(pixels.end(), picture.rgb.begin() + static_cast<std::ptrdiff_t>(row),
+                  picture.rgb.begin() + static_cast<std::ptrdiff_t>(row + static_cast<std::size_t>(box.right - box.left) * 3));
+  }
+  return pixels;
+}
+
+// The rows of `box` with a highlighted pixel.
+std::vector<int> HighlightedRows(const zk::windows::RenderedWindow& picture, const zk::windows::PixelRect& box) {
+  std::vector<int> rows;
+  for (int y = box.top; y < box.bottom; ++y) {
+    for (int x = box.left; x < box.right; ++x) {
+      const auto at = (static_cast<std::size_t>(y) * picture.width + static_cast<std::size_t>(x)) * 3;
+      if (picture.rgb[at] == 0 && picture.rgb[at + 1] == 120 && picture.rgb[at + 2] == 215) {
+        rows.push_back(y);
+        break;
+      }
+    }
+  }
+  return rows;
+}
+
+// Lines "line 0" to "line 9", from line `from`.
+std::u16string Lines(int from) {
+  std::u16string text;
+  for (int i = from; i < 10; ++i) text += (i == from ? u"" : u"\r\n") + std::u16string(u"line ") + char16_t(u'0' + i);
+  return text;
+}
+
+TEST(ContentScrollTest, ScrolledContentIsDrawnFromItsFirstRowBesideItsBar) {
+  zk::test::ModalDialog dialog(Form(), &AddCards);
+  const HWND d = dialog.Handle();
+  ASSERT_NE(d, nullptr);
+  SetDlgItemTextW(d, kNote, Lines(0).c_str());
+  SendDlgItemMessageW(d, kCards, LB_SETTOPINDEX, 5, 0);
+  SendDlgItemMessageW(d, kNote, EM_LINESCROLL, 0, 3);
+  const auto one = zk::windows::RenderDialog(d);
+  // The same content, starting where it was scrolled to, not scrolled.
+  SendDlgItemMessageW(d, kCards, LB_RESETCONTENT, 0, 0);
+  for (int i = 5; i < 20; ++i) {
+    const std::u16string name = u"Card " + std::u16string(1, static_cast<char16_t>(u'A' + i));
+    SendDlgItemMessageW(d, kCards, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name.c_str()));
+  }
+  SetDlgItemTextW(d, kNote, Lines(3).c_str());
+  const auto other = zk::windows::RenderDialog(d);
+  ASSERT_TRUE(one && other);
+  const DialogTemplate form = Form();
+  for (const std::size_t index : {std::size_t{0}, std::size_t{1}}) {
+    SCOPED_TRACE(index);
+    // The content, left of the bar, shows alike; the bars differ.
+    auto box = zk::windows::ItemRect(form.items[index]);
+    auto content = box;
+    content.right -= kScrollBarThickness;
+    EXPECT_EQ(PixelsIn(*one, content), PixelsIn(*other, content));
+    EXPECT_NE(PixelsIn(*one, box), PixelsIn(*other, box));
+    // The bar lies where the picture shows it: its arrows at its ends, none
+    // over the content.
+    const HWND control = GetDlgItem(d, form.items[index].id);
+    EXPECT_EQ(zk::windows::OwnBarHitAt(control, SB_VERT, box, box.right - 5, box.top + 3), SB_LINEUP);
+    EXPECT_EQ(zk::windows::OwnBarHitAt(control, SB_VERT, box, box.right - 5, box.bottom - 3), SB_LINEDOWN);
+    EXPECT_EQ(zk::windows::OwnBarHitAt(control, SB_VERT, box, box.left + 5, box.top + 3), std::nullopt);
+  }
+}
+
+TEST(ContentScrollTest, AMultiLineSelectionIsHighlightedOnEachLineItCovers) {
+  zk::test::ModalDialog dialog(Form());
+  const HWND d = dialog.Handle();
+  ASSERT_NE(d, nullptr);
+  SetDlgItemTextW(d, kNote, Lines(0).c_str());
+  const auto box = zk::windows::ItemRect(Form().items[1]);
+  struct Case {
+    DWORD from, to;
+    int lines;  // the lines shown highlighted
+  };
+  // Lines start every 8 characters ("line N" and its break).
+  for (const Case& c : {Case{2, 2, 0}, Case{2, 5, 1}, Case{2, 10, 2}, Case{0, 22, 3}, Case{0, 78, 3}}) {
+    SCOPED_TRACE(testing::Message() << c.from << "-" << c.to);
+    SendDlgItemMessageW(d, kNote, EM_SETSEL, c.from, c.to);
+    const auto picture = zk::windows::RenderDialog(d);
+    ASSERT_TRUE(picture);
+    const auto rows = HighlightedRows(*picture, box);
+    // Each line shown (three) highlighted where the selection covers it.
+    for (int line = 0; line < 3; ++line) {
+      const int top = box.top + zk::windows::kFieldInsetTop + line * zk::windows::kFieldLine;
+      const bool lit = std::any_of(rows.begin(), rows.end(),
+                                   [&](int y) { return y >= top && y < top + zk::windows::kFieldLine; });
+      EXPECT_EQ(lit, line < c.lines) << "line " << line;
+    }
+  }
 }
 
 }  // namespace
