@@ -181,10 +181,6 @@ void PressOwnBar(MirrorWindow& mirror, const BarTarget& target, const SDL_MouseB
   });
 }
 
-// Where the dragged thumb goes for the pointer at (x, y): of an own bar,
-// or of the pressed trackbar or scroll bar (nullopt when it has gone).
-std::optional<int> DraggedPositionAt(const MirrorWindow& mirror, int x, int y);
-
 // Each mirror's actions run in its own lane, whichever of its dialogs (the
 // mirrored one, a page) they go to.
 void MouseDown(MirrorWindow& mirror, const SDL_MouseButtonEvent& button, InputWorkers& workers) {
@@ -277,8 +273,8 @@ void MouseDown(MirrorWindow& mirror, const SDL_MouseButtonEvent& button, InputWo
   }
 }
 
-// The dragged thumb follows the pointer: the model hears each new place
-// while the button is held.
+// Where the dragged thumb goes for the pointer at (x, y): of an own bar,
+// or of the pressed trackbar or scroll bar (nullopt when it has gone).
 std::optional<int> DraggedPositionAt(const MirrorWindow& mirror, int x, int y) {
   if (mirror.pressedBar != SB_CTL) {
     return windows::OwnBarPositionAt(mirror.pressedWindow, mirror.pressedBar, mirror.pressedBox, x, y);
@@ -288,6 +284,8 @@ std::optional<int> DraggedPositionAt(const MirrorWindow& mirror, int x, int y) {
   return ThumbPositionAt(*target, x, y);
 }
 
+// The dragged thumb follows the pointer: the model hears each new place
+// while the button is held.
 void DragTo(MirrorWindow& mirror, int x, int y, InputWorkers& workers) {
   const auto position = DraggedPositionAt(mirror, x, y);
   if (!position || *position == mirror.dragged) return;
@@ -302,17 +300,13 @@ void MouseUp(MirrorWindow& mirror, const SDL_MouseButtonEvent& button, InputWork
   const int pressed = mirror.pressed;
   HWND dialog = mirror.pressedDialog;
   const bool sliding = std::exchange(mirror.sliding, false);
+  const auto slid = sliding ? DraggedPositionAt(mirror, button.x, button.y) : std::nullopt;
+  const int bar = std::exchange(mirror.pressedBar, SB_CTL);
   mirror.pressed = 0;
   mirror.pressedDialog = nullptr;
   if (sliding) {
-    mirror.pressed = pressed;
-    mirror.pressedDialog = dialog;
-    const auto position = DraggedPositionAt(mirror, button.x, button.y);
-    mirror.pressed = 0;
-    mirror.pressedDialog = nullptr;
-    const int bar = std::exchange(mirror.pressedBar, SB_CTL);
-    if (!position) return;
-    workers.Run(mirror.Dialog(), [dialog, pressed, position = *position, bar] {
+    if (!slid) return;
+    workers.Run(mirror.Dialog(), [dialog, pressed, position = *slid, bar] {
       driver::Slide(dialog, pressed, position, bar);
     });
     return;

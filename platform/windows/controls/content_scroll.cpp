@@ -27,8 +27,14 @@ int ShownRows(HWND window, int rowHeight, int inset) {
 
 int ClampTop(int top, int count, int shown) { return std::clamp(top, 0, std::max(0, count - shown)); }
 
-int ScrolledTop(WORD request, int thumb, int top, int count, int shown) {
-  switch (request) {
+int ScrolledTop(UINT message, WPARAM wParam, int top, int count, int shown) {
+  if (message == WM_MOUSEWHEEL) {
+    const int delta = static_cast<short>(static_cast<WORD>(wParam >> 16));
+    return ClampTop(top - delta * kWheelLines / WHEEL_DELTA, count, shown);
+  }
+  if (message != WM_VSCROLL) return top;
+  const int thumb = static_cast<WORD>(wParam >> 16);
+  switch (static_cast<WORD>(wParam)) {
     case SB_LINEUP: return ClampTop(top - 1, count, shown);
     case SB_LINEDOWN: return ClampTop(top + 1, count, shown);
     case SB_PAGEUP: return ClampTop(top - shown, count, shown);
@@ -39,11 +45,6 @@ int ScrolledTop(WORD request, int thumb, int top, int count, int shown) {
     case SB_BOTTOM: return ClampTop(count, count, shown);
     default: return top;
   }
-}
-
-int WheeledTop(WPARAM wParam, int top, int count, int shown) {
-  const int delta = static_cast<short>(static_cast<WORD>(wParam >> 16));
-  return ClampTop(top - delta * kWheelLines / WHEEL_DELTA, count, shown);
 }
 
 int TopShowing(int row, int top, int count, int shown) {

@@ -14,10 +14,10 @@ namespace zk::windows::controls {
 int ShownRows(HWND window, int rowHeight, int inset);
 // The first row kept in [0, count - shown].
 int ClampTop(int top, int count, int shown);
-// The first row after a WM_VSCROLL request (`thumb`: the thumb's place).
-int ScrolledTop(WORD request, int thumb, int top, int count, int shown);
-// The first row after the wheel turned by WM_MOUSEWHEEL's wParam.
-int WheeledTop(WPARAM wParam, int top, int count, int shown);
+// The first row after the user's WM_VSCROLL (a request of the control's
+// own bar) or WM_MOUSEWHEEL (the wheel turned over it); `top` for another
+// message.
+int ScrolledTop(UINT message, WPARAM wParam, int top, int count, int shown);
 // The first row that brings `row` into sight, moving as little as it can.
 int TopShowing(int row, int top, int count, int shown);
 // The window's own vertical bar, while it has WS_VSCROLL: rows 0 to

@@ -292,14 +292,9 @@ LRESULT EditProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
       if (!MultiLine(window)) return FALSE;
       Scroll(window, [&](int top, int, int, int) { return top + static_cast<int>(static_cast<LONG_PTR>(lParam)); });
       return TRUE;
-    case WM_VSCROLL:
-      // The field's own bar.
-      Scroll(window, [&](int top, int count, int, int shown) {
-        return ScrolledTop(static_cast<WORD>(wParam), static_cast<WORD>(wParam >> 16), top, count, shown);
-      });
-      return 0;
+    case WM_VSCROLL:  // the field's own bar
     case WM_MOUSEWHEEL:
-      Scroll(window, [&](int top, int count, int, int shown) { return WheeledTop(wParam, top, count, shown); });
+      Scroll(window, [&](int top, int count, int, int shown) { return ScrolledTop(message, wParam, top, count, shown); });
       return 0;
     default:
       return DefWindowProcW(window, message, wParam, lParam);

@@ -219,14 +219,9 @@ LRESULT ListBoxProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam
       Scroll(window, [&](int, int, int, int) { return static_cast<int>(wParam); });
       return 0;
     }
-    case WM_VSCROLL:
-      // The list's own bar.
-      Scroll(window, [&](int top, int count, int, int shown) {
-        return ScrolledTop(static_cast<WORD>(wParam), static_cast<WORD>(wParam >> 16), top, count, shown);
-      });
-      return 0;
+    case WM_VSCROLL:  // the list's own bar
     case WM_MOUSEWHEEL:
-      Scroll(window, [&](int top, int count, int, int shown) { return WheeledTop(wParam, top, count, shown); });
+      Scroll(window, [&](int top, int count, int, int shown) { return ScrolledTop(message, wParam, top, count, shown); });
       return 0;
     default:
       return DefWindowProcW(window, message, wParam, lParam);
