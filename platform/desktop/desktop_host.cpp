@@ -22,6 +22,7 @@
 #include <future>
 #include <langinfo.h>
 #include <map>
+#include <optional>
 #include <thread>
 
 namespace zk::desktop {
@@ -36,6 +37,9 @@ constexpr auto kStuckAfter = std::chrono::milliseconds(200);
 // How long the end of the host waits for its thread, running the calling
 // thread's sent messages meanwhile.
 constexpr auto kEndStep = std::chrono::milliseconds(5);
+// How long after one of the host's windows lost the keyboard the host looks
+// where it went: the display tells the window that gains it a moment later.
+constexpr auto kFocusSettles = std::chrono::milliseconds(100);
 
 // Input methods deliver text in the locale's encoding: take the
 // environment's, and UTF-8 where that is not UTF-8.
@@ -81,6 +85,16 @@ struct DesktopHost::State {
   std::unique_ptr<DropDowns> drops;
   // The display connection's socket, once a window tells it.
   int display = -1;
+  // When one of the host's windows last lost the keyboard, until the host
+  // has looked where it went.
+  std::optional<std::chrono::steady_clock::time_point> focusLost;
+
+  // The keyboard gone to a window not the host's closes the open lists.
+  void LookAtFocus() {
+    if (!focusLost || std::chrono::steady_clock::now() - *focusLost < kFocusSettles) return;
+    focusLost.reset();
+    if (SDL_GetKeyboardFocus() == nullptr) drops->FocusLeft();
+  }
 
   MirrorWindow* MirrorOf(std::uint32_t windowId) {
     for (auto& [dialog, mirror] : mirrors) {
@@ -146,13 +160,16 @@ struct DesktopHost::State {
         windowId = event.edit.windowID;
         break;
       case SDL_SYSWMEVENT:
-        // Only the open menus look at the display's own events.
-        menus->Handle(event);
+        // Only the open menus and lists look at the display's own events.
+        if (!menus->Handle(event)) drops->Handle(event, nullptr);
         return;
       default:
         return;
     }
     MirrorWindow* mirror = MirrorOf(windowId);
+    if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+      focusLost = std::chrono::steady_clock::now();
+    }
     if (event.type == SDL_WINDOWEVENT &&
         (event.window.event == SDL_WINDOWEVENT_EXPOSED || event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED)) {
       menus->Exposed(windowId);
@@ -162,6 +179,7 @@ struct DesktopHost::State {
     // the button was down): an open menu takes it back.
     if (event.type == SDL_MOUSEBUTTONUP) {
       menus->Regrab();
+      drops->Regrab();
     }
     // An open menu takes all input; an open list that of its dialog.
     if (event.type != SDL_WINDOWEVENT && (menus->Handle(event) || drops->Handle(event, mirror))) return;
@@ -225,6 +243,7 @@ struct DesktopHost::State {
         AwaitDisplay(display, kLookMs);
       }
       if (tray) tray->Pump();
+      LookAtFocus();
       const std::uint64_t now = windows::ModelRevision();
       if (now != seen) {
         seen = now;

@@ -51,7 +51,12 @@ void DropDowns::Sync(const std::map<HWND, std::unique_ptr<MirrorWindow>>& mirror
     int x = 0, y = 0;
     SDL_GetWindowPosition(mirror->Window(), &x, &y);
     if (picture) list.popup = PopupWindow::Open(kTitle, x + where.left, y + where.top, *picture);
-    if (!list.popup) lists_.erase(dialog);
+    if (!list.popup) {
+      lists_.erase(dialog);
+      continue;
+    }
+    // A press outside the host's windows closes the list too.
+    list.popup->GrabPointer();
   }
 }
 
@@ -101,6 +106,17 @@ bool DropDowns::Key(HWND mirrorDialog, List& list, SDL_Keycode key) {
 }
 
 bool DropDowns::Handle(const SDL_Event& event, MirrorWindow* mirror) {
+  if (lists_.empty()) return false;
+  if (event.type == SDL_SYSWMEVENT) {
+    // A press outside the host's windows, seen through the grab.
+    bool taken = false;
+    for (auto& [mirrorDialog, list] : lists_) {
+      if (!list.popup->PressedOutside(event)) continue;
+      Close(mirrorDialog, list);
+      taken = true;
+    }
+    return taken;
+  }
   std::uint32_t windowId = 0;
   if (event.type == SDL_MOUSEMOTION) windowId = event.motion.windowID;
   if (event.type == SDL_MOUSEBUTTONDOWN || event.type == SDL_MOUSEBUTTONUP) windowId = event.button.windowID;
@@ -109,6 +125,8 @@ bool DropDowns::Handle(const SDL_Event& event, MirrorWindow* mirror) {
   for (auto& [mirrorDialog, list] : lists_) {
     if (list.popup->WindowId() != windowId) continue;
     const int count = static_cast<int>(list.state.items.size());
+    int width = 0, height = 0;
+    SDL_GetWindowSize(SDL_GetWindowFromID(windowId), &width, &height);
     switch (event.type) {
       case SDL_MOUSEMOTION: {
         const int row = windows::DropRowAt(event.motion.y);
@@ -119,9 +137,11 @@ bool DropDowns::Handle(const SDL_Event& event, MirrorWindow* mirror) {
         break;
       }
       case SDL_MOUSEBUTTONUP: {
-        // The item under the pointer when the button comes up is chosen.
+        // The item under the pointer when the button comes up is chosen;
+        // off the list (the grab reports such a place too) none is.
         const int row = windows::DropRowAt(event.button.y);
-        if (event.button.button == SDL_BUTTON_LEFT && row >= 0 && row < count) Choose(mirrorDialog, list, row);
+        const bool on = event.button.x >= 0 && event.button.x < width && event.button.y >= 0 && event.button.y < height;
+        if (event.button.button == SDL_BUTTON_LEFT && on && row >= 0 && row < count) Choose(mirrorDialog, list, row);
         break;
       }
       case SDL_KEYDOWN:
@@ -132,24 +152,38 @@ bool DropDowns::Handle(const SDL_Event& event, MirrorWindow* mirror) {
     }
     return true;
   }
-  // Aimed at the dialog whose list is open.
-  if (mirror == nullptr) return false;
-  const auto it = lists_.find(mirror->Dialog());
-  if (it == lists_.end()) return false;
-  List& list = it->second;
-  if (event.type == SDL_KEYDOWN) return Key(it->first, list, event.key.keysym.sym);
-  if (event.type == SDL_MOUSEBUTTONDOWN && !list.box.Contains(event.button.x, event.button.y)) {
-    // A click elsewhere only closes the list; one on the closed box closes
-    // it as the box does.
-    Close(it->first, list);
-    return true;
+  // The keys of the dialog whose list is open are the list's.
+  if (event.type == SDL_KEYDOWN && mirror != nullptr) {
+    const auto it = lists_.find(mirror->Dialog());
+    if (it != lists_.end()) return Key(it->first, it->second, event.key.keysym.sym);
   }
-  return false;
+  if (event.type != SDL_MOUSEBUTTONDOWN) return false;
+  // A press anywhere else of the host's closes every list but one whose
+  // closed box it is on: that one the box closes itself, as the model has it.
+  bool taken = false;
+  for (auto& [mirrorDialog, list] : lists_) {
+    if (mirror != nullptr && mirror->Dialog() == mirrorDialog && list.box.Contains(event.button.x, event.button.y)) {
+      continue;
+    }
+    Close(mirrorDialog, list);
+    taken = true;
+  }
+  return taken;
+}
+
+void DropDowns::FocusLeft() {
+  for (auto& [mirrorDialog, list] : lists_) Close(mirrorDialog, list);
+}
+
+void DropDowns::Regrab() {
+  for (auto& [mirrorDialog, list] : lists_) list.popup->GrabPointer();
 }
 
 void DropDowns::Exposed(std::uint32_t windowId) {
   for (auto& [key, entry] : lists_) {
-    if (entry.popup->WindowId() == windowId) entry.popup->Repaint();
+    if (entry.popup->WindowId() != windowId) continue;
+    entry.popup->GrabPointer();
+    entry.popup->Repaint();
   }
 }
 

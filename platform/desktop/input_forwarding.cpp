@@ -125,9 +125,72 @@ void StartDrag(MirrorWindow& mirror, const Target& target, const SDL_MouseButton
   mirror.dragged = ThumbPositionAt(target, button.x, button.y);
 }
 
+// An own scroll bar of a window in the picture: of control `id` of
+// `dialog`, or of the dialog itself for id 0.
+struct BarTarget {
+  HWND dialog = nullptr;
+  int id = 0;
+  HWND window = nullptr;
+  windows::PixelRect box;  // the window's
+  bool enabled = true;
+  int bar = SB_VERT;
+  WORD hit = SB_LINEUP;  // what the click hits on it
+};
+
+// The own bar at (x, y) of the picture: a control's above its dialog's,
+// those of a page inside the dialog above the dialog's.
+std::optional<BarTarget> OwnBarAt(HWND dialog, int x, int y) {
+  const auto all = Controls(dialog);
+  for (auto it = all.rbegin(); it != all.rend(); ++it) {
+    const auto box = windows::ItemRect(it->item, it->origin);
+    for (const int bar : {SB_VERT, SB_HORZ}) {
+      if (const auto hit = windows::OwnBarHitAt(it->control.handle, bar, box, x, y)) {
+        return BarTarget{it->dialog, it->control.id, it->control.handle, box, it->control.enabled, bar, *hit};
+      }
+    }
+  }
+  const auto parts = windows::ShownParts(dialog);
+  for (auto it = parts.rbegin(); it != parts.rend(); ++it) {
+    const auto box = windows::ClientRect(it->first, it->second);
+    for (const int bar : {SB_VERT, SB_HORZ}) {
+      if (const auto hit = windows::OwnBarHitAt(it->first, bar, box, x, y)) {
+        return BarTarget{it->first, 0, it->first, box, IsWindowEnabled(it->first) != FALSE, bar, *hit};
+      }
+    }
+  }
+  return std::nullopt;
+}
+
+// A click on an own bar: an arrow steps a line, the track a page; on the
+// thumb a drag starts.
+void PressOwnBar(MirrorWindow& mirror, const BarTarget& target, const SDL_MouseButtonEvent& button,
+                 InputWorkers& workers) {
+  mirror.pressed = target.id;
+  mirror.pressedDialog = target.dialog;
+  if (!target.enabled) return;
+  if (target.hit == SB_THUMBTRACK) {
+    mirror.sliding = true;
+    mirror.pressedBar = target.bar;
+    mirror.pressedWindow = target.window;
+    mirror.pressedBox = target.box;
+    mirror.dragged = windows::OwnBarPositionAt(target.window, target.bar, target.box, button.x, button.y);
+    return;
+  }
+  workers.Run(mirror.Dialog(), [dialog = target.dialog, id = target.id, request = target.hit, bar = target.bar] {
+    driver::ScrollBy(dialog, id, request, bar);
+  });
+}
+
 // Each mirror's actions run in its own lane, whichever of its dialogs (the
 // mirrored one, a page) they go to.
 void MouseDown(MirrorWindow& mirror, const SDL_MouseButtonEvent& button, InputWorkers& workers) {
+  mirror.pressedBar = SB_CTL;
+  mirror.pressedWindow = nullptr;
+  if (const auto bar = OwnBarAt(mirror.Dialog(), button.x, button.y)) {
+    mirror.sliding = false;
+    PressOwnBar(mirror, *bar, button, workers);
+    return;
+  }
   const auto target = ControlAt(mirror.Dialog(), button.x, button.y);
   mirror.pressed = target ? target->control.id : 0;
   mirror.pressedDialog = target ? target->dialog : nullptr;
@@ -154,7 +217,7 @@ void MouseDown(MirrorWindow& mirror, const SDL_MouseButtonEvent& button, InputWo
       break;
     }
     case ControlClass::kListBox: {
-      const int row = windows::ListRowAt(target->item, button.y, target->origin);
+      const int row = windows::ListRowAt(target->item, button.y, target->origin, state.top);
       if (row >= 0) workers.Run(mirror.Dialog(), [dialog, id, row] { driver::Select(dialog, id, row); });
       break;
     }
@@ -210,17 +273,25 @@ void MouseDown(MirrorWindow& mirror, const SDL_MouseButtonEvent& button, InputWo
   }
 }
 
+// Where the dragged thumb goes for the pointer at (x, y): of an own bar,
+// or of the pressed trackbar or scroll bar (nullopt when it has gone).
+std::optional<int> DraggedPositionAt(const MirrorWindow& mirror, int x, int y) {
+  if (mirror.pressedBar != SB_CTL) {
+    return windows::OwnBarPositionAt(mirror.pressedWindow, mirror.pressedBar, mirror.pressedBox, x, y);
+  }
+  const auto target = PressedTarget(mirror);
+  if (!target) return std::nullopt;
+  return ThumbPositionAt(*target, x, y);
+}
+
 // The dragged thumb follows the pointer: the model hears each new place
 // while the button is held.
 void DragTo(MirrorWindow& mirror, int x, int y, InputWorkers& workers) {
-  const auto target = PressedTarget(mirror);
-  if (!target) return;
-  const int position = ThumbPositionAt(*target, x, y);
-  if (position == mirror.dragged) return;
-  mirror.dragged = position;
-  workers.Run(mirror.Dialog(), [dialog = target->dialog, id = target->control.id, position] {
-    driver::Drag(dialog, id, position);
-  });
+  const auto position = DraggedPositionAt(mirror, x, y);
+  if (!position || *position == mirror.dragged) return;
+  mirror.dragged = *position;
+  workers.Run(mirror.Dialog(), [dialog = mirror.pressedDialog, id = mirror.pressed, position = *position,
+                                bar = mirror.pressedBar] { driver::Drag(dialog, id, position, bar); });
 }
 
 // A button acts when the left button comes up over the control it went
@@ -229,15 +300,15 @@ void MouseUp(MirrorWindow& mirror, const SDL_MouseButtonEvent& button, InputWork
   const int pressed = mirror.pressed;
   HWND dialog = mirror.pressedDialog;
   const bool sliding = std::exchange(mirror.sliding, false);
+  const auto slid = sliding ? DraggedPositionAt(mirror, button.x, button.y) : std::nullopt;
+  const int bar = std::exchange(mirror.pressedBar, SB_CTL);
   mirror.pressed = 0;
   mirror.pressedDialog = nullptr;
   if (sliding) {
-    const auto all = Controls(mirror.Dialog());
-    const auto it = std::find_if(all.begin(), all.end(),
-                                 [&](const Target& t) { return t.dialog == dialog && t.control.id == pressed; });
-    if (it == all.end()) return;
-    const int position = ThumbPositionAt(*it, button.x, button.y);
-    workers.Run(mirror.Dialog(), [dialog, pressed, position] { driver::Slide(dialog, pressed, position); });
+    if (!slid) return;
+    workers.Run(mirror.Dialog(), [dialog, pressed, position = *slid, bar] {
+      driver::Slide(dialog, pressed, position, bar);
+    });
     return;
   }
   const auto target = ControlAt(mirror.Dialog(), button.x, button.y);
@@ -254,10 +325,17 @@ void Wheel(MirrorWindow& mirror, const SDL_MouseWheelEvent& wheel, InputWorkers&
   const auto target = ControlAt(mirror.Dialog(), x, y);
   if (!target || !target->control.enabled || wheel.y == 0) return;
   const auto kind = target->control.controlClass;
-  if (kind != ControlClass::kComboBox && kind != ControlClass::kListBox) return;
-  workers.Run(mirror.Dialog(), [dialog = target->dialog, id = target->control.id, step = wheel.y > 0 ? -1 : 1] {
-    Step(dialog, id, step, false);
-  });
+  HWND dialog = target->dialog;
+  const int id = target->control.id;
+  // A list box's or a multi-line field's content scrolls; a closed combo
+  // box steps its choice.
+  if (kind == ControlClass::kListBox ||
+      (kind == ControlClass::kEdit && (target->control.style & ES_MULTILINE) != 0)) {
+    workers.Run(mirror.Dialog(), [dialog, id, notches = wheel.y] { driver::Wheel(dialog, id, notches); });
+    return;
+  }
+  if (kind != ControlClass::kComboBox) return;
+  workers.Run(mirror.Dialog(), [dialog, id, step = wheel.y > 0 ? -1 : 1] { Step(dialog, id, step, false); });
 }
 
 // What an input method is composing shows in the mirror only.
@@ -310,24 +388,29 @@ void Key(MirrorWindow& mirror, const SDL_KeyboardEvent& key, InputWorkers& worke
     case SDLK_RIGHT:
     case SDLK_HOME:
     case SDLK_END:
+    case SDLK_UP:
+    case SDLK_DOWN:
       if (mirror.focus != 0) {
-        // An edit field's own keys, Shift growing its selection; a combo
-        // box's field takes none.
+        // An edit field's own keys, Shift growing its selection and Ctrl
+        // taking Home and End to the text's ends; a combo box's field
+        // takes none.
         const WPARAM virtualKey = key.keysym.sym == SDLK_LEFT    ? VK_LEFT
                                   : key.keysym.sym == SDLK_RIGHT ? VK_RIGHT
                                   : key.keysym.sym == SDLK_HOME  ? VK_HOME
-                                                                 : VK_END;
-        const bool shift = (key.keysym.mod & KMOD_SHIFT) != 0;
-        workers.Run(dialog, [field = mirror.focusDialog, id = mirror.focus, virtualKey, shift] {
+                                  : key.keysym.sym == SDLK_END   ? VK_END
+                                  : key.keysym.sym == SDLK_UP    ? VK_UP
+                                                                 : VK_DOWN;
+        const bool shift = (key.keysym.mod & KMOD_SHIFT) != 0, control = (key.keysym.mod & KMOD_CTRL) != 0;
+        workers.Run(dialog, [field = mirror.focusDialog, id = mirror.focus, virtualKey, shift, control] {
           const auto view = driver::ViewOf(field);
-          const auto* control = view ? view->Control(id) : nullptr;
-          if (control != nullptr && control->controlClass == ControlClass::kEdit) driver::Key(field, virtualKey, shift);
+          const auto* edit = view ? view->Control(id) : nullptr;
+          if (edit != nullptr && edit->controlClass == ControlClass::kEdit) {
+            driver::Key(field, virtualKey, shift, control);
+          }
         });
         break;
       }
       [[fallthrough]];
-    case SDLK_UP:
-    case SDLK_DOWN:
     case SDLK_SPACE: {
       // Without a field typed into, the arrows and Space are the focused
       // control's, through its dialog: a list moves, a button is clicked.

@@ -51,6 +51,12 @@ class MirrorWindow {
   // dragged, and the position the model was last told.
   bool sliding = false;
   int dragged = 0;
+  // The thumb dragged is that of an own bar (SB_HORZ, SB_VERT) of the
+  // pressed control, or of its dialog for `pressed` 0; SB_CTL: none. The
+  // window it belongs to and that window's box in the picture.
+  int pressedBar = SB_CTL;
+  HWND pressedWindow = nullptr;
+  windows::PixelRect pressedBox;
   // The dialog (the mirrored one or a page) of the control clicked last:
   // the arrows and Space go to its focused control.
   HWND keyDialog = nullptr;

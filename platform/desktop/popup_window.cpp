@@ -30,7 +30,16 @@ std::unique_ptr<PopupWindow> PopupWindow::Open(const std::string& title, int x, 
   return popup;
 }
 
-PopupWindow::~PopupWindow() { SDL_DestroyWindow(window_); }
+PopupWindow::~PopupWindow() {
+  // The root's grab does not end with the window.
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (grabbed_ && SDL_GetWindowWMInfo(window_, &info) && info.subsystem == SDL_SYSWM_X11) {
+    XUngrabPointer(info.info.x11.display, CurrentTime);
+    XFlush(info.info.x11.display);
+  }
+  SDL_DestroyWindow(window_);
+}
 
 void PopupWindow::Show(const windows::RenderedWindow& picture) {
   if (picture.width == shown_.width && picture.height == shown_.height && picture.rgb == shown_.rgb) return;
@@ -52,27 +61,26 @@ void PopupWindow::GrabPointer() {
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);
   if (!SDL_GetWindowWMInfo(window_, &info) || info.subsystem != SDL_SYSWM_X11) return;
-  // Owner events: the host's own windows keep their presses.
-  XGrabPointer(info.info.x11.display, info.info.x11.window, True,
-                                  ButtonPressMask | ButtonReleaseMask | PointerMotionMask, GrabModeAsync,
-                                  GrabModeAsync, 0, 0, CurrentTime);
+  // Owner events: the host's own windows keep their presses. The grab is
+  // the root window's, which SDL does not know: SDL lets go of any grab when
+  // the pointer enters one of its windows that it did not grab itself.
+  grabbed_ = XGrabPointer(info.info.x11.display, DefaultRootWindow(info.info.x11.display), True,
+                          ButtonPressMask | ButtonReleaseMask | PointerMotionMask, GrabModeAsync, GrabModeAsync, 0,
+                          0, CurrentTime) == GrabSuccess ||
+             grabbed_;
 }
 
 bool PopupWindow::PressedOutside(const SDL_Event& event) const {
-  // SDL drops a press off the window it reports; the display's own event
-  // still tells it.
+  // A press the grab reports to the root window lies outside the host's
+  // windows: SDL drops it, the display's own event still tells it.
   if (event.type != SDL_SYSWMEVENT || event.syswm.msg == nullptr || event.syswm.msg->subsystem != SDL_SYSWM_X11) {
     return false;
   }
   const XEvent& x = event.syswm.msg->msg.x11.event;
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);
-  if (x.type != ButtonPress || !SDL_GetWindowWMInfo(window_, &info) || x.xbutton.window != info.info.x11.window) {
-    return false;
-  }
-  int width = 0, height = 0;
-  SDL_GetWindowSize(window_, &width, &height);
-  return x.xbutton.x < 0 || x.xbutton.y < 0 || x.xbutton.x >= width || x.xbutton.y >= height;
+  return x.type == ButtonPress && SDL_GetWindowWMInfo(window_, &info) &&
+         x.xbutton.window == DefaultRootWindow(info.info.x11.display);
 }
 
 }  // namespace zk::desktop

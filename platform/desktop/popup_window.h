@@ -30,11 +30,12 @@ class PopupWindow {
   void Show(const windows::RenderedWindow& picture);
   void Repaint();
   // Holds the pointer: while the window is shown, the pointer's presses
-  // anywhere on the display reach the host: those on its other windows as ever, those outside them on
-  // this window, off its edges. The grab ends with the window; the host
-  // takes it again each time the window is exposed or focused (the display
-  // may refuse it to a window not yet shown, and SDL drops it when a window
-  // gains the focus).
+  // anywhere on the display reach the host: those on its windows as ever,
+  // those outside them as the display's own events (SDL_SYSWMEVENT). The
+  // host lets go when no popup is open; it takes the grab again each time
+  // the window is exposed or focused and after a button comes up (the
+  // display may refuse it before the window shows, and SDL lets go of the
+  // pointer when a button comes up).
   void GrabPointer();
   // Whether the display's event (SDL_SYSWMEVENT) is such a press, outside
   // the host's windows.
@@ -45,6 +46,7 @@ class PopupWindow {
 
   SDL_Window* window_;
   windows::RenderedWindow shown_;
+  bool grabbed_ = false;  // the pointer was taken for it
 };
 
 }  // namespace zk::desktop

@@ -106,6 +106,11 @@ inline constexpr UINT EM_SETPASSWORDCHAR = 0x00CC;
 inline constexpr UINT EM_SETREADONLY = 0x00CF;
 inline constexpr UINT EM_GETPASSWORDCHAR = 0x00D2;
 inline constexpr UINT EM_GETLIMITTEXT = 0x00D5;
+// A multi-line field's lines end at its line breaks. EM_LINESCROLL scrolls
+// by lParam lines (TRUE); EM_GETFIRSTVISIBLELINE answers the first line
+// shown (0 for a single-line field).
+inline constexpr UINT EM_LINESCROLL = 0x00B6;
+inline constexpr UINT EM_GETFIRSTVISIBLELINE = 0x00CE;
 // Combo box messages.
 inline constexpr UINT CB_LIMITTEXT = 0x0141;
 inline constexpr UINT CB_ADDSTRING = 0x0143;
@@ -142,6 +147,10 @@ inline constexpr UINT LB_SETITEMDATA = 0x019A;
 inline constexpr UINT LB_SETITEMHEIGHT = 0x01A0;
 inline constexpr UINT LB_GETITEMHEIGHT = 0x01A1;
 inline constexpr UINT LB_FINDSTRINGEXACT = 0x01A2;
+// The item shown first: LB_SETTOPINDEX scrolls it up as far as the list
+// goes (LB_ERR past the last item).
+inline constexpr UINT LB_GETTOPINDEX = 0x018E;
+inline constexpr UINT LB_SETTOPINDEX = 0x0197;
 inline constexpr LRESULT LB_ERR = -1;
 
 // Tab controls: one item a tab, one selected; the user's change asks the

@@ -59,8 +59,20 @@ HWND NextTabStop(HWND dialog, HWND from, bool backward) {
   return *(at + 1 == children.end() ? children.begin() : at + 1);
 }
 
+// The combo box of the dialog whose list is open; null for none.
+HWND DroppedComboBox(HWND dialog) {
+  for (HWND child : zk::windows::ChildrenOf(dialog)) {
+    if (zk::windows::ControlClassOf(child) == ControlClass::kComboBox &&
+        SendMessageW(child, CB_GETDROPPEDSTATE, 0, 0) != FALSE) {
+      return child;
+    }
+  }
+  return nullptr;
+}
+
 // The keys a dialog takes for itself before its controls see them.
-void DialogKey(HWND dialog, WPARAM key, bool shift) {
+void DialogKey(HWND dialog, WPARAM key, LPARAM modifiers) {
+  const bool shift = (modifiers & zk::windows::controls::kShiftHeld) != 0;
   HWND focus = GetFocus();
   if (focus != nullptr && GetParent(focus) != dialog) focus = nullptr;
   switch (key) {
@@ -71,6 +83,11 @@ void DialogKey(HWND dialog, WPARAM key, bool shift) {
       }
       return;
     case VK_ESCAPE: {
+      // An open list takes Escape and Enter: they close it, the dialog stays.
+      if (HWND combo = DroppedComboBox(dialog)) {
+        SendMessageW(combo, zk::windows::controls::kUserDrop, 0, 0);
+        return;
+      }
       // A Cancel button the user cannot press refuses the key too.
       HWND cancel = GetDlgItem(dialog, IDCANCEL);
       if (cancel == nullptr || Reachable(cancel)) {
@@ -79,6 +96,10 @@ void DialogKey(HWND dialog, WPARAM key, bool shift) {
       return;
     }
     case VK_RETURN: {
+      if (HWND combo = DroppedComboBox(dialog)) {
+        SendMessageW(combo, zk::windows::controls::kUserDrop, 0, 0);
+        return;
+      }
       const auto style = focus ? zk::windows::Describe(focus).value_or(zk::windows::WindowInfo{}).style : 0;
       if (zk::windows::ControlClassOf(focus) == ControlClass::kEdit && (style & ES_MULTILINE) != 0 &&
           (style & ES_WANTRETURN) != 0) {
@@ -101,11 +122,11 @@ void DialogKey(HWND dialog, WPARAM key, bool shift) {
       return;
     }
     default:
-      // Only an edit field reads Shift (lParam 1): to others lParam 1 means
+      // Only an edit field reads the modifiers: to others lParam means
       // something else.
       if (focus != nullptr) {
         const bool edit = zk::windows::ControlClassOf(focus) == ControlClass::kEdit;
-        SendMessageW(focus, zk::windows::controls::kUserKey, key, edit && shift ? 1 : 0);
+        SendMessageW(focus, zk::windows::controls::kUserKey, key, edit ? modifiers : 0);
       }
   }
 }
@@ -116,7 +137,7 @@ LRESULT DialogProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
   const auto record = FindDialog(window);
   if (!record) return DefWindowProcW(window, message, wParam, lParam);
   if (message == zk::windows::controls::kUserKey) {
-    DialogKey(window, wParam, lParam != 0);
+    DialogKey(window, wParam, lParam);
     return 0;
   }
   const INT_PTR handled = record->procedure(window, message, wParam, lParam);

@@ -125,6 +125,7 @@ struct ControlState {
   int rangeMax = 100;
   int page = 0;             // a scroll bar's page
   HWND buddy = nullptr;     // an up-down control's buddy
+  int top = 0;              // a list box's first item shown, a multi-line edit's first line
 };
 std::optional<ControlState> StateOf(HWND control);
 

@@ -38,8 +38,10 @@ bool DrawOwnerDrawnList(HWND list, HDC dc, int width, int height) {
   if (!items || owner == nullptr) return false;
   const int rowHeight = std::max(1, items->itemHeight);
   const UINT disabled = IsWindowEnabled(list) ? 0u : ODS_DISABLED;
-  for (std::size_t i = 0; i < items->data.size() && static_cast<int>(i) * rowHeight < height; ++i) {
-    const int top = static_cast<int>(i) * rowHeight;
+  // From the first item shown.
+  const auto first = static_cast<std::size_t>(std::max(0, items->top));
+  for (std::size_t i = first; i < items->data.size() && static_cast<int>(i - first) * rowHeight < height; ++i) {
+    const int top = static_cast<int>(i - first) * rowHeight;
     const bool selected = static_cast<int>(i) == items->selection;
     UINT state = disabled | (selected ? ODS_SELECTED : 0u);
     // The focus rectangle sits on the selected item (the first with none).

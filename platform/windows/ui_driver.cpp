@@ -75,6 +75,7 @@ std::optional<DialogView> ViewOf(HWND dialog) {
     control.state = StateOf(child).value_or(ControlState{});
     if (const auto selection = controls::EditSelectionOf(child)) {
       std::tie(control.selectionStart, control.selectionEnd) = *selection;
+      control.state.top = controls::EditFirstLineOf(child);
     }
     view.controls.push_back(std::move(control));
   }
@@ -130,7 +131,36 @@ bool Select(HWND dialog, int id, int index) {
 
 namespace {
 
-bool MoveThumb(HWND dialog, int id, int position, bool held) {
+// The window whose own `bar` the user can reach: control `id` of the
+// dialog, or the dialog itself for id 0; null when it does not show the bar.
+HWND OwnBarWindow(HWND dialog, int id, int bar) {
+  const auto view = ReachableDialog(dialog);
+  if (!view) return nullptr;
+  HWND window = dialog;
+  if (id != 0) {
+    const ControlView* control = view->Control(id);
+    if (control == nullptr || !control->visible || !control->enabled) return nullptr;
+    window = control->handle;
+  }
+  return controls::WindowBarOf(window, bar) ? window : nullptr;
+}
+
+bool MoveThumb(HWND dialog, int id, int position, bool held, int bar) {
+  if (bar != SB_CTL) {
+    HWND window = OwnBarWindow(dialog, id, bar);
+    if (window == nullptr) return false;
+    // The window's own bar tells the window itself, with no scroll bar control.
+    const auto [place, tracked] = controls::TrackWindowBar(window, bar, position, held);
+    const UINT message = bar == SB_VERT ? WM_VSCROLL : WM_HSCROLL;
+    const auto request = [&](WORD code) { return (static_cast<WPARAM>(static_cast<WORD>(place)) << 16) | code; };
+    if (!tracked) PostMessageW(window, message, request(SB_THUMBTRACK), 0);
+    if (!held) {
+      PostMessageW(window, message, request(SB_THUMBPOSITION), 0);
+      PostMessageW(window, message, SB_ENDSCROLL, 0);
+    }
+    AwaitIdle(dialog);
+    return true;
+  }
   auto target = Reachable(dialog, id, ControlClass::kTrackbar);
   if (!target) target = Reachable(dialog, id, ControlClass::kScrollBar);
   if (!target) return false;
@@ -141,9 +171,19 @@ bool MoveThumb(HWND dialog, int id, int position, bool held) {
 
 }  // namespace
 
-bool Slide(HWND dialog, int id, int position) { return MoveThumb(dialog, id, position, false); }
+bool Slide(HWND dialog, int id, int position, int bar) { return MoveThumb(dialog, id, position, false, bar); }
 
-bool Drag(HWND dialog, int id, int position) { return MoveThumb(dialog, id, position, true); }
+bool Drag(HWND dialog, int id, int position, int bar) { return MoveThumb(dialog, id, position, true, bar); }
+
+bool Wheel(HWND dialog, int id, int notches) {
+  auto target = Reachable(dialog, id, ControlClass::kListBox);
+  if (!target) target = Reachable(dialog, id, ControlClass::kEdit);
+  if (!target || notches == 0) return false;
+  const WPARAM turn = static_cast<WPARAM>(static_cast<WORD>(static_cast<short>(notches * WHEEL_DELTA))) << 16;
+  PostMessageW(target->second.handle, WM_MOUSEWHEEL, turn, 0);
+  AwaitIdle(dialog);
+  return true;
+}
 
 bool Spin(HWND dialog, int id, bool up) {
   const auto target = Reachable(dialog, id, ControlClass::kUpDown);
@@ -166,15 +206,8 @@ bool ScrollBy(HWND dialog, int id, WORD request, int bar) {
     AwaitIdle(dialog);
     return true;
   }
-  const auto view = ReachableDialog(dialog);
-  if (!view) return false;
-  HWND window = dialog;
-  if (id != 0) {
-    const ControlView* control = view->Control(id);
-    if (control == nullptr || !control->visible || !control->enabled) return false;
-    window = control->handle;
-  }
-  if (!controls::WindowBarOf(window, bar) || !controls::ArrowsEnabled(window, bar)) return false;
+  HWND window = OwnBarWindow(dialog, id, bar);
+  if (window == nullptr || !controls::ArrowsEnabled(window, bar)) return false;
   // The window's own bar tells the window itself, with no scroll bar control.
   const UINT message = bar == SB_VERT ? WM_VSCROLL : WM_HSCROLL;
   PostMessageW(window, message, request, 0);
@@ -211,10 +244,11 @@ bool Drop(HWND dialog, int id, bool open) {
   return true;
 }
 
-bool Key(HWND dialog, WPARAM key, bool shift) {
+bool Key(HWND dialog, WPARAM key, bool shift, bool control) {
   const auto view = ViewOf(dialog);
   if (!view || !view->visible || !view->enabled) return false;
-  PostMessageW(dialog, controls::kUserKey, key, shift ? 1 : 0);
+  PostMessageW(dialog, controls::kUserKey, key,
+               (shift ? controls::kShiftHeld : 0) | (control ? controls::kControlHeld : 0));
   AwaitIdle(dialog);
   return true;
 }

@@ -64,11 +64,17 @@ bool Type(HWND dialog, int id, std::u16string_view text);
 // hears of it when the selection changes (a list box with LBS_NOTIFY).
 bool Select(HWND dialog, int id, int index);
 // Drags a trackbar's or a scroll bar's thumb to `position` (kept in its
-// range) and lets it go there.
-bool Slide(HWND dialog, int id, int position);
+// range) and lets it go there. `bar` SB_HORZ or SB_VERT drags the thumb of
+// the own bar of control `id` (of the dialog itself for id 0) instead: the
+// window hears SB_THUMBTRACK, SB_THUMBPOSITION and SB_ENDSCROLL; refused
+// while the window does not show the bar.
+bool Slide(HWND dialog, int id, int position, int bar = SB_CTL);
 // Drags the thumb to `position` (kept in its range) and holds it there: the
 // parent hears TB_THUMBTRACK or SB_THUMBTRACK only, until Slide lets it go.
-bool Drag(HWND dialog, int id, int position);
+bool Drag(HWND dialog, int id, int position, int bar = SB_CTL);
+// Turns the wheel over control `id` by `notches` (positive: away from the
+// user, up the content): a list box or a multi-line field scrolls.
+bool Wheel(HWND dialog, int id, int notches);
 // Clicks an up-down control's up arrow (or its down arrow) once.
 bool Spin(HWND dialog, int id, bool up);
 // Clicks a scroll bar's arrow or track: `request` is SB_LINEUP, SB_LINEDOWN,
@@ -90,8 +96,10 @@ bool Drop(HWND dialog, int id, bool open);
 // move in a radio group or a list. In a focused edit field Left, Right,
 // Home and End move the caret (with `shift` the selection grows from its
 // anchor) and Backspace takes the selection or the character before the
-// caret.
-bool Key(HWND dialog, WPARAM key, bool shift = false);
+// caret; in a multi-line field Home and End go to the ends of the caret's
+// line (with `control`, Ctrl held, to the text's), Up and Down to the line
+// above or below.
+bool Key(HWND dialog, WPARAM key, bool shift = false, bool control = false);
 // The Escape key.
 bool PressEscape(HWND dialog);
 

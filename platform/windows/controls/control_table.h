@@ -11,6 +11,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -22,6 +23,9 @@ namespace zk::windows::controls {
 // control answers the mouse and the keyboard.
 inline constexpr UINT kUserSelect = 0x03E0;  // wParam: the item the user picks, or where a thumb goes (lParam 1: held)
 inline constexpr UINT kUserKey = 0x03E1;     // wParam: a virtual key pressed on the focused control
+// kUserKey's lParam to a dialog and an edit field: the modifiers held.
+inline constexpr LPARAM kShiftHeld = 1;
+inline constexpr LPARAM kControlHeld = 2;
 inline constexpr UINT kUserCheckRow = 0x03E2;  // wParam: the row whose check box the user clicks
 inline constexpr UINT kUserDrop = 0x03E4;      // wParam: a combo box's list opens (1) or closes (0)
 inline constexpr UINT kUserPaste = 0x03E3;     // lParam: the token of the text that replaces an edit field's
@@ -90,6 +94,7 @@ struct OwnerDrawnList {
   int selection = -1;
   int itemHeight = 0;
   bool focused = false;
+  int top = 0;  // the first item shown
 };
 std::optional<OwnerDrawnList> OwnerDrawnListOf(HWND window);
 
@@ -103,6 +108,10 @@ struct BarView {
 std::optional<BarView> WindowBarOf(HWND window, int bar);
 // Whether the user may click the arrows of `bar` (SB_CTL: the control's).
 bool ArrowsEnabled(HWND window, int bar);
+// The user holds the thumb of the window's own `bar` at `position`, or
+// lets it go there (`held` false): the place, kept in the bar's range, and
+// whether the thumb was held there already (tracked there before).
+std::pair<int, bool> TrackWindowBar(HWND window, int bar, int position, bool held);
 // Drops what was kept of a destroyed window's own bars.
 void ForgetWindowBars(HWND window);
 
@@ -121,6 +130,11 @@ std::optional<WCHAR> PasswordCharOf(HWND window);
 // An edit field's selection (start, end), the caret at its end; nullopt
 // for no edit field.
 std::optional<std::pair<std::size_t, std::size_t>> EditSelectionOf(HWND window);
+// Where each line of a multi-line field's text starts: at 0 and after each
+// "\n" (a "\r\n" ends a line too).
+std::vector<std::size_t> EditLineStarts(std::u16string_view text);
+// A multi-line field's first line shown (0 for other windows).
+int EditFirstLineOf(HWND window);
 
 // The kinds' procedures.
 LRESULT ButtonProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);

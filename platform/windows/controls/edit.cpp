@@ -4,11 +4,19 @@
 // whatever the limit and tells the parent (EN_CHANGE); typed characters
 // replace the selection, stop at the limit (EN_MAXTEXT) and are refused on a
 // read-only field. The caret keys move the caret, Shift growing the
-// selection from where it began.
+// selection from where it began; in a multi-line field Home and End go to
+// the ends of the caret's line (with Ctrl to the text's), Up and Down to
+// the line above or below. A multi-line field shows its lines from a first
+// one, scrolled by its own bar, the wheel and EM_LINESCROLL; the caret
+// moved by the keyboard or typing comes into sight.
+#include "platform/windows/content_rows.h"
+#include "platform/windows/controls/content_scroll.h"
 #include "platform/windows/controls/control_table.h"
 #include "platform/windows/window_info.h"
 
 #include <algorithm>
+#include <string_view>
+#include <vector>
 
 namespace zk::windows::controls {
 namespace {
@@ -23,11 +31,54 @@ struct EditState {
   // else at selEnd; the other end is the anchor Shift+arrows keep.
   bool caretAtStart = false;
   WCHAR passwordChar = 0;
+  int top = 0;  // a multi-line field's first line shown
 };
 
 StateTable<EditState>& Edits() {
   static auto& table = *new StateTable<EditState>;
   return table;
+}
+
+bool HighSurrogate(WCHAR c) { return c >= 0xD800 && c <= 0xDBFF; }
+
+bool MultiLine(HWND window) { return (StyleOf(window) & ES_MULTILINE) != 0; }
+
+// Where line `line` of the text ends, before its break.
+std::size_t LineEnd(const std::u16string& text, const std::vector<std::size_t>& starts, std::size_t line) {
+  if (line + 1 >= starts.size()) return text.size();
+  std::size_t end = starts[line + 1] - 1;  // the "\n"
+  if (end > starts[line] && text[end - 1] == u'\r') --end;
+  return end;
+}
+
+// The line that index `at` of the text lies on.
+std::size_t LineAt(const std::vector<std::size_t>& starts, std::size_t at) {
+  return static_cast<std::size_t>(std::upper_bound(starts.begin(), starts.end(), at) - starts.begin()) - 1;
+}
+
+int ShownLines(HWND window) { return ShownRows(window, kFieldLine, kFieldInsetTop); }
+
+// Moves a multi-line field's first line shown by `move` (the first line,
+// the line count, the caret's line, the lines shown: the new first line),
+// kept in range, and shows it on the field's own bar.
+template <class Move>
+void Scroll(HWND window, Move move) {
+  if (!MultiLine(window)) return;
+  const std::u16string text = TextOf(window);
+  const auto starts = EditLineStarts(text);
+  const int count = static_cast<int>(starts.size());
+  const int shown = ShownLines(window);
+  const int top = Edits().With(window, [&](EditState& s) {
+    const std::size_t caret = std::min(s.caretAtStart ? s.selStart : s.selEnd, text.size());
+    s.top = ClampTop(move(s.top, count, static_cast<int>(LineAt(starts, caret)), shown), count, shown);
+    return s.top;
+  });
+  ShowTopOnBar(window, top, count, shown);
+}
+
+// The caret's line comes into sight.
+void ShowCaret(HWND window) {
+  Scroll(window, [](int top, int count, int caret, int shown) { return TopShowing(caret, top, count, shown); });
 }
 
 // Replaces the selection with `insert` as typing does: within the limit,
@@ -56,6 +107,7 @@ bool Replace(HWND window, std::u16string insert, bool honourLimit) {
     s.selStart = s.selEnd = caret;
     s.caretAtStart = false;
   });
+  ShowCaret(window);
   NotifyParent(window, EN_CHANGE);
   if (full) NotifyParent(window, EN_MAXTEXT);
   return true;
@@ -81,24 +133,34 @@ void Type(HWND window, WCHAR c) {
   Replace(window, std::u16string(1, c), true);
 }
 
-bool HighSurrogate(WCHAR c) { return c >= 0xD800 && c <= 0xDBFF; }
-
 // Left, Right, Home or End moves the caret, never into a surrogate pair;
-// with Shift the selection grows or shrinks from its anchor, without it
-// the selection goes (Left and Right first to its own start or end).
-void MoveCaret(HWND window, WPARAM key, bool shift) {
+// in a multi-line field Home and End stay on the caret's line unless Ctrl
+// is held, and Up and Down go to the line above or below, as many
+// characters in as the line allows. With Shift the selection grows or
+// shrinks from its anchor, without it the selection goes (Left and Right
+// first to its own start or end).
+void MoveCaret(HWND window, WPARAM key, bool shift, bool control) {
   const std::u16string text = TextOf(window);
+  const bool lines = MultiLine(window);
+  const auto starts = EditLineStarts(text);
   Edits().With(window, [&](EditState& s) {
     s.selEnd = std::min(s.selEnd, text.size());
     s.selStart = std::min(s.selStart, s.selEnd);
     const std::size_t anchor = s.caretAtStart ? s.selEnd : s.selStart;
     std::size_t at = s.caretAtStart ? s.selStart : s.selEnd;
+    const std::size_t line = LineAt(starts, at);
     if (!shift && s.selStart != s.selEnd && (key == VK_LEFT || key == VK_RIGHT)) {
       at = key == VK_LEFT ? s.selStart : s.selEnd;
     } else if (key == VK_HOME) {
-      at = 0;
+      at = lines && !control ? starts[line] : 0;
     } else if (key == VK_END) {
-      at = text.size();
+      at = lines && !control ? LineEnd(text, starts, line) : text.size();
+    } else if (key == VK_UP || key == VK_DOWN) {
+      if (key == VK_UP && line == 0) return;
+      if (key == VK_DOWN && line + 1 >= starts.size()) return;
+      const std::size_t to = key == VK_UP ? line - 1 : line + 1;
+      at = std::min(starts[to] + (at - starts[line]), LineEnd(text, starts, to));
+      if (at > starts[to] && HighSurrogate(text[at - 1])) --at;
     } else if (key == VK_LEFT && at > 0) {
       at -= at >= 2 && HighSurrogate(text[at - 2]) ? 2 : 1;
     } else if (key == VK_RIGHT && at < text.size()) {
@@ -109,6 +171,7 @@ void MoveCaret(HWND window, WPARAM key, bool shift) {
     s.selEnd = std::max(from, at);
     s.caretAtStart = at < from;
   });
+  ShowCaret(window);
 }
 
 // The up-down control with UDS_ARROWKEYS whose buddy the field is: the
@@ -129,6 +192,7 @@ LRESULT EditProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_CREATE:
       Edits().With(window, [&](EditState& s) { s.passwordChar = (StyleOf(window) & ES_PASSWORD) != 0 ? u'\u25CF' : 0; });
+      Scroll(window, [](int, int, int, int) { return 0; });
       return 0;
     case WM_DESTROY:
       Edits().Erase(window);
@@ -138,7 +202,9 @@ LRESULT EditProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
       Edits().With(window, [](EditState& s) {
         s.selStart = s.selEnd = 0;
         s.caretAtStart = false;
+        s.top = 0;
       });
+      Scroll(window, [](int, int, int, int) { return 0; });
       NotifyParent(window, EN_CHANGE);
       return set;
     }
@@ -205,16 +271,30 @@ LRESULT EditProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
       Replace(window, text, true);
       return TRUE;
     }
-    case kUserKey:
-      // lParam 1: with Shift held.
+    case kUserKey: {
+      // lParam: the modifiers held (kShiftHeld, kControlHeld).
+      const bool shift = (lParam & kShiftHeld) != 0, control = (lParam & kControlHeld) != 0;
       if (wParam == VK_RETURN) Type(window, u'\r');
       if (wParam == VK_BACK) Type(window, VK_BACK);
       if (wParam == VK_LEFT || wParam == VK_RIGHT || wParam == VK_HOME || wParam == VK_END) {
-        MoveCaret(window, wParam, lParam == 1);
+        MoveCaret(window, wParam, shift, control);
       }
-      if (wParam == VK_UP || wParam == VK_DOWN) {
+      if ((wParam == VK_UP || wParam == VK_DOWN) && MultiLine(window)) {
+        MoveCaret(window, wParam, shift, control);
+      } else if (wParam == VK_UP || wParam == VK_DOWN) {
         if (HWND upDown = ArrowKeysUpDown(window); upDown != nullptr) SendMessageW(upDown, kUserKey, wParam, 0);
       }
+      return 0;
+    }
+    case EM_GETFIRSTVISIBLELINE:
+      return Edits().Read(window, [](const EditState& s) { return static_cast<LRESULT>(s.top); });
+    case EM_LINESCROLL:
+      if (!MultiLine(window)) return FALSE;
+      Scroll(window, [&](int top, int, int, int) { return top + static_cast<int>(static_cast<LONG_PTR>(lParam)); });
+      return TRUE;
+    case WM_VSCROLL:  // the field's own bar
+    case WM_MOUSEWHEEL:
+      Scroll(window, [&](int top, int count, int, int shown) { return ScrolledTop(message, wParam, top, count, shown); });
       return 0;
     default:
       return DefWindowProcW(window, message, wParam, lParam);
@@ -225,6 +305,18 @@ std::optional<WCHAR> PasswordCharOf(HWND window) {
   const auto state = Edits().Copy(window);
   if (!state || state->passwordChar == 0) return std::nullopt;
   return state->passwordChar;
+}
+
+std::vector<std::size_t> EditLineStarts(std::u16string_view text) {
+  std::vector<std::size_t> starts{0};
+  for (std::size_t at = text.find(u'\n'); at != std::u16string_view::npos; at = text.find(u'\n', at + 1)) {
+    starts.push_back(at + 1);
+  }
+  return starts;
+}
+
+int EditFirstLineOf(HWND window) {
+  return Edits().Copy(window).value_or(EditState{}).top;
 }
 
 std::optional<std::pair<std::size_t, std::size_t>> EditSelectionOf(HWND window) {

@@ -1,6 +1,11 @@
 // List boxes: items with data, kept sorted with LBS_SORT, one selection.
 // Only the user's choice tells the parent (LBN_SELCHANGE, with LBS_NOTIFY);
-// LB_SETCURSEL and LB_SELECTSTRING change the selection silently.
+// LB_SETCURSEL and LB_SELECTSTRING change the selection silently. The list
+// shows its items from a first one (LB_SETTOPINDEX), scrolled by its own
+// bar and the wheel; a selection made by the user or the program comes
+// into sight.
+#include "platform/windows/content_rows.h"
+#include "platform/windows/controls/content_scroll.h"
 #include "platform/windows/controls/control_table.h"
 #include "platform/windows/controls/item_list.h"
 #include "platform/windows/owner_draw.h"
@@ -16,6 +21,7 @@ constexpr UINT kDefaultItemHeight = 15;
 struct ListBox : ItemList {
   int itemHeight = 0;  // an owner-drawn list's, from WM_MEASUREITEM
   bool focused = false;
+  int top = 0;         // the first item shown
 };
 
 StateTable<ListBox>& Lists() {
@@ -91,6 +97,42 @@ void Pick(HWND window, int index) {
   if (changed && (StyleOf(window) & LBS_NOTIFY) != 0) NotifyParent(window, LBN_SELCHANGE);
 }
 
+// The items the list's box holds.
+int Shown(HWND window) {
+  const int owned = Lists().Read(window, [](const ListBox& list) { return list.itemHeight; });
+  const bool ownerDrawn = (StyleOf(window) & LBS_OWNERDRAWFIXED) != 0;
+  return ShownRows(window, ownerDrawn ? owned : kListRow, ownerDrawn ? 1 : kListTop);
+}
+
+// Moves the first item shown by `move` (the first item, the count, the
+// items shown: the new first item), kept in range, and shows it on the
+// list's own bar.
+template <class Move>
+void Scroll(HWND window, Move move) {
+  const int shown = Shown(window);
+  const auto [top, count] = Lists().With(window, [&](ListBox& list) {
+    const int items = static_cast<int>(list.items.size());
+    list.top = ClampTop(move(list.top, items, list.selection, shown), items, shown);
+    return std::pair(list.top, items);
+  });
+  ShowTopOnBar(window, top, count, shown);
+}
+
+// The selection comes into sight.
+void ShowSelection(HWND window) {
+  Scroll(window, [](int top, int count, int selection, int shown) { return TopShowing(selection, top, count, shown); });
+}
+
+// After the items changed: the first item shown stays, kept in range; a
+// selection the program made comes into sight.
+void Settle(HWND window, bool selected) {
+  if (selected) {
+    ShowSelection(window);
+  } else {
+    Scroll(window, [](int top, int, int, int) { return top; });
+  }
+}
+
 }  // namespace
 
 std::optional<ControlState> ListBoxStateOf(HWND window) {
@@ -99,6 +141,7 @@ std::optional<ControlState> ListBoxStateOf(HWND window) {
   ControlState view;
   view.items = list->Texts();
   view.selection = list->selection;
+  view.top = list->top;
   return view;
 }
 
@@ -106,7 +149,7 @@ std::optional<OwnerDrawnList> OwnerDrawnListOf(HWND window) {
   if ((StyleOf(window) & LBS_OWNERDRAWFIXED) == 0) return std::nullopt;
   const auto list = Lists().Copy(window);
   if (!list) return std::nullopt;
-  OwnerDrawnList view{{}, list->selection, list->itemHeight, list->focused};
+  OwnerDrawnList view{{}, list->selection, list->itemHeight, list->focused, list->top};
   for (const Item& item : list->items) view.data.push_back(item.data);
   return view;
 }
@@ -115,12 +158,17 @@ LRESULT ListBoxProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam
   if ((message == LB_ADDSTRING || message == LB_INSERTSTRING || message == LB_FINDSTRING ||
        message == LB_FINDSTRINGEXACT || message == LB_SELECTSTRING) &&
       DataOnly(window)) {
-    return Lists().With(window, [&](ListBox& list) { return DataMessage(list, message, wParam, lParam); },
-                        message != LB_FINDSTRING && message != LB_FINDSTRINGEXACT);
+    const bool changes = message != LB_FINDSTRING && message != LB_FINDSTRINGEXACT;
+    const LRESULT result =
+        Lists().With(window, [&](ListBox& list) { return DataMessage(list, message, wParam, lParam); }, changes);
+    if (changes) Settle(window, message == LB_SELECTSTRING);
+    return result;
   }
   if (const auto op = OpOf(message)) {
-    return Lists().With(
+    const LRESULT result = Lists().With(
         window, [&](ItemList& list) { return ListMessage(list, *op, wParam, lParam); }, ChangesList(*op));
+    if (ChangesList(*op)) Settle(window, op == ListOp::kSetSel || op == ListOp::kSelectString);
+    return result;
   }
   switch (message) {
     case WM_CREATE: {
@@ -133,6 +181,7 @@ LRESULT ListBoxProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam
         }
         Lists().With(window, [&](ListBox& list) { list.itemHeight = static_cast<int>(measure.itemHeight); });
       }
+      ShowSelection(window);
       return 0;
     }
     case LB_GETITEMHEIGHT:
@@ -140,6 +189,7 @@ LRESULT ListBoxProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam
     case LB_SETITEMHEIGHT:
       if ((lParam & 0xFFFF) == 0 || (lParam & 0xFFFF) > 255) return LB_ERR;
       Lists().With(window, [&](ListBox& list) { list.itemHeight = static_cast<int>(lParam & 0xFFFF); });
+      ShowSelection(window);
       return 0;
     case WM_DESTROY:
       Lists().Erase(window);
@@ -152,13 +202,27 @@ LRESULT ListBoxProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam
     case kUserSelect:
       SetFocus(window);
       Pick(window, static_cast<int>(wParam));
+      ShowSelection(window);
       return 0;
     case kUserKey: {
       const int selection = Lists().Read(window, [](const ListBox& list) { return list.selection; });
       if (wParam == VK_DOWN) Pick(window, selection + 1);
       if (wParam == VK_UP && selection > 0) Pick(window, selection - 1);
+      ShowSelection(window);
       return 0;
     }
+    case LB_GETTOPINDEX:
+      return Lists().Read(window, [](const ListBox& list) { return static_cast<LRESULT>(list.top); });
+    case LB_SETTOPINDEX: {
+      const auto count = Lists().Read(window, [](const ListBox& list) { return list.items.size(); });
+      if (wParam >= count && count != 0) return LB_ERR;
+      Scroll(window, [&](int, int, int, int) { return static_cast<int>(wParam); });
+      return 0;
+    }
+    case WM_VSCROLL:  // the list's own bar
+    case WM_MOUSEWHEEL:
+      Scroll(window, [&](int top, int count, int, int shown) { return ScrolledTop(message, wParam, top, count, shown); });
+      return 0;
     default:
       return DefWindowProcW(window, message, wParam, lParam);
   }

@@ -29,6 +29,15 @@ struct Bar {
     return static_cast<int>(std::max<std::int64_t>(low, last));
   }
   int Clamp(int value) const { return std::clamp(value, low, Last()); }
+  // The user holds the thumb at `to` (or lets it go there): the place kept
+  // in range, and whether it was held there already.
+  std::pair<int, bool> Hold(int to, bool stillHeld) {
+    to = Clamp(to);
+    const bool same = held && track == to;
+    track = to;
+    held = stillHeld;
+    return {to, same};
+  }
 };
 
 StateTable<Bar>& Bars() {
@@ -134,6 +143,10 @@ bool ArrowsEnabled(HWND window, int bar) {
 
 void ForgetWindowBars(HWND window) { OwnBars().Erase(window); }
 
+std::pair<int, bool> TrackWindowBar(HWND window, int bar, int position, bool held) {
+  return WithOwnBar(window, bar, [&](Bar& b) { return b.Hold(position, held); }, false);
+}
+
 void ScrollParent(HWND control, bool vertical, WORD request, int position) {
   HWND parent = GetParent(control);
   if (parent == nullptr) return;
@@ -207,13 +220,8 @@ LRESULT ScrollBarProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lPar
       // (lParam 1): only tracked.
       if (!IsWindowEnabled(window)) return 0;
       // Let go where it was last tracked, it is not tracked there again.
-      const auto [place, tracked] = Bars().With(window, [&](Bar& b) {
-        const int to = b.Clamp(static_cast<int>(static_cast<LONG_PTR>(wParam)));
-        const bool same = b.held && b.track == to;
-        b.track = to;
-        b.held = lParam == 1;
-        return std::pair(to, same);
-      });
+      const auto [place, tracked] = Bars().With(
+          window, [&](Bar& b) { return b.Hold(static_cast<int>(static_cast<LONG_PTR>(wParam)), lParam == 1); });
       if (!tracked) Tell(window, SB_THUMBTRACK, place);
       if (lParam == 1) return 0;
       Tell(window, SB_THUMBPOSITION, place);

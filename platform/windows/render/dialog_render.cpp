@@ -1,5 +1,6 @@
 #include "platform/windows/render/dialog_render.h"
 
+#include "platform/windows/content_rows.h"
 #include "platform/windows/controls/control_table.h"
 #include "platform/windows/picture.h"
 #include "platform/windows/owner_draw.h"
@@ -24,8 +25,7 @@ constexpr int kBorder = 3;
 constexpr int kTitle = 22;
 constexpr int kOriginX = kBorder;
 constexpr int kOriginY = kBorder + kTitle;
-constexpr int kListTop = 2;
-constexpr int kListRow = kBaseY + 1;
+static_assert(PixelsDown(8) == kBaseY, "the model counts the rows a box holds in the renderer's pixels");
 constexpr int kComboHeight = kBaseY + 6;
 constexpr int kTabHeight = kBaseY + 6;
 // A list view's rows (the header's too) and their check boxes.
@@ -156,7 +156,6 @@ struct FieldLine {
 // Where an edit field's text starts in the picture, and how wide it may run
 // before it wraps.
 constexpr int kFieldInsetLeft = 3;
-constexpr int kFieldInsetTop = 2;
 constexpr int kFieldInsetRight = 2;
 
 // The lines a multi-line field's text shows as, as Text wraps it in the
@@ -196,11 +195,37 @@ std::unique_ptr<Canvas> Measurer(HWND dialog) {
   return canvas->Ready() ? std::move(canvas) : nullptr;
 }
 
+// The box a multi-line field's text wraps in: its own, less its own
+// vertical bar where that shows.
+PixelRect TextBox(const driver::ControlView& control, PixelRect box) {
+  const auto bar = controls::WindowBarOf(control.handle, SB_VERT);
+  if (bar && bar->set) box.right = std::max(box.left, box.right - kScrollBarThickness);
+  return box;
+}
+
+// A multi-line field's lines as drawn in its box, and the first one shown:
+// the first of the field's first line shown.
+struct ShownFieldLines {
+  std::vector<FieldLine> lines;
+  std::size_t first = 0;
+};
+
+ShownFieldLines LinesShown(Canvas& canvas, const driver::ControlView& control, const std::u16string& shown,
+                           const PixelRect& box) {
+  ShownFieldLines result{FieldLines(canvas, shown, TextBox(control, box)), 0};
+  const auto starts = controls::EditLineStarts(shown);
+  const auto top = static_cast<std::size_t>(std::clamp<int>(control.state.top, 0, static_cast<int>(starts.size()) - 1));
+  result.first = LineOf(result.lines, starts[top]);
+  return result;
+}
+
 void DrawList(Canvas& canvas, const ControlState& state, int left, int top, int right, int bottom, Colour ink) {
   canvas.Fill(left, top, right, bottom, kWhite);
   canvas.Box(left, top, right, bottom, kFrame);
+  // From the first item shown.
   int y = top + kListTop;
-  for (std::size_t i = 0; i < state.items.size() && y < bottom; ++i, y += kListRow) {
+  for (std::size_t i = static_cast<std::size_t>(std::max(0, state.top)); i < state.items.size() && y < bottom;
+       ++i, y += kListRow) {
     const bool selected = static_cast<int>(i) == state.selection;
     if (selected) canvas.Fill(left + 1, y, right - 1, std::min(bottom - 1, y + kBaseY + 1), kHighlight);
     canvas.Text(state.items[i], left + 3, y, right - 2, bottom - 1, selected ? kWhite : ink);
@@ -277,24 +302,64 @@ void DrawScrollBar(Canvas& canvas, const controls::BarView& values, bool vertica
   }
 }
 
-// The own scroll bars of a window whose box is this: down its right side,
-// along its bottom.
-// Only bars the program has set are drawn: a style alone (a combo box's,
-// which stands for its list's) shows none.
-void DrawOwnBars(Canvas& canvas, HWND window, bool enabled, int left, int top, int right, int bottom) {
+// The own scroll bars of a window whose box is `box`: down its right side,
+// along its bottom. Only bars the program has set show: a style alone (a
+// combo box's, which stands for its list's) shows none.
+struct OwnBar {
+  controls::BarView values;
+  PixelRect place;
+};
+
+std::optional<OwnBar> OwnBarOf(HWND window, int which, const PixelRect& box) {
   auto vertical = controls::WindowBarOf(window, SB_VERT);
   auto horizontal = controls::WindowBarOf(window, SB_HORZ);
   if (vertical && !vertical->set) vertical.reset();
   if (horizontal && !horizontal->set) horizontal.reset();
   const int across = kScrollBarThickness;
-  if (vertical) {
-    DrawScrollBar(canvas, *vertical, true, enabled && !vertical->arrowsDisabled, std::max(left, right - across), top,
-                  right, horizontal ? bottom - across : bottom);
+  if (which == SB_VERT && vertical) {
+    return OwnBar{*vertical, {std::max(box.left, box.right - across), box.top, box.right,
+                              horizontal ? box.bottom - across : box.bottom}};
   }
-  if (horizontal) {
-    DrawScrollBar(canvas, *horizontal, false, enabled && !horizontal->arrowsDisabled, left,
-                  std::max(top, bottom - across), vertical ? right - across : right, bottom);
+  if (which == SB_HORZ && horizontal) {
+    return OwnBar{*horizontal, {box.left, std::max(box.top, box.bottom - across),
+                                vertical ? box.right - across : box.right, box.bottom}};
   }
+  return std::nullopt;
+}
+
+void DrawOwnBars(Canvas& canvas, HWND window, bool enabled, const PixelRect& box) {
+  for (const int which : {SB_VERT, SB_HORZ}) {
+    const auto bar = OwnBarOf(window, which, box);
+    if (!bar) continue;
+    const auto& [left, top, right, bottom] = bar->place;
+    DrawScrollBar(canvas, bar->values, which == SB_VERT, enabled && !bar->values.arrowsDisabled, left, top, right,
+                  bottom);
+  }
+}
+
+// What a click at (x, y) hits on a bar with these values shown at `box`.
+std::optional<WORD> BarHitAt(const controls::BarView& values, const PixelRect& box, bool vertical, int x, int y) {
+  if (!box.Contains(x, y)) return std::nullopt;
+  const auto bar = ScrollBarLayout(values, box, vertical);
+  const int along = vertical ? y - box.top : x - box.left;
+  if (along < bar.across) return SB_LINEUP;
+  if (along >= bar.across + bar.length) return SB_LINEDOWN;
+  if (bar.thumb == 0) return std::nullopt;
+  if (along < bar.start) return SB_PAGEUP;
+  if (along >= bar.start + bar.thumb) return SB_PAGEDOWN;
+  return SB_THUMBTRACK;
+}
+
+// The position whose thumb lies centred nearest to (x, y) on such a bar.
+int BarPositionAt(const controls::BarView& values, const PixelRect& box, bool vertical, int x, int y) {
+  const auto bar = ScrollBarLayout(values, box, vertical);
+  const int last = std::max(values.low, values.high - std::max(values.page, 1) + 1);
+  const int room = bar.length - bar.thumb;
+  if (bar.thumb == 0 || room <= 0) return values.low;
+  // The thumb centred on the pointer, kept in the track; the nearest position.
+  const int along = std::clamp((vertical ? y - box.top : x - box.left) - bar.across - bar.thumb / 2, 0, room);
+  const long long travel = static_cast<long long>(last) - values.low;
+  return values.low + static_cast<int>((2 * along * travel + room) / (2 * room));
 }
 
 void DrawControl(Canvas& canvas, const driver::ControlView& control, const DialogItem& item, ClientOrigin origin) {
@@ -326,8 +391,28 @@ void DrawControl(Canvas& canvas, const driver::ControlView& control, const Dialo
       const std::size_t from = std::min(control.selectionStart, shown.size());
       const std::size_t to = std::clamp(control.selectionEnd, from, shown.size());
       const int textLeft = left + kFieldInsetLeft, textTop = top + kFieldInsetTop;
+      if ((control.style & ES_MULTILINE) != 0) {
+        // From the first line shown; the selection highlighted on each line
+        // it covers, its characters white over it.
+        const auto [lines, first] = LinesShown(canvas, control, shown, {left, top, right, bottom});
+        const int textRight = TextBox(control, {left, top, right, bottom}).right - kFieldInsetRight;
+        for (std::size_t r = first; r < lines.size(); ++r) {
+          const int y = textTop + static_cast<int>(r - first) * canvas.LineStep();
+          if (y >= bottom) break;
+          const FieldLine& line = lines[r];
+          canvas.Text(line.text, textLeft, y, textRight, bottom, ink);
+          const std::size_t a = std::max(from, line.start), b = std::min(to, line.start + line.text.size());
+          if (a >= b) continue;
+          const std::u16string_view text(line.text);
+          const int x0 = std::min(textLeft + canvas.Width(text.substr(0, a - line.start)), textRight);
+          const int x1 = std::min(textLeft + canvas.Width(text.substr(0, b - line.start)), textRight);
+          canvas.Fill(x0, y, x1, std::min(bottom - 1, y + kBaseY), kHighlight);
+          canvas.Text(line.text.substr(a - line.start, b - a), x0, y, textRight, bottom, kWhite);
+        }
+        break;
+      }
       canvas.Text(shown, textLeft, textTop, right - kFieldInsetRight, bottom, ink);
-      if (from < to && (control.style & ES_MULTILINE) == 0) {
+      if (from < to) {
         // The selection: highlighted behind, its characters white over it.
         const std::u16string_view view(shown);
         const int x0 = std::min(textLeft + canvas.Width(view.substr(0, from)), right - kFieldInsetRight);
@@ -480,13 +565,9 @@ void DrawContents(Canvas& canvas, HWND dialog) {
                                      [&](const DialogItem& i) { return i.id == control.id && nth-- == 0; });
       if (item == layout->items.end()) continue;
       DrawControl(canvas, control, *item, origin);
-      if (control.visible) {
-        const auto box = ItemRect(*item, origin);
-        DrawOwnBars(canvas, control.handle, control.enabled, box.left, box.top, box.right, box.bottom);
-      }
+      if (control.visible) DrawOwnBars(canvas, control.handle, control.enabled, ItemRect(*item, origin));
     }
-    DrawOwnBars(canvas, part, view->enabled, origin.x, origin.y, origin.x + X(layout->cx),
-                origin.y + Y(layout->cy));
+    DrawOwnBars(canvas, part, view->enabled, ClientRect(part, origin));
   }
 }
 
@@ -527,9 +608,9 @@ PixelRect HitRect(const DialogItem& item, ClientOrigin origin) {
   return rect;
 }
 
-int ListRowAt(const DialogItem& item, int y, ClientOrigin origin) {
+int ListRowAt(const DialogItem& item, int y, ClientOrigin origin, int top) {
   const int offset = y - (ItemRect(item, origin).top + kListTop);
-  return offset < 0 ? -1 : offset / kListRow;
+  return offset < 0 ? -1 : top + offset / kListRow;
 }
 
 int TabAt(HWND dialog, const std::vector<std::u16string>& tabs, const DialogItem& item, ClientOrigin origin, int x,
@@ -583,9 +664,12 @@ std::optional<PixelRect> CaretRect(HWND dialog, const driver::ControlView& contr
   int row = 0;
   int width = 0;
   if ((control.style & ES_MULTILINE) != 0) {
-    const auto lines = FieldLines(*canvas, shown, box);
+    // None while its line is scrolled out of the box.
+    const auto [lines, first] = LinesShown(*canvas, control, shown, box);
     const std::size_t line = LineOf(lines, end);
-    row = static_cast<int>(line);
+    if (line < first) return std::nullopt;
+    row = static_cast<int>(line - first);
+    if (box.top + kFieldInsetTop + row * canvas->LineStep() >= box.bottom - 2) return std::nullopt;
     width = canvas->Width(std::u16string_view(lines[line].text).substr(0, end - lines[line].start));
   } else {
     width = canvas->Width(std::u16string_view(shown).substr(0, end));
@@ -606,9 +690,10 @@ std::size_t CaretIndexAt(HWND dialog, const driver::ControlView& control, const 
   if ((control.style & ES_MULTILINE) != 0) {
     // The line under the point; above the first is the first, below the
     // last the last.
-    const auto lines = FieldLines(*canvas, shown, box);
+    const auto [lines, first] = LinesShown(*canvas, control, shown, box);
     const int row = (y - (box.top + kFieldInsetTop)) / std::max(1, canvas->LineStep());
-    line = lines[std::clamp<int>(y < box.top + kFieldInsetTop ? 0 : row, 0, static_cast<int>(lines.size()) - 1)];
+    line = lines[std::clamp<int>(static_cast<int>(first) + (y < box.top + kFieldInsetTop ? 0 : row), 0,
+                                 static_cast<int>(lines.size()) - 1)];
   }
   const std::u16string_view text(line.text);
   const int offset = x - (box.left + kFieldInsetLeft);
@@ -662,31 +747,29 @@ int TrackbarPositionAt(const ControlState& state, const DialogItem& item, Client
 
 std::optional<WORD> ScrollBarHitAt(const driver::ControlView& control, const DialogItem& item, ClientOrigin origin,
                                    int x, int y) {
-  const auto box = ItemRect(item, origin);
-  if (!box.Contains(x, y)) return std::nullopt;
-  const bool vertical = (control.style & SBS_VERT) != 0;
-  const auto bar = ScrollBarLayout(BarOf(control.state), box, vertical);
-  const int along = vertical ? y - box.top : x - box.left;
-  if (along < bar.across) return SB_LINEUP;
-  if (along >= bar.across + bar.length) return SB_LINEDOWN;
-  if (bar.thumb == 0) return std::nullopt;
-  if (along < bar.start) return SB_PAGEUP;
-  if (along >= bar.start + bar.thumb) return SB_PAGEDOWN;
-  return SB_THUMBTRACK;
+  return BarHitAt(BarOf(control.state), ItemRect(item, origin), (control.style & SBS_VERT) != 0, x, y);
 }
 
 int ScrollBarPositionAt(const driver::ControlView& control, const DialogItem& item, ClientOrigin origin, int x, int y) {
-  const auto& st = control.state;
-  const auto box = ItemRect(item, origin);
-  const bool vertical = (control.style & SBS_VERT) != 0;
-  const auto bar = ScrollBarLayout(BarOf(st), box, vertical);
-  const int last = std::max(st.rangeMin, st.rangeMax - std::max(st.page, 1) + 1);
-  const int room = bar.length - bar.thumb;
-  if (bar.thumb == 0 || room <= 0) return st.rangeMin;
-  // The thumb centred on the pointer, kept in the track; the nearest position.
-  const int along = std::clamp((vertical ? y - box.top : x - box.left) - bar.across - bar.thumb / 2, 0, room);
-  const long long travel = static_cast<long long>(last) - st.rangeMin;
-  return st.rangeMin + static_cast<int>((2 * along * travel + room) / (2 * room));
+  return BarPositionAt(BarOf(control.state), ItemRect(item, origin), (control.style & SBS_VERT) != 0, x, y);
+}
+
+PixelRect ClientRect(HWND dialog, ClientOrigin origin) {
+  const auto layout = LayoutOf(dialog);
+  if (!layout) return {origin.x, origin.y, origin.x, origin.y};
+  return {origin.x, origin.y, origin.x + X(layout->cx), origin.y + Y(layout->cy)};
+}
+
+std::optional<WORD> OwnBarHitAt(HWND window, int bar, const PixelRect& box, int x, int y) {
+  const auto shown = OwnBarOf(window, bar, box);
+  if (!shown) return std::nullopt;
+  return BarHitAt(shown->values, shown->place, bar == SB_VERT, x, y);
+}
+
+int OwnBarPositionAt(HWND window, int bar, const PixelRect& box, int x, int y) {
+  const auto shown = OwnBarOf(window, bar, box);
+  if (!shown) return 0;
+  return BarPositionAt(shown->values, shown->place, bar == SB_VERT, x, y);
 }
 
 bool UpDownUpAt(const DialogItem& item, ClientOrigin origin, int y) {

@@ -47,8 +47,8 @@ PixelRect ItemRect(const DialogItem& item, ClientOrigin origin = TopOrigin());
 // The part of it the user can point at: a combo box's closed box.
 PixelRect HitRect(const DialogItem& item, ClientOrigin origin = TopOrigin());
 // The row of a list box at height `y` of the picture, -1 above its first;
-// rows past its last item count on.
-int ListRowAt(const DialogItem& item, int y, ClientOrigin origin = TopOrigin());
+// rows past its last item count on. `top`: the first item shown.
+int ListRowAt(const DialogItem& item, int y, ClientOrigin origin = TopOrigin(), int top = 0);
 // The tab (of `tabs`, a tab control's) at (x, y) of the picture of top-level
 // `dialog`, drawn in its face; -1 for none.
 int TabAt(HWND dialog, const std::vector<std::u16string>& tabs, const DialogItem& item, ClientOrigin origin, int x,
@@ -99,6 +99,16 @@ std::optional<WORD> ScrollBarHitAt(const driver::ControlView& control, const Dia
                                    int x, int y);
 // The scroll bar's position whose thumb lies centred nearest to (x, y).
 int ScrollBarPositionAt(const driver::ControlView& control, const DialogItem& item, ClientOrigin origin, int x, int y);
+// The client area of `dialog` (the top-level one, or a page inside it
+// starting at `origin`) in the picture: the box its own bars lie in.
+PixelRect ClientRect(HWND dialog, ClientOrigin origin = TopOrigin());
+// What a click at (x, y) of the picture hits on the own scroll bar `bar`
+// (SB_HORZ, SB_VERT) of `window`, whose box in the picture is `box` (a
+// control's ItemRect, a dialog's ClientRect), as ScrollBarHitAt answers;
+// nullopt where the picture shows no such bar or the click misses it. And
+// the bar's position whose thumb lies centred nearest to (x, y).
+std::optional<WORD> OwnBarHitAt(HWND window, int bar, const PixelRect& box, int x, int y);
+int OwnBarPositionAt(HWND window, int bar, const PixelRect& box, int x, int y);
 // Whether a click at height `y` of the picture hits an up-down control's
 // up arrow (the upper one), else its down arrow.
 bool UpDownUpAt(const DialogItem& item, ClientOrigin origin, int y);

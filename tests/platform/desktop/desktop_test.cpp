@@ -14,6 +14,7 @@
 #include "platform/windows/render/dialog_render.h"
 #include "platform/windows/render/menu_render.h"
 #include "platform/windows/ui_driver.h"
+#include "tests/platform/desktop/display_test.h"
 #include "tests/platform/desktop/x_server.h"
 
 #include <gtest/gtest.h>
@@ -36,25 +37,12 @@
 namespace {
 
 using zk::test::Await;
+using zk::test::WindowThread;
 using zk::test::XServer;
 
 constexpr int kName = 10, kNote = 11;
 
-class DesktopTest : public testing::Test {
- protected:
-  void SetUp() override {
-    if (!zk::test::FindProgram("Xvfb") || !zk::test::FindProgram("xdotool")) {
-      GTEST_SKIP() << "Xvfb or xdotool is not installed (scripts/packages.txt)";
-    }
-    std::string problem;
-    server_ = XServer::Start(problem);
-    ASSERT_TRUE(server_) << problem;
-    // Each test runs in a process of its own: the host takes this display.
-    ::setenv("DISPLAY", server_->Name().c_str(), 1);
-  }
-
-  std::unique_ptr<XServer> server_;
-};
+class DesktopTest : public zk::test::DisplayTest {};
 
 // Asked for the desktop without a display, a program stays headless.
 TEST(DesktopHostTest, WithoutADisplayItStaysHeadless) {
@@ -104,37 +92,6 @@ DialogTemplate Form() {
   };
   return form;
 }
-
-// A thread that owns a window made by `make` and runs its messages, as a
-// program's user-interface thread does, until the test ends.
-class WindowThread {
- public:
-  template <class Make>
-  explicit WindowThread(Make make) {
-    std::promise<HWND> made;
-    auto window = made.get_future();
-    thread_ = std::thread([&made, make] {
-      HWND handle = make();
-      made.set_value(handle);
-      MSG message;
-      while (handle != nullptr && GetMessageW(&message, nullptr, 0, 0) && message.message != kQuit) {
-        DispatchMessageW(&message);
-      }
-      if (IsWindow(handle)) DestroyWindow(handle);
-    });
-    window_ = window.get();
-  }
-  ~WindowThread() {
-    PostMessageW(window_, kQuit, 0, 0);
-    thread_.join();
-  }
-  HWND Window() const { return window_; }
-
- private:
-  static constexpr UINT kQuit = WM_USER + 99;
-  std::thread thread_;
-  HWND window_ = nullptr;
-};
 
 TEST_F(DesktopTest, TextTypedOnTheDisplayReachesTheEditField) {
   Typed typed;

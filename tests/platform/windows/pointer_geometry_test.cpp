@@ -525,9 +525,10 @@ TEST_F(PointerGeometryTest, AMultiLineFieldsCaretIsOnTheLineOfTheSelectionsEnd) 
             text.size());
   EXPECT_EQ(zk::windows::CaretIndexAt(d, control, form.items[2], TopOrigin(), box.right - 4, box.top - 5), 3u);
 
-  // The caret follows the selection's end onto its line.
+  // The caret follows the selection's end onto its line (Ctrl+Shift+End:
+  // to the text's end).
   ASSERT_TRUE(driver::PlaceCaret(d, kNote, 1));
-  ASSERT_TRUE(driver::Key(d, VK_END, true));
+  ASSERT_TRUE(driver::Key(d, VK_END, true, true));
   const auto view = *driver::ViewOf(d)->Control(kNote);
   EXPECT_EQ(zk::windows::CaretRect(d, view, form.items[2], TopOrigin())->top, second->top + 2 * (second->top - box.top - 3));
 }

@@ -278,4 +278,47 @@ TEST_F(ScrollBarTest, AWindowsOwnBarIsSetShownAndScrolledByTheUser) {
   EXPECT_TRUE(ThumbRows(d).empty());
 }
 
+TEST_F(ScrollBarTest, AWindowsOwnThumbIsDraggedTrackedAndLetGo) {
+  const HWND d = dialog_;
+  ShowWindow(GetDlgItem(d, kColumn), SW_HIDE);
+  // Not shown yet: no thumb to take.
+  EXPECT_FALSE(driver::Drag(d, 0, 20, SB_VERT));
+  const SCROLLINFO set{sizeof(SCROLLINFO), SIF_RANGE | SIF_PAGE | SIF_POS, 0, 50, 10, 5, 0};
+  SetScrollInfo(d, SB_VERT, &set, TRUE);
+  ASSERT_TRUE(ShowScrollBar(d, SB_VERT, TRUE));
+
+  // Held: the dialog hears each new place once, the position stays until
+  // it is let go; the track position is the held one.
+  struct Move {
+    int to;
+    bool held;
+    std::vector<Told> heard;
+    int position;
+  };
+  const Move moves[] = {
+      {20, true, {{WM_VSCROLL, SB_THUMBTRACK, 20}}, 5},
+      {20, true, {}, 5},
+      {99, true, {{WM_VSCROLL, SB_THUMBTRACK, 41}}, 5},  // kept a page before the end
+      {30, false, {{WM_VSCROLL, SB_THUMBTRACK, 30}, {WM_VSCROLL, SB_THUMBPOSITION, 30}, {WM_VSCROLL, SB_ENDSCROLL, 0}},
+       30},
+      {30, false, {{WM_VSCROLL, SB_THUMBTRACK, 30}, {WM_VSCROLL, SB_THUMBPOSITION, 30}, {WM_VSCROLL, SB_ENDSCROLL, 0}},
+       30},
+  };
+  for (const Move& move : moves) {
+    SCOPED_TRACE(move.to);
+    EXPECT_TRUE(move.held ? driver::Drag(d, 0, move.to, SB_VERT) : driver::Slide(d, 0, move.to, SB_VERT));
+    EXPECT_EQ(TakeTold(), move.heard);
+    EXPECT_EQ(GetScrollPos(d, SB_VERT), move.position);
+  }
+  SCROLLINFO read{sizeof(SCROLLINFO), SIF_TRACKPOS, 0, 0, 0, 0, 0};
+  ASSERT_TRUE(GetScrollInfo(d, SB_VERT, &read));
+  EXPECT_EQ(read.nTrackPos, 30);
+  // The horizontal bar is not shown; a disabled dialog takes nothing.
+  EXPECT_FALSE(driver::Slide(d, 0, 3, SB_HORZ));
+  EnableWindow(d, FALSE);
+  EXPECT_FALSE(driver::Slide(d, 0, 3, SB_VERT));
+  EnableWindow(d, TRUE);
+  EXPECT_TRUE(TakeTold().empty());
+}
+
 }  // namespace

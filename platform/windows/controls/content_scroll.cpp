@@ -1,0 +1,65 @@
+#include "platform/windows/controls/content_scroll.h"
+
+#include "platform/windows/content_rows.h"
+#include "platform/windows/dialogs.h"
+#include "platform/windows/scroll_controls.h"
+#include "platform/windows/window_info.h"
+
+#include <algorithm>
+
+namespace zk::windows::controls {
+namespace {
+
+// Lines the wheel scrolls for each notch, as the system's setting has it.
+constexpr int kWheelLines = 3;
+
+}  // namespace
+
+int ShownRows(HWND window, int rowHeight, int inset) {
+  const auto layout = LayoutOf(GetParent(window));
+  if (!layout || rowHeight <= 0) return 1;
+  const int id = GetDlgCtrlID(window);
+  const auto item = std::find_if(layout->items.begin(), layout->items.end(),
+                                 [&](const DialogItem& i) { return i.id == id; });
+  if (item == layout->items.end()) return 1;
+  return std::max(1, (PixelsDown(item->cy) - 2 * inset) / rowHeight);
+}
+
+int ClampTop(int top, int count, int shown) { return std::clamp(top, 0, std::max(0, count - shown)); }
+
+int ScrolledTop(UINT message, WPARAM wParam, int top, int count, int shown) {
+  if (message == WM_MOUSEWHEEL) {
+    const int delta = static_cast<short>(static_cast<WORD>(wParam >> 16));
+    return ClampTop(top - delta * kWheelLines / WHEEL_DELTA, count, shown);
+  }
+  if (message != WM_VSCROLL) return top;
+  const int thumb = static_cast<WORD>(wParam >> 16);
+  switch (static_cast<WORD>(wParam)) {
+    case SB_LINEUP: return ClampTop(top - 1, count, shown);
+    case SB_LINEDOWN: return ClampTop(top + 1, count, shown);
+    case SB_PAGEUP: return ClampTop(top - shown, count, shown);
+    case SB_PAGEDOWN: return ClampTop(top + shown, count, shown);
+    case SB_THUMBTRACK:
+    case SB_THUMBPOSITION: return ClampTop(thumb, count, shown);
+    case SB_TOP: return 0;
+    case SB_BOTTOM: return ClampTop(count, count, shown);
+    default: return top;
+  }
+}
+
+int TopShowing(int row, int top, int count, int shown) {
+  if (row < 0) return ClampTop(top, count, shown);
+  if (row < top) return ClampTop(row, count, shown);
+  if (row >= top + shown) return ClampTop(row - shown + 1, count, shown);
+  return ClampTop(top, count, shown);
+}
+
+void ShowTopOnBar(HWND window, int top, int count, int shown) {
+  const auto info = Describe(window);
+  if (!info || (info->style & WS_VSCROLL) == 0) return;
+  const SCROLLINFO bar{sizeof(SCROLLINFO), SIF_RANGE | SIF_PAGE | SIF_POS, 0, std::max(0, count - 1),
+                       static_cast<UINT>(shown), top, 0};
+  SetScrollInfo(window, SB_VERT, &bar, TRUE);
+}
+
+}  // namespace zk::windows::controls

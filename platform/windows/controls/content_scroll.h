@@ -1,0 +1,27 @@
+// What a list box or a multi-line edit field shows of its content: rows
+// (items, lines) from a first one, as many as its box holds. Its own
+// vertical scroll bar (WS_VSCROLL) shows where that is, and the bar's
+// requests, the wheel and the keyboard move it.
+#pragma once
+
+#include "platform/windows/window_types.h"
+
+namespace zk::windows::controls {
+
+// The whole rows of `rowHeight` pixels that the box of control `window`
+// holds inside `inset` pixels at its top and bottom; at least one. A
+// control made outside a dialog template shows one row.
+int ShownRows(HWND window, int rowHeight, int inset);
+// The first row kept in [0, count - shown].
+int ClampTop(int top, int count, int shown);
+// The first row after the user's WM_VSCROLL (a request of the control's
+// own bar) or WM_MOUSEWHEEL (the wheel turned over it); `top` for another
+// message.
+int ScrolledTop(UINT message, WPARAM wParam, int top, int count, int shown);
+// The first row that brings `row` into sight, moving as little as it can.
+int TopShowing(int row, int top, int count, int shown);
+// The window's own vertical bar, while it has WS_VSCROLL: rows 0 to
+// count - 1, a page of `shown`, the thumb at `top`.
+void ShowTopOnBar(HWND window, int top, int count, int shown);
+
+}  // namespace zk::windows::controls
