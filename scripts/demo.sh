@@ -11,6 +11,9 @@
 # port monitor's question shows on the desktop as a real window of the
 # option-UI listener's host (the manager service and its per-user instance
 # run for the demo); Retry there lets the card print.
+# At the end the status monitor watches the printer that printed the card: a
+# PNG of its status tab is written (build/demo-out/status-tab.png), and with
+# --desktop its window stays open on the desktop until it is closed.
 set -euo pipefail
 dump=0
 desktop=0
@@ -53,8 +56,13 @@ rm -rf "$ZK_ROOT"
 mkdir -p "$ZK_ROOT"
 setup=$(mktemp -d)
 emu_pid=""
+monitor_pid=""
 session_pids=()
 cleanup() {
+  if [[ -n "$monitor_pid" ]]; then
+    kill "$monitor_pid" 2>/dev/null || true
+    wait "$monitor_pid" 2>/dev/null || true
+  fi
   [[ -n "$emu_pid" ]] && kill "$emu_pid" 2>/dev/null && wait "$emu_pid" 2>/dev/null
   for pid in "${session_pids[@]}"; do
     kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null
@@ -81,7 +89,8 @@ read -r ports <"$setup/emu.out"
 tcp_port=${ports#tcp_port=}; tcp_port=${tcp_port%% *}
 udp_port=${ports##*udp_port=}
 echo "$ports"
-"$bin/zkspool" set-net-ports --tcp "$tcp_port" --udp "$udp_port"
+# The printer search broadcasts where the emulator listens for it.
+"$bin/zkspool" set-net-ports --tcp "$tcp_port" --udp "$udp_port" --broadcast 127.255.255.255
 
 step "installing the driver \"$driver\" ($driver_file)"
 "$bin/zkspool" add-driver "$driver" --driver-file "$driver_file" --config-file "$config_file" --copy-from "$lib"
@@ -135,6 +144,24 @@ fi
 
 step "what the emulated printer was asked to do (its command log, $out/emulator-log.jsonl)"
 grep -o '"note":"[^"]*"' "$out/emulator-log.jsonl" | sed 's/"note":"//; s/"$//' | grep -E '^(command|plane|film)|transfer' | sort | uniq -c | sort -rn
+
+step "the status monitor's status tab for the printer that printed the card ($out/status-tab.png)"
+# The status monitor finds the printer by its search and reads its state,
+# ribbon and counters; zkwindowshot writes its window's picture once the
+# card counter shows (a user without administrator rights confirms first).
+monitor_env=("ZK_UI_DRIVER=demo-statusmonitor")
+[[ $desktop == 1 ]] && monitor_env+=("ZK_DESKTOP=1")
+env "${monitor_env[@]}" "$bin/ZK710StatusMonitor" >"$setup/statusmonitor.out" 2>&1 &
+monitor_pid=$!
+"$bin/zkwindowshot" demo-statusmonitor "ZK-710ステータスモニタ" "$out/status-tab.png" --until 1117 --confirm 権限
+if [[ $desktop == 1 ]]; then
+  echo "the status monitor's window is open on the desktop: close it (× and はい) to end the demo"
+  wait "$monitor_pid" || true
+else
+  kill "$monitor_pid" 2>/dev/null || true
+  wait "$monitor_pid" 2>/dev/null || true
+fi
+monitor_pid=""
 kill "$emu_pid"; wait "$emu_pid" 2>/dev/null || true; emu_pid=""
 
 step "the sides the emulated printer printed"

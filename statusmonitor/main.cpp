@@ -11,18 +11,17 @@
 #include "platform/text/utf.h"
 #include "platform/windows/dialogs.h"
 #include "platform/windows/remote_driver.h"
+#include "platform/windows/render/dialog_render.h"
 #include "product/product_build.h"
 #include "statusmonitor/library_binding.h"
 #include "statusmonitor/main_form.h"
 #include "statusmonitor/printer_access.h"
-#include "statusmonitor/profile_text.h"
+#include "statusmonitor/ini_profile.h"
 #include "statusmonitor/start_up.h"
 
 namespace {
 
 using namespace zk::statmon;
-
-constexpr std::size_t kMaxRightsText = 255;
 
 std::u16string CommandLine(int argc, char** argv) {
   std::u16string line;
@@ -46,14 +45,16 @@ int main(int argc, char** argv) {
   if (!lock) return 0;  // another instance runs
 
   // Tests act on the windows from another process; people see them on the desktop.
+  zk::windows::driver::SetPictureWriter(&zk::windows::RenderDialogToPng);
   auto driver = zk::windows::driver::RemoteDriverServer::StartFromEnvironment();
   auto desktop = zk::desktop::DesktopHost::StartFromEnvironment();
   const std::u16string caption(zk::product::CurrentBuild().shown.statusMonitorCaption);
 
-  const std::u16string_view exeName = zk::product::CurrentBuild().files.statusMonitor;
-  const std::filesystem::path iniPath =
-      ProgramFolder(argv[0]) / (std::string(exeName.begin(), exeName.end()) + ".ini");
-  const RightsTable rights = RightsFromText(ReadProfileText(iniPath, "ADMIN", "USERTAB", kMaxRightsText));
+  const std::filesystem::path programFolder = ProgramFolder(argv[0]);
+  const std::filesystem::path iniPath = IniPathOf(programFolder);
+  RightsTable rights{};
+  RightsLoad(iniPath, rights);
+  const bool isAdministrator = UserIsAdministrator();
 
   MonitorState state;
   const LibraryNames names = LibraryNames::Installed();
@@ -63,13 +64,13 @@ int main(int argc, char** argv) {
     MessageBoxW(nullptr, std::u16string(kBothLibrariesMissingText).c_str(), caption.c_str(), MB_ICONERROR);
     return 0;
   }
-  if (const auto warning = RightsWarning(UserIsAdministrator(), rights)) {
+  if (const auto warning = RightsWarning(isAdministrator, rights)) {
     const int answer =
         MessageBoxW(nullptr, std::u16string(*warning).c_str(), caption.c_str(), MB_OKCANCEL | MB_ICONQUESTION);
     if (answer != IDOK) return 0;
   }
 
-  MainForm form(state, {StartModeOf(CommandLine(argc, argv)), iniPath}, names);
+  MainForm form(state, {StartModeOf(CommandLine(argc, argv)), iniPath, programFolder, isAdministrator, rights}, names);
   if (!form.Load()) return 0;
   const int code = form.Run();
   desktop.reset();

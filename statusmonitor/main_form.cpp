@@ -10,12 +10,16 @@
 #include "platform/windows/menus.h"
 #include "platform/windows/shell_notify.h"
 #include "product/product_build.h"
+#include "statusmonitor/admin_form.h"
+#include "statusmonitor/ini_profile.h"
 #include "statusmonitor/main_form_ids.h"
 #include "statusmonitor/popup_placement.h"
 #include "statusmonitor/printer_list.h"
 #include "statusmonitor/profile_text.h"
 #include "statusmonitor/property_tab.h"
+#include "statusmonitor/rights_controls.h"
 #include "statusmonitor/status_caption.h"
+#include "statusmonitor/status_tab.h"
 #include "statusmonitor/status_poll.h"
 #include "statusmonitor/status_table.h"
 #include "statusmonitor/wait_form.h"
@@ -52,10 +56,14 @@ struct ControlPlace {
 
 // Which tab shows which control.
 constexpr ControlPlace kTabControls[] = {
-    {form::kStatusTab, form::kStateLabel},
-    {form::kStatusTab, form::kStatusPrinters},
     {form::kSelectTab, form::kSelectPrinters},
 };
+
+// What the state picture posts once it has loaded: a private message of the
+// program's own range (WM_APP + 1), clear of the dialog messages.
+constexpr UINT kPictureLoaded = 0x8000 + 1;
+// How often a wait for the state picture looks at the clock.
+constexpr UINT kPictureTickMs = 100;
 
 DialogTemplate FormTemplate() {
   DialogTemplate t;
@@ -67,13 +75,14 @@ DialogTemplate FormTemplate() {
   t.cy = 220;
   t.items = {
       {ControlClass::kTab, form::kTabs, u"", WS_TABSTOP, 4, 4, 312, 190},
-      {ControlClass::kStatic, form::kStateLabel, u"", SS_LEFT, 16, 30, 288, 24},
-      {ControlClass::kComboBox, form::kStatusPrinters, u"", CBS_DROPDOWNLIST | WS_TABSTOP, 16, 60, 150, 80},
       {ControlClass::kComboBox, form::kSelectPrinters, u"", CBS_DROPDOWNLIST | WS_TABSTOP, 16, 30, 150, 80},
       {ControlClass::kButton, form::kMinimise, u"最小化", BS_PUSHBUTTON | WS_TABSTOP, 256, 200, 60, 14},
   };
   const std::vector<DialogItem> properties = PropertyTabItems();
   t.items.insert(t.items.end(), properties.begin(), properties.end());
+  const std::vector<DialogItem> status = StatusTabItems();
+  t.items.insert(t.items.end(), status.begin(), status.end());
+  for (const TabItem& guarded : RightsTabItems()) t.items.push_back(guarded.item);
   return t;
 }
 
@@ -128,7 +137,13 @@ bool MainForm::Load() {
   }
   if (!PrinterScan()) return false;
   SelectSavedPrinter();
+  if (!setup_.iniPath.empty()) CardTypeLoad(setup_.iniPath, values_.record.cardKind);
   PropertyInit(window_);
+  statusTab_ = std::make_unique<StatusTab>(
+      window_, setup_.programFolder, kPictureLoaded,
+      [this](const std::function<bool()>& done, std::uint32_t boundMs) { PumpUntil(done, boundMs); });
+  statusTab_->Init(setup_.rights, setup_.isAdministrator);
+  ApplyRights(window_, setup_.rights, setup_.isAdministrator);
   AddIcon();
   values_.firstReadPending = true;
   ShowTab(form::kStatusTab);
@@ -182,6 +197,18 @@ bool MainForm::WaitUntilIdle() {
   });
 }
 
+void MainForm::PumpUntil(const std::function<bool()>& done, std::uint32_t boundMs) {
+  const std::uint64_t deadline = CurrentClock().TickMs() + boundMs;
+  SetTimer(window_, form::kPictureTimer, kPictureTickMs, nullptr);
+  MSG message{};
+  while (!ending_ && !done() && CurrentClock().TickMs() < deadline && GetMessageW(&message, nullptr, 0, 0)) {
+    TranslateMessage(&message);
+    DispatchMessageW(&message);
+  }
+  if (message.message == WM_QUIT) PostQuitMessage(static_cast<int>(message.wParam));
+  KillTimer(window_, form::kPictureTimer);
+}
+
 void MainForm::ProcessMessages() {
   MSG message{};
   while (!ending_ && PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
@@ -226,9 +253,30 @@ INT_PTR MainForm::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       if (header != nullptr && header->idFrom == form::kTabs && header->code == TCN_SELCHANGE) OnTabChange();
       return TRUE;
     }
-    case WM_COMMAND:
-      if (static_cast<int>(wParam & 0xFFFF) == form::kMinimise && static_cast<WORD>((wParam >> 16) & 0xFFFF) == BN_CLICKED) {
+    case kPictureLoaded:
+      if (statusTab_) statusTab_->PageLoadedSet(wParam);
+      return TRUE;
+    case WM_COMMAND: {
+      const int id = static_cast<int>(wParam & 0xFFFF);
+      const auto code = static_cast<WORD>((wParam >> 16) & 0xFFFF);
+      if (id == form::kMinimise && code == BN_CLICKED) {
         ShowWindow(window_, SW_HIDE);
+        return TRUE;
+      }
+      if (id == status_tab::kSearch && code == BN_CLICKED) {
+        OnSearch();
+        return TRUE;
+      }
+      if (id == status_tab::kCounterReset && code == BN_CLICKED) {
+        OnCounterReset();
+        return TRUE;
+      }
+      if (id == rights_controls::kAdminOpen && code == BN_CLICKED) {
+        if (setup_.isAdministrator) ShowAdminForm(window_, setup_.rights, setup_.iniPath, setup_.isAdministrator);
+        return TRUE;
+      }
+      if (id == form::kStatusPrinters && code == CBN_SELCHANGE) {
+        OnPrinterChosen();
         return TRUE;
       }
       if (static_cast<int>(wParam & 0xFFFF) == IDCANCEL) {
@@ -236,6 +284,7 @@ INT_PTR MainForm::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         return TRUE;
       }
       return FALSE;
+    }
     case WM_CLOSE: OnClose(); return TRUE;
     case WM_ENDSESSION:
       if (wParam != 0) End();
@@ -315,10 +364,12 @@ void MainForm::OnPollTimer() {
   }
   if (Visible()) {
     if (CurrentTab() == form::kStatusTab) {
-      StatusShow();
       if (state_.currentStatus != prevStatus_ || state_.currentCondition != prevCondition_ ||
           state_.printerCount != prevCount_ || severity >= kSeverityErrorBox) {
+        StatusShow();
         StorePrevious();
+      } else {
+        statusTab_->Refresh(state_, values_);
       }
     }
   } else if (severity >= kSeverityShowWindow) {
@@ -367,6 +418,7 @@ void MainForm::OnClose() {
       MessageBoxW(window_, std::u16string(form::kCloseQuestion).c_str(), Caption().c_str(), MB_YESNO | MB_ICONQUESTION);
   if (answer != IDYES) return;
   waitBusy_ = false;
+  if (!setup_.iniPath.empty()) PrinterChoiceSave(setup_.iniPath, setup_.isAdministrator, state_);
   End();
 }
 
@@ -437,9 +489,61 @@ void MainForm::Poll() { StatusPoll(access_, state_); }
 
 void MainForm::TabRead() { statmon::TabRead(Transferring(), CurrentTab()); }
 
-void MainForm::StatusShow() {
-  const StatusCaption caption = CaptionOf(state_);
-  SetDlgItemTextW(window_, form::kStateLabel, caption.text.c_str());
+void MainForm::StatusShow() { statusTab_->Show(state_, values_); }
+
+void MainForm::OnPrinterChosen() {
+  if (selectionChanging_) return;
+  const Operation operation(inOperation_);
+  if (!operation.Took()) return;
+  const LRESULT chosen = SendDlgItemMessageW(window_, form::kStatusPrinters, CB_GETCURSEL, 0, 0);
+  if (chosen < 0 || chosen >= state_.printerCount) return;
+  SelectEntry(state_, static_cast<int>(chosen));
+  values_.firstReadPending = true;
+  Poll();
+  TabRead();
+  StatusShow();
+  StorePrevious();
+}
+
+void MainForm::OnSearch() {
+  const Operation operation(inOperation_);
+  if (!operation.Took()) return;
+  if (MessageBoxW(window_, std::u16string(form::kSearchQuestion).c_str(), Caption().c_str(), MB_OKCANCEL | MB_ICONQUESTION) !=
+      IDOK) {
+    return;
+  }
+  if (!PrinterScan()) return;
+  if (state_.printerCount == prevCount_) return;
+  if (state_.printerCount != 0) {
+    Poll();
+    TabRead();
+  } else {
+    state_.currentStatus = 0;
+    state_.currentCondition = 0;
+  }
+  StatusShow();
+  StorePrevious();
+}
+
+void MainForm::OnCounterReset() {
+  const Operation operation(inOperation_);
+  if (!operation.Took()) return;
+  if (state_.printerCount == 0) {
+    MessageBoxW(window_, std::u16string(form::kNoPrinterConnected).c_str(), Caption().c_str(), MB_ICONWARNING);
+    return;
+  }
+  if (MessageBoxW(window_, std::u16string(form::kCounterResetQuestion).c_str(), Caption().c_str(),
+                  MB_OKCANCEL | MB_ICONQUESTION) != IDOK) {
+    return;
+  }
+  const ResultCode result = CounterReset(Transferring());
+  if (result != 0) {
+    const std::u16string text =
+        std::u16string(form::kCounterResetFailed) + u"\r詳細：" + MessageOf(result, state_.netError);
+    MessageBoxW(window_, text.c_str(), Caption().c_str(), MB_ICONWARNING);
+    return;
+  }
+  CounterReread(Transferring());
 }
 
 void MainForm::StorePrevious() {
@@ -452,6 +556,15 @@ void MainForm::ShowTab(int tab) {
   SendDlgItemMessageW(window_, form::kTabs, TCM_SETCURSEL, static_cast<WPARAM>(tab), 0);
   for (const ControlPlace& place : kTabControls) {
     ShowWindow(GetDlgItem(window_, place.id), place.tab == tab ? SW_SHOW : SW_HIDE);
+  }
+  static const std::vector<DialogItem> status = StatusTabItems();
+  for (const DialogItem& item : status) {
+    ShowWindow(GetDlgItem(window_, item.id), tab == form::kStatusTab ? SW_SHOW : SW_HIDE);
+  }
+  static const std::vector<TabItem> guarded = RightsTabItems();
+  for (const TabItem& place : guarded) {
+    const bool shown = place.tab == tab && RightsAllowShown(place.item.id, setup_.rights, setup_.isAdministrator);
+    ShowWindow(GetDlgItem(window_, place.item.id), shown ? SW_SHOW : SW_HIDE);
   }
   static const std::vector<DialogItem> properties = PropertyTabItems();
   for (const DialogItem& item : properties) {

@@ -7,6 +7,8 @@
 #include <atomic>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
+#include <memory>
 
 #include "platform/windows/dialogs.h"
 #include "statusmonitor/monitor_state.h"
@@ -15,12 +17,17 @@
 #include "statusmonitor/settings_record.h"
 #include "statusmonitor/settings_transfer.h"
 #include "statusmonitor/start_up.h"
+#include "statusmonitor/status_tab.h"
+#include "statusmonitor/user_rights.h"
 
 namespace zk::statmon {
 
 struct ProgramSetup {
   StartMode mode = StartMode::kNormal;
   std::filesystem::path iniPath;
+  std::filesystem::path programFolder;  // where the pictures lie
+  bool isAdministrator = false;
+  RightsTable rights{};
 };
 
 class MainForm final : public Waiter {
@@ -39,6 +46,8 @@ class MainForm final : public Waiter {
   HWND IconWindow() const { return iconWindow_; }
   std::uint32_t Polls() const { return polls_.load(); }
   std::uint32_t ErrorBoxes() const { return errorBoxes_.load(); }
+  // The status tab, once the window has loaded.
+  const StatusTab* StatusPage() const { return statusTab_.get(); }
 
   // Before a settings write: true when the printer takes it now or once
   // idle, false when the user cancelled the wait.
@@ -67,6 +76,11 @@ class MainForm final : public Waiter {
   void TabRead();
   Transfer Transferring() { return {access_, state_, values_}; }
   void StatusShow();
+  // Runs the window's messages until `done` holds or `boundMs` have passed.
+  void PumpUntil(const std::function<bool()>& done, std::uint32_t boundMs);
+  void OnPrinterChosen();
+  void OnSearch();
+  void OnCounterReset();
   void StorePrevious();
   void ShowTab(int tab);
   int CurrentTab() const;
@@ -80,6 +94,7 @@ class MainForm final : public Waiter {
   ProgramSetup setup_;
   PrinterAccess access_;
   PrinterValues values_;
+  std::unique_ptr<StatusTab> statusTab_;
   HWND window_ = nullptr;
   HWND iconWindow_ = nullptr;
   PollTicker ticker_;

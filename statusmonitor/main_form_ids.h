@@ -16,6 +16,7 @@ inline constexpr int kSelectPrinters = 1600;  // tab 6: Combo7_1
 
 inline constexpr UINT_PTR kPollTimer = 1;  // Timer1
 inline constexpr UINT_PTR kWaitTimer = 2;  // Timer2
+inline constexpr UINT_PTR kPictureTimer = 3;  // the wait for the state picture
 inline constexpr UINT kPollIntervalMs = 200;
 inline constexpr UINT kWaitMs = 1000;
 
@@ -39,5 +40,9 @@ inline constexpr std::array<std::u16string_view, 8> kTabCaptions{
 inline constexpr std::u16string_view kMenuOpenText = u"開く(&O)";
 inline constexpr std::u16string_view kMenuVersionText = u"バージョン情報(&A)";
 inline constexpr std::u16string_view kCloseQuestion = u"プログラムを終了します。";
+inline constexpr std::u16string_view kSearchQuestion = u"接続しているプリンタを検索します。";
+inline constexpr std::u16string_view kNoPrinterConnected = u"プリンタが接続されていません。";
+inline constexpr std::u16string_view kCounterResetQuestion = u"発行枚数を初期化します。";
+inline constexpr std::u16string_view kCounterResetFailed = u"発行枚数を初期化できませんでした。";
 
 }  // namespace zk::statmon::form

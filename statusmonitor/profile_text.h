@@ -5,6 +5,7 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -14,5 +15,9 @@ namespace zk::statmon {
 // file, the section or the key is missing.
 std::string ReadProfileText(const std::filesystem::path& file, std::string_view section, std::string_view key,
                             std::size_t limit);
+// The same, but nullopt when the file is there and cannot be read, so that
+// a caller can keep what it had.
+std::optional<std::string> TryReadProfileText(const std::filesystem::path& file, std::string_view section,
+                                              std::string_view key, std::size_t limit);
 
 }  // namespace zk::statmon

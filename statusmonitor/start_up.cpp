@@ -69,19 +69,6 @@ bool UserIsAdministrator() {
 
 void SetAdministratorForTests(std::optional<bool> answer) { g_administratorForTests = answer; }
 
-RightsTable RightsFromText(std::string_view text) {
-  RightsTable rights{};
-  for (const char c : text) {
-    if (c == '\0') break;
-    int value = 0;
-    if (c >= '0' && c <= '9') value = c - '0';
-    else if (c >= 'A' && c <= 'F') value = c - 'A' + 10;
-    else if (c >= 'a' && c <= 'f') value = c - 'a' + 10;
-    if (value < static_cast<int>(kRightsCount)) rights[static_cast<std::size_t>(value)] = 1;
-  }
-  return rights;
-}
-
 std::optional<std::u16string_view> RightsWarning(bool isAdministrator, const RightsTable& rights) {
   if (isAdministrator || rights[kRightNoStartWarning] != 0) return std::nullopt;
   int granted = 0;

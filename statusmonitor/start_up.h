@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "platform/posix/unique_fd.h"
+#include "statusmonitor/user_rights.h"
 
 namespace zk::statmon {
 
@@ -28,14 +29,6 @@ std::filesystem::path InstanceLockFolder();
 // The shell's administrator test. Tests may fix the answer.
 bool UserIsAdministrator();
 void SetAdministratorForTests(std::optional<bool> answer);
-
-// The rights an administrator grants users without administrator rights.
-inline constexpr std::size_t kRightsCount = 13;
-inline constexpr std::size_t kRightNoStartWarning = 12;
-using RightsTable = std::array<std::int16_t, kRightsCount>;
-
-// The stored rights text: one hexadecimal digit per granted right.
-RightsTable RightsFromText(std::string_view text);
 
 // The warning a user without administrator rights sees at start (OK and
 // Cancel; Cancel ends the program); none for an administrator or when the

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "printeraccess/common/net_result.h"
+#include "statusmonitor/main_form_ids.h"
 #include "statusmonitor/status_table.h"
 
 namespace zk::statmon {
@@ -37,7 +38,7 @@ constexpr std::array<WorkingState, 17> kWorkingStates{{
 
 constexpr std::u16string_view kBusyCaption = u"動作中ビジー";
 constexpr std::u16string_view kReadyCaption = u"レディ";
-constexpr std::u16string_view kNoPrinterCaption = u"プリンタが接続されていません。";
+constexpr std::u16string_view kNoPrinterCaption = form::kNoPrinterConnected;
 
 std::u16string Ascii(const char* text) { return std::u16string(text, text + std::char_traits<char>::length(text)); }
 
@@ -53,16 +54,17 @@ StatusCaption CaptionOf(const MonitorState& state) {
     } else {
       std::snprintf(code, sizeof code, "%08X", Magnitude(status));
     }
-    return {u"エラー(" + Ascii(code) + u" : " + MessageOf(status, state.netError) + u")", true};
+    return {u"エラー(" + Ascii(code) + u" : " + MessageOf(status, state.netError) + u")", true, StatePicture::kError,
+            true};
   }
-  if (state.printerCount == 0) return {std::u16string(kNoPrinterCaption), true};
+  if (state.printerCount == 0) return {std::u16string(kNoPrinterCaption), true, StatePicture::kError};
   if (severity == kSeverityBusy || state.currentCondition != 0) {
     for (const WorkingState& row : kWorkingStates) {
-      if (row.condition == state.currentCondition) return {std::u16string(row.caption), true};
+      if (row.condition == state.currentCondition) return {std::u16string(row.caption), true, StatePicture::kRun};
     }
-    return {std::u16string(kBusyCaption), true};
+    return {std::u16string(kBusyCaption), true, StatePicture::kRun};
   }
-  return {std::u16string(kReadyCaption), false};
+  return {std::u16string(kReadyCaption), false, StatePicture::kReady};
 }
 
 }  // namespace zk::statmon

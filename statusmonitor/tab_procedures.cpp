@@ -1,4 +1,5 @@
 #include "statusmonitor/net_property_read.h"
+#include "statusmonitor/net_status_read.h"
 #include "statusmonitor/settings_transfer.h"
 
 namespace zk::statmon {
@@ -6,6 +7,7 @@ namespace zk::statmon {
 const TabProcedures& ProgramTabProcedures() {
   static const TabProcedures procedures = [] {
     TabProcedures p;
+    p.netRead[form::kStatusTab] = &NetStatusRead;
     p.netRead[form::kPropertiesTab] = &NetPropertyRead;
     return p;
   }();

@@ -7,6 +7,7 @@
 #include <sys/un.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -168,6 +169,8 @@ std::vector<DialogView> ReadDialogs(const std::vector<std::string>& lines) {
   return dialogs;
 }
 
+std::atomic<PictureWriter> g_pictureWriter{nullptr};
+
 std::string Perform(const std::string& line) {
   std::istringstream in(line);
   std::string command, handle;
@@ -194,6 +197,10 @@ std::string Perform(const std::string& line) {
   bool done = false;
   if (command == "escape") {
     done = PressEscape(dialog);
+  } else if (command == "picture") {
+    std::string hex;
+    const PictureWriter writer = g_pictureWriter.load();
+    done = in >> hex && writer != nullptr && !writer(dialog, std::filesystem::path(Unhex(hex)));
   } else if (command == "press" && in >> id) {
     done = Press(dialog, static_cast<int>(id));
   } else if (command == "type" && in >> id) {
@@ -231,6 +238,8 @@ std::unique_ptr<RemoteDriverServer> RemoteDriverServer::Start(std::string_view n
   server->thread_ = std::thread([s = server.get()] { s->Serve(); });
   return server;
 }
+
+void SetPictureWriter(PictureWriter writer) { g_pictureWriter.store(writer); }
 
 std::unique_ptr<RemoteDriverServer> RemoteDriverServer::StartFromEnvironment() {
   const char* name = std::getenv(kRemoteDriverVariable);
@@ -330,6 +339,10 @@ std::string RemoteDriver::Target(const char* command, HWND dialog, long long id,
 bool RemoteDriver::Press(HWND dialog, int id) { return Act("press " + HandleText(dialog) + " " + std::to_string(id)); }
 
 bool RemoteDriver::PressEscape(HWND dialog) { return Act("escape " + HandleText(dialog)); }
+
+bool RemoteDriver::WritePicture(HWND dialog, const std::filesystem::path& file) {
+  return Act("picture " + HandleText(dialog) + " " + Hex(file.u16string()));
+}
 
 bool RemoteDriver::Type(HWND dialog, int id, std::u16string_view text) {
   return Act("type " + HandleText(dialog) + " " + std::to_string(id) + " " + Hex(text));

@@ -9,6 +9,7 @@
 #include "platform/windows/ui_driver.h"
 
 #include <condition_variable>
+#include <filesystem>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -22,6 +23,12 @@ namespace zk::windows::driver {
 // The environment variable that asks a program to serve its dialogs; its
 // value is the socket's name (letters, digits, '-' and '_').
 inline constexpr const char* kRemoteDriverVariable = "ZK_UI_DRIVER";
+
+// How a program that links the renderer writes a window's picture as a PNG
+// file: nullopt on success, else what went wrong. A program that sets one
+// lets the driver ask for pictures of its windows.
+using PictureWriter = std::optional<std::string> (*)(HWND dialog, const std::filesystem::path& file);
+void SetPictureWriter(PictureWriter writer);
 
 class RemoteDriverServer {
  public:
@@ -69,6 +76,9 @@ class RemoteDriver {
   bool Drop(HWND dialog, int id, bool open);
   bool PlaceCaret(HWND dialog, int id, std::size_t position);
   bool Key(HWND dialog, WPARAM key, bool shift = false);
+  // The serving process writes the dialog's picture to `file` (a path of
+  // the same machine and user); false when it has no picture writer.
+  bool WritePicture(HWND dialog, const std::filesystem::path& file);
 
  private:
   explicit RemoteDriver(posix::UniqueFd socket) : socket_(std::move(socket)) {}

@@ -13,6 +13,8 @@
 #include <iterator>
 #include <map>
 #include <set>
+#include <thread>
+#include <atomic>
 
 #include "demo/cardapp/print_job.h"
 #include "demo/cardapp/print_setup.h"
@@ -34,6 +36,14 @@
 #include "printeraccess/netlib/request_messages.h"
 #include "product/product_build.h"
 #include "spoolstream/spool_reader.h"
+#include "statusmonitor/main_form.h"
+#include "statusmonitor/main_form_ids.h"
+#include "statusmonitor/net_status_read.h"
+#include "statusmonitor/status_tab.h"
+#include "statusmonitor/status_values.h"
+#include "platform/windows/gif_frames.h"
+#include "platform/windows/picture.h"
+#include "printeraccess/common/printer_items.h"
 #include "tests/platform/desktop/x_server.h"
 #include "tests/platform/windows/await_dialogs.h"
 #include "tests/printeraccess/netlib/emulator_fixture.h"
@@ -294,6 +304,72 @@ TEST_F(DesktopPrintSetupTest, TheApplicationsPrintSetupIsARealWindow) {
   EXPECT_NE(result->output.find("spool file: "), std::string::npos) << result->output;
   ASSERT_TRUE(printer_->WaitUntilNoSession());
   EXPECT_EQ(printer_->State().PrintedSides().size(), 2u);
+}
+
+// The demo's end: after the printed card, the status monitor's window is a
+// real window on the display, and its status tab shows the emulated
+// printer's counter and ribbon as the printer reports them, drawn as the
+// renderer draws the tab.
+TEST_F(DesktopPrintSetupTest, AfterThePrintedCardTheStatusMonitorsRealWindowShowsItsCounterAndRibbon) {
+  Install();
+  auto card = cardapp::ReadCardSettings(text::Widen(kPrinter));
+  ASSERT_TRUE(card);
+  settings_ = std::move(*card);
+  PrintChosen();
+  ASSERT_TRUE(printer_->WaitUntilNoSession());
+  ASSERT_EQ(printer_->State().Counters()[1], 1u);
+  // What the printer reports, decoded as the status monitor decodes it.
+  const std::uint8_t asked[] = {printer::status::kRibbonKind, printer::status::kRibbonRemaining,
+                                printer::status::kCounterSinceReset};
+  statmon::SettingsRecord reported;
+  statmon::ApplyStatusReply(printer_->State().ReadItems(emu::ItemClass::kStatus, asked, emu::SettingSet::kCurrent),
+                            reported);
+  ASSERT_EQ(reported.cardCount, 1);
+
+  statmon::MonitorState state;
+  state.netLibraryPresent = true;
+  std::atomic<HWND> shown{nullptr};
+  std::promise<bool> loaded;
+  std::thread ui([&] {
+    statmon::MainForm form(state, {statmon::StartMode::kNormal, {}, ZK_STATUS_PICTURES, true, {}});
+    const bool ok = form.Load();
+    shown = form.Window();
+    loaded.set_value(ok);
+    if (ok) form.Run();
+  });
+  const bool started = loaded.get_future().get();
+  const HWND window = shown.load();
+  const auto end = [&] {
+    PostMessageW(window, WM_ENDSESSION, 1, 0);
+    ui.join();
+  };
+  if (!started) {
+    ui.join();
+    FAIL() << "the status monitor did not start";
+  }
+  const auto text = [&](int id) {
+    const auto view = driver::ViewOf(window);
+    return view ? view->Text(id) : std::u16string();
+  };
+  EXPECT_TRUE(test::Await([&] { return text(statmon::status_tab::kCardCount) == u" 1"; }));
+  EXPECT_EQ(text(statmon::status_tab::kPrintsLeft), statmon::SpacedNumber(reported.ribbonRemaining));
+  EXPECT_EQ(driver::ViewOf(window)->Control(statmon::form::kStatusPrinters)->state.items,
+            std::vector<std::u16string>{u"NET:ZK-710"});
+  const auto ribbon = windows::DecodeGifFile(std::filesystem::path(ZK_STATUS_PICTURES) /
+                                             std::u16string(statmon::RibbonPicture(reported.ribbonType)));
+  const auto ribbonShown = windows::ShownFrame(GetDlgItem(window, statmon::status_tab::kRibbon));
+  ASSERT_TRUE(ribbon && ribbonShown);
+  EXPECT_EQ(ribbonShown->rgba, ribbon->front().rgba);
+
+  // The display shows the tab as the renderer draws it.
+  const auto xwindow = server_->FindWindow("ZK-710ステータスモニタ");
+  ASSERT_TRUE(xwindow) << "the status monitor's window did not show on the display";
+  EXPECT_TRUE(test::Await([&] {
+    const auto shot = server_->Screenshot(*xwindow);
+    const auto drawn = windows::RenderDialog(window);
+    return shot && drawn && shot->width == drawn->width && shot->rgb == drawn->rgb;
+  })) << "the display does not show the status tab as drawn";
+  end();
 }
 
 }  // namespace

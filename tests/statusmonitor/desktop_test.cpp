@@ -18,7 +18,12 @@
 #include "platform/windows/remote_driver.h"
 #include "platform/windows/render/dialog_render.h"
 #include "statusmonitor/main_form_ids.h"
+#include "statusmonitor/admin_form.h"
+#include "statusmonitor/ini_profile.h"
+#include "statusmonitor/profile_text.h"
 #include "statusmonitor/property_tab.h"
+#include "statusmonitor/rights_controls.h"
+#include "statusmonitor/start_up.h"
 #include "tests/platform/desktop/x_server.h"
 #include "tests/statusmonitor/printer_fixtures.h"
 #include "tests/support/child_process.h"
@@ -85,7 +90,7 @@ class StatusMonitorDesktopTest : public test::TempSysrootTest {
 
   // The printer, and the program started hidden against it with a tray on
   // the display and a driver for the test to act as the user.
-  void StartHidden(emu::UsbOptions options = {}) {
+  void StartHidden(emu::UsbOptions options = {}, const std::filesystem::path& program = ZK_STATUSMONITOR_PATH) {
     ASSERT_TRUE(server_->Launch(*test::FindProgram("trayer"),
                                 {"--edge", "top", "--align", "right", "--SetDockType", "false", "--SetPartialStrut",
                                  "false", "--widthtype", "request", "--height", "24"}));
@@ -93,12 +98,12 @@ class StatusMonitorDesktopTest : public test::TempSysrootTest {
     printer_ = emu::UsbPrinter::Start(std::move(options), problem);
     ASSERT_TRUE(printer_) << problem;
     const std::filesystem::path libraries = UsbOnlyLibraries(sysroot_.Path(), ZK_LIBRARY_DIR);
-    auto program = test::ChildProcess::Start(
-        ZK_STATUSMONITOR_PATH, {"-s"},
+    auto started = test::ChildProcess::Start(
+        program, {"-s"},
         {.environment = {"ZK_DESKTOP=1", "DISPLAY=" + server_->Name(), "ZK_LIBDIR=" + libraries.string(),
                          std::string(driver::kRemoteDriverVariable) + "=" + kDriverName}});
-    ASSERT_TRUE(program);
-    program_.emplace(std::move(*program));
+    ASSERT_TRUE(started);
+    program_.emplace(std::move(*started));
     ASSERT_TRUE(Await([&] { return (user_ = driver::RemoteDriver::Connect(kDriverName)).has_value(); }));
   }
   void TearDown() override {
@@ -113,6 +118,19 @@ class StatusMonitorDesktopTest : public test::TempSysrootTest {
       if (dialog.Control(form::kTabs) != nullptr) return dialog;
     }
     return std::nullopt;
+  }
+
+  // The icon's double click opens the window: its X window in `shown`.
+  void OpenFromIcon(Window& shown) {
+    const auto icon = server_->FindWindow(kCaption);
+    ASSERT_TRUE(icon);
+    ASSERT_TRUE(Await([&] { return server_->ParentOf(*icon).has_value(); }));
+    ASSERT_TRUE(server_->Click(*icon, 4, 4, 2));
+    ASSERT_TRUE(Await([&] { return Main().has_value() && ShownWithCaption() == 2; }));
+    for (const Window window : WithCaption()) {
+      if (window != *icon) shown = window;
+    }
+    ASSERT_NE(shown, 0u);
   }
 
   std::unique_ptr<test::XServer> server_;
@@ -162,16 +180,8 @@ TEST_F(StatusMonitorDesktopTest, ThePropertiesTabChosenWithMouseAndKeysShowsTheP
   options.setup.counters = {777, 0, 1555, 0};
   ASSERT_NO_FATAL_FAILURE(StartHidden(std::move(options)));
 
-  const auto icon = server_->FindWindow(kCaption);
-  ASSERT_TRUE(icon);
-  ASSERT_TRUE(Await([&] { return server_->ParentOf(*icon).has_value(); }));
-  ASSERT_TRUE(server_->Click(*icon, 4, 4, 2));
-  ASSERT_TRUE(Await([&] { return Main().has_value() && ShownWithCaption() == 2; }));
   Window shown = 0;
-  for (const Window window : WithCaption()) {
-    if (window != *icon) shown = window;
-  }
-  ASSERT_NE(shown, 0u);
+  ASSERT_NO_FATAL_FAILURE(OpenFromIcon(shown));
 
   // A click on the first tab gives the tabs the focus; the arrow keys move
   // to the properties.
@@ -190,6 +200,51 @@ TEST_F(StatusMonitorDesktopTest, ThePropertiesTabChosenWithMouseAndKeysShowsTheP
   EXPECT_EQ(label(12), u"777");
   EXPECT_EQ(label(13), u"1555");
   EXPECT_EQ(label(26), u"プリンタ発行枚数");
+}
+
+TEST_F(StatusMonitorDesktopTest, TheAdministratorDialogOpensFromTheMaintenanceTabAndTakesAClickAndEnter) {
+  if (!UserIsAdministrator()) GTEST_SKIP() << "the administrator dialog is for administrators only";
+  // The program in a folder of its own, so that its INI file is the test's.
+  const std::filesystem::path folder = sysroot_.Path() / "program";
+  std::filesystem::create_directories(folder);
+  std::filesystem::copy_file(ZK_STATUSMONITOR_PATH, folder / "ZK710StatusMonitor");
+  ASSERT_NO_FATAL_FAILURE(StartHidden({}, folder / "ZK710StatusMonitor"));
+
+  Window shown = 0;
+  ASSERT_NO_FATAL_FAILURE(OpenFromIcon(shown));
+  // The first tab takes the focus; the arrow keys move on to the maintenance tab.
+  const auto tabs = windows::ItemRect({ControlClass::kTab, form::kTabs, u"", 0, 4, 4, 312, 190});
+  ASSERT_TRUE(server_->Click(shown, tabs.left + 8, tabs.top + 6));
+  ASSERT_TRUE(server_->XdoTool({"key", "--delay", "40", "Right", "Right", "Right", "Right", "Right", "Right", "Right"}));
+  const auto adminButton = [] {
+    for (const TabItem& place : RightsTabItems()) {
+      if (place.item.id == rights_controls::kAdminOpen) return place.item;
+    }
+    return DialogItem{};
+  }();
+  ASSERT_TRUE(Await([&] {
+    const auto main = Main();
+    return main && main->Control(rights_controls::kAdminOpen)->visible;
+  }));
+  const auto button = windows::ItemRect(adminButton);
+  ASSERT_TRUE(server_->Click(shown, button.left + 6, button.top + 4));
+
+  const auto dialog = server_->FindWindow("管理者設定");
+  ASSERT_TRUE(dialog) << "the administrator dialog did not show on the display";
+  const DialogTemplate layout = AdminFormTemplate();
+  const auto media = std::find_if(layout.items.begin(), layout.items.end(),
+                                  [](const DialogItem& item) { return item.id == admin_form::Check(kRightMedia); });
+  ASSERT_NE(media, layout.items.end());
+  const auto box = windows::ItemRect(*media);
+  ASSERT_TRUE(server_->Click(*dialog, box.left + 4, box.top + 4));
+  ASSERT_TRUE(server_->XdoTool({"key", "Return"}));
+  EXPECT_TRUE(Await([&] { return ReadProfileText(IniPathOf(folder), "ADMIN", "USERTAB", 255) == "4"; }));
+  EXPECT_TRUE(Await([&] {
+    for (const auto& open : user_->OpenDialogs()) {
+      if (open.caption == admin_form::kCaption) return false;
+    }
+    return true;
+  }));
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
@@ -15,6 +16,7 @@
 #include <string>
 #include <thread>
 
+#include "emulator/network_printer.h"
 #include "emulator/printer_state.h"
 #include "platform/clock/fake_clock.h"
 #include "platform/windows/controls.h"
@@ -36,7 +38,7 @@ class FormTest : public test::TempSysrootTest {
     std::promise<bool> loaded;
     auto result = loaded.get_future();
     ui_ = std::thread([this, mode, names, &loaded] {
-      MainForm form(state_, {mode, iniPath_}, names);
+      MainForm form(state_, {mode, iniPath_, programFolder_, isAdministrator_, rights_}, names);
       form_ = &form;
       const bool ok = form.Load();
       loaded.set_value(ok);
@@ -103,7 +105,20 @@ class FormTest : public test::TempSysrootTest {
     return box;
   }
 
+  // For StartForm with a network printer: the search waits its time once
+  // the printer has answered it.
+  static std::function<bool()> OnceAnswered(const emu::NetworkPrinter& printer) {
+    return [&printer] {
+      const auto entries = printer.Log().Entries();
+      return std::any_of(entries.begin(), entries.end(),
+                         [](const emu::LogEntry& e) { return e.direction == emu::LogEntry::Direction::kOut; });
+    };
+  }
+
   std::filesystem::path iniPath_;  // the program's INI file, when the test writes one
+  std::filesystem::path programFolder_;  // where the pictures lie; none when empty
+  bool isAdministrator_ = false;
+  RightsTable rights_{};
   // The printer's door opens: the window comes up on the status tab with
   // the door's message; shut again, the tab says ready.
   void ExpectDoorCycle(emu::PrinterState& printer) {
@@ -122,6 +137,16 @@ class FormTest : public test::TempSysrootTest {
   MonitorState state_;
   std::atomic<MainForm*> form_{nullptr};
   std::thread ui_;
+};
+
+// The window against a network printer the test starts.
+class NetFormTest : public FormTest {
+ protected:
+  void TearDown() override {
+    FormTest::TearDown();
+    if (printer_) printer_->Stop();
+  }
+  std::unique_ptr<emu::NetworkPrinter> printer_;
 };
 
 }  // namespace zk::statmon

@@ -270,26 +270,12 @@ TEST_F(UsbFormTest, AMissingPortManagerAtStartIsToldAndEndsTheProgram) {
   EXPECT_TRUE(told);
 }
 
-class NetFormTest : public FormTest {
- protected:
-  void TearDown() override {
-    FormTest::TearDown();
-    if (printer_) printer_->Stop();
-  }
-  std::unique_ptr<emu::NetworkPrinter> printer_;
-};
-
 TEST_F(NetFormTest, HiddenStartComesUpOnTheStatusTabWhenTheDoorOpensAndShowsReadyOnceShut) {
   std::string problem;
   printer_ = test::StartSettingsPrinter({}, problem);
   ASSERT_TRUE(printer_) << problem;
   state_.netLibraryPresent = true;
-  // The search waits its time once the printer has answered it.
-  ASSERT_TRUE(StartForm(StartMode::kHidden, LibraryNames::Installed(), [&] {
-    const auto entries = printer_->Log().Entries();
-    return std::any_of(entries.begin(), entries.end(),
-                       [](const emu::LogEntry& e) { return e.direction == emu::LogEntry::Direction::kOut; });
-  }));
+  ASSERT_TRUE(StartForm(StartMode::kHidden, LibraryNames::Installed(), OnceAnswered(*printer_)));
   EXPECT_FALSE(WindowShown());
   EXPECT_EQ(StateText(), kReady);
   ExpectDoorCycle(printer_->State());

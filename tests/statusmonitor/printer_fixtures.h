@@ -32,6 +32,20 @@ inline void SelectNetPrinter(MonitorState& state, const emu::NetworkPrinter& pri
   SelectEntry(state, 0);
 }
 
+// What the status tab's tests give the printer: a YMCKK ribbon with 321
+// prints left, cards low, ink and film half full, 750-frame film, 17 cards
+// since the reset and a cleaning count just below the reminder.
+inline emu::PrinterSetup StatusSetup() {
+  emu::PrinterSetup setup;
+  setup.ribbonKind = 4;
+  setup.ribbonRemaining = 321;
+  setup.supplyState = 1;
+  setup.cardLevel = 25;
+  setup.filmKind = 2;
+  setup.counters = {900, 17, 5000, 999};
+  return setup;
+}
+
 // A test with one emulated printer, USB or network, selected for the
 // printer procedures.
 template <typename Printer, typename Options>

@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <optional>
 #include <string>
@@ -106,6 +107,35 @@ TEST_F(ProgramTest, ASecondInstanceEndsAtOnceAndTheFirstRunsOn) {
   ASSERT_TRUE(Await(*user, isMain));
 
   first.reset();  // killed: closing is the in-process tests' part
+  printer->Stop();
+}
+
+TEST_F(ProgramTest, ItsWindowsPictureIsWrittenOnceTheStatusTabShowsTheCounter) {
+  std::string problem;
+  emu::UsbOptions options;
+  options.setup.counters = {0, 7, 0, 0};
+  auto printer = emu::UsbPrinter::Start(std::move(options), problem);
+  ASSERT_TRUE(printer) << problem;
+  const std::filesystem::path libraries = UsbOnlyLibraries(sysroot_.Path(), ZK_LIBRARY_DIR);
+  auto program = Start({}, {"ZK_LIBDIR=" + libraries.string()});
+  ASSERT_TRUE(program);
+  const std::filesystem::path picture = sysroot_.Path() / "status-tab.png";
+  const auto shot = test::RunChild(ZKWINDOWSHOT_PATH, {kDriverName, "ZK-710ステータスモニタ", picture.string(), "--until",
+                                                       "1117", "--confirm", "権限", "--wait", "20"});
+  ASSERT_TRUE(shot);
+  EXPECT_EQ(shot->exitCode, 0) << shot->output;
+  std::ifstream in(picture, std::ios::binary);
+  std::string signature(8, '\0');
+  in.read(signature.data(), 8);
+  EXPECT_EQ(signature, "\x89PNG\r\n\x1a\n");
+  // The counter the picture was waited for.
+  auto user = Connect();
+  ASSERT_TRUE(user);
+  const auto main = Await(*user, [](const driver::DialogView& d) { return d.caption == kCaption && d.Control(1000); });
+  ASSERT_TRUE(main);
+  EXPECT_EQ(main->Text(1117), u" 7");
+  EXPECT_FALSE(user->WritePicture(main->handle, sysroot_.Path() / "missing" / "x.png"));
+  program.reset();
   printer->Stop();
 }
 

@@ -159,11 +159,7 @@ TEST_F(PropertyTabFormTest, NetworkPrinter) {
   net_ = test::StartSettingsPrinter({.setup = UnitsSetup()}, problem);
   ASSERT_TRUE(net_) << problem;
   state_.netLibraryPresent = true;
-  ASSERT_TRUE(StartForm(StartMode::kNormal, LibraryNames::Installed(), [&] {
-    const auto entries = net_->Log().Entries();
-    return std::any_of(entries.begin(), entries.end(),
-                       [](const emu::LogEntry& e) { return e.direction == emu::LogEntry::Direction::kOut; });
-  }));
+  ASSERT_TRUE(StartForm(StartMode::kNormal, LibraryNames::Installed(), OnceAnswered(*net_)));
   ExpectTab(kExpected);
 }
 

@@ -38,7 +38,7 @@ TEST(StartModeTest, OnlyASwitchAloneInAnyCaseCounts) {
 TEST(RightsTest, TheStoredTextGrantsItsHexDigits) {
   const RightsTable rights = RightsFromText("014c7Zf");
   const RightsTable expected{1, 1, 0, 0, 1, 0, 0, 1, 0, 0, 0, 0, 1};
-  EXPECT_EQ(rights, expected);  // "Z" counts as 0, "f" (15) is ignored
+  EXPECT_EQ(rights, expected);  // "Z" grants nothing, "f" (15) is ignored
   EXPECT_EQ(RightsFromText(""), RightsTable{});
   EXPECT_EQ(RightsFromText(std::string("1\0" "2", 3)), (RightsTable{0, 1}));
 }

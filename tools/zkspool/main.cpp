@@ -52,7 +52,8 @@ constexpr const char* kUsageText =
     "  add-monitor NAME --library WINDOWS-PATH\n"
     "  add-port MONITOR PORT [--type null|file|printer] [--folder F] [--prefix P] [--extension E]\n"
     "           [--report on|off] [--address A.B.C.D] [--usb HOST/TARGET]  (through the monitor's Xcv channel)\n"
-    "  set-net-ports --tcp N --udp N --local-udp N  (the printers' ports on this sysroot)\n"
+    "  set-net-ports --tcp N --udp N --local-udp N --broadcast A.B.C.D  (the printers' ports and the\n"
+    "        search's broadcast address on this sysroot)\n"
     "  list-ports\n"
     "  set-port PRINTER PORT\n"
     "  add-port-ui MONITOR | configure-port-ui PORT | delete-port-ui PORT\n"
@@ -318,6 +319,13 @@ int SetNetPortsCommand(const Arguments& a) {
       !port("--local-udp", settings.localUdpPort)) {
     return Usage("a port is 1..65535");
   }
+  if (const auto broadcast = a.options.find("--broadcast"); broadcast != a.options.end()) {
+    in_addr parsed{};
+    if (::inet_pton(AF_INET, broadcast->second.c_str(), &parsed) != 1) return Usage("--broadcast is A.B.C.D");
+    const std::uint32_t address = ntohl(parsed.s_addr);
+    settings.broadcast = {static_cast<std::uint8_t>(address >> 24), static_cast<std::uint8_t>(address >> 16),
+                          static_cast<std::uint8_t>(address >> 8), static_cast<std::uint8_t>(address)};
+  }
   return zk::net::SetNetSettings(settings) ? kDone : Refused("set-net-ports", 0);
 }
 
@@ -435,7 +443,7 @@ int main(int argc, char** argv) {
       {"set-data", {"--file", "--dword"}, SetDataCommand},
       {"add-monitor", {"--library"}, AddMonitorCommand},
       {"add-port", {"--type", "--folder", "--prefix", "--extension", "--report", "--address", "--usb"}, AddPortCommand},
-      {"set-net-ports", {"--tcp", "--udp", "--local-udp"}, SetNetPortsCommand},
+      {"set-net-ports", {"--tcp", "--udp", "--local-udp", "--broadcast"}, SetNetPortsCommand},
       {"list-ports", {}, ListPortsCommand},
       {"set-port", {}, SetPortCommand},
       {"add-port-ui", {}, AddPortUiCommand},

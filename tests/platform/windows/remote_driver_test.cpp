@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
@@ -55,6 +56,14 @@ class RemoteDriverTest : public zk::test::TempSysrootTest {
   HWND sheet_ = nullptr;
   HWND page_ = nullptr;
 };
+
+TEST_F(RemoteDriverTest, AProgramWithoutAPictureWriterWritesNoPicture) {
+  const std::filesystem::path file = sysroot_.Path() / "sheet.png";
+  EXPECT_FALSE(remote_->WritePicture(sheet_, file));
+  EXPECT_FALSE(std::filesystem::exists(file));
+  // The connection goes on serving.
+  EXPECT_TRUE(remote_->ViewOf(sheet_).has_value());
+}
 
 TEST_F(RemoteDriverTest, EveryActionReachesTheOtherProcessAndShowsThere) {
   auto& r = *remote_;

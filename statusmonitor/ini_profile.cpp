@@ -1,0 +1,93 @@
+#include "statusmonitor/ini_profile.h"
+
+#include <cstdio>
+#include <functional>
+#include <string>
+
+#include "platform/profile/ini_file.h"
+#include "product/product_build.h"
+#include "statusmonitor/profile_text.h"
+
+namespace zk::statmon {
+namespace {
+
+constexpr std::u16string_view kPrinterSection = u"PRINTERSETTING";
+constexpr std::u16string_view kMediaSection = u"MEDIASETTING";
+constexpr std::u16string_view kAdminSection = u"ADMIN";
+constexpr std::size_t kCardTypeChars = 1;
+constexpr std::size_t kRightsChars = 255;
+
+std::u16string Ascii(const std::string& text) { return std::u16string(text.begin(), text.end()); }
+
+// A number as the file keeps it: one blank before a number that is not negative.
+std::string Spaced(long long value) {
+  char text[24];
+  std::snprintf(text, sizeof text, value < 0 ? "%lld" : " %lld", value);
+  return text;
+}
+
+void Edit(const std::filesystem::path& ini, const std::function<void(profile::IniDocument&)>& edit) {
+  DWORD ignored = 0;
+  profile::EditIniFile(ini, true, [&](profile::IniDocument& document) {
+    edit(document);
+    return true;
+  }, ignored);
+}
+
+}  // namespace
+
+std::filesystem::path IniPathOf(const std::filesystem::path& programFolder) {
+  const std::u16string_view program = product::CurrentBuild().files.statusMonitor;
+  return programFolder / (std::string(program.begin(), program.end()) + ".ini");
+}
+
+void CardTypeLoad(const std::filesystem::path& ini, std::int16_t& kind) {
+  const auto value = TryReadProfileText(ini, "MEDIASETTING", "CARDTYPE", kCardTypeChars);
+  if (!value) return;
+  const char first = value->empty() ? '0' : value->front();
+  kind = static_cast<std::int16_t>(first >= '0' && first <= '9' ? first - '0' : 0);
+}
+
+void CardTypeSave(const std::filesystem::path& ini, bool isAdministrator, std::int16_t kind) {
+  if (!isAdministrator) return;
+  Edit(ini, [&](profile::IniDocument& document) {
+    document.Set(kMediaSection, u"CARDTYPE", Ascii(std::to_string(kind)));
+  });
+}
+
+void PrinterChoiceSave(const std::filesystem::path& ini, bool isAdministrator, const MonitorState& state) {
+  if (!isAdministrator || state.printerCount == 0) return;
+  if (state.connection != ConnectionKind::kUsb && state.connection != ConnectionKind::kNetwork) return;
+  Edit(ini, [&](profile::IniDocument& document) {
+    document.Set(kPrinterSection, u"PRINTER", state.selectedName);
+    if (state.connection == ConnectionKind::kUsb) {
+      document.Set(kPrinterSection, u"SLOT", Ascii(Spaced(state.usbSlot)));
+      document.Set(kPrinterSection, u"SCSI", Ascii(Spaced(state.usbTarget)));
+    } else {
+      std::string address;
+      for (std::size_t i = 0; i < state.netAddress.size(); ++i) {
+        if (i > 0) address += '.';
+        address += Spaced(state.netAddress[i]);
+      }
+      document.Set(kPrinterSection, u"IPADDRESS", Ascii(address));
+    }
+  });
+}
+
+void RightsLoad(const std::filesystem::path& ini, RightsTable& rights) {
+  rights = RightsFromText(ReadProfileText(ini, "ADMIN", "USERTAB", kRightsChars));
+}
+
+void RightsSave(const std::filesystem::path& ini, bool isAdministrator, const RightsTable& rights) {
+  if (!isAdministrator) return;
+  const std::string text = RightsToText(rights);
+  Edit(ini, [&](profile::IniDocument& document) {
+    if (text.empty()) {
+      document.DeleteKey(kAdminSection, u"USERTAB");
+    } else {
+      document.Set(kAdminSection, u"USERTAB", Ascii(text));
+    }
+  });
+}
+
+}  // namespace zk::statmon

@@ -1,0 +1,116 @@
+#include "statusmonitor/net_status_read.h"
+
+#include <algorithm>
+#include <array>
+#include <limits>
+
+#include "platform/codec/big_endian.h"
+#include "printeraccess/common/printer_items.h"
+#include "printeraccess/netlib/queue_status.h"
+#include "statusmonitor/reply_items.h"
+#include "statusmonitor/tab_exchange.h"
+
+namespace zk::statmon {
+namespace {
+
+namespace item = printer::status;
+
+constexpr std::array<std::uint8_t, 7> kStatusItems{item::kRibbonKind,    item::kRibbonRemaining, item::kSupplyState,
+                                                   item::kMediaLevel50,  item::kMediaLevel10,    item::kCounterCleaning,
+                                                   item::kCounterSinceReset};
+constexpr std::array<std::uint8_t, 1> kFilmKindItems{printer::setting::kFilmKind};
+
+// Prints left beyond the field's range show as its largest value.
+std::int16_t PrintsLeft(std::span<const std::uint8_t> value) {
+  const std::uint16_t raw = be::Load<std::uint16_t>(value, 0);
+  return static_cast<std::int16_t>(std::min<std::uint16_t>(raw, std::numeric_limits<std::int16_t>::max()));
+}
+
+void PutReadItems(BoundLibrary& net, std::span<const std::uint8_t> ids, std::uint8_t* request) {
+  ZK_STATMON_ENTRY(net, U_Set1stPrinterInfo)(ids[0], request);
+  for (const std::uint8_t id : ids.subspan(1)) ZK_STATMON_ENTRY(net, U_SetNextPrinterInfo)(id, request);
+}
+
+}  // namespace
+
+void ApplyStatusReply(std::span<const std::uint8_t> body, SettingsRecord& record) {
+  printer::ItemWalker walker(body);
+  while (const auto item = walker.Next()) {
+    switch (item->id) {
+      case item::kRibbonKind:
+        if (const auto v = ByteItemValue(*item)) record.ribbonType = *v;
+        break;
+      case item::kRibbonRemaining:
+        if (item->value.size() >= sizeof(std::uint16_t)) record.ribbonRemaining = PrintsLeft(item->value);
+        break;
+      case item::kSupplyState:
+        if (const auto v = ByteItemValue(*item)) record.cardLevel = *v;
+        break;
+      case item::kMediaLevel50:
+        if (const auto v = ByteItemValue(*item)) record.inkLevel = *v;
+        break;
+      case item::kMediaLevel10:
+        if (const auto v = ByteItemValue(*item)) record.filmLevel = *v;
+        break;
+      case item::kCounterCleaning:
+        if (const auto v = CounterItemValue(*item)) record.cleaningCount = *v;
+        break;
+      case item::kCounterSinceReset:
+        if (const auto v = CounterItemValue(*item)) record.cardCount = *v;
+        break;
+      default: break;
+    }
+  }
+}
+
+void ApplyFilmKindReply(std::span<const std::uint8_t> body, SettingsRecord& record) {
+  printer::ItemWalker walker(body);
+  while (const auto item = walker.Next()) {
+    if (item->id != printer::setting::kFilmKind) continue;
+    if (const auto v = ByteItemValue(*item)) record.filmKind = *v;
+  }
+}
+
+void ApplyQueueReply(std::span<const std::uint8_t> body, JobLists& jobs) {
+  const net::QueueStatus queue = net::ParseQueueStatus(body);
+  const std::size_t listed = std::max<std::size_t>(queue.count, 1);
+  jobs.count = queue.count;
+  jobs.userNames.assign(listed, std::u16string());
+  jobs.documentNames.assign(listed, std::u16string());
+  for (std::size_t j = 0; j < queue.entries.size() && j < listed; ++j) {
+    jobs.userNames[j] = queue.entries[j].user;
+    jobs.documentNames[j] = queue.entries[j].document;
+  }
+}
+
+std::int32_t NetStatusRead(const Transfer& t) {
+  if (t.state.printerCount == 0 || t.state.connection != ConnectionKind::kNetwork) return 0;
+  BoundLibrary& net = t.access.Net();
+  NetExchange exchange(t.access, t.state);
+
+  PutReadItems(net, kStatusItems, exchange.Request());
+  TabReply reply = TabRequest(t.access, t.state, exchange, [&](std::uint32_t* id) {
+    return ZK_STATMON_ENTRY(net, P_FlushStatusReq)(exchange.Handle(), &t.state.netError, id, exchange.Request(), 0);
+  });
+  if (!reply.matched) return reply.result;
+  ApplyStatusReply(reply.body, t.values.record);
+
+  PutReadItems(net, kFilmKindItems, exchange.Request());
+  reply = TabRequest(t.access, t.state, exchange, [&](std::uint32_t* id) {
+    return ZK_STATMON_ENTRY(net, P_FlushSettingReq)(exchange.Handle(), &t.state.netError, id, exchange.Request(), 1,
+                                                     0);
+  });
+  if (!reply.matched) return reply.result;
+  ApplyFilmKindReply(reply.body, t.values.record);
+
+  // The job lists change only once the queue's reply is there, so that a
+  // failed exchange leaves the count and the lists agreeing.
+  reply = TabRequest(t.access, t.state, exchange, [&](std::uint32_t* id) {
+    return ZK_STATMON_ENTRY(net, P_QueryQueueStatus)(exchange.Handle(), &t.state.netError, id);
+  });
+  if (!reply.matched) return reply.result;
+  ApplyQueueReply(reply.body, t.values.jobs);
+  return 0;
+}
+
+}  // namespace zk::statmon

@@ -1,0 +1,244 @@
+#include "statusmonitor/status_tab.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "platform/windows/controls.h"
+#include "platform/windows/render/dialog_render.h"
+#include "statusmonitor/main_form_ids.h"
+#include "statusmonitor/status_caption.h"
+#include "statusmonitor/status_values.h"
+
+namespace zk::statmon {
+namespace {
+
+using namespace status_tab;
+
+constexpr int kFrame = 1130;  // the frames, one id each from here
+constexpr int kCaptions = 1150;  // fixed captions, one id each from here
+constexpr std::u16string_view kScale = u"0             50          100";
+
+struct Frame {
+  std::u16string_view caption;
+  int x, y, cx, cy;
+};
+constexpr Frame kFrames[] = {
+    {u"プリンタの選択", 10, 40, 146, 32}, {u"プリンタ状態", 10, 74, 146, 62}, {u"インク", 10, 138, 146, 28},
+    {u"フィルム", 10, 168, 146, 22},     {u"メディア状態", 162, 20, 148, 86}, {u"インク量", 166, 28, 140, 26},
+    {u"フィルム量", 166, 56, 140, 26},   {u"カード量", 166, 84, 140, 19},     {u"発行枚数", 162, 108, 148, 26},
+    {u"ドキュメント情報", 162, 136, 148, 54},
+};
+
+struct Caption {
+  std::u16string_view text;
+  int x, y, cx, cy;
+};
+constexpr Caption kFixedCaptions[] = {
+    {u"プリンタ名", 14, 54, 36, 8}, {u"枚数", 64, 151, 20, 8}, {u"%", 295, 37, 8, 8}, {kScale, 170, 46, 124, 8},
+    {u"%", 295, 65, 8, 8},        {kScale, 170, 74, 124, 8}, {u"所有者", 166, 146, 50, 8}, {u"ドキュメント名", 222, 146, 80, 8},
+};
+
+// The pictures' places, shared by the template and the bitmaps drawn for them.
+constexpr DialogItem PictureItem(int id, int x, int y, int cx, int cy) {
+  return {ControlClass::kStatic, id, u"", SS_BITMAP, x, y, cx, cy};
+}
+const DialogItem kLogoItem = PictureItem(kLogo, 12, 20, 80, 18);
+const DialogItem kStateItem = PictureItem(kStatePicture, 118, 84, 34, 30);
+const DialogItem kRibbonItem = PictureItem(kRibbon, 14, 148, 44, 15);
+const DialogItem kInkItem = PictureItem(kInkBar, 170, 37, 104, 9);
+const DialogItem kFilmItem = PictureItem(kFilmBar, 170, 65, 104, 9);
+
+struct PixelSize {
+  int width, height;
+};
+PixelSize SizeOf(const DialogItem& item) {
+  const windows::PixelRect r = windows::ItemRect(item);
+  return {r.right - r.left, r.bottom - r.top};
+}
+OwnedBitmap NeutralFor(const DialogItem& item) {
+  const PixelSize size = SizeOf(item);
+  return NeutralBitmap(size.width, size.height);
+}
+
+void SetText(HWND window, int id, std::u16string_view text) {
+  SetDlgItemTextW(window, id, std::u16string(text).c_str());
+}
+
+// A control of the tab shows only while the tab is in front: a redraw that
+// ends after the user turned to another tab must not show it there.
+void ShowControl(HWND window, int id, bool shown) {
+  const bool inFront = SendDlgItemMessageW(window, form::kTabs, TCM_GETCURSEL, 0, 0) == form::kStatusTab;
+  ShowWindow(GetDlgItem(window, id), shown && inFront ? SW_SHOW : SW_HIDE);
+}
+
+void ClearCombo(HWND window, int id) { SendDlgItemMessageW(window, id, CB_RESETCONTENT, 0, 0); }
+
+std::u16string ComboText(HWND window, int id, LRESULT index) {
+  const LRESULT length = SendDlgItemMessageW(window, id, CB_GETLBTEXTLEN, static_cast<WPARAM>(index), 0);
+  if (length < 0) return {};
+  std::u16string text(static_cast<std::size_t>(length) + 1, u'\0');
+  SendDlgItemMessageW(window, id, CB_GETLBTEXT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(text.data()));
+  text.resize(static_cast<std::size_t>(length));
+  return text;
+}
+
+constexpr int kValueLabels[] = {kCardSupply, kInkPercent, kFilmPercent, kPrintsLeft, kFilmKind, kCardCount};
+
+}  // namespace
+
+std::vector<DialogItem> StatusTabItems() {
+  std::vector<DialogItem> items;
+  int id = kFrame;
+  for (const Frame& f : kFrames) {
+    items.push_back({ControlClass::kButton, id++, std::u16string(f.caption), BS_GROUPBOX, f.x, f.y, f.cx, f.cy});
+  }
+  id = kCaptions;
+  for (const Caption& c : kFixedCaptions) {
+    items.push_back({ControlClass::kStatic, id++, std::u16string(c.text), SS_LEFT, c.x, c.y, c.cx, c.cy});
+  }
+  items.push_back(kLogoItem);
+  items.push_back(kStateItem);
+  items.push_back(kRibbonItem);
+  items.push_back(kInkItem);
+  items.push_back(kFilmItem);
+  items.push_back({ControlClass::kStatic, form::kStateLabel, u"", SS_LEFT, 14, 81, 100, 43});
+  items.push_back({ControlClass::kComboBox, form::kStatusPrinters, u"", CBS_DROPDOWNLIST | WS_TABSTOP, 50, 52, 66, 80});
+  items.push_back({ControlClass::kButton, kSearch, u"更新", BS_PUSHBUTTON | WS_TABSTOP, 120, 51, 32, 14});
+  items.push_back({ControlClass::kStatic, kPrintsLeft, u"", SS_LEFT, 86, 151, 40, 8});
+  items.push_back({ControlClass::kStatic, kFilmKind, u"", SS_LEFT, 14, 178, 130, 8});
+  items.push_back({ControlClass::kStatic, kInkPercent, u"", SS_RIGHT, 276, 37, 18, 8});
+  items.push_back({ControlClass::kStatic, kFilmPercent, u"", SS_RIGHT, 276, 65, 18, 8});
+  items.push_back({ControlClass::kStatic, kCardSupply, u"", SS_LEFT, 170, 93, 130, 8});
+  items.push_back({ControlClass::kStatic, kCardCount, u"", SS_LEFT, 166, 119, 60, 8});
+  items.push_back({ControlClass::kButton, kCounterReset, u"初期化", BS_PUSHBUTTON | WS_TABSTOP, 262, 116, 44, 14});
+  items.push_back({ControlClass::kComboBox, kJobOwners, u"", CBS_DROPDOWNLIST | WS_TABSTOP, 166, 156, 52, 60});
+  items.push_back({ControlClass::kComboBox, kJobDocuments, u"", CBS_DROPDOWNLIST | WS_TABSTOP, 222, 156, 84, 60});
+  return items;
+}
+
+StatusTab::StatusTab(HWND window, std::filesystem::path programFolder, UINT loadedMessage, MessagePump pump)
+    : window_(window),
+      programFolder_(std::move(programFolder)),
+      pump_(std::move(pump)),
+      loader_(GetDlgItem(window, kStatePicture), window, loadedMessage),
+      neutralLogo_(NeutralFor(kLogoItem)),
+      neutralState_(NeutralFor(kStateItem)),
+      neutralRibbon_(NeutralFor(kRibbonItem)) {}
+
+void StatusTab::Init(const RightsTable& rights, bool isAdministrator) {
+  SetText(window_, form::kStateLabel, u"");
+  for (const int id : kValueLabels) SetText(window_, id, u"");
+  for (const int id : {kLogo, kInkBar, kFilmBar, kRibbon, kStatePicture}) ShowControl(window_, id, false);
+  ClearCombo(window_, kJobOwners);
+  ClearCombo(window_, kJobDocuments);
+  EnableWindow(GetDlgItem(window_, kCounterReset), HasRight(rights, isAdministrator, kRightCounterReset) ? TRUE : FALSE);
+}
+
+void StatusTab::Show(const MonitorState& state, const PrinterValues& values) {
+  ShowControl(window_, kLogo, true);
+  ShowPictureOrNeutral(GetDlgItem(window_, kLogo), programFolder_ / LogoPicture(values.record.cleaningCount),
+                       neutralLogo_);
+
+  const StatusCaption caption = CaptionOf(state);
+  look_ = caption.longMessage ? CaptionLook{kRed, 180, 1140, 11}
+                              : CaptionLook{caption.error ? kRed : kBlue, 600, 360, 14};
+  SetText(window_, form::kStateLabel, caption.text);
+
+  ShowControl(window_, kStatePicture, true);
+  const std::filesystem::path page = programFolder_ / StatePictureFile(caption.picture);
+  if (page != pagePath_) {
+    pagePath_ = page;
+    pageLoaded_ = false;
+    loading_ = loader_.Navigate(page);
+    waiting_ = true;
+    pump_([this] { return pageLoaded_; }, kPictureWaitMs);
+    waiting_ = false;
+    // Not loaded in time: the next full redraw asks again.
+    if (!pageLoaded_) pagePath_.clear();
+  }
+
+  ShowControl(window_, kRibbon, true);
+  if (state.printerCount != 0) {
+    ShowPictureOrNeutral(GetDlgItem(window_, kRibbon), programFolder_ / RibbonPicture(values.record.ribbonType),
+                         neutralRibbon_);
+  } else {
+    SetPictureBitmap(GetDlgItem(window_, kRibbon), nullptr);
+  }
+  Refresh(state, values);
+}
+
+void StatusTab::PageLoadedSet(WPARAM number) {
+  if (number != loading_ || !loader_.Complete(number, neutralState_)) return;
+  pageLoaded_ = true;
+}
+
+void StatusTab::ShowBar(int id, int level, int range, int percentId) {
+  const DialogItem& item = id == kInkBar ? kInkItem : kFilmItem;
+  OwnedBitmap& bitmap = id == kInkBar ? inkBar_ : filmBar_;
+  ShowControl(window_, id, true);
+  const auto bar = LevelBarOf(SizeOf(item).width * kTwipsPerPixel, level, range);
+  if (!bar) {
+    SetPictureBitmap(GetDlgItem(window_, id), nullptr);
+    SetText(window_, percentId, u"");
+    return;
+  }
+  const PixelSize size = SizeOf(item);
+  OwnedBitmap drawn = BarBitmap(size.width, size.height, bar->fillTwips / kTwipsPerPixel,
+                                (size.height * kTwipsPerPixel - kBarBottomTwips) / kTwipsPerPixel, kBarColour);
+  SetPictureBitmap(GetDlgItem(window_, id), &drawn);
+  bitmap = std::move(drawn);
+  SetText(window_, percentId, bar->percent);
+}
+
+void StatusTab::Refresh(const MonitorState& state, const PrinterValues& values) {
+  const SettingsRecord& r = values.record;
+  if (state.printerCount == 0) {
+    for (const int id : kValueLabels) SetText(window_, id, u"");
+    for (const int id : {kInkBar, kFilmBar}) {
+      ShowControl(window_, id, true);
+      SetPictureBitmap(GetDlgItem(window_, id), nullptr);
+    }
+    ClearCombo(window_, kJobOwners);
+    ClearCombo(window_, kJobDocuments);
+    return;
+  }
+  if (const auto text = CardLevelText(r.cardLevel)) SetText(window_, kCardSupply, *text);
+  ShowBar(kInkBar, r.inkLevel, kInkLevelRange, kInkPercent);
+  ShowBar(kFilmBar, r.filmLevel, kFilmLevelRange, kFilmPercent);
+  SetText(window_, kPrintsLeft, SpacedNumber(r.ribbonRemaining));
+  if (const auto text = FilmKindText(r.filmKind)) SetText(window_, kFilmKind, *text);
+  SetText(window_, kCardCount, SpacedNumber(r.cardCount));
+  ShowJobs(values.jobs);
+}
+
+void StatusTab::ShowJobs(const JobLists& jobs) {
+  const bool any = jobs.count > 0;
+  for (const int id : {kJobOwners, kJobDocuments}) EnableWindow(GetDlgItem(window_, id), any ? TRUE : FALSE);
+  if (!any) {
+    ClearCombo(window_, kJobOwners);
+    ClearCombo(window_, kJobDocuments);
+    return;
+  }
+  const auto count = static_cast<std::size_t>(jobs.count);
+  if (count >= 2) {
+    // The user's choice of a later job survives while the jobs stay the same.
+    const LRESULT items = SendDlgItemMessageW(window_, kJobDocuments, CB_GETCOUNT, 0, 0);
+    const LRESULT chosen = SendDlgItemMessageW(window_, kJobDocuments, CB_GETCURSEL, 0, 0);
+    if (items == static_cast<LRESULT>(count) && chosen > 0 && static_cast<std::size_t>(chosen) < jobs.documentNames.size() &&
+        ComboText(window_, kJobDocuments, chosen) == jobs.documentNames[static_cast<std::size_t>(chosen)]) {
+      return;
+    }
+  }
+  ClearCombo(window_, kJobOwners);
+  ClearCombo(window_, kJobDocuments);
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::u16string owner = i < jobs.userNames.size() ? jobs.userNames[i] : std::u16string();
+    const std::u16string document = i < jobs.documentNames.size() ? jobs.documentNames[i] : std::u16string();
+    SendDlgItemMessageW(window_, kJobOwners, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(owner.c_str()));
+    SendDlgItemMessageW(window_, kJobDocuments, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(document.c_str()));
+  }
+  SendDlgItemMessageW(window_, kJobOwners, CB_SETCURSEL, 0, 0);
+  SendDlgItemMessageW(window_, kJobDocuments, CB_SETCURSEL, 0, 0);
+}
+
+}  // namespace zk::statmon
