@@ -1,5 +1,6 @@
 #include "platform/windows/render/dialog_render.h"
 
+#include "platform/windows/control_look.h"
 #include "platform/windows/controls/control_table.h"
 #include "platform/windows/picture.h"
 #include "platform/windows/owner_draw.h"
@@ -297,10 +298,29 @@ void DrawOwnBars(Canvas& canvas, HWND window, bool enabled, int left, int top, i
   }
 }
 
+// The control's own font (WM_SETFONT) while it is drawn.
+class OwnFont {
+ public:
+  OwnFont(Canvas& canvas, const ControlLook& look) : canvas_(canvas) {
+    if (!look.logFont) return;
+    const std::u16string face(look.logFont->lfFaceName);
+    canvas_.UseFont(face.empty() ? u"Arial" : face, look.logFont->lfHeight, look.logFont->lfWeight);
+  }
+  ~OwnFont() { canvas_.UseOwnFont(); }
+  OwnFont(const OwnFont&) = delete;
+  OwnFont& operator=(const OwnFont&) = delete;
+
+ private:
+  Canvas& canvas_;
+};
+
 void DrawControl(Canvas& canvas, const driver::ControlView& control, const DialogItem& item, ClientOrigin origin) {
   if (!control.visible) return;
   const auto [left, top, right, bottom] = ItemRect(item, origin);
-  const Colour ink = control.enabled ? kText : kGreyText;
+  // What the parent answered WM_CTLCOLORSTATIC with; a disabled text stays grey.
+  const ControlLook look = LookOf(control.handle);
+  const OwnFont font(canvas, look);
+  const Colour ink = control.enabled ? look.textColour.value_or(kText) : kGreyText;
   switch (control.controlClass) {
     case ControlClass::kStatic:
       if ((control.style & SS_TYPEMASK) == SS_BITMAP) {
@@ -313,6 +333,7 @@ void DrawControl(Canvas& canvas, const driver::ControlView& control, const Dialo
         canvas.Disc(left, top, right, bottom, Rgb(230, 160, 0));
         canvas.Text(u"!", left, top + (bottom - top - kBaseY) / 2, right, bottom, kWhite, true, true);
       } else {
+        if (look.background) canvas.Fill(left, top, right, bottom, *look.background);
         canvas.Text(control.text, left, top, right, bottom, ink, (control.style & SS_TYPEMASK) == SS_CENTER);
       }
       break;
