@@ -5,6 +5,7 @@
 #include "platform/windows/model_revision.h"
 #include "platform/windows/window_info.h"
 
+#include <atomic>
 #include <map>
 #include <mutex>
 
@@ -42,34 +43,6 @@ UINT ColourMessageOf(HWND window) {
   }
 }
 
-// The colour a brush paints with, read back from one pixel it fills; nullopt
-// for a hollow brush (it leaves the pixel as it was).
-std::optional<COLORREF> BrushColour(HBRUSH brush) {
-  HDC dc = CreateCompatibleDC(nullptr);
-  if (dc == nullptr) return std::nullopt;
-  BITMAPINFO info{};
-  info.bmiHeader = {sizeof(BITMAPINFOHEADER), 1, -1, 1, 24, BI_RGB, 0, 0, 0, 0, 0};
-  void* bits = nullptr;
-  HBITMAP pixel = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-  std::optional<COLORREF> colour;
-  if (pixel != nullptr && bits != nullptr) {
-    HGDIOBJ former = SelectObject(dc, pixel);
-    const RECT one{0, 0, 1, 1};
-    const auto paintOver = [&](std::uint8_t under) {
-      auto* bgr = static_cast<std::uint8_t*>(bits);
-      bgr[0] = bgr[1] = bgr[2] = under;
-      FillRect(dc, &one, brush);
-      return RGB(bgr[2], bgr[1], bgr[0]);
-    };
-    const COLORREF overBlack = paintOver(0);
-    if (overBlack == paintOver(255)) colour = overBlack;
-    SelectObject(dc, former);
-  }
-  if (pixel != nullptr) DeleteObject(pixel);
-  DeleteDC(dc);
-  return colour;
-}
-
 // The procedure answering may change the control again; that change does
 // not ask once more.
 thread_local bool asking = false;
@@ -87,25 +60,15 @@ void Store(HWND window, const auto& change) {
   if (changed) NoteModelChange();
 }
 
+std::atomic<const LookGdi*> gdi{nullptr};
+
 void Ask(HWND window, UINT message) {
+  const LookGdi* const services = gdi.load();
   HWND parent = GetParent(window);
-  if (parent == nullptr || asking) return;
-  HDC dc = CreateCompatibleDC(nullptr);
-  if (dc == nullptr) return;
-  SetTextColor(dc, RGB(0, 0, 0));
-  SetBkMode(dc, OPAQUE);
+  if (services == nullptr || parent == nullptr || asking) return;
   asking = true;
-  const LRESULT answer = SendMessageW(parent, message, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(window));
+  const ControlColours asked = services->askColours(parent, message, window);
   asking = false;
-  // A brush means the parent drew the control its way; none leaves the
-  // system's look.
-  ControlLook asked;
-  if (answer != 0) {
-    asked.textColour = GetTextColor(dc);
-    asked.backgroundMode = GetBkMode(dc);
-    asked.background = BrushColour(reinterpret_cast<HBRUSH>(answer));
-  }
-  DeleteDC(dc);
   Store(window, [&](ControlLook& look) {
     look.textColour = asked.textColour;
     look.backgroundMode = asked.backgroundMode;
@@ -125,9 +88,9 @@ std::optional<LRESULT> LookMessage(HWND window, UINT message, WPARAM wParam, LPA
   switch (message) {
     case WM_SETFONT: {
       auto* const font = reinterpret_cast<HFONT>(wParam);
-      std::optional<LOGFONTW> described;
-      LOGFONTW logFont{};
-      if (font != nullptr && GetObjectW(font, sizeof logFont, &logFont) == sizeof logFont) described = logFont;
+      const LookGdi* const services = gdi.load();
+      const std::optional<LOGFONTW> described =
+          font != nullptr && services != nullptr ? services->describeFont(font) : std::nullopt;
       {
         std::lock_guard guard(Looks().lock);
         ControlLook& look = Looks().looks[window];
@@ -157,6 +120,8 @@ void RefreshLook(HWND window) {
     PostMessageW(window, kAskLook, 0, 0);
   }
 }
+
+void UseLookGdi(const LookGdi& services) { gdi = &services; }
 
 void ForgetLook(HWND window) {
   std::lock_guard guard(Looks().lock);

@@ -56,4 +56,21 @@ void RefreshLook(HWND window);
 // Drops what was kept of a destroyed window.
 void ForgetLook(HWND window);
 
+// What a parent answered a colour message with.
+struct ControlColours {
+  std::optional<COLORREF> textColour;
+  int backgroundMode = OPAQUE;
+  std::optional<COLORREF> background;
+};
+// The GDI work of a look, which the model leaves to the GDI stand-in's side
+// (a library of its own): the renderer's library gives it at start. Without
+// it a font is kept undescribed and no parent is asked.
+struct LookGdi {
+  std::optional<LOGFONTW> (*describeFont)(HFONT font);
+  // Sends `message` to `parent` for `control` with a memory context of the
+  // defaults; nothing kept for an answer of 0.
+  ControlColours (*askColours)(HWND parent, UINT message, HWND control);
+};
+void UseLookGdi(const LookGdi& gdi);
+
 }  // namespace zk::windows

@@ -5,6 +5,7 @@
 #include "platform/windows/picture.h"
 #include "platform/windows/owner_draw.h"
 #include "platform/windows/render/canvas.h"
+#include "platform/windows/render/look_gdi.h"
 #include "platform/windows/render/palette.h"
 #include "platform/windows/ui_driver.h"
 #include "platform/image/png_writer.h"
@@ -16,6 +17,9 @@
 
 namespace zk::windows {
 namespace {
+
+// Every program that draws its windows has the controls' looks asked for.
+[[maybe_unused]] const bool kLooksAsked = GiveLookGdi();
 
 // Dialog units to pixels for a 9-point face at 96 dpi: 4 units across a
 // 6-pixel average character, 8 units down a 14-pixel line.
