@@ -6,6 +6,7 @@
 
 #include "platform/clock/clock.h"
 #include "platform/text/case_fold.h"
+#include "platform/windows/control_look.h"
 #include "platform/windows/controls.h"
 #include "platform/windows/menus.h"
 #include "platform/windows/shell_notify.h"
@@ -256,6 +257,13 @@ INT_PTR MainForm::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case kPictureLoaded:
       if (statusTab_) statusTab_->PageLoadedSet(wParam);
       return TRUE;
+    case WM_CTLCOLORSTATIC:
+      if (void* brush = statusTab_ ? statusTab_->CaptionColours(reinterpret_cast<void*>(wParam),
+                                                                reinterpret_cast<HWND>(lParam))
+                                   : nullptr) {
+        return reinterpret_cast<INT_PTR>(brush);
+      }
+      return FALSE;
     case WM_COMMAND: {
       const int id = static_cast<int>(wParam & 0xFFFF);
       const auto code = static_cast<WORD>((wParam >> 16) & 0xFFFF);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "platform/windows/control_look.h"
 #include "platform/windows/controls.h"
 #include "platform/windows/render/dialog_render.h"
 #include "statusmonitor/main_form_ids.h"
@@ -142,6 +143,7 @@ void StatusTab::Show(const MonitorState& state, const PrinterValues& values) {
   const StatusCaption caption = CaptionOf(state);
   look_ = caption.longMessage ? CaptionLook{kRed, 180, 1140, 11}
                               : CaptionLook{caption.error ? kRed : kBlue, 600, 360, 14};
+  UseCaptionFont(look_.pointSize);
   SetText(window_, form::kStateLabel, caption.text);
 
   ShowControl(window_, kStatePicture, true);
@@ -165,6 +167,30 @@ void StatusTab::Show(const MonitorState& state, const PrinterValues& values) {
     SetPictureBitmap(GetDlgItem(window_, kRibbon), nullptr);
   }
   Refresh(state, values);
+}
+
+void StatusTab::FontDeleter::operator()(void* font) const { DeleteObject(static_cast<HFONT>(font)); }
+
+void StatusTab::UseCaptionFont(int pointSize) {
+  if (pointSize == captionPoints_) return;
+  const auto layout = windows::LayoutOf(window_);
+  const std::u16string face = layout && !layout->fontFace.empty() ? layout->fontFace : u"Arial";
+  // Points at the window's 96 pixels an inch, rounded as the system does.
+  const int pixels = (pointSize * 96 + 36) / 72;
+  std::unique_ptr<void, FontDeleter> font(
+      CreateFontW(-pixels, 0, 0, 0, FW_NORMAL, 0, 0, 0, 0, 0, 0, 0, 0, face.c_str()));
+  if (!font) return;
+  SendDlgItemMessageW(window_, form::kStateLabel, WM_SETFONT, reinterpret_cast<WPARAM>(font.get()), TRUE);
+  // The former font goes once the caption no longer draws with it.
+  captionFont_ = std::move(font);
+  captionPoints_ = pointSize;
+}
+
+void* StatusTab::CaptionColours(void* dc, HWND control) const {
+  if (control == nullptr || control != GetDlgItem(window_, form::kStateLabel)) return nullptr;
+  SetTextColor(static_cast<HDC>(dc), look_.colour);
+  SetBkMode(static_cast<HDC>(dc), TRANSPARENT);
+  return GetStockObject(NULL_BRUSH);
 }
 
 void StatusTab::PageLoadedSet(WPARAM number) {

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -78,6 +79,9 @@ class StatusTab {
   void PageLoadedSet(WPARAM number);
 
   const CaptionLook& Look() const { return look_; }
+  // The form's answer to WM_CTLCOLORSTATIC for `control`: the state
+  // caption's colour from Look() on a hollow brush; null for other controls.
+  void* CaptionColours(void* dc, HWND control) const;
   // The state picture last asked for; empty after a load that did not end in time.
   const std::filesystem::path& PagePath() const { return pagePath_; }
   // Whether a redraw waits for the state picture now.
@@ -86,6 +90,12 @@ class StatusTab {
  private:
   void ShowBar(int id, int level, int range, int percentId);
   void ShowJobs(const JobLists& jobs);
+  // Gives the state caption a font of the dialog's face at `pointSize`.
+  void UseCaptionFont(int pointSize);
+
+  struct FontDeleter {
+    void operator()(void* font) const;
+  };
 
   HWND window_;
   std::filesystem::path programFolder_;
@@ -96,6 +106,8 @@ class StatusTab {
   std::atomic<bool> waiting_{false};
   WPARAM loading_ = 0;
   CaptionLook look_;
+  std::unique_ptr<void, FontDeleter> captionFont_;
+  int captionPoints_ = 0;
   OwnedBitmap neutralLogo_, neutralState_, neutralRibbon_;
   OwnedBitmap inkBar_, filmBar_;
 };

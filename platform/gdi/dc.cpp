@@ -188,6 +188,21 @@ INT SetBkMode(HDC hdc, INT mode) {
   return std::exchange(dc->bkMode, mode);
 }
 
+COLORREF GetTextColor(HDC hdc) {
+  const auto dc = gd::FindDC(hdc);
+  return dc ? dc->textColor : CLR_INVALID;
+}
+
+COLORREF GetBkColor(HDC hdc) {
+  const auto dc = gd::FindDC(hdc);
+  return dc ? dc->bkColor : CLR_INVALID;
+}
+
+INT GetBkMode(HDC hdc) {
+  const auto dc = gd::FindDC(hdc);
+  return dc ? dc->bkMode : 0;
+}
+
 UINT SetTextAlign(HDC hdc, UINT align) {
   const auto dc = gd::FindDC(hdc);
   if (!dc) return GDI_ERROR;

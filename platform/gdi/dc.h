@@ -224,7 +224,7 @@ struct BITMAP {
   WORD bmBitsPixel;
   void* bmBits;  // its pixels
 };
-// Describes a bitmap into `buffer` (at least sizeof(BITMAP) bytes): the
+// Describes a bitmap (BITMAP) or a font (LOGFONTW) into `buffer`: the
 // bytes written; 0 for any other object or a short buffer. With no buffer,
 // the size it needs.
 INT GetObjectW(HGDIOBJ object, INT size, void* buffer);
@@ -235,6 +235,10 @@ HBITMAP CreateBitmap(INT width, INT height, UINT planes, UINT bitsPerPixel, cons
 COLORREF SetTextColor(HDC hdc, COLORREF color);
 COLORREF SetBkColor(HDC hdc, COLORREF color);
 INT SetBkMode(HDC hdc, INT mode);
+// CLR_INVALID / 0 for no DC.
+COLORREF GetTextColor(HDC hdc);
+COLORREF GetBkColor(HDC hdc);
+INT GetBkMode(HDC hdc);
 UINT SetTextAlign(HDC hdc, UINT align);
 
 // One call reaches the driver as one DrvTextOut carrying the whole string.

@@ -274,6 +274,12 @@ BOOL DeleteObject(HGDIOBJ object) {
 
 INT GetObjectW(HGDIOBJ object, INT size, void* buffer) {
   const auto found = FindObject(object);
+  if (const auto* font = found ? std::get_if<FontData>(&found->data) : nullptr) {
+    if (buffer == nullptr) return sizeof(LOGFONTW);
+    if (size < static_cast<INT>(sizeof(LOGFONTW))) return 0;
+    std::memcpy(buffer, &font->logFont, sizeof(LOGFONTW));
+    return sizeof(LOGFONTW);
+  }
   const auto* bitmap = found ? std::get_if<BitmapData>(&found->data) : nullptr;
   if (bitmap == nullptr || bitmap->so == nullptr) {
     SetLastError(ERROR_INVALID_HANDLE);

@@ -1,6 +1,7 @@
 #include "platform/windows/dialogs.h"
 
 #include "platform/win32/errors.h"
+#include "platform/windows/control_look.h"
 #include "platform/windows/controls/control_table.h"
 #include "platform/windows/shell_notify.h"
 #include "platform/win32/last_error.h"
@@ -146,7 +147,10 @@ LRESULT DialogProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
     tables.dialogs.erase(window);
     return 0;
   }
-  if (handled != 0) return message == WM_INITDIALOG ? handled : GetWindowLongPtrW(window, DWLP_MSGRESULT);
+  // These answers are the procedure's own result (a brush for the colour
+  // messages), not the result slot.
+  const bool direct = message == WM_INITDIALOG || (message >= WM_CTLCOLORMSGBOX && message <= WM_CTLCOLORSTATIC);
+  if (handled != 0) return direct ? handled : GetWindowLongPtrW(window, DWLP_MSGRESULT);
   // The close box stands for Cancel.
   if (message == WM_CLOSE) {
     SendMessageW(window, WM_COMMAND, MakeCommand(IDCANCEL, BN_CLICKED), 0);
@@ -196,6 +200,8 @@ HWND CreateDialogFrom(const DialogTemplate& from, HWND owner, DLGPROC procedure)
 bool Initialise(HWND dialog, LPARAM param, bool show) {
   SendMessageW(dialog, WM_INITDIALOG, 0, param);
   if (!IsWindow(dialog)) return false;
+  // The controls show from here: their parent gives their colours.
+  for (HWND control : zk::windows::ChildrenOf(dialog)) zk::windows::RefreshLook(control);
   if (show) ShowWindow(dialog, SW_SHOW);
   return true;
 }

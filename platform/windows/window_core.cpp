@@ -6,6 +6,7 @@
 #include "platform/win32/errors.h"
 #include "platform/win32/last_error.h"
 #include "platform/windows/broadcast.h"
+#include "platform/windows/control_look.h"
 #include "platform/windows/messages.h"
 #include "platform/windows/model_revision.h"
 #include "platform/windows/window_info.h"
@@ -382,6 +383,7 @@ BOOL DestroyWindow(HWND handle) {
     std::erase_if(tables.timers, [&](const Timer& timer) { return timer.window == handle; });
   }
   zk::windows::controls::ForgetWindowBars(handle);
+  zk::windows::ForgetLook(handle);
   zk::windows::NoteModelChange();
   if (OwnQueue()->focus == handle) OwnQueue()->focus = nullptr;
   FailSentTo(handle);
@@ -396,7 +398,8 @@ BOOL DestroyWindow(HWND handle) {
 
 BOOL IsWindow(HWND window) { return Find(window) ? TRUE : FALSE; }
 
-LRESULT DefWindowProcW(HWND window, UINT message, WPARAM, LPARAM lParam) {
+LRESULT DefWindowProcW(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (const auto answer = zk::windows::LookMessage(window, message, wParam, lParam)) return *answer;
   if (message == WM_CLOSE) DestroyWindow(window);
   if (message == WM_SETTEXT) {
     const auto target = Find(window);
@@ -604,7 +607,9 @@ HWND GetFocus() { return OwnQueue()->focus; }
 
 BOOL SetWindowTextW(HWND handle, const WCHAR* text) {
   const auto sent = Send(handle, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text == nullptr ? u"" : text), INFINITE);
-  return sent && *sent != 0 ? TRUE : FALSE;
+  if (!sent || *sent == 0) return FALSE;
+  zk::windows::RefreshLook(handle);
+  return TRUE;
 }
 
 int GetWindowTextW(HWND handle, WCHAR* buffer, int capacity) {
@@ -655,6 +660,7 @@ std::optional<DWORD> ChangeStyle(HWND handle, DWORD bits, bool set) {
 
 BOOL EnableWindow(HWND handle, BOOL enable) {
   const auto before = ChangeStyle(handle, WS_DISABLED, enable == FALSE);
+  if (before) zk::windows::RefreshLook(handle);
   return before && (*before & WS_DISABLED) != 0 ? TRUE : FALSE;
 }
 
@@ -665,6 +671,7 @@ BOOL IsWindowEnabled(HWND handle) {
 
 BOOL ShowWindow(HWND handle, int command) {
   const auto before = ChangeStyle(handle, WS_VISIBLE, command != SW_HIDE);
+  if (before && command != SW_HIDE) zk::windows::RefreshLook(handle);
   return before && (*before & WS_VISIBLE) != 0 ? TRUE : FALSE;
 }
 
@@ -693,6 +700,11 @@ int GetDlgCtrlID(HWND control) {
 }
 
 namespace zk::windows {
+
+bool OwnedByCallingThread(HWND handle) {
+  const auto window = Find(handle);
+  return window && window->owner.lock() == OwnQueue();
+}
 
 std::optional<WindowInfo> Describe(HWND handle) {
   std::lock_guard guard(tableLock);

@@ -34,6 +34,8 @@ bool AwaitIdle(HWND window, std::chrono::milliseconds realLimit = std::chrono::s
 // `window` is gone. A WM_QUIT ends it and is posted again for the loop
 // outside.
 void RunModalLoop(HWND window, const std::function<bool()>& done);
+// Whether `window` belongs to the calling thread.
+bool OwnedByCallingThread(HWND window);
 // Every window of the process, oldest first.
 std::vector<HWND> AllWindows();
 // The child windows (WS_CHILD) of `parent`, oldest first.

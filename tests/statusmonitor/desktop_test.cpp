@@ -6,6 +6,7 @@
 
 #include <stdlib.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <memory>
@@ -24,6 +25,7 @@
 #include "statusmonitor/property_tab.h"
 #include "statusmonitor/rights_controls.h"
 #include "statusmonitor/start_up.h"
+#include "statusmonitor/status_tab.h"
 #include "tests/platform/desktop/x_server.h"
 #include "tests/statusmonitor/printer_fixtures.h"
 #include "tests/support/child_process.h"
@@ -170,6 +172,31 @@ TEST_F(StatusMonitorDesktopTest, TheIconDocksAndItsDoubleClickAndItsMenuOpenTheW
     if (const auto* state = dialog.Control(form::kStateLabel)) onStatusTab = state->visible;
   }
   EXPECT_TRUE(onStatusTab);
+}
+
+TEST_F(StatusMonitorDesktopTest, TheStateCaptionOfAnErrorIsRedOnTheDisplay) {
+  emu::UsbOptions options;
+  options.setup.doorOpen = true;
+  ASSERT_NO_FATAL_FAILURE(StartHidden(std::move(options)));
+  Window shown = 0;
+  ASSERT_NO_FATAL_FAILURE(OpenFromIcon(shown));
+
+  const auto items = StatusTabItems();
+  const auto item = std::find_if(items.begin(), items.end(), [](const DialogItem& i) { return i.id == form::kStateLabel; });
+  ASSERT_NE(item, items.end());
+  const auto box = windows::ItemRect(*item);
+  const auto redPixels = [&] {
+    const auto shot = server_->Screenshot(shown);
+    int count = 0;
+    for (int y = box.top; shot && y < std::min<int>(box.bottom, shot->height); ++y) {
+      for (int x = box.left; x < std::min<int>(box.right, shot->width); ++x) {
+        const std::uint8_t* p = shot->rgb.data() + (static_cast<std::size_t>(y) * shot->width + x) * 3;
+        if (p[0] == 255 && p[1] == 0 && p[2] == 0) ++count;
+      }
+    }
+    return count;
+  };
+  EXPECT_TRUE(Await([&] { return redPixels() > 20; })) << redPixels();
 }
 
 TEST_F(StatusMonitorDesktopTest, ThePropertiesTabChosenWithMouseAndKeysShowsThePrintersUnits) {

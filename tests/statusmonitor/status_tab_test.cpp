@@ -20,8 +20,11 @@
 #include "emulator/network_printer.h"
 #include "emulator/usb_printer.h"
 #include "platform/posix/unique_fd.h"
+#include "platform/windows/control_look.h"
 #include "platform/windows/gif_frames.h"
 #include "platform/windows/picture.h"
+#include "platform/windows/render/dialog_render.h"
+#include "platform/windows/window_info.h"
 #include "printeraccess/common/job_info_buffer.h"
 #include "printeraccess/common/mode_pages.h"
 #include "printeraccess/common/net_result.h"
@@ -207,6 +210,44 @@ TEST_F(StatusTabTest, TheTabShowsThePrintersRibbonLevelsCountersFilmAndJob) {
   ASSERT_TRUE(Settle([&] { return Text(form::kStateLabel).starts_with(u"エラー(0102D100"); }));
   EXPECT_EQ(form_.load()->StatusPage()->Look(), (CaptionLook{kRed, 180, 1140, 11}));
   EXPECT_TRUE(Settle([&] { return Shows(Control(kStatePicture), kPictures / "ERROR.gif"); }));
+}
+
+// Pixels of exactly `rgb` where the picture shows the state caption.
+int CaptionPixels(HWND window, std::uint32_t colour) {
+  const auto layout = windows::LayoutOf(window);
+  const auto picture = windows::RenderDialog(window);
+  if (!layout || !picture) return -1;
+  const auto item = std::find_if(layout->items.begin(), layout->items.end(),
+                                 [](const DialogItem& i) { return i.id == form::kStateLabel; });
+  if (item == layout->items.end()) return -1;
+  const auto box = windows::ItemRect(*item);
+  int count = 0;
+  for (int y = box.top; y < box.bottom; ++y) {
+    for (int x = box.left; x < box.right; ++x) {
+      const std::uint8_t* p = picture->rgb.data() + (static_cast<std::size_t>(y) * picture->width + x) * 3;
+      if (static_cast<std::uint32_t>(p[0] | (p[1] << 8) | (p[2] << 16)) == colour) ++count;
+    }
+  }
+  return count;
+}
+
+TEST_F(StatusTabTest, TheCaptionIsDrawnInItsColourAndFontSize) {
+  StartPrinter();
+  programFolder_ = kPictures;
+  ASSERT_TRUE(StartSettled(StartMode::kNormal));
+  ASSERT_EQ(Text(form::kStateLabel), u"レディ");
+  ASSERT_TRUE(windows::AwaitIdle(Window()));
+  EXPECT_GT(CaptionPixels(Window(), kBlue), 20);
+  EXPECT_EQ(CaptionPixels(Window(), kRed), 0);
+  // 14 points at 96 pixels an inch.
+  EXPECT_EQ(windows::LookOf(Control(form::kStateLabel)).logFont.value_or(LOGFONTW{}).lfHeight, -19);
+
+  printer_->State().SetDoorOpen(true);
+  ASSERT_TRUE(Settle([&] { return Text(form::kStateLabel).starts_with(u"エラー(0102D100"); }));
+  ASSERT_TRUE(windows::AwaitIdle(Window()));
+  EXPECT_GT(CaptionPixels(Window(), kRed), 20);
+  EXPECT_EQ(CaptionPixels(Window(), kBlue), 0);
+  EXPECT_EQ(windows::LookOf(Control(form::kStateLabel)).logFont.value_or(LOGFONTW{}).lfHeight, -15);
 }
 
 TEST_F(StatusTabTest, TheCleaningReminderReplacesTheLogoFromACountOf1000) {

@@ -35,6 +35,8 @@ struct Canvas::State {
   HBITMAP bitmap = nullptr;
   HFONT font = nullptr;
   HFONT boldFont = nullptr;
+  HFONT ownFont = nullptr;
+  int ownLineStep = kLineHeight + 1;
   void* bits = nullptr;
   int width = 0;
   int height = 0;
@@ -57,6 +59,25 @@ Canvas::Canvas(int width, int height, const std::u16string& face, int pointSize)
   if (s.dc != nullptr) SetBkMode(s.dc, TRANSPARENT);
   SIZE cell{};
   if (s.dc != nullptr && s.font != nullptr && GetTextExtentPoint32W(s.dc, u"M", 1, &cell)) s.lineStep = cell.cy + 1;
+  s.ownFont = s.font;
+  s.ownLineStep = s.lineStep;
+}
+
+void Canvas::UseFont(const std::u16string& face, int height, int weight) {
+  State& s = *state_;
+  HFONT font = fontCache.Get(face, height, weight);
+  if (font == nullptr || s.dc == nullptr) return;
+  s.font = font;
+  SelectObject(s.dc, font);
+  SIZE cell{};
+  s.lineStep = GetTextExtentPoint32W(s.dc, u"M", 1, &cell) ? cell.cy + 1 : s.ownLineStep;
+}
+
+void Canvas::UseOwnFont() {
+  State& s = *state_;
+  s.font = s.ownFont;
+  s.lineStep = s.ownLineStep;
+  if (s.dc != nullptr && s.font != nullptr) SelectObject(s.dc, s.font);
 }
 
 Canvas::~Canvas() {

@@ -31,6 +31,10 @@ class Canvas {
   Canvas& operator=(const Canvas&) = delete;
 
   bool Ready() const;
+  // Text is drawn and measured in this font (a LOGFONT's face, height and
+  // weight) until UseOwnFont goes back to the canvas's own.
+  void UseFont(const std::u16string& face, int height, int weight);
+  void UseOwnFont();
   void Fill(int left, int top, int right, int bottom, Colour colour);
   void Box(int left, int top, int right, int bottom, Colour colour, int thickness = 1);
   // Text clipped to the box, its lines as Wrap makes them, one LineStep apart.

@@ -1,10 +1,12 @@
 #include "platform/windows/render/dialog_render.h"
 
 #include "platform/windows/content_rows.h"
+#include "platform/windows/control_look.h"
 #include "platform/windows/controls/control_table.h"
 #include "platform/windows/picture.h"
 #include "platform/windows/owner_draw.h"
 #include "platform/windows/render/canvas.h"
+#include "platform/windows/render/look_gdi.h"
 #include "platform/windows/render/palette.h"
 #include "platform/windows/ui_driver.h"
 #include "platform/image/png_writer.h"
@@ -16,6 +18,9 @@
 
 namespace zk::windows {
 namespace {
+
+// Every program that draws its windows has the controls' looks asked for.
+[[maybe_unused]] const bool kLooksAsked = GiveLookGdi();
 
 // Dialog units to pixels for a 9-point face at 96 dpi: 4 units across a
 // 6-pixel average character, 8 units down a 14-pixel line.
@@ -362,10 +367,29 @@ int BarPositionAt(const controls::BarView& values, const PixelRect& box, bool ve
   return values.low + static_cast<int>((2 * along * travel + room) / (2 * room));
 }
 
+// The control's own font (WM_SETFONT) while it is drawn.
+class OwnFont {
+ public:
+  OwnFont(Canvas& canvas, const ControlLook& look) : canvas_(canvas) {
+    if (!look.logFont) return;
+    const std::u16string face(look.logFont->lfFaceName);
+    canvas_.UseFont(face.empty() ? u"Arial" : face, look.logFont->lfHeight, look.logFont->lfWeight);
+  }
+  ~OwnFont() { canvas_.UseOwnFont(); }
+  OwnFont(const OwnFont&) = delete;
+  OwnFont& operator=(const OwnFont&) = delete;
+
+ private:
+  Canvas& canvas_;
+};
+
 void DrawControl(Canvas& canvas, const driver::ControlView& control, const DialogItem& item, ClientOrigin origin) {
   if (!control.visible) return;
   const auto [left, top, right, bottom] = ItemRect(item, origin);
-  const Colour ink = control.enabled ? kText : kGreyText;
+  // What the parent answered WM_CTLCOLORSTATIC with; a disabled text stays grey.
+  const ControlLook look = LookOf(control.handle);
+  const OwnFont font(canvas, look);
+  const Colour ink = control.enabled ? look.textColour.value_or(kText) : kGreyText;
   switch (control.controlClass) {
     case ControlClass::kStatic:
       if ((control.style & SS_TYPEMASK) == SS_BITMAP) {
@@ -378,6 +402,7 @@ void DrawControl(Canvas& canvas, const driver::ControlView& control, const Dialo
         canvas.Disc(left, top, right, bottom, Rgb(230, 160, 0));
         canvas.Text(u"!", left, top + (bottom - top - kBaseY) / 2, right, bottom, kWhite, true, true);
       } else {
+        if (look.background) canvas.Fill(left, top, right, bottom, *look.background);
         canvas.Text(control.text, left, top, right, bottom, ink, (control.style & SS_TYPEMASK) == SS_CENTER);
       }
       break;
