@@ -176,6 +176,31 @@ void Canvas::Disc(int left, int top, int right, int bottom, Colour colour) {
   DeleteObject(brush);
 }
 
+void Canvas::Picture(const PictureFrame& picture, int left, int top, int right, int bottom, Colour background) {
+  const int width = std::min(picture.width, right - left), height = std::min(picture.height, bottom - top);
+  auto over = [background](std::uint8_t ink, std::uint8_t alpha, int shift) {
+    const int back = static_cast<int>((background >> shift) & 0xFF);
+    return static_cast<std::uint8_t>((ink * alpha + back * (255 - alpha) + 127) / 255);
+  };
+  for (int y = 0; y < height; ++y) {
+    const auto* row = &picture.rgba[static_cast<std::size_t>(y) * picture.width * 4];
+    auto colourAt = [&](int x) {
+      const auto* p = row + static_cast<std::size_t>(x) * 4;
+      if (p[3] == 0) return background;
+      if (p[3] == 255) return Rgb(p[0], p[1], p[2]);
+      return Rgb(over(p[0], p[3], 0), over(p[1], p[3], 8), over(p[2], p[3], 16));
+    };
+    // Runs of one colour are filled at once.
+    for (int x = 0; x < width;) {
+      const Colour colour = colourAt(x);
+      int end = x + 1;
+      while (end < width && colourAt(end) == colour) ++end;
+      Fill(left + x, top + y, left + end, top + y + 1, colour);
+      x = end;
+    }
+  }
+}
+
 void Canvas::Offer(int left, int top, int right, int bottom, Colour background,
                    const std::function<void(HDC__* dc, int width, int height)>& draw) {
   State& s = *state_;
