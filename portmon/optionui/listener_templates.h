@@ -27,4 +27,9 @@ std::optional<int> TemplateForKind(std::int32_t kind);
 // Templates 102 and 1000-1004; nullptr for any other id.
 const DialogTemplate* FindTemplate(int id);
 
+// The module the templates and their icons belong to, kept from its entry
+// function; null where the listener is linked into a program.
+HINSTANCE ListenerInstance();
+void SetListenerInstance(HINSTANCE instance);
+
 }  // namespace zk::optionui
