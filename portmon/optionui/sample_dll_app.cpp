@@ -89,6 +89,11 @@ extern "C" __attribute__((visibility("default"))) std::int32_t ShutdownOptUIList
   return 0;
 }
 
+// The module's images, for the window model.
+extern "C" __attribute__((visibility("default"))) const BYTE* ZkImageResource(UINT type, WORD id, DWORD* size) {
+  return zk::optionui::ListenerImage(type, id, size);
+}
+
 extern "C" __attribute__((visibility("default"))) BOOL DllMain(HMODULE module, DWORD reason, void*) {
   try {
     if (reason == DLL_PROCESS_ATTACH) {
