@@ -5,6 +5,7 @@
 #include "platform/windows/common_dialogs.h"
 #include "platform/windows/ico_frame.h"
 #include "platform/windows/images.h"
+#include "platform/windows/render/dialog_render.h"
 #include "platform/windows/window_info.h"
 #include "tests/driver/ui/sheet_fixture.h"
 #include "tests/support/ui_user.h"
@@ -52,6 +53,14 @@ TEST_F(OrientationIconTest, ThePictureFollowsTheStoredOrientationAndTheRadioButt
     ASSERT_NE(sheet, nullptr);
     const HWND setup = driver::ShownPage(sheet);
     EXPECT_EQ(Shown(setup), Icon(c.first));
+    // The sheet's picture shows it: the photo on the card is this blue.
+    const auto picture = windows::RenderDialog(sheet);
+    ASSERT_TRUE(picture.has_value());
+    bool photo = false;
+    for (std::size_t i = 0; i + 2 < picture->rgb.size() && !photo; i += 3) {
+      photo = picture->rgb[i] == 90 && picture->rgb[i + 1] == 140 && picture->rgb[i + 2] == 210;
+    }
+    EXPECT_TRUE(photo);
     ASSERT_TRUE(driver::Press(setup, setup::kLandscape));
     EXPECT_EQ(Shown(setup), Icon(kLandscapeIcon));
     ASSERT_TRUE(driver::Press(setup, setup::kPortrait));
