@@ -317,20 +317,26 @@ INT_PTR MessageBoxProcedure(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
   return TRUE;
 }
 
-// Icon resources of the system's message-box icons.
+// The system's icon of a message box's type; 0 for none.
 int IconOf(UINT type) {
+  const WCHAR* icon = nullptr;
   switch (type & 0xF0) {
     case MB_ICONERROR:
-      return 32513;
+      icon = IDI_ERROR;
+      break;
     case MB_ICONQUESTION:
-      return 32514;
+      icon = IDI_QUESTION;
+      break;
     case MB_ICONWARNING:
-      return 32515;
+      icon = IDI_WARNING;
+      break;
     case MB_ICONINFORMATION:
-      return 32516;
+      icon = IDI_INFORMATION;
+      break;
     default:
       return 0;
   }
+  return *zk::windows::ResourceId(icon);
 }
 
 }  // namespace

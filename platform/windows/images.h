@@ -84,10 +84,8 @@ void* LoadBitmapW(HINSTANCE instance, const WCHAR* name);
 
 namespace zk::windows {
 
-// The size of an icon, and of a small one (window captions, the
-// notification area).
+// The size of an icon.
 inline constexpr int kIconSize = 32;
-inline constexpr int kSmallIconSize = 16;
 
 // The program's own images (see above); null for none.
 void SetProgramImages(ZkImageResourceProc images);
