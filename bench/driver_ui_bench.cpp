@@ -16,6 +16,8 @@
 #include "driver/settings/defaults.h"
 #include "driver/settings/devmode_codec.h"
 #include "driver/ui/colour_preview.h"
+#include "driver/ui/preview_bitmap.h"
+#include "driver/ui/print_dialogs.h"
 #include "driver/ui/profile_file.h"
 #include "platform/sysroot/sysroot.h"
 
@@ -30,11 +32,10 @@ void Measure(benchmark::State& state, Copy&& copy, Pass&& pass) {
   state.counters["ratio_to_memcpy"] = seconds.Ratio();
 }
 
-// One slider step: the bitmap's bytes copied into a fresh buffer, then
+// One slider step: bitmap 200's bytes copied into a fresh buffer, then
 // adjusted with the sliders' new positions, as the dialog redraws.
 void BM_ColourPreviewStep(benchmark::State& state) {
-  std::vector<std::uint8_t> bitmap(zk::ui::kPreviewBytes);
-  for (std::size_t i = 0; i < bitmap.size(); ++i) bitmap[i] = static_cast<std::uint8_t>(i * 7 + i / 420);
+  const auto& bitmap = zk::ui::FindBitmapResource(zk::ui::kPreviewBitmapId)->pixels;
   std::vector<std::uint8_t> buffer(bitmap.size());
   zk::settings::ColorSettings color{1, 0, -35, {14, 9, 22}, {25, -40, 10}};
   Measure(

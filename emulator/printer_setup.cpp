@@ -51,6 +51,12 @@ bool Apply(PrinterSetup& s, std::string_view key, std::string_view value) {
   if (key == "laminator1") return Flag(value, s.laminator1);
   if (key == "laminator2") return Flag(value, s.laminator2);
   if (key == "flipper") return Flag(value, s.flipper);
+  if (key == "firmware") {
+    s.firmwareVersion = std::string(value.substr(0, 4));
+    return true;
+  }
+  if (key == "config") return Number(value, s.configNumber);
+  if (key == "table") return Number(value, s.tableNumber);
   if (key == "door") return Flag(value, s.doorOpen);
   if (key == "condition") return Number(value, s.condition);
   if (key == "sense") return Number(value, s.errorSense, 16) && s.errorSense <= 0xFFFFFF;
@@ -102,6 +108,7 @@ std::string_view PrinterSetupHelp() {
          "                         ribbon_remaining N, ribbon_batch TEXT, film 0|2, card_kind 0|2,\n"
          "                         magnetic 0-3 (bit 0 ISO, bit 1 JIS), contact_ic 0-2, contactless_ic 0|2|3,\n"
          "                         laminator1, laminator2, flipper yes|no, door open|closed,\n"
+         "                         firmware TEXT (4 characters), config N, table N (0-255),\n"
          "                         condition N, sense HEX (with condition 255), supply 0-2, card_level 0-50,\n"
          "                         counter_total, counter_since_reset, counter_head, counter_cleaning N,\n"
          "                         queue USER/DOCUMENT (repeatable),\n"

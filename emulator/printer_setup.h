@@ -48,6 +48,9 @@ struct PrinterSetup {
   bool laminator1 = false;
   bool laminator2 = false;
   bool flipper = true;
+  std::string firmwareVersion = "1.00";  // at most 4 characters reach the printer's answers
+  std::uint8_t configNumber = 1;
+  std::uint8_t tableNumber = 1;
   bool doorOpen = false;                 // commands answer condition::kDoorOpen
   std::uint8_t condition = 0;        // PrinterCondition when the door is shut
   std::uint32_t errorSense = 0;      // with condition 255
@@ -58,11 +61,15 @@ struct PrinterSetup {
   std::array<std::uint8_t, 8> identity{'Z', 'K', '7', '1', '0', 0, 0, 1};
   std::vector<QueuedJob> queue;
   std::vector<ScriptedCondition> conditions;  // in the order they may come
+  // The network page's bytes after the printer name (page bytes 27 to 79),
+  // which no item names: reported by MODE SENSE and kept from MODE SELECT.
+  std::array<std::uint8_t, 53> networkPageRest{};
 };
 
 // Reads a start-up file's text: one "key = value" a line, '#' starts a
 // comment. Keys: ribbon, ribbon_remaining, ribbon_batch, film, card_kind,
 // magnetic, contact_ic, contactless_ic, laminator1, laminator2, flipper,
+// firmware, config, table,
 // door (open/closed), condition, sense (hex), supply, card_level, counter_total,
 // counter_since_reset, counter_head, counter_cleaning, queue (user/document),
 // at (a scripted condition, ParseCondition's form).

@@ -20,6 +20,9 @@ namespace St = printer::status;
 using printer::ItemDefinition;
 
 constexpr std::uint8_t kEjectPosition = 4;
+constexpr std::ptrdiff_t kNetworkPageRestSize = std::tuple_size_v<decltype(PrinterSetup::networkPageRest)>;
+static_assert(printer::FindModePage(printer::kNetworkPageCode)->selectLength - kNetworkPageRestSize ==
+              printer::FindDefinition(printer::kSettingItems, S::kPrinterName)->usb.selectByte + printer::kNetworkNameSize);
 
 // The values a one-byte setting takes (a list, or 0..max).
 struct ValueSet {
@@ -142,15 +145,15 @@ std::optional<Bytes> PrinterState::PropertyValue(std::uint8_t id) const {
   switch (id) {
     case P::kMacAddress: return Bytes(setup_.mac.begin(), setup_.mac.end());
     case P::kIdentity: return Bytes(setup_.identity.begin(), setup_.identity.end());
-    case P::kFirmwareVersion: return version(true, "1.00");
+    case P::kFirmwareVersion: return version(true, setup_.firmwareVersion);
     case P::kMagneticUnitVersion: return version(setup_.magneticEncoder != 0, "1.10");
     case P::kIcUnitVersion:
       return version(setup_.contactIcEncoder == 2 || setup_.contactlessIcEncoder == 3, "1.20");
     case P::kLaminator1Version: return version(setup_.laminator1, "1.30");
     case P::kLaminator2Version: return version(setup_.laminator2, "1.30");
     case P::kFlipperVersion: return version(setup_.flipper, "1.40");
-    case P::kConfigNumber: return One(1);
-    case P::kTableNumber: return One(1);
+    case P::kConfigNumber: return One(setup_.configNumber);
+    case P::kTableNumber: return One(setup_.tableNumber);
     case P::kMagneticEncoderKind: return One(setup_.magneticEncoder);
     default: return std::nullopt;
   }
@@ -276,6 +279,9 @@ std::optional<Bytes> PrinterState::ModeSense(std::uint8_t page, SettingSet set) 
     if (value && at + value->size() <= data.size()) std::copy(value->begin(), value->end(), data.begin() + at);
   });
   if (page == printer::kPrintSettingsPageCode) data[printer::kPrintSettingsRibbonKindSenseByte] = setup_.ribbonKind;
+  if (page == printer::kNetworkPageCode) {
+    std::copy(setup_.networkPageRest.begin(), setup_.networkPageRest.end(), data.end() - kNetworkPageRestSize);
+  }
   return data;
 }
 
@@ -296,6 +302,7 @@ std::uint32_t PrinterState::ModeSelect(std::span<const std::uint8_t> page, bool 
     values.emplace_back(d.id, value);
   }
   for (const auto& [id, value] : values) ApplySetting(id, value, save);
+  if (page[0] == printer::kNetworkPageCode) std::copy(page.end() - kNetworkPageRestSize, page.end(), setup_.networkPageRest.begin());
   return 0;
 }
 

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "emulator/usb_device_node.h"
 #include "printeraccess/usblib/command_names.h"
 
 namespace zk::emu {
@@ -82,12 +83,14 @@ std::unique_ptr<UsbPrinter> UsbPrinter::Start(UsbOptions options, std::string& p
     return nullptr;
   }
   printer->thread_ = std::thread([p = printer.get()] { p->Run(); });
+  printer->UpdatePresence(printer->options_.adapters);
   return printer;
 }
 
 UsbPrinter::~UsbPrinter() { Stop(); }
 
 void UsbPrinter::Stop() {
+  UpdatePresence(0);
   if (thread_.joinable()) {
     const std::uint64_t one = 1;
     [[maybe_unused]] const ssize_t written = ::write(wake_.Get(), &one, sizeof one);
@@ -100,11 +103,24 @@ void UsbPrinter::Stop() {
   listener_.Reset();
 }
 
+void UsbPrinter::UpdatePresence(std::uint8_t adapters) {
+  const std::lock_guard lock(presenceMutex_);
+  if (adapters <= options_.hostAdapter) {
+    presence_.reset();
+  } else if (!presence_) {
+    // A second printer answering at the same place keeps the first one's node.
+    if (auto arrived = devices::DevicePresence::Arrive(UsbDeviceNode(options_.hostAdapter, options_.target))) {
+      presence_.emplace(std::move(*arrived));
+    }
+  }
+}
+
 void UsbPrinter::Plug(std::uint8_t adapters) {
   {
     const std::lock_guard lock(mutex_);
     adapters_ = std::min(adapters, kMaxUsbAdapters);
   }
+  UpdatePresence(std::min(adapters, kMaxUsbAdapters));
   Broadcast({.type = wire::Type::kDeviceChange, .adapters = adapters, .flag = true});
 }
 
@@ -113,6 +129,7 @@ void UsbPrinter::Unplug() {
     const std::lock_guard lock(mutex_);
     adapters_ = 0;
   }
+  UpdatePresence(0);
   Broadcast({.type = wire::Type::kDeviceChange, .adapters = 0, .flag = false});
 }
 

@@ -14,6 +14,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string>
 #include <thread>
@@ -24,6 +25,7 @@
 #include "emulator/printer_state.h"
 #include "emulator/usb_command_set.h"
 #include "emulator/usb_faults.h"
+#include "platform/devices/device_database.h"
 #include "platform/posix/unique_fd.h"
 #include "platform/usbdev/usb_wire.h"
 #include "printeraccess/common/usb_commands.h"
@@ -112,6 +114,8 @@ class UsbPrinter {
   const UsbFault* FindFault(std::uint8_t opcode, std::uint32_t occurrence) const;
   void TakeData(Client& client, const usb::wire::Message& piece);
   void Broadcast(const usb::wire::Message& message);
+  // The printer's device node is present while it is plugged in.
+  void UpdatePresence(std::uint8_t adapters);
   static bool SendTo(int fd, const usb::wire::Message& message);
 
   UsbOptions options_;
@@ -132,6 +136,8 @@ class UsbPrinter {
   std::atomic<std::uint32_t> abortsOfPending_{0};
   std::atomic<std::uint32_t> connections_{0};
   std::thread thread_;
+  std::mutex presenceMutex_;
+  std::optional<devices::DevicePresence> presence_;
 };
 
 }  // namespace zk::emu

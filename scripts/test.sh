@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
-# Installs what the build needs, builds PRESET (default: "default") and runs
-# every test in parallel.
+# Installs what the build needs, builds PRESET and runs every test in
+# parallel. The default preset is "asan": every test runs once, under
+# AddressSanitizer and UndefinedBehaviorSanitizer, which is what CI needs;
+# "default" builds the optimised programs (the demo's build) and runs the
+# same tests there.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
-preset=${1:-default}
+preset=${1:-asan}
 cd "$top"
 bash scripts/install-deps.sh
 cmake --preset "$preset" >/dev/null

@@ -14,6 +14,7 @@
 #include "statusmonitor/popup_placement.h"
 #include "statusmonitor/printer_list.h"
 #include "statusmonitor/profile_text.h"
+#include "statusmonitor/property_tab.h"
 #include "statusmonitor/status_caption.h"
 #include "statusmonitor/status_poll.h"
 #include "statusmonitor/status_table.h"
@@ -71,6 +72,8 @@ DialogTemplate FormTemplate() {
       {ControlClass::kComboBox, form::kSelectPrinters, u"", CBS_DROPDOWNLIST | WS_TABSTOP, 16, 30, 150, 80},
       {ControlClass::kButton, form::kMinimise, u"最小化", BS_PUSHBUTTON | WS_TABSTOP, 256, 200, 60, 14},
   };
+  const std::vector<DialogItem> properties = PropertyTabItems();
+  t.items.insert(t.items.end(), properties.begin(), properties.end());
   return t;
 }
 
@@ -125,9 +128,12 @@ bool MainForm::Load() {
   }
   if (!PrinterScan()) return false;
   SelectSavedPrinter();
+  PropertyInit(window_);
   AddIcon();
+  values_.firstReadPending = true;
   ShowTab(form::kStatusTab);
   Poll();
+  TabRead();
   StatusShow();
   StorePrevious();
   SetTimer(window_, form::kPollTimer, form::kPollIntervalMs, nullptr);
@@ -251,7 +257,9 @@ void MainForm::Open() {
   const Operation operation(inOperation_);
   if (!operation.Took()) return;
   Poll();
+  // The status tab comes to the front before the read, so the read is its.
   ShowTab(form::kStatusTab);
+  TabRead();
   StatusShow();
   StorePrevious();
   ShowWindowNow();
@@ -294,6 +302,8 @@ void MainForm::OnPollTimer() {
   }
   if (state_.printerCount != 0) {
     Poll();
+    const int tab = CurrentTab();
+    if (Visible() && (tab == form::kStatusTab || (tab == form::kSelectTab && scanResult == 1))) TabRead();
   } else {
     state_.currentStatus = 0;
     state_.currentCondition = 0;
@@ -303,7 +313,6 @@ void MainForm::OnPollTimer() {
     if (IsLostCode(state_.currentStatus)) state_.printerCount = 0;
     severity = SeverityOf(state_.currentStatus);
   }
-  (void)scanResult;  // the tabs that read with it are not built yet
   if (Visible()) {
     if (CurrentTab() == form::kStatusTab) {
       StatusShow();
@@ -333,6 +342,7 @@ void MainForm::OnTabChange() {
   const Operation operation(inOperation_);
   if (!operation.Took()) return;
   Poll();
+  TabRead();
   const auto correct = [&](int id) {
     const LRESULT shown = SendDlgItemMessageW(window_, id, CB_GETCURSEL, 0, 0);
     if (state_.printerCount > 1 && shown >= 0 && shown != state_.selectedIndex) {
@@ -345,6 +355,8 @@ void MainForm::OnTabChange() {
     correct(form::kStatusPrinters);
     StatusShow();
     StorePrevious();
+  } else if (tab == form::kPropertiesTab) {
+    PropertyShow(window_, state_.printerCount, values_);
   } else if (tab == form::kSelectTab) {
     correct(form::kSelectPrinters);
   }
@@ -423,6 +435,8 @@ void MainForm::SelectSavedPrinter() {
 
 void MainForm::Poll() { StatusPoll(access_, state_); }
 
+void MainForm::TabRead() { statmon::TabRead(Transferring(), CurrentTab()); }
+
 void MainForm::StatusShow() {
   const StatusCaption caption = CaptionOf(state_);
   SetDlgItemTextW(window_, form::kStateLabel, caption.text.c_str());
@@ -438,6 +452,10 @@ void MainForm::ShowTab(int tab) {
   SendDlgItemMessageW(window_, form::kTabs, TCM_SETCURSEL, static_cast<WPARAM>(tab), 0);
   for (const ControlPlace& place : kTabControls) {
     ShowWindow(GetDlgItem(window_, place.id), place.tab == tab ? SW_SHOW : SW_HIDE);
+  }
+  static const std::vector<DialogItem> properties = PropertyTabItems();
+  for (const DialogItem& item : properties) {
+    ShowWindow(GetDlgItem(window_, item.id), tab == form::kPropertiesTab ? SW_SHOW : SW_HIDE);
   }
 }
 

@@ -12,6 +12,8 @@
 #include "statusmonitor/monitor_state.h"
 #include "statusmonitor/poll_ticker.h"
 #include "statusmonitor/printer_access.h"
+#include "statusmonitor/settings_record.h"
+#include "statusmonitor/settings_transfer.h"
 #include "statusmonitor/start_up.h"
 
 namespace zk::statmon {
@@ -61,6 +63,9 @@ class MainForm final : public Waiter {
   void FillPrinterBoxes();
   void SelectSavedPrinter();
   void Poll();
+  // Reads what the tab in front shows.
+  void TabRead();
+  Transfer Transferring() { return {access_, state_, values_}; }
   void StatusShow();
   void StorePrevious();
   void ShowTab(int tab);
@@ -74,6 +79,7 @@ class MainForm final : public Waiter {
   MonitorState& state_;
   ProgramSetup setup_;
   PrinterAccess access_;
+  PrinterValues values_;
   HWND window_ = nullptr;
   HWND iconWindow_ = nullptr;
   PollTicker ticker_;

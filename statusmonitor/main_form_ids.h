@@ -26,6 +26,11 @@ inline constexpr UINT_PTR kMenuOpen = 1;     // MenuItem(0)
 inline constexpr UINT_PTR kMenuVersion = 3;  // MenuItem(2)
 
 inline constexpr int kStatusTab = 0;
+inline constexpr int kPrinterSettingsTab = 1;
+inline constexpr int kRetransferTab = 2;
+inline constexpr int kCurlTab = 3;
+inline constexpr int kMediaTab = 4;
+inline constexpr int kPropertiesTab = 5;
 inline constexpr int kSelectTab = 6;
 inline constexpr int kOtherTab = 7;
 inline constexpr std::array<std::u16string_view, 8> kTabCaptions{

@@ -55,6 +55,8 @@ struct MonitorState {
   // the socket error after -2; the last library result.
   std::int32_t netError = 0;
   std::int32_t netLastResult = 0;
+  // The last request number the tabs' network procedures used.
+  std::uint32_t requestNumber = 0;
 };
 
 // The selection rule: entry `index` becomes the selected printer.

@@ -5,21 +5,15 @@
 #include <string>
 
 #include "platform/codec/little_endian.h"
-#include "platform/sysroot/sysroot.h"
-#include "platform/text/ansi.h"
 #include "printeraccess/netlib/printer_list.h"
 #include "printeraccess/netlib/printer_record.h"
+#include "statusmonitor/text_routines.h"
 
 namespace zk::statmon {
 namespace {
 
 // Room for the block of kMaxListedNetPrinters records.
 constexpr std::size_t kNetListBufferSize = net::kListRecordsOffset + kMaxListedNetPrinters * net::kPrinterRecordSize;
-
-std::u16string NameOf(std::string_view ansi) {
-  if (auto converted = text::AnsiToUtf16(ansi, sysroot::AnsiCodePage())) return *converted;
-  return std::u16string(ansi.begin(), ansi.end());
-}
 
 void ScanUsb(PrinterAccess& access, MonitorState& state) {
   auto scanFirst = ZK_STATMON_ENTRY(access.Usb(), ZKCMD_ScanPrinter);
@@ -87,7 +81,7 @@ std::vector<PrinterEntry> DecodeNetList(std::span<const std::uint8_t> block, std
         block.subspan(net::kListRecordsOffset + i * net::kPrinterRecordSize, net::kPrinterRecordSize));
     PrinterEntry entry;
     entry.isNetwork = true;
-    entry.netName = NameOf(record.Name());
+    entry.netName = TextFromAnsi(record.Name());
     entry.displayName = NetDisplayName(entry.netName);
     entry.netAddress = record.Address();
     entries.push_back(std::move(entry));

@@ -1,6 +1,14 @@
 #include "statusmonitor/text_routines.h"
 
+#include "platform/sysroot/sysroot.h"
+#include "platform/text/ansi.h"
+
 namespace zk::statmon {
+
+std::u16string TextFromAnsi(std::string_view ansi) {
+  if (auto converted = text::AnsiToUtf16(ansi, sysroot::AnsiCodePage())) return *converted;
+  return std::u16string(ansi.begin(), ansi.end());
+}
 
 std::vector<std::uint8_t> TextToWideBytes(std::u16string_view text) {
   std::vector<std::uint8_t> bytes;

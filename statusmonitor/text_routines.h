@@ -12,6 +12,10 @@ namespace zk::statmon {
 // the USB library takes it.
 std::vector<std::uint8_t> TextToWideBytes(std::u16string_view text);
 
+// Text in the system's ANSI code page as shown; bytes that are no
+// character of it are taken one for one.
+std::u16string TextFromAnsi(std::string_view ansi);
+
 // Cuts the text before its first NUL; the new length.
 std::int32_t TextCutAtNul(std::u16string& text);
 

@@ -49,11 +49,13 @@ void SetItemText(HWND dialog, int id, std::u16string_view text) {
   SetDlgItemTextW(dialog, id, kept.c_str());
 }
 
-LONG GetItemInt(HWND dialog, int id) {
+std::u16string GetItemText(HWND dialog, int id) {
   WCHAR buffer[kTextChars] = {};
   const UINT length = GetDlgItemTextW(dialog, id, buffer, static_cast<int>(kTextChars));
-  return ParseInt(std::u16string_view(buffer, length));
+  return std::u16string(buffer, length);
 }
+
+LONG GetItemInt(HWND dialog, int id) { return ParseInt(GetItemText(dialog, id)); }
 
 void SetItemInt(HWND dialog, int id, LONG value) { SetItemText(dialog, id, FormatText("%ld", static_cast<long>(value))); }
 

@@ -24,6 +24,8 @@ std::u16string FormatText(const char* format, ...) __attribute__((format(printf,
 bool IsChecked(HWND dialog, int id);
 void SetChecked(HWND dialog, int id, bool checked);
 void SetItemText(HWND dialog, int id, std::u16string_view text);
+// At most 259 characters of the control's text.
+std::u16string GetItemText(HWND dialog, int id);
 LONG GetItemInt(HWND dialog, int id);
 void SetItemInt(HWND dialog, int id, LONG value);
 int GetComboSel(HWND dialog, int id);

@@ -2,8 +2,15 @@
 
 #include <array>
 
+#include "driver/ui/dialog_items.h"
 #include "driver/ui/page_controls.h"
+#include "driver/ui/print_dialogs.h"
 #include "platform/windows/controls.h"
+
+#include "driver/ui/laminate_page.h"
+#include "driver/ui/printer_settings_dialog.h"
+#include "driver/ui/template_items.h"
+#include "driver/ui/uv_ink_dialog.h"
 
 namespace zk::ui {
 
@@ -12,26 +19,7 @@ namespace {
 constexpr int kPageWidth = 260;
 constexpr int kPageHeight = 250;
 
-DialogTemplate Page(const char16_t* caption) {
-  DialogTemplate page;
-  page.caption = caption;
-  page.fontFace = u"Arial";
-  page.pointSize = 8;
-  page.cx = kPageWidth;
-  page.cy = kPageHeight;
-  return page;
-}
-
-constexpr DWORD kCheck = BS_AUTOCHECKBOX | WS_TABSTOP;
-constexpr DWORD kRadio = BS_AUTORADIOBUTTON;
-constexpr DWORD kCombo = CBS_DROPDOWNLIST | WS_TABSTOP;
-
-DialogItem Button(int id, const char16_t* text, DWORD style, int x, int y, int cx, int cy = 12) {
-  return {ControlClass::kButton, id, text, style, x, y, cx, cy};
-}
-DialogItem Label(int id, const char16_t* text, int x, int y, int cx, int cy = 10) {
-  return {ControlClass::kStatic, id, text, 0, x, y, cx, cy};
-}
+DialogTemplate Page(const char16_t* caption) { return DialogFrame(caption, kPageWidth, kPageHeight); }
 
 DialogTemplate SetupTemplate() {
   using namespace setup;
@@ -128,7 +116,12 @@ struct Templates {
   DialogTemplate setup = SetupTemplate();
   DialogTemplate print = PrintTemplate();
   DialogTemplate encode = EncodeTemplate();
+  DialogTemplate laminate = LaminateTemplate();
   DialogTemplate version = VersionTemplate();
+  DialogTemplate area = AreaDialogTemplate();
+  DialogTemplate color = ColorDialogTemplate();
+  DialogTemplate lut = LutDialogTemplate();
+  DialogTemplate dither = DitherDialogTemplate();
 };
 
 const Templates& AllTemplates() {
@@ -140,6 +133,7 @@ constexpr std::array kDocumentPages{
     PageSlot{kDialogPageKind, &SetupPageProc, kSetupPage, 0, nullptr, 0},
     PageSlot{kDialogPageKind, &PrintPageProc, kPrintPage, 0, nullptr, 0},
     PageSlot{kDialogPageKind, &EncodePageProc, kEncodePage, 0, nullptr, 0},
+    PageSlot{kDialogPageKind, &LaminatePageProc, kLaminatePage, 0, nullptr, 0},
     PageSlot{kDialogPageKind, &VersionPageProc, kVersionPage, 0, nullptr, 0},
 };
 constexpr std::array kPrinterPages{
@@ -159,8 +153,22 @@ const DialogTemplate* FindTemplate(int id) {
       return &t.print;
     case kEncodePage:
       return &t.encode;
+    case kLaminatePage:
+      return &t.laminate;
+    case kUvInkDialog:
+      return &UvInkTemplate();
+    case kPrinterSettingsDialog:
+      return &PrinterSettingsTemplate();
     case kVersionPage:
       return &t.version;
+    case kAreaDialog:
+      return &t.area;
+    case kColorDialog:
+      return &t.color;
+    case kLutDialog:
+      return &t.lut;
+    case kDitherDialog:
+      return &t.dither;
     default:
       return nullptr;
   }

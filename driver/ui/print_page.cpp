@@ -8,7 +8,10 @@
 #include "driver/ui/page_controls.h"
 #include "driver/ui/page_protocol.h"
 #include "driver/ui/page_templates.h"
+#include "driver/ui/print_dialogs.h"
 #include "driver/ui/print_rules.h"
+#include "driver/ui/printer_settings_dialog.h"
+#include "driver/ui/uv_ink_dialog.h"
 
 namespace zk::ui {
 
@@ -25,17 +28,18 @@ constexpr std::array<HelpPair, 29> kHelp{{{3201, 201}, {3202, 202}, {3203, 203},
                                           {3229, 212}, {3230, 213}, {3231, 213}, {3232, 214}, {3233, 214},
                                           {3235, 215}, {3237, 216}, {3238, 217}, {3239, 217}}};
 
-// The sub-dialogs the buttons open, and their templates.
+// The sub-dialogs the buttons open: their templates and procedures.
 struct DialogButton {
   int button;
   int dialog;
+  DLGPROC procedure;
 };
-constexpr std::array<DialogButton, 6> kDialogButtons{{{kAreaSettings, 131},
-                                                      {kColorSettings, 132},
-                                                      {kLutSettings, 133},
-                                                      {kDither, 134},
-                                                      {kUvInk, 135},
-                                                      {kPrinterSettings, 136}}};
+constexpr std::array<DialogButton, 6> kDialogButtons{{{kAreaSettings, kAreaDialog, &AreaDialogProc},
+                                                      {kColorSettings, kColorDialog, &ColorDialogProc},
+                                                      {kLutSettings, kLutDialog, &LutDialogProc},
+                                                      {kDither, kDitherDialog, &DitherDialogProc},
+                                                      {kUvInk, kUvInkDialog, &UvInkDialog},
+                                                      {kPrinterSettings, kPrinterSettingsDialog, &PrinterSettingsDialog}}};
 
 // Each "Enable ..." check box with the button it governs.
 constexpr std::array<std::pair<int, int>, 4> kSwitches{{{kAreaEnabled, kAreaSettings},
@@ -198,7 +202,7 @@ void PageSplitClicked(HWND page, const SideControls& side) {
 INT_PTR Command(HWND page, SheetContext& context, int id, WORD code) {
   for (const DialogButton& b : kDialogButtons) {
     if (b.button == id) {
-      if (code == BN_CLICKED) RunModalDialog(ModuleInstance(), page, b.dialog, nullptr, context);
+      if (code == BN_CLICKED) RunModalDialog(ModuleInstance(), page, b.dialog, b.procedure, context);
       return TRUE;
     }
   }

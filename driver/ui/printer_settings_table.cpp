@@ -57,10 +57,6 @@ constexpr RadioPairSetting kPairs[] = {
     {&P::mgPrint, 4629, 4630, 4631},
 };
 
-constexpr LaminateMode kModes[] = {
-    {u"Pass through", 2}, {u"A side", 0}, {u"B side", 3}, {u"Both sides", 1}, {u"Default", 255},
-};
-
 CheckedValue OpenValue(BYTE value, int rest) {
   if (value == kPrinterDefault) return {false, rest};
   return {true, value};
@@ -76,7 +72,9 @@ std::span<const std::u16string> TextsOf(ValueTexts texts) { return AllTexts()[st
 std::span<const TrackbarSetting> PrinterTrackbars() { return kPrinterTrackbars; }
 std::span<const TrackbarSetting> LaminateTrackbars() { return kLaminateTrackbars; }
 std::span<const RadioPairSetting> PrinterRadioPairs() { return kPairs; }
-std::span<const LaminateMode> LaminateModes() { return kModes; }
+std::span<const settings::OptionListEntry> LaminateModes() {
+  return settings::OptionList(settings::kLaminateModeList);
+}
 
 std::optional<GridCell> CellOfControl(int id) {
   for (std::size_t g = 0; g < kGrids.size(); ++g) {
@@ -156,9 +154,7 @@ std::array<bool, 2> LaminateSidesEnabled(BYTE mode) {
 
 LaminateState OpenLaminate(const settings::PrinterSettingBytes& bytes) {
   LaminateState state;
-  for (std::size_t i = 0; i < std::size(kModes); ++i) {
-    if (kModes[i].value == bytes.laminateMode) state.modeIndex = static_cast<int>(i);
-  }
+  state.modeIndex = settings::FindIdIndex(LaminateModes(), bytes.laminateMode);
   for (std::size_t i = 0; i < std::size(kLaminateTrackbars); ++i) {
     state.values[i] = OpenValue(bytes.*kLaminateTrackbars[i].field, 0);
   }
@@ -166,8 +162,9 @@ LaminateState OpenLaminate(const settings::PrinterSettingBytes& bytes) {
 }
 
 void StoreLaminate(const LaminateState& state, settings::PrinterSettingBytes& bytes) {
-  const bool known = state.modeIndex >= 0 && state.modeIndex < static_cast<int>(std::size(kModes));
-  bytes.laminateMode = known ? kModes[state.modeIndex].value : kPrinterDefault;
+  DWORD mode = kPrinterDefault;
+  settings::IdAt(LaminateModes(), state.modeIndex, mode);
+  bytes.laminateMode = static_cast<BYTE>(mode);
   for (std::size_t i = 0; i < std::size(kLaminateTrackbars); ++i) {
     bytes.*kLaminateTrackbars[i].field = StoreValue(state.values[i]);
   }

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "driver/settings/devmode_layout.h"
+#include "driver/settings/option_lists.h"
 
 namespace zk::ui {
 
@@ -92,12 +93,8 @@ void StorePrinterSettings(const PrinterSettingsState& state, settings::PrinterSe
 // keeps its column.
 void SelectRetransferCell(PrinterSettingsState& state, const GridCell& cell);
 
-// Page 105's mode list, in the order shown: (name, value).
-struct LaminateMode {
-  std::u16string_view name;
-  BYTE value;
-};
-std::span<const LaminateMode> LaminateModes();
+// Page 105's mode list, in the order shown: option list 2, (name, value).
+std::span<const settings::OptionListEntry> LaminateModes();
 // Which laminator sides the mode enables: {A, B}.
 std::array<bool, 2> LaminateSidesEnabled(BYTE mode);
 

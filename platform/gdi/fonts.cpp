@@ -6,6 +6,7 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_OUTLINE_H
+#include FT_SIZES_H
 #include FT_TRUETYPE_TABLES_H
 
 #include <algorithm>
@@ -14,6 +15,7 @@
 #include <filesystem>
 #include <mutex>
 #include <unordered_map>
+#include <utility>
 
 namespace zk::gdi {
 namespace {
@@ -89,20 +91,104 @@ constexpr LONG kDefaultEm = 16;
 constexpr int kSlotShift = 24;
 constexpr HGLYPH kIndexMask = (1u << kSlotShift) - 1;
 
-struct LibraryDeleter {
-  void operator()(FT_Library library) const { FT_Done_FreeType(library); }
+// One FreeType library and one face per font file for the whole process:
+// opening a face parses its file (the Japanese fallback is several
+// megabytes), so fonts share faces and keep only their own size object.
+// FreeType objects are not thread-safe, so every use of a face holds its
+// mutex; faces live while a font or the cache holds them.
+struct SharedLibrary {
+  FT_Library library = nullptr;
+  SharedLibrary() {
+    if (FT_Init_FreeType(&library) != 0) library = nullptr;
+  }
+  ~SharedLibrary() {
+    if (library != nullptr) FT_Done_FreeType(library);
+  }
+  SharedLibrary(const SharedLibrary&) = delete;
+  SharedLibrary& operator=(const SharedLibrary&) = delete;
 };
-struct FaceDeleter {
-  void operator()(FT_Face face) const { FT_Done_Face(face); }
+
+struct SharedFace {
+  std::shared_ptr<SharedLibrary> library;  // outlives the face
+  FT_Face face = nullptr;
+  std::mutex mutex;
+  ~SharedFace() {
+    if (face != nullptr) FT_Done_Face(face);
+  }
+};
+
+class FaceCache {
+ public:
+  // Null when the file cannot be opened (not remembered: it may appear).
+  std::shared_ptr<SharedFace> Get(const std::string& path) {
+    std::lock_guard lock(mutex_);
+    if (const auto it = faces_.find(path); it != faces_.end()) return it->second;
+    if (!library_) library_ = std::make_shared<SharedLibrary>();
+    if (library_->library == nullptr) return nullptr;
+    auto shared = std::make_shared<SharedFace>();
+    shared->library = library_;
+    if (FT_New_Face(library_->library, path.c_str(), 0, &shared->face) != 0) {
+      shared->face = nullptr;
+      return nullptr;
+    }
+    faces_.emplace(path, shared);
+    return shared;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::shared_ptr<SharedLibrary> library_;
+  std::unordered_map<std::string, std::shared_ptr<SharedFace>> faces_;
+};
+
+FaceCache& Faces() {
+  static FaceCache cache;
+  return cache;
+}
+
+// A face at one font's size: the size object is the font's own, activated
+// on the shared face under its lock before each use.
+class SizedFace {
+ public:
+  SizedFace() = default;
+  explicit SizedFace(std::shared_ptr<SharedFace> shared) : shared_(std::move(shared)) {
+    std::lock_guard lock(shared_->mutex);
+    if (FT_New_Size(shared_->face, &size_) != 0) size_ = nullptr;
+  }
+  ~SizedFace() {
+    if (shared_ && size_ != nullptr) {
+      std::lock_guard lock(shared_->mutex);
+      FT_Done_Size(size_);
+    }
+  }
+  SizedFace(SizedFace&& other) noexcept
+      : shared_(std::move(other.shared_)), size_(std::exchange(other.size_, nullptr)) {}
+  SizedFace& operator=(SizedFace&& other) noexcept {
+    SizedFace old(std::move(*this));
+    shared_ = std::move(other.shared_);
+    size_ = std::exchange(other.size_, nullptr);
+    return *this;
+  }
+
+  explicit operator bool() const { return shared_ && size_ != nullptr; }
+  // The face with this font's size active, while the lock is held.
+  FT_Face Activate(std::unique_lock<std::mutex>& lock) const {
+    lock = std::unique_lock(shared_->mutex);
+    FT_Activate_Size(size_);
+    return shared_->face;
+  }
+
+ private:
+  std::shared_ptr<SharedFace> shared_;
+  FT_Size size_ = nullptr;
 };
 
 }  // namespace
 
 struct Font::State {
-  std::unique_ptr<std::remove_pointer_t<FT_Library>, LibraryDeleter> library;
   // Slot 0: the requested face; slot 1: the other family, for characters the
   // first lacks.
-  std::array<std::unique_ptr<std::remove_pointer_t<FT_Face>, FaceDeleter>, 2> faces;
+  std::array<SizedFace, 2> faces;
   std::string path;
   GlyphDepth depth = GlyphDepth::Mono;
   LONG em = kDefaultEm;
@@ -125,34 +211,34 @@ std::shared_ptr<Font> Font::Open(const FontRequest& request) {
   state->path = FileOf(family, bold);
   state->depth = request.depth;
   state->italic = request.italic;
-  FT_Library library = nullptr;
-  if (FT_Init_FreeType(&library) != 0) {
-    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
-    return nullptr;
-  }
-  state->library.reset(library);
   const std::string fallback = Japanese(family) ? FileOf(Family::Sans, bold)
                                                 : FileOf(Family::Gothic, bold);
   const std::array<std::string, 2> paths{state->path, fallback};
   for (std::size_t i = 0; i < paths.size(); ++i) {
-    FT_Face face = nullptr;
-    if (FT_New_Face(library, paths[i].c_str(), 0, &face) != 0) {
+    auto shared = Faces().Get(paths[i]);
+    if (shared) state->faces[i] = SizedFace(std::move(shared));
+    if (!state->faces[i]) {
       if (i == 0) {
         SetLastError(ERROR_FILE_NOT_FOUND);
         return nullptr;
       }
       continue;  // no fallback: missing characters stay blank
     }
-    state->faces[i].reset(face);
   }
 
   // The em size: given, or from the cell height by the primary face's
   // Windows metrics (usWinAscent + usWinDescent per em).
-  const FT_Face primary = state->faces[0].get();
-  const auto* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(primary, FT_SFNT_OS2));
-  const double unitsAscent = os2 ? os2->usWinAscent : primary->ascender;
-  const double unitsDescent = os2 ? os2->usWinDescent : -primary->descender;
-  const double upem = primary->units_per_EM;
+  double unitsAscent = 0;
+  double unitsDescent = 0;
+  double upem = 0;
+  {
+    std::unique_lock<std::mutex> lock;
+    const FT_Face primary = state->faces[0].Activate(lock);
+    const auto* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(primary, FT_SFNT_OS2));
+    unitsAscent = os2 ? os2->usWinAscent : primary->ascender;
+    unitsDescent = os2 ? os2->usWinDescent : -primary->descender;
+    upem = primary->units_per_EM;
+  }
   double em = kDefaultEm;
   if (request.height < 0) em = -request.height;
   if (request.height > 0) em = request.height * upem / (unitsAscent + unitsDescent);
@@ -160,8 +246,10 @@ std::shared_ptr<Font> Font::Open(const FontRequest& request) {
   const auto em26 = static_cast<FT_F26Dot6>(std::lround(em * 64));
   const double across = request.widthScale > 0 ? request.widthScale : 1.0;
   const auto width26 = static_cast<FT_F26Dot6>(std::max(1L, std::lround(em * 64 * across)));
-  for (auto& face : state->faces) {
-    if (face) FT_Set_Char_Size(face.get(), width26, em26, 72, 72);
+  for (const SizedFace& face : state->faces) {
+    if (!face) continue;
+    std::unique_lock<std::mutex> lock;
+    FT_Set_Char_Size(face.Activate(lock), width26, em26, 72, 72);
   }
   state->ascent = static_cast<LONG>(std::ceil(unitsAscent * em / upem));
   state->descent = static_cast<LONG>(std::ceil(unitsDescent * em / upem));
@@ -192,7 +280,11 @@ std::vector<PlacedGlyph> Font::Layout(std::u16string_view text, POINTL origin) c
     HGLYPH handle = 0;
     for (HGLYPH slot = 0; slot < state_->faces.size(); ++slot) {
       if (!state_->faces[slot]) continue;
-      const FT_UInt index = FT_Get_Char_Index(state_->faces[slot].get(), c);
+      FT_UInt index = 0;
+      {
+        std::unique_lock<std::mutex> lock;
+        index = FT_Get_Char_Index(state_->faces[slot].Activate(lock), c);
+      }
       if (index != 0 || slot + 1 == state_->faces.size()) {
         handle = (slot << kSlotShift) | index;
         if (index != 0) break;
@@ -211,7 +303,8 @@ const GlyphImage* Font::Glyph(HGLYPH glyph) const {
   if (const auto it = state_->glyphs.find(glyph); it != state_->glyphs.end()) return &it->second;
   const HGLYPH slot = glyph >> kSlotShift;
   if (slot >= state_->faces.size() || !state_->faces[slot]) return nullptr;
-  FT_Face face = state_->faces[slot].get();
+  std::unique_lock<std::mutex> faceLock;
+  FT_Face face = state_->faces[slot].Activate(faceLock);
   if (FT_Load_Glyph(face, glyph & kIndexMask, FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) != 0) {
     return nullptr;
   }

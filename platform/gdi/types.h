@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/win32/geometry.h"
+#include "platform/win32/large_integer.h"
 #include "platform/win32/types.h"
 
 using FLONG = ULONG;
@@ -38,14 +39,6 @@ struct RECTFX {
   FIX yTop;
   FIX xRight;
   FIX yBottom;
-};
-
-union LARGE_INTEGER {
-  struct {
-    DWORD LowPart;
-    LONG HighPart;
-  } u;
-  LONGLONG QuadPart;
 };
 
 struct POINTQF {

@@ -21,6 +21,7 @@
 
 #include "platform/sync/handle.h"
 #include "platform/win32/access_rights.h"
+#include "platform/win32/file_dispositions.h"
 #include "platform/win32/types.h"
 
 #include <sys/types.h>
@@ -46,7 +47,6 @@ inline constexpr DWORD PIPE_READMODE_MESSAGE = 0x00000002;
 inline constexpr DWORD PIPE_WAIT = 0x00000000;
 inline constexpr DWORD PIPE_UNLIMITED_INSTANCES = 255;
 inline constexpr DWORD NMPWAIT_USE_DEFAULT_WAIT = 0;
-inline constexpr DWORD OPEN_EXISTING = 3;
 
 // "\\.\pipe\NAME". INVALID_HANDLE_VALUE on failure (ERROR_INVALID_NAME for
 // another path form or a remote host, ERROR_FILENAME_EXCED_RANGE when the
@@ -114,6 +114,9 @@ struct Peer {
   uid_t userId = 0;
 };
 std::optional<Peer> PeerOf(HANDLE pipe);
+// The user name of the peer of a connected pipe handle, looked up once per
+// connection.
+std::optional<std::u16string> PeerUserNameOf(HANDLE pipe);
 
 // The user name of a host user id, as GetUserNameW reports users.
 std::optional<std::u16string> UserNameOf(uid_t userId);

@@ -145,20 +145,19 @@ BOOL GetNamedPipeClientProcessId(HANDLE pipe, ULONG* processId) {
 
 BOOL GetNamedPipeHandleStateW(HANDLE pipe, DWORD* state, DWORD* currentInstances, DWORD* maxCollection,
                               DWORD* collectTimeout, WCHAR* userName, DWORD userNameSize) {
-  auto peer = zk::pipe::PeerOf(pipe);
-  if (!peer) return FALSE;
+  auto name = zk::pipe::PeerUserNameOf(pipe);
+  if (!name) return FALSE;
   if (state != nullptr || currentInstances != nullptr || maxCollection != nullptr || collectTimeout != nullptr ||
       userName == nullptr) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
-  const std::u16string name = zk::pipe::UserNameOf(peer->userId).value_or(u"");
-  if (name.size() + 1 > userNameSize) {
+  if (name->size() + 1 > userNameSize) {
     SetLastError(ERROR_INSUFFICIENT_BUFFER);
     return FALSE;
   }
-  name.copy(userName, name.size());
-  userName[name.size()] = u'\0';
+  name->copy(userName, name->size());
+  userName[name->size()] = u'\0';
   return TRUE;
 }
 
@@ -247,6 +246,14 @@ std::optional<Peer> PeerOf(HANDLE pipe) {
   auto peer = object->PeerInfo();
   if (!peer) SetLastError(ERROR_PIPE_NOT_CONNECTED);
   return peer;
+}
+
+std::optional<std::u16string> PeerUserNameOf(HANDLE pipe) {
+  auto object = PipeOf(pipe);
+  if (!object) return std::nullopt;
+  auto name = object->PeerUserName();
+  if (!name) SetLastError(ERROR_PIPE_NOT_CONNECTED);
+  return name;
 }
 
 std::optional<std::u16string> UserNameOf(uid_t userId) {

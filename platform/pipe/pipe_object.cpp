@@ -81,7 +81,43 @@ PipeObject::PipeObject(bool overlapped, bool server)
 
 PipeObject::~PipeObject() {
   Cancel();
+  {
+    std::lock_guard guard(ioLock_);
+    stopping_ = true;
+  }
+  ioChanged_.notify_all();
+  if (io_.joinable()) io_.join();
   CloseListener();
+}
+
+void PipeObject::Submit(OVERLAPPED* overlapped, int fd, short events, std::function<Outcome()> op) {
+  MarkPending(overlapped);
+  {
+    std::lock_guard guard(ioLock_);
+    pending_ = Pending{overlapped, overlapped->hEvent, fd, events, std::move(op)};
+  }
+  if (!io_.joinable()) io_ = std::thread([this] { IoThread(); });
+  ioChanged_.notify_all();
+}
+
+void PipeObject::IoThread() {
+  std::unique_lock guard(ioLock_);
+  for (;;) {
+    ioChanged_.wait(guard, [this] { return stopping_ || (pending_ && pending_->op); });
+    if (stopping_) return;
+    Pending& work = *pending_;
+    guard.unlock();
+    Outcome outcome{ERROR_OPERATION_ABORTED, 0};
+    while (AwaitReady(work.fd, work.events)) {
+      outcome = work.op();
+      if (outcome.error != kWouldBlock) break;
+      outcome = {ERROR_OPERATION_ABORTED, 0};
+    }
+    Complete(work.overlapped, work.event, outcome.error, outcome.bytes);
+    guard.lock();
+    pending_.reset();
+    ioChanged_.notify_all();
+  }
 }
 
 void PipeObject::CloseListener() {
@@ -145,6 +181,7 @@ PipeObject::Outcome PipeObject::AcceptNow() {
     CloseListener();
     socket_ = std::move(connection);
     peer_ = peer;
+    peerName_.reset();
     rest_.clear();
     restOffset_ = 0;
   }
@@ -184,13 +221,8 @@ BOOL PipeObject::Connect(OVERLAPPED* overlapped) {
     return FALSE;
   }
   std::lock_guard helperGuard(helperLock_);
-  JoinHelperLocked();
-  MarkPending(overlapped);
-  helper_ = std::thread([this, overlapped, event = overlapped->hEvent, fd = listen_.Get()] {
-    Outcome outcome{ERROR_OPERATION_ABORTED, 0};
-    if (AwaitReady(fd, POLLIN)) outcome = AcceptNow();
-    Complete(overlapped, event, outcome.error, outcome.bytes);
-  });
+  WaitIdleLocked();
+  Submit(overlapped, listen_.Get(), POLLIN, [this] { return AcceptNow(); });
   SetLastError(ERROR_IO_PENDING);
   return FALSE;
 }
@@ -268,7 +300,7 @@ BOOL PipeObject::Run(OVERLAPPED* overlapped, short events, std::function<Outcome
     return FALSE;
   }
   std::lock_guard helperGuard(helperLock_);
-  JoinHelperLocked();
+  WaitIdleLocked();
   const Outcome now = op();
   if (now.error != kWouldBlock) {
     Complete(overlapped, overlapped->hEvent, now.error, now.bytes);
@@ -280,16 +312,7 @@ BOOL PipeObject::Run(OVERLAPPED* overlapped, short events, std::function<Outcome
     std::lock_guard guard(lock_);
     fd = socket_.Get();
   }
-  MarkPending(overlapped);
-  helper_ = std::thread([this, overlapped, event = overlapped->hEvent, fd, events, op = std::move(op)] {
-    Outcome outcome{ERROR_OPERATION_ABORTED, 0};
-    while (AwaitReady(fd, events)) {
-      outcome = op();
-      if (outcome.error != kWouldBlock) break;
-      outcome = {ERROR_OPERATION_ABORTED, 0};
-    }
-    Complete(overlapped, event, outcome.error, outcome.bytes);
-  });
+  Submit(overlapped, fd, events, std::move(op));
   SetLastError(ERROR_IO_PENDING);
   return FALSE;
 }
@@ -378,25 +401,42 @@ BOOL PipeObject::Write(const void* buffer, DWORD length, DWORD* written, OVERLAP
   return outcome.error == 0;
 }
 
-void PipeObject::JoinHelperLocked() {
-  if (helper_.joinable()) helper_.join();
+void PipeObject::WaitIdleLocked() {
+  {
+    std::unique_lock guard(ioLock_);
+    ioChanged_.wait(guard, [this] { return !pending_; });
+  }
+  // A cancel raised for an operation that finished meanwhile must not end
+  // the next one.
   std::uint64_t value = 0;
   [[maybe_unused]] const ssize_t n = ::read(cancel_.Get(), &value, sizeof value);
 }
 
 BOOL PipeObject::Cancel() {
   std::lock_guard helperGuard(helperLock_);
-  if (helper_.joinable()) {
+  bool busy;
+  {
+    std::lock_guard guard(ioLock_);
+    busy = pending_.has_value();
+  }
+  if (busy) {
     const std::uint64_t one = 1;
     [[maybe_unused]] const ssize_t n = ::write(cancel_.Get(), &one, sizeof one);
   }
-  JoinHelperLocked();
+  WaitIdleLocked();
   return TRUE;
 }
 
 std::optional<Peer> PipeObject::PeerInfo() const {
   std::lock_guard guard(lock_);
   return peer_;
+}
+
+std::optional<std::u16string> PipeObject::PeerUserName() {
+  std::lock_guard guard(lock_);
+  if (!peer_) return std::nullopt;
+  if (!peerName_) peerName_ = UserNameOf(peer_->userId);
+  return peerName_;
 }
 
 }  // namespace zk::pipe::detail

@@ -7,9 +7,12 @@
 #include "platform/posix/unique_fd.h"
 #include "platform/win32/errors.h"
 
+#include <condition_variable>
 #include <filesystem>
 #include <functional>
 #include <mutex>
+#include <optional>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -31,6 +34,8 @@ class PipeObject : public sync::KernelObject {
   BOOL Write(const void* buffer, DWORD length, DWORD* written, OVERLAPPED* overlapped);
   BOOL Cancel();
   std::optional<Peer> PeerInfo() const;
+  // The peer's user name, looked up once per connection.
+  std::optional<std::u16string> PeerUserName();
   void SetPresenceLock(posix::UniqueFd lock) { presence_ = std::move(lock); }
 
  private:
@@ -41,15 +46,19 @@ class PipeObject : public sync::KernelObject {
   };
   // `op` answers kWouldBlock when it cannot finish yet.
   static constexpr DWORD kWouldBlock = ERROR_IO_PENDING;
-  // Completes `op` at once when it can, else on a helper thread that retries
-  // it each time the socket reports `events`, until done or cancelled.
+  // Completes `op` at once when it can, else on the instance's I/O thread,
+  // which retries it each time `fd` reports `events`, until done or
+  // cancelled.
   BOOL Run(OVERLAPPED* overlapped, short events, std::function<Outcome()> op);
+  // Hands a pending operation to the I/O thread, started at the first one.
+  void Submit(OVERLAPPED* overlapped, int fd, short events, std::function<Outcome()> op);
+  void IoThread();
   Outcome ReadNow(void* buffer, DWORD length);
   Outcome SendNow(const void* buffer, DWORD length);
   Outcome AcceptNow();
   // Blocks until `fd` reports `events` or the operation is cancelled.
   bool AwaitReady(int fd, short events);
-  void JoinHelperLocked();  // helperLock_ held
+  void WaitIdleLocked();  // helperLock_ held
   void CloseListener();
 
   const bool overlapped_;
@@ -63,10 +72,23 @@ class PipeObject : public sync::KernelObject {
   std::vector<std::uint8_t> rest_;  // unread tail of a message
   std::size_t restOffset_ = 0;
   std::optional<Peer> peer_;
-  // Guards the helper thread's start, cancel and join: CancelIo may come
-  // from another thread than the one that started the operation.
+  std::optional<std::u16string> peerName_;
+  // Serialises issuing, cancelling and waiting for the pending operation:
+  // CancelIo may come from another thread than the one that issued it.
   std::mutex helperLock_;
-  std::thread helper_;
+  // The one operation the I/O thread works on, and its state.
+  struct Pending {
+    OVERLAPPED* overlapped = nullptr;
+    HANDLE event = nullptr;
+    int fd = -1;
+    short events = 0;
+    std::function<Outcome()> op;
+  };
+  std::mutex ioLock_;
+  std::condition_variable ioChanged_;
+  std::optional<Pending> pending_;
+  bool stopping_ = false;
+  std::thread io_;
 };
 
 }  // namespace zk::pipe::detail

@@ -95,6 +95,19 @@ std::vector<std::u16string> IniDocument::SectionNames() const {
   return names;
 }
 
+std::vector<std::pair<std::u16string, std::u16string>> IniDocument::Entries(std::u16string_view section) const {
+  std::vector<std::pair<std::u16string, std::u16string>> entries;
+  bool inSection = false;
+  for (const Line& line : lines_) {
+    if (line.kind == Kind::kSection) {
+      inSection = text::EqualsNoCase(line.name, section);
+    } else if (inSection && line.kind == Kind::kKey) {
+      entries.emplace_back(line.name, Trim(std::u16string_view(line.text).substr(line.valueAt)));
+    }
+  }
+  return entries;
+}
+
 std::vector<std::u16string> IniDocument::KeyNames(std::u16string_view section) const {
   std::vector<std::u16string> names;
   bool inSection = false;
@@ -115,6 +128,10 @@ void IniDocument::Set(std::u16string_view section, std::u16string_view key, std:
     line.text += value;
     return;
   }
+  Append(section, key, value);
+}
+
+void IniDocument::Append(std::u16string_view section, std::u16string_view key, std::u16string_view value) {
   std::u16string text(key);
   text += u'=';
   text += value;

@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace zk::profile {
@@ -26,10 +27,16 @@ class IniDocument {
   // Names in file order, each once.
   std::vector<std::u16string> SectionNames() const;
   std::vector<std::u16string> KeyNames(std::u16string_view section) const;
+  // Every key line of the sections of that name, repeated names included,
+  // in file order: the name and the value with its blanks trimmed.
+  std::vector<std::pair<std::u16string, std::u16string>> Entries(std::u16string_view section) const;
 
   // Replaces the first such key's value, or adds the key at the end of its
   // section, or the section at the end of the file.
   void Set(std::u16string_view section, std::u16string_view key, std::u16string_view value);
+  // Adds a key line after the last key of the first section of that name
+  // (or the section at the end of the file), even when the key is there.
+  void Append(std::u16string_view section, std::u16string_view key, std::u16string_view value);
   void DeleteKey(std::u16string_view section, std::u16string_view key);
   // Every section of that name, with its lines.
   void DeleteSection(std::u16string_view section);

@@ -42,11 +42,6 @@ std::string Line(const char* call, DWORD jobId, BOOL ok) {
          (ok ? "" : " error=" + std::to_string(GetLastError()));
 }
 
-bool JobStillThere(DWORD jobId) {
-  const auto job = detail::FindJob(jobId);
-  return job && job->state == JobState::kSpooled;
-}
-
 // Feeds the spool file to the port; false when a write failed or the job
 // went meanwhile.
 bool FeedPort(const MONITOR2& table, HANDLE port, const JobRecord& job, const DespoolOptions& options) {
@@ -54,6 +49,7 @@ bool FeedPort(const MONITOR2& table, HANDLE port, const JobRecord& job, const De
   if (!path) return false;
   posix::UniqueFd fd(::open(path->c_str(), O_RDONLY | O_CLOEXEC));
   if (!fd) return false;
+  detail::JobWatch watch(job.id);
   std::vector<BYTE> chunk(std::max<DWORD>(options.chunkSize, 1));
   std::uint64_t offset = 0;
   std::uint64_t calls = 0;
@@ -75,7 +71,7 @@ bool FeedPort(const MONITOR2& table, HANDLE port, const JobRecord& job, const De
     if (options.beforeWrite) options.beforeWrite(job.id, offset);
     DWORD done = 0;
     while (done < static_cast<DWORD>(got)) {
-      if (!JobStillThere(job.id)) {
+      if (!watch.StillSpooled()) {
         LogMonitorEvent("Despool job=" + std::to_string(job.id) + " deleted");
         return false;
       }

@@ -22,6 +22,7 @@
 
 #include <fcntl.h>
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -284,6 +285,27 @@ std::optional<JobRecord> FindJob(DWORD jobId) {
   const auto path = RecordPath(jobId);
   if (!path) return std::nullopt;
   return LoadRecord(*path);
+}
+
+JobWatch::JobWatch(DWORD jobId) : id_(jobId) { Reload(); }
+
+bool JobWatch::StillSpooled() {
+  struct stat status {};
+  if (record_ && ::fstat(record_.Get(), &status) == 0 && status.st_nlink > 0) return true;
+  return Reload();
+}
+
+bool JobWatch::Reload() {
+  record_.Reset();
+  const auto path = id_ == 0 ? std::nullopt : RecordPath(id_);
+  if (!path) return false;
+  // Opened before it is read, so a replacement after the read still shows.
+  record_.Reset(::open(path->c_str(), O_RDONLY | O_CLOEXEC));
+  if (!record_) return false;
+  const auto record = LoadRecord(*path);
+  if (record && record->state == JobState::kSpooled) return true;
+  record_.Reset();
+  return false;
 }
 
 bool DeleteJob(DWORD jobId) {

@@ -1,6 +1,7 @@
 // What the spooler's other parts (job control, despooling) need of the jobs.
 #pragma once
 
+#include "platform/posix/unique_fd.h"
 #include "platform/spooler/job_record.h"
 
 #include <optional>
@@ -13,6 +14,22 @@ std::optional<JobRecord> FindJob(DWORD jobId);
 // writes fail, its end deletes it), any other loses its files. False for an
 // unknown job.
 bool DeleteJob(DWORD jobId);
+
+// Tells a despooler whether its job is still spooled without a path walk and
+// a record read per chunk: the record is replaced by rename and removed by
+// unlink, so the held record file losing its last link is the only sign that
+// calls for reading it again.
+class JobWatch {
+ public:
+  explicit JobWatch(DWORD jobId);
+  bool StillSpooled();
+
+ private:
+  bool Reload();
+
+  DWORD id_;
+  posix::UniqueFd record_;
+};
 
 // Called once a job is spooled, outside the job table's lock: hands it to
 // the port side (despool.cpp).

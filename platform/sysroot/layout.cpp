@@ -19,9 +19,9 @@ void CreateLayout(const std::filesystem::path& root) {
   // user's processes make their own there, as in /tmp.
   std::filesystem::permissions(root / "run", std::filesystem::perms::all | std::filesystem::perms::sticky_bit,
                                error);
-  const std::array<std::u16string, 5> windowsFolders = {
+  const std::array<std::u16string, 7> windowsFolders = {
       SystemDirectory(), TempDirectory(), std::u16string(u"C:\\Program Files"),
-      SpoolDirectory(), DriverDirectory()};
+      SpoolDirectory(), DriverDirectory(), InfDirectory(), KernelDriverDirectory()};
   for (const auto& folder : windowsFolders) {
     if (const auto host = MapWindowsPath(root, folder)) {
       std::filesystem::create_directories(*host, error);

@@ -104,6 +104,8 @@ void UseRoot(const fs::path& root) {
 std::u16string WindowsDirectory() { return u"C:\\Windows"; }
 std::u16string SystemDirectory() { return u"C:\\Windows\\System32"; }
 std::u16string TempDirectory() { return u"C:\\Windows\\Temp"; }
+std::u16string InfDirectory() { return u"C:\\Windows\\Inf"; }
+std::u16string KernelDriverDirectory() { return u"C:\\Windows\\System32\\drivers"; }
 std::u16string SpoolDirectory() { return u"C:\\Windows\\System32\\spool\\PRINTERS"; }
 std::u16string DriverDirectory() { return u"C:\\Windows\\System32\\spool\\drivers\\x64\\3"; }
 

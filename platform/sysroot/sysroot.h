@@ -47,6 +47,8 @@ std::optional<std::u16string> WindowsPath(const std::filesystem::path& hostPath)
 std::u16string WindowsDirectory();  // C:\Windows
 std::u16string SystemDirectory();   // C:\Windows\System32
 std::u16string TempDirectory();     // C:\Windows\Temp
+std::u16string InfDirectory();      // C:\Windows\Inf, the driver store's INF copies
+std::u16string KernelDriverDirectory();  // C:\Windows\System32\drivers
 std::u16string SpoolDirectory();    // C:\Windows\System32\spool\PRINTERS
 // The version-3 folder of the x64 driver environment:
 // C:\Windows\System32\spool\drivers\x64\3

@@ -237,7 +237,7 @@ int ListenerCallback(OU_PIPE_CLINENT_INFO_tag* connection, BYTE* request, DWORD 
                      DWORD replyCapacity, DWORD* replyLength, void* context, HANDLE) {
   const auto peer = pipe::PeerOf(connection->pipe);
   if (!peer) return 0;
-  Caller caller{peer->processId, peer->userId, pipe::UserNameOf(peer->userId).value_or(u"")};
+  Caller caller{peer->processId, peer->userId, pipe::PeerUserNameOf(connection->pipe).value_or(u"")};
   auto* service = static_cast<ManagerService*>(context);
   const auto length = service->Handle(caller, {request, requestLength}, {reply, replyCapacity});
   if (!length) return 0;

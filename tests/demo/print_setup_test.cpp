@@ -3,9 +3,11 @@
 // printed with those choices through the graphics driver, the spooler and
 // the port monitor to the emulated printer. Headless through the window
 // model, and as real windows on an X server of the test's own.
+#include "tests/demo/print_setup_fixture.h"
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <future>
 #include <iterator>
@@ -16,107 +18,32 @@
 #include "demo/cardapp/print_setup.h"
 #include "driver/settings/devmode_codec.h"
 #include "driver/settings/driver_settings.h"
+#include "driver/ui/area_rules.h"
+#include "driver/ui/lut_rules.h"
 #include "driver/ui/page_controls.h"
+#include "driver/ui/print_dialogs.h"
 #include "platform/desktop/desktop_host.h"
 #include "platform/spooler/jobs.h"
 #include "platform/spooler/monitor_host.h"
 #include "platform/sysroot/sysroot.h"
 #include "platform/text/utf.h"
+#include "platform/windows/common_dialogs.h"
 #include "platform/windows/property_sheet.h"
 #include "platform/windows/render/dialog_render.h"
 #include "platform/windows/ui_driver.h"
+#include "printeraccess/netlib/request_messages.h"
 #include "product/product_build.h"
 #include "spoolstream/spool_reader.h"
 #include "tests/platform/desktop/x_server.h"
 #include "tests/platform/windows/await_dialogs.h"
 #include "tests/printeraccess/netlib/emulator_fixture.h"
 #include "tests/support/child_process.h"
+#include "tests/support/ui_user.h"
 #include "tests/demo/demo_names.h"
+#include "tests/driver/ui/preview_pixels.h"
 
 namespace zk::demo {
 namespace {
-
-namespace driver = windows::driver;
-using spool::SpoolRecordType;
-
-const std::string kMonitor = text::Narrow(product::CurrentBuild().tcpIp.monitorName);
-const std::string kMonitorFile =
-    "C:\\Windows\\System32\\" + text::Narrow(product::CurrentBuild().files.tcpIpMonitor) + ".DLL";
-
-constexpr int kPrintTab = 1;
-constexpr int kEncodeTab = 2;
-
-class PrintSetupTest : public test::EmulatorTest {
- protected:
-  static void Ok(const char* program, const std::vector<std::string>& arguments) {
-    const auto result = test::RunChild(program, arguments);
-    ASSERT_TRUE(result.has_value()) << program;
-    ASSERT_EQ(result->exitCode, 0) << program << " " << arguments.front() << "\n" << result->output;
-  }
-
-  // The printer on the emulator, its driver with its user interface.
-  void Install() {
-    emu::PrinterOptions options;
-    options.setup.ribbonKind = emu::ribbon::kYmckUv;
-    StartPrinter(options);
-    const std::string graphics = text::Narrow(product::CurrentBuild().files.graphicsDriver) + ".DLL";
-    const std::string ui = text::Narrow(product::CurrentBuild().files.driverUi) + ".DLL";
-    Ok(ZKSPOOL_PATH, {"add-driver", kDriver, "--driver-file", graphics, "--config-file", ui, "--copy-from",
-                      ZK_DRIVER_BUILD_DIR});
-    Ok(ZKSPOOL_PATH, {"add-monitor", kMonitor, "--library", kMonitorFile});
-    Ok(ZKSPOOL_PATH, {"add-port", kMonitor, "ZKNET1", "--type", "printer", "--address", "127.0.0.1"});
-    Ok(ZKSPOOL_PATH, {"add-printer", kPrinter, "--driver", kDriver, "--attributes", "0x140"});
-    Ok(ZKSPOOL_PATH, {"set-port", kPrinter, "ZKNET1"});
-  }
-
-  // The print setup on a thread of its own, as the application runs it.
-  void OpenSetup() {
-    auto card = cardapp::ReadCardSettings(text::Widen(kPrinter));
-    ASSERT_TRUE(card);
-    settings_ = std::move(*card);
-    outcome_ = std::async(std::launch::async,
-                          [this] { return cardapp::ChoosePrintSettings(nullptr, text::Widen(kPrinter), settings_); });
-  }
-
-  // The card printed with the settings chosen; the spooled job's records.
-  std::vector<std::pair<SpoolRecordType, std::size_t>> PrintChosen() {
-    const DWORD job = cardapp::PrintCards(text::Widen(kPrinter), settings_, 1, cardapp::StripeData::kText);
-    const auto file = spooler::JobSpoolFile(job);
-    EXPECT_TRUE(file);
-    std::vector<std::uint8_t> stream;
-    if (file) {
-      std::ifstream in(*file, std::ios::binary);
-      stream.assign(std::istreambuf_iterator<char>(in), {});
-    }
-    spooler::WaitForDespool();
-    std::vector<std::pair<SpoolRecordType, std::size_t>> records;
-    EXPECT_FALSE(spool::ReadSpoolStream(stream, [&](const spool::SpoolRecordView& record) {
-      records.emplace_back(record.header.type, record.payload.size());
-    }));
-    return records;
-  }
-
-  // The plane records of each side, in stream order.
-  static std::vector<std::set<SpoolRecordType>> SpooledPlanes(
-      const std::vector<std::pair<SpoolRecordType, std::size_t>>& records) {
-    std::vector<std::set<SpoolRecordType>> sides(1);
-    for (const auto& [type, size] : records) {
-      if (type == SpoolRecordType::REC_END_OF_SIDE) sides.emplace_back();
-      if (size == spool::kPlaneBytes) sides.back().insert(type);
-    }
-    if (sides.back().empty()) sides.pop_back();
-    return sides;
-  }
-
-  static std::set<std::uint8_t> PlaneBits(const emu::PrintedSide& side) {
-    std::set<std::uint8_t> bits;
-    for (const auto& [bit, data] : side.planes) bits.insert(bit);
-    return bits;
-  }
-
-  cardapp::CardSettings settings_;
-  std::future<cardapp::SetupOutcome> outcome_;
-};
 
 TEST_F(PrintSetupTest, WhatTheUserChoosesInTheSheetIsWhatThePrinterPrints) {
   Install();
@@ -167,31 +94,83 @@ TEST_F(PrintSetupTest, CancelKeepsTheCardsOwnSettings) {
   EXPECT_EQ(settings_.devmode, before);
 }
 
+// A printing area and a look-up table chosen in the Print page's dialogs
+// reach the printed card: the table turns all cyan into one level, and the
+// area keeps the front's rectangle free of ink.
+TEST_F(PrintSetupTest, AnAreaAndALookUpTableChosenInTheDialogsShowOnThePrintedCard) {
+  constexpr std::uint8_t kCyanLevel = 77;
+  std::string table;
+  for (int curve = 0; curve < 4; ++curve) {  // yellow, magenta, cyan, black
+    for (int input = 0; input < 256; ++input) table += std::to_string(curve == 2 ? kCyanLevel : input) + ",";
+  }
+  const auto tableFile = *sysroot::HostPath(u"C:\\Luts\\cyan.csv");
+  std::filesystem::create_directories(tableFile.parent_path());
+  std::ofstream(tableFile, std::ios::binary) << table;
+
+  const HWND print = ShowPrintPage();
+  ASSERT_NE(print, nullptr);
+  ASSERT_TRUE(driver::Select(print, ui::print::kFront.mode, 2));  // "3. YMCK"
+
+  // 10.00, 5.00 mm, 20.00 × 10.00 mm, no YMCK ink on the front: in dots
+  // 118, 59, 236 × 118.
+  const HWND area = OpenDialog(print, ui::print::kAreaEnabled, ui::print::kAreaSettings, u"Printing area");
+  ASSERT_NE(area, nullptr);
+  ASSERT_TRUE(driver::Type(area, ui::kAreaX, u"10.00"));
+  ASSERT_TRUE(driver::Type(area, ui::kAreaY, u"5.00"));
+  ASSERT_TRUE(driver::Type(area, ui::kAreaWidth, u"20.00"));
+  ASSERT_TRUE(driver::Type(area, ui::kAreaHeight, u"10.00"));
+  ASSERT_TRUE(driver::Select(area, ui::area::kInk, 1));  // "2. YMCK"
+  ASSERT_TRUE(driver::Press(area, ui::area::kAdd));
+  ASSERT_TRUE(driver::Press(area, IDOK));
+  ASSERT_TRUE(windows::AwaitIdle(print));
+
+  const HWND lut = OpenDialog(print, ui::print::kLutEnabled, ui::print::kLutSettings, u"Look up table");
+  ASSERT_NE(lut, nullptr);
+  ASSERT_TRUE(driver::Type(lut, ui::kLutNameEdit, u"Cyan"));
+  {
+    test::UiUser user;
+    user.Expect(u"Open", [](const driver::DialogView& d) {
+      EXPECT_TRUE(driver::Type(d.handle, kFileNameField, u"C:\\Luts\\cyan.csv"));
+      EXPECT_TRUE(driver::Press(d.handle, IDOK));
+    });
+    ASSERT_TRUE(driver::Press(lut, ui::kLutSelectButton));
+    ASSERT_TRUE(user.AnswerAll());
+    ASSERT_TRUE(windows::AwaitIdle(lut));
+  }
+  ASSERT_TRUE(driver::Press(lut, ui::lut::kAdd));
+  const int row = static_cast<int>(driver::ViewOf(lut)->Control(ui::lut::kList)->state.cells.size()) - 1;
+  ASSERT_TRUE(driver::CheckRow(lut, ui::lut::kList, row));
+  ASSERT_TRUE(driver::Press(lut, IDOK));
+  ASSERT_TRUE(windows::AwaitIdle(print));
+
+  ASSERT_TRUE(driver::Press(sheet_, IDOK));
+  ASSERT_EQ(outcome_.get(), cardapp::SetupOutcome::kChosen);
+  PrintChosen();
+  ASSERT_TRUE(printer_->WaitUntilNoSession());
+  const auto sides = printer_->State().PrintedSides();
+  ASSERT_FALSE(sides.empty());
+  EXPECT_FALSE(sides[0].secondSide);
+  ASSERT_EQ(sides[0].planes.count(net::kPlaneCyan), 1u);
+  const auto& cyan = sides[0].planes.at(net::kPlaneCyan);
+  ASSERT_EQ(cyan.size(), spool::kPlaneBytes);
+  std::size_t inside = 0, outside = 0, other = 0;
+  for (std::size_t y = 0; y < spool::kPlaneRows; ++y) {
+    for (std::size_t x = 0; x < spool::kPlaneRowBytes; ++x) {
+      const std::uint8_t dot = cyan[y * spool::kPlaneRowBytes + x];
+      const bool inArea = x >= 118 && x < 118 + 236 && y >= 59 && y < 59 + 118;
+      if (inArea && dot == 0) ++inside;
+      else if (!inArea && dot == kCyanLevel) ++outside;
+      else ++other;
+    }
+  }
+  EXPECT_EQ(inside, 236u * 118u);
+  EXPECT_EQ(other, 0u);
+  EXPECT_EQ(outside, spool::kPlaneBytes - 236u * 118u);
+}
+
 // The same on an X server: the sheet is a real window; a click on the Print
 // tab and on "Print on both sides" through the display print each page on
 // a card of its own, one side each.
-class DesktopPrintSetupTest : public PrintSetupTest {
- protected:
-  void SetUp() override {
-    if (!test::FindProgram("Xvfb") || !test::FindProgram("xdotool")) {
-      GTEST_SKIP() << "Xvfb or xdotool is not installed (scripts/packages.txt)";
-    }
-    std::string problem;
-    server_ = test::XServer::Start(problem);
-    ASSERT_TRUE(server_) << problem;
-    ASSERT_EQ(setenv("DISPLAY", server_->Name().c_str(), 1), 0);
-    host_ = desktop::DesktopHost::Start(problem);
-    ASSERT_TRUE(host_) << problem;
-  }
-  void TearDown() override {
-    host_.reset();
-    unsetenv("DISPLAY");
-  }
-
-  std::unique_ptr<test::XServer> server_;
-  std::unique_ptr<desktop::DesktopHost> host_;
-};
-
 TEST_F(DesktopPrintSetupTest, AClickOnThePrintTabAndOnTheSidesReachesThePrintedCard) {
   Install();
   OpenSetup();
@@ -246,6 +225,55 @@ TEST_F(DesktopPrintSetupTest, AClickOnThePrintTabAndOnTheSidesReachesThePrintedC
   EXPECT_FALSE(sides[0].secondSide);
   EXPECT_FALSE(sides[1].secondSide);
   EXPECT_EQ(sides[1].card, 2u);
+}
+
+// The colour dialog as a real window: its brightness slider dragged on the
+// display, and the preview the display shows is bitmap 200 through the
+// printed colour adjustment at the slider's new place.
+TEST_F(DesktopPrintSetupTest, DraggingAColourSliderChangesThePreviewOnTheDisplay) {
+  const HWND print = ShowPrintPage();
+  ASSERT_NE(print, nullptr);
+  const HWND dialog = OpenDialog(print, ui::print::kColorEnabled, ui::print::kColorSettings, u"Color");
+  ASSERT_NE(dialog, nullptr);
+  const auto window = server_->FindWindow("Color");
+  ASSERT_TRUE(window) << "the colour dialog did not show on the display";
+  const auto layout = windows::LayoutOf(dialog);
+  ASSERT_TRUE(layout);
+  const auto slider = *std::find_if(layout->items.begin(), layout->items.end(),
+                                    [](const DialogItem& i) { return i.id == ui::color::kBrightness; });
+  const auto state = [&] { return driver::ViewOf(dialog)->Control(ui::color::kBrightness)->state; };
+  const auto box = ui::test::PreviewBox(dialog);
+  const auto shownPreview = [&] {
+    const auto shot = server_->Screenshot(*window);
+    return shot ? ui::test::PreviewShown(*shot, box) : std::vector<std::uint8_t>{};
+  };
+  const auto adjusted = [](LONG brightness) {
+    return ui::test::PreviewExpected({1, brightness, 0, {10, 10, 10}, {0, 0, 0}});
+  };
+  ASSERT_EQ(state().position, 0);
+  EXPECT_TRUE(test::Await([&] { return shownPreview() == adjusted(0); }))
+      << "the display does not show the neutral preview";
+
+  const auto thumb = windows::TrackbarThumb(state(), slider, windows::TopOrigin());
+  auto target = state();
+  target.position = 60;
+  const auto there = windows::TrackbarThumb(target, slider, windows::TopOrigin());
+  const int y = (thumb.top + thumb.bottom) / 2;
+  const std::string id = std::to_string(*window);
+  ASSERT_TRUE(server_->XdoTool({"mousemove", "--sync", "--window", id, std::to_string((thumb.left + thumb.right) / 2),
+                                std::to_string(y), "mousedown", "1", "mousemove", "--sync", "--window", id,
+                                std::to_string((there.left + there.right) / 2), std::to_string(y), "mouseup", "1"}));
+  ASSERT_TRUE(test::Await([&] { return state().position > 40; })) << state().position;
+  const LONG moved = state().position;
+  EXPECT_EQ(driver::ViewOf(dialog)->Text(ui::color::kBrightnessText), text::Widen(std::to_string(moved)));
+  EXPECT_TRUE(test::Await([&] { return shownPreview() == adjusted(moved); }))
+      << "the display's preview did not follow the slider to " << moved;
+  EXPECT_NE(adjusted(moved), adjusted(0));
+
+  ASSERT_TRUE(driver::Press(dialog, IDCANCEL));
+  ASSERT_TRUE(windows::AwaitIdle(print));
+  ASSERT_TRUE(driver::Press(sheet_, IDCANCEL));
+  EXPECT_EQ(outcome_.get(), cardapp::SetupOutcome::kCancelled);
 }
 
 // The application itself, as a person starts it on the desktop: its print

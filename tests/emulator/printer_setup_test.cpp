@@ -15,6 +15,7 @@ TEST(PrinterSetupTest, ReadsEveryKey) {
       "# a printer with a UV ribbon and both IC encoders\n"
       "ribbon = 5\n ribbon_remaining=120\nribbon_batch = LOT12345\nfilm = 2\ncard_kind = 2\n"
       "magnetic = 3\ncontact_ic = 1\ncontactless_ic = 3\nlaminator1 = yes\nlaminator2 = no\nflipper = no\n"
+      "firmware = 2.50X\nconfig = 5\ntable = 26\n"
       "\n door = open   # shut it later\ncondition = 255\nsense = 0x033100\nsupply = 1\ncard_level = 20\n"
       "counter_total = 10\ncounter_since_reset = 4\ncounter_head = 30\ncounter_cleaning = 2\n"
       "queue = alice/report\nqueue = bob/badge\n",
@@ -31,6 +32,9 @@ TEST(PrinterSetupTest, ReadsEveryKey) {
   EXPECT_TRUE(setup->laminator1);
   EXPECT_FALSE(setup->laminator2);
   EXPECT_FALSE(setup->flipper);
+  EXPECT_EQ(setup->firmwareVersion, "2.50");  // four characters fit
+  EXPECT_EQ(setup->configNumber, 5);
+  EXPECT_EQ(setup->tableNumber, 26);
   EXPECT_TRUE(setup->doorOpen);
   EXPECT_EQ(setup->condition, 255);
   EXPECT_EQ(setup->errorSense, 0x033100u);
@@ -54,6 +58,7 @@ TEST(PrinterSetupTest, NamesTheFirstBadLine) {
       {"ribbon = 300", "line 1"},
       {"sense = 0x1000000", "line 1"},
       {"queue = nobody", "line 1"},
+      {"table = 256", "line 1"},
   };
   for (const auto& c : cases) {
     std::string problem;

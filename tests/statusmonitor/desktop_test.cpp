@@ -16,6 +16,9 @@
 
 #include "emulator/usb_printer.h"
 #include "platform/windows/remote_driver.h"
+#include "platform/windows/render/dialog_render.h"
+#include "statusmonitor/main_form_ids.h"
+#include "statusmonitor/property_tab.h"
 #include "tests/platform/desktop/x_server.h"
 #include "tests/statusmonitor/printer_fixtures.h"
 #include "tests/support/child_process.h"
@@ -46,12 +49,13 @@ class StatusMonitorDesktopTest : public test::TempSysrootTest {
 
   // The windows the display shows with the program's caption: the icon,
   // and the main window once it is up.
-  std::size_t ShownWithCaption() const {
+  std::size_t ShownWithCaption() const { return WithCaption().size(); }
+  std::vector<Window> WithCaption() const {
+    std::vector<Window> found;
     Display* display = XOpenDisplay(server_->Name().c_str());
-    if (display == nullptr) return 0;
+    if (display == nullptr) return found;
     const Atom netName = XInternAtom(display, "_NET_WM_NAME", False);
     const Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
-    std::size_t count = 0;
     std::vector<Window> pending{DefaultRootWindow(display)};
     while (!pending.empty()) {
       const Window window = pending.back();
@@ -65,7 +69,7 @@ class StatusMonitorDesktopTest : public test::TempSysrootTest {
           XGetWindowProperty(display, window, netName, 0, 1024, False, utf8, &type, &format, &items, &after,
                              &name) == Success &&
           name != nullptr) {
-        count += std::string(reinterpret_cast<char*>(name), items) == kCaption ? 1 : 0;
+        if (std::string(reinterpret_cast<char*>(name), items) == kCaption) found.push_back(window);
       }
       if (name != nullptr) XFree(name);
       Window root = 0, parent = 0, *children = nullptr;
@@ -76,36 +80,50 @@ class StatusMonitorDesktopTest : public test::TempSysrootTest {
       }
     }
     XCloseDisplay(display);
-    return count;
+    return found;
+  }
+
+  // The printer, and the program started hidden against it with a tray on
+  // the display and a driver for the test to act as the user.
+  void StartHidden(emu::UsbOptions options = {}) {
+    ASSERT_TRUE(server_->Launch(*test::FindProgram("trayer"),
+                                {"--edge", "top", "--align", "right", "--SetDockType", "false", "--SetPartialStrut",
+                                 "false", "--widthtype", "request", "--height", "24"}));
+    std::string problem;
+    printer_ = emu::UsbPrinter::Start(std::move(options), problem);
+    ASSERT_TRUE(printer_) << problem;
+    const std::filesystem::path libraries = UsbOnlyLibraries(sysroot_.Path(), ZK_LIBRARY_DIR);
+    auto program = test::ChildProcess::Start(
+        ZK_STATUSMONITOR_PATH, {"-s"},
+        {.environment = {"ZK_DESKTOP=1", "DISPLAY=" + server_->Name(), "ZK_LIBDIR=" + libraries.string(),
+                         std::string(driver::kRemoteDriverVariable) + "=" + kDriverName}});
+    ASSERT_TRUE(program);
+    program_.emplace(std::move(*program));
+    ASSERT_TRUE(Await([&] { return (user_ = driver::RemoteDriver::Connect(kDriverName)).has_value(); }));
+  }
+  void TearDown() override {
+    if (printer_) printer_->Stop();
+  }
+
+  // The main window once it is up.
+  std::optional<driver::DialogView> Main() {
+    for (const auto& dialog : user_->OpenDialogs()) {
+      // A user without administrator rights is asked first.
+      if (dialog.Text(kMessageBoxTextId).find(u"権限") != std::u16string::npos) user_->Press(dialog.handle, IDOK);
+      if (dialog.Control(form::kTabs) != nullptr) return dialog;
+    }
+    return std::nullopt;
   }
 
   std::unique_ptr<test::XServer> server_;
+  std::unique_ptr<emu::UsbPrinter> printer_;
+  std::optional<test::ChildProcess> program_;
+  std::optional<driver::RemoteDriver> user_;
 };
 
 TEST_F(StatusMonitorDesktopTest, TheIconDocksAndItsDoubleClickAndItsMenuOpenTheWindow) {
-  ASSERT_TRUE(server_->Launch(*test::FindProgram("trayer"),
-                              {"--edge", "top", "--align", "right", "--SetDockType", "false", "--SetPartialStrut",
-                               "false", "--widthtype", "request", "--height", "24"}));
-  std::string problem;
-  auto printer = emu::UsbPrinter::Start({}, problem);
-  ASSERT_TRUE(printer) << problem;
-  const std::filesystem::path libraries = UsbOnlyLibraries(sysroot_.Path(), ZK_LIBRARY_DIR);
-  auto program = test::ChildProcess::Start(
-      ZK_STATUSMONITOR_PATH, {"-s"},
-      {.environment = {"ZK_DESKTOP=1", "DISPLAY=" + server_->Name(), "ZK_LIBDIR=" + libraries.string(),
-                       std::string(driver::kRemoteDriverVariable) + "=" + kDriverName}});
-  ASSERT_TRUE(program);
-
-  std::optional<driver::RemoteDriver> user;
-  ASSERT_TRUE(Await([&] { return (user = driver::RemoteDriver::Connect(kDriverName)).has_value(); }));
-  const auto mainShown = [&] {
-    for (const auto& dialog : user->OpenDialogs()) {
-      // A user without administrator rights is asked first.
-      if (dialog.Text(kMessageBoxTextId).find(u"権限") != std::u16string::npos) user->Press(dialog.handle, IDOK);
-      if (dialog.Control(1000) != nullptr) return true;
-    }
-    return false;
-  };
+  ASSERT_NO_FATAL_FAILURE(StartHidden());
+  const auto mainShown = [&] { return Main().has_value(); };
 
   const auto icon = server_->FindWindow(kCaption);
   ASSERT_TRUE(icon);
@@ -118,12 +136,9 @@ TEST_F(StatusMonitorDesktopTest, TheIconDocksAndItsDoubleClickAndItsMenuOpenTheW
   EXPECT_TRUE(Await([&] { return ShownWithCaption() == 2; }));
 
   // Minimised, the window goes; the icon's menu item "開く(&O)" brings it back.
-  std::optional<driver::DialogView> main;
-  for (const auto& dialog : user->OpenDialogs()) {
-    if (dialog.Control(1000) != nullptr) main = dialog;
-  }
+  const auto main = Main();
   ASSERT_TRUE(main);
-  ASSERT_TRUE(user->Press(main->handle, 1001));
+  ASSERT_TRUE(user_->Press(main->handle, form::kMinimise));
   EXPECT_TRUE(Await([&] { return !mainShown() && ShownWithCaption() == 1; }));
   ASSERT_TRUE(server_->XdoTool({"mousemove", "--sync", "--window", std::to_string(*icon), "5", "4", "click", "3"}));
   ASSERT_TRUE(server_->FindWindow("Menu"));
@@ -133,11 +148,48 @@ TEST_F(StatusMonitorDesktopTest, TheIconDocksAndItsDoubleClickAndItsMenuOpenTheW
   // On the status tab, where the state caption stands (the version item
   // would show the last tab).
   bool onStatusTab = false;
-  for (const auto& dialog : user->OpenDialogs()) {
-    if (const auto* state = dialog.Control(1100)) onStatusTab = state->visible;
+  for (const auto& dialog : user_->OpenDialogs()) {
+    if (const auto* state = dialog.Control(form::kStateLabel)) onStatusTab = state->visible;
   }
   EXPECT_TRUE(onStatusTab);
-  printer->Stop();
+}
+
+TEST_F(StatusMonitorDesktopTest, ThePropertiesTabChosenWithMouseAndKeysShowsThePrintersUnits) {
+  emu::UsbOptions options;
+  options.setup.firmwareVersion = "4.2";
+  options.setup.configNumber = 0x1A;
+  options.setup.laminator1 = true;
+  options.setup.counters = {777, 0, 1555, 0};
+  ASSERT_NO_FATAL_FAILURE(StartHidden(std::move(options)));
+
+  const auto icon = server_->FindWindow(kCaption);
+  ASSERT_TRUE(icon);
+  ASSERT_TRUE(Await([&] { return server_->ParentOf(*icon).has_value(); }));
+  ASSERT_TRUE(server_->Click(*icon, 4, 4, 2));
+  ASSERT_TRUE(Await([&] { return Main().has_value() && ShownWithCaption() == 2; }));
+  Window shown = 0;
+  for (const Window window : WithCaption()) {
+    if (window != *icon) shown = window;
+  }
+  ASSERT_NE(shown, 0u);
+
+  // A click on the first tab gives the tabs the focus; the arrow keys move
+  // to the properties.
+  const auto tabs = windows::ItemRect({ControlClass::kTab, form::kTabs, u"", 0, 4, 4, 312, 190});
+  ASSERT_TRUE(server_->Click(shown, tabs.left + 8, tabs.top + 6));
+  ASSERT_TRUE(server_->XdoTool({"key", "--delay", "40", "Right", "Right", "Right", "Right", "Right"}));
+  const auto label = [&](int index) {
+    const auto dialog = Main();
+    const auto* control = dialog ? dialog->Control(property_tab::Label(index)) : nullptr;
+    return control != nullptr && control->visible ? control->text : std::u16string(u"(hidden)");
+  };
+  EXPECT_TRUE(Await([&] { return label(2) == u"4.2"; })) << std::string(label(2).begin(), label(2).end());
+  EXPECT_EQ(label(3), u"1A");
+  EXPECT_EQ(label(11), u"あり");
+  EXPECT_EQ(label(34), u"なし");
+  EXPECT_EQ(label(12), u"777");
+  EXPECT_EQ(label(13), u"1555");
+  EXPECT_EQ(label(26), u"プリンタ発行枚数");
 }
 
 }  // namespace

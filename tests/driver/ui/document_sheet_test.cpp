@@ -91,7 +91,7 @@ TEST_F(SheetTest, CancelLeavesTheOutputUntouched) {
   const auto view = driver::ViewOf(sheet);
   ASSERT_TRUE(view);
   EXPECT_EQ(view->Control(kSheetTabId)->state.items,
-            (std::vector<std::u16string>{u"Setup", u"Print", u"Encode", u"Version"}));
+            (std::vector<std::u16string>{u"Setup", u"Print", u"Encode", u"Laminate", u"Version"}));
   // A change the user makes and then throws away.
   const HWND print = ShowPage(sheet, kPrintTab);
   ASSERT_TRUE(driver::Press(print, print::kBothSides));

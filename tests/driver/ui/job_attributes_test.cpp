@@ -33,7 +33,7 @@ struct Filled {
 };
 
 Filled Fill(const JobSetup& s) {
-  auto record = test::DefaultRecord();
+  auto record = settings::test::DefaultRecord();
   record->privateData.featureSelectors = {s.nupSelector, s.pageOrderSelector, 1, s.copiesSelector};
   record->devmode.options.nupValue = s.nupValue;
   record->devmode.options.pageOrder = s.pageOrder;
@@ -42,7 +42,7 @@ Filled Fill(const JobSetup& s) {
     record->devmode.pub.dmDuplex = 2;
   }
   std::vector<std::uint8_t> devmode(kPublicDevmodeSize);
-  test::PutU32(devmode, dm::kNup, s.jobNup);
+  settings::test::PutU32(devmode, dm::kNup, s.jobNup);
   JobDevmode job(std::span<std::uint8_t>(devmode), record->devmode.pub);
   Filled f{};
   std::memset(&f.block, 0xAB, sizeof(f.block));

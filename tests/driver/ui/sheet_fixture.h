@@ -15,6 +15,7 @@
 #include "platform/win32/last_error.h"
 #include "platform/windows/property_sheet.h"
 #include "platform/windows/ui_driver.h"
+#include "platform/windows/window_info.h"
 #include "product/product_build.h"
 #include "tests/driver/settings/spooler_fixture.h"
 #include "tests/platform/windows/await_dialogs.h"
@@ -26,6 +27,7 @@ using settings::test::kCardPrinter;
 
 inline constexpr std::size_t kDevmodeBytes = settings::kPrivateDevmodeSize;
 inline constexpr std::uint8_t kUntouched = 0xEE;
+inline constexpr int kPrintTabIndex = 1;
 
 class SheetTest : public settings::test::SpoolerSettingsTest {
  protected:
@@ -103,6 +105,35 @@ class SheetTest : public settings::test::SpoolerSettingsTest {
   static bool Enabled(HWND page, int id) { return Control(page, id).enabled; }
   static bool Checked(HWND page, int id) { return Control(page, id).state.checked; }
 
+  // The open dialog with `caption` the user can reach, once it is there.
+  static HWND AwaitDialog(std::u16string_view caption) {
+    const auto found = zk::test::AwaitDialogs([&] {
+      std::vector<driver::DialogView> hits;
+      for (auto& d : driver::OpenDialogs()) {
+        if (d.caption == caption && d.enabled) hits.push_back(std::move(d));
+      }
+      return hits;
+    });
+    return found.empty() ? nullptr : found.front().handle;
+  }
+
+  // Presses a button of the Print page; the sub-dialog it opens.
+  static HWND OpenFromPrintPage(HWND sheet, int button, std::u16string_view caption) {
+    const HWND print = ShowPage(sheet, kPrintTabIndex);
+    if (!driver::Press(print, button)) {
+      ADD_FAILURE() << "button " << button << " cannot be pressed";
+      return nullptr;
+    }
+    return AwaitDialog(caption);
+  }
+
+  // Ends a sub-dialog with OK or Cancel, once its page is back at work.
+  static void EndSubDialog(HWND dialog, int button) {
+    const HWND owner = GetParent(dialog);
+    EXPECT_TRUE(driver::Press(dialog, button));
+    EXPECT_TRUE(windows::AwaitIdle(owner != nullptr ? owner : dialog));
+  }
+
   // Ends the sheet with OK or Cancel; the export's answer.
   LONG Close(HWND sheet, int button) {
     EXPECT_TRUE(driver::Press(sheet, button));
@@ -130,8 +161,9 @@ class SheetTest : public settings::test::SpoolerSettingsTest {
 
 // Tabs of the document sheet.
 inline constexpr int kSetupTab = 0;
-inline constexpr int kPrintTab = 1;
+inline constexpr int kPrintTab = kPrintTabIndex;
 inline constexpr int kEncodeTab = 2;
-inline constexpr int kVersionTab = 3;
+inline constexpr int kLaminateTab = 3;
+inline constexpr int kVersionTab = 4;
 
 }  // namespace zk::ui::test

@@ -7,7 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdio>
+#include <thread>
+#include <vector>
 #include <fstream>
 
 namespace zk::gdi::test {
@@ -165,6 +168,39 @@ TEST(FontTest, BoldIsWider) {
     return std::count_if(g->bits.begin(), g->bits.end(), [](BYTE b) { return b != 0; });
   };
   EXPECT_GT(ink(*gothicBold), ink(*gothic));
+}
+
+// Fonts share a file's face but each keeps its own size, also when glyphs
+// of several sizes are rendered in turn and from several threads.
+TEST(FontTest, FontsOfOneFileKeepTheirOwnSizes) {
+  const auto open = [](LONG em) { return Font::Open(FontRequest{u"Arial", -em, FW_NORMAL, false, GlyphDepth::Gray}); };
+  const auto heightOf = [](const Font& f, std::u16string_view text) {
+    return f.Glyph(f.Layout(text, POINTL{0, 0})[0].glyph)->size.cy;
+  };
+  auto small = open(12);
+  auto large = open(48);
+  ASSERT_NE(small, nullptr);
+  ASSERT_NE(large, nullptr);
+  const LONG largeH = heightOf(*large, u"H");
+  const LONG smallH = heightOf(*small, u"H");  // rendered after the large one
+  EXPECT_GT(largeH, 3 * smallH);
+  EXPECT_EQ(smallH, heightOf(*open(12), u"H"));
+
+  std::vector<std::thread> threads;
+  std::atomic<int> wrong{0};
+  for (LONG em : {10, 20, 30, 40}) {
+    threads.emplace_back([&, em] {
+      auto font = open(em);
+      const LONG expected = heightOf(*font, u"E");
+      for (char16_t c = u'a'; c <= u'z'; ++c) {
+        const std::u16string text{u'E', c};
+        if (font->Glyph(font->Layout(text, POINTL{0, 0})[1].glyph) == nullptr) ++wrong;
+        if (heightOf(*open(em), u"E") != expected) ++wrong;
+      }
+    });
+  }
+  for (auto& t : threads) t.join();
+  EXPECT_EQ(wrong, 0);
 }
 
 }  // namespace

@@ -11,6 +11,8 @@
 #include <unistd.h>
 
 #include <array>
+#include <filesystem>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -128,6 +130,44 @@ TEST_F(NamedPipeTest, OverlappedReadCompletesLaterAndCancelEndsIt) {
   EXPECT_FALSE(zk::pipe::GetOverlappedResult(server, &r, &n, TRUE));
   EXPECT_EQ(GetLastError(), ERROR_OPERATION_ABORTED);
   for (HANDLE h : {client, server, connected, r.hEvent}) CloseHandle(h);
+}
+
+std::set<std::string> ThreadIds() {
+  std::set<std::string> ids;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) {
+    ids.insert(entry.path().filename().string());
+  }
+  return ids;
+}
+
+// A server that reads message after message overlapped, each read issued
+// before its message comes, waits for them all on one thread rather than
+// starting a thread per read.
+TEST_F(NamedPipeTest, PendingReadsOfAnInstanceShareOneThread) {
+  HANDLE server = Serve(kPipe, PIPE_ACCESS_DUPLEX | FILE_FLAG_OVERLAPPED);
+  std::thread accept([&] { EXPECT_TRUE(ConnectNamedPipe(server, nullptr)); });
+  HANDLE client = Open();
+  ASSERT_NE(client, INVALID_HANDLE_VALUE);
+  accept.join();
+  const std::set<std::string> before = ThreadIds();
+  std::set<std::string> started;
+  OVERLAPPED r{};
+  r.hEvent = CreateEventW(TRUE, FALSE);
+  for (int i = 0; i < 20; ++i) {
+    std::array<char, 16> buffer{};
+    DWORD n = 0;
+    EXPECT_FALSE(ReadFile(server, buffer.data(), 16, nullptr, &r));
+    ASSERT_EQ(GetLastError(), ERROR_IO_PENDING);
+    for (const std::string& id : ThreadIds()) {
+      if (!before.contains(id)) started.insert(id);
+    }
+    const std::string message = "m" + std::to_string(i);
+    ASSERT_TRUE(WriteFile(client, message.data(), static_cast<DWORD>(message.size()), &n, nullptr));
+    ASSERT_TRUE(zk::pipe::GetOverlappedResult(server, &r, &n, TRUE));
+    EXPECT_EQ(std::string(buffer.data(), n), message);
+  }
+  EXPECT_EQ(started.size(), 1u);
+  for (HANDLE h : {client, server, r.hEvent}) CloseHandle(h);
 }
 
 TEST_F(NamedPipeTest, AnOverlappedWriteWaitsForAReaderAndCancelFromAnotherThreadEndsIt) {

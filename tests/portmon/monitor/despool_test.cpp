@@ -163,6 +163,26 @@ TEST_F(DespoolTest, AJobDeletedMeanwhileStopsItsWritesAndStillEndsTheDocument) {
   EXPECT_TRUE(HasEvent("EndDocPort job=" + std::to_string(job) + " ok=1"));
 }
 
+TEST_F(DespoolTest, AJobRecordReplacedButStillSpooledKeepsPrinting) {
+  const fs::path out = HostFolder(u"C:\\Out");
+  ASSERT_EQ(AddPort(u"ZKFILE1", FilePortProperty(u"C:\\Out")), ERROR_SUCCESS);
+  AddPrinterOn(u"ZKFILE1");
+  spooler::SetDespoolOptions({.chunkSize = 1000, .beforeWrite = [](DWORD job, std::uint64_t offset) {
+                                if (offset != 2000) return;
+                                // Stored the way the spooler stores a record: a copy renamed over it.
+                                const auto spool = spooler::JobSpoolFile(job);
+                                ASSERT_TRUE(spool);
+                                const fs::path record = fs::path(*spool).replace_extension(".SHD");
+                                const fs::path copy = fs::path(record) += ".new";
+                                fs::copy_file(record, copy);
+                                fs::rename(copy, record);
+                              }});
+  PrintJob(std::string(5000, 'z'));
+  std::vector<fs::path> files(fs::directory_iterator(out), fs::directory_iterator{});
+  ASSERT_EQ(files.size(), 1u);
+  EXPECT_EQ(ReadAll(files[0]), std::string(5000, 'z'));
+}
+
 TEST_F(DespoolTest, AFailingWritePortStopsTheJobAndEndDocPortStillRuns) {
   // A printer port starts its job on the printer: an emulated one here, so
   // that the start succeeds and the write is what fails.

@@ -1,0 +1,26 @@
+// The pieces the module's page templates are made of (the modal dialogs'
+// frame is in dialog_items.h): buttons of any kind, labels of any height,
+// edits, and the read-only edits that show a value.
+#pragma once
+
+#include "platform/windows/dialogs.h"
+
+namespace zk::ui {
+
+inline constexpr DWORD kCheck = BS_AUTOCHECKBOX | WS_TABSTOP;
+inline constexpr DWORD kRadio = BS_AUTORADIOBUTTON;
+inline constexpr DWORD kCombo = CBS_DROPDOWNLIST | WS_TABSTOP;
+inline constexpr DWORD kPush = BS_PUSHBUTTON | WS_TABSTOP;
+inline constexpr DWORD kShownValue = ES_READONLY;
+
+inline DialogItem Button(int id, const char16_t* text, DWORD style, int x, int y, int cx, int cy = 12) {
+  return {ControlClass::kButton, id, text, style, x, y, cx, cy};
+}
+inline DialogItem Label(int id, const char16_t* text, int x, int y, int cx, int cy = 10) {
+  return {ControlClass::kStatic, id, text, 0, x, y, cx, cy};
+}
+inline DialogItem Edit(int id, DWORD style, int x, int y, int cx, int cy = 12) {
+  return {ControlClass::kEdit, id, u"", style, x, y, cx, cy};
+}
+
+}  // namespace zk::ui

@@ -1,0 +1,37 @@
+// Windows path -> host path for the file calls, with their errors.
+#pragma once
+
+#include "platform/win32/types.h"
+
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <optional>
+#include <string_view>
+
+namespace zk::files::detail {
+
+// The host path of a Windows path of the sysroot; nullopt with
+// ERROR_PATH_NOT_FOUND (ERROR_INVALID_PARAMETER for null) otherwise.
+std::optional<std::filesystem::path> MapPath(const WCHAR* path);
+
+// The error for a path that is not there: ERROR_PATH_NOT_FOUND when its
+// folder is missing too, else ERROR_FILE_NOT_FOUND.
+DWORD MissingError(const std::filesystem::path& host);
+
+// The Win32 error for an errno of a call on `host`.
+DWORD ErrorOf(int error, const std::filesystem::path& host);
+
+// Read-only as the sysroot keeps it: no write bit at all.
+inline bool IsReadOnly(const struct stat& info) { return (info.st_mode & 0222) == 0; }
+
+}  // namespace zk::files::detail
+
+namespace zk::files::detail {
+
+// Win32 buffer rules for a text answer: the length without the terminator
+// when it fits in `size` units with it; otherwise the size needed with the
+// terminator, and nothing written.
+DWORD CopyOut(std::u16string_view text, WCHAR* buffer, DWORD size);
+
+}  // namespace zk::files::detail

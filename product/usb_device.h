@@ -1,0 +1,23 @@
+// The printer's identity on USB: what its device descriptor reports and so
+// the hardware ids its device node carries, the ids the package's USB
+// device-driver entry (WDMIDs in ZKSetup.ini) names.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+namespace zk::product {
+
+inline constexpr std::uint16_t kUsbVendorId = 0x7A10;
+inline constexpr std::uint16_t kUsbProductId = 0x0710;
+inline constexpr std::uint16_t kUsbRevision = 0x0100;
+
+// The id the package names (matched as "USB\" + this id, or a longer id
+// that starts so), and the node's hardware ids, most specific first.
+inline constexpr std::u16string_view kUsbDeviceId = u"VID_7A10&PID_0710";
+inline constexpr std::u16string_view kUsbHardwareIdWithRevision = u"USB\\VID_7A10&PID_0710&REV_0100";
+inline constexpr std::u16string_view kUsbHardwareId = u"USB\\VID_7A10&PID_0710";
+// What the device reports as its product before a driver names it.
+inline constexpr std::u16string_view kUsbDeviceDescription = u"ZK-710";
+
+}  // namespace zk::product

@@ -1,0 +1,35 @@
+#include "statusmonitor/tab_exchange.h"
+
+#include <algorithm>
+
+namespace zk::statmon {
+namespace {
+
+constexpr std::uint32_t kLastRequestNumber = 32767;
+
+}  // namespace
+
+std::uint32_t NextRequestNumber(MonitorState& state) {
+  state.requestNumber = state.requestNumber >= kLastRequestNumber ? 1 : state.requestNumber + 1;
+  return state.requestNumber;
+}
+
+TabReply TabRequest(PrinterAccess& access, MonitorState& state, NetExchange& exchange,
+                    const std::function<std::int32_t(std::uint32_t* requestId)>& flush) {
+  const std::uint32_t expected = NextRequestNumber(state);
+  std::uint32_t requestId = expected;
+  const std::int32_t sent = flush(&requestId);
+  state.netLastResult = sent;
+  if (sent < 0) return {sent, false, {}};
+  std::int32_t kind = 0;
+  std::int32_t length = 0;
+  const std::int32_t got = ZK_STATMON_ENTRY(access.Net(), P_CheckReply)(
+      exchange.Handle(), &state.netError, &requestId, &kind, exchange.Body(), &length, kReplyTimeoutMs);
+  state.netLastResult = got;
+  if (got != 0) return {got, false, {}};
+  if (requestId != expected) return {0, false, {}};
+  const auto bodyLength = static_cast<std::size_t>(std::clamp<std::int32_t>(length, 0, kReplyBodySize));
+  return {0, true, std::span<const std::uint8_t>(exchange.Body(), bodyLength)};
+}
+
+}  // namespace zk::statmon

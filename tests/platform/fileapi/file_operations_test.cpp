@@ -1,0 +1,188 @@
+#include "tests/platform/fileapi/fileapi_fixture.h"
+
+#include <set>
+
+namespace zk::test {
+namespace {
+
+TEST_F(FileApiTest, CopyFailIfExistsKeepsTheTarget) {
+  Put(u"C:\\a\\src.txt", "new");
+  Put(u"C:\\a\\dst.txt", "old");
+  EXPECT_FALSE(CopyFileW(u"C:\\a\\src.txt", u"C:\\a\\dst.txt", TRUE));
+  EXPECT_EQ(GetLastError(), ERROR_FILE_EXISTS);
+  EXPECT_EQ(Get(u"C:\\a\\dst.txt"), "old");
+  EXPECT_TRUE(CopyFileW(u"C:\\a\\src.txt", u"C:\\a\\dst.txt", FALSE));
+  EXPECT_EQ(Get(u"C:\\a\\dst.txt"), "new");
+  EXPECT_TRUE(CopyFileW(u"C:\\a\\src.txt", u"C:\\a\\fresh.txt", TRUE));
+  EXPECT_EQ(Get(u"C:\\a\\fresh.txt"), "new");
+}
+
+TEST_F(FileApiTest, ReadOnlyFileRefusesDeletionWritingAndOverwritingUntilCleared) {
+  const WCHAR* file = u"C:\\a\\locked.txt";
+  Put(file, "keep");
+  Put(u"C:\\a\\other.txt", "other");
+  ASSERT_TRUE(SetFileAttributesW(file, FILE_ATTRIBUTE_READONLY));
+  EXPECT_EQ(GetFileAttributesW(file), FILE_ATTRIBUTE_READONLY);
+
+  EXPECT_FALSE(DeleteFileW(file));
+  EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
+  EXPECT_FALSE(CopyFileW(u"C:\\a\\other.txt", file, FALSE));
+  EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
+  UniqueHandle writer(CreateFileW(file, GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+  EXPECT_FALSE(writer);
+  EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
+  UniqueHandle reader(CreateFileW(file, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+  EXPECT_TRUE(reader);
+  reader.Reset();
+  EXPECT_EQ(Get(file), "keep");
+
+  ASSERT_TRUE(SetFileAttributesW(file, FILE_ATTRIBUTE_NORMAL));
+  EXPECT_EQ(GetFileAttributesW(file), FILE_ATTRIBUTE_NORMAL);
+  EXPECT_TRUE(DeleteFileW(file));
+}
+
+TEST_F(FileApiTest, CopyCarriesTheReadOnlyAttribute) {
+  Put(u"C:\\a\\ro.txt", "x");
+  ASSERT_TRUE(SetFileAttributesW(u"C:\\a\\ro.txt", FILE_ATTRIBUTE_READONLY));
+  ASSERT_TRUE(CopyFileW(u"C:\\a\\ro.txt", u"C:\\a\\copy.txt", FALSE));
+  EXPECT_EQ(GetFileAttributesW(u"C:\\a\\copy.txt"), FILE_ATTRIBUTE_READONLY);
+}
+
+struct MissingCase {
+  const char* name;
+  const WCHAR* path;
+  DWORD expected;
+};
+
+class MissingTable : public FileApiTest, public ::testing::WithParamInterface<MissingCase> {};
+
+TEST_P(MissingTable, CallsTellAMissingFileFromAMissingFolder) {
+  Put(u"C:\\there\\file.txt", "x");
+  const MissingCase& c = GetParam();
+  EXPECT_FALSE(DeleteFileW(c.path));
+  EXPECT_EQ(GetLastError(), c.expected);
+  EXPECT_EQ(GetFileAttributesW(c.path), INVALID_FILE_ATTRIBUTES);
+  EXPECT_EQ(GetLastError(), c.expected);
+  EXPECT_EQ(CreateFileW(c.path, GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr), INVALID_HANDLE_VALUE);
+  EXPECT_EQ(GetLastError(), c.expected);
+  EXPECT_FALSE(CopyFileW(c.path, u"C:\\there\\copy.txt", FALSE));
+  EXPECT_EQ(GetLastError(), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, MissingTable,
+                         ::testing::Values(MissingCase{"File", u"C:\\there\\gone.txt", ERROR_FILE_NOT_FOUND},
+                                           MissingCase{"Folder", u"C:\\nowhere\\gone.txt", ERROR_PATH_NOT_FOUND}),
+                         [](const auto& param) { return std::string(param.param.name); });
+
+TEST_F(FileApiTest, CreateDispositionsAndTheirLastErrors) {
+  const WCHAR* file = u"C:\\a\\made.txt";
+  ASSERT_TRUE(CreateDirectoryW(u"C:\\a", nullptr));
+  UniqueHandle created(CreateFileW(file, GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr));
+  ASSERT_TRUE(created);
+  DWORD written = 0;
+  ASSERT_TRUE(WriteFile(created.Get(), "hello", 5, &written, nullptr));
+  EXPECT_EQ(written, 5u);
+  created.Reset();
+
+  EXPECT_EQ(CreateFileW(file, GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr), INVALID_HANDLE_VALUE);
+  EXPECT_EQ(GetLastError(), ERROR_FILE_EXISTS);
+  UniqueHandle opened(CreateFileW(file, GENERIC_READ, 0, nullptr, OPEN_ALWAYS, 0, nullptr));
+  ASSERT_TRUE(opened);
+  EXPECT_EQ(GetLastError(), ERROR_ALREADY_EXISTS);
+  LARGE_INTEGER size{};
+  ASSERT_TRUE(GetFileSizeEx(opened.Get(), &size));
+  EXPECT_EQ(size.QuadPart, 5);
+  char buffer[8] = {};
+  DWORD read = 0;
+  ASSERT_TRUE(ReadFile(opened.Get(), buffer, sizeof buffer, &read, nullptr));
+  EXPECT_EQ(std::string(buffer, read), "hello");
+  EXPECT_EQ(SetFilePointer(opened.Get(), 1, nullptr, FILE_BEGIN), 1u);
+  ASSERT_TRUE(ReadFile(opened.Get(), buffer, 2, &read, nullptr));
+  EXPECT_EQ(std::string(buffer, read), "el");
+  opened.Reset();
+
+  UniqueHandle truncated(CreateFileW(file, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+  ASSERT_TRUE(truncated);
+  EXPECT_EQ(GetLastError(), ERROR_ALREADY_EXISTS);
+  truncated.Reset();
+  EXPECT_EQ(Get(file), "");
+  EXPECT_EQ(CreateFileW(u"C:\\a", GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr), INVALID_HANDLE_VALUE);
+  EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
+}
+
+TEST_F(FileApiTest, FoldersAreRemovedOnlyWhenEmpty) {
+  Put(u"C:\\f\\inner.txt", "x");
+  EXPECT_FALSE(RemoveDirectoryW(u"C:\\f"));
+  EXPECT_EQ(GetLastError(), ERROR_DIR_NOT_EMPTY);
+  EXPECT_FALSE(RemoveDirectoryW(u"C:\\f\\inner.txt"));
+  EXPECT_EQ(GetLastError(), ERROR_DIRECTORY);
+  EXPECT_FALSE(DeleteFileW(u"C:\\f"));
+  EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
+  ASSERT_TRUE(DeleteFileW(u"C:\\f\\inner.txt"));
+  EXPECT_TRUE(RemoveDirectoryW(u"C:\\f"));
+  EXPECT_FALSE(RemoveDirectoryW(u"C:\\f"));
+  EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
+}
+
+TEST_F(FileApiTest, MoveNowNeedsReplaceForAnExistingTarget) {
+  Put(u"C:\\m\\a.txt", "a");
+  Put(u"C:\\m\\b.txt", "b");
+  EXPECT_FALSE(MoveFileExW(u"C:\\m\\a.txt", u"C:\\m\\b.txt", 0));
+  EXPECT_EQ(GetLastError(), ERROR_ALREADY_EXISTS);
+  EXPECT_TRUE(MoveFileExW(u"C:\\m\\a.txt", u"C:\\m\\b.txt", MOVEFILE_REPLACE_EXISTING));
+  EXPECT_EQ(Get(u"C:\\m\\b.txt"), "a");
+  EXPECT_FALSE(Exists(u"C:\\m\\a.txt"));
+  EXPECT_FALSE(MoveFileExW(u"C:\\m\\b.txt", nullptr, 0));
+  EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
+}
+
+TEST_F(FileApiTest, TempFileNamesAreNewFilesAndNeverCut) {
+  WCHAR name[MAX_PATH];
+  std::set<std::u16string> names;
+  for (int i = 0; i < 3; ++i) {
+    const UINT number = GetTempFileNameW(u"C:\\Windows\\Temp", u"", 0, name);
+    ASSERT_NE(number, 0u);
+    EXPECT_TRUE(Exists(name));
+    EXPECT_EQ(std::u16string_view(name).substr(0, 16), u"C:\\Windows\\Temp\\");
+    EXPECT_TRUE(std::u16string_view(name).ends_with(u".TMP"));
+    names.insert(name);
+  }
+  EXPECT_EQ(names.size(), 3u);
+  EXPECT_EQ(GetTempFileNameW(u"C:\\Windows\\Temp", u"ZKSETUP", 0x1A, name), 0x1Au);
+  EXPECT_EQ(std::u16string(name), u"C:\\Windows\\Temp\\ZKS1A.TMP");
+  EXPECT_EQ(GetTempFileNameW(u"C:\\missing", u"", 0, name), 0u);
+  EXPECT_EQ(GetLastError(), ERROR_DIRECTORY);
+  const std::u16string deep = u"C:\\" + std::u16string(250, u'd');
+  EXPECT_EQ(GetTempFileNameW(deep.c_str(), u"", 1, name), 0u);
+  EXPECT_EQ(GetLastError(), ERROR_BUFFER_OVERFLOW);
+}
+
+TEST_F(FileApiTest, FindListsMatchesInNameOrderIgnoringCase) {
+  Put(u"C:\\Windows\\Inf\\oem2.inf", "b");
+  Put(u"C:\\Windows\\Inf\\OEM10.INF", "c");
+  Put(u"C:\\Windows\\Inf\\oem1.pnf", "p");
+  Put(u"C:\\Windows\\Inf\\usb.inf", "u");
+  WIN32_FIND_DATAW data{};
+  HANDLE find = FindFirstFileW(u"C:\\Windows\\Inf\\oem*.inf", &data);
+  ASSERT_NE(find, INVALID_HANDLE_VALUE);
+  std::vector<std::u16string> found{data.cFileName};
+  while (FindNextFileW(find, &data)) found.emplace_back(data.cFileName);
+  EXPECT_EQ(GetLastError(), ERROR_NO_MORE_FILES);
+  EXPECT_TRUE(FindClose(find));
+  EXPECT_EQ(found, (std::vector<std::u16string>{u"OEM10.INF", u"oem2.inf"}));
+
+  EXPECT_EQ(FindFirstFileW(u"C:\\Windows\\Inf\\none*.inf", &data), INVALID_HANDLE_VALUE);
+  EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
+  EXPECT_EQ(FindFirstFileW(u"C:\\Nowhere\\*.inf", &data), INVALID_HANDLE_VALUE);
+  EXPECT_EQ(GetLastError(), ERROR_PATH_NOT_FOUND);
+}
+
+TEST_F(FileApiTest, SystemFoldersFollowTheBufferRules) {
+  WCHAR buffer[MAX_PATH];
+  EXPECT_EQ(GetSystemDirectoryW(buffer, MAX_PATH), 19u);
+  EXPECT_EQ(std::u16string(buffer), u"C:\\Windows\\System32");
+  EXPECT_EQ(GetWindowsDirectoryW(buffer, 5), 11u);  // the size needed, with the terminator
+}
+
+}  // namespace
+}  // namespace zk::test

@@ -1,0 +1,74 @@
+#include "tools/outsidelibs/setupsupport/spooler_service.h"
+
+#include "platform/spooler/jobs.h"
+#include "platform/spooler/printer_admin.h"
+#include "tools/outsidelibs/setupsupport/support_status.h"
+
+#include <algorithm>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace zk::setupsupport {
+namespace {
+
+struct SpoolerState {
+  bool running = true;
+  std::vector<DWORD> interrupted;
+};
+
+std::filesystem::path StateFile() { return StateFolder() / "spooler"; }
+
+SpoolerState Read() {
+  SpoolerState state;
+  std::ifstream in(StateFile());
+  std::string word;
+  if (!(in >> word)) return state;
+  state.running = word != "stopped";
+  for (unsigned long id; in >> id;) state.interrupted.push_back(static_cast<DWORD>(id));
+  return state;
+}
+
+bool Write(const SpoolerState& state) {
+  std::error_code ec;
+  std::filesystem::create_directories(StateFolder(), ec);
+  const auto temporary = StateFile().string() + ".new";
+  {
+    std::ofstream out(temporary, std::ios::trunc);
+    out << (state.running ? "running" : "stopped");
+    for (DWORD id : state.interrupted) out << ' ' << id;
+    out << '\n';
+    if (!out) return false;
+  }
+  std::filesystem::rename(temporary, StateFile(), ec);
+  return !ec;
+}
+
+}  // namespace
+
+bool SpoolerRunning() { return Read().running; }
+
+bool StopSpooler() {
+  SpoolerState state = Read();
+  state.running = false;
+  return Write(state);
+}
+
+bool StartSpooler() {
+  SpoolerState state;
+  state.running = true;
+  for (const auto& printer : spooler::ListPrinters()) {
+    for (DWORD id : spooler::PrinterJobs(printer)) state.interrupted.push_back(id);
+  }
+  return Write(state);
+}
+
+bool PrinterBusy(std::u16string_view printer) {
+  const SpoolerState state = Read();
+  for (DWORD id : spooler::PrinterJobs(printer)) {
+    if (std::find(state.interrupted.begin(), state.interrupted.end(), id) == state.interrupted.end()) return true;
+  }
+  return false;
+}
+
+}  // namespace zk::setupsupport
