@@ -8,6 +8,7 @@
 #include "driver/ui/page_templates.h"
 #include "driver/ui/profile.h"
 #include "driver/ui/string_table.h"
+#include "platform/windows/images.h"
 
 namespace zk::ui {
 
@@ -31,9 +32,12 @@ constexpr std::array<HelpPair, 11> kHelp{{{3102, 101},
                                           {kLoad, 111},
                                           {kSave, 112}}};
 
+// The radio buttons and the picture of the orientation.
 void ShowOrientation(HWND page, bool portrait) {
   SetChecked(page, kPortrait, portrait);
   SetChecked(page, kLandscape, !portrait);
+  HICON icon = LoadIconW(ModuleInstance(), MAKEINTRESOURCEW(portrait ? kPortraitIcon : kLandscapeIcon));
+  SendDlgItemMessageW(page, kOrientationIcon, STM_SETICON, reinterpret_cast<WPARAM>(icon), 0);
 }
 
 void ShowCardFlags(HWND page, const SheetContext& context) {
@@ -91,7 +95,10 @@ INT_PTR Command(HWND page, SheetContext& context, int id, WORD code) {
       if (code == EN_CHANGE) NotifyPageChanged(page);
       return TRUE;
     case kLoad:
-      LoadProfile(page, {context.working.get(), context.printerName});
+      // A loaded file sets the radio buttons; the picture follows them.
+      if (LoadProfile(page, {context.working.get(), context.printerName}) == 1) {
+        ShowOrientation(page, IsChecked(page, kPortrait));
+      }
       NotifyPageChanged(page);
       return TRUE;
     case kSave:

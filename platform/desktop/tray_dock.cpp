@@ -107,8 +107,11 @@ void TrayDock::Sync(const std::vector<windows::NotifyIconView>& icons) {
     auto& icon = icons_[key];
     if (icon) {
       const bool renamed = icon->view.tip != view.tip;
+      // The picture shows the icon, or the tip's first letter without one.
+      const bool redrawn = renamed || icon->view.icon != view.icon;
       icon->view = view;
       if (renamed) Name(*icon);
+      if (redrawn) Draw(*icon);
       continue;
     }
     icon = std::make_unique<Icon>();

@@ -197,6 +197,12 @@ HFONT CreateFontIndirectW(const LOGFONTW* logFont);
 HFONT CreateFontW(INT height, INT width, INT escapement, INT orientation, INT weight, DWORD italic,
                   DWORD underline, DWORD strikeOut, DWORD charSet, DWORD outPrecision,
                   DWORD clipPrecision, DWORD quality, DWORD pitchAndFamily, const WCHAR* faceName);
+namespace zk::gdi {
+// A font as CreateFontIndirectW makes it, its glyphs and advances stretched
+// across by `widthScale` (> 0); the renderer of the window model fits its
+// faces to the dialog units so.
+HFONT CreateStretchedFont(const LOGFONTW& logFont, double widthScale);
+}  // namespace zk::gdi
 // Styles PS_SOLID, PS_NULL and PS_INSIDEFRAME; dashed styles are drawn solid
 // (the engine draws no line styles). Width 0 or 1: a cosmetic one-pixel pen.
 HPEN CreatePen(INT style, INT width, COLORREF color);

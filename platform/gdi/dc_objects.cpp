@@ -187,6 +187,7 @@ const FontObject* RealizedFont(GdiObject& object) {
     request.weight = lf.lfWeight == FW_DONTCARE ? FW_NORMAL : lf.lfWeight;
     request.italic = lf.lfItalic != 0;
     request.depth = GlyphDepth::Mono;
+    request.widthScale = font->widthScale;
     auto opened = Font::Open(request);
     if (!opened) return nullptr;
     font->font = opened;
@@ -222,6 +223,20 @@ HFONT CreateFontIndirectW(const LOGFONTW* logFont) {
   object->data = FontData{*logFont, {}, {}};
   return static_cast<HFONT>(AddObject(std::move(object)));
 }
+
+namespace zk::gdi {
+
+HFONT CreateStretchedFont(const LOGFONTW& logFont, double widthScale) {
+  if (!(widthScale > 0)) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return nullptr;
+  }
+  auto object = std::make_shared<GdiObject>();
+  object->data = FontData{logFont, {}, {}, widthScale};
+  return static_cast<HFONT>(AddObject(std::move(object)));
+}
+
+}  // namespace zk::gdi
 
 HFONT CreateFontW(INT height, INT width, INT escapement, INT orientation, INT weight, DWORD italic,
                   DWORD underline, DWORD strikeOut, DWORD charSet, DWORD outPrecision,

@@ -18,6 +18,7 @@ struct FontData {
   // Realised at the first text call; kept with its engine font object.
   std::shared_ptr<const Font> font;
   std::optional<FontObject> object;
+  double widthScale = 1.0;  // see zk::gdi::CreateStretchedFont
 };
 
 struct PenData {

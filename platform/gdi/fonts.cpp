@@ -9,6 +9,7 @@
 #include FT_SIZES_H
 #include FT_TRUETYPE_TABLES_H
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <filesystem>
@@ -243,10 +244,12 @@ std::shared_ptr<Font> Font::Open(const FontRequest& request) {
   if (request.height > 0) em = request.height * upem / (unitsAscent + unitsDescent);
   state->em = std::lround(em);
   const auto em26 = static_cast<FT_F26Dot6>(std::lround(em * 64));
+  const double across = request.widthScale > 0 ? request.widthScale : 1.0;
+  const auto width26 = static_cast<FT_F26Dot6>(std::max(1L, std::lround(em * 64 * across)));
   for (const SizedFace& face : state->faces) {
     if (!face) continue;
     std::unique_lock<std::mutex> lock;
-    FT_Set_Char_Size(face.Activate(lock), 0, em26, 72, 72);
+    FT_Set_Char_Size(face.Activate(lock), width26, em26, 72, 72);
   }
   state->ascent = static_cast<LONG>(std::ceil(unitsAscent * em / upem));
   state->descent = static_cast<LONG>(std::ceil(unitsDescent * em / upem));

@@ -29,6 +29,9 @@ struct FontRequest {
   LONG weight = FW_NORMAL;
   bool italic = false;
   GlyphDepth depth = GlyphDepth::Mono;
+  // Glyphs and their advances stretched across by this (1: the face's own
+  // proportions); the height stays.
+  double widthScale = 1.0;
 };
 
 struct GlyphImage {

@@ -3,6 +3,7 @@
 #include "platform/win32/errors.h"
 #include "platform/windows/control_look.h"
 #include "platform/windows/controls/control_table.h"
+#include "platform/windows/images.h"
 #include "platform/windows/shell_notify.h"
 #include "platform/win32/last_error.h"
 #include "platform/windows/window_info.h"
@@ -170,7 +171,19 @@ void RegisterClasses() {
   });
 }
 
-HWND CreateDialogFrom(const DialogTemplate& from, HWND owner, DLGPROC procedure) {
+// A template's icon: the dialog's module's own, else the system's.
+HICON TemplateIcon(HINSTANCE instance, int id) {
+  if (id <= 0 || id > 0xFFFF) return nullptr;
+  const auto resource = static_cast<WORD>(id);
+  // Making a dialog leaves the last error as it was.
+  const DWORD error = GetLastError();
+  HICON icon = zk::windows::LoadIconSized(instance, resource, zk::windows::kIconSize, true);
+  if (icon == nullptr && instance != nullptr) icon = zk::windows::LoadIconSized(nullptr, resource, zk::windows::kIconSize, true);
+  SetLastError(error);
+  return icon;
+}
+
+HWND CreateDialogFrom(HINSTANCE instance, const DialogTemplate& from, HWND owner, DLGPROC procedure) {
   RegisterClasses();
   HWND dialog = CreateWindowExW(0, kDialogClass, from.caption.c_str(), from.style & ~WS_VISIBLE, from.x, from.y,
                                 from.cx, from.cy, owner, nullptr, nullptr, nullptr);
@@ -191,6 +204,9 @@ HWND CreateDialogFrom(const DialogTemplate& from, HWND owner, DLGPROC procedure)
       DestroyWindow(dialog);
       return nullptr;
     }
+    if ((item.style & SS_TYPEMASK) == SS_ICON && item.controlClass == ControlClass::kStatic && item.icon != 0) {
+      SendMessageW(control, STM_SETICON, reinterpret_cast<WPARAM>(TemplateIcon(instance, item.icon)), 0);
+    }
   }
   return dialog;
 }
@@ -208,13 +224,13 @@ bool Initialise(HWND dialog, LPARAM param, bool show) {
 
 }  // namespace
 
-HWND CreateDialogIndirectParamW(HINSTANCE, const DialogTemplate* dialogTemplate, HWND owner, DLGPROC procedure,
+HWND CreateDialogIndirectParamW(HINSTANCE instance, const DialogTemplate* dialogTemplate, HWND owner, DLGPROC procedure,
                                 LPARAM param) {
   if (dialogTemplate == nullptr || procedure == nullptr) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return nullptr;
   }
-  HWND dialog = CreateDialogFrom(*dialogTemplate, owner, procedure);
+  HWND dialog = CreateDialogFrom(instance, *dialogTemplate, owner, procedure);
   if (dialog == nullptr) return nullptr;
   if (!Initialise(dialog, param, (dialogTemplate->style & WS_VISIBLE) != 0)) {
     SetLastError(ERROR_INVALID_WINDOW_HANDLE);
@@ -223,13 +239,13 @@ HWND CreateDialogIndirectParamW(HINSTANCE, const DialogTemplate* dialogTemplate,
   return dialog;
 }
 
-INT_PTR DialogBoxIndirectParamW(HINSTANCE, const DialogTemplate* dialogTemplate, HWND owner, DLGPROC procedure,
+INT_PTR DialogBoxIndirectParamW(HINSTANCE instance, const DialogTemplate* dialogTemplate, HWND owner, DLGPROC procedure,
                                 LPARAM param) {
   if (dialogTemplate == nullptr || procedure == nullptr) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return -1;
   }
-  HWND dialog = CreateDialogFrom(*dialogTemplate, owner, procedure);
+  HWND dialog = CreateDialogFrom(instance, *dialogTemplate, owner, procedure);
   if (dialog == nullptr) return -1;
   const auto record = FindDialog(dialog);
   const bool disableOwner = owner != nullptr && IsWindowEnabled(owner);
@@ -328,20 +344,26 @@ INT_PTR MessageBoxProcedure(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
   return TRUE;
 }
 
-// Icon resources of the system's message-box icons.
+// The system's icon of a message box's type; 0 for none.
 int IconOf(UINT type) {
+  const WCHAR* icon = nullptr;
   switch (type & 0xF0) {
     case MB_ICONERROR:
-      return 32513;
+      icon = IDI_ERROR;
+      break;
     case MB_ICONQUESTION:
-      return 32514;
+      icon = IDI_QUESTION;
+      break;
     case MB_ICONWARNING:
-      return 32515;
+      icon = IDI_WARNING;
+      break;
     case MB_ICONINFORMATION:
-      return 32516;
+      icon = IDI_INFORMATION;
+      break;
     default:
       return 0;
   }
+  return *zk::windows::ResourceId(icon);
 }
 
 }  // namespace

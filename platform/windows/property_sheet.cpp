@@ -211,7 +211,7 @@ DialogTemplate SheetTemplate(const PROPSHEETHEADERW& header, const Sheet& s) {
     pageHeight = std::max(pageHeight, page->layout.cy);
   }
   DialogTemplate sheet;
-  sheet.caption = header.pszCaption != nullptr ? header.pszCaption : u"";
+  sheet.caption = zk::windows::SheetCaption(header);
   const auto& first = s.pages.front()->layout;
   sheet.fontFace = first.fontFace;
   sheet.pointSize = first.pointSize;
@@ -245,6 +245,20 @@ DialogTemplate SheetTemplate(const PROPSHEETHEADERW& header, const Sheet& s) {
 }
 
 }  // namespace
+
+namespace zk::windows {
+
+std::u16string SheetCaption(const PROPSHEETHEADERW& header) {
+  // A value below 0x10000 is a string resource's id, not text.
+  std::u16string caption;
+  if (reinterpret_cast<std::uintptr_t>(header.pszCaption) >= 0x10000) caption = header.pszCaption;
+  if ((header.dwFlags & PSH_WIZARD) != 0) return caption;
+  if (caption.empty()) return u"Properties";
+  if ((header.dwFlags & PSH_PROPTITLE) != 0) caption += u" Properties";
+  return caption;
+}
+
+}  // namespace zk::windows
 
 HPROPSHEETPAGE CreatePropertySheetPageW(const PROPSHEETPAGEW* page) {
   if (page == nullptr || page->pResource == nullptr || page->pfnDlgProc == nullptr) {

@@ -46,6 +46,8 @@ struct PSHNOTIFY {
 };
 
 inline constexpr DWORD PSP_USETITLE = 0x8;
+// The caption followed by " Properties"; see SheetCaption.
+inline constexpr DWORD PSH_PROPTITLE = 0x1;
 inline constexpr DWORD PSH_PROPSHEETPAGE = 0x8;
 inline constexpr DWORD PSH_WIZARD = 0x20;
 inline constexpr DWORD PSH_NOAPPLYNOW = 0x80;
@@ -97,3 +99,10 @@ BOOL DestroyPropertySheetPage(HPROPSHEETPAGE page);
 // Runs the sheet modally: 1 after OK or Finish, 0 after Cancel, -1 when it
 // cannot be made. The pages given by handle belong to the sheet from then on.
 INT_PTR PropertySheetW(const PROPSHEETHEADERW* header);
+
+namespace zk::windows {
+// The title a sheet shows: with PSH_PROPTITLE "<caption> Properties"; a
+// property sheet without a caption (none, empty, or a string id, which the
+// model does not look up) shows "Properties"; a wizard its caption as given.
+std::u16string SheetCaption(const PROPSHEETHEADERW& header);
+}  // namespace zk::windows

@@ -5,13 +5,11 @@
 #pragma once
 
 #include "platform/windows/dialogs.h"
+#include "platform/windows/images.h"
 
 #include <optional>
 #include <string>
 #include <vector>
-
-struct HICON__;
-using HICON = HICON__*;
 
 struct NOTIFYICONDATAW {
   DWORD cbSize;

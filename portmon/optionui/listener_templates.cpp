@@ -4,6 +4,7 @@
 #include "product/product_build.h"
 
 #include <array>
+#include <atomic>
 
 namespace zk::optionui {
 namespace {
@@ -96,5 +97,12 @@ const DialogTemplate* FindTemplate(int id) {
   if (id >= 1000 && id <= 1004) return &All().questions[static_cast<std::size_t>(id - 1000)];
   return nullptr;
 }
+
+namespace {
+std::atomic<HINSTANCE> listenerInstance{nullptr};
+}  // namespace
+
+HINSTANCE ListenerInstance() { return listenerInstance.load(); }
+void SetListenerInstance(HINSTANCE instance) { listenerInstance = instance; }
 
 }  // namespace zk::optionui

@@ -27,4 +27,13 @@ std::optional<int> TemplateForKind(std::int32_t kind);
 // Templates 102 and 1000-1004; nullptr for any other id.
 const DialogTemplate* FindTemplate(int id);
 
+// The listener's images (see platform/windows/images.h): icon 122, a
+// printer that needs the user. The module lists them through its export.
+const BYTE* ListenerImage(UINT type, WORD id, DWORD* size);
+
+// The module the templates and their icons belong to, kept from its entry
+// function; null where the listener is linked into a program.
+HINSTANCE ListenerInstance();
+void SetListenerInstance(HINSTANCE instance);
+
 }  // namespace zk::optionui

@@ -1,6 +1,7 @@
 #include "portmon/optionui/sample_dll_app.h"
 
 #include "platform/loader/loader.h"
+#include "portmon/optionui/listener_templates.h"
 #include "product/product_build.h"
 
 #include <algorithm>
@@ -88,9 +89,17 @@ extern "C" __attribute__((visibility("default"))) std::int32_t ShutdownOptUIList
   return 0;
 }
 
-extern "C" __attribute__((visibility("default"))) BOOL DllMain(HMODULE, DWORD reason, void*) {
+// The module's images, for the window model.
+extern "C" __attribute__((visibility("default"))) const BYTE* ZkImageResource(UINT type, WORD id, DWORD* size) {
+  return zk::optionui::ListenerImage(type, id, size);
+}
+
+extern "C" __attribute__((visibility("default"))) BOOL DllMain(HMODULE module, DWORD reason, void*) {
   try {
-    if (reason == DLL_PROCESS_ATTACH) TheApp().InitInstance();
+    if (reason == DLL_PROCESS_ATTACH) {
+      zk::optionui::SetListenerInstance(reinterpret_cast<HINSTANCE>(module));
+      TheApp().InitInstance();
+    }
     if (reason == DLL_PROCESS_DETACH) TheApp().ExitInstance();
   } catch (...) {
     return FALSE;

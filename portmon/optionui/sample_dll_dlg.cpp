@@ -32,7 +32,7 @@ CSampleDLLDlg::~CSampleDLLDlg() {
 
 bool CSampleDLLDlg::Create(void (*onEndSession)()) {
   onEndSession_ = onEndSession;
-  window_ = CreateDialogIndirectParamW(nullptr, FindTemplate(kListenerTemplate), nullptr, &ListenerProcedure,
+  window_ = CreateDialogIndirectParamW(ListenerInstance(), FindTemplate(kListenerTemplate), nullptr, &ListenerProcedure,
                                        reinterpret_cast<LPARAM>(this));
   return window_ != nullptr;
 }
@@ -103,7 +103,7 @@ void CSampleDLLDlg::Show(HANDLE message, const optui::OptUiRequest& request) {
   const auto slot = slots_.FirstFree();
   const auto templateId = TemplateForKind(request.dialogKind);
   if (!slot || !templateId) return;
-  HWND dialog = CreateDialogIndirectParamW(nullptr, FindTemplate(*templateId), window_, &QuestionProcedure,
+  HWND dialog = CreateDialogIndirectParamW(ListenerInstance(), FindTemplate(*templateId), window_, &QuestionProcedure,
                                            reinterpret_cast<LPARAM>(this));
   if (dialog == nullptr) return;
   slots_.Fill(*slot, dialog, request);

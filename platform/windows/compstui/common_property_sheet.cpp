@@ -111,24 +111,18 @@ LONG_PTR Callback(HANDLE handle, UINT function, LPARAM lParam1, LPARAM lParam2) 
   }
 }
 
-std::u16string Caption(const PROPSHEETUI_INFO_HEADER& header) {
-  std::u16string caption;
-  // A title below 0x10000 names a string resource; this library has none.
-  if (reinterpret_cast<ULONG_PTR>(header.pTitle) >= 0x10000) caption = header.pTitle;
-  if ((header.Flags & PSUIHDRF_PROPTITLE) != 0) caption += caption.empty() ? u"Properties" : u" Properties";
-  return caption;
-}
-
 // The sheet from the provider's pages: CPSUI_OK, CPSUI_CANCEL or an error.
 LONG ShowSheet(Session& s, HWND owner) {
   PROPSHEETUI_INFO_HEADER header{sizeof(PROPSHEETUI_INFO_HEADER), 0, nullptr, owner, nullptr, 0};
   if (Ask(s, PROPSHEETUI_REASON_GET_INFO_HEADER, reinterpret_cast<LPARAM>(&header)) <= 0 || s.pages.empty()) {
     return ERR_CPSUI_GETLASTERROR;
   }
-  const std::u16string caption = Caption(header);
+  // The sheet makes the title: a title below 0x10000 names a string
+  // resource, which this library has none of, and shows as no title.
   DWORD flags = (header.Flags & PSUIHDRF_NOAPPLYNOW) != 0 ? PSH_NOAPPLYNOW : 0;
+  if ((header.Flags & PSUIHDRF_PROPTITLE) != 0) flags |= PSH_PROPTITLE;
   PROPSHEETHEADERW sheet{sizeof(PROPSHEETHEADERW), flags, header.hWndParent != nullptr ? header.hWndParent : owner,
-                         header.hInst, caption.c_str(), static_cast<UINT>(s.pages.size()), 0, nullptr,
+                         header.hInst, header.pTitle, static_cast<UINT>(s.pages.size()), 0, nullptr,
                          s.pages.data()};
   s.sheetOwnsPages = true;
   const INT_PTR answer = PropertySheetW(&sheet);

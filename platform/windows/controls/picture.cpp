@@ -4,6 +4,7 @@
 
 #include "platform/windows/bmp_frame.h"
 #include "platform/windows/controls/control_table.h"
+#include "platform/windows/images.h"
 
 #include <utility>
 #include <vector>
@@ -18,6 +19,7 @@ struct Picture {
   std::vector<PictureFrame> frames;
   std::size_t shown = 0;
   void* bitmap = nullptr;  // given with STM_SETIMAGE, shown before any frames
+  HICON icon = nullptr;    // an icon static's
 };
 
 StateTable<Picture>& Pictures() {
@@ -35,6 +37,12 @@ void Advance(HWND window) {
   if (delay) SetTimer(window, kFrameTimer, *delay, nullptr);
 }
 
+// Only an icon static takes an icon; the former one is answered.
+LRESULT SetIcon(HWND window, HICON icon) {
+  if ((StyleOf(window) & SS_TYPEMASK) != SS_ICON) return 0;
+  return reinterpret_cast<LRESULT>(Pictures().With(window, [&](Picture& p) { return std::exchange(p.icon, icon); }));
+}
+
 }  // namespace
 
 LRESULT StaticProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -48,7 +56,12 @@ LRESULT StaticProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
       KillTimer(window, kFrameTimer);
       Pictures().Erase(window);
       break;
+    case STM_SETICON:
+      return SetIcon(window, reinterpret_cast<HICON>(wParam));
+    case STM_GETICON:
+      return reinterpret_cast<LRESULT>(ShownIcon(window));
     case STM_SETIMAGE: {
+      if (wParam == IMAGE_ICON) return SetIcon(window, reinterpret_cast<HICON>(lParam));
       if (wParam != IMAGE_BITMAP || (StyleOf(window) & SS_TYPEMASK) != SS_BITMAP) return 0;
       KillTimer(window, kFrameTimer);
       void* const former = Pictures().With(window, [&](Picture& p) {
@@ -59,6 +72,7 @@ LRESULT StaticProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
       return reinterpret_cast<LRESULT>(former);
     }
     case STM_GETIMAGE:
+      if (wParam == IMAGE_ICON) return reinterpret_cast<LRESULT>(ShownIcon(window));
       if (wParam != IMAGE_BITMAP) return 0;
       return reinterpret_cast<LRESULT>(Pictures().Read(window, [](const Picture& p) { return p.bitmap; }));
     default:
@@ -94,6 +108,11 @@ std::optional<PictureFrame> ShownFrame(HWND picture) {
 void* ShownBitmap(HWND picture) {
   const auto state = controls::Pictures().Copy(picture);
   return state ? state->bitmap : nullptr;
+}
+
+HICON ShownIcon(HWND control) {
+  const auto state = controls::Pictures().Copy(control);
+  return state ? state->icon : nullptr;
 }
 
 int ShownFrameIndex(HWND picture) {

@@ -4,10 +4,42 @@
 
 #include <algorithm>
 #include <map>
+#include <string_view>
 #include <tuple>
 
 namespace zk::windows {
 namespace {
+
+// The letters whose mean width makes the dialog's base unit across.
+constexpr std::u16string_view kBaseLetters = u"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+
+LOGFONTW LogFont(const std::u16string& face, int pixels, int weight) {
+  LOGFONTW font{};
+  font.lfHeight = pixels;
+  font.lfWeight = weight;
+  face.copy(font.lfFaceName, LF_FACESIZE - 1);
+  return font;
+}
+
+// How much the face is stretched across so that its letters' mean width is
+// kCharWidth, the width the layout's dialog units stand for: the installed
+// faces are wider than the ones the dialogs were laid out for, and their
+// labels would wrap in boxes made to hold them.
+double FittedScale(const std::u16string& face, int pixels) {
+  const LOGFONTW request = LogFont(face, pixels, FW_NORMAL);
+  HFONT natural = CreateFontIndirectW(&request);
+  HDC dc = CreateCompatibleDC(nullptr);
+  SIZE size{};
+  bool measured = false;
+  if (dc != nullptr && natural != nullptr) {
+    SelectObject(dc, natural);
+    measured = GetTextExtentPoint32W(dc, kBaseLetters.data(), static_cast<INT>(kBaseLetters.size()), &size) != 0;
+  }
+  if (dc != nullptr) DeleteDC(dc);
+  if (natural != nullptr) DeleteObject(natural);
+  if (!measured || size.cx <= 0) return 1.0;
+  return static_cast<double>(kCharWidth) * static_cast<double>(kBaseLetters.size()) / size.cx;
+}
 
 // Fonts stay realised between pictures, so their faces and glyphs are
 // loaded once; one cache a thread, as a font's glyph cache is not shared.
@@ -16,14 +48,19 @@ class FontCache {
   ~FontCache() {
     for (const auto& [key, font] : fonts_) DeleteObject(font);
   }
+  // The face fitted to the dialog units; bold keeps the regular's scale.
   HFONT Get(const std::u16string& face, int pixels, int weight) {
     auto& font = fonts_[{face, pixels, weight}];
-    if (font == nullptr) font = CreateFontW(pixels, 0, 0, 0, weight, 0, 0, 0, 0, 0, 0, 0, 0, face.c_str());
+    if (font != nullptr) return font;
+    auto scale = scales_.find({face, pixels});
+    if (scale == scales_.end()) scale = scales_.emplace(std::pair{face, pixels}, FittedScale(face, pixels)).first;
+    font = zk::gdi::CreateStretchedFont(LogFont(face, pixels, weight), scale->second);
     return font;
   }
 
  private:
   std::map<std::tuple<std::u16string, int, int>, HFONT> fonts_;
+  std::map<std::pair<std::u16string, int>, double> scales_;
 };
 
 thread_local FontCache fontCache;
@@ -195,6 +232,31 @@ void Canvas::Disc(int left, int top, int right, int bottom, Colour colour) {
   SelectObject(dc, formerPen);
   SelectObject(dc, former);
   DeleteObject(brush);
+}
+
+void Canvas::Picture(const PictureFrame& picture, int left, int top, int right, int bottom, Colour background) {
+  const int width = std::min(picture.width, right - left), height = std::min(picture.height, bottom - top);
+  auto over = [background](std::uint8_t ink, std::uint8_t alpha, int shift) {
+    const int back = static_cast<int>((background >> shift) & 0xFF);
+    return static_cast<std::uint8_t>((ink * alpha + back * (255 - alpha) + 127) / 255);
+  };
+  for (int y = 0; y < height; ++y) {
+    const auto* row = &picture.rgba[static_cast<std::size_t>(y) * picture.width * 4];
+    auto colourAt = [&](int x) {
+      const auto* p = row + static_cast<std::size_t>(x) * 4;
+      if (p[3] == 0) return background;
+      if (p[3] == 255) return Rgb(p[0], p[1], p[2]);
+      return Rgb(over(p[0], p[3], 0), over(p[1], p[3], 8), over(p[2], p[3], 16));
+    };
+    // Runs of one colour are filled at once.
+    for (int x = 0; x < width;) {
+      const Colour colour = colourAt(x);
+      int end = x + 1;
+      while (end < width && colourAt(end) == colour) ++end;
+      Fill(left + x, top + y, left + end, top + y + 1, colour);
+      x = end;
+    }
+  }
 }
 
 void Canvas::Offer(int left, int top, int right, int bottom, Colour background,

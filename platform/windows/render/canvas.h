@@ -3,6 +3,8 @@
 // whose Win32 names would clash with the GDI stand-in's.
 #pragma once
 
+#include "platform/windows/gif_frames.h"
+
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -49,6 +51,10 @@ class Canvas {
   // From one line's top to the next one's.
   int LineStep() const;
   void Disc(int left, int top, int right, int bottom, Colour colour);
+  // A picture from the box's corner, cut to it; where the picture draws
+  // nothing `background` shows, and through its partly covered pixels in
+  // part.
+  void Picture(const PictureFrame& picture, int left, int top, int right, int bottom, Colour background);
   // Lets `draw` paint the box through a device context of its own, the
   // box's size with its origin at the box's top-left corner, starting
   // filled with `background`; what it drew is copied into the box.

@@ -3,6 +3,7 @@
 #include "platform/windows/content_rows.h"
 #include "platform/windows/control_look.h"
 #include "platform/windows/controls/control_table.h"
+#include "platform/windows/images.h"
 #include "platform/windows/picture.h"
 #include "platform/windows/owner_draw.h"
 #include "platform/windows/render/canvas.h"
@@ -264,26 +265,6 @@ void DrawBitmap(Canvas& canvas, HBITMAP bitmap, int left, int top, int right, in
   });
 }
 
-// A picture's frame from the control's corner, cut to it; where the frame
-// draws nothing the face shows. Runs of one colour are filled at once.
-void DrawPicture(Canvas& canvas, const PictureFrame& frame, int left, int top, int right, int bottom) {
-  const int width = std::min(frame.width, right - left), height = std::min(frame.height, bottom - top);
-  for (int y = 0; y < height; ++y) {
-    const auto* row = &frame.rgba[static_cast<std::size_t>(y) * frame.width * 4];
-    auto colourAt = [&](int x) {
-      const auto* p = row + static_cast<std::size_t>(x) * 4;
-      return p[3] == 0 ? kFace : Rgb(p[0], p[1], p[2]);
-    };
-    for (int x = 0; x < width;) {
-      const Colour colour = colourAt(x);
-      int end = x + 1;
-      while (end < width && colourAt(end) == colour) ++end;
-      canvas.Fill(left + x, top + y, left + end, top + y + 1, colour);
-      x = end;
-    }
-  }
-}
-
 // A scroll bar, a control or a window's own: the track between two arrow
 // buttons, the thumb as long as the page.
 void DrawScrollBar(Canvas& canvas, const controls::BarView& values, bool vertical, bool enabled, int left, int top,
@@ -396,11 +377,13 @@ void DrawControl(Canvas& canvas, const driver::ControlView& control, const Dialo
         if (void* bitmap = ShownBitmap(control.handle)) {
           DrawBitmap(canvas, static_cast<HBITMAP>(bitmap), left, top, right, bottom);
         } else if (const auto frame = ShownFrame(control.handle)) {
-          DrawPicture(canvas, *frame, left, top, right, bottom);
+          canvas.Picture(*frame, left, top, right, bottom, kFace);
         }
       } else if ((control.style & SS_TYPEMASK) == SS_ICON) {
-        canvas.Disc(left, top, right, bottom, Rgb(230, 160, 0));
-        canvas.Text(u"!", left, top + (bottom - top - kBaseY) / 2, right, bottom, kWhite, true, true);
+        // At the icon's own size, as the control takes it.
+        if (const auto icon = IconPicture(ShownIcon(control.handle))) {
+          canvas.Picture(*icon, left, top, left + icon->width, top + icon->height, kFace);
+        }
       } else {
         if (look.background) canvas.Fill(left, top, right, bottom, *look.background);
         canvas.Text(control.text, left, top, right, bottom, ink, (control.style & SS_TYPEMASK) == SS_CENTER);

@@ -12,6 +12,14 @@ std::optional<RenderedWindow> RenderNotifyIcon(const NotifyIconView& icon, int w
   Canvas canvas(width, height, u"Arial", 9);
   if (!canvas.Ready()) return std::nullopt;
   canvas.Fill(0, 0, width, height, palette::kFace);
+  // The icon's picture, as big as the tray lets it be, in the middle.
+  if (const auto picture = IconPicture(icon.icon)) {
+    const int side = std::min(width, height);
+    const auto scaled = ScalePicture(*picture, side, side);
+    const int left = (width - side) / 2, top = (height - side) / 2;
+    canvas.Picture(scaled, left, top, left + side, top + side, palette::kFace);
+    return RenderedWindow{static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height), canvas.Pixels()};
+  }
   // A round icon in the middle of what the tray gave, however wide.
   const int side = std::min(width, height);
   const int left = (width - side) / 2, top = (height - side) / 2;

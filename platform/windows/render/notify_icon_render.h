@@ -1,6 +1,6 @@
 // Draws a notification icon of the UI model at the size the tray gives it:
-// a disc with the first letter of its tip. The model's icon handles carry
-// no image, so the tip tells the icons apart.
+// its icon's picture, scaled to fit; an icon handle with no picture (none,
+// or destroyed) shows a disc with the first letter of the tip.
 #pragma once
 
 #include "platform/windows/render/dialog_render.h"

@@ -90,13 +90,13 @@ DialogTemplate PageTemplate(const char16_t* caption) {
 class PropertySheetTest : public zk::test::TempSysrootTest {
  protected:
   // Opens a sheet of `count` pages on a thread of its own.
-  void Open(std::size_t count, DWORD flags) {
+  void Open(std::size_t count, DWORD flags, const char16_t* caption = u"Printer") {
     for (std::size_t i = 0; i < count; ++i) {
       templates_[i] = PageTemplate(kCaptions[i]);
       pages_[i] = PROPSHEETPAGEW{sizeof(PROPSHEETPAGEW), 0, nullptr, &templates_[i], nullptr, &PageProcedure,
                                  reinterpret_cast<LPARAM>(&behaviour_[i])};
     }
-    header_ = PROPSHEETHEADERW{sizeof(PROPSHEETHEADERW), PSH_PROPSHEETPAGE | flags, nullptr, nullptr, u"Printer",
+    header_ = PROPSHEETHEADERW{sizeof(PROPSHEETHEADERW), PSH_PROPSHEETPAGE | flags, nullptr, nullptr, caption,
                                static_cast<UINT>(count), 0, pages_.data(), nullptr};
     result_ = std::async(std::launch::async, [this] { return PropertySheetW(&header_); });
     const auto open = zk::test::AwaitDialogs(&driver::OpenDialogs);
@@ -266,6 +266,32 @@ TEST_F(PropertySheetTest, AWizardsButtonsFollowItsPages) {
   EXPECT_TRUE(driver::Press(sheet_, ID_WIZFINISH));
   EXPECT_EQ(result_.get(), 1);
   EXPECT_EQ(behaviour_[2].Heard(), std::vector<UINT>{PSN_WIZFINISH});
+}
+
+TEST_F(PropertySheetTest, ItsTitleFollowsTheCaptionAndPropTitle) {
+  const struct {
+    const char16_t* caption;
+    DWORD flags;
+    std::u16string title;
+  } cases[] = {
+      {u"Printer", 0, u"Printer"},
+      {u"Printer", PSH_PROPTITLE, u"Printer Properties"},
+      {u"", 0, u"Properties"},
+      {u"", PSH_PROPTITLE, u"Properties"},
+      {nullptr, 0, u"Properties"},
+      {reinterpret_cast<const char16_t*>(std::uintptr_t{64717}), PSH_PROPTITLE, u"Properties"},  // a string id
+      {u"Setup", PSH_WIZARD, u"Setup"},
+      {u"", PSH_WIZARD, u""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "case " << (&c - cases));
+    Open(1, c.flags, c.caption);
+    const auto view = driver::ViewOf(sheet_);
+    ASSERT_TRUE(view);
+    EXPECT_EQ(view->caption, c.title);
+    EXPECT_TRUE(driver::Press(sheet_, IDCANCEL));
+    result_.get();
+  }
 }
 
 }  // namespace

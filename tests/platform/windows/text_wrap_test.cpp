@@ -46,3 +46,41 @@ TEST(TextWrapTest, ABoxNarrowerThanAGlyphStillTakesEveryCharacter) {
 }
 
 }  // namespace
+
+namespace text_fit_test {
+
+// The faces the suite's dialogs name, at their sizes: their letters average
+// the width the dialog units are laid out for, as the system's do.
+TEST(DialogFontTest, LettersAverageTheWidthOfTheDialogUnits) {
+  const std::u16string letters = u"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+  const struct {
+    const char16_t* face;
+    int points;
+  } cases[] = {{u"Arial", 9}, {u"Arial", 8}, {u"MS UI Gothic", 9}, {u"Tahoma", 8}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.face, c.face + std::char_traits<char16_t>::length(c.face)) + " " +
+                 std::to_string(c.points));
+    zk::windows::Canvas canvas(4, 4, c.face, c.points);
+    ASSERT_TRUE(canvas.Ready());
+    const double mean = static_cast<double>(canvas.Width(letters)) / static_cast<double>(letters.size());
+    EXPECT_NEAR(mean, zk::windows::kCharWidth, 0.1);
+    // Bold is wider than regular, as in the system's faces.
+    EXPECT_GT(canvas.Width(letters, true), canvas.Width(letters));
+  }
+}
+
+// Labels laid out for the system's face fit their boxes on one line.
+TEST(DialogFontTest, TightLabelsFitOnOneLine) {
+  const struct {
+    const char16_t* text;
+    int dialogUnits;
+  } cases[] = {{u"Port Name:", 40}, {u"Printer List:", 40}, {u"Number of copies:", 70}};
+  zk::windows::Canvas canvas(4, 4, u"Arial", 9);
+  ASSERT_TRUE(canvas.Ready());
+  for (const auto& c : cases) {
+    const int box = c.dialogUnits * zk::windows::kCharWidth / 4;
+    EXPECT_EQ(canvas.Wrap(c.text, box).size(), 1u) << std::string(c.text, c.text + std::char_traits<char16_t>::length(c.text));
+  }
+}
+
+}  // namespace text_fit_test

@@ -309,7 +309,7 @@ TEST_F(ListenerTest, ShutdownClosesOpenQuestionsAndTheServer) {
 
 // What the user sees of a Retry/Cancel question, pinned by the digest of
 // its pixels (golden/question_dialog.png shows it to people).
-constexpr std::uint64_t kQuestionPictureDigest = 0xC6C4B059A12806B7ull;
+constexpr std::uint64_t kQuestionPictureDigest = 0x19ADB813DF176B6Bull;
 
 TEST_F(ListenerTest, TheQuestionDialogLooksAsPinned) {
   // The door-open message of the error tables, wrapped on the glyphs' widths.

@@ -14,6 +14,7 @@
 #include "platform/clock/clock.h"
 #include "platform/spooler/jobs.h"
 #include "platform/spooler/monitor_events.h"
+#include "platform/windows/images.h"
 #include "portmon/optionui/listener_templates.h"
 #include "printeraccess/netlib/request_messages.h"
 #include "tests/platform/desktop/x_server.h"
@@ -211,6 +212,8 @@ INT_PTR Shown(HWND, UINT message, WPARAM, LPARAM) { return message == WM_INITDIA
 // The picture the renderer draws of a Retry/Cancel question showing `seen`'s
 // texts, made in this process from the listener's own template.
 std::optional<windows::RenderedWindow> RenderQuestion(const windows::driver::DialogView& seen) {
+  // Its icon is the listener's own, as this program's.
+  windows::SetProgramImages(&optionui::ListenerImage);
   const DialogTemplate* form = optionui::FindTemplate(*optionui::TemplateForKind(1));
   HWND dialog = CreateDialogIndirectParamW(nullptr, form, nullptr, &Shown, 0);
   if (dialog == nullptr) return std::nullopt;
@@ -220,6 +223,7 @@ std::optional<windows::RenderedWindow> RenderQuestion(const windows::driver::Dia
   ShowWindow(dialog, SW_SHOW);
   auto picture = windows::RenderDialog(dialog);
   DestroyWindow(dialog);
+  windows::SetProgramImages(nullptr);
   return picture;
 }
 

@@ -1,0 +1,162 @@
+// Pictures on a display of the test's own: a message box shows its system
+// icon, and a notification icon docked in a tray host shows its picture and
+// the new one it is changed to, pixel for pixel as the renderer draws them.
+#include "platform/desktop/desktop_host.h"
+#include "platform/windows/images.h"
+#include "platform/windows/render/dialog_render.h"
+#include "platform/windows/render/notify_icon_render.h"
+#include "platform/windows/shell_notify.h"
+#include "platform/windows/ui_driver.h"
+#include "tests/platform/desktop/x_server.h"
+
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+
+#include <algorithm>
+#include <future>
+#include <thread>
+
+namespace icon_desktop_test {
+
+namespace driver = zk::windows::driver;
+using zk::test::Await;
+
+constexpr UINT kIconId = 3;
+constexpr UINT kIconMessage = WM_USER + 31;
+
+std::unique_ptr<zk::test::XServer> StartServer() {
+  std::string problem;
+  auto server = zk::test::XServer::Start(problem);
+  EXPECT_TRUE(server) << problem;
+  if (server) ::setenv("DISPLAY", server->Name().c_str(), 1);
+  return server;
+}
+
+bool Same(const std::optional<zk::windows::RenderedWindow>& a, const std::optional<zk::windows::RenderedWindow>& b) {
+  return a && b && a->width == b->width && a->height == b->height && a->rgb == b->rgb;
+}
+
+bool Shows(const zk::windows::RenderedWindow& image, std::uint8_t r, std::uint8_t g, std::uint8_t b) {
+  for (std::size_t i = 0; i + 2 < image.rgb.size(); i += 3) {
+    if (image.rgb[i] == r && image.rgb[i + 1] == g && image.rgb[i + 2] == b) return true;
+  }
+  return false;
+}
+
+TEST(IconDesktopTest, AMessageBoxShowsItsIconOnTheDisplayAsTheRendererDrawsIt) {
+  if (!zk::test::FindProgram("Xvfb") || !zk::test::FindProgram("xdotool")) {
+    GTEST_SKIP() << "Xvfb or xdotool is not installed (scripts/packages.txt)";
+  }
+  const auto server = StartServer();
+  ASSERT_TRUE(server);
+  auto answer = std::async(std::launch::async,
+                           [] { return MessageBoxW(nullptr, u"Ribbon low", u"Printer warning", MB_OK | MB_ICONWARNING); });
+  std::string problem;
+  auto host = zk::desktop::DesktopHost::Start(problem);
+  ASSERT_TRUE(host) << problem;
+  const auto window = server->FindWindow("Printer warning");
+  ASSERT_TRUE(window);
+  const auto open = driver::OpenDialogs();
+  ASSERT_EQ(open.size(), 1u);
+  const HWND box = open[0].handle;
+  // The warning's yellow ground shows, and the whole window is the renderer's.
+  EXPECT_TRUE(Await([&] { return Same(server->Screenshot(*window), zk::windows::RenderDialog(box)); }));
+  const auto shot = server->Screenshot(*window);
+  ASSERT_TRUE(shot);
+  EXPECT_TRUE(Shows(*shot, 240, 190, 20));
+  EXPECT_TRUE(driver::Press(box, IDOK));
+  EXPECT_EQ(answer.get(), IDOK);
+}
+
+LRESULT OwnerProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  return DefWindowProcW(window, message, wParam, lParam);
+}
+
+// The owner's thread: it makes the window and its icon showing `icon`, and
+// runs its messages until the test ends.
+class IconOwner {
+ public:
+  explicit IconOwner(HICON icon) {
+    std::promise<HWND> made;
+    auto window = made.get_future();
+    thread_ = std::thread([&made, icon] {
+      WNDCLASSW windowClass{};
+      windowClass.lpfnWndProc = &OwnerProcedure;
+      windowClass.lpszClassName = u"PictureIconOwner";
+      RegisterClassW(&windowClass);
+      HWND handle = CreateWindowExW(0, u"PictureIconOwner", u"", 0, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
+      NOTIFYICONDATAW data{};
+      data.cbSize = sizeof data;
+      data.hWnd = handle;
+      data.uID = kIconId;
+      data.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
+      data.uCallbackMessage = kIconMessage;
+      data.hIcon = icon;
+      std::u16string(u"Card printer").copy(data.szTip, 127);
+      made.set_value(Shell_NotifyIconW(NIM_ADD, &data) ? handle : nullptr);
+      MSG message;
+      while (handle != nullptr && GetMessageW(&message, nullptr, 0, 0) && message.message != kQuit) {
+        DispatchMessageW(&message);
+      }
+      if (IsWindow(handle)) DestroyWindow(handle);
+    });
+    window_ = window.get();
+  }
+  ~IconOwner() {
+    PostMessageW(window_, kQuit, 0, 0);
+    thread_.join();
+  }
+  HWND Window() const { return window_; }
+
+ private:
+  static constexpr UINT kQuit = WM_USER + 98;
+  std::thread thread_;
+  HWND window_ = nullptr;
+};
+
+TEST(IconDesktopTest, ADockedNotificationIconShowsItsPictureAndItsNewOne) {
+  if (!zk::test::FindProgram("Xvfb") || !zk::test::FindProgram("xdotool")) {
+    GTEST_SKIP() << "Xvfb or xdotool is not installed (scripts/packages.txt)";
+  }
+  const auto trayer = zk::test::FindProgram("trayer");
+  if (!trayer) GTEST_SKIP() << "no tray host installed (scripts/packages.txt)";
+  const auto server = StartServer();
+  ASSERT_TRUE(server);
+  ASSERT_TRUE(server->Launch(*trayer, {"--edge", "top", "--align", "right", "--SetDockType", "false",
+                                       "--SetPartialStrut", "false", "--widthtype", "request", "--height", "24"}));
+  IconOwner owner(LoadIconW(nullptr, IDI_INFORMATION));
+  ASSERT_NE(owner.Window(), nullptr);
+  std::string problem;
+  auto host = zk::desktop::DesktopHost::Start(problem);
+  ASSERT_TRUE(host) << problem;
+  const auto icon = server->FindWindow("Card printer");
+  ASSERT_TRUE(icon);
+  EXPECT_TRUE(Await([&] { return server->ParentOf(*icon).has_value(); }));
+  // What the display shows is what the renderer draws at the size the tray gave.
+  const auto rendered = [&] {
+    const auto shot = server->Screenshot(*icon);
+    const auto icons = zk::windows::NotifyIcons();
+    if (!shot || icons.size() != 1) return std::optional<zk::windows::RenderedWindow>{};
+    return zk::windows::RenderNotifyIcon(icons[0], static_cast<int>(shot->width), static_cast<int>(shot->height));
+  };
+  EXPECT_TRUE(Await([&] { return Same(server->Screenshot(*icon), rendered()); }));
+  auto shot = server->Screenshot(*icon);
+  ASSERT_TRUE(shot);
+  EXPECT_TRUE(Shows(*shot, 40, 100, 200)) << "the information icon's blue";
+
+  // Changed to the error icon, the docked icon shows it.
+  NOTIFYICONDATAW change{};
+  change.cbSize = sizeof change;
+  change.hWnd = owner.Window();
+  change.uID = kIconId;
+  change.uFlags = NIF_ICON;
+  change.hIcon = LoadIconW(nullptr, IDI_ERROR);
+  ASSERT_TRUE(Shell_NotifyIconW(NIM_MODIFY, &change));
+  EXPECT_TRUE(Await([&] {
+    const auto now = server->Screenshot(*icon);
+    return now && Shows(*now, 210, 40, 40) && Same(now, rendered());
+  }));
+}
+
+}  // namespace icon_desktop_test
