@@ -15,12 +15,6 @@ std::u16string_view Trim(std::u16string_view text) {
   return text;
 }
 
-void AddOnce(std::vector<std::u16string>& names, std::u16string_view name) {
-  const bool seen = std::any_of(names.begin(), names.end(),
-                                [&](const std::u16string& n) { return text::EqualsNoCase(n, name); });
-  if (!seen) names.emplace_back(name);
-}
-
 }  // namespace
 
 IniDocument::Line IniDocument::Classify(std::u16string text) {
@@ -52,7 +46,30 @@ IniDocument IniDocument::Parse(std::u16string_view text) {
     if (end == std::u16string_view::npos) break;
     text.remove_prefix(end + 1);
   }
+  document.Reindex();
   return document;
+}
+
+void IniDocument::Reindex() {
+  sections_.clear();
+  sectionOrder_.clear();
+  SectionKeys* current = nullptr;
+  for (std::size_t i = 0; i < lines_.size(); ++i) {
+    const Line& line = lines_[i];
+    if (line.kind == Kind::kSection) {
+      const auto [at, added] = sections_.try_emplace(line.name);
+      if (added) sectionOrder_.push_back(i);
+      current = &at->second;
+    } else if (current != nullptr && line.kind == Kind::kKey) {
+      current->lines.push_back(i);
+      if (current->first.try_emplace(line.name, i).second) current->names.push_back(i);
+    }
+  }
+}
+
+const IniDocument::SectionKeys* IniDocument::FindSection(std::u16string_view section) const {
+  const auto found = sections_.find(section);
+  return found == sections_.end() ? nullptr : &found->second;
 }
 
 std::u16string IniDocument::Serialize() const {
@@ -65,16 +82,11 @@ std::u16string IniDocument::Serialize() const {
 }
 
 std::optional<std::size_t> IniDocument::FindKey(std::u16string_view section, std::u16string_view key) const {
-  bool inSection = false;
-  for (std::size_t i = 0; i < lines_.size(); ++i) {
-    const Line& line = lines_[i];
-    if (line.kind == Kind::kSection) {
-      inSection = text::EqualsNoCase(line.name, section);
-    } else if (inSection && line.kind == Kind::kKey && text::EqualsNoCase(line.name, key)) {
-      return i;
-    }
-  }
-  return std::nullopt;
+  const SectionKeys* keys = FindSection(section);
+  if (keys == nullptr) return std::nullopt;
+  const auto found = keys->first.find(key);
+  if (found == keys->first.end()) return std::nullopt;
+  return found->second;
 }
 
 std::optional<std::u16string> IniDocument::Value(std::u16string_view section, std::u16string_view key) const {
@@ -89,19 +101,16 @@ std::optional<std::u16string> IniDocument::Value(std::u16string_view section, st
 
 std::vector<std::u16string> IniDocument::SectionNames() const {
   std::vector<std::u16string> names;
-  for (const Line& line : lines_) {
-    if (line.kind == Kind::kSection) AddOnce(names, line.name);
-  }
+  names.reserve(sectionOrder_.size());
+  for (const std::size_t at : sectionOrder_) names.push_back(lines_[at].name);
   return names;
 }
 
 std::vector<std::pair<std::u16string, std::u16string>> IniDocument::Entries(std::u16string_view section) const {
   std::vector<std::pair<std::u16string, std::u16string>> entries;
-  bool inSection = false;
-  for (const Line& line : lines_) {
-    if (line.kind == Kind::kSection) {
-      inSection = text::EqualsNoCase(line.name, section);
-    } else if (inSection && line.kind == Kind::kKey) {
+  if (const SectionKeys* keys = FindSection(section)) {
+    for (const std::size_t at : keys->lines) {
+      const Line& line = lines_[at];
       entries.emplace_back(line.name, Trim(std::u16string_view(line.text).substr(line.valueAt)));
     }
   }
@@ -110,13 +119,9 @@ std::vector<std::pair<std::u16string, std::u16string>> IniDocument::Entries(std:
 
 std::vector<std::u16string> IniDocument::KeyNames(std::u16string_view section) const {
   std::vector<std::u16string> names;
-  bool inSection = false;
-  for (const Line& line : lines_) {
-    if (line.kind == Kind::kSection) {
-      inSection = text::EqualsNoCase(line.name, section);
-    } else if (inSection && line.kind == Kind::kKey) {
-      AddOnce(names, line.name);
-    }
+  if (const SectionKeys* keys = FindSection(section)) {
+    names.reserve(keys->names.size());
+    for (const std::size_t at : keys->names) names.push_back(lines_[at].name);
   }
   return names;
 }
@@ -150,6 +155,7 @@ void IniDocument::Append(std::u16string_view section, std::u16string_view key, s
   }
   if (insertAfter) {
     lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(*insertAfter + 1), Classify(std::move(text)));
+    Reindex();
     return;
   }
   if (!lines_.empty() && !Trim(lines_.back().text).empty()) lines_.push_back(Classify(u""));
@@ -158,10 +164,14 @@ void IniDocument::Append(std::u16string_view section, std::u16string_view key, s
   header += u']';
   lines_.push_back(Classify(std::move(header)));
   lines_.push_back(Classify(std::move(text)));
+  Reindex();
 }
 
 void IniDocument::DeleteKey(std::u16string_view section, std::u16string_view key) {
-  if (const auto at = FindKey(section, key)) lines_.erase(lines_.begin() + static_cast<std::ptrdiff_t>(*at));
+  if (const auto at = FindKey(section, key)) {
+    lines_.erase(lines_.begin() + static_cast<std::ptrdiff_t>(*at));
+    Reindex();
+  }
 }
 
 void IniDocument::DeleteSection(std::u16string_view section) {
@@ -170,6 +180,7 @@ void IniDocument::DeleteSection(std::u16string_view section) {
     if (line.kind == Kind::kSection) inSection = text::EqualsNoCase(line.name, section);
     return inSection;
   });
+  Reindex();
 }
 
 }  // namespace zk::profile
