@@ -250,6 +250,11 @@ std::string EncodeIniFile(const IniDocument& document, IniEncoding& encoding) {
   return bytes;
 }
 
+std::shared_ptr<const IniFile> CachedIniFile(const fs::path& path) {
+  std::lock_guard lock(CacheMutex());
+  return CachedIfUnchanged(path, LockPath());
+}
+
 std::shared_ptr<const IniFile> ReadIniFile(const fs::path& path, DWORD& error) {
   std::lock_guard lock(CacheMutex());
   const fs::path lockPath = LockPath();
