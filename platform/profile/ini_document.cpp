@@ -54,17 +54,39 @@ void IniDocument::Reindex() {
   sections_.clear();
   sectionOrder_.clear();
   SectionKeys* current = nullptr;
-  for (std::size_t i = 0; i < lines_.size(); ++i) {
-    const Line& line = lines_[i];
-    if (line.kind == Kind::kSection) {
-      const auto [at, added] = sections_.try_emplace(line.name);
-      if (added) sectionOrder_.push_back(i);
-      current = &at->second;
-    } else if (current != nullptr && line.kind == Kind::kKey) {
-      current->lines.push_back(i);
-      if (current->first.try_emplace(line.name, i).second) current->names.push_back(i);
-    }
+  for (std::size_t i = 0; i < lines_.size(); ++i) IndexLine(i, current);
+}
+
+void IniDocument::IndexLine(std::size_t at, SectionKeys*& current) {
+  const Line& line = lines_[at];
+  if (line.kind == Kind::kSection) {
+    const auto [found, added] = sections_.try_emplace(line.name);
+    if (added) sectionOrder_.push_back(at);
+    current = &found->second;
+  } else if (current != nullptr && line.kind == Kind::kKey) {
+    current->lines.push_back(at);
+    if (current->first.try_emplace(line.name, at).second) current->names.push_back(at);
   }
+}
+
+void IniDocument::IndexInsertedKey(std::size_t at, std::u16string_view section) {
+  const auto bump = [at](std::size_t& index) { index += index >= at ? 1 : 0; };
+  for (std::size_t& index : sectionOrder_) bump(index);
+  for (auto& [name, keys] : sections_) {
+    for (std::size_t& index : keys.lines) bump(index);
+    for (std::size_t& index : keys.names) bump(index);
+    for (auto& [key, index] : keys.first) bump(index);
+  }
+  SectionKeys& keys = sections_.find(section)->second;
+  keys.lines.insert(std::upper_bound(keys.lines.begin(), keys.lines.end(), at), at);
+  const auto [first, added] = keys.first.try_emplace(lines_[at].name, at);
+  if (!added) {
+    if (first->second < at) return;
+    // The name was only in a later section of that name: this line comes first now.
+    std::erase(keys.names, first->second);
+    first->second = at;
+  }
+  keys.names.insert(std::upper_bound(keys.names.begin(), keys.names.end(), at), at);
 }
 
 const IniDocument::SectionKeys* IniDocument::FindSection(std::u16string_view section) const {
@@ -153,18 +175,27 @@ void IniDocument::Append(std::u16string_view section, std::u16string_view key, s
       insertAfter = i;
     }
   }
+  // Each edit adds to the index rather than building it again: saving a
+  // profile adds its keys one by one.
   if (insertAfter) {
-    lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(*insertAfter + 1), Classify(std::move(text)));
-    Reindex();
+    const std::size_t at = *insertAfter + 1;
+    lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(at), Classify(std::move(text)));
+    if (lines_[at].kind == Kind::kKey) {
+      IndexInsertedKey(at, section);
+    } else {
+      Reindex();  // a "key" that reads as a header or a comment
+    }
     return;
   }
   if (!lines_.empty() && !Trim(lines_.back().text).empty()) lines_.push_back(Classify(u""));
   std::u16string header = u"[";
   header += section;
   header += u']';
+  const std::size_t headerAt = lines_.size();
   lines_.push_back(Classify(std::move(header)));
   lines_.push_back(Classify(std::move(text)));
-  Reindex();
+  SectionKeys* current = nullptr;
+  for (std::size_t i = headerAt; i < lines_.size(); ++i) IndexLine(i, current);
 }
 
 void IniDocument::DeleteKey(std::u16string_view section, std::u16string_view key) {

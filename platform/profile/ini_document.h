@@ -67,6 +67,11 @@ class IniDocument {
   const SectionKeys* FindSection(std::u16string_view section) const;
   // Rebuilds the name index after lines were added or removed.
   void Reindex();
+  // Adds line `at`, after every line indexed so far, to the index;
+  // `current` is the section it falls in.
+  void IndexLine(std::size_t at, SectionKeys*& current);
+  // Indexes a key line just inserted at `at` into a section of that name.
+  void IndexInsertedKey(std::size_t at, std::u16string_view section);
 
   std::vector<Line> lines_;
   // Lookups by name cost a hash, not a walk through the file.

@@ -87,7 +87,7 @@ TEST(IniDocumentTest, LookupsFollowEveryEdit) {
   const auto sameAsParsed = [&](const char* step) {
     const IniDocument parsed = IniDocument::Parse(document.Serialize());
     EXPECT_EQ(document.SectionNames(), parsed.SectionNames()) << step;
-    for (const std::u16string_view section : {u"A", u"b", u"C"}) {
+    for (const std::u16string_view section : {u"A", u"b", u"C", u"d=X"}) {
       EXPECT_EQ(document.KeyNames(section), parsed.KeyNames(section)) << step;
       EXPECT_EQ(document.Entries(section), parsed.Entries(section)) << step;
       for (const std::u16string_view key : {u"x", u"Y", u"z", u"w", u"new"}) {
@@ -105,9 +105,16 @@ TEST(IniDocumentTest, LookupsFollowEveryEdit) {
   EXPECT_EQ(document.Value(u"A", u"x"), u"3");
   document.Set(u"C", u"w", u"c");
   sameAsParsed("section added");
+  document.Append(u"a", u"z", u"first now");  // before the later section's z
+  sameAsParsed("earlier duplicate appended");
+  EXPECT_EQ(document.Value(u"A", u"z"), u"first now");
+  document.Set(u"B", u"[D", u"x");  // a key line that reads as a header
+  sameAsParsed("header-like key");
+  document.Set(u"C]tail", u"y", u"5");  // a header that reads as [C]
+  sameAsParsed("header-like section");
   document.DeleteSection(u"a");
   sameAsParsed("section deleted");
-  EXPECT_EQ(document.SectionNames(), (std::vector<std::u16string>{u"B", u"C"}));
+  EXPECT_EQ(document.SectionNames(), (std::vector<std::u16string>{u"B", u"D=x", u"C"}));
 }
 
 }  // namespace
