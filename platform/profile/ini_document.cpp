@@ -15,12 +15,6 @@ std::u16string_view Trim(std::u16string_view text) {
   return text;
 }
 
-void AddOnce(std::vector<std::u16string>& names, std::u16string_view name) {
-  const bool seen = std::any_of(names.begin(), names.end(),
-                                [&](const std::u16string& n) { return text::EqualsNoCase(n, name); });
-  if (!seen) names.emplace_back(name);
-}
-
 }  // namespace
 
 IniDocument::Line IniDocument::Classify(std::u16string text) {
@@ -52,7 +46,52 @@ IniDocument IniDocument::Parse(std::u16string_view text) {
     if (end == std::u16string_view::npos) break;
     text.remove_prefix(end + 1);
   }
+  document.Reindex();
   return document;
+}
+
+void IniDocument::Reindex() {
+  sections_.clear();
+  sectionOrder_.clear();
+  SectionKeys* current = nullptr;
+  for (std::size_t i = 0; i < lines_.size(); ++i) IndexLine(i, current);
+}
+
+void IniDocument::IndexLine(std::size_t at, SectionKeys*& current) {
+  const Line& line = lines_[at];
+  if (line.kind == Kind::kSection) {
+    const auto [found, added] = sections_.try_emplace(line.name);
+    if (added) sectionOrder_.push_back(at);
+    current = &found->second;
+  } else if (current != nullptr && line.kind == Kind::kKey) {
+    current->lines.push_back(at);
+    if (current->first.try_emplace(line.name, at).second) current->names.push_back(at);
+  }
+}
+
+void IniDocument::IndexInsertedKey(std::size_t at, std::u16string_view section) {
+  const auto bump = [at](std::size_t& index) { index += index >= at ? 1 : 0; };
+  for (std::size_t& index : sectionOrder_) bump(index);
+  for (auto& [name, keys] : sections_) {
+    for (std::size_t& index : keys.lines) bump(index);
+    for (std::size_t& index : keys.names) bump(index);
+    for (auto& [key, index] : keys.first) bump(index);
+  }
+  SectionKeys& keys = sections_.find(section)->second;
+  keys.lines.insert(std::upper_bound(keys.lines.begin(), keys.lines.end(), at), at);
+  const auto [first, added] = keys.first.try_emplace(lines_[at].name, at);
+  if (!added) {
+    if (first->second < at) return;
+    // The name was only in a later section of that name: this line comes first now.
+    std::erase(keys.names, first->second);
+    first->second = at;
+  }
+  keys.names.insert(std::upper_bound(keys.names.begin(), keys.names.end(), at), at);
+}
+
+const IniDocument::SectionKeys* IniDocument::FindSection(std::u16string_view section) const {
+  const auto found = sections_.find(section);
+  return found == sections_.end() ? nullptr : &found->second;
 }
 
 std::u16string IniDocument::Serialize() const {
@@ -65,16 +104,11 @@ std::u16string IniDocument::Serialize() const {
 }
 
 std::optional<std::size_t> IniDocument::FindKey(std::u16string_view section, std::u16string_view key) const {
-  bool inSection = false;
-  for (std::size_t i = 0; i < lines_.size(); ++i) {
-    const Line& line = lines_[i];
-    if (line.kind == Kind::kSection) {
-      inSection = text::EqualsNoCase(line.name, section);
-    } else if (inSection && line.kind == Kind::kKey && text::EqualsNoCase(line.name, key)) {
-      return i;
-    }
-  }
-  return std::nullopt;
+  const SectionKeys* keys = FindSection(section);
+  if (keys == nullptr) return std::nullopt;
+  const auto found = keys->first.find(key);
+  if (found == keys->first.end()) return std::nullopt;
+  return found->second;
 }
 
 std::optional<std::u16string> IniDocument::Value(std::u16string_view section, std::u16string_view key) const {
@@ -89,19 +123,16 @@ std::optional<std::u16string> IniDocument::Value(std::u16string_view section, st
 
 std::vector<std::u16string> IniDocument::SectionNames() const {
   std::vector<std::u16string> names;
-  for (const Line& line : lines_) {
-    if (line.kind == Kind::kSection) AddOnce(names, line.name);
-  }
+  names.reserve(sectionOrder_.size());
+  for (const std::size_t at : sectionOrder_) names.push_back(lines_[at].name);
   return names;
 }
 
 std::vector<std::pair<std::u16string, std::u16string>> IniDocument::Entries(std::u16string_view section) const {
   std::vector<std::pair<std::u16string, std::u16string>> entries;
-  bool inSection = false;
-  for (const Line& line : lines_) {
-    if (line.kind == Kind::kSection) {
-      inSection = text::EqualsNoCase(line.name, section);
-    } else if (inSection && line.kind == Kind::kKey) {
+  if (const SectionKeys* keys = FindSection(section)) {
+    for (const std::size_t at : keys->lines) {
+      const Line& line = lines_[at];
       entries.emplace_back(line.name, Trim(std::u16string_view(line.text).substr(line.valueAt)));
     }
   }
@@ -110,13 +141,9 @@ std::vector<std::pair<std::u16string, std::u16string>> IniDocument::Entries(std:
 
 std::vector<std::u16string> IniDocument::KeyNames(std::u16string_view section) const {
   std::vector<std::u16string> names;
-  bool inSection = false;
-  for (const Line& line : lines_) {
-    if (line.kind == Kind::kSection) {
-      inSection = text::EqualsNoCase(line.name, section);
-    } else if (inSection && line.kind == Kind::kKey) {
-      AddOnce(names, line.name);
-    }
+  if (const SectionKeys* keys = FindSection(section)) {
+    names.reserve(keys->names.size());
+    for (const std::size_t at : keys->names) names.push_back(lines_[at].name);
   }
   return names;
 }
@@ -148,20 +175,34 @@ void IniDocument::Append(std::u16string_view section, std::u16string_view key, s
       insertAfter = i;
     }
   }
+  // Each edit adds to the index rather than building it again: saving a
+  // profile adds its keys one by one.
   if (insertAfter) {
-    lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(*insertAfter + 1), Classify(std::move(text)));
+    const std::size_t at = *insertAfter + 1;
+    lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(at), Classify(std::move(text)));
+    if (lines_[at].kind == Kind::kKey) {
+      IndexInsertedKey(at, section);
+    } else {
+      Reindex();  // a "key" that reads as a header or a comment
+    }
     return;
   }
   if (!lines_.empty() && !Trim(lines_.back().text).empty()) lines_.push_back(Classify(u""));
   std::u16string header = u"[";
   header += section;
   header += u']';
+  const std::size_t headerAt = lines_.size();
   lines_.push_back(Classify(std::move(header)));
   lines_.push_back(Classify(std::move(text)));
+  SectionKeys* current = nullptr;
+  for (std::size_t i = headerAt; i < lines_.size(); ++i) IndexLine(i, current);
 }
 
 void IniDocument::DeleteKey(std::u16string_view section, std::u16string_view key) {
-  if (const auto at = FindKey(section, key)) lines_.erase(lines_.begin() + static_cast<std::ptrdiff_t>(*at));
+  if (const auto at = FindKey(section, key)) {
+    lines_.erase(lines_.begin() + static_cast<std::ptrdiff_t>(*at));
+    Reindex();
+  }
 }
 
 void IniDocument::DeleteSection(std::u16string_view section) {
@@ -170,6 +211,7 @@ void IniDocument::DeleteSection(std::u16string_view section) {
     if (line.kind == Kind::kSection) inSection = text::EqualsNoCase(line.name, section);
     return inSection;
   });
+  Reindex();
 }
 
 }  // namespace zk::profile

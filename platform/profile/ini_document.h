@@ -12,8 +12,11 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
+
+#include "platform/text/case_fold.h"
 
 namespace zk::profile {
 
@@ -49,11 +52,31 @@ class IniDocument {
     std::u16string name;     // trimmed section or key name
     std::size_t valueAt = 0;  // key lines: where the raw value starts in text
   };
+  template <typename T>
+  using NameMap = std::unordered_map<std::u16string, T, text::HashNoCase, text::EqualNoCase>;
+  // The key lines of every section of one name, in file order.
+  struct SectionKeys {
+    std::vector<std::size_t> lines;
+    NameMap<std::size_t> first;       // the first line of each key name
+    std::vector<std::size_t> names;   // those lines, in file order
+  };
+
   static Line Classify(std::u16string text);
   // Index of the first key line of that name in a section of that name.
   std::optional<std::size_t> FindKey(std::u16string_view section, std::u16string_view key) const;
+  const SectionKeys* FindSection(std::u16string_view section) const;
+  // Rebuilds the name index after lines were added or removed.
+  void Reindex();
+  // Adds line `at`, after every line indexed so far, to the index;
+  // `current` is the section it falls in.
+  void IndexLine(std::size_t at, SectionKeys*& current);
+  // Indexes a key line just inserted at `at` into a section of that name.
+  void IndexInsertedKey(std::size_t at, std::u16string_view section);
 
   std::vector<Line> lines_;
+  // Lookups by name cost a hash, not a walk through the file.
+  NameMap<SectionKeys> sections_;
+  std::vector<std::size_t> sectionOrder_;  // the first header of each name
 };
 
 }  // namespace zk::profile

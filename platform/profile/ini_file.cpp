@@ -1,5 +1,6 @@
 #include "platform/profile/ini_file.h"
 
+#include "platform/profile/write_count.h"
 #include "platform/posix/file_lock.h"
 #include "platform/posix/unique_fd.h"
 #include "platform/sysroot/sysroot.h"
@@ -16,6 +17,7 @@
 #include <cerrno>
 #include <map>
 #include <mutex>
+#include <optional>
 
 namespace zk::profile {
 namespace {
@@ -112,17 +114,42 @@ void Remember(const std::string& key, const Stamp& stamp, std::uint64_t generati
   cache[key] = CacheEntry{stamp, generation, std::move(file)};
 }
 
-// Every write of any profile file counts up a number kept in the lock file.
-// A cached file is good only while both its stamp and that number are: two
+// Every write of any profile file counts up the sysroot's write count. A
+// cached file is good only while both its stamp and that count are: two
 // writes within one tick of the file clock could leave the same size, time
 // and (reused) inode behind.
-std::uint64_t Generation(int lock) {
-  std::uint64_t generation = 0;
-  if (::pread(lock, &generation, sizeof generation, 0) != static_cast<ssize_t>(sizeof generation)) return 0;
-  return generation;
+struct MappedCount {
+  std::string lockPath;
+  WriteCount count;
+};
+
+// The count of the current sysroot's lock file; under the cache mutex.
+std::optional<MappedCount>& Count() {
+  static std::optional<MappedCount> count;
+  return count;
 }
 
-void CountWrite(int lock, std::uint64_t generation) { (void)!::pwrite(lock, &generation, sizeof generation, 0); }
+fs::path LockPath() { return sysroot::RunDirectory() / "profile-ini.lock"; }
+
+// The cached file when neither it nor any profile file changed since it was
+// read: one stat, no lock. A write under way makes the count odd, and one
+// that ends while the file is looked at changes it, so either way the caller
+// takes the lock instead. The caller holds the cache mutex.
+std::shared_ptr<const IniFile> CachedIfUnchanged(const fs::path& path, const fs::path& lockPath) {
+  const auto& count = Count();
+  if (!count || count->lockPath != lockPath.native()) return nullptr;
+  const auto& cache = Cache();
+  const auto found = cache.find(path.native());
+  if (found == cache.end()) return nullptr;
+  const std::uint64_t before = count->count.Load();
+  if (before % 2 != 0 || before != found->second.generation) return nullptr;
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode) || !(StampOf(info) == found->second.stamp)) {
+    return nullptr;
+  }
+  if (count->count.Load() != before) return nullptr;
+  return found->second.file;
+}
 
 // Reads the file; the caller holds the cache mutex and the lock.
 std::shared_ptr<const IniFile> ReadLocked(const fs::path& path, std::uint64_t generation, DWORD& error) {
@@ -153,12 +180,25 @@ std::shared_ptr<const IniFile> ReadLocked(const fs::path& path, std::uint64_t ge
 }
 
 // One lock for the profile files of every process of the sysroot: writers
-// take it exclusively, readers shared, so no reader sees a file between its
-// two names (see EditIniFile).
-posix::UniqueFd LockProfiles(bool exclusive) {
-  const fs::path lockPath = sysroot::RunDirectory() / "profile-ini.lock";
+// take it exclusively, readers that must read a file shared, so no reader
+// sees a file between its two names (see EditIniFile). Maps the write count
+// of that lock file anew when the sysroot or the file changed. The caller
+// holds the cache mutex.
+posix::UniqueFd LockProfiles(const fs::path& lockPath, bool exclusive) {
   posix::UniqueFd fd(::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
-  if (fd && !(exclusive ? posix::LockExclusive(fd.Get()) : posix::LockShared(fd.Get()))) return {};
+  if (!fd || !(exclusive ? posix::LockExclusive(fd.Get()) : posix::LockShared(fd.Get()))) return {};
+  struct stat info {};
+  if (::fstat(fd.Get(), &info) != 0) return {};
+  auto& count = Count();
+  if (!count || count->lockPath != lockPath.native() || !count->count.Of(info.st_dev, info.st_ino)) {
+    count.reset();
+    // A mapping keeps its open file alive, and with it any lock taken through
+    // it: map through an open file of its own.
+    const posix::UniqueFd mapFd(::open(lockPath.c_str(), O_RDWR | O_CLOEXEC));
+    auto mapped = mapFd ? WriteCount::Map(mapFd.Get()) : std::nullopt;
+    if (!mapped || !mapped->Of(info.st_dev, info.st_ino)) return {};
+    count.emplace(MappedCount{lockPath.native(), std::move(*mapped)});
+  }
   return fd;
 }
 
@@ -210,26 +250,34 @@ std::string EncodeIniFile(const IniDocument& document, IniEncoding& encoding) {
   return bytes;
 }
 
+std::shared_ptr<const IniFile> CachedIniFile(const fs::path& path) {
+  std::lock_guard lock(CacheMutex());
+  return CachedIfUnchanged(path, LockPath());
+}
+
 std::shared_ptr<const IniFile> ReadIniFile(const fs::path& path, DWORD& error) {
   std::lock_guard lock(CacheMutex());
-  const posix::UniqueFd readers = LockProfiles(false);
+  const fs::path lockPath = LockPath();
+  if (auto file = CachedIfUnchanged(path, lockPath)) return file;
+  const posix::UniqueFd readers = LockProfiles(lockPath, false);
   if (!readers) {
     error = ERROR_ACCESS_DENIED;
     return nullptr;
   }
-  return ReadLocked(path, Generation(readers.Get()), error);
+  return ReadLocked(path, Count()->count.Load(), error);
 }
 
 bool EditIniFile(const fs::path& path, bool createWhenMissing, const std::function<bool(IniDocument&)>& edit,
                  DWORD& error) {
   std::lock_guard lock(CacheMutex());
-  const posix::UniqueFd writers = LockProfiles(true);
+  const posix::UniqueFd writers = LockProfiles(LockPath(), true);
   if (!writers) {
     error = ERROR_ACCESS_DENIED;
     return false;
   }
+  WriteCount& count = Count()->count;
   IniFile file;
-  const std::uint64_t generation = Generation(writers.Get());
+  const std::uint64_t generation = count.Load();
   if (const auto current = ReadLocked(path, generation, error)) {
     file = *current;
   } else if (error != ERROR_FILE_NOT_FOUND) {
@@ -244,7 +292,9 @@ bool EditIniFile(const fs::path& path, bool createWhenMissing, const std::functi
   // Replace the file whole, so that a reader never sees half of it. The old
   // name goes first: renaming over an existing file makes ext4 write the new
   // data out at once, a flush per key (a 200-key profile took 0.7 s). Readers
-  // hold the lock shared, so none sees the moment without a file.
+  // that read the file hold the lock shared, so none sees the moment without
+  // a file; those that only look at its stamp see the count odd meanwhile
+  // (left odd by a writer that died, the next write makes it even).
   fs::path temporary = path;
   temporary += ".~" + std::to_string(::getpid());
   {
@@ -259,15 +309,20 @@ bool EditIniFile(const fs::path& path, bool createWhenMissing, const std::functi
       return false;
     }
   }
-  if ((::unlink(path.c_str()) != 0 && errno != ENOENT) || ::rename(temporary.c_str(), path.c_str()) != 0) {
-    error = ErrorOf(errno, ERROR_ACCESS_DENIED);
+  const std::uint64_t writing = generation | 1;
+  count.Store(writing);
+  const bool replaced =
+      (::unlink(path.c_str()) == 0 || errno == ENOENT) && ::rename(temporary.c_str(), path.c_str()) == 0;
+  const int replaceError = errno;
+  count.Store(writing + 1);
+  if (!replaced) {
+    error = ErrorOf(replaceError, ERROR_ACCESS_DENIED);
     ::unlink(temporary.c_str());
     return false;
   }
-  CountWrite(writers.Get(), generation + 1);
   struct stat info {};
   if (::stat(path.c_str(), &info) == 0) {
-    Remember(path.native(), StampOf(info), generation + 1, std::make_shared<const IniFile>(std::move(file)));
+    Remember(path.native(), StampOf(info), writing + 1, std::make_shared<const IniFile>(std::move(file)));
   }
   error = ERROR_SUCCESS;
   return true;

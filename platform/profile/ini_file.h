@@ -33,6 +33,10 @@ std::string EncodeIniFile(const IniDocument& document, IniEncoding& encoding);
 // file). The result is shared with the cache and never changes.
 std::shared_ptr<const IniFile> ReadIniFile(const std::filesystem::path& path, DWORD& error);
 
+// The cached file when neither it nor any profile file changed since it was
+// read; null otherwise. Costs one stat and takes no lock.
+std::shared_ptr<const IniFile> CachedIniFile(const std::filesystem::path& path);
+
 // Reads, edits and replaces the file under a lock that every process of the
 // sysroot takes, so that concurrent writers do not lose each other's keys.
 // `edit` gets the current file (empty and ANSI when missing) and answers

@@ -1,6 +1,7 @@
 #include "platform/profile/profile.h"
 
 #include "platform/profile/ini_file.h"
+#include "platform/profile/profile_path.h"
 #include "platform/sysroot/sysroot.h"
 #include "platform/text/ansi.h"
 #include "platform/text/leading_integer.h"
@@ -18,16 +19,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using zk::profile::IniDocument;
-
-std::optional<fs::path> ProfileHostPath(std::u16string_view name) {
-  if (name.find_first_of(u"\\/:") == std::u16string_view::npos) {
-    std::u16string full = zk::sysroot::WindowsDirectory();
-    full += u'\\';
-    full += name;
-    return zk::sysroot::HostPath(full);
-  }
-  return zk::sysroot::HostPath(name);
-}
+using zk::profile::ProfileHostPath;
 
 // What a read finds: the value, a list of names, or nothing.
 struct Lookup {
@@ -42,16 +34,25 @@ Lookup Find(const WCHAR* section, const WCHAR* key, const WCHAR* fileName) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return lookup;
   }
-  const auto path = ProfileHostPath(fileName);
-  if (!path) {
-    SetLastError(ERROR_PATH_NOT_FOUND);
-    return lookup;
+  // A file unchanged since the name last led to it is served without
+  // resolving the name again; anything else is looked up afresh.
+  std::shared_ptr<const zk::profile::IniFile> file;
+  if (const auto remembered = zk::profile::RememberedHostPath(fileName)) {
+    file = zk::profile::CachedIniFile(*remembered);
   }
-  DWORD error = ERROR_SUCCESS;
-  const auto file = zk::profile::ReadIniFile(*path, error);
   if (!file) {
-    SetLastError(error);
-    return lookup;
+    const auto path = ProfileHostPath(fileName);
+    if (!path) {
+      SetLastError(ERROR_PATH_NOT_FOUND);
+      return lookup;
+    }
+    DWORD error = ERROR_SUCCESS;
+    file = zk::profile::ReadIniFile(*path, error);
+    if (!file) {
+      SetLastError(error);
+      return lookup;
+    }
+    zk::profile::RememberHostPath(fileName, *path);
   }
   const IniDocument& document = file->document;
   if (section == nullptr) {
@@ -174,6 +175,7 @@ UINT GetPrivateProfileIntA(const char* section, const char* key, INT defaultValu
 BOOL WritePrivateProfileStringW(const WCHAR* section, const WCHAR* key, const WCHAR* value, const WCHAR* fileName) {
   if (section == nullptr && key == nullptr && value == nullptr) {
     zk::profile::FlushIniCache();
+    zk::profile::ForgetHostPaths();
     return 1;
   }
   if (section == nullptr || fileName == nullptr) {

@@ -1,6 +1,9 @@
 #include "platform/text/case_fold.h"
 
+#include "platform/digest/fnv1a.h"
+
 #include <algorithm>
+#include <cstdint>
 
 namespace zk::text {
 
@@ -31,6 +34,15 @@ int CompareNoCase(std::u16string_view a, std::u16string_view b) {
 
 bool EqualsNoCase(std::u16string_view a, std::u16string_view b) {
   return a.size() == b.size() && CompareNoCase(a, b) == 0;
+}
+
+std::size_t HashNoCase::operator()(std::u16string_view text) const {
+  // FNV-1a over the folded units.
+  std::uint64_t hash = digest::kFnv1a64OffsetBasis;
+  for (const char16_t unit : text) {
+    hash = (hash ^ FoldCase(unit)) * digest::kFnv1a64Prime;
+  }
+  return static_cast<std::size_t>(hash);
 }
 
 }  // namespace zk::text

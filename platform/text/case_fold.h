@@ -3,6 +3,7 @@
 // Latin-1 letters. Other characters compare exactly.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -24,6 +25,17 @@ struct LessNoCase {
   bool operator()(std::u16string_view a, std::u16string_view b) const {
     return CompareNoCase(a, b) < 0;
   }
+};
+
+// Hashing and equality for std::unordered_map keyed by names, matching
+// EqualsNoCase; transparent, so lookups take any text view.
+struct HashNoCase {
+  using is_transparent = void;
+  std::size_t operator()(std::u16string_view text) const;
+};
+struct EqualNoCase {
+  using is_transparent = void;
+  bool operator()(std::u16string_view a, std::u16string_view b) const { return EqualsNoCase(a, b); }
 };
 
 }  // namespace zk::text

@@ -81,4 +81,40 @@ TEST(IniDocumentTest, RepeatedSectionsAreAllDeleted) {
   EXPECT_EQ(document.Serialize(), u"[T]\r\nb=2\r\n");
 }
 
+// Every lookup of an edited document answers as the same text parsed afresh.
+TEST(IniDocumentTest, LookupsFollowEveryEdit) {
+  IniDocument document = IniDocument::Parse(u"[A]\r\nx=1\r\n[B]\r\ny=2\r\n[a]\r\nX=3\r\nz=4\r\n");
+  const auto sameAsParsed = [&](const char* step) {
+    const IniDocument parsed = IniDocument::Parse(document.Serialize());
+    EXPECT_EQ(document.SectionNames(), parsed.SectionNames()) << step;
+    for (const std::u16string_view section : {u"A", u"b", u"C", u"d=X"}) {
+      EXPECT_EQ(document.KeyNames(section), parsed.KeyNames(section)) << step;
+      EXPECT_EQ(document.Entries(section), parsed.Entries(section)) << step;
+      for (const std::u16string_view key : {u"x", u"Y", u"z", u"w", u"new"}) {
+        EXPECT_EQ(document.Value(section, key), parsed.Value(section, key)) << step;
+      }
+    }
+  };
+  sameAsParsed("parsed");
+  document.Set(u"a", u"new", u"n");
+  sameAsParsed("key added");
+  document.Append(u"B", u"y", u"again");
+  sameAsParsed("duplicate appended");
+  document.DeleteKey(u"A", u"x");
+  sameAsParsed("first duplicate deleted");
+  EXPECT_EQ(document.Value(u"A", u"x"), u"3");
+  document.Set(u"C", u"w", u"c");
+  sameAsParsed("section added");
+  document.Append(u"a", u"z", u"first now");  // before the later section's z
+  sameAsParsed("earlier duplicate appended");
+  EXPECT_EQ(document.Value(u"A", u"z"), u"first now");
+  document.Set(u"B", u"[D", u"x");  // a key line that reads as a header
+  sameAsParsed("header-like key");
+  document.Set(u"C]tail", u"y", u"5");  // a header that reads as [C]
+  sameAsParsed("header-like section");
+  document.DeleteSection(u"a");
+  sameAsParsed("section deleted");
+  EXPECT_EQ(document.SectionNames(), (std::vector<std::u16string>{u"B", u"D=x", u"C"}));
+}
+
 }  // namespace

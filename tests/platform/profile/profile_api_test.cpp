@@ -1,4 +1,7 @@
 // The profile calls over real files in a private sysroot.
+#include "platform/clock/fake_clock.h"
+#include "platform/posix/file_lock.h"
+#include "platform/posix/unique_fd.h"
 #include "platform/profile/profile.h"
 #include "platform/sysroot/sysroot.h"
 #include "platform/win32/errors.h"
@@ -7,11 +10,15 @@
 
 #include <gtest/gtest.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <climits>
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <string>
 
 namespace {
@@ -187,6 +194,57 @@ TEST_F(ProfileTest, AnUnchangedFileIsServedFromTheCacheAndAChangedOneIsReadAgain
   // Writers of this store always replace the file: seen at once.
   ASSERT_TRUE(WritePrivateProfileStringW(u"S", u"k", u"ddddd", kFile));
   EXPECT_EQ(Get(u"S", u"k"), u"ddddd");
+}
+
+TEST_F(ProfileTest, ACachedFileIsServedWithoutTheLockAndAChangedOneWaitsForIt) {
+  zk::FakeClock clock;
+  zk::ScopedClock scoped(clock);
+  PutBytes("[S]\r\nk=aaaa\r\n");
+  EXPECT_EQ(Get(u"S", u"k"), u"aaaa");
+  // Another process holds the writers' lock, still editing its copy.
+  const zk::posix::UniqueFd holder(
+      ::open((zk::sysroot::RunDirectory() / "profile-ini.lock").c_str(), O_RDWR | O_CLOEXEC));
+  ASSERT_TRUE(holder);
+  ASSERT_EQ(::flock(holder.Get(), LOCK_EX | LOCK_NB), 0);
+
+  const auto start = clock.TickMs();
+  EXPECT_EQ(Get(u"S", u"k"), u"aaaa");
+  EXPECT_EQ(clock.TickMs(), start);
+
+  // A file that changed is read only under the lock.
+  PutBytes("[S]\r\nk=bbbbb\r\n");
+  EXPECT_EQ(Get(u"S", u"k"), u"none");
+  EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
+  EXPECT_GE(clock.TickMs() - start, zk::posix::kFileLockWaitMs);
+  ASSERT_EQ(::flock(holder.Get(), LOCK_UN), 0);
+  EXPECT_EQ(Get(u"S", u"k"), u"bbbbb");
+}
+
+TEST_F(ProfileTest, AReaderNeverSeesAFileAnotherProcessIsReplacing) {
+  ASSERT_TRUE(WritePrivateProfileStringW(u"S", u"k", u"short", kFile));
+  const pid_t writer = ::fork();
+  ASSERT_GE(writer, 0);
+  if (writer == 0) {
+    // Sizes differ, so every version is a new stamp for the reader.
+    for (int i = 0; i < 400; ++i) {
+      if (!WritePrivateProfileStringW(u"S", u"k", i % 2 ? u"short" : u"a longer value", kFile)) ::_exit(1);
+    }
+    ::_exit(0);
+  }
+  int reads = 0;
+  int status = 0;
+  std::set<std::u16string> seen;
+  while (::waitpid(writer, &status, WNOHANG) == 0) {
+    seen.insert(Get(u"S", u"k"));
+    ++reads;
+  }
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_GT(reads, 0);
+  seen.erase(u"short");
+  seen.erase(u"a longer value");
+  EXPECT_TRUE(seen.empty());  // never the default of a missing or half file
+  EXPECT_EQ(Get(u"S", u"k"), u"short");
 }
 
 }  // namespace
