@@ -14,6 +14,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string>
 #include <thread>
@@ -97,20 +98,28 @@ class UsbPrinter {
   bool WaitForConnections(std::uint32_t count, std::chrono::milliseconds realLimit = std::chrono::seconds(30));
 
  private:
+  // An execute whose data out is still coming, received straight into the
+  // buffer the data ends in.
+  struct Incoming {
+    usb::wire::Message request;  // request.execute.dataOut: dataLength bytes, `filled` of them taken
+    std::size_t filled = 0;
+  };
   struct Client {
     posix::UniqueFd fd;
     std::set<std::uint32_t> neverCompleting;
-    std::map<std::uint32_t, usb::wire::Message> receiving;  // executes whose data out is still coming
+    std::map<std::uint32_t, Incoming> receiving;
   };
 
   explicit UsbPrinter(UsbOptions options) : options_(std::move(options)), log_(options_.logFile) {}
   void Run();
   void Accept();
   bool Serve(Client& client);
-  void Execute(Client& client, const usb::wire::Message& request);
-  usb::wire::Done Answer(const usb::wire::Execute& request);
+  // A packet of data out taken straight into its buffer; nullopt when the
+  // next packet is none (`head`: its first bytes, `length`: its size).
+  std::optional<bool> ReceiveDataOut(Client& client, std::span<const std::uint8_t> head, std::size_t length);
+  void Execute(Client& client, usb::wire::Message request);
+  usb::wire::Done Answer(usb::wire::Execute& request);
   const UsbFault* FindFault(std::uint8_t opcode, std::uint32_t occurrence) const;
-  void TakeData(Client& client, const usb::wire::Message& piece);
   void Broadcast(const usb::wire::Message& message);
   static bool SendTo(int fd, const usb::wire::Message& message);
 

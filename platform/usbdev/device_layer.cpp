@@ -80,7 +80,11 @@ class DeviceLink {
         std::min<std::size_t>(block.Byte(block.Layout().senseLength), block.Layout().senseCapacity));
     e.dataLength = pending.dataLength;
     e.senseLength = pending.senseLength;
-    if ((e.flags & kFlagDataOut) != 0) e.dataOut.assign(pending.data, pending.data + pending.dataLength);
+    // Data out goes from the caller's buffer, which stays put until the
+    // request completes, straight into the packets.
+    const std::span<const std::uint8_t> dataOut =
+        (e.flags & kFlagDataOut) != 0 ? std::span<const std::uint8_t>(pending.data, pending.dataLength)
+                                      : std::span<const std::uint8_t>();
     const auto eventToken = block.Address(block.Layout().postRoutine);
     if ((e.flags & kFlagEventNotify) != 0 && eventToken != 0) {
       pending.event = UniqueHandle(sync::DuplicateObjectHandle(reinterpret_cast<HANDLE>(eventToken)));
@@ -94,7 +98,7 @@ class DeviceLink {
       pending_.emplace(id, std::move(pending));
       awaiting_[id];
     }
-    if (!SendAll(wire::EncodePackets({.type = wire::Type::kExecute, .id = id, .execute = std::move(e)}))) {
+    if (!SendExecute({.type = wire::Type::kExecute, .id = id, .execute = e}, dataOut)) {
       std::unique_lock lock(mutex_);
       awaiting_.erase(id);
       const auto found = pending_.find(id);
@@ -201,8 +205,14 @@ class DeviceLink {
     return ::send(fd, packet.data(), packet.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(packet.size());
   }
 
-  bool SendAll(const std::vector<std::vector<std::uint8_t>>& packets) {
-    return std::all_of(packets.begin(), packets.end(), [&](const auto& packet) { return Send(packet); });
+  bool SendExecute(const wire::Message& execute, std::span<const std::uint8_t> dataOut) {
+    int fd = -1;
+    {
+      const std::lock_guard lock(mutex_);
+      if (!connected_) return false;
+      fd = socket_.Get();
+    }
+    return wire::SendExecute(fd, execute, dataOut);
   }
 
   // Sends and waits for the device's answer to this id.
@@ -245,10 +255,11 @@ class DeviceLink {
     }
   }
 
-  static void Complete(Pending& pending, const wire::Done& done) {
+  // `dataIn` is the completion's data in, still in the received packet.
+  static void Complete(Pending& pending, const wire::Done& done, std::span<const std::uint8_t> dataIn) {
     const RequestBlockLayout& layout = pending.block.Layout();
-    const std::size_t in = std::min<std::size_t>(done.dataIn.size(), pending.dataLength);
-    if (in > 0) std::memcpy(pending.data, done.dataIn.data(), in);
+    const std::size_t in = std::min<std::size_t>(dataIn.size(), pending.dataLength);
+    if (in > 0) std::memcpy(pending.data, dataIn.data(), in);
     pending.block.SetByte(layout.hostStatus, done.hostStatus);
     pending.block.SetByte(layout.targetStatus, done.targetStatus);
     const std::size_t sense = std::min<std::size_t>(done.sense.size(), pending.senseLength);
@@ -269,8 +280,9 @@ class DeviceLink {
       const ssize_t got = ::recv(socket_.Get(), packet.data(), packet.size(), 0);
       if (got < 0 && errno == EINTR) continue;
       if (got <= 0) break;
-      const auto message = wire::Decode(std::span(packet).first(static_cast<std::size_t>(got)));
-      if (message) Handle(*message);
+      std::span<const std::uint8_t> data;
+      const auto message = wire::DecodeHead(std::span(packet).first(static_cast<std::size_t>(got)), data);
+      if (message) Handle(*message, data);
     }
     // The device is gone: nothing pending will ever complete.
     std::unique_lock lock(mutex_);
@@ -284,7 +296,7 @@ class DeviceLink {
     replied_.notify_all();
   }
 
-  void Handle(const wire::Message& message) {
+  void Handle(const wire::Message& message, std::span<const std::uint8_t> data) {
     if (message.type == wire::Type::kDeviceChange) {
       DropVanished(message.adapters);
       windows::PostDeviceChange(kInterfaceClass, message.flag ? DBT_DEVICEARRIVAL : DBT_DEVICEREMOVECOMPLETE);
@@ -295,7 +307,7 @@ class DeviceLink {
       if (message.type == wire::Type::kDone) {
         const auto found = pending_.find(message.id);
         if (found != pending_.end()) {
-          Complete(found->second, message.done);
+          Complete(found->second, message.done, data);
           pending_.erase(found);
         }
       }
