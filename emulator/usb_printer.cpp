@@ -23,6 +23,7 @@ namespace wire = usb::wire;
 namespace {
 
 constexpr std::size_t kSenseSize = 20;
+constexpr int kPacketsPerTurn = 16;
 
 std::vector<std::uint8_t> FixedSense(std::uint32_t sense) {
   std::vector<std::uint8_t> bytes(kSenseSize, 0);
@@ -164,7 +165,7 @@ void UsbPrinter::Run() {
     if (fds[1].revents != 0) Accept();
     std::vector<Client*> gone;
     for (std::size_t i = 0; i < polled.size(); ++i) {
-      if (fds[2 + i].revents != 0 && !Serve(*polled[i])) gone.push_back(polled[i]);
+      if (fds[2 + i].revents != 0 && !ServeWaiting(*polled[i])) gone.push_back(polled[i]);
     }
     if (!gone.empty()) {
       const std::lock_guard lock(mutex_);
@@ -190,10 +191,23 @@ void UsbPrinter::Accept() {
   connected_.notify_all();
 }
 
-bool UsbPrinter::Serve(Client& client) {
+bool UsbPrinter::ServeWaiting(Client& client) {
+  // A plane's packets follow each other: they are taken without a poll
+  // between them, a bounded number at a time so that no layer waits long.
+  bool more = true;
+  for (int served = 0; more && served < kPacketsPerTurn; ++served) {
+    if (!Serve(client, more)) return false;
+  }
+  return true;
+}
+
+bool UsbPrinter::Serve(Client& client, bool& more) {
   std::array<std::uint8_t, wire::kExecuteHeadSize> head{};
   const long peeked = wire::PeekPacket(client.fd.Get(), head);
-  if (peeked < 0) return errno == EAGAIN || errno == EINTR;
+  if (peeked < 0) {
+    more = false;
+    return errno == EAGAIN || errno == EINTR;
+  }
   if (peeked == 0) return false;
   const auto length = static_cast<std::size_t>(peeked);
   if (const auto served = ReceiveDataOut(client, std::span(head).first(std::min(length, head.size())), length)) {

@@ -113,7 +113,10 @@ class UsbPrinter {
   explicit UsbPrinter(UsbOptions options) : options_(std::move(options)), log_(options_.logFile) {}
   void Run();
   void Accept();
-  bool Serve(Client& client);
+  // False when the client is gone.
+  bool ServeWaiting(Client& client);
+  // One packet; `more` is cleared when none was waiting.
+  bool Serve(Client& client, bool& more);
   // A packet of data out taken straight into its buffer; nullopt when the
   // next packet is none (`head`: its first bytes, `length`: its size).
   std::optional<bool> ReceiveDataOut(Client& client, std::span<const std::uint8_t> head, std::size_t length);
