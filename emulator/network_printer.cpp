@@ -303,14 +303,15 @@ void NetworkPrinter::TakeStream(Session& session, std::span<const std::uint8_t> 
       continue;
     }
     const auto length = static_cast<std::size_t>(next.length);
-    const Message message(session.framer.Front(length).begin(), session.framer.Front(length).end());
-    session.framer.Consume(length);
+    // Handled where the framer holds it (nothing touches the framer
+    // meanwhile): a plane is copied once, into the buffer the printer keeps.
     Exchange exchange;
     exchange.session = &session;
     exchange.peer = session.peer;
-    exchange.message = message;
-    exchange.header = net::ReadHeader(message);
+    exchange.message = session.framer.Front(length);
+    exchange.header = net::ReadHeader(exchange.message);
     Dispatch(exchange);
+    session.framer.Consume(length);
   }
 }
 
