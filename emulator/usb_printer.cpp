@@ -311,6 +311,7 @@ void UsbPrinter::Execute(Client& client, wire::Message request) {
     ReceivedUsbCommand received;
     received.cdb.assign(e.cdb.begin(), e.cdb.begin() + std::min<std::size_t>(e.cdbLength, e.cdb.size()));
     if (options_.keepReceived) received.dataOut = e.dataOut;
+    TrimToLast(received_, kKeptLogEntries);
     received_.push_back(std::move(received));
   }
   bool present = false;

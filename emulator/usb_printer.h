@@ -83,8 +83,8 @@ class UsbPrinter {
   void Unplug();
 
   std::uint32_t Commands(std::uint8_t opcode) const;
-  // Every command the printer took, in order (data out only with
-  // keepReceived).
+  // The commands the printer took, in order: at least the last
+  // kKeptLogEntries (data out only with keepReceived).
   std::vector<ReceivedUsbCommand> Received() const;
   PrinterState& State() { return *options_.state; }
   // Every command taken and its completion, as the network front logs its

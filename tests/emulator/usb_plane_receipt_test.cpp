@@ -100,6 +100,10 @@ TEST_F(UsbPlaneReceiptTest, ALongJobKeepsItsPlanesWholeInBuffersItAlreadyHas) {
   // Each kept side's 4 planes, the last card's planes still held as
   // received, and the spares.
   EXPECT_LE(end.bytesHeld, (kKeptSides * 4 + kSparePlaneBuffers) * kPlaneSize);
+  // The records of the job's commands are bounded too.
+  EXPECT_LT(printer_->Log().Entries().size(), 2 * kKeptLogEntries);
+  EXPECT_LT(printer_->Received().size(), 2 * kKeptLogEntries);
+  EXPECT_EQ(printer_->Commands(cmd::kImageOut), 4 * kCards);
 
   // Reused buffers hold nothing of the planes they held before.
   const auto sides = printer_->State().PrintedSides();
