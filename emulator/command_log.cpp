@@ -42,6 +42,7 @@ void CommandLog::Add(LogEntry entry) {
       file_ << ToJson(entry) << '\n';
       file_.flush();
     }
+    TrimToLast(entries_, kKeptLogEntries);
     entries_.push_back(std::move(entry));
   }
   changed_.notify_all();

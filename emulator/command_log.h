@@ -33,12 +33,25 @@ struct LogEntry {
 
 std::string ToJson(const LogEntry& entry);
 
+// The log keeps at least the last kKeptLogEntries in memory and at most
+// twice as many (the file has every one): a long job's memory stays flat.
+inline constexpr std::size_t kKeptLogEntries = 4096;
+
+// Drops the oldest of `entries` once they reach twice `kept`, leaving the
+// last `kept`: amortised, the records of a long run cost nothing extra.
+template <class Entry>
+void TrimToLast(std::vector<Entry>& entries, std::size_t kept) {
+  if (entries.size() < 2 * kept) return;
+  entries.erase(entries.begin(), entries.end() - static_cast<std::ptrdiff_t>(kept));
+}
+
 class CommandLog {
  public:
   // Also appends every line to `file` when it is not empty.
   explicit CommandLog(const std::filesystem::path& file = {});
 
   void Add(LogEntry entry);
+  // The entries kept, the oldest first.
   std::vector<LogEntry> Entries() const;
 
   // Waits until `done` holds for the entries, for at most `realLimit` (a

@@ -303,14 +303,15 @@ void NetworkPrinter::TakeStream(Session& session, std::span<const std::uint8_t> 
       continue;
     }
     const auto length = static_cast<std::size_t>(next.length);
-    const Message message(session.framer.Front(length).begin(), session.framer.Front(length).end());
-    session.framer.Consume(length);
+    // Handled where the framer holds it (nothing touches the framer
+    // meanwhile): a plane is copied once, into the buffer the printer keeps.
     Exchange exchange;
     exchange.session = &session;
     exchange.peer = session.peer;
-    exchange.message = message;
-    exchange.header = net::ReadHeader(message);
+    exchange.message = session.framer.Front(length);
+    exchange.header = net::ReadHeader(exchange.message);
     Dispatch(exchange);
+    session.framer.Consume(length);
   }
 }
 
@@ -659,11 +660,11 @@ NetworkPrinter::Replies NetworkPrinter::OnDeviceCommand(Exchange& exchange) {
 namespace {
 
 // The data of an image or table message, bounded by what arrived.
-std::optional<Message> DataOf(std::span<const std::uint8_t> m) {
+std::optional<std::span<const std::uint8_t>> DataOf(std::span<const std::uint8_t> m) {
   if (m.size() < net::kDataHeadSize) return std::nullopt;
   const std::uint32_t length = Load<std::uint32_t>(m, net::kDataLengthOffset);
   if (length > m.size() - net::kDataHeadSize) return std::nullopt;
-  return Message(m.begin() + net::kDataHeadSize, m.begin() + net::kDataHeadSize + length);
+  return m.subspan(net::kDataHeadSize, length);
 }
 
 }  // namespace
@@ -679,7 +680,10 @@ NetworkPrinter::Replies NetworkPrinter::OnImage(Exchange& exchange) {
   const bool second = (exchange.message[net::kDataSideByte] & net::kOptionSecondSide) != 0;
   exchange.note = "plane " + std::to_string(plane) + (second ? " second side, " : " first side, ") +
                   std::to_string(data->size()) + " bytes";
-  state_->ReceivePlane(plane, second, std::move(*data));
+  // Copied once, from the message into a buffer the printer keeps.
+  Bytes held = state_->PlaneBuffer(data->size());
+  std::copy(data->begin(), data->end(), held.begin());
+  state_->ReceivePlane(plane, second, std::move(held));
   return {HeaderOnlyReply(net::kPrinterReply, net::kReplyDeviceCommand, 0, h.requestId)};
 }
 
@@ -692,7 +696,7 @@ NetworkPrinter::Replies NetworkPrinter::OnTable(Exchange& exchange) {
     return {HeaderOnlyReply(net::kPrinterReply, net::kReplyError, kSenseInvalidParameter, h.requestId)};
   }
   exchange.note = "table " + std::to_string(plane) + ", " + std::to_string(data->size()) + " bytes";
-  state_->ReceiveTable(plane, std::move(*data));
+  state_->ReceiveTable(plane, Message(data->begin(), data->end()));
   return {HeaderOnlyReply(net::kPrinterReply, net::kReplyDeviceCommand, 0, h.requestId)};
 }
 

@@ -1,6 +1,7 @@
 #include "emulator/printer_state.h"
 
 #include <algorithm>
+#include <set>
 #include <utility>
 
 #include "emulator/side_images.h"
@@ -471,26 +472,34 @@ void PrinterState::TransferLocked(bool secondSide) {
     return p->card == cardNumber_ && p->secondSide == face;
   });
   if (same == printed_.end()) {
-    printed_.push_back(std::make_shared<PrintedSide>(PrintedSide{cardNumber_, face, std::move(film)}));
-    if (printed_.size() > kKeptSides) printed_.pop_front();
+    printed_.push_back(std::make_shared<KeptSide>(KeptSide{cardNumber_, face, std::move(film)}));
+    if (printed_.size() > kKeptSides) {
+      const std::shared_ptr<KeptSide> oldest = std::move(printed_.front());
+      printed_.pop_front();
+      if (oldest.use_count() == 1) {
+        for (auto& [bit, plane] : oldest->planes) RecycleLocked(std::move(plane));
+      }
+    }
     return;
   }
   // An image of the side may still be being written from it: that one keeps
-  // what it has.
-  if (same->use_count() > 1) *same = std::make_shared<PrintedSide>(**same);
+  // what it has (the planes stay shared; one merged below is copied first).
+  if (same->use_count() > 1) *same = std::make_shared<KeptSide>(**same);
   for (auto& [bit, data] : film) {
-    Bytes& held = (*same)->planes[bit];
-    if (held.size() != data.size()) {
+    HeldPlane& held = (*same)->planes[bit];
+    if (!held || held->size() != data->size()) {
       held = std::move(data);
       continue;
     }
-    for (std::size_t i = 0; i < data.size(); ++i) held[i] |= data[i];
+    if (held.use_count() > 1) held = std::make_shared<Bytes>(*held);
+    Bytes& ink = *held;
+    for (std::size_t i = 0; i < data->size(); ++i) ink[i] |= (*data)[i];
   }
   std::rotate(same, same + 1, printed_.end());  // the side just printed is the last one
 }
 
 DeviceOutcome PrinterState::Execute(const DeviceRequest& request) {
-  std::shared_ptr<const PrintedSide> printed;
+  std::shared_ptr<const KeptSide> printed;
   std::filesystem::path folder;
   DeviceOutcome out;
   {
@@ -526,7 +535,7 @@ std::uint32_t PrinterState::ConditionLocked(std::uint8_t command) {
   return conditionSense_;
 }
 
-DeviceOutcome PrinterState::ExecuteLocked(const DeviceRequest& r, std::shared_ptr<const PrintedSide>& printed) {
+DeviceOutcome PrinterState::ExecuteLocked(const DeviceRequest& r, std::shared_ptr<const KeptSide>& printed) {
   using net::DeviceCommand;
   DeviceOutcome out;
   if (const std::uint32_t sense = ConditionLocked(r.command); sense != 0) {
@@ -589,7 +598,10 @@ DeviceOutcome PrinterState::ExecuteLocked(const DeviceRequest& r, std::shared_pt
       for (const std::uint8_t bit : {net::kPlaneYellow, net::kPlaneMagenta, net::kPlaneCyan, net::kPlaneBlack,
                                      net::kPlaneMask, net::kPlaneOverlay}) {
         if ((panels & bit) == 0) continue;
-        if (const auto found = received_[side].find(bit); found != received_[side].end()) film_[side][bit] = found->second;
+        const auto found = received_[side].find(bit);
+        if (found == received_[side].end()) continue;
+        HeldPlane& panel = film_[side][bit];
+        RecycleLocked(std::exchange(panel, found->second));
       }
       if (setup_.ribbonRemaining > 0) --setup_.ribbonRemaining;
       out.note = "film side " + std::to_string(side) + " panels " + std::to_string(panels);
@@ -651,8 +663,50 @@ DeviceOutcome PrinterState::ExecuteLocked(const DeviceRequest& r, std::shared_pt
 }
 
 void PrinterState::ReceivePlane(std::uint8_t plane, bool secondSide, Bytes data) {
+  auto held = std::make_shared<Bytes>(std::move(data));
   const std::lock_guard lock(mutex_);
-  received_[secondSide ? 1 : 0][plane] = std::move(data);
+  RecycleLocked(std::exchange(received_[secondSide ? 1 : 0][plane], std::move(held)));
+}
+
+void PrinterState::RecycleLocked(HeldPlane plane) {
+  // Only this call holds it once the count is 1: every other holder is
+  // reached through the lock held here.
+  if (!plane || plane.use_count() != 1 || sparePlanes_.size() >= kSparePlaneBuffers) return;
+  sparePlanes_.push_back(std::move(*plane));
+}
+
+Bytes PrinterState::PlaneBuffer(std::size_t size) {
+  {
+    const std::lock_guard lock(mutex_);
+    const auto fits = std::find_if(sparePlanes_.begin(), sparePlanes_.end(),
+                                   [&](const Bytes& spare) { return spare.size() == size; });
+    if (fits != sparePlanes_.end()) {
+      Bytes buffer = std::move(*fits);
+      sparePlanes_.erase(fits);
+      return buffer;
+    }
+    ++planeBuffersMade_;
+  }
+  return Bytes(size);
+}
+
+PlaneBufferUse PrinterState::PlaneBuffers() const {
+  const std::lock_guard lock(mutex_);
+  PlaneBufferUse use{.buffersMade = planeBuffersMade_};
+  std::set<const Bytes*> counted;
+  const auto count = [&](const HeldPlane& plane) {
+    if (plane && counted.insert(plane.get()).second) use.bytesHeld += plane->capacity();
+  };
+  for (const auto* planes : {&received_, &film_}) {
+    for (const auto& side : *planes) {
+      for (const auto& [bit, plane] : side) count(plane);
+    }
+  }
+  for (const auto& side : printed_) {
+    for (const auto& [bit, plane] : side->planes) count(plane);
+  }
+  for (const Bytes& spare : sparePlanes_) use.bytesHeld += spare.capacity();
+  return use;
 }
 
 void PrinterState::ReceiveTable(std::uint8_t plane, Bytes data) {
@@ -674,7 +728,10 @@ std::vector<QueuedJob> PrinterState::Queue() const {
 std::vector<PrintedSide> PrinterState::PrintedSides() const {
   const std::lock_guard lock(mutex_);
   std::vector<PrintedSide> sides;
-  for (const auto& side : printed_) sides.push_back(*side);
+  for (const auto& side : printed_) {
+    PrintedSide& copy = sides.emplace_back(PrintedSide{side->card, side->secondSide, {}});
+    for (const auto& [bit, plane] : side->planes) copy.planes.emplace(bit, *plane);
+  }
   return sides;
 }
 std::map<std::uint8_t, Bytes> PrinterState::Tables() const {
@@ -683,7 +740,9 @@ std::map<std::uint8_t, Bytes> PrinterState::Tables() const {
 }
 std::map<std::uint8_t, Bytes> PrinterState::PlanesOnFilm(bool secondSide) const {
   const std::lock_guard lock(mutex_);
-  return film_[secondSide ? 1 : 0];
+  std::map<std::uint8_t, Bytes> planes;
+  for (const auto& [bit, plane] : film_[secondSide ? 1 : 0]) planes.emplace(bit, *plane);
+  return planes;
 }
 std::array<std::uint32_t, 4> PrinterState::Counters() const {
   const std::lock_guard lock(mutex_);

@@ -55,6 +55,28 @@ struct PrintedSide {
 // stays flat.
 inline constexpr std::size_t kKeptSides = 16;
 
+// A plane as the printer holds it: one buffer shared by the planes
+// received, the film and the sides printed, never copied between them.
+using HeldPlane = std::shared_ptr<Bytes>;
+
+// A side printed, as the printer keeps it.
+struct KeptSide {
+  std::uint32_t card = 0;
+  bool secondSide = false;
+  std::map<std::uint8_t, HeldPlane> planes;
+};
+
+// The buffers of planes no longer held, kept for the next planes received;
+// a job's planes are alike in size, so these take no new memory.
+inline constexpr std::size_t kSparePlaneBuffers = 16;
+
+// What the printer's plane buffers cost: every buffer it has made, and the
+// bytes of those it holds now (received, on the film, printed or spare).
+struct PlaneBufferUse {
+  std::uint64_t buffersMade = 0;
+  std::size_t bytesHeld = 0;
+};
+
 // What a device command asks (the network and USB fronts decode their own
 // forms into this).
 struct DeviceRequest {
@@ -118,6 +140,10 @@ class PrinterState {
   std::uint32_t DiagnosticRuns() const;
 
   void ReceivePlane(std::uint8_t plane, bool secondSide, Bytes data);
+  // A buffer of `size` bytes to receive a plane into, a spare one when there
+  // is one (its bytes are stale: the caller overwrites them all).
+  Bytes PlaneBuffer(std::size_t size);
+  PlaneBufferUse PlaneBuffers() const;
   void ReceiveTable(std::uint8_t plane, Bytes data);
   // Password control: the values are taken, never kept in the clear.
   std::uint32_t Password(std::uint8_t operation);
@@ -146,7 +172,9 @@ class PrinterState {
   std::optional<Bytes> StatusValue(std::uint8_t id) const;
   std::uint32_t CheckSetting(std::uint8_t id, std::span<const std::uint8_t> value) const;
   void ApplySetting(std::uint8_t id, std::span<const std::uint8_t> value, bool save);
-  DeviceOutcome ExecuteLocked(const DeviceRequest& request, std::shared_ptr<const PrintedSide>& printed);
+  DeviceOutcome ExecuteLocked(const DeviceRequest& request, std::shared_ptr<const KeptSide>& printed);
+  // Keeps the buffer of a plane nothing else holds as a spare.
+  void RecycleLocked(HeldPlane plane);
   std::uint32_t SenseLocked() const;
   void TransferLocked(bool secondSide);
   // The sense of a scripted condition the command runs into, or 0.
@@ -165,11 +193,13 @@ class PrinterState {
   std::uint32_t cardNumber_ = 0;
   std::vector<MagneticTrack> cardTracks_;
   // Received data.
-  std::array<std::map<std::uint8_t, Bytes>, 2> received_;  // by side
-  std::array<std::map<std::uint8_t, Bytes>, 2> film_;      // panels printed on the film, by side
+  std::array<std::map<std::uint8_t, HeldPlane>, 2> received_;  // by side
+  std::array<std::map<std::uint8_t, HeldPlane>, 2> film_;      // panels printed on the film, by side
+  std::vector<Bytes> sparePlanes_;
+  std::uint64_t planeBuffersMade_ = 0;
   std::map<std::uint8_t, Bytes> tables_;
   // Shared with an image being written outside the lock, never copied for it.
-  std::deque<std::shared_ptr<PrintedSide>> printed_;
+  std::deque<std::shared_ptr<KeptSide>> printed_;
   std::uint32_t passwordOperations_ = 0;
   // Scripted conditions: commands seen by id, the condition in force.
   std::map<std::uint8_t, std::uint32_t> commandsSeen_;

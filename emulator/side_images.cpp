@@ -24,18 +24,18 @@ std::optional<spool::SpoolRecordType> RecordTypeOf(std::uint8_t planeBit) {
 
 }  // namespace
 
-std::string PrintedSideFileName(const PrintedSide& side) {
+std::string PrintedSideFileName(const KeptSide& side) {
   char name[64];
   std::snprintf(name, sizeof name, "card-%04u-side-%d.png", side.card, side.secondSide ? 2 : 1);
   return name;
 }
 
-std::optional<std::string> WritePrintedSide(const std::filesystem::path& folder, const PrintedSide& side) {
-  planes::SidePlanes planes;
+std::optional<std::string> WritePrintedSide(const std::filesystem::path& folder, const KeptSide& side) {
+  planes::SidePlaneViews planes;
   for (const auto& [bit, data] : side.planes) {
     const auto type = RecordTypeOf(bit);
-    if (!type) continue;
-    planes.planes[*planes::PlaneKindIndex(*type)] = data;
+    if (!type || !data) continue;
+    planes.planes[*planes::PlaneKindIndex(*type)] = *data;
   }
   const planes::Image image = planes::CompositeImage(planes, {});
   std::error_code error;

@@ -11,9 +11,10 @@
 namespace zk::emu {
 
 // "card-0001-side-1.png" (side 2 for the second side printed).
-std::string PrintedSideFileName(const PrintedSide& side);
+std::string PrintedSideFileName(const KeptSide& side);
 
-// Writes the side into `folder`; nullopt on success, else what went wrong.
-std::optional<std::string> WritePrintedSide(const std::filesystem::path& folder, const PrintedSide& side);
+// Writes the side into `folder`, reading its planes where they are; nullopt
+// on success, else what went wrong.
+std::optional<std::string> WritePrintedSide(const std::filesystem::path& folder, const KeptSide& side);
 
 }  // namespace zk::emu

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <utility>
 
 #include "printeraccess/common/mode_pages.h"
 #include "printeraccess/common/usb_commands.h"
@@ -176,9 +177,10 @@ Bytes InquiryData(const PrinterState& state, const std::string& productName) {
   return data;
 }
 
-UsbAnswer AnswerUsbCommand(PrinterState& state, std::span<const std::uint8_t> cdb,
-                           std::span<const std::uint8_t> dataOut, const std::string& productName) {
+UsbAnswer AnswerUsbCommand(PrinterState& state, std::span<const std::uint8_t> cdb, Bytes dataOutBytes,
+                           const std::string& productName) {
   using net::DeviceCommand;
+  const std::span<const std::uint8_t> dataOut = dataOutBytes;
   if (cdb.size() < 6) return Failed(kSenseInvalidCommand);
   const bool ten = cdb.size() >= 10;
   switch (cdb[0]) {
@@ -220,8 +222,7 @@ UsbAnswer AnswerUsbCommand(PrinterState& state, std::span<const std::uint8_t> cd
         return Failed(kSenseInvalidField);
       }
       if (const std::uint32_t sense = state.Sense(); sense != 0) return Failed(sense);
-      state.ReceivePlane(kPlaneBitOfNumber[number], (cdb[2] & cmd::kImageSideBit) != 0,
-                         Bytes(dataOut.begin(), dataOut.end()));
+      state.ReceivePlane(kPlaneBitOfNumber[number], (cdb[2] & cmd::kImageSideBit) != 0, std::move(dataOutBytes));
       return Ok();
     }
     case cmd::kDefineLut: return DefineLut(state, dataOut);

@@ -17,8 +17,9 @@ struct UsbAnswer {
   Bytes dataIn;
 };
 
-UsbAnswer AnswerUsbCommand(PrinterState& state, std::span<const std::uint8_t> cdb,
-                           std::span<const std::uint8_t> dataOut, const std::string& productName);
+// `dataOut` is taken: a plane received stays in its buffer.
+UsbAnswer AnswerUsbCommand(PrinterState& state, std::span<const std::uint8_t> cdb, Bytes dataOut,
+                           const std::string& productName);
 
 // The INQUIRY data: the product text and the unit versions.
 Bytes InquiryData(const PrinterState& state, const std::string& productName);

@@ -8,11 +8,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 
 #include "emulator/usb_device_node.h"
+#include "platform/codec/little_endian.h"
 #include "printeraccess/usblib/command_names.h"
 
 namespace zk::emu {
@@ -22,6 +24,7 @@ namespace wire = usb::wire;
 namespace {
 
 constexpr std::size_t kSenseSize = 20;
+constexpr int kPacketsPerTurn = 16;
 
 std::vector<std::uint8_t> FixedSense(std::uint32_t sense) {
   std::vector<std::uint8_t> bytes(kSenseSize, 0);
@@ -179,7 +182,7 @@ void UsbPrinter::Run() {
     if (fds[1].revents != 0) Accept();
     std::vector<Client*> gone;
     for (std::size_t i = 0; i < polled.size(); ++i) {
-      if (fds[2 + i].revents != 0 && !Serve(*polled[i])) gone.push_back(polled[i]);
+      if (fds[2 + i].revents != 0 && !ServeWaiting(*polled[i])) gone.push_back(polled[i]);
     }
     if (!gone.empty()) {
       const std::lock_guard lock(mutex_);
@@ -205,14 +208,35 @@ void UsbPrinter::Accept() {
   connected_.notify_all();
 }
 
-bool UsbPrinter::Serve(Client& client) {
-  // One buffer for every packet: the serving thread is the only reader.
+bool UsbPrinter::ServeWaiting(Client& client) {
+  // A plane's packets follow each other: they are taken without a poll
+  // between them, a bounded number at a time so that no layer waits long.
+  bool more = true;
+  for (int served = 0; more && served < kPacketsPerTurn; ++served) {
+    if (!Serve(client, more)) return false;
+  }
+  return true;
+}
+
+bool UsbPrinter::Serve(Client& client, bool& more) {
+  std::array<std::uint8_t, wire::kExecuteHeadSize> head{};
+  const long peeked = wire::PeekPacket(client.fd.Get(), head);
+  if (peeked < 0) {
+    more = false;
+    return errno == EAGAIN || errno == EINTR;
+  }
+  if (peeked == 0) return false;
+  const auto length = static_cast<std::size_t>(peeked);
+  if (const auto served = ReceiveDataOut(client, std::span(head).first(std::min(length, head.size())), length)) {
+    return *served;
+  }
+  // One buffer for every other packet: the serving thread is the only reader.
   std::vector<std::uint8_t>& packet = packet_;
   packet.resize(wire::kMaxMessage);
   const ssize_t got = ::recv(client.fd.Get(), packet.data(), packet.size(), MSG_DONTWAIT);
   if (got < 0) return errno == EAGAIN || errno == EINTR;
   if (got == 0) return false;
-  const auto message = wire::Decode(std::span(packet).first(static_cast<std::size_t>(got)));
+  auto message = wire::Decode(std::span(packet).first(static_cast<std::size_t>(got)));
   if (!message) return true;  // not ours: ignored
   switch (message->type) {
     case wire::Type::kSupportQuery: {
@@ -223,42 +247,68 @@ bool UsbPrinter::Serve(Client& client) {
       }
       return SendTo(client.fd.Get(), {.type = wire::Type::kSupportReply, .id = message->id, .adapters = adapters});
     }
-    case wire::Type::kExecute:
-      if ((message->execute.flags & usb::kFlagDataOut) != 0 &&
-          message->execute.dataOut.size() < message->execute.dataLength) {
-        // The rest follows in data messages.
-        wire::Message& receiving = client.receiving[message->id];
-        receiving = std::move(*message);
-        receiving.execute.dataOut.reserve(receiving.execute.dataLength);
-        return true;
-      }
-      Execute(client, *message);
-      return true;
-    case wire::Type::kData: TakeData(client, *message); return true;
+    case wire::Type::kExecute: Execute(client, std::move(*message)); return true;
     case wire::Type::kAbort: {
       ++aborts_;
       const bool wasPending = client.neverCompleting.erase(message->id) > 0;
       if (wasPending) ++abortsOfPending_;
       return SendTo(client.fd.Get(), {.type = wire::Type::kAbortDone, .id = message->id, .flag = wasPending});
     }
-    default: return true;
+    default: return true;  // data of no request coming: dropped
   }
 }
 
-void UsbPrinter::TakeData(Client& client, const wire::Message& piece) {
-  const auto found = client.receiving.find(piece.id);
-  if (found == client.receiving.end()) return;
-  wire::Execute& e = found->second.execute;
-  const std::vector<std::uint8_t>& more = piece.execute.dataOut;
-  if (more.size() > e.dataLength - e.dataOut.size()) {
-    client.receiving.erase(found);  // longer than announced: dropped
-    return;
+std::optional<bool> UsbPrinter::ReceiveDataOut(Client& client, std::span<const std::uint8_t> head,
+                                               std::size_t length) {
+  const int fd = client.fd.Get();
+  const auto drop = [&] {
+    std::array<std::uint8_t, wire::kHeaderSize> ignored{};
+    return wire::ReceivePacket(fd, ignored, {}) >= 0 || errno == EAGAIN || errno == EINTR;
+  };
+  const auto take = [&](std::span<std::uint8_t> into, std::size_t headSize) {
+    std::array<std::uint8_t, wire::kExecuteHeadSize> skipped{};
+    return wire::ReceivePacket(fd, std::span(skipped).first(headSize), into) ==
+           static_cast<long>(headSize + into.size());
+  };
+  if (head.size() > wire::kHeaderSize && head[0] == static_cast<std::uint8_t>(wire::Type::kData)) {
+    const std::size_t size = length - wire::kHeaderSize;
+    const auto found = client.receiving.find(le::Load<std::uint32_t>(head, 4));
+    if (found == client.receiving.end() || size > wire::kMaxChunk) return std::nullopt;
+    Incoming& incoming = found->second;
+    Bytes& data = incoming.request.execute.dataOut;
+    if (size > data.size() - incoming.filled) {
+      client.receiving.erase(found);  // longer than announced: dropped
+      return drop();
+    }
+    if (!take(std::span(data).subspan(incoming.filled, size), wire::kHeaderSize)) return false;
+    incoming.filled += size;
+    if (incoming.filled < data.size()) return true;
+    wire::Message complete = std::move(incoming.request);
+    client.receiving.erase(found);
+    Execute(client, std::move(complete));
+    return true;
   }
-  e.dataOut.insert(e.dataOut.end(), more.begin(), more.end());
-  if (e.dataOut.size() < e.dataLength) return;
-  const wire::Message complete = std::move(found->second);
-  client.receiving.erase(found);
-  Execute(client, complete);
+  if (head.size() < wire::kExecuteHeadSize || head[0] != static_cast<std::uint8_t>(wire::Type::kExecute)) {
+    return std::nullopt;
+  }
+  std::span<const std::uint8_t> none;
+  auto request = wire::DecodeHead(head, none);
+  if (!request) return std::nullopt;
+  const wire::Execute& e = request->execute;
+  const std::size_t size = length - wire::kExecuteHeadSize;
+  if ((e.flags & usb::kFlagDataOut) == 0 || e.dataLength == 0 || size > e.dataLength || size > wire::kMaxChunk) {
+    return std::nullopt;
+  }
+  Bytes data = options_.state->PlaneBuffer(e.dataLength);
+  if (!take(std::span(data).first(size), wire::kExecuteHeadSize)) return false;
+  request->execute.dataOut = std::move(data);
+  if (size == e.dataLength) {
+    Execute(client, std::move(*request));
+    return true;
+  }
+  // The rest follows in data messages.
+  client.receiving[request->id] = Incoming{std::move(*request), size};
+  return true;
 }
 
 const UsbFault* UsbPrinter::FindFault(std::uint8_t opcode, std::uint32_t occurrence) const {
@@ -268,8 +318,8 @@ const UsbFault* UsbPrinter::FindFault(std::uint8_t opcode, std::uint32_t occurre
   return nullptr;
 }
 
-void UsbPrinter::Execute(Client& client, const wire::Message& request) {
-  const wire::Execute& e = request.execute;
+void UsbPrinter::Execute(Client& client, wire::Message request) {
+  wire::Execute& e = request.execute;
   const std::uint8_t opcode = e.cdbLength > 0 ? e.cdb[0] : 0xFF;
   std::uint32_t occurrence = 0;
   {
@@ -278,6 +328,7 @@ void UsbPrinter::Execute(Client& client, const wire::Message& request) {
     ReceivedUsbCommand received;
     received.cdb.assign(e.cdb.begin(), e.cdb.begin() + std::min<std::size_t>(e.cdbLength, e.cdb.size()));
     if (options_.keepReceived) received.dataOut = e.dataOut;
+    TrimToLast(received_, kKeptLogEntries);
     received_.push_back(std::move(received));
   }
   bool present = false;
@@ -332,13 +383,14 @@ void UsbPrinter::Execute(Client& client, const wire::Message& request) {
             CompletionNote(done.done, fault != nullptr)});
 }
 
-wire::Done UsbPrinter::Answer(const wire::Execute& e) {
+wire::Done UsbPrinter::Answer(wire::Execute& e) {
   if (e.cdb[0] == usbcmd::kRequestSense) {
     const std::uint32_t sense = std::exchange(pendingSense_, 0);
     return {.status = usb::kStatusCompleted, .dataIn = FixedSense(sense)};
   }
   const std::size_t cdbLength = std::min<std::size_t>(e.cdbLength, e.cdb.size());
-  UsbAnswer answer = AnswerUsbCommand(*options_.state, std::span(e.cdb).first(cdbLength), e.dataOut, options_.name);
+  UsbAnswer answer =
+      AnswerUsbCommand(*options_.state, std::span(e.cdb).first(cdbLength), std::move(e.dataOut), options_.name);
   if (answer.sense == 0) return {.status = usb::kStatusCompleted, .dataIn = std::move(answer.dataIn)};
   pendingSense_ = answer.sense;
   return {.status = usb::kStatusCompleted, .targetStatus = usb::kTargetCheckCondition,

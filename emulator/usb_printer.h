@@ -84,8 +84,8 @@ class UsbPrinter {
   void Unplug();
 
   std::uint32_t Commands(std::uint8_t opcode) const;
-  // Every command the printer took, in order (data out only with
-  // keepReceived).
+  // The commands the printer took, in order: at least the last
+  // kKeptLogEntries (data out only with keepReceived).
   std::vector<ReceivedUsbCommand> Received() const;
   PrinterState& State() { return *options_.state; }
   // Every command taken and its completion, as the network front logs its
@@ -99,20 +99,31 @@ class UsbPrinter {
   bool WaitForConnections(std::uint32_t count, std::chrono::milliseconds realLimit = std::chrono::seconds(30));
 
  private:
+  // An execute whose data out is still coming, received straight into the
+  // buffer the data ends in.
+  struct Incoming {
+    usb::wire::Message request;  // request.execute.dataOut: dataLength bytes, `filled` of them taken
+    std::size_t filled = 0;
+  };
   struct Client {
     posix::UniqueFd fd;
     std::set<std::uint32_t> neverCompleting;
-    std::map<std::uint32_t, usb::wire::Message> receiving;  // executes whose data out is still coming
+    std::map<std::uint32_t, Incoming> receiving;
   };
 
   explicit UsbPrinter(UsbOptions options) : options_(std::move(options)), log_(options_.logFile) {}
   void Run();
   void Accept();
-  bool Serve(Client& client);
-  void Execute(Client& client, const usb::wire::Message& request);
-  usb::wire::Done Answer(const usb::wire::Execute& request);
+  // False when the client is gone.
+  bool ServeWaiting(Client& client);
+  // One packet; `more` is cleared when none was waiting.
+  bool Serve(Client& client, bool& more);
+  // A packet of data out taken straight into its buffer; nullopt when the
+  // next packet is none (`head`: its first bytes, `length`: its size).
+  std::optional<bool> ReceiveDataOut(Client& client, std::span<const std::uint8_t> head, std::size_t length);
+  void Execute(Client& client, usb::wire::Message request);
+  usb::wire::Done Answer(usb::wire::Execute& request);
   const UsbFault* FindFault(std::uint8_t opcode, std::uint32_t occurrence) const;
-  void TakeData(Client& client, const usb::wire::Message& piece);
   void Broadcast(const usb::wire::Message& message);
   // The printer's device node is present while it is plugged in.
   void UpdatePresence(std::uint8_t adapters);

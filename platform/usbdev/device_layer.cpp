@@ -3,6 +3,7 @@
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -13,6 +14,7 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <thread>
 
 #include "platform/posix/unique_fd.h"
@@ -80,7 +82,11 @@ class DeviceLink {
         std::min<std::size_t>(block.Byte(block.Layout().senseLength), block.Layout().senseCapacity));
     e.dataLength = pending.dataLength;
     e.senseLength = pending.senseLength;
-    if ((e.flags & kFlagDataOut) != 0) e.dataOut.assign(pending.data, pending.data + pending.dataLength);
+    // Data out goes from the caller's buffer, which stays put until the
+    // request completes, straight into the packets.
+    const std::span<const std::uint8_t> dataOut =
+        (e.flags & kFlagDataOut) != 0 ? std::span<const std::uint8_t>(pending.data, pending.dataLength)
+                                      : std::span<const std::uint8_t>();
     const auto eventToken = block.Address(block.Layout().postRoutine);
     if ((e.flags & kFlagEventNotify) != 0 && eventToken != 0) {
       pending.event = UniqueHandle(sync::DuplicateObjectHandle(reinterpret_cast<HANDLE>(eventToken)));
@@ -93,8 +99,15 @@ class DeviceLink {
       id = ++lastId_;
       pending_.emplace(id, std::move(pending));
       awaiting_[id];
+      sending_.insert(id);
     }
-    if (!SendAll(wire::EncodePackets({.type = wire::Type::kExecute, .id = id, .execute = std::move(e)}))) {
+    const bool sent = SendExecute({.type = wire::Type::kExecute, .id = id, .execute = e}, dataOut);
+    {
+      const std::lock_guard lock(mutex_);
+      sending_.erase(id);
+    }
+    sent_.notify_all();
+    if (!sent) {
       std::unique_lock lock(mutex_);
       awaiting_.erase(id);
       const auto found = pending_.find(id);
@@ -116,7 +129,7 @@ class DeviceLink {
     std::uint8_t* target = AddressToPointer(abort.Address(abort.Layout().abortTarget));
     std::optional<std::uint32_t> id;
     {
-      const std::lock_guard lock(mutex_);
+      std::unique_lock lock(mutex_);
       for (auto it = pending_.begin(); it != pending_.end(); ++it) {
         if (it->second.block.Bytes().data() == target) {
           // From here the I/O thread can no longer reach the block.
@@ -126,6 +139,8 @@ class DeviceLink {
           break;
         }
       }
+      // Its data may still be going out from the caller's buffer.
+      if (id) AwaitSent(lock, *id);
     }
     if (id) {
       // The device drops the request; its answer only orders the exchange.
@@ -155,6 +170,9 @@ class DeviceLink {
     Disconnect();
     posix::UniqueFd fd(::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0));
     if (!fd) return false;
+    // A hung device fails a send in time instead of holding the caller.
+    const timeval sendLimit{.tv_sec = kDeviceReplyLimit.count(), .tv_usec = 0};
+    ::setsockopt(fd.Get(), SOL_SOCKET, SO_SNDTIMEO, &sendLimit, sizeof sendLimit);
     const std::string path = wire::SocketPath().string();
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
@@ -201,8 +219,14 @@ class DeviceLink {
     return ::send(fd, packet.data(), packet.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(packet.size());
   }
 
-  bool SendAll(const std::vector<std::vector<std::uint8_t>>& packets) {
-    return std::all_of(packets.begin(), packets.end(), [&](const auto& packet) { return Send(packet); });
+  bool SendExecute(const wire::Message& execute, std::span<const std::uint8_t> dataOut) {
+    int fd = -1;
+    {
+      const std::lock_guard lock(mutex_);
+      if (!connected_) return false;
+      fd = socket_.Get();
+    }
+    return wire::SendExecute(fd, execute, dataOut);
   }
 
   // Sends and waits for the device's answer to this id.
@@ -234,21 +258,33 @@ class DeviceLink {
   // smaller count has its aborts for them refused by the port manager, so
   // the layer must have let go of them before that count is known.
   void DropVanished(std::uint8_t adapters) {
-    const std::lock_guard lock(mutex_);
-    for (auto it = pending_.begin(); it != pending_.end();) {
-      if (it->second.block.Byte(kHostAdapterOffset) < adapters) {
-        ++it;
-        continue;
+    std::unique_lock lock(mutex_);
+    for (;;) {
+      const auto it = std::find_if(pending_.begin(), pending_.end(), [&](const auto& entry) {
+        return entry.second.block.Byte(kHostAdapterOffset) >= adapters;
+      });
+      if (it == pending_.end()) return;
+      if (sending_.contains(it->first)) {
+        AwaitSent(lock, it->first);
+        continue;  // the map may have changed meanwhile
       }
       NoDevice(it->second);
-      it = pending_.erase(it);
+      pending_.erase(it);
     }
   }
 
-  static void Complete(Pending& pending, const wire::Done& done) {
+  // Data out goes from the caller's buffer while its request is pending:
+  // the layer lets go of a request only once that is over. A live device
+  // takes it, a dead one fails the send, a hung one meets the send time-out.
+  void AwaitSent(std::unique_lock<std::mutex>& lock, std::uint32_t id) {
+    sent_.wait(lock, [&] { return !sending_.contains(id); });
+  }
+
+  // `dataIn` is the completion's data in, still in the received packet.
+  static void Complete(Pending& pending, const wire::Done& done, std::span<const std::uint8_t> dataIn) {
     const RequestBlockLayout& layout = pending.block.Layout();
-    const std::size_t in = std::min<std::size_t>(done.dataIn.size(), pending.dataLength);
-    if (in > 0) std::memcpy(pending.data, done.dataIn.data(), in);
+    const std::size_t in = std::min<std::size_t>(dataIn.size(), pending.dataLength);
+    if (in > 0) std::memcpy(pending.data, dataIn.data(), in);
     pending.block.SetByte(layout.hostStatus, done.hostStatus);
     pending.block.SetByte(layout.targetStatus, done.targetStatus);
     const std::size_t sense = std::min<std::size_t>(done.sense.size(), pending.senseLength);
@@ -269,12 +305,14 @@ class DeviceLink {
       const ssize_t got = ::recv(socket_.Get(), packet.data(), packet.size(), 0);
       if (got < 0 && errno == EINTR) continue;
       if (got <= 0) break;
-      const auto message = wire::Decode(std::span(packet).first(static_cast<std::size_t>(got)));
-      if (message) Handle(*message);
+      std::span<const std::uint8_t> data;
+      const auto message = wire::DecodeHead(std::span(packet).first(static_cast<std::size_t>(got)), data);
+      if (message) Handle(*message, data);
     }
     // The device is gone: nothing pending will ever complete.
     std::unique_lock lock(mutex_);
     connected_ = false;
+    sent_.wait(lock, [&] { return sending_.empty(); });
     for (auto& [id, pending] : pending_) NoDevice(pending);
     pending_.clear();
     for (auto& [id, reply] : awaiting_) {
@@ -284,18 +322,19 @@ class DeviceLink {
     replied_.notify_all();
   }
 
-  void Handle(const wire::Message& message) {
+  void Handle(const wire::Message& message, std::span<const std::uint8_t> data) {
     if (message.type == wire::Type::kDeviceChange) {
       DropVanished(message.adapters);
       windows::PostDeviceChange(kInterfaceClass, message.flag ? DBT_DEVICEARRIVAL : DBT_DEVICEREMOVECOMPLETE);
       return;
     }
     {
-      const std::lock_guard lock(mutex_);
+      std::unique_lock lock(mutex_);
       if (message.type == wire::Type::kDone) {
+        AwaitSent(lock, message.id);
         const auto found = pending_.find(message.id);
         if (found != pending_.end()) {
-          Complete(found->second, message.done);
+          Complete(found->second, message.done, data);
           pending_.erase(found);
         }
       }
@@ -308,6 +347,7 @@ class DeviceLink {
   std::mutex connectMutex_;  // one connect or disconnect at a time
   std::mutex mutex_;         // everything below, and every write into a pending block
   std::condition_variable replied_;
+  std::condition_variable sent_;  // a request's data out has gone
   posix::UniqueFd socket_;
   posix::UniqueFd wake_;
   std::string path_;
@@ -315,6 +355,7 @@ class DeviceLink {
   std::uint32_t lastId_ = 0;
   std::map<std::uint32_t, Pending> pending_;
   std::map<std::uint32_t, std::optional<wire::Message>> awaiting_;
+  std::set<std::uint32_t> sending_;  // requests whose packets are being sent
   std::thread thread_;
 };
 

@@ -1,6 +1,10 @@
 #include "platform/usbdev/usb_wire.h"
 
+#include <sys/socket.h>
+#include <sys/uio.h>
+
 #include <algorithm>
+#include <cerrno>
 
 #include "platform/codec/little_endian.h"
 #include "platform/sysroot/sysroot.h"
@@ -9,11 +13,32 @@ namespace zk::usb::wire {
 
 namespace {
 
-constexpr std::size_t kExecuteSize = kHeaderSize + 4 + kCdbCapacity + 4 + 4;  // then the data out
+constexpr std::size_t kExecuteSize = kExecuteHeadSize;  // then the data out
 constexpr std::size_t kDoneSize = kHeaderSize + 4 + kSenseRequested + 4;     // then the data in
 
 void Put(std::vector<std::uint8_t>& out, std::uint32_t value) {
   for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
+}
+
+// The execute's fields, without its data out.
+void PutExecuteHead(std::vector<std::uint8_t>& out, const Execute& e) {
+  out.insert(out.end(), {e.hostAdapter, e.target, e.flags, e.cdbLength});
+  out.insert(out.end(), e.cdb.begin(), e.cdb.end());
+  Put(out, e.dataLength);
+  out.insert(out.end(), {e.senseLength, 0, 0, 0});
+}
+
+bool SendPiece(int fd, std::span<const std::uint8_t> head, std::span<const std::uint8_t> data) {
+  iovec pieces[2] = {{const_cast<std::uint8_t*>(head.data()), head.size()},
+                     {const_cast<std::uint8_t*>(data.data()), data.size()}};
+  msghdr message{};
+  message.msg_iov = pieces;
+  message.msg_iovlen = data.empty() ? 1 : 2;
+  for (;;) {
+    const ssize_t sent = ::sendmsg(fd, &message, MSG_NOSIGNAL);
+    if (sent < 0 && errno == EINTR) continue;
+    return sent == static_cast<ssize_t>(head.size() + data.size());
+  }
 }
 
 }  // namespace
@@ -31,15 +56,10 @@ std::vector<std::uint8_t> Encode(const Message& m) {
     case Type::kSupportReply: out.insert(out.end(), {m.adapters, 0, 0, 0}); break;
     case Type::kAbortDone: out.insert(out.end(), {static_cast<std::uint8_t>(m.flag), 0, 0, 0}); break;
     case Type::kDeviceChange: out.insert(out.end(), {m.adapters, static_cast<std::uint8_t>(m.flag), 0, 0}); break;
-    case Type::kExecute: {
-      const Execute& e = m.execute;
-      out.insert(out.end(), {e.hostAdapter, e.target, e.flags, e.cdbLength});
-      out.insert(out.end(), e.cdb.begin(), e.cdb.end());
-      Put(out, e.dataLength);
-      out.insert(out.end(), {e.senseLength, 0, 0, 0});
-      out.insert(out.end(), e.dataOut.begin(), e.dataOut.end());
+    case Type::kExecute:
+      PutExecuteHead(out, m.execute);
+      out.insert(out.end(), m.execute.dataOut.begin(), m.execute.dataOut.end());
       break;
-    }
     case Type::kDone: {
       const Done& d = m.done;
       const auto senseLength = static_cast<std::uint8_t>(std::min(d.sense.size(), kSenseRequested));
@@ -55,31 +75,56 @@ std::vector<std::uint8_t> Encode(const Message& m) {
   return out;
 }
 
-std::vector<std::vector<std::uint8_t>> EncodePackets(const Message& m) {
-  if (m.type != Type::kExecute || m.execute.dataOut.size() <= kMaxChunk) return {Encode(m)};
-  // The data goes straight from the message into its packets.
-  const std::vector<std::uint8_t>& data = m.execute.dataOut;
-  Message head{.type = m.type, .id = m.id};
-  head.execute.hostAdapter = m.execute.hostAdapter;
-  head.execute.target = m.execute.target;
-  head.execute.flags = m.execute.flags;
-  head.execute.cdbLength = m.execute.cdbLength;
-  head.execute.cdb = m.execute.cdb;
-  head.execute.dataLength = m.execute.dataLength;
-  head.execute.senseLength = m.execute.senseLength;
-  std::vector<std::vector<std::uint8_t>> packets{Encode(head)};
-  packets.front().insert(packets.front().end(), data.begin(), data.begin() + kMaxChunk);
-  for (std::size_t at = kMaxChunk; at < data.size(); at += kMaxChunk) {
-    const std::size_t n = std::min(kMaxChunk, data.size() - at);
-    std::vector<std::uint8_t> piece = Encode({.type = Type::kData, .id = m.id});
-    piece.insert(piece.end(), data.begin() + static_cast<std::ptrdiff_t>(at),
-                 data.begin() + static_cast<std::ptrdiff_t>(at + n));
-    packets.push_back(std::move(piece));
+bool SendExecute(int fd, const Message& m, std::span<const std::uint8_t> dataOut) {
+  std::vector<std::uint8_t> head{static_cast<std::uint8_t>(Type::kExecute), 0, 0, 0};
+  Put(head, m.id);
+  PutExecuteHead(head, m.execute);
+  const std::size_t first = std::min(kMaxChunk, dataOut.size());
+  if (!SendPiece(fd, head, dataOut.first(first))) return false;
+  head.resize(4);
+  head[0] = static_cast<std::uint8_t>(Type::kData);
+  Put(head, m.id);
+  for (std::size_t at = first; at < dataOut.size(); at += kMaxChunk) {
+    if (!SendPiece(fd, head, dataOut.subspan(at, std::min(kMaxChunk, dataOut.size() - at)))) return false;
   }
-  return packets;
+  return true;
+}
+
+long PeekPacket(int fd, std::span<std::uint8_t> head) {
+  for (;;) {
+    const ssize_t got = ::recv(fd, head.data(), head.size(), MSG_PEEK | MSG_TRUNC | MSG_DONTWAIT);
+    if (got < 0 && errno == EINTR) continue;
+    return got;
+  }
+}
+
+long ReceivePacket(int fd, std::span<std::uint8_t> head, std::span<std::uint8_t> data) {
+  iovec pieces[2] = {{head.data(), head.size()}, {data.data(), data.size()}};
+  msghdr message{};
+  message.msg_iov = pieces;
+  message.msg_iovlen = 2;
+  for (;;) {
+    const ssize_t got = ::recvmsg(fd, &message, MSG_DONTWAIT);
+    if (got < 0 && errno == EINTR) continue;
+    return got;
+  }
 }
 
 std::optional<Message> Decode(std::span<const std::uint8_t> p) {
+  std::span<const std::uint8_t> data;
+  auto m = DecodeHead(p, data);
+  if (!m) return m;
+  switch (m->type) {
+    case Type::kData:
+    case Type::kExecute: m->execute.dataOut.assign(data.begin(), data.end()); break;
+    case Type::kDone: m->done.dataIn.assign(data.begin(), data.end()); break;
+    default: break;
+  }
+  return m;
+}
+
+std::optional<Message> DecodeHead(std::span<const std::uint8_t> p, std::span<const std::uint8_t>& data) {
+  data = {};
   if (p.size() < kHeaderSize) return std::nullopt;
   Message m;
   m.type = static_cast<Type>(p[0]);
@@ -93,7 +138,7 @@ std::optional<Message> Decode(std::span<const std::uint8_t> p) {
       return m;
     case Type::kData:
       if (p.size() <= kHeaderSize || p.size() > kHeaderSize + kMaxChunk) return std::nullopt;
-      m.execute.dataOut.assign(p.begin() + kHeaderSize, p.end());
+      data = p.subspan(kHeaderSize);
       return m;
     case Type::kSupportReply:
     case Type::kAbortDone:
@@ -113,8 +158,11 @@ std::optional<Message> Decode(std::span<const std::uint8_t> p) {
       e.dataLength = le::Load<std::uint32_t>(p, 28);
       e.senseLength = p[32];
       if (e.cdbLength > kCdbCapacity || e.dataLength > kMaxData) return std::nullopt;
-      e.dataOut.assign(p.begin() + kExecuteSize, p.end());
-      if (e.dataOut.size() > e.dataLength || e.dataOut.size() > kMaxChunk) return std::nullopt;
+      data = p.subspan(kExecuteSize);
+      if (data.size() > e.dataLength || data.size() > kMaxChunk) {
+        data = {};
+        return std::nullopt;
+      }
       return m;
     }
     case Type::kDone: {
@@ -128,7 +176,7 @@ std::optional<Message> Decode(std::span<const std::uint8_t> p) {
       d.sense.assign(p.begin() + 12, p.begin() + 12 + static_cast<std::ptrdiff_t>(senseLength));
       const std::uint32_t dataLength = le::Load<std::uint32_t>(p, 12 + kSenseRequested);
       if (dataLength != p.size() - kDoneSize || dataLength > kMaxChunk) return std::nullopt;
-      d.dataIn.assign(p.begin() + kDoneSize, p.end());
+      data = p.subspan(kDoneSize);
       return m;
     }
   }

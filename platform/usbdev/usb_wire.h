@@ -37,6 +37,8 @@ enum class Type : std::uint8_t {
 };
 
 inline constexpr std::size_t kHeaderSize = 8;
+// The fixed part of an execute, before the data out it carries.
+inline constexpr std::size_t kExecuteHeadSize = kHeaderSize + 4 + kCdbCapacity + 4 + 4;
 // The most data one request carries either way: what a 24-bit length of a
 // command block can ask for.
 inline constexpr std::size_t kMaxData = 0xFFFFFF;
@@ -77,12 +79,28 @@ struct Message {
   Done done;
 };
 
-// One packet; an execute's data out beyond kMaxChunk needs EncodePackets.
+// One packet; an execute's data out beyond kMaxChunk goes with SendExecute.
 std::vector<std::uint8_t> Encode(const Message& message);
-// The packets of a message: an execute with more than kMaxChunk bytes of
-// data out goes as the execute and data messages.
-std::vector<std::vector<std::uint8_t>> EncodePackets(const Message& message);
 // nullopt for a packet that is not a well-formed message.
 std::optional<Message> Decode(std::span<const std::uint8_t> packet);
+// Decode without the data a packet carries (an execute's data out, a data
+// message's piece, a completion's data in): the message's vectors stay empty
+// and `data` is set to the bytes in the packet, so that they can be copied
+// once, straight to where they belong.
+std::optional<Message> DecodeHead(std::span<const std::uint8_t> packet, std::span<const std::uint8_t>& data);
+
+// Sends an execute (its own dataOut is not read) and `dataOut` as the
+// execute and data messages. Each packet is gathered by the kernel from its
+// head and a slice of `dataOut`, which is never copied here. False when a
+// packet did not go whole.
+bool SendExecute(int fd, const Message& execute, std::span<const std::uint8_t> dataOut);
+
+// The next packet on a socket without taking it: its first bytes into
+// `head`; answers the whole packet's length, 0 at the peer's end, or -1
+// (errno set; EAGAIN when none is waiting).
+long PeekPacket(int fd, std::span<std::uint8_t> head);
+// Takes the next packet: its first head.size() bytes into `head`, the rest
+// into `data`; answers the bytes taken as recv does.
+long ReceivePacket(int fd, std::span<std::uint8_t> head, std::span<std::uint8_t> data);
 
 }  // namespace zk::usb::wire

@@ -1,7 +1,11 @@
 #include "printeraccess/usblib/scsi_command.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
+#include <mutex>
+#include <utility>
+#include <vector>
 
 #include "platform/clock/clock.h"
 #include "platform/sync/event.h"
@@ -21,6 +25,47 @@ constexpr bool kLowAddresses = false;
 
 std::uint64_t AddressOf(const void* p) { return reinterpret_cast<std::uintptr_t>(p); }
 
+// Request blocks and bounce buffers outlive their command: mapping and
+// unmapping them on every call costs page faults and a TLB shoot-down across
+// the process's threads. Each kind keeps a few spares.
+enum class Spare : std::uint8_t { kRequest, kAbort, kBounce };
+
+class SpareMemory {
+ public:
+  // Zero-filled, as LowMemory::Allocate gives it.
+  LowMemory Take(Spare kind, std::size_t size, bool below4GiB) {
+    {
+      const std::lock_guard lock(mutex_);
+      auto& spares = spares_[static_cast<std::size_t>(kind)];
+      const auto fits = std::find_if(spares.begin(), spares.end(), [&](const LowMemory& m) { return m.Size() >= size; });
+      if (fits != spares.end()) {
+        LowMemory memory = std::move(*fits);
+        spares.erase(fits);
+        std::memset(memory.Data(), 0, size);
+        return memory;
+      }
+    }
+    return LowMemory::Allocate(size, below4GiB);
+  }
+
+  void Give(Spare kind, LowMemory memory) {
+    if (!memory) return;
+    const std::lock_guard lock(mutex_);
+    auto& spares = spares_[static_cast<std::size_t>(kind)];
+    if (spares.size() < kKept) spares.push_back(std::move(memory));
+  }
+
+ private:
+  static constexpr std::size_t kKept = 8;
+  std::mutex mutex_;
+  std::array<std::vector<LowMemory>, 3> spares_;
+};
+
+SpareMemory& Spares() {
+  static SpareMemory spares;
+  return spares;
+}
+
 ResultCode SenseResult(const RequestBlockView& block) {
   const std::size_t sense = block.Layout().sense;
   return ResultFromSense(block.Byte(sense + 2), block.Byte(sense + 12), block.Byte(sense + 13));
@@ -36,8 +81,8 @@ ScsiCommand::~ScsiCommand() {
 }
 
 ResultCode ScsiCommand::AllocateRequestBlocks() {
-  request_ = LowMemory::Allocate(kBuildLayout.size, kLowAddresses);
-  abort_ = LowMemory::Allocate(kBuildLayout.abortSize, kLowAddresses);
+  request_ = Spares().Take(Spare::kRequest, kBuildLayout.size, kLowAddresses);
+  abort_ = Spares().Take(Spare::kAbort, kBuildLayout.abortSize, kLowAddresses);
   if (!request_ || !abort_) {
     request_ = {};
     abort_ = {};
@@ -72,7 +117,7 @@ ResultCode ScsiCommand::Execute(std::uint8_t directionFlags, CdbKind kind, std::
   callerData_ = data;
   callerLength_ = data == nullptr ? 0 : dataLength;
   if (callerLength_ > 0 && !block.SetAddress(layout.dataPointer, AddressOf(data))) {
-    bounce_ = LowMemory::Allocate(callerLength_, true);
+    bounce_ = Spares().Take(Spare::kBounce, callerLength_, true);
     if (!bounce_) return finish(kTransportAllocFailed);
     if ((directionFlags & kFlagDataOut) != 0) std::memcpy(bounce_.Data(), data, callerLength_);
     transferred = bounce_.Data();
@@ -139,24 +184,30 @@ ResultCode ScsiCommand::EvaluateStatus() {
   return result;
 }
 
-void ScsiCommand::AbortCommand() {
-  if (!request_ || !abort_) return;
+bool ScsiCommand::AbortCommand() {
+  if (!request_ || !abort_) return true;
   const PortManager* manager = LoadedPortManager();
-  if (manager == nullptr) return;
+  if (manager == nullptr) return true;  // nothing was ever sent
   const RequestBlockView abort = AbortView(abort_.Data());
   std::fill(abort.Bytes().begin(), abort.Bytes().end(), std::uint8_t{0});
   abort.SetByte(kCommandOffset, kCommandAbort);
   abort.SetByte(kHostAdapterOffset, static_cast<std::uint8_t>(hostAdapter_));
   abort.SetAddress(abort.Layout().abortTarget, AddressOf(request_.Data()));
-  if (manager->send(abort_.Data()) != kStatusCompleted) return;
+  if (manager->send(abort_.Data()) != kStatusCompleted) return false;
   Clock& clock = CurrentClock();
   const std::int64_t start = clock.WallMs() / 1000;
   while (abort.Status() == kStatusPending && clock.WallMs() / 1000 - start < waits_.abortSeconds) clock.Sleep(1);
+  return abort.Status() != kStatusPending;
 }
 
 void ScsiCommand::ReleaseRequestBlocks() {
-  AbortCommand();
+  const bool letGo = AbortCommand();
   requestHeld_ = false;
+  if (letGo) {
+    Spares().Give(Spare::kRequest, std::move(request_));
+    Spares().Give(Spare::kAbort, std::move(abort_));
+    Spares().Give(Spare::kBounce, std::move(bounce_));
+  }
   request_ = {};
   abort_ = {};
   bounce_ = {};

@@ -42,9 +42,11 @@ class ScsiCommand {
 
   // The result of the completed request block; 0 when no block is held.
   ResultCode EvaluateStatus();
-  // Sends the abort for this call's request block and waits for it.
-  void AbortCommand();
-  // The closing abort, then both blocks go.
+  // Sends the abort for this call's request block and waits for it; true
+  // once the device layer has surely let go of the block.
+  bool AbortCommand();
+  // The closing abort, then both blocks go (kept for the next command once
+  // the device layer has let go of them).
   void ReleaseRequestBlocks();
 
   // The request block, for tests that look at what was sent.

@@ -55,6 +55,11 @@ class Mapping {
     m->initPath_ = RunFile(".section.lock");
     posix::UniqueFd init = OpenRunFile(".section.lock");
     m->users_ = OpenRunFile(".section.users");
+    // The locks of the marks and the logs stay open with the mapping: a
+    // command takes them four times, and opening them each time cost more
+    // than the command's own work.
+    m->logLock_ = OpenRunFile(".log.lock");
+    m->markLock_ = OpenRunFile(".marks.lock");
     if (!init || !m->users_ || !posix::LockExclusive(init.Get())) return nullptr;
     m->name_ = SectionName();
     posix::UniqueFd fd(::shm_open(m->name_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
@@ -85,10 +90,15 @@ class Mapping {
   }
 
   std::span<std::uint8_t> Bytes() const { return {data_, kMappedSectionSize}; }
+  int LockFile(const char* suffix) const {
+    return std::strcmp(suffix, ".log.lock") == 0 ? logLock_.Get() : markLock_.Get();
+  }
 
  private:
   std::filesystem::path initPath_;
   posix::UniqueFd users_;
+  posix::UniqueFd logLock_;
+  posix::UniqueFd markLock_;
   std::string name_;
   std::uint8_t* data_ = nullptr;
 };
@@ -105,11 +115,22 @@ std::mutex g_markMutex;
 
 }  // namespace
 
-std::span<std::uint8_t> Section() {
+namespace {
+
+// The mapping of the current sysroot, made on first use; it stays for the
+// life of the process.
+const Mapping* CurrentMapping() {
   const std::lock_guard lock(g_mappingsMutex);
   auto& mapping = Mappings()[sysroot::Root()];
   if (!mapping) mapping = Mapping::Open();
-  return mapping ? mapping->Bytes() : std::span<std::uint8_t>();
+  return mapping.get();
+}
+
+}  // namespace
+
+std::span<std::uint8_t> Section() {
+  const Mapping* mapping = CurrentMapping();
+  return mapping != nullptr ? mapping->Bytes() : std::span<std::uint8_t>();
 }
 
 std::span<std::uint8_t> TargetSlotOf(std::span<std::uint8_t> section, int target) {
@@ -126,12 +147,13 @@ std::span<std::uint8_t> HolderOf(std::span<std::uint8_t> section, int target) {
 
 SectionLock::SectionLock(std::mutex& threads, const char* fileSuffix) : threads_(threads) {
   threads_.lock();
-  posix::UniqueFd fd = OpenRunFile(fileSuffix);
-  if (fd && posix::LockExclusive(fd.Get())) fd_ = fd.Release();
+  const Mapping* mapping = CurrentMapping();
+  const int fd = mapping != nullptr ? mapping->LockFile(fileSuffix) : -1;
+  if (fd >= 0 && posix::LockExclusive(fd)) fd_ = fd;
 }
 
 SectionLock::~SectionLock() {
-  if (fd_ >= 0) ::close(fd_);  // closing drops the lock
+  if (fd_ >= 0) ::flock(fd_, LOCK_UN);  // the file stays open with the mapping
   threads_.unlock();
 }
 

@@ -30,8 +30,9 @@ inline posix::UniqueFd ConnectUsbLayer(const std::filesystem::path& socket) {
   return fd;
 }
 
-// Sends one execute (data out when `dataOut` is not empty, else up to
-// `dataIn` bytes in) and returns its completion, past its acceptance.
+// Sends one execute (data out when `dataOut` is not empty, in as many
+// packets as it takes, else up to `dataIn` bytes in) and returns its
+// completion, past its acceptance.
 inline std::optional<usb::wire::Done> RunUsbCommand(int fd, const std::vector<std::uint8_t>& cdb,
                                                     std::vector<std::uint8_t> dataOut, std::uint32_t id,
                                                     std::uint32_t dataIn = 0) {
@@ -42,11 +43,7 @@ inline std::optional<usb::wire::Done> RunUsbCommand(int fd, const std::vector<st
   m.execute.senseLength = 18;
   m.execute.flags = dataOut.empty() ? 0 : usb::kFlagDataOut;
   m.execute.dataLength = dataOut.empty() ? dataIn : static_cast<std::uint32_t>(dataOut.size());
-  m.execute.dataOut = std::move(dataOut);
-  const auto packet = wire::Encode(m);
-  if (::send(fd, packet.data(), packet.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(packet.size())) {
-    return std::nullopt;
-  }
+  if (!wire::SendExecute(fd, m, dataOut)) return std::nullopt;
   std::vector<std::uint8_t> buffer(wire::kMaxMessage);
   for (;;) {
     pollfd entry{fd, POLLIN, 0};

@@ -39,6 +39,12 @@ Image PlaneImage(std::span<const std::uint8_t> plane) {
 }
 
 Image CompositeImage(const SidePlanes& side, SideLayout layout) {
+  SidePlaneViews views;
+  std::copy(side.planes.begin(), side.planes.end(), views.planes.begin());
+  return CompositeImage(views, layout);
+}
+
+Image CompositeImage(const SidePlaneViews& side, SideLayout layout) {
   const image::PageSize page = image::PageSizeOf(layout.orientation);
   Image image{.width = static_cast<std::uint32_t>(page.width),
               .height = static_cast<std::uint32_t>(page.height),

@@ -44,6 +44,11 @@ struct SidePlanes {
   void Clear();
 };
 
+// The same planes where they already are.
+struct SidePlaneViews {
+  std::array<std::span<const std::uint8_t>, kPlaneKinds.size()> planes;
+};
+
 // How the side was laid into its planes: the job's orientation and whether
 // the side was turned by 180 degrees.
 struct SideLayout {
@@ -67,6 +72,7 @@ Image PlaneImage(std::span<const std::uint8_t> plane);
 // yellow, magenta and cyan ink subtracting from it, black ink over them.
 // Overlay, security and mask planes are not visible colour and are left to
 // their own images.
+Image CompositeImage(const SidePlaneViews& side, SideLayout layout);
 Image CompositeImage(const SidePlanes& side, SideLayout layout);
 
 }  // namespace zk::planes
