@@ -152,7 +152,8 @@ bool MoveThumb(HWND dialog, int id, int position, bool held, int bar) {
     // The window's own bar tells the window itself, with no scroll bar control.
     const auto [place, tracked] = controls::TrackWindowBar(window, bar, position, held);
     const UINT message = bar == SB_VERT ? WM_VSCROLL : WM_HSCROLL;
-    const auto request = [&](WORD code) { return (static_cast<WPARAM>(static_cast<WORD>(place)) << 16) | code; };
+    const WPARAM high = static_cast<WPARAM>(static_cast<WORD>(place)) << 16;
+    const auto request = [high](WORD code) { return high | code; };
     if (!tracked) PostMessageW(window, message, request(SB_THUMBTRACK), 0);
     if (!held) {
       PostMessageW(window, message, request(SB_THUMBPOSITION), 0);
