@@ -100,7 +100,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   for (int number = 1; number <= plan.groupCount; ++number) {
     if (!ResolveGroupEntry(plan, number) || plan.destPath.empty()) continue;
-    const std::string target = GroupTarget(ParseGroupEntry(plan.groups[number - 1], codePage).specification, codePage);
+    const std::string target = GroupTarget(ParseGroupEntry(plan.groups[number - 1], codePage).shortcut, codePage);
     std::string targetPath = plan.installFolder;
     if (AppendPath(targetPath, target, codePage)) Require(Below(targetPath, plan.installFolder, codePage));
   }

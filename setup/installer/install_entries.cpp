@@ -38,10 +38,10 @@ GroupEntry ParseGroupEntry(std::string_view value, unsigned codePage) {
   return {value.substr(0, comma), value.substr(comma + 1)};
 }
 
-std::string GroupTarget(std::string_view specification, unsigned codePage) {
-  const std::size_t question = FindChar(specification, '?', codePage);
-  const std::size_t comma = FindChar(specification, ',', codePage);
-  return Trim(specification.substr(0, std::min(question, comma)));
+std::string GroupTarget(std::string_view shortcut, unsigned codePage) {
+  const std::size_t question = FindChar(shortcut, '?', codePage);
+  const std::size_t comma = FindChar(shortcut, ',', codePage);
+  return Trim(shortcut.substr(0, std::min(question, comma)));
 }
 
 bool IsSafeFileEntry(std::string_view value, unsigned codePage) {
@@ -54,7 +54,7 @@ bool IsSafeGroupEntry(std::string_view value, unsigned codePage) {
   if (FindChar(value, ',', codePage) == npos) return true;  // makes no shortcut
   const GroupEntry entry = ParseGroupEntry(value, codePage);
   return IsContainedRelativePath(entry.name, codePage) &&
-         IsContainedRelativePath(GroupTarget(entry.specification, codePage), codePage);
+         IsContainedRelativePath(GroupTarget(entry.shortcut, codePage), codePage);
 }
 
 EntryUse ResolveInstallEntry(InstallPlan& plan, int number) {
@@ -96,9 +96,9 @@ bool ResolveGroupEntry(InstallPlan& plan, int number) {
   plan.destPath.clear();
   if (number < 1 || static_cast<std::size_t>(number) > plan.groups.size()) return false;
   const GroupEntry entry = ParseGroupEntry(plan.groups[static_cast<std::size_t>(number) - 1], plan.codePage);
-  if (entry.name.empty() && entry.specification.empty()) return true;
+  if (entry.name.empty() && entry.shortcut.empty()) return true;
   std::string destination = plan.installFolder;
-  if (!FitsPath(entry.name) || !AppendPath(destination, entry.specification, plan.codePage)) return false;
+  if (!FitsPath(entry.name) || !AppendPath(destination, entry.shortcut, plan.codePage)) return false;
   plan.sourceName = entry.name;
   plan.destPath = std::move(destination);
   return true;

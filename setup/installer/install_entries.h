@@ -20,16 +20,18 @@ struct FileEntry {
 };
 FileEntry ParseFileEntry(std::string_view value, unsigned codePage);
 
-// "name,specification"; both empty without a comma.
+// "name,shortcut": the shortcut's name, then its target with its icon and
+// working-folder parts after "?" and its arguments after a comma; both
+// empty without a comma.
 struct GroupEntry {
   std::string_view name;
-  std::string_view specification;
+  std::string_view shortcut;
 };
 GroupEntry ParseGroupEntry(std::string_view value, unsigned codePage);
 
-// The shortcut's target: the specification up to its first "?" or ",",
+// The shortcut's target: its text up to the first "?" or ",",
 // trimmed.
-std::string GroupTarget(std::string_view specification, unsigned codePage);
+std::string GroupTarget(std::string_view shortcut, unsigned codePage);
 
 // Whether every path of the entry stays below the folder it is joined to.
 bool IsSafeFileEntry(std::string_view value, unsigned codePage);
@@ -47,7 +49,7 @@ enum class EntryUse {
 EntryUse ResolveInstallEntry(InstallPlan& plan, int number);
 
 // Sets plan.sourceName to the shortcut's name and plan.destPath to the
-// install folder joined with its specification (both empty for an entry
+// install folder joined with its shortcut (both empty for an entry
 // without a comma). False, both empty, for no such entry or a path that does
 // not fit.
 bool ResolveGroupEntry(InstallPlan& plan, int number);
