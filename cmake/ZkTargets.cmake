@@ -56,9 +56,13 @@ function(zk_deliverable name)
                                            VISIBILITY_INLINES_HIDDEN ON)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
   if(A_EXPORTS)
-    target_link_options(${name} PRIVATE
-      "LINKER:--version-script=${CMAKE_CURRENT_SOURCE_DIR}/${A_EXPORTS}"
-      "LINKER:--no-undefined")
+    target_link_options(${name} PRIVATE "LINKER:--version-script=${CMAKE_CURRENT_SOURCE_DIR}/${A_EXPORTS}")
+    # clang keeps the sanitizers' runtime in the program that loads the
+    # library, so a sanitized library has those names open; the other builds
+    # check that nothing else is.
+    if(NOT (ZK_SANITIZE AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang"))
+      target_link_options(${name} PRIVATE "LINKER:--no-undefined")
+    endif()
     set_property(TARGET ${name} APPEND PROPERTY LINK_DEPENDS
       ${CMAKE_CURRENT_SOURCE_DIR}/${A_EXPORTS})
   endif()
@@ -83,6 +87,10 @@ function(zk_test name)
   # another third over -O1 for no gain: the time a test takes is spent in the
   # code under test, which keeps its build's flags.
   target_compile_options(${name} PRIVATE -g1 $<$<CONFIG:RelWithDebInfo,Release>:-O1>)
+  # The fuzzer's coverage hooks serve the fuzz targets; test files need none.
+  if(ZK_FUZZ)
+    target_compile_options(${name} PRIVATE -fno-sanitize=fuzzer-no-link)
+  endif()
   # Unity build: each program compiles its files in batches of
   # ZK_TEST_UNITY_BATCH per translation unit, so GoogleTest and the project
   # headers are parsed once per batch instead of once per file (the tests'

@@ -5,15 +5,18 @@
 # core (ZK_FUZZ_JOBS overrides). A target's fuzz/<target>.options, when
 # there, adds its own libFuzzer flags (one a line). Exits non-zero when any target finds a
 # fault; its crashing inputs are kept in <build>/artifacts/.
-# ZK_FUZZ_BUILD_DIR overrides the preset's build folder.
+# ZK_FUZZ_PRESET picks the build (default "fuzz"; "asan" builds the same
+# targets beside the tests, so CI builds once); ZK_FUZZ_BUILD_DIR overrides
+# the preset's build folder.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${1:-10}
-build=${ZK_FUZZ_BUILD_DIR:-$top/build/fuzz}
+preset=${ZK_FUZZ_PRESET:-fuzz}
+build=${ZK_FUZZ_BUILD_DIR:-$top/build/$preset}
 jobs=${ZK_FUZZ_JOBS:-$(nproc)}
 cd "$top"
 bash scripts/install-deps.sh
-cmake --preset fuzz -B "$build" >/dev/null
+cmake --preset "$preset" -B "$build" >/dev/null
 cmake --build "$build" --target zk_fuzz_all
 
 work=$(mktemp -d)

@@ -345,7 +345,8 @@ TEST_F(DesktopTest, ASheetsPageTakesClicksTypingAndItsTabAndEnterPressesOk) {
   // The page lies inside the sheet's picture, where the renderer put it.
   const auto parts = zk::windows::ShownParts(sheet);
   ASSERT_EQ(parts.size(), 2u);  // the second page is made when first shown
-  const auto [shown, origin] = parts[1];
+  const HWND shown = parts[1].first;
+  const auto origin = parts[1].second;
   auto centre = [&](int item) {
     const auto box = zk::windows::ItemRect(layout.items[static_cast<std::size_t>(item)], origin);
     return std::pair((box.left + box.right) / 2, (box.top + box.bottom) / 2);
@@ -758,7 +759,8 @@ TEST_F(DesktopTest, ARightClickOnTheDockedIconShowsItsMenuAndTheChoiceReachesThe
     std::vector<std::string> arguments{"key", "--delay", "40"};
     arguments.insert(arguments.end(), keys.begin(), keys.end());
     ASSERT_TRUE(server_->XdoTool(arguments));
-    EXPECT_TRUE(Await([&] { return menuChoice.load() == choice; }));
+    const int chosen = choice;
+    EXPECT_TRUE(Await([&] { return menuChoice.load() == chosen; }));
     EXPECT_TRUE(Await([&] { return !tracked().has_value(); }));
   }
   // A press outside every window of the host (on the desktop's corner)
