@@ -9,6 +9,7 @@
 #include "statusmonitor/main_form_ids.h"
 #include "statusmonitor/status_caption.h"
 #include "statusmonitor/status_values.h"
+#include "statusmonitor/text_routines.h"
 
 namespace zk::statmon {
 namespace {
