@@ -244,15 +244,10 @@ std::string VersionText(std::span<const std::uint8_t> bytes) {
 }
 
 void DecodeInquiry(std::span<const std::uint8_t> data, UnitVersions& versions) {
-  const std::pair<std::string UnitVersions::*, std::uint8_t> texts[] = {
-      {&UnitVersions::printer, P::kFirmwareVersion},     {&UnitVersions::magUnit, P::kMagneticUnitVersion},
-      {&UnitVersions::icUnit, P::kIcUnitVersion},        {&UnitVersions::laminator1, P::kLaminator1Version},
-      {&UnitVersions::laminator2, P::kLaminator2Version}, {&UnitVersions::flipper, P::kFlipperVersion},
-  };
   const auto place = [](std::uint8_t id) {
     return static_cast<std::size_t>(printer::FindDefinition(printer::kPropertyItems, id)->usb.senseByte);
   };
-  for (const auto& [field, id] : texts) {
+  for (const auto& [field, id] : kVersionTextItems) {
     if (const auto text = Bytes(data, place(id), printer::kVersionTextSize); !text.empty()) versions.*field = VersionText(text);
   }
   if (place(P::kConfigNumber) < data.size()) versions.config = data[place(P::kConfigNumber)];
