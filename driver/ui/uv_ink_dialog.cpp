@@ -102,14 +102,13 @@ std::uint32_t ColourOf(HWND dialog, int value) {
 
 // Selects the option list's row holding `id`; none when no row does.
 void SelectOption(HWND dialog, int combo, int list, DWORD id) {
-  SetComboSel(dialog, combo, settings::FindIdIndex(settings::OptionList(list), id));
+  SetComboSel(dialog, combo, settings::FindOptionIndex(list, id));
 }
 
 // The selected row's id into `id`; left as it is with no selection.
 template <typename T>
 void ReadOption(HWND dialog, int combo, int list, T& id) {
-  DWORD value = 0;
-  if (settings::IdAt(settings::OptionList(list), GetComboSel(dialog, combo), value)) id = static_cast<T>(value);
+  id = ComboId(dialog, combo, settings::OptionList(list), id);
 }
 
 void AddRows(HWND dialog, const std::u16string& name, const std::u16string& path, std::int64_t xDots,
