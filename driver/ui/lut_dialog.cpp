@@ -160,9 +160,9 @@ DialogTemplate LutDialogTemplate() {
   dialog.items.insert(dialog.items.end(), list.begin(), list.end());
   dialog.items.insert(dialog.items.end(), {
       EditField(kIndex, 7, 7, 20),
-      TextLabel(4303, u"Name:", 7, 126, 24),
+      Label(4303, u"Name:", 7, 126, 24),
       EditField(kLutNameEdit, 34, 124, 120),
-      TextLabel(4305, u"File:", 7, 146, 24),
+      Label(4305, u"File:", 7, 146, 24),
       EditField(kFile, 34, 144, 187, ES_READONLY),
       PushButton(kLutSelectButton, u"Select...", 230, 143),
   });
