@@ -60,28 +60,26 @@ void SetExtractionControls(HWND dialog, const SideControls& s, bool extraction, 
   EnableItem(dialog, s.textChoose, text);
 }
 
-void EnableFileInformation(HWND dialog, bool enable) {
-  for (int id : {kFileGroup, kList, kNameLabel, kName, kFileLabel, kFile, kSelect, kXLabel, kYLabel, kSideLabel, kX,
-                 kY, kSide, kXUnit, kYUnit}) {
-    EnableItem(dialog, id, enable);
-  }
+// The list buttons as the rows allow, all off with the file group (a row
+// comes or goes only through them, so while it is on).
+void UpdateListButtons(HWND dialog, bool enable = true) {
   const int rows = RowCount(dialog, kList);
   EnableItem(dialog, kAdd, enable && rows < static_cast<int>(kMaxRows));
   EnableItem(dialog, kDelete, enable && rows > 0);
   EnableItem(dialog, kDeleteAll, enable && rows > 0);
 }
 
+void EnableFileInformation(HWND dialog, bool enable) {
+  for (int id : {kFileGroup, kList, kNameLabel, kName, kFileLabel, kFile, kSelect, kXLabel, kYLabel, kSideLabel, kX,
+                 kY, kSide, kXUnit, kYUnit}) {
+    EnableItem(dialog, id, enable);
+  }
+  UpdateListButtons(dialog, enable);
+}
+
 // The file group is on while either side extracts from files.
 void ApplyFileRule(HWND dialog) {
   EnableFileInformation(dialog, FileInformationEnabled(IsChecked(dialog, kFront.file), IsChecked(dialog, kBack.file)));
-}
-
-// The list buttons after a row came or went.
-void UpdateListButtons(HWND dialog) {
-  const int rows = RowCount(dialog, kList);
-  EnableItem(dialog, kAdd, rows < static_cast<int>(kMaxRows));
-  EnableItem(dialog, kDelete, rows > 0);
-  EnableItem(dialog, kDeleteAll, rows > 0);
 }
 
 void ShowColour(HWND dialog, int value, int shown, std::uint32_t colour) {
