@@ -1,4 +1,4 @@
-// Dialog 132 "Color": nine sliders for brightness, contrast, gamma and hue,
+// Dialog 132 "Color": eight sliders for brightness, contrast, gamma and hue,
 // and a preview of bitmap 200 through the graphics driver's own colour
 // adjustment at the sliders' positions.
 #include <algorithm>
