@@ -43,6 +43,11 @@ T ComboId(HWND dialog, int id, std::span<const settings::OptionListEntry> list, 
   return settings::IdAt(list, GetComboSel(dialog, id), chosen) ? static_cast<T>(chosen) : fallback;
 }
 
+// The platform's open-file dialog over an existing file of `filter` (pairs
+// of name and pattern, ending in an empty name); the full path chosen goes
+// into edit `id`, which Cancel leaves as it was.
+void ChooseExistingFile(HWND dialog, int id, const WCHAR* filter);
+
 void EnableItem(HWND dialog, int id, bool enable);
 bool IsItemEnabled(HWND dialog, int id);
 

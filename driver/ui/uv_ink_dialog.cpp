@@ -17,7 +17,6 @@
 #include "driver/ui/uv_ink_dialog.h"
 #include "platform/text/fixed_field.h"
 #include "platform/windows/colour_dialog.h"
-#include "platform/windows/common_dialogs.h"
 #include "platform/windows/owner_draw.h"
 
 namespace zk::ui {
@@ -207,19 +206,6 @@ void ChooseColour(HWND dialog, int value, int shown) {
   ShowColour(dialog, value, shown, request.rgbResult);
 }
 
-void SelectFile(HWND dialog) {
-  std::array<WCHAR, settings::kPathChars> path{};
-  static constexpr WCHAR kFilter[] = u"BMP files (*.bmp)\0*.bmp\0";
-  OPENFILENAMEW request{};
-  request.lStructSize = sizeof request;
-  request.hwndOwner = dialog;
-  request.lpstrFilter = kFilter;
-  request.lpstrFile = path.data();
-  request.nMaxFile = static_cast<DWORD>(path.size());
-  request.Flags = OFN_FILEMUSTEXIST;
-  if (GetOpenFileNameW(&request)) SetItemText(dialog, kFile, text::FieldText(path));
-}
-
 void Add(HWND dialog, const SheetContext& context) {
   // At most 31 characters of the name are read.
   const std::u16string name = GetItemText(dialog, kName).substr(0, settings::kOverlayNameChars - 1);
@@ -264,7 +250,7 @@ INT_PTR Command(HWND dialog, SheetContext& context, int id, WORD code) {
   }
   switch (id) {
     case kSelect:
-      SelectFile(dialog);
+      ChooseExistingFile(dialog, kFile, u"BMP files (*.bmp)\0*.bmp\0");
       return TRUE;
     case kAdd:
       Add(dialog, context);
