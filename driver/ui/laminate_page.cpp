@@ -76,16 +76,18 @@ INT_PTR Command(HWND page, SheetContext&, int id, WORD code) {
   return TRUE;
 }
 
+INT_PTR Other(HWND page, SheetContext&, UINT message, WPARAM, LPARAM lParam) {
+  if (message != WM_HSCROLL || !ShowTrackbarMove(page, LaminateTrackbars(), reinterpret_cast<HWND>(lParam))) {
+    return FALSE;
+  }
+  NotifyPageChanged(page);
+  return TRUE;
+}
+
 }  // namespace
 
 INT_PTR LaminatePageProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_HSCROLL) {
-    if (PageContext(page) == nullptr) return FALSE;
-    if (!ShowTrackbarMove(page, LaminateTrackbars(), reinterpret_cast<HWND>(lParam))) return FALSE;
-    NotifyPageChanged(page);
-    return TRUE;
-  }
-  static constexpr PageSteps kSteps{kHelp, &Fill, &Refresh, &Leave, &Command};
+  static constexpr PageSteps kSteps{kHelp, &Fill, &Refresh, &Leave, &Command, &Other};
   return RunPageProtocol(page, message, wParam, lParam, kSteps);
 }
 
