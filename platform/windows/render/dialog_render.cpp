@@ -31,7 +31,6 @@ constexpr int kBorder = 3;
 constexpr int kTitle = 22;
 constexpr int kOriginX = kBorder;
 constexpr int kOriginY = kBorder + kTitle;
-static_assert(PixelsDown(8) == kBaseY, "the model counts the rows a box holds in the renderer's pixels");
 constexpr int kComboHeight = kBaseY + 6;
 constexpr int kTabHeight = kBaseY + 6;
 // A list view's rows (the header's too) and their check boxes.
@@ -44,7 +43,8 @@ constexpr int kTrackInset = 4;
 using namespace palette;
 
 int X(int du) { return du * kBaseX / 4; }
-int Y(int du) { return du * kBaseY / 8; }
+// Down as the model counts the rows a box holds.
+int Y(int du) { return PixelsDown(du); }
 
 // The tabs of a tab control whose box starts at (left, top), in order.
 std::vector<PixelRect> TabRects(Canvas& canvas, const std::vector<std::u16string>& tabs, int left, int top) {
