@@ -23,6 +23,7 @@
 #include "statusmonitor/net_status_read.h"
 #include "statusmonitor/status_tab.h"
 #include "statusmonitor/status_values.h"
+#include "statusmonitor/text_routines.h"
 #include "tests/driver/ui/preview_pixels.h"
 #include "tests/support/ui_user.h"
 
