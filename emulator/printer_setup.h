@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "emulator/printer_conditions.h"
+#include "printeraccess/common/mode_pages.h"
 
 namespace zk::emu {
 
@@ -61,9 +62,9 @@ struct PrinterSetup {
   std::array<std::uint8_t, 8> identity{'Z', 'K', '7', '1', '0', 0, 0, 1};
   std::vector<QueuedJob> queue;
   std::vector<ScriptedCondition> conditions;  // in the order they may come
-  // The network page's bytes after the printer name (page bytes 27 to 79),
-  // which no item names: reported by MODE SENSE and kept from MODE SELECT.
-  std::array<std::uint8_t, 53> networkPageRest{};
+  // The network page's bytes after the printer name, which no item names:
+  // reported by MODE SENSE and kept from MODE SELECT.
+  std::array<std::uint8_t, printer::kNetworkPageRestSize> networkPageRest{};
 };
 
 // Reads a start-up file's text: one "key = value" a line, '#' starts a

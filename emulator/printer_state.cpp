@@ -21,9 +21,8 @@ namespace St = printer::status;
 using printer::ItemDefinition;
 
 constexpr std::uint8_t kEjectPosition = 4;
-constexpr std::ptrdiff_t kNetworkPageRestSize = std::tuple_size_v<decltype(PrinterSetup::networkPageRest)>;
-static_assert(printer::FindModePage(printer::kNetworkPageCode)->selectLength - kNetworkPageRestSize ==
-              printer::FindDefinition(printer::kSettingItems, S::kPrinterName)->usb.selectByte + printer::kNetworkNameSize);
+// Both pages end with the network page's unnamed bytes.
+constexpr auto kNetworkRestBytes = static_cast<std::ptrdiff_t>(printer::kNetworkPageRestSize);
 
 // The values a one-byte setting takes (a list, or 0..max).
 struct ValueSet {
@@ -281,7 +280,7 @@ std::optional<Bytes> PrinterState::ModeSense(std::uint8_t page, SettingSet set) 
   });
   if (page == printer::kPrintSettingsPageCode) data[printer::kPrintSettingsRibbonKindSenseByte] = setup_.ribbonKind;
   if (page == printer::kNetworkPageCode) {
-    std::copy(setup_.networkPageRest.begin(), setup_.networkPageRest.end(), data.end() - kNetworkPageRestSize);
+    std::copy(setup_.networkPageRest.begin(), setup_.networkPageRest.end(), data.end() - kNetworkRestBytes);
   }
   return data;
 }
@@ -303,7 +302,7 @@ std::uint32_t PrinterState::ModeSelect(std::span<const std::uint8_t> page, bool 
     values.emplace_back(d.id, value);
   }
   for (const auto& [id, value] : values) ApplySetting(id, value, save);
-  if (page[0] == printer::kNetworkPageCode) std::copy(page.end() - kNetworkPageRestSize, page.end(), setup_.networkPageRest.begin());
+  if (page[0] == printer::kNetworkPageCode) std::copy(page.end() - kNetworkRestBytes, page.end(), setup_.networkPageRest.begin());
   return 0;
 }
 

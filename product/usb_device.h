@@ -1,16 +1,11 @@
-// The printer's identity on USB: what its device descriptor reports and so
+// The printer's identity on USB (vendor 7A10, product 0710, revision 0100):
 // the hardware ids its device node carries, the ids the package's USB
 // device-driver entry (WDMIDs in ZKSetup.ini) names.
 #pragma once
 
-#include <cstdint>
 #include <string_view>
 
 namespace zk::product {
-
-inline constexpr std::uint16_t kUsbVendorId = 0x7A10;
-inline constexpr std::uint16_t kUsbProductId = 0x0710;
-inline constexpr std::uint16_t kUsbRevision = 0x0100;
 
 // The id the package names (matched as "USB\" + this id, or a longer id
 // that starts so), and the node's hardware ids, most specific first.

@@ -1,12 +1,12 @@
 #include "statusmonitor/ini_profile.h"
 
-#include <cstdio>
 #include <functional>
 #include <string>
 
 #include "platform/profile/ini_file.h"
 #include "product/product_build.h"
 #include "statusmonitor/profile_text.h"
+#include "statusmonitor/text_routines.h"
 
 namespace zk::statmon {
 namespace {
@@ -16,15 +16,6 @@ constexpr std::u16string_view kMediaSection = u"MEDIASETTING";
 constexpr std::u16string_view kAdminSection = u"ADMIN";
 constexpr std::size_t kCardTypeChars = 1;
 constexpr std::size_t kRightsChars = 255;
-
-std::u16string Ascii(const std::string& text) { return std::u16string(text.begin(), text.end()); }
-
-// A number as the file keeps it: one blank before a number that is not negative.
-std::string Spaced(long long value) {
-  char text[24];
-  std::snprintf(text, sizeof text, value < 0 ? "%lld" : " %lld", value);
-  return text;
-}
 
 void Edit(const std::filesystem::path& ini, const std::function<void(profile::IniDocument&)>& edit) {
   DWORD ignored = 0;
@@ -51,7 +42,7 @@ void CardTypeLoad(const std::filesystem::path& ini, std::int16_t& kind) {
 void CardTypeSave(const std::filesystem::path& ini, bool isAdministrator, std::int16_t kind) {
   if (!isAdministrator) return;
   Edit(ini, [&](profile::IniDocument& document) {
-    document.Set(kMediaSection, u"CARDTYPE", Ascii(std::to_string(kind)));
+    document.Set(kMediaSection, u"CARDTYPE", DecimalText(kind));
   });
 }
 
@@ -61,15 +52,15 @@ void PrinterChoiceSave(const std::filesystem::path& ini, bool isAdministrator, c
   Edit(ini, [&](profile::IniDocument& document) {
     document.Set(kPrinterSection, u"PRINTER", state.selectedName);
     if (state.connection == ConnectionKind::kUsb) {
-      document.Set(kPrinterSection, u"SLOT", Ascii(Spaced(state.usbSlot)));
-      document.Set(kPrinterSection, u"SCSI", Ascii(Spaced(state.usbTarget)));
+      document.Set(kPrinterSection, u"SLOT", SpacedNumber(state.usbSlot));
+      document.Set(kPrinterSection, u"SCSI", SpacedNumber(state.usbTarget));
     } else {
-      std::string address;
+      std::u16string address;
       for (std::size_t i = 0; i < state.netAddress.size(); ++i) {
-        if (i > 0) address += '.';
-        address += Spaced(state.netAddress[i]);
+        if (i > 0) address += u'.';
+        address += SpacedNumber(state.netAddress[i]);
       }
-      document.Set(kPrinterSection, u"IPADDRESS", Ascii(address));
+      document.Set(kPrinterSection, u"IPADDRESS", address);
     }
   });
 }
@@ -85,7 +76,7 @@ void RightsSave(const std::filesystem::path& ini, bool isAdministrator, const Ri
     if (text.empty()) {
       document.DeleteKey(kAdminSection, u"USERTAB");
     } else {
-      document.Set(kAdminSection, u"USERTAB", Ascii(text));
+      document.Set(kAdminSection, u"USERTAB", TextFromAnsi(text));
     }
   });
 }

@@ -287,7 +287,7 @@ INT_PTR MainForm::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         OnPrinterChosen();
         return TRUE;
       }
-      if (static_cast<int>(wParam & 0xFFFF) == IDCANCEL) {
+      if (id == IDCANCEL) {
         OnClose();
         return TRUE;
       }
@@ -565,18 +565,17 @@ void MainForm::ShowTab(int tab) {
   for (const ControlPlace& place : kTabControls) {
     ShowWindow(GetDlgItem(window_, place.id), place.tab == tab ? SW_SHOW : SW_HIDE);
   }
+  const auto showOn = [&](int itemsTab, const std::vector<DialogItem>& items) {
+    for (const DialogItem& item : items) ShowWindow(GetDlgItem(window_, item.id), itemsTab == tab ? SW_SHOW : SW_HIDE);
+  };
   static const std::vector<DialogItem> status = StatusTabItems();
-  for (const DialogItem& item : status) {
-    ShowWindow(GetDlgItem(window_, item.id), tab == form::kStatusTab ? SW_SHOW : SW_HIDE);
-  }
+  static const std::vector<DialogItem> properties = PropertyTabItems();
+  showOn(form::kStatusTab, status);
+  showOn(form::kPropertiesTab, properties);
   static const std::vector<TabItem> guarded = RightsTabItems();
   for (const TabItem& place : guarded) {
     const bool shown = place.tab == tab && RightsAllowShown(place.item.id, setup_.rights, setup_.isAdministrator);
     ShowWindow(GetDlgItem(window_, place.item.id), shown ? SW_SHOW : SW_HIDE);
-  }
-  static const std::vector<DialogItem> properties = PropertyTabItems();
-  for (const DialogItem& item : properties) {
-    ShowWindow(GetDlgItem(window_, item.id), tab == form::kPropertiesTab ? SW_SHOW : SW_HIDE);
   }
 }
 

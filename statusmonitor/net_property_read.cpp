@@ -21,11 +21,6 @@ constexpr std::array<std::uint8_t, 2> kEncoderItems{printer::setting::kContactIc
                                                     printer::setting::kContactlessIcEncoder};
 constexpr std::array<std::uint8_t, 2> kCounterItems{printer::status::kCounterTotal, printer::status::kCounterHead};
 
-void PutReadItems(BoundLibrary& net, std::span<const std::uint8_t> ids, std::uint8_t* request) {
-  ZK_STATMON_ENTRY(net, U_Set1stPrinterInfo)(ids[0], request);
-  for (const std::uint8_t id : ids.subspan(1)) ZK_STATMON_ENTRY(net, U_SetNextPrinterInfo)(id, request);
-}
-
 }  // namespace
 
 std::int32_t NetPropertyRead(const Transfer& t) {

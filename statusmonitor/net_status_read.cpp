@@ -26,11 +26,6 @@ std::int16_t PrintsLeft(std::span<const std::uint8_t> value) {
   return static_cast<std::int16_t>(std::min<std::uint16_t>(raw, std::numeric_limits<std::int16_t>::max()));
 }
 
-void PutReadItems(BoundLibrary& net, std::span<const std::uint8_t> ids, std::uint8_t* request) {
-  ZK_STATMON_ENTRY(net, U_Set1stPrinterInfo)(ids[0], request);
-  for (const std::uint8_t id : ids.subspan(1)) ZK_STATMON_ENTRY(net, U_SetNextPrinterInfo)(id, request);
-}
-
 }  // namespace
 
 void ApplyStatusReply(std::span<const std::uint8_t> body, SettingsRecord& record) {

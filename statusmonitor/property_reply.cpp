@@ -5,6 +5,7 @@
 #include "printeraccess/common/mode_pages.h"
 #include "printeraccess/common/printer_items.h"
 #include "statusmonitor/reply_items.h"
+#include "statusmonitor/settings_pages.h"
 
 namespace zk::statmon {
 namespace {
@@ -24,14 +25,9 @@ void SetByte(std::int16_t& field, const printer::ItemView& item) {
 }  // namespace
 
 void ApplyPropertyReply(std::span<const std::uint8_t> body, UnitVersions& versions, SettingsRecord& record) {
-  const std::pair<std::uint8_t, std::string UnitVersions::*> texts[] = {
-      {P::kFirmwareVersion, &UnitVersions::printer},     {P::kMagneticUnitVersion, &UnitVersions::magUnit},
-      {P::kIcUnitVersion, &UnitVersions::icUnit},        {P::kLaminator1Version, &UnitVersions::laminator1},
-      {P::kLaminator2Version, &UnitVersions::laminator2}, {P::kFlipperVersion, &UnitVersions::flipper},
-  };
   ForEachItem(body, [&](const printer::ItemView& item) {
-    for (const auto& [id, field] : texts) {
-      if (item.id == id) versions.*field = TextItemValue(item, printer::kVersionTextSize);
+    for (const auto& [field, id] : kVersionTextItems) {
+      if (item.id == id) versions.*field = VersionText(item.value);
     }
     if (item.id == P::kConfigNumber) SetByte(versions.config, item);
     if (item.id == P::kTableNumber) SetByte(versions.table, item);

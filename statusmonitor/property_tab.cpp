@@ -88,11 +88,6 @@ std::u16string FittedText(const std::string& version) {
   return std::u16string(missing ? kNone : kFitted);
 }
 
-std::u16string Decimal(std::int32_t value) {
-  const std::string text = std::to_string(value);
-  return std::u16string(text.begin(), text.end());
-}
-
 }  // namespace
 
 std::vector<DialogItem> PropertyTabItems() {
@@ -118,8 +113,8 @@ std::vector<std::pair<int, std::u16string>> PropertyTexts(const PrinterValues& v
   texts.emplace_back(11, FittedText(v.laminator1));
   texts.emplace_back(34, FittedText(v.laminator2));
   texts.emplace_back(35, FittedText(v.flipper));
-  texts.emplace_back(12, Decimal(r.totalCardCount));
-  texts.emplace_back(13, Decimal(r.headPrintCount));
+  texts.emplace_back(12, DecimalText(r.totalCardCount));
+  texts.emplace_back(13, DecimalText(r.headPrintCount));
   return texts;
 }
 

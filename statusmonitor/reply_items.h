@@ -6,7 +6,6 @@
 
 #include <cstdint>
 #include <optional>
-#include <string>
 
 #include "printeraccess/common/printer_items.h"
 
@@ -17,7 +16,5 @@ std::optional<std::int16_t> ByteItemValue(const printer::ItemView& item);
 // A big-endian 4-byte counter; values that do not fit a signed 32-bit
 // number count as 0.
 std::optional<std::int32_t> CounterItemValue(const printer::ItemView& item);
-// A text of at most `limit` characters, up to its first zero byte.
-std::string TextItemValue(const printer::ItemView& item, std::size_t limit);
 
 }  // namespace zk::statmon

@@ -99,7 +99,8 @@ constexpr ByteField kRibbonType = Item(&SettingsRecord::ribbonType, printer::kSt
 constexpr std::size_t kRibbonRemainingByte = PageByteOf(printer::kStatusItems, St::kRibbonRemaining);
 constexpr std::size_t kRibbonLotByte = PageByteOf(printer::kStatusItems, St::kRibbonBatch);
 
-static_assert(kNameByte + kPrinterNameMax == kNetworkPageKeptFirst);
+// The unnamed bytes sit at the same byte in the sense page as in the select page.
+static_assert(kNameByte + kPrinterNameMax == printer::kNetworkPageRestFirst);
 
 // The bytes [first, first + count) of `data`, or an empty span when they
 // are not all there.
@@ -161,7 +162,7 @@ bool DecodeModePage(std::uint8_t page, std::span<const std::uint8_t> reply, Sett
       }
       DecodeBytes(kNetworkFields, bytes, record);
       if (const auto name = Bytes(bytes, kNameByte, kPrinterNameMax); !name.empty()) record.printerName = TextUpToNul(name);
-      if (const auto rest = Bytes(bytes, kNetworkPageKeptFirst, kept.size()); !rest.empty()) {
+      if (const auto rest = Bytes(bytes, printer::kNetworkPageRestFirst, kept.size()); !rest.empty()) {
         std::copy(rest.begin(), rest.end(), kept.begin());
       }
       break;
@@ -208,7 +209,7 @@ std::vector<std::uint8_t> EncodeSelectPage(std::uint8_t page, const SettingsReco
       const std::size_t length = std::min({record.printerName.find('\0'), record.printerName.size(), kPrinterNameMax});
       std::fill_n(select.begin() + static_cast<std::ptrdiff_t>(kNameByte), kPrinterNameMax, std::uint8_t{0});
       std::copy_n(record.printerName.begin(), length, select.begin() + static_cast<std::ptrdiff_t>(kNameByte));
-      std::copy(kept.begin(), kept.end(), select.begin() + static_cast<std::ptrdiff_t>(kNetworkPageKeptFirst));
+      std::copy(kept.begin(), kept.end(), select.begin() + static_cast<std::ptrdiff_t>(printer::kNetworkPageRestFirst));
       break;
     }
     default: break;
@@ -244,15 +245,10 @@ std::string VersionText(std::span<const std::uint8_t> bytes) {
 }
 
 void DecodeInquiry(std::span<const std::uint8_t> data, UnitVersions& versions) {
-  const std::pair<std::string UnitVersions::*, std::uint8_t> texts[] = {
-      {&UnitVersions::printer, P::kFirmwareVersion},     {&UnitVersions::magUnit, P::kMagneticUnitVersion},
-      {&UnitVersions::icUnit, P::kIcUnitVersion},        {&UnitVersions::laminator1, P::kLaminator1Version},
-      {&UnitVersions::laminator2, P::kLaminator2Version}, {&UnitVersions::flipper, P::kFlipperVersion},
-  };
   const auto place = [](std::uint8_t id) {
     return static_cast<std::size_t>(printer::FindDefinition(printer::kPropertyItems, id)->usb.senseByte);
   };
-  for (const auto& [field, id] : texts) {
+  for (const auto& [field, id] : kVersionTextItems) {
     if (const auto text = Bytes(data, place(id), printer::kVersionTextSize); !text.empty()) versions.*field = VersionText(text);
   }
   if (place(P::kConfigNumber) < data.size()) versions.config = data[place(P::kConfigNumber)];

@@ -8,9 +8,11 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "printeraccess/common/job_info_buffer.h"
+#include "printeraccess/common/printer_items.h"
 #include "statusmonitor/settings_record.h"
 
 namespace zk::statmon {
@@ -46,6 +48,16 @@ std::string TextUpToNul(std::span<const std::uint8_t> bytes);
 
 // A version text: at most 4 characters, up to the first zero byte.
 std::string VersionText(std::span<const std::uint8_t> bytes);
+
+// The unit version texts and the property items that carry them.
+inline constexpr std::pair<std::string UnitVersions::*, std::uint8_t> kVersionTextItems[] = {
+    {&UnitVersions::printer, printer::property::kFirmwareVersion},
+    {&UnitVersions::magUnit, printer::property::kMagneticUnitVersion},
+    {&UnitVersions::icUnit, printer::property::kIcUnitVersion},
+    {&UnitVersions::laminator1, printer::property::kLaminator1Version},
+    {&UnitVersions::laminator2, printer::property::kLaminator2Version},
+    {&UnitVersions::flipper, printer::property::kFlipperVersion},
+};
 
 // The INQUIRY data's unit versions.
 void DecodeInquiry(std::span<const std::uint8_t> data, UnitVersions& versions);

@@ -20,11 +20,10 @@ inline constexpr std::size_t kPrinterNameMax = printer::kNetworkNameSize;
 // Longest ribbon lot text.
 inline constexpr std::size_t kRibbonLotMax = printer::kRibbonBatchSize;
 
-// The network page's bytes 27 to 79, which this program does not set: a
-// write sends them as the last successful read of the page had them.
-inline constexpr std::size_t kNetworkPageKeptFirst = 27;
-inline constexpr std::size_t kNetworkSelectSize = printer::FindModePage(printer::kNetworkPageCode)->selectLength;
-using NetworkPageKept = std::array<std::uint8_t, kNetworkSelectSize - kNetworkPageKeptFirst>;
+// The network page's bytes after the printer name, which this program does
+// not set: a write sends them as the last successful read of the page had
+// them.
+using NetworkPageKept = std::array<std::uint8_t, printer::kNetworkPageRestSize>;
 
 struct SettingsRecord {
   // From the INI file at start, not from the printer.

@@ -9,6 +9,7 @@
 #include "statusmonitor/main_form_ids.h"
 #include "statusmonitor/status_caption.h"
 #include "statusmonitor/status_values.h"
+#include "statusmonitor/text_routines.h"
 
 namespace zk::statmon {
 namespace {
@@ -202,13 +203,13 @@ void StatusTab::ShowBar(int id, int level, int range, int percentId) {
   const DialogItem& item = id == kInkBar ? kInkItem : kFilmItem;
   OwnedBitmap& bitmap = id == kInkBar ? inkBar_ : filmBar_;
   ShowControl(window_, id, true);
-  const auto bar = LevelBarOf(SizeOf(item).width * kTwipsPerPixel, level, range);
+  const PixelSize size = SizeOf(item);
+  const auto bar = LevelBarOf(size.width * kTwipsPerPixel, level, range);
   if (!bar) {
     SetPictureBitmap(GetDlgItem(window_, id), nullptr);
     SetText(window_, percentId, u"");
     return;
   }
-  const PixelSize size = SizeOf(item);
   OwnedBitmap drawn = BarBitmap(size.width, size.height, bar->fillTwips / kTwipsPerPixel,
                                 (size.height * kTwipsPerPixel - kBarBottomTwips) / kTwipsPerPixel, kBarColour);
   SetPictureBitmap(GetDlgItem(window_, id), &drawn);

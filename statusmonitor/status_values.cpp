@@ -3,10 +3,10 @@
 #include <array>
 #include <string>
 
+#include "statusmonitor/text_routines.h"
+
 namespace zk::statmon {
 namespace {
-
-std::u16string Ascii(const std::string& text) { return std::u16string(text.begin(), text.end()); }
 
 constexpr std::array<std::u16string_view, 4> kCardLevels{u"充分です", u"少なくなっています", u"ありません",
                                                           u"横側給紙モード"};
@@ -42,7 +42,7 @@ std::int64_t RoundHalfEven(std::int64_t numerator, std::int64_t denominator) {
 std::optional<LevelBar> LevelBarOf(int widthTwips, int level, int range) {
   if (level < 0 || level > range) return std::nullopt;
   return LevelBar{static_cast<int>(RoundHalfEven(std::int64_t{widthTwips - kBarRightTwips} * level, range)),
-                  Ascii(std::to_string(RoundHalfEven(std::int64_t{level} * 100, range)))};
+                  DecimalText(RoundHalfEven(std::int64_t{level} * 100, range))};
 }
 
 std::optional<std::u16string_view> CardLevelText(std::int16_t cardLevel) {
@@ -55,10 +55,6 @@ std::optional<std::u16string_view> FilmKindText(std::int16_t filmKind) {
     if (row.kind == filmKind) return row.text;
   }
   return std::nullopt;
-}
-
-std::u16string SpacedNumber(std::int64_t value) {
-  return Ascii((value < 0 ? "" : " ") + std::to_string(value));
 }
 
 std::u16string_view LogoPicture(std::int32_t cleaningCount) {

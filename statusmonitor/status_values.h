@@ -36,9 +36,6 @@ std::optional<LevelBar> LevelBarOf(int widthTwips, int level, int range);
 std::optional<std::u16string_view> CardLevelText(std::int16_t cardLevel);
 std::optional<std::u16string_view> FilmKindText(std::int16_t filmKind);
 
-// A number shown untrimmed: one blank before it when it is not negative.
-std::u16string SpacedNumber(std::int64_t value);
-
 // Picture file names in the program's folder.
 std::u16string_view LogoPicture(std::int32_t cleaningCount);
 std::u16string_view RibbonPicture(std::int16_t ribbonType);

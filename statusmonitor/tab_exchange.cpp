@@ -9,6 +9,11 @@ constexpr std::uint32_t kLastRequestNumber = 32767;
 
 }  // namespace
 
+void PutReadItems(BoundLibrary& net, std::span<const std::uint8_t> ids, std::uint8_t* request) {
+  ZK_STATMON_ENTRY(net, U_Set1stPrinterInfo)(ids[0], request);
+  for (const std::uint8_t id : ids.subspan(1)) ZK_STATMON_ENTRY(net, U_SetNextPrinterInfo)(id, request);
+}
+
 std::uint32_t NextRequestNumber(MonitorState& state) {
   state.requestNumber = state.requestNumber >= kLastRequestNumber ? 1 : state.requestNumber + 1;
   return state.requestNumber;

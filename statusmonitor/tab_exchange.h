@@ -13,6 +13,9 @@
 
 namespace zk::statmon {
 
+// Puts the items `ids` (at least one) into `request`, a read of each.
+void PutReadItems(BoundLibrary& net, std::span<const std::uint8_t> ids, std::uint8_t* request);
+
 // The number after the state's last one (1 again past 32767), stored as
 // the last one.
 std::uint32_t NextRequestNumber(MonitorState& state);

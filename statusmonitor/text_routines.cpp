@@ -10,6 +10,13 @@ std::u16string TextFromAnsi(std::string_view ansi) {
   return std::u16string(ansi.begin(), ansi.end());
 }
 
+std::u16string DecimalText(std::int64_t value) {
+  const std::string digits = std::to_string(value);
+  return std::u16string(digits.begin(), digits.end());
+}
+
+std::u16string SpacedNumber(std::int64_t value) { return (value < 0 ? u"" : u" ") + DecimalText(value); }
+
 std::vector<std::uint8_t> TextToWideBytes(std::u16string_view text) {
   std::vector<std::uint8_t> bytes;
   bytes.reserve(text.size() * 2 + 2);

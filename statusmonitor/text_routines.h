@@ -16,6 +16,12 @@ std::vector<std::uint8_t> TextToWideBytes(std::u16string_view text);
 // character of it are taken one for one.
 std::u16string TextFromAnsi(std::string_view ansi);
 
+// A number's digits, with a minus sign when it is negative.
+std::u16string DecimalText(std::int64_t value);
+// The same untrimmed, as the program shows numbers and keeps them in its
+// INI file: one blank before a number that is not negative.
+std::u16string SpacedNumber(std::int64_t value);
+
 // Cuts the text before its first NUL; the new length.
 std::int32_t TextCutAtNul(std::u16string& text);
 

@@ -79,10 +79,9 @@ void AppendArea(HWND dialog, const std::array<std::int64_t, 4>& shown, const std
   AppendRow(dialog, kDotList, hidden);
 }
 
+// The ink or side the combo box shows; 0 with none.
 std::int32_t Chosen(HWND dialog, int combo, std::span<const settings::OptionListEntry> list) {
-  const int index = GetComboSel(dialog, combo);
-  if (index < 0 || static_cast<std::size_t>(index) >= list.size()) return 0;
-  return static_cast<std::int32_t>(list[static_cast<std::size_t>(index)].id);
+  return ComboId<std::int32_t>(dialog, combo, list, 0);
 }
 
 void UpdateButtons(HWND dialog, const SheetContext& context) {
@@ -209,27 +208,27 @@ DialogTemplate AreaDialogTemplate() {
   dots.id = kDotList;
   dialog.items.insert(dialog.items.end(), {
       dots,
-      TextLabel(4103, u"X:", 7, 108, 12),
+      Label(4103, u"X:", 7, 108, 12),
       EditField(kAreaX, 20, 106, 40),
-      TextLabel(4104, u"Y:", 70, 108, 12),
+      Label(4104, u"Y:", 70, 108, 12),
       EditField(kAreaY, 83, 106, 40),
-      TextLabel(4105, u"W:", 133, 108, 12),
+      Label(4105, u"W:", 133, 108, 12),
       EditField(kAreaWidth, 146, 106, 40),
-      TextLabel(4106, u"H:", 196, 108, 12),
+      Label(4106, u"H:", 196, 108, 12),
       EditField(kAreaHeight, 209, 106, 40),
-      TextLabel(4115, u"(mm)", 254, 108, 24),
-      TextLabel(4107, u"Ink:", 7, 128, 20),
+      Label(4115, u"(mm)", 254, 108, 24),
+      Label(4107, u"Ink:", 7, 128, 20),
       {ControlClass::kComboBox, kInk, u"", dropList, 30, 126, 80, 60},
-      TextLabel(4108, u"Side:", 120, 128, 22),
+      Label(4108, u"Side:", 120, 128, 22),
       {ControlClass::kComboBox, kSide, u"", dropList, 146, 126, 80, 60},
       {ControlClass::kButton, 4122, u"SP-Ink2 energy", BS_GROUPBOX, 7, 146, 276, 34},
-      TextLabel(4123, u"E1:", 15, 162, 14),
+      Label(4123, u"E1:", 15, 162, 14),
       EditField(kEnergy1, 30, 160, 30),
       {ControlClass::kUpDown, kEnergySpin1, u"", UDS_SETBUDDYINT | UDS_ALIGNRIGHT | UDS_ARROWKEYS, 60, 160, 10, 12},
-      TextLabel(4124, u"E2:", 95, 162, 14),
+      Label(4124, u"E2:", 95, 162, 14),
       EditField(kEnergy2, 110, 160, 30),
       {ControlClass::kUpDown, kEnergySpin2, u"", UDS_SETBUDDYINT | UDS_ALIGNRIGHT | UDS_ARROWKEYS, 140, 160, 10, 12},
-      TextLabel(4125, u"E3:", 175, 162, 14),
+      Label(4125, u"E3:", 175, 162, 14),
       EditField(kEnergy3, 190, 160, 30),
       {ControlClass::kUpDown, kEnergySpin3, u"", UDS_SETBUDDYINT | UDS_ALIGNRIGHT | UDS_ARROWKEYS, 220, 160, 10, 12},
   });

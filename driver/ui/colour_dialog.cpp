@@ -1,4 +1,4 @@
-// Dialog 132 "Color": nine sliders for brightness, contrast, gamma and hue,
+// Dialog 132 "Color": eight sliders for brightness, contrast, gamma and hue,
 // and a preview of bitmap 200 through the graphics driver's own colour
 // adjustment at the sliders' positions.
 #include <algorithm>
@@ -158,7 +158,7 @@ DialogTemplate ColorDialogTemplate() {
       {ControlClass::kButton, 4221, u"Gamma", BS_GROUPBOX, 104, 124, 192, 70},
   });
   for (const SliderRow& row : kSliders) {
-    dialog.items.insert(dialog.items.end(), {TextLabel(row.label, row.name, 110, row.y + 2, 46),
+    dialog.items.insert(dialog.items.end(), {Label(row.label, row.name, 110, row.y + 2, 46),
                                              Slider(row.slider, 160, row.y, 100),
                                              EditField(row.text, 264, row.y, 28, ES_READONLY)});
   }

@@ -1,11 +1,15 @@
 #include "driver/ui/dialog_controls.h"
 
+#include <array>
 #include <cstdarg>
 #include <cstdio>
 #include <limits>
 
+#include "driver/settings/devmode_layout.h"
 #include "driver/ui/string_table.h"
+#include "platform/text/fixed_field.h"
 #include "platform/text/utf.h"
+#include "platform/windows/common_dialogs.h"
 
 namespace zk::ui {
 
@@ -86,6 +90,18 @@ void EnableItem(HWND dialog, int id, bool enable) {
 bool IsItemEnabled(HWND dialog, int id) {
   HWND item = GetDlgItem(dialog, id);
   return item != nullptr && IsWindowEnabled(item);
+}
+
+void ChooseExistingFile(HWND dialog, int id, const WCHAR* filter) {
+  std::array<WCHAR, settings::kPathChars> path{};
+  OPENFILENAMEW request{};
+  request.lStructSize = sizeof request;
+  request.hwndOwner = dialog;
+  request.lpstrFilter = filter;
+  request.lpstrFile = path.data();
+  request.nMaxFile = static_cast<DWORD>(path.size());
+  request.Flags = OFN_FILEMUSTEXIST;
+  if (GetOpenFileNameW(&request)) SetItemText(dialog, id, text::FieldText(path));
 }
 
 }  // namespace zk::ui

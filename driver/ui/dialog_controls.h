@@ -35,6 +35,18 @@ void SetTrackbarPos(HWND dialog, int id, int position);
 
 // A combo box holding the names of an option list, in list order.
 void FillCombo(HWND dialog, int id, std::span<const settings::OptionListEntry> list);
+// The id of the row of `list` the combo box has selected; `fallback` with
+// no selection (or one past the list).
+template <typename T>
+T ComboId(HWND dialog, int id, std::span<const settings::OptionListEntry> list, T fallback) {
+  DWORD chosen = 0;
+  return settings::IdAt(list, GetComboSel(dialog, id), chosen) ? static_cast<T>(chosen) : fallback;
+}
+
+// The platform's open-file dialog over an existing file of `filter` (pairs
+// of name and pattern, ending in an empty name); the full path chosen goes
+// into edit `id`, which Cancel leaves as it was.
+void ChooseExistingFile(HWND dialog, int id, const WCHAR* filter);
 
 void EnableItem(HWND dialog, int id, bool enable);
 bool IsItemEnabled(HWND dialog, int id);

@@ -1,7 +1,9 @@
-// Building blocks of the modal dialogs' templates: the frame with its OK and
-// Cancel, and the items they hold.
+// The frames of the module's pages and modal dialogs (the modal ones with
+// their OK and Cancel), and the list with its buttons the dialogs share. The
+// items themselves are template_items.h's.
 #pragma once
 
+#include "driver/ui/template_items.h"
 #include "platform/windows/controls.h"
 #include "platform/windows/dialogs.h"
 
@@ -24,23 +26,10 @@ inline DialogTemplate DialogFrame(const char16_t* caption, int cx, int cy) {
 inline DialogTemplate ModalDialogFrame(const char16_t* caption, int cx, int cy) {
   DialogTemplate dialog = DialogFrame(caption, cx, cy);
   dialog.items = {
-      {ControlClass::kButton, IDOK, u"OK", BS_DEFPUSHBUTTON | WS_TABSTOP, cx - 116, cy - 20, 50, 14},
-      {ControlClass::kButton, IDCANCEL, u"Cancel", BS_PUSHBUTTON | WS_TABSTOP, cx - 60, cy - 20, 50, 14},
+      Button(IDOK, u"OK", BS_DEFPUSHBUTTON | WS_TABSTOP, cx - 116, cy - 20, 50, 14),
+      PushButton(IDCANCEL, u"Cancel", cx - 60, cy - 20),
   };
   return dialog;
-}
-
-inline DialogItem PushButton(int id, const char16_t* text, int x, int y, int cx = 50) {
-  return {ControlClass::kButton, id, text, BS_PUSHBUTTON | WS_TABSTOP, x, y, cx, 14};
-}
-inline DialogItem TextLabel(int id, const char16_t* text, int x, int y, int cx) {
-  return {ControlClass::kStatic, id, text, SS_LEFT, x, y, cx, 10};
-}
-inline DialogItem EditField(int id, int x, int y, int cx, DWORD style = 0) {
-  return {ControlClass::kEdit, id, u"", ES_AUTOHSCROLL | WS_TABSTOP | style, x, y, cx, 12};
-}
-inline DialogItem Slider(int id, int x, int y, int cx) {
-  return {ControlClass::kTrackbar, id, u"", WS_TABSTOP, x, y, cx, 14};
 }
 
 // A report list at the top left, single selection, with its Add, Delete and

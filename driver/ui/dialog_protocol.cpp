@@ -2,8 +2,6 @@
 
 namespace zk::ui {
 
-SheetContext* DialogContext(HWND dialog) { return PageContext(dialog); }
-
 INT_PTR RunDialogProtocol(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam, const DialogSteps& steps) {
   if (message == WM_INITDIALOG) {
     auto* context = reinterpret_cast<SheetContext*>(lParam);
@@ -13,7 +11,8 @@ INT_PTR RunDialogProtocol(HWND dialog, UINT message, WPARAM wParam, LPARAM lPara
     ApplyPermission(dialog, *context, steps.help);
     return TRUE;
   }
-  SheetContext* context = DialogContext(dialog);
+  // Kept as a page keeps it: none before WM_INITDIALOG or after a failed check.
+  SheetContext* context = PageContext(dialog);
   if (context == nullptr) {
     // Without a context there is nothing to edit: the dialog can only go.
     if (message == WM_COMMAND && (CommandId(wParam) == IDOK || CommandId(wParam) == IDCANCEL)) {

@@ -20,10 +20,6 @@ struct DialogSteps {
   INT_PTR (*other)(HWND dialog, SheetContext& context, UINT message, WPARAM wParam, LPARAM lParam) = nullptr;
 };
 
-// The context of a dialog, none before WM_INITDIALOG or once it fails its
-// check.
-SheetContext* DialogContext(HWND dialog);
-
 INT_PTR RunDialogProtocol(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam, const DialogSteps& steps);
 
 }  // namespace zk::ui

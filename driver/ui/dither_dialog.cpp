@@ -56,9 +56,9 @@ DialogTemplate DitherDialogTemplate() {
   DialogTemplate dialog = ModalDialogFrame(u"Dither", 220, 96);
   dialog.items.insert(dialog.items.end(), {
       {ControlClass::kButton, 4403, u"Image adjustment", BS_GROUPBOX, 7, 7, 206, 60},
-      TextLabel(4404, u"Dark", 14, 24, 24),
+      Label(4404, u"Dark", 14, 24, 24),
       Slider(kSlider, 40, 22, 120),
-      TextLabel(4405, u"Light", 164, 24, 24),
+      Label(4405, u"Light", 164, 24, 24),
       EditField(kText, 100, 44, 24, ES_READONLY),
       PushButton(kDefaultButton, u"Default", 14, 44, 50),
   });

@@ -57,18 +57,13 @@ void Show(HWND page, const SheetContext& context) {
   ApplyPermission(page, context, kHelp);
 }
 
-// A list's id of the combo box's selection; the field kept without one.
-void ReadList(HWND page, int combo, int list, BYTE& field) {
-  DWORD id = 0;
-  if (settings::IdAt(settings::OptionList(list), GetComboSel(page, combo), id)) field = static_cast<BYTE>(id);
-}
-
 INT_PTR Leave(HWND page, SheetContext& context) {
   auto& dm = context.working->devmode;
   dm.job.icOption = IcOptionOf({IsChecked(page, kNonContactIc), IsChecked(page, kContactIc), IsChecked(page, kTurnAfterIc)});
   dm.job.magneticOption = MagneticOptionOf({IsChecked(page, kMagnetic), IsChecked(page, kTurnAfterMagnetic)});
-  ReadList(page, kInline, settings::kInlineTypeList, dm.printerSettings.inlineType);
-  ReadList(page, kCoercivity, settings::kCoercivityList, dm.printerSettings.coercivity);
+  auto& bytes = dm.printerSettings;
+  bytes.inlineType = ComboId(page, kInline, settings::OptionList(settings::kInlineTypeList), bytes.inlineType);
+  bytes.coercivity = ComboId(page, kCoercivity, settings::OptionList(settings::kCoercivityList), bytes.coercivity);
   CommitPage(context);
   return Answer(page, FALSE);
 }

@@ -22,16 +22,10 @@ constexpr std::array<HelpPair, 21> kHelp{{{kMode, 401},  {5104, 402}, {5107, 402
 
 constexpr std::array<int, 2> kSideGroups{kSideA, kSideB};
 
-BYTE SelectedMode(HWND page) {
-  DWORD mode = kPrinterDefault;
-  settings::IdAt(LaminateModes(), GetComboSel(page, kMode), mode);
-  return static_cast<BYTE>(mode);
-}
-
 // The enable rule of the mode: a side it uses shows its checks, and each
 // value with its check; a side it leaves out is disabled whole.
 void ApplyMode(HWND page) {
-  const auto sides = LaminateSidesEnabled(SelectedMode(page));
+  const auto sides = LaminateSidesEnabled(ComboId(page, kMode, LaminateModes(), kPrinterDefault));
   const auto rows = LaminateTrackbars();
   for (std::size_t side = 0; side < sides.size(); ++side) {
     EnableItem(page, kSideGroups[side], sides[side]);
@@ -82,16 +76,18 @@ INT_PTR Command(HWND page, SheetContext&, int id, WORD code) {
   return TRUE;
 }
 
+INT_PTR Other(HWND page, SheetContext&, UINT message, WPARAM, LPARAM lParam) {
+  if (message != WM_HSCROLL || !ShowTrackbarMove(page, LaminateTrackbars(), reinterpret_cast<HWND>(lParam))) {
+    return FALSE;
+  }
+  NotifyPageChanged(page);
+  return TRUE;
+}
+
 }  // namespace
 
 INT_PTR LaminatePageProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_HSCROLL) {
-    if (PageContext(page) == nullptr) return FALSE;
-    if (!ShowTrackbarMove(page, LaminateTrackbars(), reinterpret_cast<HWND>(lParam))) return FALSE;
-    NotifyPageChanged(page);
-    return TRUE;
-  }
-  static constexpr PageSteps kSteps{kHelp, &Fill, &Refresh, &Leave, &Command};
+  static constexpr PageSteps kSteps{kHelp, &Fill, &Refresh, &Leave, &Command, &Other};
   return RunPageProtocol(page, message, wParam, lParam, kSteps);
 }
 

@@ -5,7 +5,6 @@
 #include "driver/ui/dialog_items.h"
 #include "driver/ui/laminate_page.h"
 #include "driver/ui/printer_settings_table.h"
-#include "driver/ui/template_items.h"
 
 namespace zk::ui {
 
@@ -36,7 +35,7 @@ void AddSide(DialogTemplate& page, int group, const char16_t* caption, std::size
         Button(row.check, text.name, kCheck, 14, rowY, 80),
         Edit(row.edit, kShownValue, 98, rowY, 50),
         Label(row.leftLabel, text.left, 152, rowY + 2, 30),
-        {ControlClass::kTrackbar, row.trackbar, u"", WS_TABSTOP, 184, rowY, 170, 14},
+        Slider(row.trackbar, 184, rowY, 170),
         Label(row.rightLabel, text.right, 358, rowY + 2, 30),
     });
   }

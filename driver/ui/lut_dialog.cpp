@@ -12,7 +12,6 @@
 #include "driver/ui/print_dialogs.h"
 #include "driver/ui/string_table.h"
 #include "platform/text/fixed_field.h"
-#include "platform/windows/common_dialogs.h"
 
 namespace zk::ui {
 
@@ -31,7 +30,7 @@ constexpr std::array<HelpPair, 7> kHelp{{{kList, 1301},
 constexpr int kNameColumn = 1;
 constexpr int kPathColumn = 2;
 constexpr int kNameChars = 30;
-constexpr std::u16string_view kFilter = u"CSV files (*.CSV)\0*.CSV\0LUT files (*.LUT)\0*.LUT\0\0";
+constexpr WCHAR kFilter[] = u"CSV files (*.CSV)\0*.CSV\0LUT files (*.LUT)\0*.LUT\0";
 
 void UpdateButtons(HWND dialog) {
   const ListButtons on = LutButtons(static_cast<std::size_t>(RowCount(dialog, kList)));
@@ -76,18 +75,6 @@ void CheckChanged(HWND dialog) {
   }
 }
 
-void SelectFile(HWND dialog) {
-  std::array<WCHAR, settings::kPathChars> path{};
-  OPENFILENAMEW request{};
-  request.lStructSize = sizeof request;
-  request.hwndOwner = dialog;
-  request.lpstrFilter = kFilter.data();
-  request.lpstrFile = path.data();
-  request.nMaxFile = static_cast<DWORD>(path.size());
-  request.Flags = OFN_FILEMUSTEXIST;
-  if (GetOpenFileNameW(&request)) SetItemText(dialog, kFile, text::FieldText(path));
-}
-
 INT_PTR Add(HWND dialog, SheetContext& context) {
   const std::u16string typed = GetItemText(dialog, kLutNameEdit);
   const std::u16string path = GetItemText(dialog, kFile);
@@ -105,7 +92,7 @@ INT_PTR Command(HWND dialog, SheetContext& context, int id, WORD code) {
   if (code != BN_CLICKED) return FALSE;
   switch (id) {
     case kLutSelectButton:
-      SelectFile(dialog);
+      ChooseExistingFile(dialog, kFile, kFilter);
       return TRUE;
     case kAdd:
       return Add(dialog, context);
@@ -160,9 +147,9 @@ DialogTemplate LutDialogTemplate() {
   dialog.items.insert(dialog.items.end(), list.begin(), list.end());
   dialog.items.insert(dialog.items.end(), {
       EditField(kIndex, 7, 7, 20),
-      TextLabel(4303, u"Name:", 7, 126, 24),
+      Label(4303, u"Name:", 7, 126, 24),
       EditField(kLutNameEdit, 34, 124, 120),
-      TextLabel(4305, u"File:", 7, 146, 24),
+      Label(4305, u"File:", 7, 146, 24),
       EditField(kFile, 34, 144, 187, ES_READONLY),
       PushButton(kLutSelectButton, u"Select...", 230, 143),
   });

@@ -85,7 +85,9 @@ INT_PTR RunPageProtocol(HWND page, UINT message, WPARAM wParam, LPARAM lParam, c
   if (message == WM_COMMAND) {
     return steps.command != nullptr ? steps.command(page, *context, CommandId(wParam), CommandCode(wParam)) : FALSE;
   }
-  if (message != WM_NOTIFY) return FALSE;
+  if (message != WM_NOTIFY) {
+    return steps.other != nullptr ? steps.other(page, *context, message, wParam, lParam) : FALSE;
+  }
   switch (NotifyCode(lParam)) {
     case PSN_SETACTIVE:
       if (steps.refresh != nullptr) steps.refresh(page, *context);

@@ -48,6 +48,8 @@ struct PageSteps {
   void (*refresh)(HWND page, SheetContext& context) = nullptr;   // PSN_SETACTIVE
   INT_PTR (*leave)(HWND page, SheetContext& context) = nullptr;  // PSN_KILLACTIVE
   INT_PTR (*command)(HWND page, SheetContext& context, int id, WORD code) = nullptr;
+  // Any message but commands and notifications (scrolls, drawing).
+  INT_PTR (*other)(HWND page, SheetContext& context, UINT message, WPARAM wParam, LPARAM lParam) = nullptr;
 };
 
 // A page procedure's work: keeps the context at WM_INITDIALOG, answers help,

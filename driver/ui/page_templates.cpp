@@ -3,14 +3,12 @@
 #include <array>
 
 #include "driver/ui/dialog_items.h"
+#include "driver/ui/laminate_page.h"
 #include "driver/ui/page_controls.h"
 #include "driver/ui/print_dialogs.h"
-#include "platform/windows/controls.h"
-
-#include "driver/ui/laminate_page.h"
 #include "driver/ui/printer_settings_dialog.h"
-#include "driver/ui/template_items.h"
 #include "driver/ui/uv_ink_dialog.h"
+#include "platform/windows/controls.h"
 
 namespace zk::ui {
 

@@ -42,6 +42,12 @@ void EnableBend(HWND dialog, bool enable) {
   EnableItem(dialog, kDisableRemedy, enable);
 }
 
+// A pair's two radio buttons, on with its check box.
+void EnablePair(HWND dialog, const RadioPairSetting& pair, bool enable) {
+  EnableItem(dialog, pair.first, enable);
+  EnableItem(dialog, pair.second, enable);
+}
+
 // Checks one cell of the grid (none when `row` is −1) and clears the others.
 void SelectCell(HWND dialog, const Grid& grid, int row, int column) {
   for (int r = 0; r < grid.rows; ++r) {
@@ -76,8 +82,7 @@ void Show(HWND dialog, const PrinterSettingsState& state) {
     SetChecked(dialog, pairs[i].check, value.checked);
     SetChecked(dialog, pairs[i].first, value.position == 0);
     SetChecked(dialog, pairs[i].second, value.position == 1);
-    EnableItem(dialog, pairs[i].first, value.checked);
-    EnableItem(dialog, pairs[i].second, value.checked);
+    EnablePair(dialog, pairs[i], value.checked);
   }
   SetChecked(dialog, kRetransferCheck, state.retransfer);
   ShowRetransfer(dialog, state);
@@ -132,8 +137,7 @@ INT_PTR Command(HWND dialog, SheetContext& context, int id, WORD code) {
   }
   for (const RadioPairSetting& pair : PrinterRadioPairs()) {
     if (pair.check != id) continue;
-    EnableItem(dialog, pair.first, IsChecked(dialog, id));
-    EnableItem(dialog, pair.second, IsChecked(dialog, id));
+    EnablePair(dialog, pair, IsChecked(dialog, id));
     return TRUE;
   }
   if (id == kRetransferCheck) {

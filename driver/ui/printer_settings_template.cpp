@@ -4,7 +4,6 @@
 
 #include "driver/ui/printer_settings_dialog.h"
 #include "driver/ui/dialog_items.h"
-#include "driver/ui/template_items.h"
 
 namespace zk::ui {
 
@@ -46,7 +45,7 @@ void AddTrackbarRow(DialogTemplate& dialog, const TrackbarSetting& s, const RowT
       Button(s.check, text.name, kCheck | WS_GROUP, 8, text.y, 96),
       Edit(s.edit, kShownValue, 108, text.y, 34),
       Label(s.leftLabel, text.first, 146, text.y + 2, 24),
-      {ControlClass::kTrackbar, s.trackbar, u"", WS_TABSTOP, kValueX, text.y, 170, 14},
+      Slider(s.trackbar, kValueX, text.y, 170),
       Label(s.rightLabel, text.second, 346, text.y + 2, 30),
   });
 }

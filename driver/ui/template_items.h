@@ -1,6 +1,7 @@
-// The pieces the module's page templates are made of (the modal dialogs'
-// frame is in dialog_items.h): buttons of any kind, labels of any height,
-// edits, and the read-only edits that show a value.
+// The pieces the module's page and dialog templates are made of (their
+// frames are in dialog_items.h): buttons of any kind, labels of any height,
+// edits, and the read-only edits that show a value; and the push buttons,
+// typed-in edits and sliders of the usual size.
 #pragma once
 
 #include "platform/windows/dialogs.h"
@@ -21,6 +22,16 @@ inline DialogItem Label(int id, const char16_t* text, int x, int y, int cx, int 
 }
 inline DialogItem Edit(int id, DWORD style, int x, int y, int cx, int cy = 12) {
   return {ControlClass::kEdit, id, u"", style, x, y, cx, cy};
+}
+
+inline DialogItem PushButton(int id, const char16_t* text, int x, int y, int cx = 50) {
+  return Button(id, text, kPush, x, y, cx, 14);
+}
+inline DialogItem EditField(int id, int x, int y, int cx, DWORD style = 0) {
+  return Edit(id, ES_AUTOHSCROLL | WS_TABSTOP | style, x, y, cx);
+}
+inline DialogItem Slider(int id, int x, int y, int cx) {
+  return {ControlClass::kTrackbar, id, u"", WS_TABSTOP, x, y, cx, 14};
 }
 
 }  // namespace zk::ui

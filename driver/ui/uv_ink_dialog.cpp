@@ -17,7 +17,6 @@
 #include "driver/ui/uv_ink_dialog.h"
 #include "platform/text/fixed_field.h"
 #include "platform/windows/colour_dialog.h"
-#include "platform/windows/common_dialogs.h"
 #include "platform/windows/owner_draw.h"
 
 namespace zk::ui {
@@ -60,28 +59,26 @@ void SetExtractionControls(HWND dialog, const SideControls& s, bool extraction, 
   EnableItem(dialog, s.textChoose, text);
 }
 
-void EnableFileInformation(HWND dialog, bool enable) {
-  for (int id : {kFileGroup, kList, kNameLabel, kName, kFileLabel, kFile, kSelect, kXLabel, kYLabel, kSideLabel, kX,
-                 kY, kSide, kXUnit, kYUnit}) {
-    EnableItem(dialog, id, enable);
-  }
+// The list buttons as the rows allow, all off with the file group (a row
+// comes or goes only through them, so while it is on).
+void UpdateListButtons(HWND dialog, bool enable = true) {
   const int rows = RowCount(dialog, kList);
   EnableItem(dialog, kAdd, enable && rows < static_cast<int>(kMaxRows));
   EnableItem(dialog, kDelete, enable && rows > 0);
   EnableItem(dialog, kDeleteAll, enable && rows > 0);
 }
 
+void EnableFileInformation(HWND dialog, bool enable) {
+  for (int id : {kFileGroup, kList, kNameLabel, kName, kFileLabel, kFile, kSelect, kXLabel, kYLabel, kSideLabel, kX,
+                 kY, kSide, kXUnit, kYUnit}) {
+    EnableItem(dialog, id, enable);
+  }
+  UpdateListButtons(dialog, enable);
+}
+
 // The file group is on while either side extracts from files.
 void ApplyFileRule(HWND dialog) {
   EnableFileInformation(dialog, FileInformationEnabled(IsChecked(dialog, kFront.file), IsChecked(dialog, kBack.file)));
-}
-
-// The list buttons after a row came or went.
-void UpdateListButtons(HWND dialog) {
-  const int rows = RowCount(dialog, kList);
-  EnableItem(dialog, kAdd, rows < static_cast<int>(kMaxRows));
-  EnableItem(dialog, kDelete, rows > 0);
-  EnableItem(dialog, kDeleteAll, rows > 0);
 }
 
 void ShowColour(HWND dialog, int value, int shown, std::uint32_t colour) {
@@ -102,14 +99,13 @@ std::uint32_t ColourOf(HWND dialog, int value) {
 
 // Selects the option list's row holding `id`; none when no row does.
 void SelectOption(HWND dialog, int combo, int list, DWORD id) {
-  SetComboSel(dialog, combo, settings::FindIdIndex(settings::OptionList(list), id));
+  SetComboSel(dialog, combo, settings::FindOptionIndex(list, id));
 }
 
 // The selected row's id into `id`; left as it is with no selection.
 template <typename T>
 void ReadOption(HWND dialog, int combo, int list, T& id) {
-  DWORD value = 0;
-  if (settings::IdAt(settings::OptionList(list), GetComboSel(dialog, combo), value)) id = static_cast<T>(value);
+  id = ComboId(dialog, combo, settings::OptionList(list), id);
 }
 
 void AddRows(HWND dialog, const std::u16string& name, const std::u16string& path, std::int64_t xDots,
@@ -210,19 +206,6 @@ void ChooseColour(HWND dialog, int value, int shown) {
   ShowColour(dialog, value, shown, request.rgbResult);
 }
 
-void SelectFile(HWND dialog) {
-  std::array<WCHAR, settings::kPathChars> path{};
-  static constexpr WCHAR kFilter[] = u"BMP files (*.bmp)\0*.bmp\0";
-  OPENFILENAMEW request{};
-  request.lStructSize = sizeof request;
-  request.hwndOwner = dialog;
-  request.lpstrFilter = kFilter;
-  request.lpstrFile = path.data();
-  request.nMaxFile = static_cast<DWORD>(path.size());
-  request.Flags = OFN_FILEMUSTEXIST;
-  if (GetOpenFileNameW(&request)) SetItemText(dialog, kFile, text::FieldText(path));
-}
-
 void Add(HWND dialog, const SheetContext& context) {
   // At most 31 characters of the name are read.
   const std::u16string name = GetItemText(dialog, kName).substr(0, settings::kOverlayNameChars - 1);
@@ -267,7 +250,7 @@ INT_PTR Command(HWND dialog, SheetContext& context, int id, WORD code) {
   }
   switch (id) {
     case kSelect:
-      SelectFile(dialog);
+      ChooseExistingFile(dialog, kFile, u"BMP files (*.bmp)\0*.bmp\0");
       return TRUE;
     case kAdd:
       Add(dialog, context);

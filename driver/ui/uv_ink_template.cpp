@@ -1,7 +1,6 @@
 // Dialog 135's template: the extraction choices, colours and MAC-address
 // place of each side, the overlay bitmaps, and the film panels.
 #include "driver/ui/dialog_items.h"
-#include "driver/ui/template_items.h"
 #include "driver/ui/uv_ink_dialog.h"
 
 namespace zk::ui {

@@ -75,7 +75,7 @@ int FakeClock::Poll(std::span<pollfd> fds, std::optional<std::uint64_t> deadline
   const int wakeFd = wake.Get();
   // Registered under the lock that Advance takes, so no advance can slip
   // between the deadline check above and the parking.
-  Parked self{deadline, wakeFd, false};
+  Parked self{fds, deadline, wakeFd, false};
   parked_.push_back(&self);
   parkedChanged_.notify_all();
   lock.unlock();
@@ -103,6 +103,17 @@ bool FakeClock::AwaitBlockedWaits(std::size_t count, std::chrono::milliseconds r
   return parkedChanged_.wait_for(lock, realLimit, [&] {
     return static_cast<std::size_t>(std::count_if(parked_.begin(), parked_.end(),
                                                   [](const Parked* p) { return !p->woken; })) >= count;
+  });
+}
+
+}  // namespace zk
+
+namespace zk {
+
+bool FakeClock::ParkedOn(const std::function<bool(int fd)>& which) {
+  std::lock_guard lock(mutex_);
+  return std::any_of(parked_.begin(), parked_.end(), [&](const Parked* p) {
+    return !p->woken && std::any_of(p->fds.begin(), p->fds.end(), [&](const pollfd& f) { return which(f.fd); });
   });
 }
 

@@ -20,6 +20,8 @@
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <span>
 #include <mutex>
 #include <vector>
 
@@ -51,9 +53,13 @@ class FakeClock final : public Clock {
   // were.
   bool AwaitBlockedWaits(std::size_t count,
                          std::chrono::milliseconds realLimit = std::chrono::seconds(30));
+  // Whether a wait is parked now on a descriptor for which `which` holds
+  // (asked under the clock's lock, so the descriptor is the waiter's own).
+  bool ParkedOn(const std::function<bool(int fd)>& which);
 
  private:
   struct Parked {
+    std::span<const pollfd> fds;
     std::optional<std::uint64_t> deadline;
     int wakeFd;
     bool woken;

@@ -125,8 +125,6 @@ bool DropDowns::Handle(const SDL_Event& event, MirrorWindow* mirror) {
   for (auto& [mirrorDialog, list] : lists_) {
     if (list.popup->WindowId() != windowId) continue;
     const int count = static_cast<int>(list.state.items.size());
-    int width = 0, height = 0;
-    SDL_GetWindowSize(SDL_GetWindowFromID(windowId), &width, &height);
     switch (event.type) {
       case SDL_MOUSEMOTION: {
         const int row = windows::DropRowAt(event.motion.y);
@@ -140,6 +138,8 @@ bool DropDowns::Handle(const SDL_Event& event, MirrorWindow* mirror) {
         // The item under the pointer when the button comes up is chosen;
         // off the list (the grab reports such a place too) none is.
         const int row = windows::DropRowAt(event.button.y);
+        int width = 0, height = 0;
+        SDL_GetWindowSize(SDL_GetWindowFromID(windowId), &width, &height);
         const bool on = event.button.x >= 0 && event.button.x < width && event.button.y >= 0 && event.button.y < height;
         if (event.button.button == SDL_BUTTON_LEFT && on && row >= 0 && row < count) Choose(mirrorDialog, list, row);
         break;

@@ -65,21 +65,19 @@ std::vector<std::u16string> ReadList(HKEY key, std::u16string_view name) {
   return list;
 }
 
-// Writes a text value, or removes it when empty.
+// An empty field is kept as no value: one that is not there already counts
+// as removed.
+LONG RemoveValue(HKEY key, std::u16string_view name) {
+  const LONG status = RegDeleteValueW(key, std::u16string(name).c_str());
+  return status == static_cast<LONG>(ERROR_FILE_NOT_FOUND) ? ERROR_SUCCESS : status;
+}
+
 LONG WriteString(HKEY key, std::u16string_view name, std::u16string_view text) {
-  if (text.empty()) {
-    const LONG status = RegDeleteValueW(key, std::u16string(name).c_str());
-    return status == static_cast<LONG>(ERROR_FILE_NOT_FOUND) ? ERROR_SUCCESS : status;
-  }
-  return registry::SetString(key, name, text);
+  return text.empty() ? RemoveValue(key, name) : registry::SetString(key, name, text);
 }
 
 LONG WriteList(HKEY key, std::u16string_view name, const std::vector<std::u16string>& list) {
-  if (list.empty()) {
-    const LONG status = RegDeleteValueW(key, std::u16string(name).c_str());
-    return status == static_cast<LONG>(ERROR_FILE_NOT_FOUND) ? ERROR_SUCCESS : status;
-  }
-  return registry::SetMultiString(key, name, list);
+  return list.empty() ? RemoveValue(key, name) : registry::SetMultiString(key, name, list);
 }
 
 // The presence is a write lock on the first byte of the node's presence
@@ -229,35 +227,11 @@ std::vector<DeviceNode> NodesBoundTo(std::u16string_view infName) {
 std::optional<DevicePresence> DevicePresence::Arrive(const DeviceNode& node) {
   if (!ValidInstanceId(node.instanceId)) return std::nullopt;
   if (!Find(node.instanceId) && !Store(node)) return std::nullopt;
-  const int fd = ::open(PresenceFile(node.instanceId).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-  if (fd < 0) return std::nullopt;
+  posix::UniqueFd fd(::open(PresenceFile(node.instanceId).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666));
+  if (!fd) return std::nullopt;
   struct flock lock = PresenceLock(F_WRLCK);
-  if (::fcntl(fd, F_OFD_SETLK, &lock) != 0) {
-    ::close(fd);
-    return std::nullopt;
-  }
-  return DevicePresence(node.instanceId, fd);
-}
-
-DevicePresence::DevicePresence(DevicePresence&& other) noexcept
-    : instanceId_(std::move(other.instanceId_)), fd_(std::exchange(other.fd_, -1)) {}
-
-DevicePresence& DevicePresence::operator=(DevicePresence&& other) noexcept {
-  if (this != &other) {
-    Release();
-    instanceId_ = std::move(other.instanceId_);
-    fd_ = std::exchange(other.fd_, -1);
-  }
-  return *this;
-}
-
-DevicePresence::~DevicePresence() { Release(); }
-
-void DevicePresence::Release() {
-  if (fd_ >= 0) {
-    ::close(fd_);
-    fd_ = -1;
-  }
+  if (::fcntl(fd.Get(), F_OFD_SETLK, &lock) != 0) return std::nullopt;
+  return DevicePresence(node.instanceId, std::move(fd));
 }
 
 }  // namespace zk::devices

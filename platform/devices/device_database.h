@@ -6,6 +6,8 @@
 // process ended is no longer present and no stale flag is ever left behind.
 #pragma once
 
+#include "platform/posix/unique_fd.h"
+
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -64,16 +66,13 @@ class DevicePresence {
   // Nullopt when the node cannot be written or its presence not taken
   // (another holder has it).
   static std::optional<DevicePresence> Arrive(const DeviceNode& node);
-  DevicePresence(DevicePresence&& other) noexcept;
-  DevicePresence& operator=(DevicePresence&& other) noexcept;
-  ~DevicePresence();
   const std::u16string& InstanceId() const { return instanceId_; }
 
  private:
-  DevicePresence(std::u16string instanceId, int fd) : instanceId_(std::move(instanceId)), fd_(fd) {}
-  void Release();
+  DevicePresence(std::u16string instanceId, posix::UniqueFd fd)
+      : instanceId_(std::move(instanceId)), fd_(std::move(fd)) {}
   std::u16string instanceId_;
-  int fd_ = -1;
+  posix::UniqueFd fd_;  // holds the presence lock
 };
 
 // The file whose lock is a node's presence (under the sysroot's run folder).

@@ -58,10 +58,6 @@ DWORD ErrorOf(int error, const std::filesystem::path& host) {
   }
 }
 
-}  // namespace zk::files::detail
-
-namespace zk::files::detail {
-
 DWORD CopyOut(std::u16string_view text, WCHAR* buffer, DWORD size) {
   if (buffer == nullptr || size <= text.size()) return static_cast<DWORD>(text.size() + 1);
   text.copy(buffer, text.size());

@@ -82,8 +82,7 @@ void* LoadIconImage(HINSTANCE instance, const WCHAR* name, int cx, int cy, UINT 
   if (fromFile) {
     if (const auto bytes = ReadImageFile(name)) picture = zk::windows::DecodeIcon(*bytes, wanted);
   } else {
-    if (instance == nullptr) picture = zk::windows::SystemIcon(*id, wanted != 0 ? wanted : zk::windows::kIconSize);
-    if (!picture) picture = zk::windows::DecodeIcon(zk::windows::ImageResourceBytes(instance, IMAGE_ICON, *id), wanted);
+    picture = zk::windows::ResourceIcon(instance, *id, wanted);
   }
   if (!picture) {
     SetLastError(fromFile ? ERROR_FILE_NOT_FOUND : ERROR_RESOURCE_NAME_NOT_FOUND);

@@ -5,6 +5,7 @@
 #include "platform/sysroot/sysroot.h"
 #include "platform/system/identity.h"
 #include "platform/win32/errors.h"
+#include "platform/win32/limits.h"
 
 #include <array>
 #include <mutex>
@@ -153,7 +154,7 @@ HRESULT SHGetFolderPathW(HWND__*, int csidl, void*, DWORD, WCHAR* path) {
     if (!std::filesystem::is_directory(*host, error)) return E_FAIL;
   }
   // A profile path past MAX_PATH is refused, never cut.
-  if (folder->size() + 1 > 260) return HRESULT_FROM_WIN32(ERROR_FILENAME_EXCED_RANGE);
+  if (folder->size() + 1 > MAX_PATH) return HRESULT_FROM_WIN32(ERROR_FILENAME_EXCED_RANGE);
   folder->copy(path, folder->size());
   path[folder->size()] = u'\0';
   return S_OK;

@@ -13,11 +13,17 @@ namespace zk::usb::wire {
 
 namespace {
 
-constexpr std::size_t kExecuteSize = kExecuteHeadSize;  // then the data out
-constexpr std::size_t kDoneSize = kHeaderSize + 4 + kSenseRequested + 4;     // then the data in
+constexpr std::size_t kDoneSize = kHeaderSize + 4 + kSenseRequested + 4;  // then the data in
 
 void Put(std::vector<std::uint8_t>& out, std::uint32_t value) {
   for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
+}
+
+// The kHeaderSize bytes every packet starts with.
+std::vector<std::uint8_t> Header(Type type, std::uint32_t id) {
+  std::vector<std::uint8_t> out{static_cast<std::uint8_t>(type), 0, 0, 0};
+  Put(out, id);
+  return out;
 }
 
 // The execute's fields, without its data out.
@@ -46,8 +52,7 @@ bool SendPiece(int fd, std::span<const std::uint8_t> head, std::span<const std::
 std::filesystem::path SocketPath() { return sysroot::RunDirectory() / "usbdevice.sock"; }
 
 std::vector<std::uint8_t> Encode(const Message& m) {
-  std::vector<std::uint8_t> out{static_cast<std::uint8_t>(m.type), 0, 0, 0};
-  Put(out, m.id);
+  std::vector<std::uint8_t> out = Header(m.type, m.id);
   switch (m.type) {
     case Type::kSupportQuery:
     case Type::kAccepted:
@@ -76,14 +81,11 @@ std::vector<std::uint8_t> Encode(const Message& m) {
 }
 
 bool SendExecute(int fd, const Message& m, std::span<const std::uint8_t> dataOut) {
-  std::vector<std::uint8_t> head{static_cast<std::uint8_t>(Type::kExecute), 0, 0, 0};
-  Put(head, m.id);
+  std::vector<std::uint8_t> head = Header(Type::kExecute, m.id);
   PutExecuteHead(head, m.execute);
   const std::size_t first = std::min(kMaxChunk, dataOut.size());
   if (!SendPiece(fd, head, dataOut.first(first))) return false;
-  head.resize(4);
-  head[0] = static_cast<std::uint8_t>(Type::kData);
-  Put(head, m.id);
+  head = Header(Type::kData, m.id);
   for (std::size_t at = first; at < dataOut.size(); at += kMaxChunk) {
     if (!SendPiece(fd, head, dataOut.subspan(at, std::min(kMaxChunk, dataOut.size() - at)))) return false;
   }
@@ -148,7 +150,7 @@ std::optional<Message> DecodeHead(std::span<const std::uint8_t> p, std::span<con
       m.flag = (m.type == Type::kDeviceChange ? p[9] : p[8]) != 0;
       return m;
     case Type::kExecute: {
-      if (p.size() < kExecuteSize) return std::nullopt;
+      if (p.size() < kExecuteHeadSize) return std::nullopt;
       Execute& e = m.execute;
       e.hostAdapter = p[8];
       e.target = p[9];
@@ -158,7 +160,7 @@ std::optional<Message> DecodeHead(std::span<const std::uint8_t> p, std::span<con
       e.dataLength = le::Load<std::uint32_t>(p, 28);
       e.senseLength = p[32];
       if (e.cdbLength > kCdbCapacity || e.dataLength > kMaxData) return std::nullopt;
-      data = p.subspan(kExecuteSize);
+      data = p.subspan(kExecuteHeadSize);
       if (data.size() > e.dataLength || data.size() > kMaxChunk) {
         data = {};
         return std::nullopt;

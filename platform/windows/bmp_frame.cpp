@@ -15,6 +15,13 @@ constexpr std::int64_t kMostPixels = 16LL * 1024 * 1024;
 
 std::size_t Stride(std::int64_t width, int bits) { return static_cast<std::size_t>((width * bits + 31) / 32 * 4); }
 
+// The palette's entries: none above 8 bits a pixel, else as many as the
+// header says, all the depth allows when it says 0.
+std::size_t PaletteEntries(const image::BitmapInfoHeader& info) {
+  const int bits = info.bitsPerPixel;
+  return bits > 8 ? 0 : info.coloursUsed != 0 ? info.coloursUsed : (std::size_t{1} << bits);
+}
+
 // The colour rows of a bitmap: `bytes` holds the information header at
 // `infoAt`, its palette after it and the rows at `pixelsAt`; `height` rows
 // are read (an icon's header counts its mask's too). Rows are stored
@@ -32,7 +39,7 @@ std::optional<PictureFrame> DecodeRows(std::span<const std::uint8_t> bytes, std:
   }
   // The palette follows the header: four bytes an entry, blue first.
   const std::size_t paletteAt = infoAt + info.headerSize;
-  const std::size_t entries = bits > 8 ? 0 : info.coloursUsed != 0 ? info.coloursUsed : (std::size_t{1} << bits);
+  const std::size_t entries = PaletteEntries(info);
   if (entries > 256 || paletteAt > bytes.size() || entries * 4 > bytes.size() - paletteAt) return std::nullopt;
   const std::size_t rowsAt = pixelsAt.value_or(paletteAt + entries * 4);
   const std::size_t stride = Stride(width, bits);
@@ -90,8 +97,7 @@ std::optional<PictureFrame> DecodeIconDib(std::span<const std::uint8_t> dib) {
   auto frame = DecodeRows(dib, 0, std::nullopt, height);
   if (!frame) return std::nullopt;
   const int bits = info.bitsPerPixel;
-  const std::size_t entries = bits > 8 ? 0 : info.coloursUsed != 0 ? info.coloursUsed : (std::size_t{1} << bits);
-  const std::size_t colourAt = info.headerSize + entries * 4;
+  const std::size_t colourAt = info.headerSize + PaletteEntries(info) * 4;
   const std::size_t maskAt = colourAt + Stride(info.width, bits) * static_cast<std::size_t>(height);
   const std::size_t maskStride = Stride(info.width, 1);
   const bool maskPresent = maskAt <= dib.size() && maskStride * static_cast<std::size_t>(height) <= dib.size() - maskAt;

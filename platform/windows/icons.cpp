@@ -41,19 +41,14 @@ ZkImageResourceProc ImagesOf(HINSTANCE instance) {
       GetProcAddress(reinterpret_cast<HMODULE>(instance), kImageResourceExport));
 }
 
-std::optional<PictureFrame> IconPictureOf(HINSTANCE instance, WORD id, int size) {
-  if (instance == nullptr) {
-    if (auto system = SystemIcon(id, size)) return system;
-  }
-  const auto bytes = ImageResourceBytes(instance, IMAGE_ICON, id);
-  if (bytes.empty()) return std::nullopt;
-  auto picture = DecodeIcon(bytes, size);
-  if (!picture) return std::nullopt;
-  if (picture->width != size || picture->height != size) return ScalePicture(*picture, size, size);
-  return picture;
-}
-
 }  // namespace
+
+std::optional<PictureFrame> ResourceIcon(HINSTANCE instance, WORD id, int size) {
+  if (instance == nullptr) {
+    if (auto system = SystemIcon(id, size != 0 ? size : kIconSize)) return system;
+  }
+  return DecodeIcon(ImageResourceBytes(instance, IMAGE_ICON, id), size);
+}
 
 void SetProgramImages(ZkImageResourceProc images) { programImages = images; }
 
@@ -103,11 +98,12 @@ HICON LoadIconSized(HINSTANCE instance, WORD id, int size, bool shared) {
     const auto found = table.sharedLoads.find({instance, id, size});
     if (found != table.sharedLoads.end()) return found->second;
   }
-  auto picture = IconPictureOf(instance, id, size);
+  auto picture = ResourceIcon(instance, id, size);
   if (!picture) {
     SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
     return nullptr;
   }
+  if (picture->width != size || picture->height != size) picture = ScalePicture(*picture, size, size);
   HICON icon = MakeIcon(std::move(*picture), shared);
   if (shared) {
     const std::lock_guard guard(table.lock);

@@ -104,6 +104,10 @@ HICON LoadIconSized(HINSTANCE instance, WORD id, int size, bool shared);
 std::shared_ptr<const PictureFrame> IconPicture(HICON icon);
 // The picture scaled to the size, nearest pixel.
 PictureFrame ScalePicture(const PictureFrame& picture, int width, int height);
+// Icon `id` of `instance`'s resources (null: the system's icon, else the
+// program's) as stored, its image nearest `size` (0: the largest; a system
+// icon drawn at `size`, the standard size for 0); nullopt for none.
+std::optional<PictureFrame> ResourceIcon(HINSTANCE instance, WORD id, int size);
 // The system's icon `id` (IDI_*) drawn at `size` pixels; nullopt for another id.
 std::optional<PictureFrame> SystemIcon(WORD id, int size);
 // The icon an icon static shows; null for none.

@@ -58,6 +58,12 @@ inline constexpr std::size_t kRibbonBatchSenseByte = 12;
 inline constexpr std::size_t kRibbonBatchSize = 6;
 inline constexpr std::size_t kPrintSettingsRibbonKindSenseByte = 25;  // same value as the ribbon page's
 inline constexpr std::size_t kNetworkNameSize = 10;
+// The network page's bytes after the printer name, which no item names:
+// the first of them (in the MODE SELECT data, and in the page MODE SENSE
+// answers past its header) and how many there are.
+inline constexpr std::size_t kNetworkPageRestFirst =
+    static_cast<std::size_t>(FindDefinition(kSettingItems, setting::kPrinterName)->usb.selectByte) + kNetworkNameSize;
+inline constexpr std::size_t kNetworkPageRestSize = FindModePage(kNetworkPageCode)->selectLength - kNetworkPageRestFirst;
 
 // Log pages.
 inline constexpr std::size_t kCounterLogPageSize = 36;

@@ -4,6 +4,8 @@
 // Positions are byte offsets; npos means "none".
 #pragma once
 
+#include "platform/win32/limits.h"
+
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -13,7 +15,7 @@ namespace zk::installer {
 
 // Paths live in buffers of this many bytes with their NUL; a path that
 // would need more fails, it is never cut.
-inline constexpr std::size_t kMaxPath = 260;
+inline constexpr std::size_t kMaxPath = kMaxPathChars;
 inline constexpr std::size_t npos = std::string_view::npos;
 
 inline bool FitsPath(std::string_view path) { return path.size() < kMaxPath; }

@@ -2,6 +2,7 @@
 
 #include "platform/profile/profile.h"
 #include "platform/text/leading_integer.h"
+#include "platform/text/utf.h"
 
 #include <vector>
 
@@ -65,11 +66,7 @@ std::int32_t ProfileReader::ReadInt(std::u16string_view section, std::u16string_
       GetPrivateProfileIntW(sectionText.c_str(), keyText.c_str(), defaultValue, path_.c_str()));
 }
 
-std::u16string_view ProfileReader::ReadIndexed(int n) {
-  std::u16string key = prefix_;
-  for (char c : std::to_string(n)) key += static_cast<char16_t>(c);
-  return ReadString(section_, key);
-}
+std::u16string_view ProfileReader::ReadIndexed(int n) { return ReadString(section_, IndexedKey(prefix_, n)); }
 
 int ProfileReader::FieldCount() const { return CommaFieldCount(value_); }
 std::u16string_view ProfileReader::Field(int n) { return CommaField(value_, n, field_); }
@@ -93,6 +90,10 @@ std::u16string_view ProfileReader::ReadKeyList(std::u16string_view section) {
       return list_;
     }
   }
+}
+
+std::u16string IndexedKey(std::u16string_view prefix, int n) {
+  return std::u16string(prefix) + text::Widen(std::to_string(n));
 }
 
 int CommaFieldCount(std::u16string_view value) {

@@ -69,4 +69,8 @@ class ProfileReader {
 std::u16string_view CommaField(std::u16string_view value, int n, std::u16string& out);
 int CommaFieldCount(std::u16string_view value);
 
+// A numbered key: `prefix` followed by n in decimal ("Name3"; "3" without a
+// prefix).
+std::u16string IndexedKey(std::u16string_view prefix, int n);
+
 }  // namespace zk::setup

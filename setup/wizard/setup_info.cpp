@@ -4,7 +4,6 @@
 #include "platform/text/ansi.h"
 #include "platform/text/case_fold.h"
 #include "platform/text/leading_integer.h"
-#include "platform/text/utf.h"
 #include "platform/windows/messages.h"
 #include "setup/wizard/os_names.h"
 
@@ -14,9 +13,6 @@
 
 namespace zk::setup {
 namespace {
-
-std::u16string Decimal(int n) { return text::Widen(std::to_string(n)); }
-std::u16string Indexed(std::u16string_view prefix, int n) { return std::u16string(prefix) + Decimal(n); }
 
 bool HasDotDotComponent(std::u16string_view path) {
   std::size_t start = 0;
@@ -106,7 +102,7 @@ int SetupInfo::Load(std::uint32_t osCode, std::u16string_view fileName) {
     return 0;
   }
   for (int i = 1; i <= groups; ++i) {
-    r.ReadString(u"OS", Indexed(u"OS", i));
+    r.ReadString(u"OS", IndexedKey(u"OS", i));
     const int fields = r.FieldCount();
     for (int f = 1; f <= fields; ++f) {
       if (text::EqualsNoCase(r.Field(f), osName)) {
@@ -134,7 +130,7 @@ bool SetupInfo::BuildTables() {
   }
 
   for (int d = 1; d <= disks; ++d) {
-    r.ReadString(u"DiskInfo", Decimal(d));
+    r.ReadString(u"DiskInfo", IndexedKey(u"", d));
     const std::u16string folder(r.Field(2));
     std::u16string row;
     if (!folder.empty() && folder.front() == u'\\') {
@@ -149,10 +145,10 @@ bool SetupInfo::BuildTables() {
   }
 
   const auto available = [&](std::u16string_view listSection, int i) {
-    r.ReadString(listSection, Indexed(u"Name", i));
+    r.ReadString(listSection, IndexedKey(u"Name", i));
     const std::u16string section(r.Field(2));
     if (osGroup_ == 0 || section.empty()) return false;
-    return !r.ReadString(section, Indexed(u"OS", osGroup_)).empty();
+    return !r.ReadString(section, IndexedKey(u"OS", osGroup_)).empty();
   };
 
   for (int i = 1; i <= wdm; ++i) {
@@ -163,7 +159,7 @@ bool SetupInfo::BuildTables() {
   const auto references = [&](std::u16string_view listSection, int i, std::size_t width,
                               const auto& rowOfNumber) {
     std::vector<std::uint8_t> rows;
-    r.ReadString(listSection, Indexed(u"Name", i));
+    r.ReadString(listSection, IndexedKey(u"Name", i));
     const int fields = r.FieldCount();
     for (int f = 3; f <= fields && rows.size() < width; ++f) {
       if (auto row = rowOfNumber(r.FieldInt(f))) rows.push_back(*row);

@@ -173,6 +173,9 @@ class SetupInfo {
   std::u16string_view OptionUiService(std::u16string_view entrySection, std::u16string_view key);
   std::optional<std::u16string> ModelSection(int row);
   std::optional<std::u16string> MonitorSection(int row, int j);
+  // Reads the WDM list's entry of device driver k of monitor j of model
+  // `row` into the reader; false when there is none.
+  bool ReadDeviceDriverEntry(int row, int j, int k);
 
   std::u16string wizardPath_;
   std::u16string wizardFolder_;  // without the trailing backslash

@@ -1,15 +1,10 @@
 // The selections of SetupInfo and the queries that walk an entry's sections.
 #include "platform/text/case_fold.h"
-#include "platform/text/utf.h"
 #include "setup/wizard/os_names.h"
 #include "setup/wizard/setup_info.h"
 
 namespace zk::setup {
 namespace {
-
-std::u16string IndexedKey(std::u16string_view prefix, int n) {
-  return std::u16string(prefix) + text::Widen(std::to_string(n));
-}
 
 // Fits a text into its field; false when it does not.
 bool Fits(std::u16string_view value, std::size_t width, std::u16string& out) {
@@ -55,11 +50,16 @@ int SetupInfo::DeviceDriverCount(int row, int j) const {
   return static_cast<int>(monitors_[monitor].deviceDrivers.size());
 }
 
-std::u16string_view SetupInfo::DeviceDriverName(int row, int j, int k) {
-  if (!reader_ || k < 0 || k >= DeviceDriverCount(row, j)) return {};
+bool SetupInfo::ReadDeviceDriverEntry(int row, int j, int k) {
+  if (!reader_ || k < 0 || k >= DeviceDriverCount(row, j)) return false;
   const auto monitor = models_[static_cast<std::size_t>(row)].monitors[static_cast<std::size_t>(j)];
   const auto driverRow = monitors_[monitor].deviceDrivers[static_cast<std::size_t>(k)];
   reader_->ReadString(u"WDM", IndexedKey(u"Name", deviceDrivers_[driverRow]));
+  return true;
+}
+
+std::u16string_view SetupInfo::DeviceDriverName(int row, int j, int k) {
+  if (!ReadDeviceDriverEntry(row, j, k)) return {};
   return reader_->Field(1);
 }
 
@@ -192,10 +192,7 @@ int SetupInfo::SelectMonitor(int row, int j) {
 }
 
 int SetupInfo::SelectDeviceDriver(int row, int j, int k) {
-  if (k < 0 || k >= DeviceDriverCount(row, j)) return 0;
-  const auto monitor = models_[static_cast<std::size_t>(row)].monitors[static_cast<std::size_t>(j)];
-  const auto driverRow = monitors_[monitor].deviceDrivers[static_cast<std::size_t>(k)];
-  reader_->ReadString(u"WDM", IndexedKey(u"Name", deviceDrivers_[driverRow]));
+  if (!ReadDeviceDriverEntry(row, j, k)) return 0;
   deviceDriver_ = {};
   SelectedDeviceDriver d;
   d.name = reader_->Field(1);

@@ -4,53 +4,28 @@
 // the port monitor to the emulated printer. Headless through the window
 // model, and as real windows on an X server of the test's own.
 #include "tests/demo/print_setup_fixture.h"
-#include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <future>
-#include <iterator>
-#include <map>
-#include <set>
-#include <thread>
 #include <atomic>
+#include <filesystem>
+#include <thread>
 
-#include "demo/cardapp/print_job.h"
-#include "demo/cardapp/print_setup.h"
-#include "driver/settings/devmode_codec.h"
-#include "driver/settings/driver_settings.h"
 #include "driver/ui/area_rules.h"
 #include "driver/ui/lut_rules.h"
 #include "driver/ui/page_controls.h"
 #include "driver/ui/print_dialogs.h"
-#include "platform/desktop/desktop_host.h"
-#include "platform/spooler/jobs.h"
-#include "platform/spooler/monitor_host.h"
-#include "platform/sysroot/sysroot.h"
-#include "platform/text/utf.h"
 #include "platform/windows/common_dialogs.h"
-#include "platform/windows/property_sheet.h"
-#include "platform/windows/render/dialog_render.h"
-#include "platform/windows/ui_driver.h"
+#include "platform/windows/gif_frames.h"
+#include "platform/windows/picture.h"
+#include "printeraccess/common/printer_items.h"
 #include "printeraccess/netlib/request_messages.h"
-#include "product/product_build.h"
-#include "spoolstream/spool_reader.h"
 #include "statusmonitor/main_form.h"
 #include "statusmonitor/main_form_ids.h"
 #include "statusmonitor/net_status_read.h"
 #include "statusmonitor/status_tab.h"
 #include "statusmonitor/status_values.h"
-#include "platform/windows/gif_frames.h"
-#include "platform/windows/picture.h"
-#include "printeraccess/common/printer_items.h"
-#include "tests/platform/desktop/x_server.h"
-#include "tests/platform/windows/await_dialogs.h"
-#include "tests/printeraccess/netlib/emulator_fixture.h"
-#include "tests/support/child_process.h"
-#include "tests/support/ui_user.h"
-#include "tests/demo/demo_names.h"
+#include "statusmonitor/text_routines.h"
 #include "tests/driver/ui/preview_pixels.h"
+#include "tests/support/ui_user.h"
 
 namespace zk::demo {
 namespace {

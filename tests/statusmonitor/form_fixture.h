@@ -4,6 +4,7 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 
 #include <algorithm>
 #include <atomic>
@@ -21,6 +22,7 @@
 #include "platform/clock/fake_clock.h"
 #include "platform/windows/controls.h"
 #include "platform/windows/ui_driver.h"
+#include "platform/windows/window_info.h"
 #include "statusmonitor/main_form.h"
 #include "statusmonitor/main_form_ids.h"
 #include "tests/support/temp_sysroot.h"
@@ -61,11 +63,14 @@ class FormTest : public test::TempSysrootTest {
   }
 
   // Moves the time on in timer steps until `done` holds (a bound for a
-  // broken test, not a delay).
+  // broken test, not a delay). The time moves only while the window's thread
+  // waits for messages: a read it has in flight waits for the printer's
+  // reply in real time, and moving the time under it would expire the read.
   bool Until(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::seconds(20)) {
     const auto end = std::chrono::steady_clock::now() + limit;
     while (!done()) {
       if (std::chrono::steady_clock::now() > end) return false;
+      if (MainForm* form = form_.load()) windows::AwaitIdle(form->Window(), std::chrono::seconds(5));
       clock_.Advance(form::kPollIntervalMs);
       std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
@@ -105,13 +110,22 @@ class FormTest : public test::TempSysrootTest {
     return box;
   }
 
-  // For StartForm with a network printer: the search waits its time once
-  // the printer has answered it.
-  static std::function<bool()> OnceAnswered(const emu::NetworkPrinter& printer) {
-    return [&printer] {
+  // For StartForm with a network printer: the time moves on while the
+  // search, answered by the printer, waits on its broadcast socket, and only
+  // then: the reads that follow wait for replies in real time, and moving
+  // the time under them would expire them.
+  std::function<bool()> OnceAnswered(const emu::NetworkPrinter& printer) {
+    return [this, &printer] {
       const auto entries = printer.Log().Entries();
-      return std::any_of(entries.begin(), entries.end(),
-                         [](const emu::LogEntry& e) { return e.direction == emu::LogEntry::Direction::kOut; });
+      const bool answered = std::any_of(entries.begin(), entries.end(), [](const emu::LogEntry& e) {
+        return e.direction == emu::LogEntry::Direction::kOut;
+      });
+      // The search's socket is the one that may broadcast.
+      return answered && clock_.ParkedOn([](int fd) {
+        int broadcast = 0;
+        socklen_t size = sizeof broadcast;
+        return ::getsockopt(fd, SOL_SOCKET, SO_BROADCAST, &broadcast, &size) == 0 && broadcast != 0;
+      });
     };
   }
 

@@ -32,6 +32,7 @@
 #include "statusmonitor/status_caption.h"
 #include "statusmonitor/status_tab.h"
 #include "statusmonitor/status_values.h"
+#include "statusmonitor/text_routines.h"
 #include "tests/printeraccess/netlib/emulator_fixture.h"
 #include "tests/statusmonitor/form_fixture.h"
 

@@ -117,8 +117,13 @@ void Type(HWND window, WCHAR c) {
   const DWORD style = StyleOf(window);
   if ((style & ES_READONLY) != 0) return;
   if (c == VK_BACK) {
-    const bool empty = Edits().With(window, [](EditState& s) {
-      if (s.selStart == s.selEnd && s.selStart > 0) --s.selStart;
+    // Nothing selected: the character before the caret goes, a surrogate
+    // pair whole.
+    const std::u16string text = TextOf(window);
+    const bool empty = Edits().With(window, [&](EditState& s) {
+      if (s.selStart == s.selEnd && s.selStart > 0 && s.selStart <= text.size()) {
+        s.selStart -= s.selStart >= 2 && HighSurrogate(text[s.selStart - 2]) ? 2 : 1;
+      }
       return s.selStart == s.selEnd;
     });
     if (!empty) Replace(window, u"", false);

@@ -31,7 +31,6 @@ constexpr int kBorder = 3;
 constexpr int kTitle = 22;
 constexpr int kOriginX = kBorder;
 constexpr int kOriginY = kBorder + kTitle;
-static_assert(PixelsDown(8) == kBaseY, "the model counts the rows a box holds in the renderer's pixels");
 constexpr int kComboHeight = kBaseY + 6;
 constexpr int kTabHeight = kBaseY + 6;
 // A list view's rows (the header's too) and their check boxes.
@@ -44,7 +43,8 @@ constexpr int kTrackInset = 4;
 using namespace palette;
 
 int X(int du) { return du * kBaseX / 4; }
-int Y(int du) { return du * kBaseY / 8; }
+// Down as the model counts the rows a box holds.
+int Y(int du) { return PixelsDown(du); }
 
 // The tabs of a tab control whose box starts at (left, top), in order.
 std::vector<PixelRect> TabRects(Canvas& canvas, const std::vector<std::u16string>& tabs, int left, int top) {
@@ -190,6 +190,19 @@ std::size_t LineOf(const std::vector<FieldLine>& lines, std::size_t at) {
   std::size_t row = 0;
   while (row + 1 < lines.size() && lines[row + 1].start <= at) ++row;
   return row;
+}
+
+// The part of `line` (drawn from `left` at `y`) that selection [from, to) of
+// the field's text covers: highlighted behind, its characters white over it.
+void DrawSelection(Canvas& canvas, const FieldLine& line, std::size_t from, std::size_t to, int left, int y, int right,
+                   int bottom) {
+  const std::size_t a = std::max(from, line.start), b = std::min(to, line.start + line.text.size());
+  if (a >= b) return;
+  const std::u16string_view text(line.text);
+  const int x0 = std::min(left + canvas.Width(text.substr(0, a - line.start)), right);
+  const int x1 = std::min(left + canvas.Width(text.substr(0, b - line.start)), right);
+  canvas.Fill(x0, y, x1, std::min(bottom - 1, y + kBaseY), kHighlight);
+  canvas.Text(line.text.substr(a - line.start, b - a), x0, y, right, bottom, kWhite);
 }
 
 // A canvas only to measure text in the face of top-level `dialog`.
@@ -409,25 +422,12 @@ void DrawControl(Canvas& canvas, const driver::ControlView& control, const Dialo
           if (y >= bottom) break;
           const FieldLine& line = lines[r];
           canvas.Text(line.text, textLeft, y, textRight, bottom, ink);
-          const std::size_t a = std::max(from, line.start), b = std::min(to, line.start + line.text.size());
-          if (a >= b) continue;
-          const std::u16string_view text(line.text);
-          const int x0 = std::min(textLeft + canvas.Width(text.substr(0, a - line.start)), textRight);
-          const int x1 = std::min(textLeft + canvas.Width(text.substr(0, b - line.start)), textRight);
-          canvas.Fill(x0, y, x1, std::min(bottom - 1, y + kBaseY), kHighlight);
-          canvas.Text(line.text.substr(a - line.start, b - a), x0, y, textRight, bottom, kWhite);
+          DrawSelection(canvas, line, from, to, textLeft, y, textRight, bottom);
         }
         break;
       }
       canvas.Text(shown, textLeft, textTop, right - kFieldInsetRight, bottom, ink);
-      if (from < to) {
-        // The selection: highlighted behind, its characters white over it.
-        const std::u16string_view view(shown);
-        const int x0 = std::min(textLeft + canvas.Width(view.substr(0, from)), right - kFieldInsetRight);
-        const int x1 = std::min(textLeft + canvas.Width(view.substr(0, to)), right - kFieldInsetRight);
-        canvas.Fill(x0, textTop, x1, std::min(bottom - 1, textTop + kBaseY), kHighlight);
-        canvas.Text(shown.substr(from, to - from), x0, textTop, right - kFieldInsetRight, bottom, kWhite);
-      }
+      DrawSelection(canvas, {0, shown}, from, to, textLeft, textTop, right - kFieldInsetRight, bottom);
       break;
     }
     case ControlClass::kComboBox: {

@@ -54,19 +54,12 @@ class PrintDialogsTest : public SheetTest {
   // Presses the page's button; the dialog it opened.
   HWND OpenDialog(int button, std::u16string_view caption) {
     EXPECT_TRUE(driver::Press(page_, button));
-    const auto open = zk::test::AwaitDialogs([&] {
-      auto dialogs = driver::OpenDialogs();
-      std::erase_if(dialogs, [&](const auto& d) { return d.caption != caption || !d.enabled; });
-      return dialogs;
-    });
-    EXPECT_EQ(open.size(), 1u) << text::Narrow(std::u16string(caption));
-    return open.empty() ? nullptr : open.front().handle;
+    return AwaitDialog(caption);
   }
 
   // Ends the dialog with OK or Cancel; the page is back in charge.
-  void End(HWND dialog, int button) {
-    ASSERT_TRUE(driver::Press(dialog, button));
-    ASSERT_TRUE(windows::AwaitIdle(page_));
+  static void End(HWND dialog, int button) {
+    EndSubDialog(dialog, button);
     EXPECT_FALSE(IsWindow(dialog));
   }
 

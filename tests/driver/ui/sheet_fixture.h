@@ -12,6 +12,7 @@
 #include "driver/settings/devmode_codec.h"
 #include "driver/ui/ui_exports.h"
 #include "platform/loader/loader.h"
+#include "platform/text/utf.h"
 #include "platform/win32/last_error.h"
 #include "platform/windows/property_sheet.h"
 #include "platform/windows/ui_driver.h"
@@ -27,7 +28,13 @@ using settings::test::kCardPrinter;
 
 inline constexpr std::size_t kDevmodeBytes = settings::kPrivateDevmodeSize;
 inline constexpr std::uint8_t kUntouched = 0xEE;
-inline constexpr int kPrintTabIndex = 1;
+
+// Tabs of the document sheet.
+inline constexpr int kSetupTab = 0;
+inline constexpr int kPrintTab = 1;
+inline constexpr int kEncodeTab = 2;
+inline constexpr int kLaminateTab = 3;
+inline constexpr int kVersionTab = 4;
 
 class SheetTest : public settings::test::SpoolerSettingsTest {
  protected:
@@ -105,7 +112,7 @@ class SheetTest : public settings::test::SpoolerSettingsTest {
   static bool Enabled(HWND page, int id) { return Control(page, id).enabled; }
   static bool Checked(HWND page, int id) { return Control(page, id).state.checked; }
 
-  // The open dialog with `caption` the user can reach, once it is there.
+  // The one open dialog with `caption` the user can reach, once it is there.
   static HWND AwaitDialog(std::u16string_view caption) {
     const auto found = zk::test::AwaitDialogs([&] {
       std::vector<driver::DialogView> hits;
@@ -114,12 +121,13 @@ class SheetTest : public settings::test::SpoolerSettingsTest {
       }
       return hits;
     });
+    EXPECT_EQ(found.size(), 1u) << text::Narrow(std::u16string(caption));
     return found.empty() ? nullptr : found.front().handle;
   }
 
   // Presses a button of the Print page; the sub-dialog it opens.
   static HWND OpenFromPrintPage(HWND sheet, int button, std::u16string_view caption) {
-    const HWND print = ShowPage(sheet, kPrintTabIndex);
+    const HWND print = ShowPage(sheet, kPrintTab);
     if (!driver::Press(print, button)) {
       ADD_FAILURE() << "button " << button << " cannot be pressed";
       return nullptr;
@@ -158,12 +166,5 @@ class SheetTest : public settings::test::SpoolerSettingsTest {
   std::vector<std::uint8_t> output_;
   std::future<LONG> answer_;
 };
-
-// Tabs of the document sheet.
-inline constexpr int kSetupTab = 0;
-inline constexpr int kPrintTab = kPrintTabIndex;
-inline constexpr int kEncodeTab = 2;
-inline constexpr int kLaminateTab = 3;
-inline constexpr int kVersionTab = 4;
 
 }  // namespace zk::ui::test

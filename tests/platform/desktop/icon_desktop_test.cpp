@@ -7,15 +7,11 @@
 #include "platform/windows/render/notify_icon_render.h"
 #include "platform/windows/shell_notify.h"
 #include "platform/windows/ui_driver.h"
-#include "tests/platform/desktop/x_server.h"
+#include "tests/platform/desktop/display_test.h"
 
 #include <gtest/gtest.h>
 
-#include <stdlib.h>
-
-#include <algorithm>
 #include <future>
-#include <thread>
 
 namespace icon_desktop_test {
 
@@ -25,13 +21,7 @@ using zk::test::Await;
 constexpr UINT kIconId = 3;
 constexpr UINT kIconMessage = WM_USER + 31;
 
-std::unique_ptr<zk::test::XServer> StartServer() {
-  std::string problem;
-  auto server = zk::test::XServer::Start(problem);
-  EXPECT_TRUE(server) << problem;
-  if (server) ::setenv("DISPLAY", server->Name().c_str(), 1);
-  return server;
-}
+using IconDesktopTest = zk::test::DisplayTest;
 
 bool Same(const std::optional<zk::windows::RenderedWindow>& a, const std::optional<zk::windows::RenderedWindow>& b) {
   return a && b && a->width == b->width && a->height == b->height && a->rgb == b->rgb;
@@ -44,12 +34,8 @@ bool Shows(const zk::windows::RenderedWindow& image, std::uint8_t r, std::uint8_
   return false;
 }
 
-TEST(IconDesktopTest, AMessageBoxShowsItsIconOnTheDisplayAsTheRendererDrawsIt) {
-  if (!zk::test::FindProgram("Xvfb") || !zk::test::FindProgram("xdotool")) {
-    GTEST_SKIP() << "Xvfb or xdotool is not installed (scripts/packages.txt)";
-  }
-  const auto server = StartServer();
-  ASSERT_TRUE(server);
+TEST_F(IconDesktopTest, AMessageBoxShowsItsIconOnTheDisplayAsTheRendererDrawsIt) {
+  const auto& server = server_;
   auto answer = std::async(std::launch::async,
                            [] { return MessageBoxW(nullptr, u"Ribbon low", u"Printer warning", MB_OK | MB_ICONWARNING); });
   std::string problem;
@@ -73,59 +59,33 @@ LRESULT OwnerProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) 
   return DefWindowProcW(window, message, wParam, lParam);
 }
 
-// The owner's thread: it makes the window and its icon showing `icon`, and
-// runs its messages until the test ends.
-class IconOwner {
- public:
-  explicit IconOwner(HICON icon) {
-    std::promise<HWND> made;
-    auto window = made.get_future();
-    thread_ = std::thread([&made, icon] {
-      WNDCLASSW windowClass{};
-      windowClass.lpfnWndProc = &OwnerProcedure;
-      windowClass.lpszClassName = u"PictureIconOwner";
-      RegisterClassW(&windowClass);
-      HWND handle = CreateWindowExW(0, u"PictureIconOwner", u"", 0, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
-      NOTIFYICONDATAW data{};
-      data.cbSize = sizeof data;
-      data.hWnd = handle;
-      data.uID = kIconId;
-      data.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
-      data.uCallbackMessage = kIconMessage;
-      data.hIcon = icon;
-      std::u16string(u"Card printer").copy(data.szTip, 127);
-      made.set_value(Shell_NotifyIconW(NIM_ADD, &data) ? handle : nullptr);
-      MSG message;
-      while (handle != nullptr && GetMessageW(&message, nullptr, 0, 0) && message.message != kQuit) {
-        DispatchMessageW(&message);
-      }
-      if (IsWindow(handle)) DestroyWindow(handle);
-    });
-    window_ = window.get();
-  }
-  ~IconOwner() {
-    PostMessageW(window_, kQuit, 0, 0);
-    thread_.join();
-  }
-  HWND Window() const { return window_; }
+// The owner's window, with its notification icon showing `icon`; null when
+// the icon cannot be added.
+HWND MakeIconOwner(HICON icon) {
+  WNDCLASSW windowClass{};
+  windowClass.lpfnWndProc = &OwnerProcedure;
+  windowClass.lpszClassName = u"PictureIconOwner";
+  RegisterClassW(&windowClass);
+  HWND handle = CreateWindowExW(0, u"PictureIconOwner", u"", 0, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
+  NOTIFYICONDATAW data{};
+  data.cbSize = sizeof data;
+  data.hWnd = handle;
+  data.uID = kIconId;
+  data.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
+  data.uCallbackMessage = kIconMessage;
+  data.hIcon = icon;
+  std::u16string(u"Card printer").copy(data.szTip, 127);
+  return Shell_NotifyIconW(NIM_ADD, &data) ? handle : nullptr;
+}
 
- private:
-  static constexpr UINT kQuit = WM_USER + 98;
-  std::thread thread_;
-  HWND window_ = nullptr;
-};
-
-TEST(IconDesktopTest, ADockedNotificationIconShowsItsPictureAndItsNewOne) {
-  if (!zk::test::FindProgram("Xvfb") || !zk::test::FindProgram("xdotool")) {
-    GTEST_SKIP() << "Xvfb or xdotool is not installed (scripts/packages.txt)";
-  }
+TEST_F(IconDesktopTest, ADockedNotificationIconShowsItsPictureAndItsNewOne) {
   const auto trayer = zk::test::FindProgram("trayer");
   if (!trayer) GTEST_SKIP() << "no tray host installed (scripts/packages.txt)";
-  const auto server = StartServer();
-  ASSERT_TRUE(server);
+  const auto& server = server_;
   ASSERT_TRUE(server->Launch(*trayer, {"--edge", "top", "--align", "right", "--SetDockType", "false",
                                        "--SetPartialStrut", "false", "--widthtype", "request", "--height", "24"}));
-  IconOwner owner(LoadIconW(nullptr, IDI_INFORMATION));
+  const HICON information = LoadIconW(nullptr, IDI_INFORMATION);
+  zk::test::WindowThread owner([information] { return MakeIconOwner(information); });
   ASSERT_NE(owner.Window(), nullptr);
   std::string problem;
   auto host = zk::desktop::DesktopHost::Start(problem);

@@ -315,6 +315,19 @@ TEST_F(PointerGeometryTest, TheCaretKeysStepOverASurrogatePairWhole) {
   ASSERT_TRUE(driver::Key(d, VK_RIGHT, false));
   ASSERT_TRUE(driver::Key(d, VK_LEFT, true));
   EXPECT_EQ(Selection(d, kName), Range(1, 3));
+  // Backspace after the pair takes it whole, as the typed key does.
+  for (const bool typed : {false, true}) {
+    SCOPED_TRACE(typed ? "WM_CHAR" : "driver key");
+    ASSERT_TRUE(driver::Type(d, kName, u"a\U0001F600b"));
+    ASSERT_TRUE(driver::PlaceCaret(d, kName, 3));
+    if (typed) {
+      SendMessageW(dialog.Item(kName), WM_CHAR, VK_BACK, 0);
+    } else {
+      ASSERT_TRUE(driver::Key(d, VK_BACK));
+    }
+    EXPECT_EQ(driver::ViewOf(d)->Text(kName), u"ab");
+    EXPECT_EQ(Selection(d, kName), Range(1, 1));
+  }
 }
 
 TEST_F(PointerGeometryTest, TypingAndBackspaceReplaceTheSelectionAndAClickCollapsesIt) {

@@ -4,6 +4,7 @@
 
 #include "platform/registry/reg_key.h"
 #include "platform/registry/typed_value.h"
+#include "platform/shell/shell_folders.h"
 #include "platform/sysroot/sysroot.h"
 #include "platform/text/ansi.h"
 #include "setup/installer/inf_reader.h"
@@ -27,13 +28,13 @@ class InstallerTest : public zk::test::TempSysrootTest {
   void UseCodePage(unsigned codePage) {
     sysroot::SetAnsiCodePage(codePage);
     plan_.codePage = codePage;
-    SetString(HKEY_LOCAL_MACHINE, u"Software\\Microsoft\\Windows\\CurrentVersion", u"ProgramFilesDir",
+    SetString(HKEY_LOCAL_MACHINE, shell::kCurrentVersionKey, u"ProgramFilesDir",
               u"C:\\Program Files");
-    SetString(HKEY_CURRENT_USER, kShellFolders, u"Programs", u"C:\\Users\\u\\Start Menu\\Programs");
-    SetString(HKEY_CURRENT_USER, kShellFolders, u"Start Menu", u"C:\\Users\\u\\Start Menu");
-    SetString(HKEY_LOCAL_MACHINE, kShellFolders, u"Common Programs", u"C:\\All\\Start Menu\\Programs");
-    SetString(HKEY_LOCAL_MACHINE, kShellFolders, u"Common Start Menu", u"C:\\All\\Start Menu");
-    DeleteValue(HKEY_LOCAL_MACHINE, u"Software\\Microsoft\\Windows\\CurrentVersion", u"SM_AccessoriesName");
+    SetString(HKEY_CURRENT_USER, shell::kShellFoldersKey, u"Programs", u"C:\\Users\\u\\Start Menu\\Programs");
+    SetString(HKEY_CURRENT_USER, shell::kShellFoldersKey, u"Start Menu", u"C:\\Users\\u\\Start Menu");
+    SetString(HKEY_LOCAL_MACHINE, shell::kShellFoldersKey, u"Common Programs", u"C:\\All\\Start Menu\\Programs");
+    SetString(HKEY_LOCAL_MACHINE, shell::kShellFoldersKey, u"Common Start Menu", u"C:\\All\\Start Menu");
+    DeleteValue(HKEY_LOCAL_MACHINE, shell::kCurrentVersionKey, u"SM_AccessoriesName");
   }
 
   // Bytes as given, in a Windows path of the sysroot.
@@ -72,8 +73,6 @@ class InstallerTest : public zk::test::TempSysrootTest {
     if (!menuDir.empty()) SetString(HKEY_LOCAL_MACHINE, path, u"MenuDir", menuDir);
   }
 
-  static constexpr std::u16string_view kShellFolders =
-      u"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
   static constexpr std::u16string_view kUninstall = u"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall";
 
   InstallPlan plan_;

@@ -16,6 +16,7 @@
 #include "platform/text/case_fold.h"
 #include "platform/win32/errors.h"
 #include "platform/win32/last_error.h"
+#include "platform/win32/limits.h"
 #include "setup/wizard/os_names.h"
 #include "setup/wizard/setup_info.h"
 #include "setup/wizard/setup_support_calls.h"
@@ -35,9 +36,7 @@ namespace {
 constexpr std::u16string_view kMetadataStore = u"C:\\ProgramData\\Microsoft\\Windows\\DeviceMetadataStore";
 // Device metadata came with Windows 7.
 constexpr int kFirstMetadataOsNumber = 14;
-constexpr std::size_t kPathChars = 260;
 
-std::u16string DriversFolder() { return zk::sysroot::SystemDirectory() + u"\\drivers"; }
 
 bool IdMatches(const std::vector<std::u16string>& hardwareIds, std::u16string_view id) {
   const std::u16string usb = u"USB\\" + std::u16string(id);
@@ -76,7 +75,7 @@ std::optional<std::u16string> Stage(const FileListRecord& record, bool& alreadyS
     return std::nullopt;
   }
   unsigned long error = 0;
-  const std::u16string drivers = DriversFolder();
+  const std::u16string drivers = zk::sysroot::KernelDriverDirectory();
   if (!CopyInto(View(record.sourceFolder), View(record.mainFile), drivers, error)) {
     Fail(error);
     return std::nullopt;
@@ -93,9 +92,9 @@ std::optional<std::u16string> Stage(const FileListRecord& record, bool& alreadyS
     return std::nullopt;
   }
   const std::u16string source = JoinPath(View(record.sourceFolder), View(record.infFile));
-  WCHAR stored[kPathChars] = {};
+  WCHAR stored[MAX_PATH] = {};
   WCHAR* namePart = nullptr;
-  if (!SetupCopyOEMInfW(source.c_str(), nullptr, SPOST_PATH, SP_COPY_NOOVERWRITE, stored, kPathChars, nullptr,
+  if (!SetupCopyOEMInfW(source.c_str(), nullptr, SPOST_PATH, SP_COPY_NOOVERWRITE, stored, MAX_PATH, nullptr,
                         &namePart)) {
     if (GetLastError() != ERROR_FILE_EXISTS || namePart == nullptr) {
       Fail(GetLastError());

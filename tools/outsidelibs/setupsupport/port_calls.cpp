@@ -16,6 +16,7 @@
 #include "platform/text/case_fold.h"
 #include "platform/win32/errors.h"
 #include "platform/win32/last_error.h"
+#include "platform/win32/limits.h"
 #include "setup/wizard/setup_support_calls.h"
 #include "tools/outsidelibs/setupsupport/spooler_service.h"
 #include "tools/outsidelibs/setupsupport/support_calls.h"
@@ -29,8 +30,6 @@ using zk::setup::FileListRecord;
 namespace text = zk::text;
 
 namespace {
-
-constexpr std::size_t kPortNameChars = 260;
 
 bool MonitorInstalled(std::u16string_view name) {
   const auto monitors = zk::spooler::ListMonitors();
@@ -118,7 +117,7 @@ std::int32_t CreateMonitorPort(void* window, Text monitor, char16_t* port) {
   if (!zk::spooler::AddPortThroughUi(static_cast<HWND>(window), View(monitor))) return Fail(GetLastError());
   for (const auto& name : PortsOf(View(monitor))) {
     if (std::find(before.begin(), before.end(), name) != before.end()) continue;
-    if (!CopyOut(name, port, kPortNameChars)) return Fail(ERROR_INSUFFICIENT_BUFFER);
+    if (!CopyOut(name, port, MAX_PATH)) return Fail(ERROR_INSUFFICIENT_BUFFER);
     return Succeed();
   }
   return Fail(ERROR_NOT_FOUND);
@@ -203,7 +202,7 @@ std::int32_t QueryMonitorFile(Text monitor, std::int32_t mode, Text file, char16
   if (installed && !View(file).empty() && !text::EqualsNoCase(FileNameOf(*installed), View(file))) installed.reset();
   if (!installed && !View(file).empty()) installed = LanguageMonitorFile(View(monitor), View(file));
   if (!installed) return Fail(ERROR_UNKNOWN_PORT);
-  if (path != nullptr && !CopyOut(*installed, path, kPortNameChars)) return Fail(ERROR_INSUFFICIENT_BUFFER);
+  if (path != nullptr && !CopyOut(*installed, path, MAX_PATH)) return Fail(ERROR_INSUFFICIENT_BUFFER);
   return Succeed();
 }
 ZK_ORDINAL_EXPORT(81, QueryMonitorFile);

@@ -135,12 +135,7 @@ std::int32_t EnumDependentServices(Text name, std::int32_t* count, char16_t** li
     }
   }
   if (dependents.empty()) return Succeed();
-  std::u16string multi;
-  for (const auto& dependent : dependents) {
-    multi += dependent;
-    multi += u'\0';
-  }
-  multi += u'\0';
+  const std::u16string multi = MultiString(dependents);
   auto* block = static_cast<char16_t*>(std::calloc(multi.size(), sizeof(char16_t)));
   if (block == nullptr) return Fail(ERROR_NOT_ENOUGH_MEMORY);
   std::memcpy(block, multi.data(), multi.size() * sizeof(char16_t));

@@ -31,6 +31,16 @@ std::vector<std::u16string> Names(Text multiString) {
   return names;
 }
 
+std::u16string MultiString(const std::vector<std::u16string>& names) {
+  std::u16string list;
+  for (const auto& name : names) {
+    list += name;
+    list += u'\0';
+  }
+  list += u'\0';
+  return list;
+}
+
 std::optional<std::filesystem::path> HostFile(std::u16string_view folder, std::u16string_view name) {
   if (!setup::IsBareFileName(name) || folder.empty()) return std::nullopt;
   auto hostFolder = sysroot::HostPath(folder);
@@ -99,12 +109,7 @@ bool CopyOut(std::u16string_view value, char16_t* buffer, std::size_t chars) {
 
 std::int32_t AnswerList(const std::vector<std::u16string>& names, char16_t* buffer, std::uint32_t* size) {
   if (size == nullptr) return Fail(ERROR_INVALID_PARAMETER);
-  std::u16string list;
-  for (const auto& name : names) {
-    list += name;
-    list += u'\0';
-  }
-  list += u'\0';
+  const std::u16string list = MultiString(names);
   if (buffer == nullptr || *size < list.size()) {
     *size = static_cast<std::uint32_t>(list.size());
     return Fail(ERROR_INSUFFICIENT_BUFFER);

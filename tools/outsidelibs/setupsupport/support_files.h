@@ -19,6 +19,8 @@ using setup::Text;
 std::u16string_view View(Text text);
 // The names of a multi-string; none for an absent one.
 std::vector<std::u16string> Names(Text multiString);
+// The other way: each name with its NUL, then the list's closing NUL.
+std::u16string MultiString(const std::vector<std::u16string>& names);
 
 // The host file that stands for `name` in the Windows folder `folder`.
 // None when the name is no bare file name or the folder cannot be mapped.
