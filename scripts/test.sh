@@ -11,4 +11,6 @@ cd "$top"
 bash scripts/install-deps.sh
 cmake --preset "$preset" >/dev/null
 cmake --build --preset "$preset"
-ctest --preset "$preset" -j "$(nproc)"
+# Twice as many tests as cores: many of them spend their time waiting on a
+# real X server, an emulator or a child process, not on a core.
+ctest --preset "$preset" -j "$(( $(nproc) * 2 ))"
