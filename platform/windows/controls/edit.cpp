@@ -13,6 +13,7 @@
 #include "platform/windows/controls/content_scroll.h"
 #include "platform/windows/controls/control_table.h"
 #include "platform/windows/window_info.h"
+#include "platform/windows/window_place.h"
 
 #include <algorithm>
 #include <string_view>
@@ -300,6 +301,10 @@ LRESULT EditProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_VSCROLL:  // the field's own bar
     case WM_MOUSEWHEEL:
       Scroll(window, [&](int top, int count, int, int shown) { return ScrolledTop(message, wParam, top, count, shown); });
+      return 0;
+    case WM_SIZE:
+      // The box holds more or fewer lines now.
+      Scroll(window, [](int top, int, int, int) { return top; });
       return 0;
     default:
       return DefWindowProcW(window, message, wParam, lParam);

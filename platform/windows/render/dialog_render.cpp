@@ -5,6 +5,7 @@
 #include "platform/windows/controls/control_table.h"
 #include "platform/windows/images.h"
 #include "platform/windows/picture.h"
+#include "platform/windows/pixel_layout.h"
 #include "platform/windows/owner_draw.h"
 #include "platform/windows/render/canvas.h"
 #include "platform/windows/render/look_gdi.h"
@@ -25,10 +26,9 @@ namespace {
 
 // Dialog units to pixels for a 9-point face at 96 dpi: 4 units across a
 // 6-pixel average character, 8 units down a 14-pixel line.
-constexpr int kBaseX = kCharWidth;
 constexpr int kBaseY = kLineHeight;
-constexpr int kBorder = 3;
-constexpr int kTitle = 22;
+constexpr int kBorder = kFrameBorder;
+constexpr int kTitle = kTitleHeight;
 constexpr int kOriginX = kBorder;
 constexpr int kOriginY = kBorder + kTitle;
 constexpr int kComboHeight = kBaseY + 6;
@@ -42,9 +42,6 @@ constexpr int kTrackInset = 4;
 
 using namespace palette;
 
-int X(int du) { return du * kBaseX / 4; }
-// Down as the model counts the rows a box holds.
-int Y(int du) { return PixelsDown(du); }
 
 // The tabs of a tab control whose box starts at (left, top), in order.
 std::vector<PixelRect> TabRects(Canvas& canvas, const std::vector<std::u16string>& tabs, int left, int top) {
@@ -552,7 +549,8 @@ void AddPages(std::vector<std::pair<HWND, ClientOrigin>>& parts, HWND dialog, Cl
   for (HWND page : view->pages) {
     const auto inner = LayoutOf(page);
     if (!inner || !IsWindowVisible(page)) continue;
-    const ClientOrigin at{origin.x + X(inner->x), origin.y + Y(inner->y)};
+    const PlacedBox client = ClientBoxOf(*inner);
+    const ClientOrigin at{origin.x + client.x, origin.y + client.y};
     parts.emplace_back(page, at);
     AddPages(parts, page, at);
   }
@@ -606,8 +604,9 @@ std::vector<std::pair<HWND, ClientOrigin>> ShownParts(HWND dialog) {
 }
 
 PixelRect ItemRect(const DialogItem& item, ClientOrigin origin) {
-  const int left = origin.x + X(item.x), top = origin.y + Y(item.y);
-  return {left, top, left + X(item.cx), top + Y(item.cy)};
+  const PlacedBox box = PixelBoxOf(item);
+  const int left = origin.x + box.x, top = origin.y + box.y;
+  return {left, top, left + box.cx, top + box.cy};
 }
 
 PixelRect HitRect(const DialogItem& item, ClientOrigin origin) {
@@ -765,7 +764,8 @@ int ScrollBarPositionAt(const driver::ControlView& control, const DialogItem& it
 PixelRect ClientRect(HWND dialog, ClientOrigin origin) {
   const auto layout = LayoutOf(dialog);
   if (!layout) return {origin.x, origin.y, origin.x, origin.y};
-  return {origin.x, origin.y, origin.x + X(layout->cx), origin.y + Y(layout->cy)};
+  const PlacedBox client = ClientBoxOf(*layout);
+  return {origin.x, origin.y, origin.x + client.cx, origin.y + client.cy};
 }
 
 std::optional<WORD> OwnBarHitAt(HWND window, int bar, const PixelRect& box, int x, int y) {
@@ -789,8 +789,9 @@ std::optional<RenderedWindow> RenderDialog(HWND dialog) {
   const auto layout = LayoutOf(dialog);
   const auto view = driver::ViewOf(dialog);
   if (!layout || !view) return std::nullopt;
-  const int width = X(layout->cx) + 2 * kBorder;
-  const int height = Y(layout->cy) + 2 * kBorder + kTitle;
+  const PlacedBox client = ClientBoxOf(*layout);
+  const int width = client.cx + 2 * kBorder;
+  const int height = client.cy + 2 * kBorder + kTitle;
   Canvas& canvas =
       CanvasFor(width, height, layout->fontFace.empty() ? u"Arial" : layout->fontFace, layout->pointSize);
   if (!canvas.Ready()) return std::nullopt;
@@ -816,7 +817,8 @@ std::optional<bool> TextShowsInFull(HWND dialog, int id) {
   }
   Canvas canvas(1, 1, layout->fontFace.empty() ? u"Arial" : layout->fontFace, layout->pointSize);
   if (!canvas.Ready()) return std::nullopt;
-  const int width = X(item->cx), height = Y(item->cy);
+  const PlacedBox box = PixelBoxOf(*item);
+  const int width = box.cx, height = box.cy;
   const auto lines = canvas.Wrap(control->text, width);
   if (static_cast<int>(lines.size()) * canvas.LineStep() - 1 > height) return false;
   return std::all_of(lines.begin(), lines.end(), [&](const std::u16string& line) { return canvas.Width(line) <= width; });
