@@ -111,6 +111,17 @@ inline constexpr UINT EM_GETLIMITTEXT = 0x00D5;
 // shown (0 for a single-line field).
 inline constexpr UINT EM_LINESCROLL = 0x00B6;
 inline constexpr UINT EM_GETFIRSTVISIBLELINE = 0x00CE;
+// A field's lines (a single-line field has one): how many; where line
+// wParam starts (-1: the caret's line; -1 past the last); the line of
+// character wParam (-1: the caret's); the length of the line character
+// wParam lies on, its break left out; EM_GETLINE copies line wParam into
+// lParam's buffer, whose first WORD holds its size in characters, without
+// a terminator, and answers the count copied.
+inline constexpr UINT EM_GETLINECOUNT = 0x00BA;
+inline constexpr UINT EM_LINEINDEX = 0x00BB;
+inline constexpr UINT EM_LINELENGTH = 0x00C1;
+inline constexpr UINT EM_GETLINE = 0x00C4;
+inline constexpr UINT EM_LINEFROMCHAR = 0x00C9;
 // Combo box messages.
 inline constexpr UINT CB_LIMITTEXT = 0x0141;
 inline constexpr UINT CB_ADDSTRING = 0x0143;
