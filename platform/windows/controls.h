@@ -260,11 +260,25 @@ inline constexpr UINT LVN_ITEMCHANGED = static_cast<UINT>(-101);
 // position in the high word for the thumb's, the trackbar in lParam, and
 // TB_ENDTRACK at the end. TBM_SETPOS tells nothing.
 inline constexpr DWORD TBS_VERT = 0x2;
+// Tick marks: one at each end of the range unless TBS_NOTICKS, one at each
+// TBM_SETTIC, and with TBS_AUTOTICKS one at every TBM_SETTICFREQ-th
+// position (every one at first). Below a horizontal trackbar (right of a
+// vertical one), above (left) with TBS_TOP, on both sides with TBS_BOTH.
+inline constexpr DWORD TBS_AUTOTICKS = 0x1;
+inline constexpr DWORD TBS_TOP = 0x4;
+inline constexpr DWORD TBS_LEFT = TBS_TOP;
+inline constexpr DWORD TBS_BOTH = 0x8;
+inline constexpr DWORD TBS_NOTICKS = 0x10;
 inline constexpr UINT TBM_GETPOS = WM_USER;
 inline constexpr UINT TBM_GETRANGEMIN = WM_USER + 1;
 inline constexpr UINT TBM_GETRANGEMAX = WM_USER + 2;
 inline constexpr UINT TBM_SETPOS = WM_USER + 5;
 inline constexpr UINT TBM_SETRANGE = WM_USER + 6;
+inline constexpr UINT TBM_GETTIC = WM_USER + 3;       // wParam: the index of a tick set between the ends; -1: none
+inline constexpr UINT TBM_SETTIC = WM_USER + 4;       // lParam: the position; FALSE outside the range
+inline constexpr UINT TBM_CLEARTICS = WM_USER + 9;    // the ticks between the ends go
+inline constexpr UINT TBM_GETNUMTICS = WM_USER + 16;  // every tick shown, the ends' too
+inline constexpr UINT TBM_SETTICFREQ = WM_USER + 20;  // wParam: the frequency of TBS_AUTOTICKS
 inline constexpr UINT TBM_SETPAGESIZE = WM_USER + 21;
 inline constexpr UINT TBM_SETLINESIZE = WM_USER + 23;
 inline constexpr WORD TB_LINEUP = 0;

@@ -146,6 +146,7 @@ struct ControlState {
   int page = 0;             // a scroll bar's page
   HWND buddy = nullptr;     // an up-down control's buddy
   int top = 0;              // a list box's first item shown, a multi-line edit's first line
+  std::vector<int> ticks;   // the positions a trackbar shows a tick at, in order
 };
 std::optional<ControlState> StateOf(HWND control);
 

@@ -110,6 +110,18 @@ void DrawButton(Canvas& canvas, const driver::ControlView& control, int left, in
   }
 }
 
+// A trackbar's ticks lie along its edges, this long; its thumb leaves them
+// room.
+constexpr int kTickLength = 3;
+
+// Whether a trackbar shows ticks before its channel (above it, left of it)
+// and after it.
+std::pair<bool, bool> TickSides(DWORD style) {
+  if ((style & TBS_NOTICKS) != 0) return {false, false};
+  if ((style & TBS_BOTH) != 0) return {true, true};
+  return (style & TBS_TOP) != 0 ? std::pair(true, false) : std::pair(false, true);
+}
+
 // Where a trackbar's thumb is centred along the control, from `low` (its
 // left or top) to `high`.
 int ThumbCentre(const ControlState& state, int low, int high) {
@@ -493,6 +505,23 @@ void DrawControl(Canvas& canvas, const driver::ControlView& control, const Dialo
       }
       const auto thumb = TrackbarThumb(control.state, item, origin);
       canvas.Fill(thumb.left, thumb.top, thumb.right, thumb.bottom, control.enabled ? kHighlight : kGreyText);
+      // Each tick a short line across the control's edge, on the sides its
+      // style asks for.
+      const auto [before, after] = TickSides(item.style);
+      for (const int tick : control.state.ticks) {
+        ControlState at = control.state;
+        at.position = tick;
+        const int centre = vertical ? ThumbCentre(at, top, bottom) : ThumbCentre(at, left, right);
+        for (const bool side : {false, true}) {
+          if (!(side ? after : before)) continue;
+          const int from = side ? (vertical ? right : bottom) - kTickLength : (vertical ? left : top);
+          if (vertical) {
+            canvas.Fill(from, centre, from + kTickLength, centre + 1, ink);
+          } else {
+            canvas.Fill(centre, from, centre + 1, from + kTickLength, ink);
+          }
+        }
+      }
       break;
     }
     case ControlClass::kProgress: {
@@ -733,12 +762,15 @@ ListViewHit ListViewHitAt(const ControlState& state, const DialogItem& item, Cli
 
 PixelRect TrackbarThumb(const ControlState& state, const DialogItem& item, ClientOrigin origin) {
   const auto box = ItemRect(item, origin);
+  // Clear of the ticks.
+  const auto [before, after] = TickSides(item.style);
+  const int low = (before ? kTickLength + 1 : 2), high = (after ? kTickLength + 1 : 2);
   if ((item.style & TBS_VERT) != 0) {
     const int y = ThumbCentre(state, box.top, box.bottom);
-    return {box.left + 2, y - kTrackInset, box.right - 2, y + kTrackInset};
+    return {box.left + low, y - kTrackInset, box.right - high, y + kTrackInset};
   }
   const int x = ThumbCentre(state, box.left, box.right);
-  return {x - kTrackInset, box.top + 2, x + kTrackInset, box.bottom - 2};
+  return {x - kTrackInset, box.top + low, x + kTrackInset, box.bottom - high};
 }
 
 int TrackbarPositionAt(const ControlState& state, const DialogItem& item, ClientOrigin origin, int x, int y) {
