@@ -34,6 +34,10 @@ inline constexpr DWORD BS_GROUPBOX = 0x7;
 inline constexpr DWORD BS_AUTORADIOBUTTON = 0x9;
 inline constexpr DWORD BS_OWNERDRAW = 0xB;
 inline constexpr DWORD BS_TYPEMASK = 0xF;
+// A push button that shows the image BM_SETIMAGE gives it, centred, in
+// place of its text: a GDI bitmap (BS_BITMAP) or an icon (BS_ICON).
+inline constexpr DWORD BS_ICON = 0x40;
+inline constexpr DWORD BS_BITMAP = 0x80;
 // Static styles.
 inline constexpr DWORD SS_LEFT = 0x0;
 inline constexpr DWORD SS_CENTER = 0x1;
@@ -91,6 +95,11 @@ inline constexpr UINT BM_GETSTATE = 0x00F2;  // the check, with BST_PUSHED and B
 inline constexpr UINT BM_SETSTATE = 0x00F3;  // wParam: pushed (the button's look while the mouse holds it)
 inline constexpr UINT BM_SETSTYLE = 0x00F4;
 inline constexpr UINT BM_CLICK = 0x00F5;
+// wParam IMAGE_BITMAP or IMAGE_ICON; BM_SETIMAGE's lParam the HBITMAP or
+// HICON, which the caller keeps. Both answer the former (or current) image
+// of that type, null for another type.
+inline constexpr UINT BM_GETIMAGE = 0x00F6;
+inline constexpr UINT BM_SETIMAGE = 0x00F7;
 inline constexpr WPARAM BST_UNCHECKED = 0;
 inline constexpr WPARAM BST_CHECKED = 1;
 inline constexpr WPARAM BST_INDETERMINATE = 2;

@@ -70,6 +70,29 @@ std::u16string WithoutAccessMark(std::u16string_view text) {
   return shown;
 }
 
+void DrawBitmap(Canvas& canvas, HBITMAP bitmap, int left, int top, int right, int bottom);
+
+// A button's image (BM_SETIMAGE) centred in `box`, cut to it.
+void DrawButtonImage(Canvas& canvas, const std::pair<WPARAM, void*>& image, const PixelRect& box) {
+  const auto [type, handle] = image;
+  const auto centred = [&](int width, int height) {
+    const int left = box.left + (box.right - box.left - width) / 2, top = box.top + (box.bottom - box.top - height) / 2;
+    return PixelRect{std::max(box.left, left), std::max(box.top, top), std::min(box.right, left + width),
+                     std::min(box.bottom, top + height)};
+  };
+  if (type == IMAGE_ICON) {
+    const auto icon = IconPicture(static_cast<HICON>(handle));
+    if (!icon) return;
+    const auto at = centred(static_cast<int>(icon->width), static_cast<int>(icon->height));
+    canvas.Picture(*icon, at.left, at.top, at.right, at.bottom, Rgb(225, 225, 225));
+    return;
+  }
+  BITMAP size{};
+  if (GetObjectW(static_cast<HBITMAP>(handle), sizeof size, &size) == 0) return;
+  const auto at = centred(size.bmWidth, size.bmHeight);
+  DrawBitmap(canvas, static_cast<HBITMAP>(handle), at.left, at.top, at.right, at.bottom);
+}
+
 void DrawButton(Canvas& canvas, const driver::ControlView& control, int left, int top, int right, int bottom,
                 Colour ink) {
   const DWORD kind = control.style & BS_TYPEMASK;
@@ -106,6 +129,12 @@ void DrawButton(Canvas& canvas, const driver::ControlView& control, int left, in
     default:
       canvas.Fill(left, top, right, bottom, Rgb(225, 225, 225));
       canvas.Box(left, top, right, bottom, control.isDefault ? kHighlight : kFrame, control.isDefault ? 2 : 1);
+      if ((control.style & (BS_BITMAP | BS_ICON)) != 0) {
+        if (const auto image = controls::ButtonImageOf(control.handle)) {
+          DrawButtonImage(canvas, *image, {left + 2, top + 2, right - 2, bottom - 2});
+          return;
+        }
+      }
       canvas.Text(label, left, top + (bottom - top - kBaseY) / 2, right, bottom, ink, true);
   }
 }
