@@ -243,13 +243,31 @@ void DrawSelection(Canvas& canvas, const FieldLine& line, std::size_t from, std:
   canvas.Text(line.text.substr(a - line.start, b - a), x0, y, right, bottom, kWhite);
 }
 
-// A canvas only to measure text in the face of top-level `dialog`.
-std::unique_ptr<Canvas> Measurer(HWND dialog) {
+// The font a control is drawn and measured in: its own (WM_SETFONT), else
+// the one its dialog was given; nullopt: the dialog's template face.
+std::optional<LOGFONTW> FontOf(HWND control) {
+  if (auto own = LookOf(control).logFont) return own;
+  const HWND dialog = GetParent(control);
+  if (dialog == nullptr || !LayoutOf(dialog)) return std::nullopt;
+  return LookOf(dialog).logFont;
+}
+
+void UseControlFont(Canvas& canvas, const std::optional<LOGFONTW>& font) {
+  if (!font) return;
+  const std::u16string face(font->lfFaceName);
+  canvas.UseFont(face.empty() ? u"Arial" : face, font->lfHeight, font->lfWeight);
+}
+
+// A canvas only to measure text in the face of top-level `dialog`, in the
+// font `control` is drawn in.
+std::unique_ptr<Canvas> Measurer(HWND dialog, HWND control) {
   const auto layout = LayoutOf(dialog);
   if (!layout) return nullptr;
   auto canvas = std::make_unique<Canvas>(1, 1, layout->fontFace.empty() ? u"Arial" : layout->fontFace,
                                          layout->pointSize);
-  return canvas->Ready() ? std::move(canvas) : nullptr;
+  if (!canvas->Ready()) return nullptr;
+  UseControlFont(*canvas, FontOf(control));
+  return canvas;
 }
 
 // The box a multi-line field's text wraps in: its own, less its own
@@ -399,14 +417,10 @@ int BarPositionAt(const controls::BarView& values, const PixelRect& box, bool ve
   return values.low + static_cast<int>((2 * along * travel + room) / (2 * room));
 }
 
-// The control's own font (WM_SETFONT) while it is drawn.
+// The control's font (FontOf) while it is drawn.
 class OwnFont {
  public:
-  OwnFont(Canvas& canvas, const ControlLook& look) : canvas_(canvas) {
-    if (!look.logFont) return;
-    const std::u16string face(look.logFont->lfFaceName);
-    canvas_.UseFont(face.empty() ? u"Arial" : face, look.logFont->lfHeight, look.logFont->lfWeight);
-  }
+  OwnFont(Canvas& canvas, HWND control) : canvas_(canvas) { UseControlFont(canvas_, FontOf(control)); }
   ~OwnFont() { canvas_.UseOwnFont(); }
   OwnFont(const OwnFont&) = delete;
   OwnFont& operator=(const OwnFont&) = delete;
@@ -420,7 +434,7 @@ void DrawControl(Canvas& canvas, const driver::ControlView& control, const Dialo
   const auto [left, top, right, bottom] = ItemRect(item, origin);
   // What the parent answered WM_CTLCOLORSTATIC with; a disabled text stays grey.
   const ControlLook look = LookOf(control.handle);
-  const OwnFont font(canvas, look);
+  const OwnFont font(canvas, control.handle);
   const Colour ink = control.enabled ? look.textColour.value_or(kText) : kGreyText;
   switch (control.controlClass) {
     case ControlClass::kStatic:
@@ -712,7 +726,7 @@ std::optional<RenderedWindow> RenderDropList(HWND dialog, const ControlState& st
 
 std::optional<PixelRect> CaretRect(HWND dialog, const driver::ControlView& control, const DialogItem& item,
                                    ClientOrigin origin) {
-  const auto canvas = Measurer(dialog);
+  const auto canvas = Measurer(dialog, control.handle);
   if (!canvas) return std::nullopt;
   if (control.controlClass == ControlClass::kComboBox && (control.style & CBS_DROPDOWNLIST) != CBS_DROPDOWNLIST) {
     // A combo box's own field, typed into at its end, left of the arrow.
@@ -747,7 +761,7 @@ std::optional<PixelRect> CaretRect(HWND dialog, const driver::ControlView& contr
 
 std::size_t CaretIndexAt(HWND dialog, const driver::ControlView& control, const DialogItem& item, ClientOrigin origin,
                          int x, int y) {
-  const auto canvas = Measurer(dialog);
+  const auto canvas = Measurer(dialog, control.handle);
   if (!canvas) return control.text.size();
   const std::u16string shown = ShownEditText(control);
   const auto box = ItemRect(item, origin);
@@ -878,6 +892,7 @@ std::optional<bool> TextShowsInFull(HWND dialog, int id) {
   }
   Canvas canvas(1, 1, layout->fontFace.empty() ? u"Arial" : layout->fontFace, layout->pointSize);
   if (!canvas.Ready()) return std::nullopt;
+  UseControlFont(canvas, FontOf(control->handle));
   const PlacedBox box = PixelBoxOf(*item);
   const int width = box.cx, height = box.cy;
   const auto lines = canvas.Wrap(control->text, width);
