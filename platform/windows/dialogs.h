@@ -147,6 +147,7 @@ struct ControlState {
   HWND buddy = nullptr;     // an up-down control's buddy
   int top = 0;              // a list box's first item shown, a multi-line edit's first line
   std::vector<int> ticks;   // the positions a trackbar shows a tick at, in order
+  bool focused = false;     // a list box has the keyboard focus
 };
 std::optional<ControlState> StateOf(HWND control);
 

@@ -143,6 +143,7 @@ std::optional<ControlState> ListBoxStateOf(HWND window) {
   view.items = list->Texts();
   view.selection = list->selection;
   view.top = list->top;
+  view.focused = list->focused;
   return view;
 }
 

@@ -294,17 +294,42 @@ ShownFieldLines LinesShown(Canvas& canvas, const driver::ControlView& control, c
   return result;
 }
 
-void DrawList(Canvas& canvas, const ControlState& state, int left, int top, int right, int bottom, Colour ink) {
+// A dotted frame, as the focus is shown: every other pixel of its edges.
+void FocusFrame(Canvas& canvas, int left, int top, int right, int bottom, Colour colour) {
+  for (int x = left; x < right; x += 2) {
+    canvas.Fill(x, top, x + 1, top + 1, colour);
+    canvas.Fill(x, bottom - 1, x + 1, bottom, colour);
+  }
+  for (int y = top; y < bottom; y += 2) {
+    canvas.Fill(left, y, left + 1, y + 1, colour);
+    canvas.Fill(right - 1, y, right, y + 1, colour);
+  }
+}
+
+// A list's rows from its first one shown. The selected row is a bar of the
+// highlight across the rows' width (`right` stops before the list's own
+// bar); while the list has the focus its focused row (the selected one, or
+// the first) is framed by dots.
+void DrawList(Canvas& canvas, const ControlState& state, int left, int top, int right, int bottom, Colour ink,
+              int rowsRight) {
   canvas.Fill(left, top, right, bottom, kWhite);
   canvas.Box(left, top, right, bottom, kFrame);
-  // From the first item shown.
+  const int first = std::max(0, state.top);
+  const int focusRow = state.selection >= 0 ? state.selection : 0;
   int y = top + kListTop;
-  for (std::size_t i = static_cast<std::size_t>(std::max(0, state.top)); i < state.items.size() && y < bottom;
-       ++i, y += kListRow) {
+  for (std::size_t i = static_cast<std::size_t>(first); i < state.items.size() && y < bottom; ++i, y += kListRow) {
     const bool selected = static_cast<int>(i) == state.selection;
-    if (selected) canvas.Fill(left + 1, y, right - 1, std::min(bottom - 1, y + kBaseY + 1), kHighlight);
-    canvas.Text(state.items[i], left + 3, y, right - 2, bottom - 1, selected ? kWhite : ink);
+    const int rowBottom = std::min(bottom - 1, y + kListRow);
+    if (selected) canvas.Fill(left + 1, y, rowsRight - 1, rowBottom, kHighlight);
+    canvas.Text(state.items[i], left + 3, y, rowsRight - 2, bottom - 1, selected ? kWhite : ink);
+    if (state.focused && static_cast<int>(i) == focusRow) {
+      FocusFrame(canvas, left + 1, y, rowsRight - 1, rowBottom, selected ? kWhite : kText);
+    }
   }
+}
+
+void DrawList(Canvas& canvas, const ControlState& state, int left, int top, int right, int bottom, Colour ink) {
+  DrawList(canvas, state, left, top, right, bottom, ink, right);
 }
 
 // The owner draws the items inside the list's frame.
@@ -495,7 +520,9 @@ void DrawControl(Canvas& canvas, const driver::ControlView& control, const Dialo
       if ((control.style & LBS_OWNERDRAWFIXED) != 0) {
         DrawOwnerDrawnListBox(canvas, control.handle, left, top, right, bottom);
       } else {
-        DrawList(canvas, control.state, left, top, right, bottom, ink);
+        // The rows stop at the list's own bar.
+        DrawList(canvas, control.state, left, top, right, bottom, ink,
+                 TextBox(control, {left, top, right, bottom}).right);
       }
       break;
     case ControlClass::kListView: {
