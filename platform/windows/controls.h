@@ -123,9 +123,9 @@ inline constexpr UINT EM_GETFIRSTVISIBLELINE = 0x00CE;
 // A field's lines (a single-line field has one): how many; where line
 // wParam starts (-1: the caret's line; -1 past the last); the line of
 // character wParam (-1: the caret's); the length of the line character
-// wParam lies on, its break left out; EM_GETLINE copies line wParam into
-// lParam's buffer, whose first WORD holds its size in characters, without
-// a terminator, and answers the count copied.
+// wParam (-1: the caret) lies on, its break left out; EM_GETLINE copies
+// line wParam into lParam's buffer, whose first WORD holds its size in
+// characters, without a terminator, and answers the count copied.
 inline constexpr UINT EM_GETLINECOUNT = 0x00BA;
 inline constexpr UINT EM_LINEINDEX = 0x00BB;
 inline constexpr UINT EM_LINELENGTH = 0x00C1;

@@ -24,8 +24,8 @@ namespace {
 // Every program that draws its windows has the controls' looks asked for.
 [[maybe_unused]] const bool kLooksAsked = GiveLookGdi();
 
-// Dialog units to pixels for a 9-point face at 96 dpi: 4 units across a
-// 6-pixel average character, 8 units down a 14-pixel line.
+// A line of the 9-point face at 96 dpi (pixel_layout.h turns dialog units
+// into pixels).
 constexpr int kBaseY = kLineHeight;
 constexpr int kBorder = kFrameBorder;
 constexpr int kTitle = kTitleHeight;
@@ -41,7 +41,6 @@ constexpr int kViewCheck = kBaseY - 4;
 constexpr int kTrackInset = 4;
 
 using namespace palette;
-
 
 // The tabs of a tab control whose box starts at (left, top), in order.
 std::vector<PixelRect> TabRects(Canvas& canvas, const std::vector<std::u16string>& tabs, int left, int top) {
@@ -307,7 +306,7 @@ void FocusFrame(Canvas& canvas, int left, int top, int right, int bottom, Colour
 }
 
 // A list's rows from its first one shown. The selected row is a bar of the
-// highlight across the rows' width (`right` stops before the list's own
+// highlight across the rows' width (to `rowsRight`, before the list's own
 // bar); while the list has the focus its focused row (the selected one, or
 // the first) is framed by dots.
 void DrawList(Canvas& canvas, const ControlState& state, int left, int top, int right, int bottom, Colour ink,

@@ -1,8 +1,8 @@
 // A dialog changed while it shows, on a display of the test's own: a click
 // moves a bitmap button and makes the dialog larger; the real window takes
 // the new size and shows the button (and a trackbar's ticks) pixel for pixel
-// as the renderer draws them, and a click at the button's new place
-// presses it.
+// as the renderer draws them, where the program put it, and a click at the
+// button's new place presses it.
 #include "platform/desktop/desktop_host.h"
 #include "platform/gdi/dc.h"
 #include "platform/windows/render/dialog_render.h"
@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <string>
 
 namespace placement_desktop_test {
 
@@ -35,7 +36,7 @@ INT_PTR Growing(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
   if (message != WM_COMMAND) return FALSE;
   if (CommandId(wParam) == kGrow) {
     MoveWindow(GetDlgItem(dialog, kMoved), 260, 120, 60, 40, TRUE);
-    SetWindowPos(dialog, nullptr, 0, 0, 360, 220, SWP_NOMOVE | SWP_NOZORDER);
+    MoveWindow(dialog, 40, 30, 360, 220, TRUE);
   }
   if (CommandId(wParam) == kMoved) ++movedClicks;
   return TRUE;
@@ -73,6 +74,11 @@ TEST_F(PlacementDesktopTest, AMovedBitmapButtonAndAGrownDialogShowAndTakeClicksW
   EXPECT_TRUE(Await([&] {
     const auto shot = server_->Screenshot(*window);
     return shot && shot->width == 360 && shot->height == 220 && Same(shot, zk::windows::RenderDialog(dialog));
+  }));
+  // The window went where the program put it.
+  EXPECT_TRUE(Await([&] {
+    const auto geometry = server_->XdoTool({"getwindowgeometry", std::to_string(*window)});
+    return geometry && geometry->find("Position: 40,30") != std::string::npos;
   }));
   // Where the button was, the dialog's face; a click at its new place presses it.
   const auto moved = zk::windows::ItemOf(GetDlgItem(dialog, kMoved));

@@ -6,6 +6,7 @@
 #include "platform/windows/images.h"
 #include "platform/windows/render/dialog_render.h"
 #include "tests/platform/windows/two_colour_bitmap.h"
+#include "tests/platform/windows/picture_pixels.h"
 #include "tests/support/temp_sysroot.h"
 
 #include <gtest/gtest.h>
@@ -33,10 +34,7 @@ DialogTemplate Form() {
 
 INT_PTR Plain(HWND, UINT message, WPARAM, LPARAM) { return message == WM_INITDIALOG ? TRUE : FALSE; }
 
-COLORREF At(const zk::windows::RenderedWindow& picture, int x, int y) {
-  const std::uint8_t* p = picture.rgb.data() + (static_cast<std::size_t>(y) * picture.width + x) * 3;
-  return RGB(p[0], p[1], p[2]);
-}
+using zk::test::PixelAt;
 
 using ButtonImageTest = zk::test::TempSysrootTest;
 
@@ -85,18 +83,18 @@ TEST_F(ButtonImageTest, AnImageButtonShowsItsImageCentredInPlaceOfItsText) {
     return std::pair((box.left + box.right) / 2, (box.top + box.bottom) / 2);
   };
   const auto [px, py] = centre(0);
-  EXPECT_EQ(At(*picture, px - 5, py), kRed);
-  EXPECT_EQ(At(*picture, px + 5, py), kBlue);
-  EXPECT_NE(At(*picture, px - 12, py), kRed);  // the bitmap is only 20 wide
+  EXPECT_EQ(PixelAt(*picture, px - 5, py), kRed);
+  EXPECT_EQ(PixelAt(*picture, px + 5, py), kBlue);
+  EXPECT_NE(PixelAt(*picture, px - 12, py), kRed);  // the bitmap is only 20 wide
   // The error icon: a red disc round a white mark.
   const auto [ix, iy] = centre(1);
-  const COLORREF ring = At(*picture, ix, iy - 12);
+  const COLORREF ring = PixelAt(*picture, ix, iy - 12);
   EXPECT_GT(ring & 0xFF, 150u);
   EXPECT_LT((ring >> 8) & 0xFF, 100u);
   // The plain button shows no red at all.
   const auto words = zk::windows::ItemRect(layout->items[2]);
   for (int y = words.top; y < words.bottom; ++y) {
-    for (int x = words.left; x < words.right; ++x) ASSERT_NE(At(*picture, x, y), kRed);
+    for (int x = words.left; x < words.right; ++x) ASSERT_NE(PixelAt(*picture, x, y), kRed);
   }
   DestroyWindow(dialog);
   DeleteObject(bitmap);

@@ -5,6 +5,7 @@
 #include "platform/windows/dialogs.h"
 #include "platform/windows/render/dialog_render.h"
 #include "platform/windows/render/palette.h"
+#include "tests/platform/windows/picture_pixels.h"
 #include "tests/support/temp_sysroot.h"
 
 #include <gtest/gtest.h>
@@ -32,10 +33,7 @@ DialogTemplate Form() {
 
 INT_PTR Plain(HWND, UINT message, WPARAM, LPARAM) { return message == WM_INITDIALOG ? TRUE : FALSE; }
 
-zk::windows::Colour At(const zk::windows::RenderedWindow& picture, int x, int y) {
-  const std::uint8_t* p = picture.rgb.data() + (static_cast<std::size_t>(y) * picture.width + x) * 3;
-  return zk::windows::Rgb(p[0], p[1], p[2]);
-}
+using zk::test::PixelAt;
 
 using ListSelectionTest = zk::test::TempSysrootTest;
 
@@ -71,8 +69,8 @@ TEST_F(ListSelectionTest, TheFocusFrameShowsOnlyWhileTheListHasTheFocus) {
     ASSERT_TRUE(picture);
     for (int row = 0; row < 3; ++row) {
       SCOPED_TRACE(row);
-      EXPECT_EQ(At(*picture, box.left + 1, rowTop(row)), c.corner[row]);
-      EXPECT_EQ(At(*picture, box.right - 4, rowTop(row) + 7) == blue, c.bar[row]);
+      EXPECT_EQ(PixelAt(*picture, box.left + 1, rowTop(row)), c.corner[row]);
+      EXPECT_EQ(PixelAt(*picture, box.right - 4, rowTop(row) + 7) == blue, c.bar[row]);
     }
   }
   DestroyWindow(dialog);

@@ -6,6 +6,7 @@
 #include "platform/windows/render/dialog_render.h"
 #include "platform/windows/render/palette.h"
 #include "platform/windows/window_place.h"
+#include "tests/platform/windows/picture_pixels.h"
 #include "tests/support/temp_sysroot.h"
 
 #include <gtest/gtest.h>
@@ -78,10 +79,7 @@ HWND PlainChild(HWND parent) {
                          reinterpret_cast<HMENU>(std::intptr_t{50}), nullptr, nullptr);
 }
 
-zk::windows::Colour At(const zk::windows::RenderedWindow& picture, int x, int y) {
-  const std::uint8_t* p = picture.rgb.data() + (static_cast<std::size_t>(y) * picture.width + x) * 3;
-  return zk::windows::Rgb(p[0], p[1], p[2]);
-}
+using zk::test::PixelAt;
 
 RECT Rect(HWND window) {
   RECT rect{};
@@ -149,7 +147,7 @@ TEST_F(WindowPlaceTest, AMovedControlIsDrawnAndMeasuredWhereItNowLies) {
   ASSERT_TRUE(before);
   // The button's face at its template place (10, 10 dialog units: 15, 17 px).
   const int oldX = 3 + 15 + 4, oldY = 25 + 17 + 4;
-  EXPECT_EQ(At(*before, oldX, oldY), zk::windows::Rgb(225, 225, 225));
+  EXPECT_EQ(PixelAt(*before, oldX, oldY), zk::windows::Rgb(225, 225, 225));
 
   ASSERT_TRUE(MoveWindow(accept, 150, 120, 120, 40, TRUE));
   RECT client{};
@@ -157,8 +155,8 @@ TEST_F(WindowPlaceTest, AMovedControlIsDrawnAndMeasuredWhereItNowLies) {
   EXPECT_TRUE(Same(client, RECT{0, 0, 120, 40}));
   const auto after = zk::windows::RenderDialog(dialog);
   ASSERT_TRUE(after);
-  EXPECT_EQ(At(*after, oldX, oldY), palette::kFace);
-  EXPECT_EQ(At(*after, 3 + 150 + 110, 25 + 120 + 35), zk::windows::Rgb(225, 225, 225));
+  EXPECT_EQ(PixelAt(*after, oldX, oldY), palette::kFace);
+  EXPECT_EQ(PixelAt(*after, 3 + 150 + 110, 25 + 120 + 35), zk::windows::Rgb(225, 225, 225));
   // The model's record says the same to the driver and the desktop host.
   const auto item = zk::windows::ItemOf(accept);
   ASSERT_TRUE(item && item->placed);
