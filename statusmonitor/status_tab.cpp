@@ -5,6 +5,8 @@
 
 #include "platform/windows/control_look.h"
 #include "platform/windows/controls.h"
+#include "platform/windows/pixel_layout.h"
+#include "platform/windows/window_place.h"
 #include "platform/windows/render/dialog_render.h"
 #include "statusmonitor/main_form_ids.h"
 #include "statusmonitor/status_caption.h"
@@ -49,6 +51,11 @@ const DialogItem kStateItem = PictureItem(kStatePicture, 118, 84, 34, 30);
 const DialogItem kRibbonItem = PictureItem(kRibbon, 14, 148, 44, 15);
 const DialogItem kInkItem = PictureItem(kInkBar, 170, 37, 104, 9);
 const DialogItem kFilmItem = PictureItem(kFilmBar, 170, 65, 104, 9);
+
+// The state caption as made; Show places it in its frame.
+const DialogItem kStateLabelItem{ControlClass::kStatic, form::kStateLabel, u"", SS_LEFT, 14, 81, 100, 43};
+// The frame it lies in: "プリンタ状態".
+constexpr std::size_t kStateFrame = 1;
 
 struct PixelSize {
   int width, height;
@@ -103,7 +110,7 @@ std::vector<DialogItem> StatusTabItems() {
   items.push_back(kRibbonItem);
   items.push_back(kInkItem);
   items.push_back(kFilmItem);
-  items.push_back({ControlClass::kStatic, form::kStateLabel, u"", SS_LEFT, 14, 81, 100, 43});
+  items.push_back(kStateLabelItem);
   items.push_back({ControlClass::kComboBox, form::kStatusPrinters, u"", CBS_DROPDOWNLIST | WS_TABSTOP, 50, 52, 66, 80});
   items.push_back({ControlClass::kButton, kSearch, u"更新", BS_PUSHBUTTON | WS_TABSTOP, 120, 51, 32, 14});
   items.push_back({ControlClass::kStatic, kPrintsLeft, u"", SS_LEFT, 86, 151, 40, 8});
@@ -145,6 +152,7 @@ void StatusTab::Show(const MonitorState& state, const PrinterValues& values) {
   look_ = caption.longMessage ? CaptionLook{kRed, 180, 1140, 11}
                               : CaptionLook{caption.error ? kRed : kBlue, 600, 360, 14};
   UseCaptionFont(look_.pointSize);
+  PlaceCaption();
   SetText(window_, form::kStateLabel, caption.text);
 
   ShowControl(window_, kStatePicture, true);
@@ -185,6 +193,15 @@ void StatusTab::UseCaptionFont(int pointSize) {
   // The former font goes once the caption no longer draws with it.
   captionFont_ = std::move(font);
   captionPoints_ = pointSize;
+}
+
+void StatusTab::PlaceCaption() {
+  // Its top and height in its frame, its left and width as made.
+  const Frame& frame = kFrames[kStateFrame];
+  const PlacedBox label = windows::PixelBoxOf(kStateLabelItem);
+  const int frameTop = windows::PixelBoxOf({ControlClass::kButton, 0, u"", 0, frame.x, frame.y, frame.cx, frame.cy}).y;
+  MoveWindow(GetDlgItem(window_, form::kStateLabel), label.x, frameTop + look_.topTwips / kTwipsPerPixel, label.cx,
+             look_.heightTwips / kTwipsPerPixel, TRUE);
 }
 
 void* StatusTab::CaptionColours(void* dc, HWND control) const {

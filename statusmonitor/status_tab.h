@@ -92,6 +92,8 @@ class StatusTab {
   void ShowJobs(const JobLists& jobs);
   // Gives the state caption a font of the dialog's face at `pointSize`.
   void UseCaptionFont(int pointSize);
+  // Moves the state caption to where look_ places it in its frame.
+  void PlaceCaption();
 
   struct FontDeleter {
     void operator()(void* font) const;

@@ -125,6 +125,10 @@ struct DesktopHost::State {
           display = DisplaySocketOf(mirror->Window());
         }
       }
+      // Where the program put the dialog; else where the display chose.
+      const auto kept = mirrors.find(dialog);
+      const auto layout = windows::LayoutOf(dialog);
+      if (kept != mirrors.end() && layout && layout->placed) kept->second->MoveTo(layout->placed->x, layout->placed->y);
     }
     for (auto& [dialog, mirror] : mirrors) ShowCaret(*mirror);
     drops->Sync(mirrors);

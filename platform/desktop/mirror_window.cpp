@@ -79,6 +79,12 @@ void MirrorWindow::Repaint() {
   SDL_UpdateWindowSurface(window_);
 }
 
+void MirrorWindow::MoveTo(int x, int y) {
+  if (placed_ == std::pair(x, y)) return;
+  placed_ = std::pair(x, y);
+  SDL_SetWindowPosition(window_, x, y);
+}
+
 void MirrorWindow::Compose(const std::u16string& text, const windows::PixelRect& field) {
   if (text == composing_) return;
   composing_ = text;

@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
 namespace zk::desktop {
 
@@ -33,6 +34,9 @@ class MirrorWindow {
   void Show(const windows::RenderedWindow& picture, const std::u16string& caption);
   // Paints the picture shown again (the display lost it).
   void Repaint();
+  // Puts the window's corner at (x, y) of the screen when the model placed
+  // the dialog elsewhere than last time (MoveWindow, SetWindowPos).
+  void MoveTo(int x, int y);
   // The text an input method is composing, shown in a box under `field`
   // until it is committed (empty: none). The model sees only committed text.
   void Compose(const std::u16string& text, const windows::PixelRect& field);
@@ -71,6 +75,7 @@ class MirrorWindow {
   std::u16string composing_;
   windows::PixelRect field_;
   std::optional<windows::PixelRect> caret_;
+  std::optional<std::pair<int, int>> placed_;
 };
 
 }  // namespace zk::desktop

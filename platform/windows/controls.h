@@ -34,6 +34,10 @@ inline constexpr DWORD BS_GROUPBOX = 0x7;
 inline constexpr DWORD BS_AUTORADIOBUTTON = 0x9;
 inline constexpr DWORD BS_OWNERDRAW = 0xB;
 inline constexpr DWORD BS_TYPEMASK = 0xF;
+// A push button that shows the image BM_SETIMAGE gives it, centred, in
+// place of its text: a GDI bitmap (BS_BITMAP) or an icon (BS_ICON).
+inline constexpr DWORD BS_ICON = 0x40;
+inline constexpr DWORD BS_BITMAP = 0x80;
 // Static styles.
 inline constexpr DWORD SS_LEFT = 0x0;
 inline constexpr DWORD SS_CENTER = 0x1;
@@ -91,6 +95,11 @@ inline constexpr UINT BM_GETSTATE = 0x00F2;  // the check, with BST_PUSHED and B
 inline constexpr UINT BM_SETSTATE = 0x00F3;  // wParam: pushed (the button's look while the mouse holds it)
 inline constexpr UINT BM_SETSTYLE = 0x00F4;
 inline constexpr UINT BM_CLICK = 0x00F5;
+// wParam IMAGE_BITMAP or IMAGE_ICON; BM_SETIMAGE's lParam the HBITMAP or
+// HICON, which the caller keeps. Both answer the former (or current) image
+// of that type, null for another type.
+inline constexpr UINT BM_GETIMAGE = 0x00F6;
+inline constexpr UINT BM_SETIMAGE = 0x00F7;
 inline constexpr WPARAM BST_UNCHECKED = 0;
 inline constexpr WPARAM BST_CHECKED = 1;
 inline constexpr WPARAM BST_INDETERMINATE = 2;
@@ -111,6 +120,17 @@ inline constexpr UINT EM_GETLIMITTEXT = 0x00D5;
 // shown (0 for a single-line field).
 inline constexpr UINT EM_LINESCROLL = 0x00B6;
 inline constexpr UINT EM_GETFIRSTVISIBLELINE = 0x00CE;
+// A field's lines (a single-line field has one): how many; where line
+// wParam starts (-1: the caret's line; -1 past the last); the line of
+// character wParam (-1: the caret's); the length of the line character
+// wParam (-1: the caret) lies on, its break left out; EM_GETLINE copies
+// line wParam into lParam's buffer, whose first WORD holds its size in
+// characters, without a terminator, and answers the count copied.
+inline constexpr UINT EM_GETLINECOUNT = 0x00BA;
+inline constexpr UINT EM_LINEINDEX = 0x00BB;
+inline constexpr UINT EM_LINELENGTH = 0x00C1;
+inline constexpr UINT EM_GETLINE = 0x00C4;
+inline constexpr UINT EM_LINEFROMCHAR = 0x00C9;
 // Combo box messages.
 inline constexpr UINT CB_LIMITTEXT = 0x0141;
 inline constexpr UINT CB_ADDSTRING = 0x0143;
@@ -249,11 +269,25 @@ inline constexpr UINT LVN_ITEMCHANGED = static_cast<UINT>(-101);
 // position in the high word for the thumb's, the trackbar in lParam, and
 // TB_ENDTRACK at the end. TBM_SETPOS tells nothing.
 inline constexpr DWORD TBS_VERT = 0x2;
+// Tick marks: one at each end of the range unless TBS_NOTICKS, one at each
+// TBM_SETTIC, and with TBS_AUTOTICKS one at every TBM_SETTICFREQ-th
+// position (every one at first). Below a horizontal trackbar (right of a
+// vertical one), above (left) with TBS_TOP, on both sides with TBS_BOTH.
+inline constexpr DWORD TBS_AUTOTICKS = 0x1;
+inline constexpr DWORD TBS_TOP = 0x4;
+inline constexpr DWORD TBS_LEFT = TBS_TOP;
+inline constexpr DWORD TBS_BOTH = 0x8;
+inline constexpr DWORD TBS_NOTICKS = 0x10;
 inline constexpr UINT TBM_GETPOS = WM_USER;
 inline constexpr UINT TBM_GETRANGEMIN = WM_USER + 1;
 inline constexpr UINT TBM_GETRANGEMAX = WM_USER + 2;
 inline constexpr UINT TBM_SETPOS = WM_USER + 5;
 inline constexpr UINT TBM_SETRANGE = WM_USER + 6;
+inline constexpr UINT TBM_GETTIC = WM_USER + 3;       // wParam: the index of a tick set between the ends; -1: none
+inline constexpr UINT TBM_SETTIC = WM_USER + 4;       // lParam: the position; FALSE outside the range
+inline constexpr UINT TBM_CLEARTICS = WM_USER + 9;    // the ticks between the ends go
+inline constexpr UINT TBM_GETNUMTICS = WM_USER + 16;  // every tick shown, the ends' too
+inline constexpr UINT TBM_SETTICFREQ = WM_USER + 20;  // wParam: the frequency of TBS_AUTOTICKS
 inline constexpr UINT TBM_SETPAGESIZE = WM_USER + 21;
 inline constexpr UINT TBM_SETLINESIZE = WM_USER + 23;
 inline constexpr WORD TB_LINEUP = 0;

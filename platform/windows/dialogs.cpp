@@ -402,7 +402,55 @@ namespace zk::windows {
 std::optional<DialogLayout> LayoutOf(HWND dialog) {
   const auto record = FindDialog(dialog);
   if (!record) return std::nullopt;
+  std::lock_guard guard(tables.lock);
   return record->layout;
+}
+
+namespace {
+
+// The item of a dialog's layout that `control` was made from: the n-th
+// control of an id stands at the n-th item of that id, as the renderer and
+// the driver pair them. Called with the tables' lock held.
+DialogItem* ItemIn(DialogRecord& record, HWND control, const std::vector<HWND>& siblings) {
+  const int id = GetDlgCtrlID(control);
+  int nth = 0;
+  for (HWND sibling : siblings) {
+    if (sibling == control) break;
+    if (GetDlgCtrlID(sibling) == id) ++nth;
+  }
+  for (DialogItem& item : record.layout.items) {
+    if (item.id == id && nth-- == 0) return &item;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+std::optional<DialogItem> ItemOf(HWND control) {
+  const HWND dialog = GetParent(control);
+  const auto record = FindDialog(dialog);
+  if (!record) return std::nullopt;
+  const auto siblings = ChildrenOf(dialog);
+  std::lock_guard guard(tables.lock);
+  const DialogItem* item = ItemIn(*record, control, siblings);
+  return item == nullptr ? std::nullopt : std::optional(*item);
+}
+
+bool PlaceInLayout(HWND window, const PlacedBox& box) {
+  if (const auto record = FindDialog(window)) {
+    std::lock_guard guard(tables.lock);
+    record->layout.placed = box;
+    return true;
+  }
+  const HWND dialog = GetParent(window);
+  const auto record = FindDialog(dialog);
+  if (!record) return false;
+  const auto siblings = ChildrenOf(dialog);
+  std::lock_guard guard(tables.lock);
+  DialogItem* item = ItemIn(*record, window, siblings);
+  if (item == nullptr) return false;
+  item->placed = box;
+  return true;
 }
 
 }  // namespace zk::windows

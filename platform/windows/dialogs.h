@@ -46,6 +46,13 @@ inline constexpr UINT MB_SETFOREGROUND = 0x10000;
 // The control classes of a template.
 enum class ControlClass { kButton, kStatic, kEdit, kComboBox, kListBox, kTab, kListView, kTrackbar, kProgress, kUpDown, kScrollBar };
 
+// A box in pixels: a control's in its dialog's client area, a top-level
+// dialog's on the screen.
+struct PlacedBox {
+  int x = 0, y = 0, cx = 0, cy = 0;
+  friend bool operator==(const PlacedBox&, const PlacedBox&) = default;
+};
+
 // Positions and sizes in dialog units.
 struct DialogItem {
   ControlClass controlClass = ControlClass::kStatic;
@@ -54,6 +61,9 @@ struct DialogItem {
   DWORD style = 0;  // WS_CHILD and WS_VISIBLE are implied
   int x = 0, y = 0, cx = 0, cy = 0;
   int icon = 0;  // an SS_ICON static's icon resource
+  // Where MoveWindow or SetWindowPos put the control, in pixels; it stands
+  // for x, y, cx and cy from then on.
+  std::optional<PlacedBox> placed;
 };
 
 struct DialogTemplate {
@@ -71,7 +81,11 @@ struct DialogLayout {
   int pointSize = 8;
   int cx = 0, cy = 0;
   int x = 0, y = 0;  // a child dialog's place in its parent
-  std::vector<DialogItem> items;  // as created; texts and states live on the windows
+  std::vector<DialogItem> items;  // as created, then moved; texts and states live on the windows
+  // Where MoveWindow or SetWindowPos put the dialog: x, y of its frame,
+  // cx, cy of its client area (pixels); it stands for cx and cy from then
+  // on (and for x and y of a page inside a dialog).
+  std::optional<PlacedBox> placed;
 };
 
 // A modeless dialog, owned by `owner` (may be null), on the calling thread:
@@ -105,6 +119,12 @@ namespace zk::windows {
 
 // Whether a window is a dialog of the model, and its layout.
 std::optional<DialogLayout> LayoutOf(HWND dialog);
+// The item a dialog's control was made from, where it now lies; nullopt
+// for a window that is no control of a dialog's template.
+std::optional<DialogItem> ItemOf(HWND control);
+// Keeps where a dialog's control (or a dialog) now lies, as a window's
+// placement is told; false for a window that is neither.
+bool PlaceInLayout(HWND window, const PlacedBox& box);
 // A control's items (combo and list boxes) and selection (-1 none) or check.
 struct ControlState {
   std::vector<std::u16string> items;
@@ -126,6 +146,8 @@ struct ControlState {
   int page = 0;             // a scroll bar's page
   HWND buddy = nullptr;     // an up-down control's buddy
   int top = 0;              // a list box's first item shown, a multi-line edit's first line
+  std::vector<int> ticks;   // the positions a trackbar shows a tick at, in order
+  bool focused = false;     // a list box has the keyboard focus
 };
 std::optional<ControlState> StateOf(HWND control);
 

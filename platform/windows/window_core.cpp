@@ -10,6 +10,7 @@
 #include "platform/windows/messages.h"
 #include "platform/windows/model_revision.h"
 #include "platform/windows/window_info.h"
+#include "platform/windows/window_place.h"
 
 #include <algorithm>
 #include <atomic>
@@ -401,6 +402,10 @@ BOOL IsWindow(HWND window) { return Find(window) ? TRUE : FALSE; }
 LRESULT DefWindowProcW(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   if (const auto answer = zk::windows::LookMessage(window, message, wParam, lParam)) return *answer;
   if (message == WM_CLOSE) DestroyWindow(window);
+  if (message == WM_WINDOWPOSCHANGED && lParam != 0) {
+    zk::windows::TellPlaceChanged(window, *reinterpret_cast<const WINDOWPOS*>(lParam));
+    return 0;
+  }
   if (message == WM_SETTEXT) {
     const auto target = Find(window);
     if (!target) return FALSE;

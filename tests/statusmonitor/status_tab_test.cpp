@@ -24,6 +24,7 @@
 #include "platform/windows/gif_frames.h"
 #include "platform/windows/picture.h"
 #include "platform/windows/render/dialog_render.h"
+#include "platform/windows/window_place.h"
 #include "platform/windows/window_info.h"
 #include "printeraccess/common/job_info_buffer.h"
 #include "printeraccess/common/mode_pages.h"
@@ -249,6 +250,27 @@ TEST_F(StatusTabTest, TheCaptionIsDrawnInItsColourAndFontSize) {
   EXPECT_GT(CaptionPixels(Window(), kRed), 20);
   EXPECT_EQ(CaptionPixels(Window(), kBlue), 0);
   EXPECT_EQ(windows::LookOf(Control(form::kStateLabel)).logFont.value_or(LOGFONTW{}).lfHeight, -15);
+}
+
+TEST_F(StatusTabTest, TheCaptionTakesItsPlaceInItsFrame) {
+  StartPrinter();
+  programFolder_ = kPictures;
+  ASSERT_TRUE(StartSettled(StartMode::kNormal));
+  ASSERT_EQ(Text(form::kStateLabel), u"レディ");
+  ASSERT_TRUE(windows::AwaitIdle(Window()));
+  // Its top and height (twips, 15 a pixel) below the top of its frame, the
+  // second frame of the tab.
+  const auto place = [&] {
+    RECT label{}, frame{};
+    GetWindowRect(Control(form::kStateLabel), &label);
+    GetWindowRect(GetDlgItem(Window(), 1131), &frame);  // "プリンタ状態"
+    return std::pair(label.top - frame.top, label.bottom - label.top);
+  };
+  EXPECT_EQ(place(), (std::pair(600 / 15, 360 / 15)));
+  printer_->State().SetDoorOpen(true);
+  ASSERT_TRUE(Settle([&] { return Text(form::kStateLabel).starts_with(u"エラー(0102D100"); }));
+  ASSERT_TRUE(windows::AwaitIdle(Window()));
+  EXPECT_EQ(place(), (std::pair(180 / 15, 1140 / 15)));
 }
 
 TEST_F(StatusTabTest, TheCleaningReminderReplacesTheLogoFromACountOf1000) {

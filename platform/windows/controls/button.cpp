@@ -4,6 +4,7 @@
 // the others of its group (from the control with WS_GROUP before it to the
 // next one).
 #include "platform/windows/controls/control_table.h"
+#include "platform/windows/images.h"
 #include "platform/windows/window_info.h"
 
 #include <algorithm>
@@ -15,6 +16,8 @@ struct ButtonState {
   WPARAM check = BST_UNCHECKED;
   bool pushed = false;
   bool focused = false;
+  WPARAM imageType = 0;
+  void* image = nullptr;
 };
 
 StateTable<ButtonState>& Buttons() {
@@ -75,6 +78,12 @@ void MoveInGroup(HWND window, bool forward) {
 
 }  // namespace
 
+std::optional<std::pair<WPARAM, void*>> ButtonImageOf(HWND window) {
+  const auto state = Buttons().Copy(window);
+  if (!state || state->image == nullptr) return std::nullopt;
+  return std::pair(state->imageType, state->image);
+}
+
 std::optional<ControlState> ButtonStateOf(HWND window) {
   const auto state = Buttons().Copy(window);
   if (!state) return std::nullopt;
@@ -116,6 +125,18 @@ LRESULT ButtonProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
       SetWindowLongPtrW(window, GWL_STYLE, static_cast<LONG_PTR>((style & ~0xFFFFu) | (wParam & 0xFFFF)));
       return 0;
     }
+    case BM_SETIMAGE:
+      if (wParam != IMAGE_BITMAP && wParam != IMAGE_ICON) return 0;
+      return Buttons().With(window, [&](ButtonState& s) {
+        void* former = s.imageType == wParam ? s.image : nullptr;
+        s.imageType = wParam;
+        s.image = reinterpret_cast<void*>(lParam);
+        return reinterpret_cast<LRESULT>(former);
+      });
+    case BM_GETIMAGE:
+      return Buttons().Read(window, [&](const ButtonState& s) {
+        return s.imageType == wParam ? reinterpret_cast<LRESULT>(s.image) : LRESULT{0};
+      });
     case BM_CLICK:
       if (!IsWindowEnabled(window) || Kind(window) == BS_GROUPBOX) return 0;
       SetFocus(window);

@@ -1,7 +1,6 @@
 #include "platform/windows/controls/content_scroll.h"
 
-#include "platform/windows/content_rows.h"
-#include "platform/windows/dialogs.h"
+#include "platform/windows/pixel_layout.h"
 #include "platform/windows/scroll_controls.h"
 #include "platform/windows/window_info.h"
 
@@ -16,13 +15,9 @@ constexpr int kWheelLines = 3;
 }  // namespace
 
 int ShownRows(HWND window, int rowHeight, int inset) {
-  const auto layout = LayoutOf(GetParent(window));
-  if (!layout || rowHeight <= 0) return 1;
-  const int id = GetDlgCtrlID(window);
-  const auto item = std::find_if(layout->items.begin(), layout->items.end(),
-                                 [&](const DialogItem& i) { return i.id == id; });
-  if (item == layout->items.end()) return 1;
-  return std::max(1, (PixelsDown(item->cy) - 2 * inset) / rowHeight);
+  const auto item = ItemOf(window);
+  if (!item || rowHeight <= 0) return 1;
+  return std::max(1, (PixelBoxOf(*item).cy - 2 * inset) / rowHeight);
 }
 
 int ClampTop(int top, int count, int shown) { return std::clamp(top, 0, std::max(0, count - shown)); }

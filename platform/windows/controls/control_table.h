@@ -125,6 +125,9 @@ std::optional<ControlState> ListViewStateOf(HWND window);
 std::optional<ControlState> RangeStateOf(HWND window);  // trackbars and progress bars
 std::optional<ControlState> UpDownStateOf(HWND window);
 std::optional<ControlState> ScrollBarStateOf(HWND window);
+// A button's image from BM_SETIMAGE: its type (IMAGE_BITMAP, IMAGE_ICON)
+// and handle; nullopt for none.
+std::optional<std::pair<WPARAM, void*>> ButtonImageOf(HWND window);
 // An edit field's password character; nullopt for a field that shows its text.
 std::optional<WCHAR> PasswordCharOf(HWND window);
 // An edit field's selection (start, end), the caret at its end; nullopt

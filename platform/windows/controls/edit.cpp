@@ -13,6 +13,7 @@
 #include "platform/windows/controls/content_scroll.h"
 #include "platform/windows/controls/control_table.h"
 #include "platform/windows/window_info.h"
+#include "platform/windows/window_place.h"
 
 #include <algorithm>
 #include <string_view>
@@ -191,6 +192,52 @@ HWND ArrowKeysUpDown(HWND window) {
   return nullptr;
 }
 
+// The lines of the field's text: a single-line field's one line is all of
+// it, breaks included.
+std::vector<std::size_t> LineStarts(HWND window, const std::u16string& text) {
+  return MultiLine(window) ? EditLineStarts(text) : std::vector<std::size_t>{0};
+}
+
+std::size_t CaretOf(HWND window) {
+  return Edits().Read(window, [](const EditState& s) { return s.caretAtStart ? s.selStart : s.selEnd; });
+}
+
+// The lines messages: EM_GETLINECOUNT, EM_LINEINDEX, EM_LINEFROMCHAR,
+// EM_LINELENGTH and EM_GETLINE.
+LRESULT LineMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  const std::u16string text = TextOf(window);
+  const auto starts = LineStarts(window, text);
+  const auto end = [&](std::size_t line) { return MultiLine(window) ? LineEnd(text, starts, line) : text.size(); };
+  const bool caret = static_cast<LONG_PTR>(wParam) < 0;
+  const std::size_t at = caret ? std::min(CaretOf(window), text.size()) : static_cast<std::size_t>(wParam);
+  switch (message) {
+    case EM_GETLINECOUNT:
+      return static_cast<LRESULT>(starts.size());
+    case EM_LINEINDEX: {
+      const std::size_t line = caret ? LineAt(starts, at) : at;
+      return line < starts.size() ? static_cast<LRESULT>(starts[line]) : -1;
+    }
+    case EM_LINEFROMCHAR:
+      return static_cast<LRESULT>(LineAt(starts, std::min(at, text.size())));
+    case EM_LINELENGTH: {
+      const std::size_t line = LineAt(starts, std::min(at, text.size()));
+      return static_cast<LRESULT>(end(line) - starts[line]);
+    }
+    case EM_GETLINE: {
+      // A single-line field has only its line to give.
+      const std::size_t line = MultiLine(window) ? at : 0;
+      if (lParam == 0 || line >= starts.size()) return 0;
+      auto* buffer = reinterpret_cast<WCHAR*>(lParam);
+      const std::size_t capacity = *reinterpret_cast<const WORD*>(buffer);
+      const std::size_t count = std::min(end(line) - starts[line], capacity);
+      std::copy_n(text.begin() + static_cast<std::ptrdiff_t>(starts[line]), count, buffer);
+      return static_cast<LRESULT>(count);
+    }
+    default:
+      return 0;
+  }
+}
+
 }  // namespace
 
 LRESULT EditProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -291,6 +338,12 @@ LRESULT EditProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
       }
       return 0;
     }
+    case EM_GETLINECOUNT:
+    case EM_LINEINDEX:
+    case EM_LINEFROMCHAR:
+    case EM_LINELENGTH:
+    case EM_GETLINE:
+      return LineMessage(window, message, wParam, lParam);
     case EM_GETFIRSTVISIBLELINE:
       return Edits().Read(window, [](const EditState& s) { return static_cast<LRESULT>(s.top); });
     case EM_LINESCROLL:
@@ -300,6 +353,10 @@ LRESULT EditProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_VSCROLL:  // the field's own bar
     case WM_MOUSEWHEEL:
       Scroll(window, [&](int top, int count, int, int shown) { return ScrolledTop(message, wParam, top, count, shown); });
+      return 0;
+    case WM_SIZE:
+      // The box holds more or fewer lines now.
+      Scroll(window, [](int top, int, int, int) { return top; });
       return 0;
     default:
       return DefWindowProcW(window, message, wParam, lParam);

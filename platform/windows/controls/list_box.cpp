@@ -9,6 +9,7 @@
 #include "platform/windows/controls/control_table.h"
 #include "platform/windows/controls/item_list.h"
 #include "platform/windows/owner_draw.h"
+#include "platform/windows/window_place.h"
 
 #include <optional>
 
@@ -142,6 +143,7 @@ std::optional<ControlState> ListBoxStateOf(HWND window) {
   view.items = list->Texts();
   view.selection = list->selection;
   view.top = list->top;
+  view.focused = list->focused;
   return view;
 }
 
@@ -222,6 +224,10 @@ LRESULT ListBoxProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam
     case WM_VSCROLL:  // the list's own bar
     case WM_MOUSEWHEEL:
       Scroll(window, [&](int top, int count, int, int shown) { return ScrolledTop(message, wParam, top, count, shown); });
+      return 0;
+    case WM_SIZE:
+      // The box holds more or fewer items now.
+      Settle(window, false);
       return 0;
     default:
       return DefWindowProcW(window, message, wParam, lParam);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <set>
 #include <tuple>
 #include <utility>
 
@@ -19,6 +20,10 @@ struct Range {
   int step = 10;
   // The user holds the thumb where it was last tracked.
   bool held = false;
+  // A trackbar's ticks set between its ends, and the frequency of its
+  // automatic ones.
+  std::vector<int> tics;
+  int ticFrequency = 1;
 
   int Clamp(int value) const { return std::clamp(value, low, std::max(low, high)); }
 };
@@ -54,6 +59,22 @@ LRESULT Common(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   }
 }
 
+// Every tick a trackbar shows, in order: its ends, those set, and the
+// automatic ones.
+std::vector<int> TicksOf(const Range& r, DWORD style) {
+  if ((style & TBS_NOTICKS) != 0) return {};
+  std::set<int> ticks{r.low, std::max(r.low, r.high)};
+  for (const int tic : r.tics) {
+    if (tic > r.low && tic < r.high) ticks.insert(tic);
+  }
+  if ((style & TBS_AUTOTICKS) != 0 && r.ticFrequency > 0) {
+    for (long long at = static_cast<long long>(r.low) + r.ticFrequency; at < r.high; at += r.ticFrequency) {
+      ticks.insert(static_cast<int>(at));
+    }
+  }
+  return {ticks.begin(), ticks.end()};
+}
+
 }  // namespace
 
 std::optional<ControlState> RangeStateOf(HWND window) {
@@ -63,6 +84,7 @@ std::optional<ControlState> RangeStateOf(HWND window) {
   view.position = range->position;
   view.rangeMin = range->low;
   view.rangeMax = range->high;
+  if (ControlClassOf(window) == ControlClass::kTrackbar) view.ticks = TicksOf(*range, StyleOf(window));
   return view;
 }
 
@@ -86,6 +108,36 @@ LRESULT TrackbarProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lPara
       return 0;
     case TBM_SETPAGESIZE:
       return Ranges().With(window, [&](Range& r) { return static_cast<LRESULT>(std::exchange(r.page, static_cast<int>(lParam))); });
+    case TBM_SETTIC: {
+      const int at = static_cast<int>(lParam);
+      if ((StyleOf(window) & TBS_NOTICKS) != 0) return FALSE;
+      return Ranges().With(window, [&](Range& r) {
+        if (at < r.low || at > r.high) return FALSE;
+        if (std::find(r.tics.begin(), r.tics.end(), at) == r.tics.end()) r.tics.push_back(at);
+        return TRUE;
+      });
+    }
+    case TBM_CLEARTICS:
+      Ranges().With(window, [](Range& r) { r.tics.clear(); });
+      return 0;
+    case TBM_SETTICFREQ:
+      // Only automatic ticks have a frequency.
+      if ((StyleOf(window) & TBS_AUTOTICKS) == 0) return 0;
+      Ranges().With(window, [&](Range& r) { r.ticFrequency = std::max(1, static_cast<int>(wParam)); });
+      return 0;
+    case TBM_GETNUMTICS: {
+      const DWORD style = StyleOf(window);
+      return Ranges().Read(window, [&](const Range& r) { return static_cast<LRESULT>(TicksOf(r, style).size()); });
+    }
+    case TBM_GETTIC: {
+      const DWORD style = StyleOf(window);
+      return Ranges().Read(window, [&](const Range& r) {
+        // The ticks between the ends, in order, the automatic ones too.
+        auto ticks = TicksOf(r, style);
+        std::erase_if(ticks, [&](int t) { return t == r.low || t == r.high; });
+        return wParam < ticks.size() ? static_cast<LRESULT>(ticks[wParam]) : LRESULT{-1};
+      });
+    }
     case TBM_SETLINESIZE:
       return Ranges().With(window, [&](Range& r) { return static_cast<LRESULT>(std::exchange(r.line, static_cast<int>(lParam))); });
     case kUserSelect: {

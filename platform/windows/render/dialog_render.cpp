@@ -5,6 +5,7 @@
 #include "platform/windows/controls/control_table.h"
 #include "platform/windows/images.h"
 #include "platform/windows/picture.h"
+#include "platform/windows/pixel_layout.h"
 #include "platform/windows/owner_draw.h"
 #include "platform/windows/render/canvas.h"
 #include "platform/windows/render/look_gdi.h"
@@ -23,12 +24,11 @@ namespace {
 // Every program that draws its windows has the controls' looks asked for.
 [[maybe_unused]] const bool kLooksAsked = GiveLookGdi();
 
-// Dialog units to pixels for a 9-point face at 96 dpi: 4 units across a
-// 6-pixel average character, 8 units down a 14-pixel line.
-constexpr int kBaseX = kCharWidth;
+// A line of the 9-point face at 96 dpi (pixel_layout.h turns dialog units
+// into pixels).
 constexpr int kBaseY = kLineHeight;
-constexpr int kBorder = 3;
-constexpr int kTitle = 22;
+constexpr int kBorder = kFrameBorder;
+constexpr int kTitle = kTitleHeight;
 constexpr int kOriginX = kBorder;
 constexpr int kOriginY = kBorder + kTitle;
 constexpr int kComboHeight = kBaseY + 6;
@@ -41,10 +41,6 @@ constexpr int kViewCheck = kBaseY - 4;
 constexpr int kTrackInset = 4;
 
 using namespace palette;
-
-int X(int du) { return du * kBaseX / 4; }
-// Down as the model counts the rows a box holds.
-int Y(int du) { return PixelsDown(du); }
 
 // The tabs of a tab control whose box starts at (left, top), in order.
 std::vector<PixelRect> TabRects(Canvas& canvas, const std::vector<std::u16string>& tabs, int left, int top) {
@@ -71,6 +67,29 @@ std::u16string WithoutAccessMark(std::u16string_view text) {
     shown += text[i];
   }
   return shown;
+}
+
+void DrawBitmap(Canvas& canvas, HBITMAP bitmap, int left, int top, int right, int bottom);
+
+// A button's image (BM_SETIMAGE) centred in `box`, cut to it.
+void DrawButtonImage(Canvas& canvas, const std::pair<WPARAM, void*>& image, const PixelRect& box) {
+  const auto [type, handle] = image;
+  const auto centred = [&](int width, int height) {
+    const int left = box.left + (box.right - box.left - width) / 2, top = box.top + (box.bottom - box.top - height) / 2;
+    return PixelRect{std::max(box.left, left), std::max(box.top, top), std::min(box.right, left + width),
+                     std::min(box.bottom, top + height)};
+  };
+  if (type == IMAGE_ICON) {
+    const auto icon = IconPicture(static_cast<HICON>(handle));
+    if (!icon) return;
+    const auto at = centred(static_cast<int>(icon->width), static_cast<int>(icon->height));
+    canvas.Picture(*icon, at.left, at.top, at.right, at.bottom, Rgb(225, 225, 225));
+    return;
+  }
+  BITMAP size{};
+  if (GetObjectW(static_cast<HBITMAP>(handle), sizeof size, &size) == 0) return;
+  const auto at = centred(size.bmWidth, size.bmHeight);
+  DrawBitmap(canvas, static_cast<HBITMAP>(handle), at.left, at.top, at.right, at.bottom);
 }
 
 void DrawButton(Canvas& canvas, const driver::ControlView& control, int left, int top, int right, int bottom,
@@ -109,8 +128,26 @@ void DrawButton(Canvas& canvas, const driver::ControlView& control, int left, in
     default:
       canvas.Fill(left, top, right, bottom, Rgb(225, 225, 225));
       canvas.Box(left, top, right, bottom, control.isDefault ? kHighlight : kFrame, control.isDefault ? 2 : 1);
+      if ((control.style & (BS_BITMAP | BS_ICON)) != 0) {
+        if (const auto image = controls::ButtonImageOf(control.handle)) {
+          DrawButtonImage(canvas, *image, {left + 2, top + 2, right - 2, bottom - 2});
+          return;
+        }
+      }
       canvas.Text(label, left, top + (bottom - top - kBaseY) / 2, right, bottom, ink, true);
   }
+}
+
+// A trackbar's ticks lie along its edges, this long; its thumb leaves them
+// room.
+constexpr int kTickLength = 3;
+
+// Whether a trackbar shows ticks before its channel (above it, left of it)
+// and after it.
+std::pair<bool, bool> TickSides(DWORD style) {
+  if ((style & TBS_NOTICKS) != 0) return {false, false};
+  if ((style & TBS_BOTH) != 0) return {true, true};
+  return (style & TBS_TOP) != 0 ? std::pair(true, false) : std::pair(false, true);
 }
 
 // Where a trackbar's thumb is centred along the control, from `low` (its
@@ -205,13 +242,31 @@ void DrawSelection(Canvas& canvas, const FieldLine& line, std::size_t from, std:
   canvas.Text(line.text.substr(a - line.start, b - a), x0, y, right, bottom, kWhite);
 }
 
-// A canvas only to measure text in the face of top-level `dialog`.
-std::unique_ptr<Canvas> Measurer(HWND dialog) {
+// The font a control is drawn and measured in: its own (WM_SETFONT), else
+// the one its dialog was given; nullopt: the dialog's template face.
+std::optional<LOGFONTW> FontOf(HWND control) {
+  if (auto own = LookOf(control).logFont) return own;
+  const HWND dialog = GetParent(control);
+  if (dialog == nullptr || !LayoutOf(dialog)) return std::nullopt;
+  return LookOf(dialog).logFont;
+}
+
+void UseControlFont(Canvas& canvas, const std::optional<LOGFONTW>& font) {
+  if (!font) return;
+  const std::u16string face(font->lfFaceName);
+  canvas.UseFont(face.empty() ? u"Arial" : face, font->lfHeight, font->lfWeight);
+}
+
+// A canvas only to measure text in the face of top-level `dialog`, in the
+// font `control` is drawn in.
+std::unique_ptr<Canvas> Measurer(HWND dialog, HWND control) {
   const auto layout = LayoutOf(dialog);
   if (!layout) return nullptr;
   auto canvas = std::make_unique<Canvas>(1, 1, layout->fontFace.empty() ? u"Arial" : layout->fontFace,
                                          layout->pointSize);
-  return canvas->Ready() ? std::move(canvas) : nullptr;
+  if (!canvas->Ready()) return nullptr;
+  UseControlFont(*canvas, FontOf(control));
+  return canvas;
 }
 
 // The box a multi-line field's text wraps in: its own, less its own
@@ -238,17 +293,42 @@ ShownFieldLines LinesShown(Canvas& canvas, const driver::ControlView& control, c
   return result;
 }
 
-void DrawList(Canvas& canvas, const ControlState& state, int left, int top, int right, int bottom, Colour ink) {
+// A dotted frame, as the focus is shown: every other pixel of its edges.
+void FocusFrame(Canvas& canvas, int left, int top, int right, int bottom, Colour colour) {
+  for (int x = left; x < right; x += 2) {
+    canvas.Fill(x, top, x + 1, top + 1, colour);
+    canvas.Fill(x, bottom - 1, x + 1, bottom, colour);
+  }
+  for (int y = top; y < bottom; y += 2) {
+    canvas.Fill(left, y, left + 1, y + 1, colour);
+    canvas.Fill(right - 1, y, right, y + 1, colour);
+  }
+}
+
+// A list's rows from its first one shown. The selected row is a bar of the
+// highlight across the rows' width (to `rowsRight`, before the list's own
+// bar); while the list has the focus its focused row (the selected one, or
+// the first) is framed by dots.
+void DrawList(Canvas& canvas, const ControlState& state, int left, int top, int right, int bottom, Colour ink,
+              int rowsRight) {
   canvas.Fill(left, top, right, bottom, kWhite);
   canvas.Box(left, top, right, bottom, kFrame);
-  // From the first item shown.
+  const int first = std::max(0, state.top);
+  const int focusRow = state.selection >= 0 ? state.selection : 0;
   int y = top + kListTop;
-  for (std::size_t i = static_cast<std::size_t>(std::max(0, state.top)); i < state.items.size() && y < bottom;
-       ++i, y += kListRow) {
+  for (std::size_t i = static_cast<std::size_t>(first); i < state.items.size() && y < bottom; ++i, y += kListRow) {
     const bool selected = static_cast<int>(i) == state.selection;
-    if (selected) canvas.Fill(left + 1, y, right - 1, std::min(bottom - 1, y + kBaseY + 1), kHighlight);
-    canvas.Text(state.items[i], left + 3, y, right - 2, bottom - 1, selected ? kWhite : ink);
+    const int rowBottom = std::min(bottom - 1, y + kListRow);
+    if (selected) canvas.Fill(left + 1, y, rowsRight - 1, rowBottom, kHighlight);
+    canvas.Text(state.items[i], left + 3, y, rowsRight - 2, bottom - 1, selected ? kWhite : ink);
+    if (state.focused && static_cast<int>(i) == focusRow) {
+      FocusFrame(canvas, left + 1, y, rowsRight - 1, rowBottom, selected ? kWhite : kText);
+    }
   }
+}
+
+void DrawList(Canvas& canvas, const ControlState& state, int left, int top, int right, int bottom, Colour ink) {
+  DrawList(canvas, state, left, top, right, bottom, ink, right);
 }
 
 // The owner draws the items inside the list's frame.
@@ -361,14 +441,10 @@ int BarPositionAt(const controls::BarView& values, const PixelRect& box, bool ve
   return values.low + static_cast<int>((2 * along * travel + room) / (2 * room));
 }
 
-// The control's own font (WM_SETFONT) while it is drawn.
+// The control's font (FontOf) while it is drawn.
 class OwnFont {
  public:
-  OwnFont(Canvas& canvas, const ControlLook& look) : canvas_(canvas) {
-    if (!look.logFont) return;
-    const std::u16string face(look.logFont->lfFaceName);
-    canvas_.UseFont(face.empty() ? u"Arial" : face, look.logFont->lfHeight, look.logFont->lfWeight);
-  }
+  OwnFont(Canvas& canvas, HWND control) : canvas_(canvas) { UseControlFont(canvas_, FontOf(control)); }
   ~OwnFont() { canvas_.UseOwnFont(); }
   OwnFont(const OwnFont&) = delete;
   OwnFont& operator=(const OwnFont&) = delete;
@@ -382,7 +458,7 @@ void DrawControl(Canvas& canvas, const driver::ControlView& control, const Dialo
   const auto [left, top, right, bottom] = ItemRect(item, origin);
   // What the parent answered WM_CTLCOLORSTATIC with; a disabled text stays grey.
   const ControlLook look = LookOf(control.handle);
-  const OwnFont font(canvas, look);
+  const OwnFont font(canvas, control.handle);
   const Colour ink = control.enabled ? look.textColour.value_or(kText) : kGreyText;
   switch (control.controlClass) {
     case ControlClass::kStatic:
@@ -443,7 +519,9 @@ void DrawControl(Canvas& canvas, const driver::ControlView& control, const Dialo
       if ((control.style & LBS_OWNERDRAWFIXED) != 0) {
         DrawOwnerDrawnListBox(canvas, control.handle, left, top, right, bottom);
       } else {
-        DrawList(canvas, control.state, left, top, right, bottom, ink);
+        // The rows stop at the list's own bar.
+        DrawList(canvas, control.state, left, top, right, bottom, ink,
+                 TextBox(control, {left, top, right, bottom}).right);
       }
       break;
     case ControlClass::kListView: {
@@ -496,6 +574,23 @@ void DrawControl(Canvas& canvas, const driver::ControlView& control, const Dialo
       }
       const auto thumb = TrackbarThumb(control.state, item, origin);
       canvas.Fill(thumb.left, thumb.top, thumb.right, thumb.bottom, control.enabled ? kHighlight : kGreyText);
+      // Each tick a short line across the control's edge, on the sides its
+      // style asks for.
+      const auto [before, after] = TickSides(item.style);
+      for (const int tick : control.state.ticks) {
+        ControlState at = control.state;
+        at.position = tick;
+        const int centre = vertical ? ThumbCentre(at, top, bottom) : ThumbCentre(at, left, right);
+        for (const bool side : {false, true}) {
+          if (!(side ? after : before)) continue;
+          const int from = side ? (vertical ? right : bottom) - kTickLength : (vertical ? left : top);
+          if (vertical) {
+            canvas.Fill(from, centre, from + kTickLength, centre + 1, ink);
+          } else {
+            canvas.Fill(centre, from, centre + 1, from + kTickLength, ink);
+          }
+        }
+      }
       break;
     }
     case ControlClass::kProgress: {
@@ -552,7 +647,8 @@ void AddPages(std::vector<std::pair<HWND, ClientOrigin>>& parts, HWND dialog, Cl
   for (HWND page : view->pages) {
     const auto inner = LayoutOf(page);
     if (!inner || !IsWindowVisible(page)) continue;
-    const ClientOrigin at{origin.x + X(inner->x), origin.y + Y(inner->y)};
+    const PlacedBox client = ClientBoxOf(*inner);
+    const ClientOrigin at{origin.x + client.x, origin.y + client.y};
     parts.emplace_back(page, at);
     AddPages(parts, page, at);
   }
@@ -606,8 +702,9 @@ std::vector<std::pair<HWND, ClientOrigin>> ShownParts(HWND dialog) {
 }
 
 PixelRect ItemRect(const DialogItem& item, ClientOrigin origin) {
-  const int left = origin.x + X(item.x), top = origin.y + Y(item.y);
-  return {left, top, left + X(item.cx), top + Y(item.cy)};
+  const PlacedBox box = PixelBoxOf(item);
+  const int left = origin.x + box.x, top = origin.y + box.y;
+  return {left, top, left + box.cx, top + box.cy};
 }
 
 PixelRect HitRect(const DialogItem& item, ClientOrigin origin) {
@@ -655,7 +752,7 @@ std::optional<RenderedWindow> RenderDropList(HWND dialog, const ControlState& st
 
 std::optional<PixelRect> CaretRect(HWND dialog, const driver::ControlView& control, const DialogItem& item,
                                    ClientOrigin origin) {
-  const auto canvas = Measurer(dialog);
+  const auto canvas = Measurer(dialog, control.handle);
   if (!canvas) return std::nullopt;
   if (control.controlClass == ControlClass::kComboBox && (control.style & CBS_DROPDOWNLIST) != CBS_DROPDOWNLIST) {
     // A combo box's own field, typed into at its end, left of the arrow.
@@ -690,7 +787,7 @@ std::optional<PixelRect> CaretRect(HWND dialog, const driver::ControlView& contr
 
 std::size_t CaretIndexAt(HWND dialog, const driver::ControlView& control, const DialogItem& item, ClientOrigin origin,
                          int x, int y) {
-  const auto canvas = Measurer(dialog);
+  const auto canvas = Measurer(dialog, control.handle);
   if (!canvas) return control.text.size();
   const std::u16string shown = ShownEditText(control);
   const auto box = ItemRect(item, origin);
@@ -734,12 +831,15 @@ ListViewHit ListViewHitAt(const ControlState& state, const DialogItem& item, Cli
 
 PixelRect TrackbarThumb(const ControlState& state, const DialogItem& item, ClientOrigin origin) {
   const auto box = ItemRect(item, origin);
+  // Clear of the ticks.
+  const auto [before, after] = TickSides(item.style);
+  const int low = (before ? kTickLength + 1 : 2), high = (after ? kTickLength + 1 : 2);
   if ((item.style & TBS_VERT) != 0) {
     const int y = ThumbCentre(state, box.top, box.bottom);
-    return {box.left + 2, y - kTrackInset, box.right - 2, y + kTrackInset};
+    return {box.left + low, y - kTrackInset, box.right - high, y + kTrackInset};
   }
   const int x = ThumbCentre(state, box.left, box.right);
-  return {x - kTrackInset, box.top + 2, x + kTrackInset, box.bottom - 2};
+  return {x - kTrackInset, box.top + low, x + kTrackInset, box.bottom - high};
 }
 
 int TrackbarPositionAt(const ControlState& state, const DialogItem& item, ClientOrigin origin, int x, int y) {
@@ -765,7 +865,8 @@ int ScrollBarPositionAt(const driver::ControlView& control, const DialogItem& it
 PixelRect ClientRect(HWND dialog, ClientOrigin origin) {
   const auto layout = LayoutOf(dialog);
   if (!layout) return {origin.x, origin.y, origin.x, origin.y};
-  return {origin.x, origin.y, origin.x + X(layout->cx), origin.y + Y(layout->cy)};
+  const PlacedBox client = ClientBoxOf(*layout);
+  return {origin.x, origin.y, origin.x + client.cx, origin.y + client.cy};
 }
 
 std::optional<WORD> OwnBarHitAt(HWND window, int bar, const PixelRect& box, int x, int y) {
@@ -789,8 +890,9 @@ std::optional<RenderedWindow> RenderDialog(HWND dialog) {
   const auto layout = LayoutOf(dialog);
   const auto view = driver::ViewOf(dialog);
   if (!layout || !view) return std::nullopt;
-  const int width = X(layout->cx) + 2 * kBorder;
-  const int height = Y(layout->cy) + 2 * kBorder + kTitle;
+  const PlacedBox client = ClientBoxOf(*layout);
+  const int width = client.cx + 2 * kBorder;
+  const int height = client.cy + 2 * kBorder + kTitle;
   Canvas& canvas =
       CanvasFor(width, height, layout->fontFace.empty() ? u"Arial" : layout->fontFace, layout->pointSize);
   if (!canvas.Ready()) return std::nullopt;
@@ -816,7 +918,9 @@ std::optional<bool> TextShowsInFull(HWND dialog, int id) {
   }
   Canvas canvas(1, 1, layout->fontFace.empty() ? u"Arial" : layout->fontFace, layout->pointSize);
   if (!canvas.Ready()) return std::nullopt;
-  const int width = X(item->cx), height = Y(item->cy);
+  UseControlFont(canvas, FontOf(control->handle));
+  const PlacedBox box = PixelBoxOf(*item);
+  const int width = box.cx, height = box.cy;
   const auto lines = canvas.Wrap(control->text, width);
   if (static_cast<int>(lines.size()) * canvas.LineStep() - 1 > height) return false;
   return std::all_of(lines.begin(), lines.end(), [&](const std::u16string& line) { return canvas.Width(line) <= width; });

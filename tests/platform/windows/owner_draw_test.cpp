@@ -8,6 +8,7 @@
 #include "platform/windows/ui_driver.h"
 #include "tests/platform/windows/await_dialogs.h"
 #include "tests/platform/windows/modal_form.h"
+#include "tests/platform/windows/two_colour_bitmap.h"
 #include "tests/support/temp_sysroot.h"
 
 #include <gtest/gtest.h>
@@ -311,25 +312,8 @@ INT_PTR CancelProcedure(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
   return message == WM_COMMAND ? TRUE : FALSE;
 }
 
-// A top-down 24-bit bitmap, its left half red and its right half blue.
-HBITMAP TwoColours(int width, int height) {
-  BITMAPINFO info{};
-  info.bmiHeader = {sizeof(BITMAPINFOHEADER), width, -height, 1, 24, BI_RGB, 0, 0, 0, 0, 0};
-  void* bits = nullptr;
-  HBITMAP bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-  if (bitmap == nullptr) return nullptr;
-  const int stride = (width * 3 + 3) / 4 * 4;
-  for (int y = 0; y < height; ++y) {
-    for (int x = 0; x < width; ++x) {
-      auto* p = static_cast<std::uint8_t*>(bits) + y * stride + x * 3;
-      const COLORREF c = x < width / 2 ? kRed : kBlue;
-      p[0] = static_cast<std::uint8_t>(c >> 16);  // blue, green, red
-      p[1] = static_cast<std::uint8_t>(c >> 8);
-      p[2] = static_cast<std::uint8_t>(c);
-    }
-  }
-  return bitmap;
-}
+// A bitmap, its left half red and its right half blue.
+HBITMAP TwoColours(int width, int height) { return zk::test::TwoColourBitmap(width, height, kRed, kBlue); }
 
 TEST_F(OwnerDrawTest, APictureStaticShowsTheBitmapItIsGiven) {
   const DialogTemplate form =
