@@ -1,0 +1,42 @@
+#include "setup/installer/protected_folders.h"
+
+#include "platform/text/ansi.h"
+#include "platform/text/case_fold.h"
+#include "setup/installer/ansi_path.h"
+#include "setup/installer/system_folders.h"
+
+#include <string>
+#include <vector>
+
+namespace zk::installer {
+
+namespace {
+
+// The folder's full form in UTF-16, for a comparison ignoring case.
+std::optional<std::u16string> Normal(std::string_view folder, unsigned codePage) {
+  const auto full = FullPath(folder, "C:\\", codePage);
+  if (!full) return std::nullopt;
+  return text::AnsiToUtf16(*full, codePage);
+}
+
+}  // namespace
+
+bool IsProtectedFolder(std::string_view folder, unsigned codePage) {
+  const auto normal = Normal(folder, codePage);
+  if (!normal) return true;  // what cannot be named cannot be checked
+  const auto full = FullPath(folder, "C:\\", codePage);
+  const std::size_t root = RootEnd(*full, codePage);
+  if (root == npos || root + 1 >= full->size()) return true;
+  std::vector<std::string> kept = AllShellFolders(codePage);
+  kept.push_back(WindowsFolder(codePage));
+  kept.push_back(SystemFolder(codePage));
+  kept.push_back(ProgramFilesFolder(codePage));
+  for (const std::string& other : kept) {
+    if (other.empty()) continue;
+    const auto otherNormal = Normal(other, codePage);
+    if (otherNormal && text::EqualsNoCase(*normal, *otherNormal)) return true;
+  }
+  return false;
+}
+
+}  // namespace zk::installer
