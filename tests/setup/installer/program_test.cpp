@@ -197,7 +197,12 @@ TEST_F(InstallerProgramTest, TheSampleInstallsAndItsUninstallItemRemovesEverythi
 
 TEST_F(InstallerProgramTest, ASelfCopyThatFailsIsText34AndNothingRuns) {
   CopySample();
-  WriteFile(u"C:\\Windows\\System32\\install.exe", "an older program");
+  // An older program of that name that would run in its place.
+  const auto ran = sysroot_.Path() / "older-program-ran";
+  const std::string older = "#!/bin/sh\ntouch '" + ran.string() + "'\n";
+  WriteFile(u"C:\\Windows\\System32\\install.exe", older);
+  std::filesystem::permissions(Host(u"C:\\Windows\\System32\\install.exe"), std::filesystem::perms::owner_exec,
+                               std::filesystem::perm_options::add);
   ASSERT_TRUE(SetFileAttributesW(u"C:\\Windows\\System32\\install.exe", FILE_ATTRIBUTE_READONLY));
   auto request = Start(u"C:\\Setup\\install.exe", {"/r"});
   ASSERT_TRUE(request);
@@ -213,7 +218,9 @@ TEST_F(InstallerProgramTest, ASelfCopyThatFailsIsText34AndNothingRuns) {
   ASSERT_TRUE(failed);
   user->Press(failed->handle, IDOK);
   ASSERT_TRUE(request->Wait());
-  EXPECT_EQ(Contents(u"C:\\Windows\\System32\\install.exe"), "an older program");
+  EXPECT_EQ(Contents(u"C:\\Windows\\System32\\install.exe"), older);
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));  // a started program would have run by now
+  EXPECT_FALSE(std::filesystem::exists(ran));
 }
 
 // The wizard's real windows on an X server of the test's own, walked by
