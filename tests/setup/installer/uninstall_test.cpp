@@ -4,6 +4,8 @@
 #include "platform/fileapi/pending_operations.h"
 #include "platform/registry/typed_value.h"
 #include "setup/installer/copy_sequence.h"
+#include "setup/installer/install_dialogs.h"
+#include "setup/installer/install_wizard.h"
 #include "setup/installer/shell_link.h"
 #include "setup/installer/uninstall.h"
 #include "tests/setup/installer/session_fixture.h"
@@ -171,6 +173,35 @@ TEST_F(UninstallTest, RootsAndTheSystemsFoldersAreNeverDeleted) {
   EXPECT_TRUE(Exists(u"C:\\Windows\\System32\\keep.dll"));
   EXPECT_TRUE(Exists(u"C:\\Program Files\\Other\\keep.exe"));
   EXPECT_TRUE(Exists(u"C:\\Users\\u\\Desktop\\keep.txt"));
+}
+
+TEST_F(UninstallTest, TheWindowShowsTheOutcomeAndEscapeCannotSkipTheUninstall) {
+  Install("RemoveNone=1\n");
+  WriteFile(u"C:\\Program Files\\App\\user.dat", "mine");
+  session_.plan.installFolder = session_.plan.baseFolder;
+  auto run = std::async(std::launch::async, [this] { RunUninstallDialog(session_); });
+  HWND window = nullptr;
+  for (int i = 0; i < 4000 && window == nullptr; ++i) {
+    for (const auto& d : windows::driver::OpenDialogs()) {
+      if (d.caption == u"Uninstallation of App") window = d.handle;
+    }
+    if (window == nullptr) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  ASSERT_NE(window, nullptr);
+  // Before the first tick: Finish is off and Escape leaves the window open.
+  windows::driver::PressEscape(window);
+  EXPECT_TRUE(IsWindowVisible(window));
+  std::optional<windows::driver::DialogView> view;
+  for (int i = 0; i < 4000; ++i) {
+    view = windows::driver::ViewOf(window);
+    if (view && view->Control(kFinishButton)->enabled) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  ASSERT_TRUE(view);
+  EXPECT_EQ(view->Text(kUninstallText), u"Some file in C:\\Program Files\\App\\.  Uninstall them later.");
+  EXPECT_FALSE(Exists(u"C:\\Program Files\\App\\app.exe"));
+  ASSERT_TRUE(windows::driver::Press(window, kFinishButton));
+  EXPECT_EQ(run.wait_for(std::chrono::seconds(20)), std::future_status::ready);
 }
 
 TEST_F(UninstallTest, TheWininitFallbackListsAFileOnce) {
