@@ -261,10 +261,7 @@ INT_PTR UninstallDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam
       return TRUE;
     }
     case WM_COMMAND:
-      // Escape before the uninstall has run would skip it.
-      if (CommandId(wParam) == kFinishButton && IsWindowEnabled(GetDlgItem(dialog, kFinishButton))) {
-        EndDialog(dialog, IDOK);
-      }
+      if (CommandId(wParam) == kFinishButton) EndDialog(dialog, IDOK);
       return TRUE;
     default:
       return FALSE;

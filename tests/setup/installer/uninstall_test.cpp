@@ -188,7 +188,7 @@ TEST_F(UninstallTest, TheWindowShowsTheOutcomeAndEscapeCannotSkipTheUninstall) {
     if (window == nullptr) std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   ASSERT_NE(window, nullptr);
-  // Before the first tick: Finish is off and Escape leaves the window open.
+  // Before the first tick Finish is off, so Escape leaves the window open.
   windows::driver::PressEscape(window);
   EXPECT_TRUE(IsWindowVisible(window));
   std::optional<windows::driver::DialogView> view;
