@@ -61,6 +61,7 @@ std::vector<std::string> SubFolders(const InstallPlan& plan, std::string_view fo
 bool Save(Session& session, const std::string& folder, const std::string& name, const std::string& specification) {
   InstallPlan& plan = session.plan;
   const ShortcutSpec spec = SplitShortcut(plan, specification);
+  if (spec.target.empty()) return false;
   std::string expected = plan.installFolder + plan.ownFileName;
   if (text::EqualsNoCase(Wide(session, spec.target), Wide(session, expected)) &&
       spec.arguments == kUninstallArguments) {
@@ -95,7 +96,10 @@ ShortcutSpec SplitShortcut(const InstallPlan& plan, std::string_view specificati
     head = specification.substr(0, comma);
   }
   std::size_t question = FindChar(head, '?', codePage);
-  spec.target = Trim(head.substr(0, question));
+  // Split before the install folder is joined: a comma or question mark in
+  // the folder's own name must not cut the target.
+  spec.target = plan.installFolder;
+  if (!AppendPath(spec.target, Trim(head.substr(0, question)), codePage)) spec.target.clear();
   while (question != npos) {
     head.remove_prefix(question + 1);
     question = FindChar(head, '?', codePage);
@@ -222,8 +226,8 @@ void MakeShortcuts(Session& session, ShortcutKind kind, bool remove) {
     for (int number = 1; number <= plan.groupCount; ++number) {
       if (!ResolveGroupEntry(plan, number) || plan.sourceName.empty()) continue;
       const std::string name = plan.sourceName;
-      const std::string specification = plan.destPath;
-      Save(session, folder, name, specification);
+      const GroupEntry entry = ParseGroupEntry(plan.groups[static_cast<std::size_t>(number) - 1], codePage);
+      Save(session, folder, name, std::string(entry.shortcut));
     }
     return;
   }

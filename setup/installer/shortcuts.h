@@ -12,9 +12,10 @@ namespace zk::installer {
 
 enum class ShortcutKind { kStartMenu = 0, kDesktop = 1, kStartup = 2 };
 
-// A [Group] specification split up: "target?icon?folder,arguments".
+// A [Group] specification split up: "target?icon?folder,arguments", the
+// target and icon files relative to the install folder.
 struct ShortcutSpec {
-  std::string target;  // trimmed
+  std::string target;  // trimmed, joined to the install folder; empty when too long
   std::string arguments;  // trimmed
   std::optional<int> iconIndex;  // the last icon part's number
   std::string iconFile;          // that part's file, or the target

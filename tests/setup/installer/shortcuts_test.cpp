@@ -38,6 +38,17 @@ TEST_F(ShortcutsTest, AGroupEntryBecomesALinkToItsTargetInTheInstallFolder) {
   EXPECT_EQ(Utf8(run->arguments), "-fast");
 }
 
+TEST_F(ShortcutsTest, ACommaOrQuestionMarkInTheInstallFolderDoesNotCutTheTarget) {
+  WritePackage("[Install]\nTitle=App\nFolder=Vendor, Inc?\\App\n1=app.exe\n[Group]\n1=Run,app.exe?0,-x\n");
+  ASSERT_TRUE(ReadPlan());
+  MakeShortcuts(session_, ShortcutKind::kStartMenu, false);
+  const auto run = MenuLink(u"Run");
+  ASSERT_TRUE(run);
+  EXPECT_EQ(Utf8(run->target), "C:\\Program Files\\Vendor, Inc?\\App\\app.exe");
+  EXPECT_EQ(Utf8(run->iconFile), "C:\\Program Files\\Vendor, Inc?\\App\\app.exe");
+  EXPECT_EQ(Utf8(run->arguments), "-x");
+}
+
 TEST_F(ShortcutsTest, OnlyTheProgramWithExactlySlashRIsTheUninstallItem) {
   PlanWithGroups("1=Remove App,install.exe,/R\n");
   MakeShortcuts(session_, ShortcutKind::kStartMenu, false);
