@@ -7,6 +7,7 @@
 #include "setup/installer/install_wizard.h"
 #include "setup/installer/installer_main.h"
 #include "setup/installer/shell_link.h"
+#include "tests/platform/windows/await_dialogs.h"
 #include "tests/setup/installer/session_fixture.h"
 
 #include <atomic>
@@ -64,13 +65,9 @@ class InstallWizardTest : public SessionTest {
   }
 
   static HWND AwaitSheet() {
-    for (int i = 0; i < 4000; ++i) {
-      for (const auto& dialog : driver::OpenDialogs()) {
-        if (dialog.caption == kSheetCaption) return dialog.handle;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return nullptr;
+    const auto sheet =
+        zk::test::AwaitDialog(&driver::OpenDialogs, [](const auto& dialog) { return dialog.caption == kSheetCaption; });
+    return sheet ? sheet->handle : nullptr;
   }
 
   std::atomic<std::uint64_t> freeMegabytes_{500};

@@ -13,6 +13,7 @@
 #include "setup/installer/install_wizard.h"
 #include "setup/installer/shell_link.h"
 #include "tests/platform/desktop/x_server.h"
+#include "tests/platform/windows/await_dialogs.h"
 #include "tests/setup/installer/session_fixture.h"
 #include "tests/support/child_process.h"
 
@@ -61,14 +62,7 @@ class InstallerProgramTest : public SessionTest {
 
   static std::optional<driver::DialogView> Await(driver::RemoteDriver& user,
                                                  const std::function<bool(const driver::DialogView&)>& match) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (std::chrono::steady_clock::now() < end) {
-      for (const auto& dialog : user.OpenDialogs()) {
-        if (match(dialog)) return dialog;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return std::nullopt;
+    return zk::test::AwaitDialog([&] { return user.OpenDialogs(); }, match);
   }
 
   // The page of the sheet that shows control `id`, once it does.

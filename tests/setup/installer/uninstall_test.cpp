@@ -8,6 +8,7 @@
 #include "setup/installer/install_wizard.h"
 #include "setup/installer/shell_link.h"
 #include "setup/installer/uninstall.h"
+#include "tests/platform/windows/await_dialogs.h"
 #include "tests/setup/installer/session_fixture.h"
 
 namespace zk::installer::test {
@@ -180,14 +181,10 @@ TEST_F(UninstallTest, TheWindowShowsTheOutcomeAndEscapeCannotSkipTheUninstall) {
   WriteFile(u"C:\\Program Files\\App\\user.dat", "mine");
   session_.plan.installFolder = session_.plan.baseFolder;
   auto run = std::async(std::launch::async, [this] { RunUninstallDialog(session_); });
-  HWND window = nullptr;
-  for (int i = 0; i < 4000 && window == nullptr; ++i) {
-    for (const auto& d : windows::driver::OpenDialogs()) {
-      if (d.caption == u"Uninstallation of App") window = d.handle;
-    }
-    if (window == nullptr) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  ASSERT_NE(window, nullptr);
+  const auto shown = zk::test::AwaitDialog(&windows::driver::OpenDialogs,
+                                          [](const auto& d) { return d.caption == u"Uninstallation of App"; });
+  ASSERT_TRUE(shown);
+  HWND window = shown->handle;
   // Before the first tick Finish is off, so Escape leaves the window open.
   windows::driver::PressEscape(window);
   EXPECT_TRUE(IsWindowVisible(window));
