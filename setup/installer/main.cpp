@@ -3,6 +3,7 @@
 // its windows are real windows of the display.
 #include "platform/desktop/desktop_host.h"
 #include "platform/loader/loader.h"
+#include "platform/shell/shell_folders.h"
 #include "platform/sysroot/sysroot.h"
 #include "platform/text/ansi.h"
 #include "platform/text/utf.h"
@@ -26,6 +27,9 @@ int main(int argc, char** argv) {
   session.plan.codePage = zk::sysroot::AnsiCodePage();
   session.language = UserInterfaceLanguage();
   const unsigned codePage = session.plan.codePage;
+  // A machine that has never had its shell folders gets them, as Windows
+  // has them from its first start.
+  if (ShellFolder(codePage, false, "Programs").empty()) zk::shell::PublishShellFolders();
 
   // The arguments arrive one by one; the program reads them as one line.
   std::string commandLine;
