@@ -155,6 +155,42 @@ TEST_F(InstallWizardTest, AResidentApplicationGoesStraightToCopyingWithAStartupS
   EXPECT_FALSE(Exists(std::u16string(kPrograms) + u"\\App"));
 }
 
+TEST_F(InstallWizardTest, ACompletedInstallSaysSoAndOpensItsOpenTarget) {
+  const auto opened = sysroot_.Path() / "opened";
+  WritePackage("[Install]\nTitle=App\nFolder=App\nOpen=bin\\run.exe\n1=bin\\run.exe\n",
+               {{u"bin\\run.exe", "#!/bin/sh\ntouch '" + opened.string() + "'\n"}});
+  std::filesystem::permissions(Host(u"C:\\Setup\\bin\\run.exe"), std::filesystem::perms::owner_exec,
+                               std::filesystem::perm_options::add);
+  zk::test::UiUser user;
+  user.Expect(std::u16string(kSheetCaption),
+              [](const driver::DialogView& sheet) {
+                ASSERT_NE(PageWith(sheet.handle, kFolderEdit), nullptr);
+                driver::Press(sheet.handle, ID_WIZNEXT);
+                ASSERT_NE(PageWith(sheet.handle, kMenuCheck), nullptr);
+                driver::Press(sheet.handle, ID_WIZNEXT);
+                for (int i = 0; i < 4000 && !IsWindowEnabled(GetDlgItem(sheet.handle, ID_WIZFINISH)); ++i) {
+                  std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                }
+                driver::Press(sheet.handle, ID_WIZFINISH);
+              })
+      .Expect(u"App", Says(u"Installation has been completed.", IDOK));
+  RunAnswering(user, [&] { InstallerMain(session_, "C:\\Setup\\install.exe", ""); });
+  // The opened program runs on its own; a bound for a broken test.
+  for (int i = 0; i < 4000 && !std::filesystem::exists(opened); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  EXPECT_TRUE(std::filesystem::exists(opened));
+}
+
+TEST_F(InstallWizardTest, AnInterruptedInstallSaysSo) {
+  Package();
+  zk::test::UiUser user;
+  user.Expect(std::u16string(kSheetCaption), [](const driver::DialogView& sheet) { driver::Press(sheet.handle, IDCANCEL); })
+      .Expect(u"App", Says(u"Installation was interrupted.", IDOK));
+  RunAnswering(user, [&] { InstallerMain(session_, "C:\\Setup\\install.exe", ""); });
+  EXPECT_FALSE(Exists(u"C:\\Program Files\\App"));
+}
+
 TEST_F(InstallWizardTest, AnEntryOfAnotherApplicationIsText2AndNothingHappens) {
   Package();
   WriteUninstallEntry(u"App", u"Other App", u"\"C:\\Other\\install.exe\" /r");
