@@ -2,6 +2,7 @@
 // (texts 11, 12 and 14), the shortcut page, the copy page running to its
 // end, TSR skipping the shortcut page, and the program entry's messages.
 #include "platform/osversion/osversion.h"
+#include "platform/windows/folder_browser.h"
 #include "platform/windows/property_sheet.h"
 #include "setup/installer/install_dialogs.h"
 #include "setup/installer/install_wizard.h"
@@ -99,6 +100,31 @@ TEST_F(InstallWizardTest, TheDestinationPageRefusesRootsUnrootedFoldersAndAsksAb
   driver::Press(sheet, IDCANCEL);
   wizard.get();
   EXPECT_FALSE(session_.plan.completed);
+}
+
+TEST_F(InstallWizardTest, BrowseStartsAtTheTypedFolderAndPutsTheChosenOneInTheField) {
+  Package();
+  MakeFolder(u"C:\\Apps\\Chosen");
+  auto wizard = StartWizard();
+  HWND sheet = AwaitSheet();
+  ASSERT_NE(sheet, nullptr);
+  HWND page = PageWith(sheet, kFolderEdit);
+  ASSERT_NE(page, nullptr);
+  ASSERT_TRUE(driver::Type(page, kFolderEdit, u"C:\\Apps"));
+  zk::test::UiUser user;
+  user.Expect(u"Browse For Folder", [](const driver::DialogView& browser) {
+    EXPECT_EQ(browser.Text(kBrowseTitle), u"C:\\Apps");
+    EXPECT_EQ(browser.Text(kFolderField), u"C:\\Apps");
+    driver::Type(browser.handle, kFolderField, u"C:\\Apps\\Chosen");
+    driver::Press(browser.handle, IDOK);
+  });
+  std::thread browse([&] { driver::Press(page, kBrowseButton); });
+  EXPECT_TRUE(user.AnswerAll());
+  browse.join();
+  windows::AwaitIdle(page);
+  EXPECT_EQ(driver::ViewOf(page)->Text(kFolderEdit), u"C:\\Apps\\Chosen");
+  driver::Press(sheet, IDCANCEL);
+  wizard.get();
 }
 
 TEST_F(InstallWizardTest, TheWholeWalkCopiesMakesShortcutsAndNamesTheUninstallItem) {
