@@ -107,9 +107,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!AppendPath(targetPath, target, codePage)) continue;
     Require(Below(targetPath, plan.installFolder, codePage));
     // The shortcut made of it points at that target.
-    const ShortcutSpec spec = SplitShortcut(plan, ParseGroupEntry(plan.groups[number - 1], codePage).shortcut);
-    Require(spec.target == targetPath);
-    Require(spec.arguments == Trim(spec.arguments));
+    const ShortcutParts parts = SplitShortcut(plan, ParseGroupEntry(plan.groups[number - 1], codePage).shortcut);
+    Require(parts.target == targetPath);
+    Require(parts.arguments == Trim(parts.arguments));
   }
   if (!plan.openTarget.empty()) {
     std::string open = plan.installFolder;

@@ -58,48 +58,48 @@ std::vector<std::string> SubFolders(const InstallPlan& plan, std::string_view fo
   return names;
 }
 
-bool Save(Session& session, const std::string& folder, const std::string& name, const std::string& specification) {
+bool Save(Session& session, const std::string& folder, const std::string& name, const std::string& shortcut) {
   InstallPlan& plan = session.plan;
-  const ShortcutSpec spec = SplitShortcut(plan, specification);
-  if (spec.target.empty()) return false;
+  const ShortcutParts parts = SplitShortcut(plan, shortcut);
+  if (parts.target.empty()) return false;
   std::string expected = plan.installFolder + plan.ownFileName;
-  if (text::EqualsNoCase(Wide(session, spec.target), Wide(session, expected)) &&
-      spec.arguments == kUninstallArguments) {
+  if (text::EqualsNoCase(Wide(session, parts.target), Wide(session, expected)) &&
+      parts.arguments == kUninstallArguments) {
     plan.uninstallItemName = name;
   }
   ShellLink link;
-  link.target = Wide(session, spec.target);
+  link.target = Wide(session, parts.target);
   link.description = Wide(session, name);
-  link.arguments = Wide(session, spec.arguments);
-  if (spec.iconIndex) {
-    link.iconIndex = *spec.iconIndex;
-    link.iconFile = Wide(session, spec.iconFile);
+  link.arguments = Wide(session, parts.arguments);
+  if (parts.iconIndex) {
+    link.iconIndex = *parts.iconIndex;
+    link.iconFile = Wide(session, parts.iconFile);
   }
-  link.workingFolder = Wide(session, WorkingFolder(session, spec.workingPart));
+  link.workingFolder = Wide(session, WorkingFolder(session, parts.workingPart));
   std::string path = folder + name;
   path += kLinkExtension;
   if (!FitsPath(path)) return false;
-  return SaveShellLink(Wide(session, path), link, spec.target);
+  return SaveShellLink(Wide(session, path), link, parts.target);
 }
 
 void Delete(const Session& session, const std::string& path) { DeleteFileW(Wide(session, path).c_str()); }
 
 }  // namespace
 
-ShortcutSpec SplitShortcut(const InstallPlan& plan, std::string_view specification) {
+ShortcutParts SplitShortcut(const InstallPlan& plan, std::string_view shortcut) {
   const unsigned codePage = plan.codePage;
-  ShortcutSpec spec;
-  std::string_view head = specification;
-  const std::size_t comma = FindChar(specification, ',', codePage);
+  ShortcutParts parts;
+  std::string_view head = shortcut;
+  const std::size_t comma = FindChar(shortcut, ',', codePage);
   if (comma != npos) {
-    spec.arguments = Trim(specification.substr(comma + 1));
-    head = specification.substr(0, comma);
+    parts.arguments = Trim(shortcut.substr(comma + 1));
+    head = shortcut.substr(0, comma);
   }
   std::size_t question = FindChar(head, '?', codePage);
   // Split before the install folder is joined: a comma or question mark in
   // the folder's own name must not cut the target.
-  spec.target = plan.installFolder;
-  if (!AppendPath(spec.target, Trim(head.substr(0, question)), codePage)) spec.target.clear();
+  parts.target = plan.installFolder;
+  if (!AppendPath(parts.target, Trim(head.substr(0, question)), codePage)) parts.target.clear();
   while (question != npos) {
     head.remove_prefix(question + 1);
     question = FindChar(head, '?', codePage);
@@ -111,21 +111,21 @@ ShortcutSpec SplitShortcut(const InstallPlan& plan, std::string_view specificati
            ++i) {
         if (number < 100000) number = number * 10 + (part[i] - '0');
       }
-      spec.iconIndex = number;
-      spec.iconFile = spec.target;
+      parts.iconIndex = number;
+      parts.iconFile = parts.target;
       if (equals != npos) {
         const std::string file = Trim(part.substr(equals + 1));
-        spec.iconFile = file;
+        parts.iconFile = file;
         if (RootEnd(file, codePage) == npos) {
-          spec.iconFile = plan.installFolder;
-          if (!AppendPath(spec.iconFile, file, codePage)) spec.iconFile = spec.target;
+          parts.iconFile = plan.installFolder;
+          if (!AppendPath(parts.iconFile, file, codePage)) parts.iconFile = parts.target;
         }
       }
     } else {
-      spec.workingPart = std::string(part);
+      parts.workingPart = std::string(part);
     }
   }
-  return spec;
+  return parts;
 }
 
 std::string WorkingFolder(const Session& session, const std::optional<std::string>& part) {
@@ -236,7 +236,7 @@ void MakeShortcuts(Session& session, ShortcutKind kind, bool remove) {
     return;
   }
   if (ResolveInstallEntry(plan, 1) == EntryUse::kNone) return;
-  // Entry 1's destination is a file name, not a specification: commas or
+  // Entry 1's destination is a file name, not a shortcut: commas or
   // question marks in it stay part of the name.
   ShellLink link;
   link.target = Wide(session, plan.destPath);

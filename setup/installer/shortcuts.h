@@ -12,16 +12,16 @@ namespace zk::installer {
 
 enum class ShortcutKind { kStartMenu = 0, kDesktop = 1, kStartup = 2 };
 
-// A [Group] specification split up: "target?icon?folder,arguments", the
+// A [Group] shortcut split up: "target?icon?folder,arguments", the
 // target and icon files relative to the install folder.
-struct ShortcutSpec {
+struct ShortcutParts {
   std::string target;  // trimmed, joined to the install folder; empty when too long
   std::string arguments;  // trimmed
   std::optional<int> iconIndex;  // the last icon part's number
   std::string iconFile;          // that part's file, or the target
   std::optional<std::string> workingPart;  // the last working-folder part
 };
-ShortcutSpec SplitShortcut(const InstallPlan& plan, std::string_view specification);
+ShortcutParts SplitShortcut(const InstallPlan& plan, std::string_view shortcut);
 
 // The shortcut's working folder by the rules of its part: the install
 // folder without one or when the folder named does not exist.
