@@ -236,7 +236,7 @@ void MakeShortcuts(Session& session, ShortcutKind kind, bool remove) {
     return;
   }
   if (ResolveInstallEntry(plan, 1) == EntryUse::kNone) return;
-  // Entry 1's destination is a file name, not a shortcut: commas or
+  // Entry 1's destination is a file name, not [Group] syntax: commas or
   // question marks in it stay part of the name.
   ShellLink link;
   link.target = Wide(session, plan.destPath);
