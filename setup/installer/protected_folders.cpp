@@ -12,9 +12,13 @@ namespace zk::installer {
 
 namespace {
 
+// Relative paths are taken from the root, so that they name what the
+// system would.
+constexpr std::string_view kResolveFrom = "C:\\";
+
 // The folder's full form in UTF-16, for a comparison ignoring case.
 std::optional<std::u16string> Normal(std::string_view folder, unsigned codePage) {
-  const auto full = FullPath(folder, "C:\\", codePage);
+  const auto full = FullPath(folder, kResolveFrom, codePage);
   if (!full) return std::nullopt;
   return text::AnsiToUtf16(*full, codePage);
 }
@@ -22,9 +26,9 @@ std::optional<std::u16string> Normal(std::string_view folder, unsigned codePage)
 }  // namespace
 
 bool IsProtectedFolder(std::string_view folder, unsigned codePage) {
-  const auto normal = Normal(folder, codePage);
+  const auto full = FullPath(folder, kResolveFrom, codePage);
+  const auto normal = full ? text::AnsiToUtf16(*full, codePage) : std::nullopt;
   if (!normal) return true;  // what cannot be named cannot be checked
-  const auto full = FullPath(folder, "C:\\", codePage);
   const std::size_t root = RootEnd(*full, codePage);
   if (root == npos || root + 1 >= full->size()) return true;
   std::vector<std::string> kept = AllShellFolders(codePage);

@@ -217,6 +217,27 @@ TEST_F(InstallerProgramTest, ASelfCopyThatFailsIsText34AndNothingRuns) {
   EXPECT_FALSE(std::filesystem::exists(ran));
 }
 
+TEST_F(InstallerProgramTest, UnderAJapaneseUserInterfaceItSpeaksJapanese) {
+  CopySample();
+  std::erase(environment_, std::string("LANG=en_US.UTF-8"));
+  environment_.push_back("LANG=ja_JP.UTF-8");
+  auto install = Start(u"C:\\Setup\\install.exe");
+  ASSERT_TRUE(install);
+  auto user = Connect();
+  ASSERT_TRUE(user);
+  const auto sheet = Await(*user, [](const auto& d) { return d.caption == u"Card Sample のインストール"; });
+  ASSERT_TRUE(sheet);
+  HWND page = AwaitPage(*user, sheet->handle, kFolderEdit);
+  ASSERT_NE(page, nullptr);
+  EXPECT_EQ(user->ViewOf(page)->Text(kPromptText), u"Card Sample のインストール先フォルダを指定してください :");
+  user->Press(sheet->handle, IDCANCEL);
+  const auto box = Await(*user, [](const auto& d) { return d.caption == u"Card Sample"; });
+  ASSERT_TRUE(box);
+  EXPECT_EQ(box->Text(kMessageBoxTextId), u"インストールは中断されました。");
+  user->Press(box->handle, IDOK);
+  ASSERT_TRUE(install->Wait());
+}
+
 // The wizard's real windows on an X server of the test's own, walked by
 // clicks on the buttons the display shows.
 class InstallerDesktopTest : public SessionTest {
