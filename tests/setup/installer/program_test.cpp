@@ -287,6 +287,12 @@ TEST_F(InstallerDesktopTest, TheWizardIsWalkedThroughByClicks) {
   ASSERT_TRUE(host) << problem;
   const auto window = server_->FindWindow("Installation of App");
   ASSERT_TRUE(window);
+  // The display shows the page as the renderer draws it.
+  EXPECT_TRUE(zk::test::Await([&] {
+    const auto shot = server_->Screenshot(*window);
+    const auto drawn = windows::RenderDialog(sheet);
+    return shot && drawn && shot->width == drawn->width && shot->height == drawn->height && shot->rgb == drawn->rgb;
+  }));
 
   const auto pageWith = [&](int id) {
     HWND page = driver::ShownPage(sheet);
