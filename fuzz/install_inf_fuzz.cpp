@@ -1,7 +1,8 @@
 // Arbitrary bytes as the installer's information file, read in code page 932
 // or 1252 (the first byte chooses): a plan that is made names an install
 // folder and key of the allowed shape, and every file and shortcut entry it
-// resolves lands below the folder it belongs to and fits a path buffer.
+// resolves lands below the folder it belongs to and fits a path buffer; a
+// shortcut split from a [Group] entry points at that entry's target.
 #include <cstddef>
 #include <cstdint>
 #include <fstream>
@@ -15,6 +16,7 @@
 #include "setup/installer/ansi_path.h"
 #include "setup/installer/inf_reader.h"
 #include "setup/installer/install_entries.h"
+#include "setup/installer/shortcuts.h"
 #include "setup/installer/system_folders.h"
 
 namespace {
@@ -102,7 +104,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!ResolveGroupEntry(plan, number) || plan.destPath.empty()) continue;
     const std::string target = GroupTarget(ParseGroupEntry(plan.groups[number - 1], codePage).shortcut, codePage);
     std::string targetPath = plan.installFolder;
-    if (AppendPath(targetPath, target, codePage)) Require(Below(targetPath, plan.installFolder, codePage));
+    if (!AppendPath(targetPath, target, codePage)) continue;
+    Require(Below(targetPath, plan.installFolder, codePage));
+    // The shortcut made of it points at that target.
+    const ShortcutParts parts = SplitShortcut(plan, ParseGroupEntry(plan.groups[number - 1], codePage).shortcut);
+    Require(parts.target == targetPath);
+    Require(parts.arguments == Trim(parts.arguments));
   }
   if (!plan.openTarget.empty()) {
     std::string open = plan.installFolder;

@@ -123,7 +123,9 @@ BOOL CopyFileW(const WCHAR* existing, const WCHAR* target, BOOL failIfExists) {
     return Fail(ERROR_SHARING_VIOLATION);  // a file copied onto itself
   }
   if (!CopyBytes(source.fd.Get(), copy.fd.Get())) return Fail(ERROR_WRITE_FAULT);
-  const mode_t mode = IsReadOnly(sourceInfo) ? (targetInfo.st_mode & 07555) : (targetInfo.st_mode | S_IWUSR);
+  // A program stays one: the source's execute bits come along.
+  const mode_t base = targetInfo.st_mode | (sourceInfo.st_mode & 0111);
+  const mode_t mode = IsReadOnly(sourceInfo) ? (base & 07555) : (base | S_IWUSR);
   ::fchmod(copy.fd.Get(), mode & 07777);
   SetLastError(ERROR_SUCCESS);
   return TRUE;

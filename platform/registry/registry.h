@@ -17,6 +17,7 @@ using REGSAM = ACCESS_MASK;
 
 // The hives. HKEY_CLASSES_ROOT and HKEY_USERS are not kept: they fail with
 // ERROR_INVALID_HANDLE.
+inline HKEY const HKEY_CLASSES_ROOT = reinterpret_cast<HKEY>(ULONG_PTR{0x80000000u});
 inline HKEY const HKEY_CURRENT_USER = reinterpret_cast<HKEY>(ULONG_PTR{0x80000001u});
 inline HKEY const HKEY_LOCAL_MACHINE = reinterpret_cast<HKEY>(ULONG_PTR{0x80000002u});
 

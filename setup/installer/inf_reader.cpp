@@ -78,15 +78,7 @@ bool PlaceMenuFolder(InstallPlan& plan, const std::string& menu, const std::stri
 // The install folder: the Program Files folder joined with Folder.
 bool PlaceInstallFolder(InstallPlan& plan, const std::string& folder) {
   const unsigned codePage = plan.codePage;
-  RegKey key(codePage);
-  std::optional<std::string> programFiles;
-  if (key.Open(HKEY_LOCAL_MACHINE, kCurrentVersionKey, KEY_READ)) {
-    programFiles = key.ReadString("ProgramFilesDir", kMaxPath);
-  }
-  if (!programFiles || programFiles->empty()) {
-    const std::string windows = WindowsFolder(codePage);
-    programFiles = windows.size() >= 2 && windows[1] == ':' ? windows.substr(0, 2) + "\\Program Files" : "C:\\";
-  }
+  const std::optional<std::string> programFiles = ProgramFilesFolder(codePage);  // never empty
   if (IsSeparator(folder[0])) {
     const bool drive = programFiles->size() >= 2 && (*programFiles)[1] == ':';
     plan.installFolder = (drive ? programFiles->substr(0, 2) : std::string()) + folder;

@@ -36,6 +36,11 @@ struct InstallPlan {
   std::string uninstallItemName;
   std::string openTarget;      // [Install] Open, relative to the install folder
   std::vector<std::string> sourceList;  // CopyAll: paths relative to the base folder
+  // The wizard's choices and the copy sequence's progress.
+  bool wantMenu = false;
+  bool wantDesktop = false;
+  int stepIndex = 0;           // copy steps done
+  bool completed = false;      // the copy sequence ran to its end
 };
 
 // Why the plan cannot be made: the text to show, with its argument.

@@ -6,6 +6,9 @@
 #include "setup/installer/ansi_path.h"
 #include "setup/installer/install_plan.h"
 #include "setup/installer/reg_key.h"
+#include "platform/win32/errors.h"
+
+#include <array>
 
 namespace zk::installer {
 
@@ -21,10 +24,42 @@ std::string WindowsFolder(unsigned codePage) { return Narrow(sysroot::WindowsDir
 
 std::string SystemFolder(unsigned codePage) { return Narrow(sysroot::SystemDirectory(), codePage); }
 
+std::string ProgramFilesFolder(unsigned codePage) {
+  RegKey key(codePage);
+  std::optional<std::string> programFiles;
+  if (key.Open(HKEY_LOCAL_MACHINE, kCurrentVersionKey, KEY_READ)) {
+    programFiles = key.ReadString("ProgramFilesDir", kMaxPath);
+  }
+  if (programFiles && !programFiles->empty()) return *programFiles;
+  const std::string windows = WindowsFolder(codePage);
+  return windows.size() >= 2 && windows[1] == ':' ? windows.substr(0, 2) + "\\Program Files" : "C:\\";
+}
+
 std::string ShellFolder(unsigned codePage, bool allUsers, std::string_view value) {
   RegKey key(codePage);
   if (!key.Open(allUsers ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER, kShellFoldersKey, KEY_READ)) return {};
   return key.ReadString(value, kMaxPath).value_or(std::string());
+}
+
+std::vector<std::string> AllShellFolders(unsigned codePage) {
+  std::vector<std::string> folders;
+  for (const HKEY root : {HKEY_LOCAL_MACHINE, HKEY_CURRENT_USER}) {
+    RegKey key(codePage);
+    if (!key.Open(root, kShellFoldersKey, KEY_READ)) continue;
+    for (DWORD index = 0;; ++index) {
+      std::array<WCHAR, 256> name{};
+      DWORD nameLength = static_cast<DWORD>(name.size());
+      DWORD type = REG_NONE;
+      const LONG status = RegEnumValueW(key.Handle(), index, name.data(), &nameLength, &type, nullptr, nullptr);
+      if (status == ERROR_NO_MORE_ITEMS) break;
+      if (status != ERROR_SUCCESS || type != REG_SZ) continue;
+      const std::string value = text::Utf16ToAnsiReplacing(std::u16string_view(name.data(), nameLength), codePage);
+      if (auto folder = key.ReadString(value, kMaxPath); folder && !folder->empty()) {
+        folders.push_back(std::move(*folder));
+      }
+    }
+  }
+  return folders;
 }
 
 bool FileExists(std::string_view path, unsigned codePage) {

@@ -5,15 +5,24 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace zk::installer {
 
 std::string WindowsFolder(unsigned codePage);
 std::string SystemFolder(unsigned codePage);
 
+// "ProgramFilesDir"; without it the Windows folder's drive and
+// "\Program Files", or "C:\" when the Windows folder has no drive.
+std::string ProgramFilesFolder(unsigned codePage);
+
 // A shell folder from the "Shell Folders" key: of all users (local machine,
 // e.g. "Common Programs") or of the current user (e.g. "Programs").
 std::string ShellFolder(unsigned codePage, bool allUsers, std::string_view value);
+
+// Every REG_SZ value of both "Shell Folders" keys: the folders the shell
+// owns.
+std::vector<std::string> AllShellFolders(unsigned codePage);
 
 // Whether a Windows path of the sysroot names an existing file (not a
 // folder).

@@ -48,6 +48,24 @@ TEST_F(FileApiTest, CopyCarriesTheReadOnlyAttribute) {
   EXPECT_EQ(GetFileAttributesW(u"C:\\a\\copy.txt"), FILE_ATTRIBUTE_READONLY);
 }
 
+// A program copied in the sysroot stays a program that can be started.
+TEST_F(FileApiTest, CopyKeepsAProgramRunnable) {
+  PutFile(u"C:\\a\\tool.exe", "#!/bin/sh\n");
+  const auto host = zk::sysroot::HostPath(u"C:\\a\\tool.exe");
+  ASSERT_TRUE(host);
+  std::filesystem::permissions(*host, std::filesystem::perms::owner_exec, std::filesystem::perm_options::add);
+  ASSERT_TRUE(CopyFileW(u"C:\\a\\tool.exe", u"C:\\b.exe", FALSE));
+  const auto copy = zk::sysroot::HostPath(u"C:\\b.exe");
+  ASSERT_TRUE(copy);
+  EXPECT_NE(std::filesystem::status(*copy).permissions() & std::filesystem::perms::owner_exec,
+            std::filesystem::perms::none);
+  PutFile(u"C:\\a\\plain.txt", "x");
+  ASSERT_TRUE(CopyFileW(u"C:\\a\\plain.txt", u"C:\\plain.txt", FALSE));
+  EXPECT_EQ(std::filesystem::status(*zk::sysroot::HostPath(u"C:\\plain.txt")).permissions() &
+                std::filesystem::perms::owner_exec,
+            std::filesystem::perms::none);
+}
+
 struct MissingCase {
   const char* name;
   const WCHAR* path;

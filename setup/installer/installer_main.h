@@ -1,0 +1,25 @@
+// The installer's program entry: the system gate, the command line and the
+// three modes (install, uninstall request "/r", uninstall run "x <path>").
+#pragma once
+
+#include "setup/installer/installer_session.h"
+
+#include <string>
+#include <string_view>
+
+namespace zk::installer {
+
+// The version the program needs at least.
+inline constexpr DWORD kLeastMajorVersion = 5;
+
+// `ownPath` is the running program's full path, `commandLine` the text
+// after its name, both in the plan's code page. Always 1, the program's
+// exit code.
+int InstallerMain(Session& session, std::string_view ownPath, std::string_view commandLine);
+
+// The language of the user interface, from the locale the environment
+// names (LC_ALL, LC_MESSAGES, LANG): Japanese for "ja", Chinese for "zh",
+// else English.
+Language UserInterfaceLanguage();
+
+}  // namespace zk::installer

@@ -1,0 +1,33 @@
+// The uninstall run: the [Reg] trees, the installed files from the last
+// entry down, the install folder, the uninstall entry and the shortcuts;
+// and the program's own copy deleted at the next restart.
+#pragma once
+
+#include "platform/registry/registry.h"
+#include "setup/installer/installer_session.h"
+
+#include <string_view>
+
+namespace zk::installer {
+
+// Removes everything the install made; true when nothing was left.
+bool UninstallAll(Session& session);
+
+// A missing file counts as deleted; a failure shows text 24.
+bool DeleteOneFile(Session& session, std::string_view path);
+
+// Deletes the folder and what it holds, asking (text 25) for files that are
+// no ".gid" file unless RemoveNone keeps them or CopyAll deletes them
+// unasked. Refuses drive roots, the Windows, system and Program Files
+// folders and the shell folders (nothing deleted). True when the folder is
+// gone.
+bool DeleteFolderTree(Session& session, std::string_view folder);
+
+// Deletes a registry key and all its subkeys; no messages.
+void DeleteKeyTree(HKEY root, std::string_view keyPath, unsigned codePage);
+
+// Has the file deleted at the next restart; when the system will not take
+// the request, through wininit.ini's [rename] section (no line twice).
+void DeleteOnReboot(Session& session, std::string_view path);
+
+}  // namespace zk::installer

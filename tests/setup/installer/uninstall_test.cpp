@@ -1,0 +1,222 @@
+// The uninstall run over an installed application: [Reg] trees, files from
+// the last entry down, the folder with its questions, the uninstall key and
+// the links; the folders it refuses; the delayed deletion of its own copy.
+#include "platform/fileapi/pending_operations.h"
+#include "platform/registry/typed_value.h"
+#include "setup/installer/copy_sequence.h"
+#include "setup/installer/install_dialogs.h"
+#include "setup/installer/install_wizard.h"
+#include "setup/installer/shell_link.h"
+#include "setup/installer/uninstall.h"
+#include "tests/platform/windows/await_dialogs.h"
+#include "tests/setup/installer/session_fixture.h"
+
+namespace zk::installer::test {
+namespace {
+
+class UninstallTest : public SessionTest {
+ protected:
+  static constexpr std::u16string_view kEntryKey = u"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\App";
+
+  // Installs the package with these extra [Install] keys and sections, as
+  // the wizard would with the Start menu and the desktop chosen, then reads
+  // the plan again as the uninstall run does.
+  void Install(std::string_view keys, std::string_view sections = {}) {
+    WritePackage("[Install]\nTitle=App\nFolder=App\n" + std::string(keys) +
+                     "1=app.exe\n2=doc\\readme.txt\n3=drv.dll,S!drv.dll\n[Group]\n1=Run,app.exe\n"
+                     "2=Remove,install.exe,/r\n" + std::string(sections),
+                 {{u"app.exe", "app"}, {u"doc\\readme.txt", "r"}, {u"drv.dll", "d"}});
+    ASSERT_TRUE(ReadPlan());
+    session_.plan.wantMenu = true;
+    session_.plan.wantDesktop = true;
+    zk::test::UiUser user;
+    RunAnswering(user, [&] {
+      while (CopyStep(session_)) {
+      }
+    });
+    ASSERT_TRUE(Exists(std::u16string(kDesktop) + u"\\App.lnk"));
+    ASSERT_TRUE(Exists(std::u16string(kPrograms) + u"\\App\\Run.lnk"));
+    Session run;
+    run.plan.codePage = 932;
+    session_ = std::move(run);
+    ASSERT_TRUE(ReadPlan("C:\\Program Files\\App\\install.exe"));
+  }
+
+  bool Uninstall(zk::test::UiUser& user) {
+    bool result = false;
+    RunAnswering(user, [&] { result = UninstallAll(session_); });
+    return result;
+  }
+
+  static bool KeyExists(HKEY root, std::u16string_view path) {
+    registry::RegKey key;
+    return key.Open(root, path) == 0;
+  }
+  static void MakeKey(HKEY root, std::u16string_view path) {
+    registry::RegKey key;
+    ASSERT_EQ(key.Create(root, path), 0);
+  }
+};
+
+TEST_F(UninstallTest, EverythingGoesAndTheStartMenuStopsAtPrograms) {
+  Install("", "[Reg]\n1=HKEY_CURRENT_USER\\Software\\Vendor\\App\n");
+  MakeKey(HKEY_CURRENT_USER, u"Software\\Vendor\\App\\Settings\\Deep");
+  MakeKey(HKEY_CURRENT_USER, u"Software\\Vendor\\App\\Other");
+  MakeKey(HKEY_CURRENT_USER, u"Software\\Vendor\\Kept");
+  WriteFile(u"C:\\Program Files\\App\\help.GID", "index");
+  zk::test::UiUser user;
+  EXPECT_TRUE(Uninstall(user));
+  EXPECT_FALSE(KeyExists(HKEY_CURRENT_USER, u"Software\\Vendor\\App"));
+  EXPECT_TRUE(KeyExists(HKEY_CURRENT_USER, u"Software\\Vendor\\Kept"));
+  EXPECT_FALSE(Exists(u"C:\\Program Files\\App"));
+  EXPECT_TRUE(Exists(u"C:\\Windows\\System32\\drv.dll"));  // system-folder files stay
+  EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, kEntryKey));
+  EXPECT_FALSE(Exists(std::u16string(kPrograms) + u"\\App"));
+  EXPECT_TRUE(Exists(kPrograms));
+  EXPECT_FALSE(Exists(std::u16string(kDesktop) + u"\\App.lnk"));
+}
+
+TEST_F(UninstallTest, ARegEntryWithAnotherRootIsText27AndDeletesNothing) {
+  Install("", "[Reg]\n1=hkey_current_user\\Software\\Vendor\\App\n2=HKEY_CURRENT_USER\\Software\n"
+              "3=HKEY_CURRENT_USER\\Software\\Other\\App\n");
+  MakeKey(HKEY_CURRENT_USER, u"Software\\Vendor\\App");
+  MakeKey(HKEY_CURRENT_USER, u"Software\\Other\\App");
+  zk::test::UiUser user;
+  user.Expect(u"Error", Says(u"Found abnormal Reg section.", IDOK))
+      .Expect(u"Error", Says(u"Found abnormal Reg section.", IDOK));  // a whole branch
+  EXPECT_TRUE(Uninstall(user));
+  EXPECT_TRUE(KeyExists(HKEY_CURRENT_USER, u"Software\\Vendor\\App"));
+  EXPECT_FALSE(KeyExists(HKEY_CURRENT_USER, u"Software\\Other\\App"));
+  EXPECT_TRUE(KeyExists(HKEY_CURRENT_USER, u"Software"));
+}
+
+TEST_F(UninstallTest, RemoveNoneKeepsOtherFilesAndTheFolderButNotGidFiles) {
+  Install("RemoveNone=1\n");
+  WriteFile(u"C:\\Program Files\\App\\user.dat", "mine");
+  WriteFile(u"C:\\Program Files\\App\\help.gid", "index");
+  zk::test::UiUser user;
+  EXPECT_FALSE(Uninstall(user));
+  EXPECT_EQ(Contents(u"C:\\Program Files\\App\\user.dat"), "mine");
+  EXPECT_FALSE(Exists(u"C:\\Program Files\\App\\help.gid"));
+  EXPECT_FALSE(Exists(u"C:\\Program Files\\App\\app.exe"));
+  // The uninstall entry and the desktop link go all the same.
+  EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, kEntryKey));
+  EXPECT_FALSE(Exists(std::u16string(kDesktop) + u"\\App.lnk"));
+}
+
+TEST_F(UninstallTest, CopyAllDeletesOtherFilesWithoutAsking) {
+  Install("CopyAll=1\n");
+  WriteFile(u"C:\\Program Files\\App\\user.dat", "mine");
+  zk::test::UiUser user;
+  EXPECT_TRUE(Uninstall(user));
+  EXPECT_FALSE(Exists(u"C:\\Program Files\\App"));
+}
+
+TEST_F(UninstallTest, OtherFilesAreAskedForAndCancelKeepsTheRest) {
+  Install("");
+  WriteFile(u"C:\\Program Files\\App\\a.dat", "a");
+  WriteFile(u"C:\\Program Files\\App\\sub\\b.dat", "b");
+  zk::test::UiUser user;
+  // One question; the order of the search decides which.
+  user.Expect(u"App", [](const windows::driver::DialogView& box) {
+    EXPECT_TRUE(box.Text(kMessageBoxTextId).starts_with(u"Do you uninstall C:\\Program Files\\App\\"));
+    windows::driver::Press(box.handle, IDCANCEL);
+  });
+  EXPECT_FALSE(Uninstall(user));
+  EXPECT_TRUE(Exists(u"C:\\Program Files\\App"));
+  EXPECT_TRUE(Exists(u"C:\\Program Files\\App\\a.dat") || Exists(u"C:\\Program Files\\App\\sub\\b.dat"));
+  EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, kEntryKey));
+}
+
+TEST_F(UninstallTest, YesAndNoDecideEachFile) {
+  Install("");
+  WriteFile(u"C:\\Program Files\\App\\keep.dat", "k");
+  zk::test::UiUser user;
+  user.Expect(u"App", Says(u"Do you uninstall C:\\Program Files\\App\\keep.dat?", IDNO));
+  EXPECT_FALSE(Uninstall(user));
+  EXPECT_TRUE(Exists(u"C:\\Program Files\\App\\keep.dat"));
+  Install("");
+  zk::test::UiUser again;
+  again.Expect(u"App", Says(u"Do you uninstall C:\\Program Files\\App\\keep.dat?", IDYES));
+  EXPECT_TRUE(Uninstall(again));
+  EXPECT_FALSE(Exists(u"C:\\Program Files\\App"));
+}
+
+TEST_F(UninstallTest, EntryOneInUseIsText24ThenText28AndNothingMoreGoes) {
+  Install("");
+  const UniqueHandle held(CreateFileW(u"C:\\Program Files\\App\\app.exe", GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                                      FILE_ATTRIBUTE_NORMAL, nullptr));
+  ASSERT_TRUE(held);
+  zk::test::UiUser user;
+  user.Expect(u"Error", Says(u"Failed in uninstalling C:\\Program Files\\App\\app.exe.  Continue the process "
+                             u"without uninstalling the file.",
+                             IDOK))
+      .Expect(u"Error", Says(u"Failed in uninstalling C:\\Program Files\\App\\app.exe.  Try again the "
+                             u"uninstallation, after closing App.",
+                             IDOK));
+  EXPECT_FALSE(Uninstall(user));
+  EXPECT_FALSE(Exists(u"C:\\Program Files\\App\\doc\\readme.txt"));  // entry 2 went before
+  EXPECT_TRUE(Exists(u"C:\\Program Files\\App\\install.exe"));
+  EXPECT_TRUE(KeyExists(HKEY_LOCAL_MACHINE, kEntryKey));
+  EXPECT_TRUE(Exists(std::u16string(kDesktop) + u"\\App.lnk"));
+}
+
+TEST_F(UninstallTest, RootsAndTheSystemsFoldersAreNeverDeleted) {
+  WriteFile(u"C:\\Windows\\System32\\keep.dll", "k");
+  WriteFile(u"C:\\Program Files\\Other\\keep.exe", "k");
+  WriteFile(u"C:\\Users\\u\\Desktop\\keep.txt", "k");
+  session_.plan.copyAll = true;  // would delete without asking
+  for (const char* folder : {"C:\\", "C:\\Windows\\", "c:\\windows\\system32", "C:\\Program Files\\",
+                             "C:\\Users\\u\\Desktop\\", "C:\\Windows\\System32\\..\\"}) {
+    SCOPED_TRACE(folder);
+    EXPECT_FALSE(DeleteFolderTree(session_, folder));
+  }
+  EXPECT_TRUE(Exists(u"C:\\Windows\\System32\\keep.dll"));
+  EXPECT_TRUE(Exists(u"C:\\Program Files\\Other\\keep.exe"));
+  EXPECT_TRUE(Exists(u"C:\\Users\\u\\Desktop\\keep.txt"));
+}
+
+TEST_F(UninstallTest, TheWindowShowsTheOutcomeAndEscapeCannotSkipTheUninstall) {
+  Install("RemoveNone=1\n");
+  WriteFile(u"C:\\Program Files\\App\\user.dat", "mine");
+  session_.plan.installFolder = session_.plan.baseFolder;
+  auto run = std::async(std::launch::async, [this] { RunUninstallDialog(session_); });
+  const auto shown = zk::test::AwaitDialog(&windows::driver::OpenDialogs,
+                                          [](const auto& d) { return d.caption == u"Uninstallation of App"; });
+  ASSERT_TRUE(shown);
+  HWND window = shown->handle;
+  // Before the first tick Finish is off, so Escape leaves the window open.
+  windows::driver::PressEscape(window);
+  EXPECT_TRUE(IsWindowVisible(window));
+  std::optional<windows::driver::DialogView> view;
+  for (int i = 0; i < 4000; ++i) {
+    view = windows::driver::ViewOf(window);
+    if (view && view->Control(kFinishButton)->enabled) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  ASSERT_TRUE(view);
+  EXPECT_EQ(view->Text(kUninstallText), u"Some file in C:\\Program Files\\App\\.  Uninstall them later.");
+  EXPECT_FALSE(Exists(u"C:\\Program Files\\App\\app.exe"));
+  ASSERT_TRUE(windows::driver::Press(window, kFinishButton));
+  EXPECT_EQ(run.wait_for(std::chrono::seconds(20)), std::future_status::ready);
+}
+
+TEST_F(UninstallTest, TheWininitFallbackListsAFileOnce) {
+  // A path the delayed-operation list cannot take (outside the machine).
+  const std::string path = "\\\\server\\share\\install.exe";
+  DeleteOnReboot(session_, path);
+  DeleteOnReboot(session_, path);
+  const auto lines = files::WininitRenames();
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(Utf8(lines[0].first), "NUL");
+  EXPECT_EQ(Utf8(lines[0].second), path);
+  // The usual way: the restart's list.
+  DeleteOnReboot(session_, "C:\\Windows\\System32\\install.exe");
+  const auto pending = files::PendingOperations();
+  ASSERT_EQ(pending.size(), 1u);
+  EXPECT_EQ(Utf8(pending[0].source), "C:\\Windows\\System32\\install.exe");
+  EXPECT_TRUE(pending[0].target.empty());
+}
+
+}  // namespace
+}  // namespace zk::installer::test
