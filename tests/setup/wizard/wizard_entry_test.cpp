@@ -16,7 +16,6 @@ namespace {
 
 const std::u16string kTitle = u"ZK-710プリンタのインストール";
 
-std::u16string Ja(int id) { return std::u16string(kJapaneseWizard.String(id)); }
 
 TEST_F(WizardTest, ANullParentGivesZeroAndShowsNothing) {
   const auto beeps = windows::RecordedBeeps().size();
@@ -30,7 +29,7 @@ TEST_F(WizardTest, AMissingSupportLibraryBeepsAndEndsWith203UnderTheLaunchersTit
   fs::remove(Folder() / "libQLPSSUPW64.so");
   const auto beeps = BeepsOf(0xFFFFFFFF);
   auto result = Launch();
-  EXPECT_EQ(AnswerBox(kLauncherCaption), Ja(text::kNoSupportLibrary));
+  EXPECT_EQ(AnswerBox(kLauncherCaption), Japanese(text::kNoSupportLibrary));
   EXPECT_EQ(result.get(), 0);
   EXPECT_EQ(BeepsOf(0xFFFFFFFF), beeps + 1);
 }
@@ -38,7 +37,7 @@ TEST_F(WizardTest, AMissingSupportLibraryBeepsAndEndsWith203UnderTheLaunchersTit
 TEST_F(WizardTest, AnUnreadableSetupFileEndsWith204) {
   WriteBytes("ZKSetup.ini", "[Information]\r\nVersion=2.00\r\n");
   auto result = Launch();
-  EXPECT_EQ(AnswerBox(kLauncherCaption), Ja(text::kBadSetupFile));
+  EXPECT_EQ(AnswerBox(kLauncherCaption), Japanese(text::kBadSetupFile));
   EXPECT_EQ(result.get(), 0);
 }
 
@@ -116,8 +115,8 @@ TEST_F(InstallWalkTest, FromTheLicenceToFinishTheChoicesReachTheProgressSheet) {
   ASSERT_TRUE(Next());
 
   auto welcome = Shown();
-  EXPECT_EQ(welcome.Text(page::kWelcomeText), u"ZK-710" + std::u16string(Ja(text::kWelcome)).substr(2));
-  EXPECT_EQ(welcome.Text(page::kWelcomeNote), Ja(text::kWelcomeNote));
+  EXPECT_EQ(welcome.Text(page::kWelcomeText), u"ZK-710" + std::u16string(Japanese(text::kWelcome)).substr(2));
+  EXPECT_EQ(welcome.Text(page::kWelcomeNote), Japanese(text::kWelcomeNote));
   EXPECT_FALSE(Enabled(ID_WIZBACK));
   ASSERT_TRUE(Next());
 
@@ -152,7 +151,7 @@ TEST_F(InstallWalkTest, FromTheLicenceToFinishTheChoicesReachTheProgressSheet) {
     return progress && progress->handle != sheet_;
   }));
   sheet_ = progress->handle;
-  ASSERT_TRUE(Eventually([&] { return Shown().Text(2002) == Ja(text::kInstallDone); }));
+  ASSERT_TRUE(Eventually([&] { return Shown().Text(2002) == Japanese(text::kInstallDone); }));
   ASSERT_TRUE(Eventually([&] { return Enabled(ID_WIZFINISH); }));
   EXPECT_FALSE(Enabled(IDCANCEL));
   ASSERT_TRUE(drv::Press(sheet_, ID_WIZFINISH));
@@ -171,13 +170,13 @@ TEST_F(InstallWalkTest, ThePrinterNameIsCheckedBeforeTheUserGoesOn) {
   ToPrinterPage();
   const HWND page = Shown().handle;
   ASSERT_TRUE(drv::Type(page, page::kNameEdit, u" \u3000 "));
-  EXPECT_EQ(Refused(), Ja(text::kNoPrinterName));
+  EXPECT_EQ(Refused(), Japanese(text::kNoPrinterName));
   // The support library's verdict: the name taken (detail 3), or bad.
   SetFault("22 1802 3 1");
   ASSERT_TRUE(drv::Type(page, page::kNameEdit, u"Taken"));
-  EXPECT_EQ(Refused(), Ja(text::kPrinterNameUsed));
+  EXPECT_EQ(Refused(), Japanese(text::kPrinterNameUsed));
   SetFault("22 1801 0 1");
-  EXPECT_EQ(Refused(), Ja(text::kPrinterNameBad));
+  EXPECT_EQ(Refused(), Japanese(text::kPrinterNameBad));
 }
 
 TEST_F(InstallWalkTest, TheShareNameIsCheckedBeforeTheUserGoesOn) {
@@ -188,7 +187,7 @@ TEST_F(InstallWalkTest, TheShareNameIsCheckedBeforeTheUserGoesOn) {
   EXPECT_EQ(Shown().Text(page::kShareEdit), u"ABCDEFGH");
   for (const char16_t* bad : {u"a,b", u"a\"b", u"x*", u"c:d", u"p|q"}) {
     ASSERT_TRUE(drv::Type(page, page::kShareEdit, bad));
-    EXPECT_EQ(Refused(), Ja(text::kShareNameBad)) << zk::text::Narrow(bad);
+    EXPECT_EQ(Refused(), Japanese(text::kShareNameBad)) << zk::text::Narrow(bad);
   }
   spooler::PrinterSetup other;
   other.name = u"Other";
@@ -199,7 +198,7 @@ TEST_F(InstallWalkTest, TheShareNameIsCheckedBeforeTheUserGoesOn) {
     ASSERT_EQ(registry::SetString(key.Get(), u"Share Name", u"TAKEN"), ERROR_SUCCESS);
   }
   ASSERT_TRUE(drv::Type(page, page::kShareEdit, u"taken"));
-  EXPECT_EQ(Refused(), Ja(text::kShareNameUsed));
+  EXPECT_EQ(Refused(), Japanese(text::kShareNameUsed));
   // An empty share name: not shared.
   ASSERT_TRUE(drv::Type(page, page::kShareEdit, u""));
   ASSERT_TRUE(Next());
@@ -214,10 +213,10 @@ TEST_F(InstallWalkTest, ThePortPageWantsAPortOrAMonitor) {
   // Use the existing port: the first is selected; with none selected, 326.
   ASSERT_TRUE(drv::Press(port.handle, page::kUseExisting));
   SendDlgItemMessageW(port.handle, page::kPortList, LB_SETCURSEL, static_cast<WPARAM>(-1), 0);
-  EXPECT_EQ(Refused(), Ja(text::kNoPort));
+  EXPECT_EQ(Refused(), Japanese(text::kNoPort));
   ASSERT_TRUE(drv::Press(port.handle, page::kCreateNew));
   SendDlgItemMessageW(port.handle, page::kMonitorList, LB_SETCURSEL, static_cast<WPARAM>(-1), 0);
-  EXPECT_EQ(Refused(), Ja(text::kNoMonitor));
+  EXPECT_EQ(Refused(), Japanese(text::kNoMonitor));
 }
 
 }  // namespace

@@ -12,8 +12,9 @@
 #include "platform/windows/shell_notify.h"
 #include "platform/windows/ui_driver.h"
 #include "platform/windows/window_info.h"
+#include "setup/wizard/wizard_texts.h"
 #include "tests/platform/windows/await_dialogs.h"
-#include "tests/setup/setup_fixture.h"
+#include "tests/setup/support_fixture.h"
 
 #include <chrono>
 #include <cstdint>
@@ -26,10 +27,12 @@
 
 namespace zk::setup::testing {
 
-namespace fs = std::filesystem;
 namespace drv = windows::driver;
 
 inline constexpr char16_t kLauncherCaption[] = u"ZK-710 Setup Launcher";
+
+// String `id` of the Japanese build.
+inline std::u16string Japanese(int id) { return std::u16string(kJapaneseWizard.String(id)); }
 
 // The newest visible dialog with `caption` (a message box when `box`), once
 // it is there and enabled.
@@ -74,15 +77,17 @@ inline std::size_t BeepsOf(UINT type) {
   return static_cast<std::size_t>(std::count(beeps.begin(), beeps.end(), type));
 }
 
-class WizardTest : public SetupFolderTest {
+class WizardTest : public SupportTest {
  protected:
+  // The package first: a library copied over once loaded would change
+  // under its mapping.
   void SetUp() override {
-    spooler::SetCallerIsAdministrator(true);
     fs::copy(ZK_SETUP_PACKAGE_DIR, Folder(), fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    SupportTest::SetUp();
   }
   void TearDown() override {
     if (launcher_.joinable()) launcher_.join();
-    spooler::SetCallerIsAdministrator(true);
+    SupportTest::TearDown();
   }
 
   // The build's lib<name>.so in the wizard folder as lib<as>.so.
@@ -119,12 +124,6 @@ class WizardTest : public SetupFolderTest {
       result.set_value(answer);
     });
     return future;
-  }
-
-  // A line of the support library's fault table.
-  static void SetFault(const std::string& line) {
-    fs::create_directories(sysroot::StateDirectory("setupsupport"));
-    std::ofstream(sysroot::StateDirectory("setupsupport") / "faults", std::ios::app) << line << '\n';
   }
 
   std::thread launcher_;
