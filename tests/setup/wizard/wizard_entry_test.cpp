@@ -6,6 +6,7 @@
 #include "platform/win32/errors.h"
 #include "platform/registry/typed_value.h"
 #include "platform/spooler/spooler_store.h"
+#include "platform/windows/control_look.h"
 #include "platform/windows/property_sheet.h"
 #include "setup/wizard/install_pages.h"
 #include "setup/wizard/wizard_texts.h"
@@ -52,6 +53,35 @@ TEST_F(WizardTest, TheEnglishBuildBindsItsOwnLibraryAndSaysSoInEnglish) {
   auto bad = Launch("ZKSetupW");
   EXPECT_EQ(AnswerBox(kLauncherCaption), kEnglishWizard.String(text::kBadSetupFile));
   EXPECT_EQ(bad.get(), 0);
+}
+
+// The Japanese build gives its pages' controls the page font; the English
+// build leaves them the dialog's.
+TEST_F(WizardTest, OnlyTheJapaneseBuildSetsThePageFont) {
+  struct Build {
+    std::string library;
+    std::u16string title;
+    const WizardLanguage& texts;
+    bool font;
+  };
+  Place("QLPSSUPW64", "QLPSSUPW");
+  for (const Build& build : {Build{"ZKSetupW64", kTitle, kJapaneseWizard, true},
+                             Build{"ZKSetupW", u"Installation of ZK-710 printer", kEnglishWizard, false}}) {
+    auto result = Launch(build.library);
+    const auto sheet = AwaitDialog(build.title);
+    ASSERT_TRUE(sheet) << build.library;
+    const auto page = Page(sheet->handle);
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->Text(page::kLicenseNote), build.texts.Control(page::kLicenseNote));
+    EXPECT_EQ(page->Control(page::kAgree)->text, build.texts.Control(page::kAgree));
+    for (int id : {page::kLicenseNote, page::kLicenseText, page::kAgree, page::kDisagree}) {
+      const LRESULT font = SendMessageW(GetDlgItem(page->handle, id), WM_GETFONT, 0, 0);
+      EXPECT_EQ(font != 0, build.font) << build.library << " " << id;
+    }
+    ASSERT_TRUE(drv::Press(sheet->handle, IDCANCEL));
+    EXPECT_EQ(result.get(), 0);
+    launcher_.join();
+  }
 }
 
 // Walks the input wizard to the port page with the proposed values.
