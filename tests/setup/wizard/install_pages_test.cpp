@@ -23,38 +23,14 @@ constexpr char kTwoModels[] =
     "[ModB]\r\nOS1=ModBX,1:\r\n[ModBX]\r\nDriverFile=b.dll\r\n";
 
 
-class InstallPagesTest : public WizardTest {
+class InstallPagesTest : public SheetTest {
  protected:
   void SetUp() override {
-    WizardTest::SetUp();
+    SheetTest::SetUp();
     WriteBytes("ZKSetup.ini", kTwoModels);
     AddMonitorWithPort(u"FILE1:");
   }
-  void Open() {
-    result_ = Launch();
-    const auto sheet = AwaitDialog(kTestTitle);
-    ASSERT_TRUE(sheet);
-    sheet_ = sheet->handle;
-  }
-  void TearDown() override {
-    if (sheet_ != nullptr && IsWindow(sheet_)) drv::Press(sheet_, IDCANCEL);
-    WizardTest::TearDown();
-  }
-  drv::DialogView Shown() {
-    auto page = Page(sheet_);
-    EXPECT_TRUE(page);
-    return page ? *page : drv::DialogView{};
-  }
-  bool Usable(int id) {
-    windows::AwaitIdle(sheet_);
-    const auto view = drv::ViewOf(sheet_);
-    const auto* button = view ? view->Control(id) : nullptr;
-    return button != nullptr && button->enabled && button->visible;
-  }
-  void Go(int button) { ASSERT_TRUE(drv::Press(sheet_, button)); }
-
-  std::future<std::int32_t> result_;
-  HWND sheet_ = nullptr;
+  void Open() { SheetTest::Open(kTestTitle); }
 };
 
 TEST_F(InstallPagesTest, ModelsMonitorsAndPortsFollowTheModelChosen) {

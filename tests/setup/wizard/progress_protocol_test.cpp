@@ -43,12 +43,7 @@ class ProgressTest : public zk::test::TempSysrootTest {
   bool AwaitStatus(std::u16string_view text) {
     return Eventually([&] { return Status() == text; });
   }
-  bool Enabled(int id) {
-    windows::AwaitIdle(sheet_);
-    const auto view = drv::ViewOf(sheet_);
-    const auto* button = view ? view->Control(id) : nullptr;
-    return button != nullptr && button->enabled && button->visible;
-  }
+  bool Enabled(int id) { return ButtonUsable(sheet_, id); }
   // The worker's last step: the final text and only Finish.
   static void End(CPrgGuide& page, int cancelled) {
     page.SetStatus(kJapaneseWizard.String(cancelled != 0 ? text::kInstallCancelled : text::kInstallDone));

@@ -53,11 +53,6 @@ class DesktopWizardTest : public WizardTest {
     }
     return false;
   }
-  static bool ButtonUsable(HWND sheet, int id) {
-    const auto view = drv::ViewOf(sheet);
-    const auto* button = view ? view->Control(id) : nullptr;
-    return button != nullptr && button->enabled && button->visible;
-  }
   static bool PageHas(HWND sheet, int id) {
     HWND page = drv::ShownPage(sheet);
     return page != nullptr && GetDlgItem(page, id) != nullptr;

@@ -85,30 +85,12 @@ TEST_F(WizardTest, OnlyTheJapaneseBuildSetsThePageFont) {
 }
 
 // Walks the input wizard to the port page with the proposed values.
-class InstallWalkTest : public WizardTest {
+class InstallWalkTest : public SheetTest {
  protected:
   void SetUp() override {
-    WizardTest::SetUp();
+    SheetTest::SetUp();
     if (HasFatalFailure()) return;
-    result_ = Launch();
-    const auto sheet = AwaitDialog(kTitle);
-    ASSERT_TRUE(sheet);
-    sheet_ = sheet->handle;
-  }
-  void TearDown() override {
-    if (sheet_ != nullptr && IsWindow(sheet_)) drv::Press(sheet_, IDCANCEL);
-    WizardTest::TearDown();
-  }
-  drv::DialogView Shown() {
-    auto page = Page(sheet_);
-    EXPECT_TRUE(page);
-    return page ? *page : drv::DialogView{};
-  }
-  bool Enabled(int id) {
-    windows::AwaitIdle(sheet_);
-    const auto view = drv::ViewOf(sheet_);
-    const auto* button = view ? view->Control(id) : nullptr;
-    return button != nullptr && button->enabled && button->visible;
+    Open(kTitle);
   }
   bool Next() { return drv::Press(sheet_, ID_WIZNEXT); }
   // Agrees to the licence and goes on to the printer page.
@@ -126,9 +108,6 @@ class InstallWalkTest : public WizardTest {
     EXPECT_EQ(Shown().handle, before);
     return said;
   }
-
-  std::future<std::int32_t> result_;
-  HWND sheet_ = nullptr;
 };
 
 TEST_F(InstallWalkTest, FromTheLicenceToFinishTheChoicesReachTheProgressSheet) {
@@ -136,25 +115,25 @@ TEST_F(InstallWalkTest, FromTheLicenceToFinishTheChoicesReachTheProgressSheet) {
   EXPECT_EQ(licence.Text(page::kLicenseNote), kJapaneseWizard.Control(page::kLicenseNote));
   EXPECT_FALSE(licence.Text(page::kLicenseText).empty());
   EXPECT_TRUE(licence.Control(page::kDisagree)->state.checked);
-  EXPECT_FALSE(Enabled(ID_WIZNEXT));
+  EXPECT_FALSE(Usable(ID_WIZNEXT));
   ASSERT_TRUE(drv::Press(licence.handle, page::kAgree));
-  EXPECT_TRUE(Enabled(ID_WIZNEXT));
+  EXPECT_TRUE(Usable(ID_WIZNEXT));
   ASSERT_TRUE(drv::Press(licence.handle, page::kDisagree));
-  EXPECT_FALSE(Enabled(ID_WIZNEXT));
+  EXPECT_FALSE(Usable(ID_WIZNEXT));
   ASSERT_TRUE(drv::Press(licence.handle, page::kAgree));
   ASSERT_TRUE(Next());
 
   auto welcome = Shown();
   EXPECT_EQ(welcome.Text(page::kWelcomeText), u"ZK-710" + std::u16string(Japanese(text::kWelcome)).substr(2));
   EXPECT_EQ(welcome.Text(page::kWelcomeNote), Japanese(text::kWelcomeNote));
-  EXPECT_FALSE(Enabled(ID_WIZBACK));
+  EXPECT_FALSE(Usable(ID_WIZBACK));
   ASSERT_TRUE(Next());
 
   auto printer = Shown();
   ASSERT_EQ(printer.Control(page::kModelList)->state.items.size(), 1u);
   const std::u16string model = printer.Control(page::kModelList)->state.items[0];
   EXPECT_EQ(printer.Text(page::kNameEdit), model);
-  EXPECT_TRUE(Enabled(ID_WIZBACK));
+  EXPECT_TRUE(Usable(ID_WIZBACK));
   ASSERT_TRUE(drv::Type(printer.handle, page::kNameEdit, u"  Card Line 1 "));
   ASSERT_TRUE(drv::Press(printer.handle, page::kDefaultCheck));
   ASSERT_TRUE(Next());
@@ -170,8 +149,8 @@ TEST_F(InstallWalkTest, FromTheLicenceToFinishTheChoicesReachTheProgressSheet) {
   ASSERT_TRUE(Next());
 
   EXPECT_NE(Shown().Control(page::kSummary), nullptr);
-  EXPECT_TRUE(Enabled(ID_WIZFINISH));
-  EXPECT_TRUE(Enabled(ID_WIZBACK));
+  EXPECT_TRUE(Usable(ID_WIZFINISH));
+  EXPECT_TRUE(Usable(ID_WIZBACK));
   ASSERT_TRUE(drv::Press(sheet_, ID_WIZFINISH));
 
   // The progress sheet, with the same title; the sequence ends with 313.
@@ -182,8 +161,8 @@ TEST_F(InstallWalkTest, FromTheLicenceToFinishTheChoicesReachTheProgressSheet) {
   }));
   sheet_ = progress->handle;
   ASSERT_TRUE(Eventually([&] { return Shown().Text(2002) == Japanese(text::kInstallDone); }));
-  ASSERT_TRUE(Eventually([&] { return Enabled(ID_WIZFINISH); }));
-  EXPECT_FALSE(Enabled(IDCANCEL));
+  ASSERT_TRUE(Eventually([&] { return Usable(ID_WIZFINISH); }));
+  EXPECT_FALSE(Usable(IDCANCEL));
   ASSERT_TRUE(drv::Press(sheet_, ID_WIZFINISH));
   EXPECT_EQ(result_.get(), 1);
   sheet_ = nullptr;

@@ -72,6 +72,14 @@ inline std::u16string AnswerBox(std::u16string_view caption, int button = IDOK) 
   drv::Press(box->handle, button);
   return text;
 }
+// Whether the user can press button `id` of `dialog` (a sheet's Next, say),
+// once the dialog's thread is idle.
+inline bool ButtonUsable(HWND dialog, int id) {
+  windows::AwaitIdle(dialog);
+  const auto view = drv::ViewOf(dialog);
+  const auto* button = view ? view->Control(id) : nullptr;
+  return button != nullptr && button->enabled && button->visible;
+}
 inline std::size_t BeepsOf(UINT type) {
   const auto beeps = windows::RecordedBeeps();
   return static_cast<std::size_t>(std::count(beeps.begin(), beeps.end(), type));
@@ -130,6 +138,31 @@ class WizardTest : public SupportTest {
 
  private:
   static INT_PTR Quiet(HWND, UINT message, WPARAM, LPARAM) { return message == WM_INITDIALOG ? TRUE : FALSE; }
+};
+
+// A wizard sheet the launcher shows: its page in front and its buttons.
+class SheetTest : public WizardTest {
+ protected:
+  void Open(std::u16string_view title) {
+    result_ = Launch();
+    const auto sheet = AwaitDialog(title);
+    ASSERT_TRUE(sheet);
+    sheet_ = sheet->handle;
+  }
+  void TearDown() override {
+    if (sheet_ != nullptr && IsWindow(sheet_)) drv::Press(sheet_, IDCANCEL);
+    WizardTest::TearDown();
+  }
+  drv::DialogView Shown() {
+    auto page = Page(sheet_);
+    EXPECT_TRUE(page);
+    return page ? *page : drv::DialogView{};
+  }
+  bool Usable(int id) { return ButtonUsable(sheet_, id); }
+  void Go(int button) { ASSERT_TRUE(drv::Press(sheet_, button)); }
+
+  std::future<std::int32_t> result_;
+  HWND sheet_ = nullptr;
 };
 
 }  // namespace zk::setup::testing
