@@ -15,7 +15,13 @@ extern "C" __attribute__((visibility("default"))) std::int32_t SetupWizardProc(H
 #else
   static const WizardBuild build{kJapaneseWizard, zk::product::CurrentBuild().files.setupSupportX64};
 #endif
-  const auto path = zk::loader::ModulePathOf(reinterpret_cast<const void*>(&SetupWizardProc));
-  if (!path) return 0;
-  return RunSetupWizard(build, *path, parent, mode);
+  // Nothing is thrown across the export: a failure (no memory, no thread
+  // for the worker) is a wizard that did not run to its end.
+  try {
+    const auto path = zk::loader::ModulePathOf(reinterpret_cast<const void*>(&SetupWizardProc));
+    if (!path) return 0;
+    return RunSetupWizard(build, *path, parent, mode);
+  } catch (...) {
+    return 0;
+  }
 }
