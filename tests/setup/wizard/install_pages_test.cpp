@@ -1,5 +1,6 @@
 // The install pages over a setup file of the test's own: two models, one
-// with two monitors of one display name, one without monitors; no licence.
+// with two monitors of one display name and one named as the installed
+// TCP/IP monitor, one without monitors; no licence.
 #include "platform/windows/property_sheet.h"
 #include "setup/wizard/install_pages.h"
 #include "setup/wizard/wizard_texts.h"
@@ -15,10 +16,11 @@ constexpr char kTwoModels[] =
     "[OS]\r\nEntry=1\r\nOS1=VISTA64,200864,Win764,2008R2,Win864,2012\r\n"
     "[DiskInfo]\r\nEntry=1\r\n1=disk,x64\r\n"
     "[WDM]\r\nEntry=0\r\n"
-    "[PortMonitor]\r\nEntry=2\r\nFlag=1\r\nName1=Dup Port,MonA\r\nName2=Dup Port,MonB\r\n"
+    "[PortMonitor]\r\nEntry=3\r\nFlag=1\r\nName1=Dup Port,MonA\r\nName2=Dup Port,MonB\r\n"
+    "Name3=ZK-710N Port,MonB\r\n"
     "[MonA]\r\nOS1=MonAX,1:\r\n[MonAX]\r\nPortMonFile=a.dll\r\n"
     "[MonB]\r\nOS1=MonBX,1:\r\n[MonBX]\r\nPortMonFile=b.dll\r\n"
-    "[PrinterDriver]\r\nEntry=2\r\nName1=Model A,ModA,1,2\r\nName2=Model B,ModB\r\n"
+    "[PrinterDriver]\r\nEntry=2\r\nName1=Model A,ModA,1,2,3\r\nName2=Model B,ModB\r\n"
     "[ModA]\r\nOS1=ModAX,1:\r\n[ModAX]\r\nDriverFile=a.dll\r\n"
     "[ModB]\r\nOS1=ModBX,1:\r\n[ModBX]\r\nDriverFile=b.dll\r\n";
 
@@ -57,6 +59,12 @@ TEST_F(InstallPagesTest, ModelsMonitorsAndPortsFollowTheModelChosen) {
   const auto at = SendDlgItemMessageW(port.handle, page::kMonitorList, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
                                       reinterpret_cast<LPARAM>(u"Dup Port"));
   EXPECT_EQ(SendDlgItemMessageW(port.handle, page::kMonitorList, LB_GETITEMDATA, static_cast<WPARAM>(at), 0), 1);
+  // The installed monitor of a listed name keeps the model's index.
+  EXPECT_EQ(monitors->state.items.size(), 2u);
+  const auto installed = SendDlgItemMessageW(port.handle, page::kMonitorList, LB_FINDSTRINGEXACT,
+                                             static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(kMonitorName.c_str()));
+  EXPECT_EQ(SendDlgItemMessageW(port.handle, page::kMonitorList, LB_GETITEMDATA, static_cast<WPARAM>(installed), 0),
+            2);
   EXPECT_TRUE(port.Control(page::kCreateNew)->state.checked);
 
   // Back to the printer page; only the name changes: the share page keeps
