@@ -130,6 +130,8 @@ TEST_F(InstallWalkTest, FromTheLicenceToFinishTheChoicesReachTheProgressSheet) {
   ASSERT_TRUE(Next());
 
   auto printer = Shown();
+  // The hints name this product's printer and ports.
+  EXPECT_NE(printer.Text(page::kPrinterHint).find(u"「ZK-710 U1」"), std::u16string::npos);
   ASSERT_EQ(printer.Control(page::kModelList)->state.items.size(), 1u);
   const std::u16string model = printer.Control(page::kModelList)->state.items[0];
   EXPECT_EQ(printer.Text(page::kNameEdit), model);
@@ -144,6 +146,8 @@ TEST_F(InstallWalkTest, FromTheLicenceToFinishTheChoicesReachTheProgressSheet) {
   ASSERT_TRUE(Next());
 
   auto port = Shown();
+  EXPECT_NE(port.Text(page::kPortHint).find(u"「ZK-710U Port」"), std::u16string::npos);
+  EXPECT_NE(kEnglishWizard.Control(page::kPortHint).find(u"\"ZK-710N Port\""), std::u16string::npos);
   EXPECT_TRUE(port.Control(page::kCreateNew)->state.checked);
   EXPECT_EQ(port.Control(page::kMonitorList)->state.selection, 0);
   ASSERT_TRUE(Next());
