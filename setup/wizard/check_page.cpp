@@ -3,6 +3,7 @@
 #include "platform/windows/control_look.h"
 #include "setup/wizard/install_sheet.h"
 #include "setup/wizard/page_layout.h"
+#include "setup/wizard/page_texts.h"
 #include "setup/wizard/setup_app.h"
 
 #include <algorithm>
@@ -10,7 +11,6 @@
 namespace zk::setup {
 namespace {
 
-constexpr DWORD kSunken = 0x1000;
 
 namespace label {
 constexpr int kModel = 101, kPrinter = 102, kShare = 103, kDefault = 104, kPort = 105, kMonitor = 106,
@@ -20,7 +20,7 @@ constexpr int kModel = 101, kPrinter = 102, kShare = 103, kDefault = 104, kPort 
 DialogTemplate CheckTemplate() {
   DialogTemplate layout = PageFrame();
   layout.items.push_back(PageItem(ControlClass::kButton, page::kSummary, BS_OWNERDRAW, 105, 10, 170, 140, u"Info"));
-  layout.items.push_back(PageItem(ControlClass::kStatic, page::kCheckHint, SS_LEFT | kSunken, 10, 160, 270, 20));
+  layout.items.push_back(HintItem(page::kCheckHint));
   return layout;
 }
 
@@ -30,15 +30,11 @@ SIZE Extent(HDC dc, std::u16string_view text) {
   return size;
 }
 
-// The port's monitor, asked with the size first.
+// The port's monitor.
 std::u16string PortMonitor(const SetupSupportLibrary& support, const std::u16string& port) {
-  std::uint32_t size = 0;
-  support.GetPortMonitor(port.c_str(), nullptr, &size);
-  if (size == 0) return {};
-  std::u16string name(size, u'\0');
-  if (support.GetPortMonitor(port.c_str(), name.data(), &size) == 0) return {};
-  name.resize(name.find(u'\0') == std::u16string::npos ? name.size() : name.find(u'\0'));
-  return name;
+  const auto names =
+      Enumerated([&](char16_t* buffer, std::uint32_t* size) { return support.GetPortMonitor(port.c_str(), buffer, size); });
+  return names.empty() ? std::u16string() : names.front();
 }
 
 }  // namespace

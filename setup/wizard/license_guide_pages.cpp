@@ -7,9 +7,6 @@
 namespace zk::setup {
 namespace {
 
-// A sunken hint or note line.
-constexpr DWORD kSunken = 0x1000;
-
 DialogTemplate LicenseTemplate() {
   DialogTemplate layout = PageFrame(false);
   layout.items.push_back(PageItem(ControlClass::kStatic, page::kLicenseNote, SS_LEFT, 5, 5, 275, 32));
@@ -25,9 +22,9 @@ DialogTemplate GuideTemplate() {
   const auto& texts = TheApp().Texts();
   DialogTemplate layout = PageFrame();
   layout.items.push_back(PageItem(ControlClass::kStatic, page::kWelcomeText, SS_LEFT, 100, 10, 175, 90, u" "));
-  layout.items.push_back(PageItem(ControlClass::kStatic, page::kWelcomeNote, SS_LEFT | kSunken, 10,
+  layout.items.push_back(PageItem(ControlClass::kStatic, page::kWelcomeNote, SS_LEFT | kSunkenStatic, 10,
                                   texts.welcomeNoteY, 270, texts.welcomeNoteHeight, u" "));
-  layout.items.push_back(PageItem(ControlClass::kStatic, page::kGuideHint, SS_LEFT | kSunken, 10, 160, 270, 20));
+  layout.items.push_back(HintItem(page::kGuideHint));
   return layout;
 }
 

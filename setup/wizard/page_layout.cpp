@@ -19,6 +19,8 @@ DialogTemplate PageFrame(bool withLogo) {
   return frame;
 }
 
+DialogItem HintItem(int id) { return PageItem(ControlClass::kStatic, id, SS_LEFT | kSunkenStatic, 10, 160, 270, 20); }
+
 DialogItem PageItem(ControlClass kind, int id, DWORD style, int x, int y, int cx, int cy, std::u16string_view text) {
   DialogItem item;
   item.controlClass = kind;

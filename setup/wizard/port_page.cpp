@@ -4,12 +4,10 @@
 #include "setup/wizard/page_texts.h"
 #include "setup/wizard/setup_app.h"
 
-#include <vector>
 
 namespace zk::setup {
 namespace {
 
-constexpr DWORD kSunken = 0x1000;
 
 DialogTemplate PortTemplate() {
   DialogTemplate layout = PageFrame();
@@ -20,32 +18,8 @@ DialogTemplate PortTemplate() {
   layout.items.push_back(PageItem(ControlClass::kButton, page::kCreateNew, BS_AUTORADIOBUTTON, 100, 80, 175, 10));
   layout.items.push_back(PageItem(ControlClass::kListBox, page::kMonitorList,
                                   LBS_NOTIFY | LBS_SORT | WS_VSCROLL | WS_TABSTOP, 115, 95, 160, 45, u" "));
-  layout.items.push_back(PageItem(ControlClass::kStatic, page::kPortHint, SS_LEFT | kSunken, 10, 160, 270, 20));
+  layout.items.push_back(HintItem(page::kPortHint));
   return layout;
-}
-
-// The names of a multi-string.
-std::vector<std::u16string> Names(const std::u16string& list) {
-  std::vector<std::u16string> names;
-  for (std::size_t at = 0; at < list.size() && list[at] != u'\0';) {
-    const auto end = list.find(u'\0', at);
-    names.push_back(list.substr(at, end - at));
-    if (end == std::u16string::npos) break;
-    at = end + 1;
-  }
-  return names;
-}
-
-// An enumeration of the support library: asked for its size first, then
-// into a buffer of that size.
-template <class Enumerate>
-std::vector<std::u16string> Enumerated(Enumerate enumerate) {
-  std::uint32_t size = 0;
-  enumerate(nullptr, &size);
-  if (size == 0) return {};
-  std::u16string buffer(size, u'\0');
-  if (enumerate(buffer.data(), &size) == 0) return {};
-  return Names(buffer);
 }
 
 // The first item that begins with `text`, ignoring case; LB_ERR for none.

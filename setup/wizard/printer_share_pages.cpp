@@ -7,7 +7,6 @@
 namespace zk::setup {
 namespace {
 
-constexpr DWORD kSunken = 0x1000;
 // A proposed share name's length.
 constexpr std::size_t kShareNameChars = 8;
 
@@ -21,7 +20,7 @@ DialogTemplate PrinterTemplate() {
       PageItem(ControlClass::kEdit, page::kNameEdit, ES_AUTOHSCROLL | WS_TABSTOP, 115, 95, 160, 12, u" "));
   layout.items.push_back(
       PageItem(ControlClass::kButton, page::kDefaultCheck, BS_AUTOCHECKBOX | WS_TABSTOP, 100, 125, 175, 10));
-  layout.items.push_back(PageItem(ControlClass::kStatic, page::kPrinterHint, SS_LEFT | kSunken, 10, 160, 270, 20));
+  layout.items.push_back(HintItem(page::kPrinterHint));
   return layout;
 }
 
@@ -33,7 +32,7 @@ DialogTemplate ShareTemplate() {
   layout.items.push_back(PageItem(ControlClass::kStatic, page::kShareLabel, SS_LEFT, 100, 58, 175, 10));
   layout.items.push_back(
       PageItem(ControlClass::kEdit, page::kShareEdit, ES_AUTOHSCROLL | WS_TABSTOP, 115, 70, 160, 12, u" "));
-  layout.items.push_back(PageItem(ControlClass::kStatic, page::kShareHint, SS_LEFT | kSunken, 10, 160, 270, 20));
+  layout.items.push_back(HintItem(page::kShareHint));
   return layout;
 }
 

@@ -72,5 +72,20 @@ TEST_F(SummaryTest, RowsNameTheChoicesAndTheNewPortsDeviceDriver) {
   EXPECT_EQ(rows, expected);
 }
 
+TEST_F(SummaryTest, AnExistingPortIsShownWithItsMonitor) {
+  AddMonitorWithPort(u"FILE1:");
+  CIWzSheet sheet(nullptr);
+  sheet.ModelRow = 0;
+  sheet.PrinterName = u"Card Line";
+  sheet.PortName = u"FILE1:";
+  std::vector<std::pair<int, std::u16string>> rows;
+  for (const auto& row : sheet.check.Rows()) rows.emplace_back(row.label, row.value);
+  const std::vector<std::pair<int, std::u16string>> expected{
+      {108, u""}, {101, std::u16string(info_.ModelName(0))}, {102, u"Card Line"}, {0, u""},
+      {109, u""}, {105, u"FILE1:"}, {106, kMonitorName}};
+  EXPECT_EQ(rows, expected);
+  EXPECT_EQ(sheet.check.Columns(dc_).cx, std::max({Width(101), Width(102), Width(105), Width(106)}));
+}
+
 }  // namespace
 }  // namespace zk::setup::testing
