@@ -7,6 +7,7 @@
 #include "setup/wizard/wizard_texts.h"
 #include "tests/setup/wizard/wizard_fixture.h"
 
+#include <atomic>
 #include <future>
 
 namespace zk::setup::testing {
@@ -203,6 +204,25 @@ TEST_F(ProgressTest, AWaitTheUserMayLeaveKeepsCancelEnabledAfterNo) {
   ASSERT_TRUE(drv::Press(sheet_, IDCANCEL));
   EXPECT_EQ(AnswerBox(kProgressTitle, IDYES), kAskCancel);
   Finish(kJapaneseWizard.String(text::kInstallCancelled));
+}
+
+// A sheet that ends while the worker waits for an answer (ended by a
+// message, not by the user) lets the worker go: the question counts as
+// cancelled, and the runner's wait for the worker ends.
+TEST_F(ProgressTest, ASheetEndingUnderAQuestionReleasesTheWorker) {
+  int cancelled = 0;
+  std::atomic<bool> returned{false};
+  Start([&](CPrgGuide& page, CPrgSheet& sheet) {
+    page.SetStatus(u"question", u"first", u"second");
+    AskChoice(page, sheet, text::kCancelInstall, cancelled);
+    returned = true;
+  });
+  ASSERT_TRUE(Eventually([&] { return Enabled(ID_WIZNEXT); }));
+  PostMessageW(sheet_, WM_COMMAND, MakeCommand(ID_WIZFINISH, BN_CLICKED), 0);
+  ASSERT_TRUE(Eventually([&] { return returned.load(); }));
+  launcher_.join();
+  EXPECT_EQ(cancelled, 1);
+  EXPECT_TRUE(shown_);
 }
 
 }  // namespace
