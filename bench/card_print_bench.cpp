@@ -21,7 +21,9 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <numeric>
+#include <optional>
 #include <set>
 #include <string>
 #include <thread>
@@ -296,11 +298,18 @@ bool PrintJob(std::vector<std::uint8_t>& bytes) {
   return ok;
 }
 
-void BM_MonitorCpuPerTwoSidedCard(benchmark::State& state) {
+// The printers set up and an emulator on the port, with the threads it runs
+// on; none (and the benchmark skipped) when either fails.
+struct RunningPrinter {
+  std::unique_ptr<emu::NetworkPrinter> printer;
+  std::set<long> threads;
+};
+
+std::optional<RunningPrinter> StartPrinter(benchmark::State& state) {
   std::string problem;
   if (!SetUpPrinter(problem)) {
     state.SkipWithError(problem.c_str());
-    return;
+    return std::nullopt;
   }
   const auto before = Threads();
   emu::PrinterOptions options;
@@ -308,13 +317,20 @@ void BM_MonitorCpuPerTwoSidedCard(benchmark::State& state) {
   auto printer = emu::NetworkPrinter::Start(options, problem);
   if (!printer) {
     state.SkipWithError(problem.c_str());
-    return;
+    return std::nullopt;
   }
-  const std::set<long> emulatorThreads = NewThreads(before);
   net::NetSettings settings;
   settings.printerTcpPort = printer->TcpPort();
   settings.printerUdpPort = printer->UdpPort();
   net::SetNetSettings(settings);
+  return RunningPrinter{std::move(printer), NewThreads(before)};
+}
+
+void BM_MonitorCpuPerTwoSidedCard(benchmark::State& state) {
+  auto running = StartPrinter(state);
+  if (!running) return;
+  auto& printer = running->printer;
+  const std::set<long>& emulatorThreads = running->threads;
 
   std::size_t planeBytes = 0;
   auto card = TwoSidedCard(planeBytes);
@@ -353,24 +369,10 @@ BENCHMARK(BM_MonitorCpuPerTwoSidedCard)->UseManualTime()->Unit(benchmark::kMilli
 // the emulator's thread: drawing, composition, spooling, despooling and the
 // monitor all run in it.
 void BM_ApplicationCpuPerCardEndToEnd(benchmark::State& state) {
-  std::string problem;
-  if (!SetUpPrinter(problem)) {
-    state.SkipWithError(problem.c_str());
-    return;
-  }
-  const auto before = Threads();
-  emu::PrinterOptions options;
-  options.setup.ribbonKind = emu::ribbon::kYmckUv;  // the front's overlay text needs it
-  auto printer = emu::NetworkPrinter::Start(options, problem);
-  if (!printer) {
-    state.SkipWithError(problem.c_str());
-    return;
-  }
-  const std::set<long> emulatorThreads = NewThreads(before);
-  net::NetSettings settings;
-  settings.printerTcpPort = printer->TcpPort();
-  settings.printerUdpPort = printer->UdpPort();
-  net::SetNetSettings(settings);
+  auto running = StartPrinter(state);
+  if (!running) return;
+  auto& printer = running->printer;
+  const std::set<long>& emulatorThreads = running->threads;
 
   const auto card = cardapp::ReadCardSettings(kCardPrinter);
   if (!card) {
