@@ -19,9 +19,10 @@ namespace zk::gdi {
 namespace detail {
 namespace {
 
-// Bits of a deleted large bitmap, kept for the next bitmap of the same size:
-// a card driver makes and deletes a surface of megabytes per document, and
-// fresh pages from the system cost a fault each on first touch.
+// Bits of the last deleted large bitmap, kept for the next bitmap of the same
+// size: a card driver makes and deletes a surface of megabytes per document,
+// and fresh pages from the system cost a fault each on first touch. The
+// pictures drawn on it are deleted before the surface is.
 constexpr std::size_t kKeptBitsAtLeast = std::size_t{1} << 20;
 
 struct KeptBits {
@@ -52,8 +53,9 @@ std::vector<BYTE> TakeBits(std::size_t size) {
 void KeepBits(std::vector<BYTE>&& bits) {
   if (bits.size() < kKeptBitsAtLeast) return;
   KeptBits& kept = Kept();
+  std::vector<BYTE> dropped;  // freed outside the lock
   const std::lock_guard lock(kept.mutex);
-  if (kept.bits.empty()) kept.bits = std::move(bits);
+  dropped = std::exchange(kept.bits, std::move(bits));
 }
 
 struct Surface {
