@@ -4,7 +4,11 @@
 //   same bytes;
 // - the monitor's CPU time for a two-sided card printed through a TCP/IP
 //   port to an in-process emulator that answers at once, against the raw
-//   loopback transfer time of the plane bytes sent.
+//   loopback transfer time of the plane bytes sent;
+// - one member card end to end: the sample application draws it through GDI
+//   and the graphics driver, the spooler despools it through the monitor to
+//   the emulator; the application's CPU time per card (its process less the
+//   emulator's thread) against the raw loopback transfer of its nine planes.
 #include <benchmark/benchmark.h>
 
 #include <dirent.h>
@@ -17,12 +21,16 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <numeric>
+#include <optional>
 #include <set>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "demo/cardapp/card_settings.h"
+#include "demo/cardapp/print_job.h"
 #include "emulator/network_printer.h"
 #include "platform/net/net_settings.h"
 #include "platform/net/socket.h"
@@ -31,6 +39,7 @@
 #include "platform/spooler/printer_admin.h"
 #include "platform/spooler/spooler.h"
 #include "platform/sysroot/sysroot.h"
+#include "platform/text/utf.h"
 #include "platform/win32/errors.h"
 #include "portmon/monitor/port_property.h"
 #include "portmon/monitor/protected_area.h"
@@ -93,6 +102,7 @@ BENCHMARK(BM_ProtectedAreaWorstCase)->Arg(0)->Arg(1)->UseManualTime()->Unit(benc
 // --- The monitor per card ---------------------------------------------------
 
 constexpr char16_t kPrinter[] = u"Bench Printer";
+constexpr char16_t kCardPrinter[] = u"Bench Card Printer";  // on the graphics driver
 constexpr char16_t kPort[] = u"ZKBENCH";
 
 // Front: Y, M, C, K and an overlay clear of the protected area (one pass);
@@ -147,8 +157,14 @@ double Cpu(clockid_t clock) {
   return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
 }
 
-// The plane bytes through a loopback TCP connection to a reader that drains them.
-double RawLoopbackSeconds(std::size_t bytes) {
+// The plane bytes through a loopback TCP connection to a reader that drains
+// them: its wall time and the CPU time of the sender and reader threads.
+struct RawTransfer {
+  double wall = 0;
+  double cpu = 0;
+};
+
+RawTransfer RawLoopback(std::size_t bytes) {
   const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   sockaddr_in address{};
   address.sin_family = AF_INET;
@@ -162,7 +178,9 @@ double RawLoopbackSeconds(std::size_t bytes) {
   const int receiver = ::accept(listener, nullptr, nullptr);
   ::close(listener);
   const std::vector<std::uint8_t> data(bytes, 0x55);
+  double readerCpu = 0;
   const auto t0 = Steady::now();
+  const double own0 = Cpu(CLOCK_THREAD_CPUTIME_ID);
   std::thread reader([&] {
     std::vector<std::uint8_t> buffer(1 << 16);
     for (std::size_t got = 0; got < bytes;) {
@@ -170,6 +188,7 @@ double RawLoopbackSeconds(std::size_t bytes) {
       if (n <= 0) break;
       got += static_cast<std::size_t>(n);
     }
+    readerCpu = Cpu(CLOCK_THREAD_CPUTIME_ID);
   });
   for (std::size_t sent = 0; sent < bytes;) {
     const ssize_t n = ::send(sender, data.data() + sent, bytes - sent, MSG_NOSIGNAL);
@@ -177,13 +196,14 @@ double RawLoopbackSeconds(std::size_t bytes) {
     sent += static_cast<std::size_t>(n);
   }
   reader.join();
+  const double own1 = Cpu(CLOCK_THREAD_CPUTIME_ID);
   const auto t1 = Steady::now();
   ::close(sender);
   ::close(receiver);
-  return Seconds(t1 - t0);
+  return {Seconds(t1 - t0), (own1 - own0) + readerCpu};
 }
 
-bool SetUpPrinter(std::string& problem) {
+bool SetUpPrinters(std::string& problem) {
   const auto root = std::filesystem::temp_directory_path() / ("zk-card-bench-" + std::to_string(::getpid()));
   std::filesystem::remove_all(root);
   sysroot::UseRoot(root);
@@ -217,7 +237,51 @@ bool SetUpPrinter(std::string& problem) {
     problem = "the printer was not added";
     return false;
   }
+  const auto folder = sysroot::HostPath(sysroot::DriverDirectory());
+  const std::u16string driverFile(product::CurrentBuild().files.graphicsDriver);
+  const std::string driverLibrary = "lib" + text::Narrow(driverFile) + ".so";
+  std::error_code copied;
+  if (folder) {
+    std::filesystem::copy_file(sysroot::LibraryDirectory() / driverLibrary, *folder / driverLibrary,
+                               std::filesystem::copy_options::overwrite_existing, copied);
+  }
+  spooler::DriverSetup driver;
+  driver.name = u"Bench Card Driver";
+  driver.driverFile = driverFile + u".DLL";
+  spooler::PrinterSetup card;
+  card.name = kCardPrinter;
+  card.driver = driver.name;
+  card.port = kPort;
+  if (!folder || copied || spooler::AddPrinterDriver(driver) != ERROR_SUCCESS ||
+      spooler::AddPrinter(card) != ERROR_SUCCESS) {
+    problem = "the card printer was not added";
+    return false;
+  }
   return true;
+}
+
+// The sysroot, monitor, port and printers, once for the whole run: the
+// monitor stays loaded in this process.
+bool SetUpPrinter(std::string& problem) {
+  static std::string setUpProblem;
+  static const bool ready = SetUpPrinters(setUpProblem);
+  problem = setUpProblem;
+  return ready;
+}
+
+// Every thread of the process started since `before`.
+std::set<long> NewThreads(const std::set<long>& before) {
+  std::set<long> added;
+  for (const long tid : Threads()) {
+    if (before.count(tid) == 0) added.insert(tid);
+  }
+  return added;
+}
+
+double ThreadsCpu(const std::set<long>& tids) {
+  double total = 0;
+  for (const long tid : tids) total += ThreadCpu(tid);
+  return total;
 }
 
 bool PrintJob(std::vector<std::uint8_t>& bytes) {
@@ -234,11 +298,18 @@ bool PrintJob(std::vector<std::uint8_t>& bytes) {
   return ok;
 }
 
-void BM_MonitorCpuPerTwoSidedCard(benchmark::State& state) {
+// The printers set up and an emulator on the port, with the threads it runs
+// on; none (and the benchmark skipped) when either fails.
+struct RunningPrinter {
+  std::unique_ptr<emu::NetworkPrinter> printer;
+  std::set<long> threads;
+};
+
+std::optional<RunningPrinter> StartPrinter(benchmark::State& state) {
   std::string problem;
   if (!SetUpPrinter(problem)) {
     state.SkipWithError(problem.c_str());
-    return;
+    return std::nullopt;
   }
   const auto before = Threads();
   emu::PrinterOptions options;
@@ -246,16 +317,20 @@ void BM_MonitorCpuPerTwoSidedCard(benchmark::State& state) {
   auto printer = emu::NetworkPrinter::Start(options, problem);
   if (!printer) {
     state.SkipWithError(problem.c_str());
-    return;
-  }
-  long emulatorThread = 0;
-  for (const long tid : Threads()) {
-    if (before.count(tid) == 0) emulatorThread = tid;
+    return std::nullopt;
   }
   net::NetSettings settings;
   settings.printerTcpPort = printer->TcpPort();
   settings.printerUdpPort = printer->UdpPort();
   net::SetNetSettings(settings);
+  return RunningPrinter{std::move(printer), NewThreads(before)};
+}
+
+void BM_MonitorCpuPerTwoSidedCard(benchmark::State& state) {
+  auto running = StartPrinter(state);
+  if (!running) return;
+  auto& printer = running->printer;
+  const std::set<long>& emulatorThreads = running->threads;
 
   std::size_t planeBytes = 0;
   auto card = TwoSidedCard(planeBytes);
@@ -263,11 +338,11 @@ void BM_MonitorCpuPerTwoSidedCard(benchmark::State& state) {
   std::int64_t n = 0;
   for (auto _ : state) {
     const double process0 = Cpu(CLOCK_PROCESS_CPUTIME_ID), own0 = Cpu(CLOCK_THREAD_CPUTIME_ID);
-    const double emulator0 = ThreadCpu(emulatorThread);
+    const double emulator0 = ThreadsCpu(emulatorThreads);
     const std::uint32_t cardsBefore = printer->State().Counters()[0];
     const bool printed = PrintJob(card);
     const double process1 = Cpu(CLOCK_PROCESS_CPUTIME_ID), own1 = Cpu(CLOCK_THREAD_CPUTIME_ID);
-    const double emulator1 = ThreadCpu(emulatorThread);
+    const double emulator1 = ThreadsCpu(emulatorThreads);
     if (!printed || printer->State().Counters()[0] != cardsBefore + 1) {
       state.SkipWithError("the card was not printed");
       break;
@@ -275,7 +350,7 @@ void BM_MonitorCpuPerTwoSidedCard(benchmark::State& state) {
     // The spooler's job thread: the whole process less the emulator and
     // this thread (which wrote the job).
     const double monitor = (process1 - process0) - (emulator1 - emulator0) - (own1 - own0);
-    const double raw = RawLoopbackSeconds(planeBytes);
+    const double raw = RawLoopback(planeBytes).wall;
     monitorSeconds += monitor;
     rawSeconds += raw;
     state.SetIterationTime(monitor);
@@ -288,6 +363,66 @@ void BM_MonitorCpuPerTwoSidedCard(benchmark::State& state) {
   state.counters["share_of_raw_transfer"] = rawSeconds > 0 ? monitorSeconds / rawSeconds : 0;
 }
 BENCHMARK(BM_MonitorCpuPerTwoSidedCard)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// The sample member card, both sides, from the application's drawing to the
+// emulator's printed card. The application's CPU is the whole process less
+// the emulator's thread: drawing, composition, spooling, despooling and the
+// monitor all run in it.
+void BM_ApplicationCpuPerCardEndToEnd(benchmark::State& state) {
+  auto running = StartPrinter(state);
+  if (!running) return;
+  auto& printer = running->printer;
+  const std::set<long>& emulatorThreads = running->threads;
+
+  const auto card = cardapp::ReadCardSettings(kCardPrinter);
+  if (!card) {
+    state.SkipWithError("the card printer's settings were not read");
+    return;
+  }
+  const auto printCard = [&] {
+    const std::uint32_t cardsBefore = printer->State().Counters()[0];
+    try {
+      cardapp::PrintCards(kCardPrinter, *card, 1, cardapp::StripeData::kText);
+    } catch (const std::exception&) {
+      return false;
+    }
+    spooler::WaitForDespool();
+    return printer->State().Counters()[0] == cardsBefore + 1;
+  };
+  // Fonts and the driver's library are loaded once per process.
+  if (!printCard()) {
+    state.SkipWithError("the card was not printed");
+    return;
+  }
+  constexpr std::size_t kPlanes = 9;  // front Y, M, C, K, overlay; back Y, M, C, K
+  double applicationSeconds = 0, rawSeconds = 0, rawWallSeconds = 0;
+  std::int64_t n = 0;
+  for (auto _ : state) {
+    const double process0 = Cpu(CLOCK_PROCESS_CPUTIME_ID), emulator0 = ThreadsCpu(emulatorThreads);
+    const bool printed = printCard();
+    const double process1 = Cpu(CLOCK_PROCESS_CPUTIME_ID), emulator1 = ThreadsCpu(emulatorThreads);
+    if (!printed) {
+      state.SkipWithError("the card was not printed");
+      break;
+    }
+    const double application = (process1 - process0) - (emulator1 - emulator0);
+    const RawTransfer raw = RawLoopback(kPlanes * spool::kPlaneBytes);
+    applicationSeconds += application;
+    rawSeconds += raw.cpu;
+    rawWallSeconds += raw.wall;
+    state.SetIterationTime(application);
+    ++n;
+  }
+  printer->Stop();
+  if (n == 0) return;
+  // CPU against CPU: the transfer's wall time stretches on a loaded machine
+  // while the application's CPU time does not.
+  state.counters["application_cpu_ms"] = applicationSeconds / static_cast<double>(n) * 1e3;
+  state.counters["raw_loopback_cpu_ms"] = rawSeconds / static_cast<double>(n) * 1e3;
+  state.counters["raw_loopback_wall_ms"] = rawWallSeconds / static_cast<double>(n) * 1e3;
+  state.counters["ratio_to_raw_transfer"] = rawSeconds > 0 ? applicationSeconds / rawSeconds : 0;
+}
+BENCHMARK(BM_ApplicationCpuPerCardEndToEnd)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
 }  // namespace
 

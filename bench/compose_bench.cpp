@@ -1,11 +1,16 @@
 // Panel composition of a full page (colour, black from colour, overlay from
 // text, mask, security) in both orientations, without a look-up table and
-// with a text one, against the warm floor of the same bytes: one pass that
-// reads the four slices and writes the seven planes, timed in the same
-// iteration right after the page, so both find the cache as warm. The ratio
-// holds on a noisy machine.
+// with a text one, against the warm floor of the same bytes, timed in the
+// same iteration right after the page, so all find the cache as warm. The
+// floor is the faster of two ways to move the page's traffic (read the four
+// slices, write the seven planes): a loop keeping its accumulators in
+// registers, and memcpy of as many bytes read and written. (A pass with
+// vector accumulators in an array ran twice as long as either, which
+// flattered the ratios.)
+// The ratio holds on a noisy machine.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdint>
@@ -31,27 +36,36 @@ using Clock = std::chrono::steady_clock;
 double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
 // The least any composition must do: read every byte of the four slices and
-// write every byte of the seven planes, once, at full vector width.
-using Vector = std::uint8_t __attribute__((vector_size(32)));
+// write every byte of the seven planes, once. Two ways to do it follow.
 
-std::uint8_t FloorPass(const std::array<Bytes, 4>& slices, Bytes& planes) {
-  Vector any[4] = {};
+// Eight 64-bit accumulators in named locals, so none of them lives in memory.
+std::uint8_t RegisterFloor(const std::array<Bytes, 4>& slices, Bytes& planes) {
+  std::uint64_t a0 = 0, a1 = 0, a2 = 0, a3 = 0, a4 = 0, a5 = 0, a6 = 0, a7 = 0;
   for (const Bytes& slice : slices) {
-    const std::size_t vectors = slice.size() / (4 * sizeof(Vector)) * 4;
+    const std::size_t words = slice.size() / 64 * 8;
     const std::uint8_t* p = slice.data();
-    for (std::size_t i = 0; i < vectors; i += 4) {
-      for (std::size_t k = 0; k < 4; ++k) {
-        Vector v;
-        std::memcpy(&v, p + (i + k) * sizeof(Vector), sizeof(Vector));
-        any[k] |= v;
-      }
+    for (std::size_t i = 0; i < words; i += 8) {
+      std::uint64_t w[8];
+      std::memcpy(w, p + i * 8, sizeof w);
+      a0 |= w[0], a1 |= w[1], a2 |= w[2], a3 |= w[3], a4 |= w[4], a5 |= w[5], a6 |= w[6], a7 |= w[7];
     }
   }
-  const Vector all = any[0] | any[1] | any[2] | any[3];
-  std::uint8_t seed = 0;
-  for (std::size_t i = 0; i < sizeof(Vector); ++i) seed |= all[i];
+  const std::uint64_t all = a0 | a1 | a2 | a3 | a4 | a5 | a6 | a7;
+  const auto seed = static_cast<std::uint8_t>(all | all >> 8 | all >> 16 | all >> 24);
   std::memset(planes.data(), seed, planes.size());
   return seed;
+}
+
+// memcpy moves a byte read and a byte written: half the traffic in bytes,
+// from the slices in turn into `scratch`.
+std::uint8_t CopyFloor(const std::array<Bytes, 4>& slices, Bytes& scratch) {
+  std::size_t at = 0;
+  for (const Bytes& slice : slices) {
+    const std::size_t n = std::min(slice.size(), scratch.size() - at);
+    std::memcpy(scratch.data() + at, slice.data(), n);
+    at += n;
+  }
+  return scratch[at / 2];
 }
 
 // A sysroot in a temporary folder holding a text look-up table at C:\bench.lut.
@@ -127,25 +141,36 @@ void BM_ComposePage(benchmark::State& state) {
                                        return true;
                                      }};
   Bytes floorPlanes(7 * spool::kPlaneBytes);
-  graphics::ComposeWork work;  // kept from page to page, as through a document
+  std::size_t sliceBytes = 0;
+  for (const Bytes& slice : page.slices) sliceBytes += slice.size();
+  Bytes copyScratch((sliceBytes + floorPlanes.size()) / 2);
   double floorSeconds = 0;
+  std::array<double, 2> floorsSeconds{};  // registers, memcpy
+  graphics::ComposeWork work;  // kept from page to page, as through a document
   double composeSeconds = 0;
   for (auto _ : state) {
     const auto t0 = Clock::now();
     written = 0;
     graphics::ComposePage(page.dm, 1, page.view, writer, work);
     const auto t1 = Clock::now();
-    benchmark::DoNotOptimize(FloorPass(page.slices, floorPlanes));
+    benchmark::DoNotOptimize(RegisterFloor(page.slices, floorPlanes));
     benchmark::ClobberMemory();
     const auto t2 = Clock::now();
+    benchmark::DoNotOptimize(CopyFloor(page.slices, copyScratch));
+    benchmark::ClobberMemory();
+    const auto t3 = Clock::now();
+    const std::array<double, 2> floors{Seconds(t2 - t1), Seconds(t3 - t2)};
+    for (std::size_t i = 0; i < floors.size(); ++i) floorsSeconds[i] += floors[i];
+    floorSeconds += *std::min_element(floors.begin(), floors.end());
     composeSeconds += Seconds(t1 - t0);
-    floorSeconds += Seconds(t2 - t1);
     state.SetIterationTime(Seconds(t1 - t0));
   }
   if (written < 7 * spool::kPlaneBytes) state.SkipWithError("the page did not write all of its planes");
   const auto n = static_cast<double>(state.iterations());
   state.counters["ms_per_page"] = composeSeconds / n * 1e3;
   state.counters["floor_ms"] = floorSeconds / n * 1e3;
+  state.counters["register_floor_ms"] = floorsSeconds[0] / n * 1e3;
+  state.counters["memcpy_floor_ms"] = floorsSeconds[1] / n * 1e3;
   state.counters["ratio_to_floor"] = floorSeconds > 0 ? composeSeconds / floorSeconds : 0;
 }
 

@@ -11,13 +11,59 @@
 #include <cstring>
 #include <limits>
 #include <map>
+#include <mutex>
+#include <utility>
 #include <vector>
 
 namespace zk::gdi {
 namespace detail {
 namespace {
 
+// Bits of the last deleted large bitmap, kept for the next bitmap of the same
+// size: a card driver makes and deletes a surface of megabytes per document,
+// and fresh pages from the system cost a fault each on first touch. The
+// pictures drawn on it are deleted before the surface is.
+constexpr std::size_t kKeptBitsAtLeast = std::size_t{1} << 20;
+
+struct KeptBits {
+  std::mutex mutex;
+  std::vector<BYTE> bits;
+};
+
+KeptBits& Kept() {
+  static KeptBits kept;
+  return kept;
+}
+
+// `size` zero-filled bytes; zeroing kept bits touches no new page.
+std::vector<BYTE> TakeBits(std::size_t size) {
+  if (size >= kKeptBitsAtLeast) {
+    KeptBits& kept = Kept();
+    std::unique_lock lock(kept.mutex);
+    if (kept.bits.size() == size) {
+      std::vector<BYTE> bits = std::exchange(kept.bits, {});
+      lock.unlock();
+      std::memset(bits.data(), 0, bits.size());
+      return bits;
+    }
+  }
+  return std::vector<BYTE>(size);
+}
+
+void KeepBits(std::vector<BYTE>&& bits) {
+  if (bits.size() < kKeptBitsAtLeast) return;
+  KeptBits& kept = Kept();
+  std::vector<BYTE> dropped;  // freed outside the lock
+  const std::lock_guard lock(kept.mutex);
+  dropped = std::exchange(kept.bits, std::move(bits));
+}
+
 struct Surface {
+  Surface() = default;
+  Surface(const Surface&) = delete;
+  Surface& operator=(const Surface&) = delete;
+  ~Surface() { KeepBits(std::move(bits)); }
+
   SURFOBJ so{};
   std::vector<BYTE> bits;  // empty when the caller owns the memory
   FLONG hooks = 0;
@@ -28,6 +74,7 @@ struct Device {
 };
 
 HandleTable<Surface>& Surfaces() {
+  Kept();  // made first, so it outlives the surfaces at exit
   static HandleTable<Surface> table;
   return table;
 }
@@ -83,7 +130,7 @@ HBITMAP CreateBitmap(SIZEL sizl, LONG lWidth, ULONG iFormat, FLONG fl, PVOID pvB
     auto surface = std::make_shared<Surface>();
     BYTE* bits = static_cast<BYTE*>(pvBits);
     if (bits == nullptr) {
-      surface->bits.assign(static_cast<std::size_t>(size), 0);
+      surface->bits = TakeBits(static_cast<std::size_t>(size));
       bits = surface->bits.data();
     }
     const bool topDown = (fl & BMF_TOPDOWN) != 0;

@@ -63,6 +63,42 @@ TEST(BitmapTest, DriverSurfaceTakesTheGivenStride) {
   EXPECT_TRUE(EngDeleteSurface(reinterpret_cast<HSURF>(hbm)));
 }
 
+// Large bits are kept from a deleted bitmap for the next of its size: they
+// must come back zeroed, and never while the old surface is still locked.
+TEST(BitmapTest, ALargeBitmapAfterADeletedOneStartsZeroedInItsOwnBits) {
+  const SIZEL size{1036, 4 * 664};
+  const auto make = [&] { return reinterpret_cast<HSURF>(EngCreateBitmap(size, 0, BMF_24BPP, BMF_TOPDOWN, nullptr)); };
+  const auto zeroed = [](const SURFOBJ* so) {
+    const auto* bits = static_cast<const BYTE*>(so->pvBits);
+    return std::all_of(bits, bits + so->cjBits, [](BYTE b) { return b == 0; });
+  };
+  for (int round = 0; round < 2; ++round) {
+    const HSURF first = make();
+    ASSERT_NE(first, nullptr);
+    SURFOBJ* so = EngLockSurface(first);
+    ASSERT_NE(so, nullptr);
+    std::fill_n(static_cast<BYTE*>(so->pvBits), so->cjBits, BYTE{0xA5});
+    ASSERT_TRUE(EngDeleteSurface(first));
+    // Still locked: its bits are in use.
+    const HSURF second = make();
+    ASSERT_NE(second, nullptr);
+    SURFOBJ* other = EngLockSurface(second);
+    EXPECT_NE(other->pvBits, so->pvBits);
+    EXPECT_TRUE(zeroed(other));
+    EXPECT_EQ(static_cast<const BYTE*>(so->pvBits)[so->cjBits - 1], 0xA5);
+    std::fill_n(static_cast<BYTE*>(other->pvBits), other->cjBits, BYTE{0x5A});
+    EngUnlockSurface(other);
+    EngUnlockSurface(so);
+    ASSERT_TRUE(EngDeleteSurface(second));
+    const HSURF third = make();
+    ASSERT_NE(third, nullptr);
+    SURFOBJ* last = EngLockSurface(third);
+    EXPECT_TRUE(zeroed(last)) << round;
+    EngUnlockSurface(last);
+    ASSERT_TRUE(EngDeleteSurface(third));
+  }
+}
+
 TEST(BitmapTest, RefusesBadParameters) {
   struct Case {
     SIZEL size;
