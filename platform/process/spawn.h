@@ -22,7 +22,9 @@ std::optional<std::filesystem::path> ProgramHostPath(std::u16string_view windows
 
 // Starts the program named by args[0] (a Windows path) with the remaining
 // arguments and the extra "NAME=value" environment entries, its standard
-// input and output on /dev/null; the child is reaped when it ends. nullopt with the last error set.
+// input and output on /dev/null, its standard error shared and no other
+// descriptor inherited; the child is reaped when it ends. nullopt with the
+// last error set.
 std::optional<pid_t> Spawn(const std::vector<std::u16string>& args, const std::vector<std::string>& environment = {});
 
 // Whether a process of this machine is still running (not ended, not a
