@@ -1,5 +1,8 @@
-// The install engine's status lines and questions, by string id.
+// The install engine's status lines and questions, by string id (the
+// protocol's own, 313, 314 and 316, are with the pages' texts).
 #pragma once
+
+#include "setup/wizard/wizard_texts.h"
 
 namespace zk::setup::text {
 
@@ -11,8 +14,6 @@ inline constexpr int kAddingPort = 309;
 inline constexpr int kInstallingDeviceDriver = 310;
 inline constexpr int kInstallingService = 311;
 inline constexpr int kConnectPrinter = 312;
-inline constexpr int kInstallDone = 313;
-inline constexpr int kInstallCancelled = 314;
 inline constexpr int kMonitorNeedsRestart = 317;
 inline constexpr int kOlderMonitor = 318;
 inline constexpr int kContinueAndUpdateAtRestart = 320;

@@ -1,0 +1,21 @@
+// The wizard library's one export. ZK_WIZARD_ENGLISH picks the x86 build
+// (ZKSetupW: English texts, its own support library); without it the x64
+// build (ZKSetupW64: Japanese).
+#include "platform/loader/loader.h"
+#include "product/product_build.h"
+#include "setup/wizard/wizard_entry.h"
+
+#include <cstdint>
+
+extern "C" __attribute__((visibility("default"))) std::int32_t SetupWizardProc(HWND parent, std::int32_t mode,
+                                                                              std::int32_t /*unused*/) {
+  using namespace zk::setup;
+#ifdef ZK_WIZARD_ENGLISH
+  static const WizardBuild build{kEnglishWizard, zk::product::CurrentBuild().files.setupSupportX86};
+#else
+  static const WizardBuild build{kJapaneseWizard, zk::product::CurrentBuild().files.setupSupportX64};
+#endif
+  const auto path = zk::loader::ModulePathOf(reinterpret_cast<const void*>(&SetupWizardProc));
+  if (!path) return 0;
+  return RunSetupWizard(build, *path, parent, mode);
+}
