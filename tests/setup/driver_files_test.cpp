@@ -3,18 +3,14 @@
 // the platform's stored copies of a driver package's INF.
 #include "platform/fileapi/fileapi.h"
 #include "platform/fileapi/pending_operations.h"
-#include "platform/posix/unique_fd.h"
 #include "platform/sync/handle.h"
 #include "platform/text/utf.h"
 #include "setup/wizard/file_removal.h"
 #include "setup/wizard/files_equal.h"
 #include "setup/wizard/oem_inf.h"
-#include "tests/support/child_process.h"
+#include "tests/setup/held_file.h"
 #include "tests/support/sysroot_files.h"
 #include "tests/support/temp_sysroot.h"
-
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -137,18 +133,10 @@ TEST_F(DriverFilesTest, FilesEqualComparesEveryByte) {
 TEST_F(DriverFilesTest, AFileAnotherProgramHoldsOpenIsNotEqual) {
   PutFile(u"C:\\a.bin", "same");
   PutFile(u"C:\\b.bin", "same");
-  int input[2];
-  ASSERT_EQ(::pipe2(input, O_CLOEXEC), 0);
-  posix::UniqueFd readEnd(input[0]);
-  posix::UniqueFd writeEnd(input[1]);
-  test::ChildOptions options;
-  options.standardInput = readEnd.Get();
-  auto holder = test::ChildProcess::Start(ZK_FILE_HOLDER, {"C:\\b.bin", "r", "r"}, options);
-  ASSERT_TRUE(holder);
-  ASSERT_EQ(holder->ReadLine(), "held");
+  testing::HeldFile held("C:\\b.bin", "r", "r");
+  ASSERT_TRUE(held.Held());
   EXPECT_EQ(FilesEqual(u"C:\\a.bin", u"C:\\b.bin"), 0);
-  writeEnd.Reset();
-  ASSERT_TRUE(holder->Wait());
+  ASSERT_TRUE(held.Release());
   EXPECT_EQ(FilesEqual(u"C:\\a.bin", u"C:\\b.bin"), 1);
 }
 

@@ -12,7 +12,6 @@
 #include "platform/fileapi/fileapi.h"
 #include "platform/fileapi/pending_operations.h"
 #include "platform/osversion/osversion.h"
-#include "platform/posix/unique_fd.h"
 #include "platform/registry/reg_key.h"
 #include "platform/registry/typed_value.h"
 #include "platform/service/service.h"
@@ -30,15 +29,12 @@
 #include "setup/wizard/engine_text_ids.h"
 #include "setup/wizard/install_steps.h"
 #include "tests/platform/windows/await_dialogs.h"
-#include "tests/portmon/monitor/monitor_fixture.h"
 #include "tests/setup/scripted_install_ui.h"
-#include "tests/setup/setup_fixture.h"
+#include "tests/setup/support_fixture.h"
+#include "tests/setup/held_file.h"
 #include "tests/support/child_process.h"
 #include "tests/support/quick_clock.h"
 #include "tests/support/sysroot_files.h"
-
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <future>
 #include <thread>
@@ -57,12 +53,12 @@ constexpr char16_t kFilePort[] = u"ZKFILE:";
 constexpr int kTcpRow = 0;
 constexpr int kUsbRow = 1;
 
-class InstallEngineTest : public testing::SetupFolderTest {
+// The library bound from the package's folder, as the wizard binds it.
+class InstallEngineTest : public testing::SupportTest {
  protected:
   void SetUp() override {
     fs::copy(ZK_SETUP_PACKAGE_DIR, Folder(), fs::copy_options::recursive | fs::copy_options::overwrite_existing);
-    spooler::SetCallerIsAdministrator(true);
-    ASSERT_TRUE(lib_.Load(testing::kWizardPath));
+    SupportTest::SetUp();
     ASSERT_EQ(info_.Load(static_cast<std::uint32_t>(lib_.GetOsCode()), u"ZKSetup.ini"), 1);
     emu::UsbOptions options;
     options.adapters = 0;  // not plugged in yet
@@ -72,12 +68,11 @@ class InstallEngineTest : public testing::SetupFolderTest {
     ASSERT_TRUE(printer_) << problem;
   }
   void TearDown() override {
-    spooler::WaitForDespool();
+    SupportTest::TearDown();
     // The manager service the engine installed, and its per-user instance.
     test::RunChild(ZK_MANAGER_PATH, {"-remove"});
     service::LogOffUser();
     if (printer_) printer_->Stop();
-    lib_.Unload();
   }
 
   int Run(const InstallChoices& choices) {
@@ -86,18 +81,7 @@ class InstallEngineTest : public testing::SetupFolderTest {
   }
 
   // The TCP/IP monitor installed beforehand with a FILE port.
-  static void InstallTcpMonitorWithFilePort() {
-    ASSERT_EQ(spooler::AddMonitor(kTcpMonitor, u"C:\\Windows\\System32\\TKW10PM64.DLL"), ERROR_SUCCESS);
-    PRINTER_DEFAULTSW defaults{nullptr, nullptr, SERVER_ACCESS_ADMINISTER};
-    HANDLE xcv = nullptr;
-    ASSERT_TRUE(OpenPrinterW(u",XcvMonitor ZK-710N Port", &xcv, &defaults));
-    auto input = portmon::test::ConfigBytes(kFilePort, portmon::test::FilePortProperty());
-    DWORD needed = 0;
-    DWORD status = 1;
-    EXPECT_TRUE(XcvDataW(xcv, u"AddPort", input.data(), static_cast<DWORD>(input.size()), nullptr, 0, &needed, &status));
-    ClosePrinter(xcv);
-    ASSERT_EQ(status, ERROR_SUCCESS);
-  }
+  static void InstallTcpMonitorWithFilePort() { AddMonitorWithPort(kFilePort); }
 
   // The printer on an existing port: no monitor row, no new port.
   static InstallChoices OnFilePort() {
@@ -115,7 +99,6 @@ class InstallEngineTest : public testing::SetupFolderTest {
 
   test::QuickClock clock_;
   ScopedClock quick_{clock_};
-  SetupSupportLibrary lib_;
   SetupInfo info_{testing::kWizardPath};
   ScriptedUi ui_;
   std::unique_ptr<emu::UsbPrinter> printer_;
@@ -305,15 +288,8 @@ TEST_F(InstallEngineTest, AnExistingPortInstallsOnlyDriverAndPrinter) {
 TEST_F(InstallEngineTest, AProgramInUseIsReplacedAtRestartByTheRestartTool) {
   InstallTcpMonitorWithFilePort();
   test::PutFile(kManagerProgram, "old program");
-  int input[2];
-  ASSERT_EQ(::pipe2(input, O_CLOEXEC), 0);
-  posix::UniqueFd readEnd(input[0]);
-  posix::UniqueFd writeEnd(input[1]);
-  test::ChildOptions options;
-  options.standardInput = readEnd.Get();
-  auto holder = test::ChildProcess::Start(ZK_FILE_HOLDER, {zk::text::Narrow(kManagerProgram), "r", "0"}, options);
-  ASSERT_TRUE(holder);
-  ASSERT_EQ(holder->ReadLine(), "held");
+  testing::HeldFile held(zk::text::Narrow(kManagerProgram), "r", "0");
+  ASSERT_TRUE(held.Held());
   ui_.answers[text::kReplaceServiceAtRestart] = 1;  // OK
   ui_.answers[text::kRestartNow] = 7;               // not now
   ASSERT_EQ(Run(OnFilePort()), 1);
@@ -327,8 +303,7 @@ TEST_F(InstallEngineTest, AProgramInUseIsReplacedAtRestartByTheRestartTool) {
   ASSERT_EQ(pending.size(), 1u);
   EXPECT_TRUE(pending[0].source.starts_with(u"C:\\Windows\\System32\\")) << zk::text::Narrow(pending[0].source);
 
-  writeEnd.Reset();
-  ASSERT_TRUE(holder->Wait());
+  ASSERT_TRUE(held.Release());
   const auto restarted = test::RunChild(ZK_RESTART_PATH, {});
   ASSERT_TRUE(restarted);
   EXPECT_EQ(test::FileBytes(kManagerProgram), test::FileBytes(u"C:\\pkg\\x64\\ports\\TKW10PM_SV64.EXE"));
