@@ -39,7 +39,7 @@ bool InstallSequence::RunInstallSwitch(std::u16string_view programPath) {
   // The program's full path and the switch as an argument vector: no shell
   // and no command line to split; the child gets standard handles only.
   const std::vector<std::u16string> args{std::u16string(programPath), u"-install"};
-  const auto pid = process::Spawn(args);
+  const auto pid = process::Spawn(args, {}, process::Inherit::kStandardOnly);
   return pid && AwaitEnd(*pid);
 }
 
