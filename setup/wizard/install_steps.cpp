@@ -184,6 +184,9 @@ int InstallSequence::InstallServiceProgram(std::u16string_view serviceName, std:
 
 int InstallSequence::InstallDeviceDrivers(int modelRow, int monitorRow) {
   if (monitorRow == -1) return 1;
+  // Asked now: the wait reads the staging's detail, which any later call of
+  // the library would replace.
+  const int osNumber = OsNumber(static_cast<std::uint32_t>(lib_.GetOsCode()));
   int result = 1;
   for (int j = 0; j < info_.MonitorCount(modelRow); ++j) {
     for (int k = 0; k < info_.DeviceDriverCount(modelRow, j); ++k) {
@@ -206,15 +209,14 @@ int InstallSequence::InstallDeviceDrivers(int modelRow, int monitorRow) {
     return result;
   }
   if (info_.DeviceDriverCount(modelRow, monitorRow) == 0) return 1;
-  return WaitForPrinter(modelRow, monitorRow);
+  return WaitForPrinter(modelRow, monitorRow, osNumber);
 }
 
-int InstallSequence::WaitForPrinter(int modelRow, int monitorRow) {
+int InstallSequence::WaitForPrinter(int modelRow, int monitorRow, int osNumber) {
   ui_.SetStatus(text::kConnectPrinter);
   info_.SelectDeviceDriver(modelRow, monitorRow, 0);
   const SelectedDeviceDriver& driver = info_.DeviceDriver();
   const FileListRecord record = DeviceDriverFiles(driver);
-  const int osNumber = OsNumber(static_cast<std::uint32_t>(lib_.GetOsCode()));
   for (int polls = 0;; ++polls) {
     // Declining the cancel question leaves Cancel usable, so the wait can
     // always be left.

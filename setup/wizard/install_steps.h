@@ -97,7 +97,7 @@ class InstallSequence {
   bool CopyNewer(std::u16string_view source, std::u16string_view target);
   // Starts the program with "-install" and waits for its end.
   bool RunInstallSwitch(std::u16string_view programPath);
-  int WaitForPrinter(int modelRow, int monitorRow);
+  int WaitForPrinter(int modelRow, int monitorRow, int osNumber);
 
   InstallUi& ui_;
   SetupInfo& info_;

@@ -93,6 +93,26 @@ class InstallEngineTest : public testing::SupportTest {
     return c;
   }
 
+  // The USB monitor's own dialog makes the port, proposing the printer the
+  // scan found.
+  static void AcceptProposedUsbPort() {
+    const auto open = test::AwaitDialogs(&driver::OpenDialogs);
+    ASSERT_EQ(open.size(), 1u);
+    const HWND sheet = open[0].handle;
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (driver::ShownPage(sheet) == nullptr && std::chrono::steady_clock::now() < limit) std::this_thread::yield();
+    ASSERT_TRUE(windows::AwaitIdle(sheet));
+    EXPECT_EQ(driver::ViewOf(driver::ShownPage(sheet))->Text(portui::kNameEdit), u"ZK710U1");
+    ASSERT_TRUE(driver::Press(sheet, IDOK));
+  }
+  static InstallChoices OnNewUsbPort() {
+    InstallChoices c;
+    c.monitorRow = kUsbRow;
+    c.printerName = u"ZK-710 U1";
+    c.monitorName = kUsbMonitor;
+    return c;
+  }
+
   static bool ManagerRunning(const SetupSupportLibrary& lib) {
     return lib.ServiceState(kManagerService.c_str(), kServiceRunning) == 1;
   }
@@ -135,16 +155,7 @@ TEST_F(InstallEngineTest, InstallsEverythingOnTheUsbPrinterThenACardPrints) {
   choices.makeDefault = 1;
   auto installed = std::async(std::launch::async, [&] { return Run(choices); });
 
-  // The USB monitor's own dialog makes the port, proposing the printer the
-  // scan found.
-  const auto open = test::AwaitDialogs(&driver::OpenDialogs);
-  ASSERT_EQ(open.size(), 1u);
-  const HWND sheet = open[0].handle;
-  const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (driver::ShownPage(sheet) == nullptr && std::chrono::steady_clock::now() < limit) std::this_thread::yield();
-  ASSERT_TRUE(windows::AwaitIdle(sheet));
-  EXPECT_EQ(driver::ViewOf(driver::ShownPage(sheet))->Text(portui::kNameEdit), u"ZK710U1");
-  ASSERT_TRUE(driver::Press(sheet, IDOK));
+  AcceptProposedUsbPort();
   ASSERT_EQ(installed.get(), 1);
 
   EXPECT_EQ(ui_.StatusIds().back(), text::kInstallDone);
@@ -190,6 +201,21 @@ TEST_F(InstallEngineTest, InstallsEverythingOnTheUsbPrinterThenACardPrints) {
   cardapp::PrintCards(u"ZK-710 U1", *settings, 1, cardapp::StripeData::kText);
   spooler::WaitForDespool();
   EXPECT_EQ(printer_->State().PrintedSides().size(), 2u);
+}
+
+// Plugged in before the install: the staging says the printer is there
+// without its driver, and the driver is installed on it directly.
+TEST_F(InstallEngineTest, APrinterPluggedInBeforehandGetsTheDriverDirectly) {
+  printer_->Plug(1);
+  auto installed = std::async(std::launch::async, [&] { return Run(OnNewUsbPort()); });
+  AcceptProposedUsbPort();
+  ASSERT_EQ(installed.get(), 1);
+  EXPECT_EQ(ui_.StatusIds().back(), text::kInstallDone);
+  const auto node = devices::Find(u"USB\\VID_7A10&PID_0710\\ZK710A0T0");
+  ASSERT_TRUE(node);
+  EXPECT_EQ(node->description, u"ZK-710 USB Printer");
+  EXPECT_EQ(node->infPath, u"oem0.inf");
+  EXPECT_TRUE(spooler::ReadPrinter(u"ZK-710 U1"));
 }
 
 TEST_F(InstallEngineTest, CancelDuringTheWaitAskedTwiceNoThenYes) {
