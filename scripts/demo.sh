@@ -141,7 +141,8 @@ if [[ $dump == 1 ]]; then
 fi
 
 step "what the emulated printer was asked to do (its command log, $out/emulator-log.jsonl)"
-grep -o '"note":"[^"]*"' "$out/emulator-log.jsonl" | sed 's/"note":"//; s/"$//' | grep -E '^(command|plane|film)|transfer' | sort | uniq -c | sort -rn
+# The commands it took over USB, by kind (its answers left out).
+grep '"dir":"in"' "$out/emulator-log.jsonl" | grep -o '"note":"[^"]*"' | sed 's/"note":"//; s/"$//' | sort | uniq -c | sort -rn
 
 step "the status monitor's status tab for the printer that printed the card ($out/status-tab.png)"
 # The status monitor finds the printer by its search and reads its state,
