@@ -63,22 +63,25 @@ TEST_F(InstallProgressTest, TheSequenceRunsOnTheProgressSheetUntilFinish) {
   const auto open = zk::test::AwaitDialogs(&driver::OpenDialogs);
   ASSERT_EQ(open.size(), 1u);
   const HWND sheet = open[0].handle;
-  // The engine's last word: the done text, and Finish the only way on.
+  // The engine's last word: the done text, and Finish the only way on (the
+  // buttons come after the text, Finish posted, Cancel's end sent).
+  const auto finishUsable = [&] {
+    windows::AwaitIdle(sheet);
+    const auto view = driver::ViewOf(sheet);
+    const auto* finish = view ? view->Control(ID_WIZFINISH) : nullptr;
+    const auto* cancel = view ? view->Control(IDCANCEL) : nullptr;
+    return finish != nullptr && finish->enabled && (cancel == nullptr || !cancel->enabled);
+  };
   const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   std::u16string status;
   while (std::chrono::steady_clock::now() < limit) {
     const HWND page = driver::ShownPage(sheet);
     if (page != nullptr) status = driver::ViewOf(page)->Text(kStatusText);
-    if (status.starts_with(u"Printer installation is complete.")) break;
+    if (status == kEnglishWizard.String(text::kInstallDone) && finishUsable()) break;
     std::this_thread::yield();
   }
   EXPECT_EQ(status, kEnglishWizard.String(text::kInstallDone));
-  ASSERT_TRUE(windows::AwaitIdle(sheet));
-  const auto view = driver::ViewOf(sheet);
-  ASSERT_TRUE(view);
-  ASSERT_NE(view->Control(ID_WIZFINISH), nullptr);
-  EXPECT_TRUE(view->Control(ID_WIZFINISH)->enabled);
-  EXPECT_FALSE(view->Control(IDCANCEL) != nullptr && view->Control(IDCANCEL)->enabled);
+  ASSERT_TRUE(finishUsable());
   ASSERT_TRUE(driver::Press(sheet, ID_WIZFINISH));
   EXPECT_TRUE(shown.get());
   EXPECT_EQ(engine.cancelled, 0);
