@@ -1,16 +1,21 @@
 #!/usr/bin/env bash
-# The demo: builds the suite and runs its main job. A fresh sysroot gets a
-# ZK-710 printer on the graphics driver whose port is a TCP/IP port of the
-# port monitor, bound to an emulated printer (zkemu) on a loopback address.
+# The demo: builds the suite and runs its main job. The setup wizard
+# (ZKSetupW64, called by its launcher zksetup, its pages answered by
+# zkwizardwalk through the test driver) installs the product's package into a
+# fresh sysroot: the manager service program, the USB device driver (the
+# wizard waits until the emulated printer (zkemu) is plugged in on USB), the
+# port monitors, a USB port made in the monitor's own dialog, the driver and
+# the ZK-710 printer, shared and made the default.
 # The sample card application prints a member card on both sides (text,
 # shapes, pictures, an overlay-coloured text and the magnetic stripe's data)
 # through GDI, the driver, the spooler and the monitor to the emulator, which
 # prints it and writes each side it printed as a PNG image. The spool file
 # stays available to zkspooldump and zkplanes (shown with --dump).
-# With --desktop the printer's door opens at the first film print, and the
-# port monitor's question shows on the desktop as a real window of the
-# option-UI listener's host (the manager service and its per-user instance
-# run for the demo); Retry there lets the card print.
+# With --desktop the wizard shows on the desktop while it is walked through,
+# the printer's door opens at the first film print, and the port monitor's
+# question shows on the desktop as a real window of the option-UI listener's
+# host (the manager service the wizard installed and its per-user instance);
+# Retry there lets the card print.
 # At the end the status monitor watches the printer that printed the card: a
 # PNG of its status tab is written (build/demo-out/status-tab.png), and with
 # --desktop its window stays open on the desktop until it is closed.
@@ -33,19 +38,15 @@ cd "$top"
 bash scripts/install-deps.sh
 cmake --preset default >/dev/null
 cmake --build --preset default
+cmake --build --preset default --target zk_setup_package
 echo "build complete: $top/build/default"
 
 bin="$top/build/default/bin"
 lib="$top/build/default/lib"
-# The maker's names for the model, its driver and the driver's file.
+# The printer the wizard installs; the port monitors are listed on its port
+# page in the package's order: the TCP/IP one first, then the USB one.
 printer="ZK-710"
-driver="ZK-710 Card Printer Driver"
-driver_file="TKW10GD.DLL"
-# The driver's user interface (printing preferences, printer properties).
-config_file="TKW10UI.DLL"
-port="ZK710_1"
-monitor="ZK-710N Port"
-monitor_file='C:\Windows\System32\TKW10PM64.DLL'
+usb_monitor_row=1
 address="127.0.0.2"
 
 step() { printf '\n== %s\n' "$*"; }
@@ -57,16 +58,20 @@ mkdir -p "$ZK_ROOT"
 setup=$(mktemp -d)
 emu_pid=""
 monitor_pid=""
-session_pids=()
+setup_pid=""
 cleanup() {
   if [[ -n "$monitor_pid" ]]; then
     kill "$monitor_pid" 2>/dev/null || true
     wait "$monitor_pid" 2>/dev/null || true
   fi
+  if [[ -n "$setup_pid" ]]; then
+    kill "$setup_pid" 2>/dev/null || true
+    wait "$setup_pid" 2>/dev/null || true
+  fi
+  # The manager service the wizard installed, and the sysroot's session.
+  "$bin/TKW10PM_SV64" -remove >/dev/null 2>&1 || true
+  "$bin/zkrestart" >/dev/null 2>&1 || true
   [[ -n "$emu_pid" ]] && kill "$emu_pid" 2>/dev/null && wait "$emu_pid" 2>/dev/null
-  for pid in "${session_pids[@]}"; do
-    kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null
-  done
   rm -rf "$setup"
 }
 trap cleanup EXIT
@@ -74,11 +79,11 @@ trap cleanup EXIT
 out="$top/build/demo-out"
 rm -rf "$out"
 mkdir -p "$out/printed"
-step "starting the emulated printer on $address (zkemu)"
+step "starting the emulated printer on $address and on USB (zkemu)"
 # A ribbon with the overlay panel the sample card's overlay text needs.
 printf 'ribbon = 5\n' >"$setup/printer.txt"
 [[ $desktop == 1 ]] && printf 'at = film:1:door-open*1\n' >>"$setup/printer.txt"
-"$bin/zkemu" --address "$address" --name "ZK-710" --setup "$setup/printer.txt" --log "$out/emulator-log.jsonl" --images "$out/printed" \
+"$bin/zkemu" --address "$address" --usb 1 --name "ZK-710" --setup "$setup/printer.txt" --log "$out/emulator-log.jsonl" --images "$out/printed" \
   >"$setup/emu.out" 2>"$setup/emu.err" &
 emu_pid=$!
 for _ in $(seq 100); do
@@ -92,40 +97,33 @@ echo "$ports"
 # The printer search broadcasts where the emulator listens for it.
 "$bin/zkspool" set-net-ports --tcp "$tcp_port" --udp "$udp_port" --broadcast 127.255.255.255
 
-step "installing the driver \"$driver\" ($driver_file)"
-"$bin/zkspool" add-driver "$driver" --driver-file "$driver_file" --config-file "$config_file" --copy-from "$lib"
+step "the setup package in the sysroot's C:\\pkg, beside the wizard library"
+mkdir -p "$ZK_ROOT/c"
+cp -r "$top/build/default/package" "$ZK_ROOT/c/pkg"
+cp "$lib/libZKSetupW64.so" "$ZK_ROOT/c/pkg/"
 
-step "installing the port monitor \"$monitor\" and its TCP/IP port $port for $address"
-"$bin/zkspool" add-monitor "$monitor" --library "$monitor_file"
-"$bin/zkspool" add-port "$monitor" "$port" --type printer --address "$address"
-
-step "adding the printer \"$printer\" on port $port"
-"$bin/zkspool" add-printer "$printer" --driver "$driver" --attributes 0x140
-"$bin/zkspool" set-port "$printer" "$port"
+step "installing the package with the setup wizard (zksetup, its pages answered by zkwizardwalk)"
+setup_env=("ZK_UI_DRIVER=demo-setup")
+[[ $desktop == 1 ]] && setup_env+=("ZK_DESKTOP=1")
+env "${setup_env[@]}" "$bin/zksetup" 'C:\pkg\ZKSetupW64.DLL' >"$setup/zksetup.out" 2>&1 &
+setup_pid=$!
+"$bin/zkwizardwalk" demo-setup "$printer" "$usb_monitor_row" --default
+# Its exit code is the wizard's result: 1 when it ran to its Finish.
+wizard=0
+wait "$setup_pid" || wizard=$?
+setup_pid=""
+if [[ $wizard != 1 ]]; then
+  echo "the setup wizard did not finish ($wizard)" >&2
+  exit 1
+fi
+"$bin/zkspool" list
 
 step "storing the printer's default settings"
 "$bin/zkdevmode" "$printer" --raw-devmode "$setup/devmode.bin" --raw-private "$setup/private.bin" >/dev/null
 "$bin/zkspool" set-devmode "$printer" "$setup/devmode.bin"
 "$bin/zkspool" set-data "$printer" "Private DevMode" --file "$setup/private.bin"
 
-# Waits (at most 10 s) for a line in a background program's output file.
-await_line() {
-  for _ in $(seq 100); do
-    grep -q "$2" "$1" 2>/dev/null && return 0
-    sleep 0.1
-  done
-  echo "no \"$2\" in $1" >&2
-  return 1
-}
-
 if [[ $desktop == 1 ]]; then
-  step "the manager service and its per-user instance, whose listener shows questions on the desktop"
-  "$bin/TKW10PM_SV64" -service >"$setup/service.out" 2>&1 &
-  session_pids+=($!)
-  await_line "$setup/service.out" serving
-  ZK_DESKTOP=1 "$bin/TKW10PM_SV64" -uimanage >"$setup/session.out" 2>&1 &
-  session_pids+=($!)
-  await_line "$setup/session.out" "listening as"
   echo "the printer's door opens at the film print: answer the question on the desktop (Retry prints the card)"
 fi
 
@@ -143,7 +141,8 @@ if [[ $dump == 1 ]]; then
 fi
 
 step "what the emulated printer was asked to do (its command log, $out/emulator-log.jsonl)"
-grep -o '"note":"[^"]*"' "$out/emulator-log.jsonl" | sed 's/"note":"//; s/"$//' | grep -E '^(command|plane|film)|transfer' | sort | uniq -c | sort -rn
+# The commands it took over USB, by kind (its answers left out).
+grep '"dir":"in"' "$out/emulator-log.jsonl" | grep -o '"note":"[^"]*"' | sed 's/"note":"//; s/"$//' | sort | uniq -c | sort -rn
 
 step "the status monitor's status tab for the printer that printed the card ($out/status-tab.png)"
 # The status monitor finds the printer by its search and reads its state,

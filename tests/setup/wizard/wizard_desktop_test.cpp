@@ -1,7 +1,8 @@
 // The install wizard on an X server of the test's own: its real windows,
 // shown by the desktop host, walked through by clicks on the display from
-// the licence to the progress sheet's Finish. The install sequence is the
-// stand-in that reports completion at once.
+// the licence to the progress sheet's Finish. The install engine installs
+// for real; the TCP/IP monitor's own dialog, which makes the new port, is
+// answered through the test driver.
 #include "platform/desktop/desktop_host.h"
 #include "platform/text/utf.h"
 #include "platform/windows/property_sheet.h"
@@ -92,10 +93,12 @@ TEST_F(DesktopWizardTest, TheInstallWizardIsWalkedThroughByClicksOnTheDisplay) {
   ASSERT_TRUE(zk::test::Await([&] { return ButtonUsable(sheet, ID_WIZFINISH); }));
   ASSERT_TRUE(ClickOn(sheet, *window, ID_WIZFINISH, false));
 
-  // The progress sheet comes up as a window of its own and ends with Finish.
+  // The progress sheet comes up as a window of its own; the new port is
+  // made in the TCP/IP monitor's own dialog; the sheet ends with Finish.
   ASSERT_TRUE(zk::test::Await([&] { return !IsWindow(sheet); }));
   const auto progress = AwaitDialog(kSheetTitle);
   ASSERT_TRUE(progress);
+  ASSERT_TRUE(AnswerPortDialog(u"ZKNET1"));
   std::optional<zk::test::XWindow> shown;
   ASSERT_TRUE(zk::test::Await([&] {
     shown = server_->FindWindow(zk::text::Narrow(kSheetTitle));

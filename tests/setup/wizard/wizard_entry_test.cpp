@@ -164,12 +164,20 @@ TEST_F(InstallWalkTest, FromTheLicenceToFinishTheChoicesReachTheProgressSheet) {
     return progress && progress->handle != sheet_;
   }));
   sheet_ = progress->handle;
+  // The engine makes the new port in the monitor's own dialog.
+  ASSERT_TRUE(AnswerPortDialog(u"ZKNET1"));
   ASSERT_TRUE(Eventually([&] { return Shown().Text(2002) == Japanese(text::kInstallDone); }));
   ASSERT_TRUE(Eventually([&] { return Usable(ID_WIZFINISH); }));
   EXPECT_FALSE(Usable(IDCANCEL));
   ASSERT_TRUE(drv::Press(sheet_, ID_WIZFINISH));
   EXPECT_EQ(result_.get(), 1);
   sheet_ = nullptr;
+  // The choices installed: the printer on the new port, shared, the default.
+  const auto installed = spooler::ReadPrinter(u"Card Line 1");
+  ASSERT_TRUE(installed);
+  EXPECT_EQ(installed->port, u"ZKNET1");
+  EXPECT_EQ(installed->attributes & 0xC, 0xCu);
+  EXPECT_EQ(PrinterValue(u"Card Line 1", u"Share Name"), u"Card Lin");
 }
 
 TEST_F(InstallWalkTest, CancelEndsTheInputWizardWithoutAQuestion) {

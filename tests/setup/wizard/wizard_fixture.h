@@ -6,15 +6,20 @@
 #pragma once
 
 #include "platform/loader/loader.h"
+#include "platform/net/net_settings.h"
+#include "platform/service/service.h"
 #include "platform/spooler/monitor_host.h"
 #include "platform/spooler/printer_admin.h"
 #include "platform/sysroot/sysroot.h"
 #include "platform/windows/shell_notify.h"
 #include "platform/windows/ui_driver.h"
 #include "platform/windows/window_info.h"
+#include "portmon/monitorui/port_ui_resources.h"
 #include "setup/wizard/wizard_texts.h"
 #include "tests/platform/windows/await_dialogs.h"
+#include "tests/printeraccess/netlib/emulator_fixture.h"
 #include "tests/setup/support_fixture.h"
+#include "tests/support/child_process.h"
 
 #include <chrono>
 #include <cstdint>
@@ -92,10 +97,32 @@ class WizardTest : public SupportTest {
   void SetUp() override {
     fs::copy(ZK_SETUP_PACKAGE_DIR, Folder(), fs::copy_options::recursive | fs::copy_options::overwrite_existing);
     SupportTest::SetUp();
+    // The port dialog's printer search stays on the loopback network.
+    net::NetSettings settings;
+    settings.printerUdpPort = zk::test::FreeUdpPort();
+    settings.localUdpPort = zk::test::FreeUdpPort();
+    settings.broadcast = {127, 255, 255, 255};
+    ASSERT_TRUE(net::SetNetSettings(settings));
   }
   void TearDown() override {
     if (launcher_.joinable()) launcher_.join();
     SupportTest::TearDown();
+    // The manager service an install started, and its per-user instance.
+    zk::test::RunChild(ZK_MANAGER_PATH, {"-remove"});
+    service::LogOffUser();
+  }
+
+  // The install engine makes a new port in the TCP/IP monitor's own dialog:
+  // the port named `name` there.
+  static bool AnswerPortDialog(std::u16string_view name) {
+    const auto sheet = AwaitDialog(kMonitorName);
+    if (!sheet) return false;
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (drv::ShownPage(sheet->handle) == nullptr && std::chrono::steady_clock::now() < limit) {
+      std::this_thread::yield();
+    }
+    return windows::AwaitIdle(sheet->handle) && drv::Type(drv::ShownPage(sheet->handle), portui::kNameEdit, name) &&
+           drv::Press(sheet->handle, IDOK);
   }
 
   // The build's lib<name>.so in the wizard folder as lib<as>.so.
