@@ -12,6 +12,7 @@
 #include "platform/windows/shell_notify.h"
 #include "product/product_build.h"
 #include "statusmonitor/admin_form.h"
+#include "statusmonitor/ipsec_forms.h"
 #include "statusmonitor/ini_profile.h"
 #include "statusmonitor/main_form_ids.h"
 #include "statusmonitor/popup_placement.h"
@@ -277,6 +278,10 @@ INT_PTR MainForm::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       }
       if (id == status_tab::kCounterReset && code == BN_CLICKED) {
         OnCounterReset();
+        return TRUE;
+      }
+      if (id == rights_controls::kIpsecSetup && code == BN_CLICKED) {
+        OnIpsecSetup();
         return TRUE;
       }
       if (id == rights_controls::kAdminOpen && code == BN_CLICKED) {
@@ -552,6 +557,17 @@ void MainForm::OnCounterReset() {
     return;
   }
   CounterReread(Transferring());
+}
+
+// Command7_2: the IPsec set-up, for a USB printer only.
+void MainForm::OnIpsecSetup() {
+  const Operation operation(inOperation_);
+  if (!operation.Took() || state_.connection != ConnectionKind::kUsb) return;
+  if (state_.printerCount == 0) {
+    MessageBoxW(window_, std::u16string(form::kNoPrinterConnected).c_str(), Caption().c_str(), MB_ICONWARNING);
+    return;
+  }
+  ShowIpsecForm(window_, Transferring(), setup_.programFolder);
 }
 
 void MainForm::StorePrevious() {

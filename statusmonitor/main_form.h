@@ -81,6 +81,7 @@ class MainForm final : public Waiter {
   void OnPrinterChosen();
   void OnSearch();
   void OnCounterReset();
+  void OnIpsecSetup();
   void StorePrevious();
   void ShowTab(int tab);
   int CurrentTab() const;
