@@ -4,6 +4,7 @@
 #include <set>
 #include <utility>
 
+#include "emulator/ipsec_material.h"
 #include "emulator/side_images.h"
 #include "platform/codec/big_endian.h"
 #include "printeraccess/common/usb_commands.h"
@@ -390,6 +391,7 @@ std::uint32_t PrinterState::WriteBuffer(std::uint8_t mode, std::uint8_t id, std:
       return 0;
     default:
       if (definition->secret || id == printer::buffer::kCertificate || id == printer::buffer::kAuthorityCertificate) {
+        if (!IpsecMaterialWellFormed(id, data)) return kSenseInvalidParameter;
         materialLengths_[id] = data.size();
         return 0;
       }

@@ -1,0 +1,334 @@
+// The IPsec download against the emulated USB printer through the USB
+// library and the real certificate converter: what lands in buffers 0x80 to
+// 0x84 (lengths and prefixes), the mode, the clock and the read-back, the
+// limits and the failure texts, and the retry rule of the small procedures.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "emulator/usb_printer.h"
+#include "printeraccess/common/mode_pages.h"
+#include "printeraccess/common/usb_commands.h"
+#include "statusmonitor/ipsec_download.h"
+#include "statusmonitor/ipsec_printer.h"
+#include "tests/printeraccess/certconv/certconv_fixture.h"
+#include "tests/statusmonitor/printer_fixtures.h"
+#include "tests/support/quick_clock.h"
+
+namespace zk::statmon {
+namespace {
+
+using certconv::test::Bytes;
+using certconv::test::ToBytes;
+namespace b = printer::buffer;
+
+constexpr std::u16string_view kDetailInvalid = u"\r詳細：DLLで障害が発生しました。パラメータが不正です。";
+
+// Quick waits, a wall clock the test sets, and the one-second waits counted.
+class IpsecClock final : public Clock {
+ public:
+  std::uint64_t TickMs() override { return quick_.TickMs(); }
+  std::int64_t WallMs() override { return wallMs_ ? *wallMs_ : quick_.WallMs(); }
+  void Sleep(std::uint32_t ms) override {
+    if (ms == 1000) ++secondWaits_;
+    quick_.Sleep(ms);
+  }
+  int Poll(std::span<pollfd> fds, std::optional<std::uint64_t> deadline) override { return quick_.Poll(fds, deadline); }
+
+  std::optional<std::int64_t> wallMs_;
+  int secondWaits_ = 0;
+
+ private:
+  test::QuickClock quick_;
+};
+
+// One WRITE BUFFER as the printer took it.
+struct BufferWritten {
+  std::uint8_t id;
+  Bytes data;
+};
+
+class IpsecDownloadTest : public certconv::test::CertConvTest {
+ protected:
+  void Start(std::vector<emu::UsbFault> faults = {}) {
+    std::string problem;
+    emu::UsbOptions options;
+    options.keepReceived = true;
+    options.faults = std::move(faults);
+    printer_ = emu::UsbPrinter::Start(std::move(options), problem);
+    ASSERT_TRUE(printer_) << problem;
+    SelectScannedUsbPrinter(access_, state_);
+  }
+  void TearDown() override {
+    if (printer_) printer_->Stop();
+    CertConvTest::TearDown();
+  }
+
+  // `bytes` as C:\keys\<name>; its Windows path.
+  std::u16string Place(const std::string& name, const Bytes& bytes) {
+    const auto folder = sysroot_.Path() / "c" / "keys";
+    std::filesystem::create_directories(folder);
+    certconv::test::WriteBytes(folder / name, bytes);
+    return u"C:\\keys\\" + std::u16string(name.begin(), name.end());
+  }
+
+  ResultCode Download(IpsecFileKind kind, std::u16string_view path, std::optional<std::u16string> password = {}) {
+    const IpsecDownloadUser user{
+        .askPassword = [&] {
+          ++passwordQuestions_;
+          return password;
+        },
+        .showFailure = [&](const std::u16string& text) { failures_.push_back(text); },
+    };
+    return IpsecDownload({access_, state_, values_}, kind, path, user);
+  }
+
+  std::vector<BufferWritten> Writes() const {
+    std::vector<BufferWritten> writes;
+    for (const auto& command : printer_->Received()) {
+      if (command.cdb[0] == usbcmd::kWriteBuffer) writes.push_back({command.cdb[2], command.dataOut});
+    }
+    return writes;
+  }
+  std::vector<std::uint8_t> WrittenIds() const {
+    std::vector<std::uint8_t> ids;
+    for (const auto& w : Writes()) ids.push_back(w.id);
+    return ids;
+  }
+  static Bytes WithLength(const Bytes& pem) {
+    Bytes framed{static_cast<std::uint8_t>(pem.size() >> 8), static_cast<std::uint8_t>(pem.size() & 0xFF)};
+    framed.insert(framed.end(), pem.begin(), pem.end());
+    return framed;
+  }
+
+  IpsecClock clock_;
+  ScopedClock scoped_{clock_};
+  std::unique_ptr<emu::UsbPrinter> printer_;
+  ClockWaiter waiter_;
+  PrinterAccess access_{waiter_};
+  MonitorState state_;
+  PrinterValues values_;
+  std::vector<std::u16string> failures_;
+  int passwordQuestions_ = 0;
+};
+
+TEST_F(IpsecDownloadTest, PresharedKeysLandInBuffer80WithTheirZeroByteThenModeClockAndReadBack) {
+  Start();
+  struct KeyCase {
+    const char* what;
+    std::size_t size;
+  };
+  for (const KeyCase& c : {KeyCase{"empty file", 0}, KeyCase{"short key", 17}, KeyCase{"longest key", 8192}}) {
+    SCOPED_TRACE(c.what);
+    Bytes key(c.size);
+    for (std::size_t i = 0; i < key.size(); ++i) key[i] = static_cast<std::uint8_t>('a' + i % 26);
+    const std::size_t before = Writes().size();
+    values_ = {};
+    ASSERT_EQ(Download(IpsecFileKind::kPresharedKey, Place("psk.key", key)), 0);
+    const auto writes = Writes();
+    ASSERT_EQ(writes.size(), before + 3);
+    Bytes expected = key;
+    expected.push_back(0);
+    EXPECT_EQ(writes[before].id, b::kPresharedKey);
+    EXPECT_EQ(writes[before].data, expected);
+    EXPECT_EQ(writes[before + 1].id, b::kIpsecMode);
+    EXPECT_EQ(writes[before + 1].data, (Bytes{1, 0, 0, 0}));
+    EXPECT_EQ(writes[before + 2].id, b::kClock);
+    EXPECT_EQ(values_.record.ipsecEnabled, 1);
+    EXPECT_EQ(values_.record.ipsecAuth, 1);
+    EXPECT_EQ(values_.ipsecOnPrinter, 1);
+  }
+  EXPECT_EQ(*printer_->State().MaterialLength(b::kPresharedKey), 8193u);
+  EXPECT_EQ(passwordQuestions_, 0);
+  EXPECT_TRUE(failures_.empty());
+}
+
+TEST_F(IpsecDownloadTest, AKeyWithNoRoomForItsZeroOrAnOverLongFileWritesNothingAndSaysWhy) {
+  Start();
+  const std::u16string expected = std::u16string(ipsec_text::kPresharedKeyFailed) + std::u16string(kDetailInvalid);
+  EXPECT_EQ(Download(IpsecFileKind::kPresharedKey, Place("full.key", Bytes(8193, 'k'))), kLibraryInvalidArgument);
+  EXPECT_EQ(Download(IpsecFileKind::kPresharedKey, Place("over.key", Bytes(9000, 'k'))), kLibraryInvalidArgument);
+  EXPECT_EQ(Download(IpsecFileKind::kAuthorityCertificate, Place("over.cer", Bytes(8194, 'k'))),
+            kLibraryInvalidArgument);
+  EXPECT_TRUE(Writes().empty());
+  ASSERT_EQ(failures_.size(), 3u);
+  EXPECT_EQ(failures_[0], expected);
+  EXPECT_EQ(failures_[1], expected);
+  EXPECT_EQ(failures_[2], std::u16string(ipsec_text::kDerFailed) + std::u16string(kDetailInvalid));
+}
+
+TEST_F(IpsecDownloadTest, APkcs12FileSplitsIntoCertificateKeyAndPasswordWithTheirLengths) {
+  Start();
+  MakeCertificate("printer");
+  const Bytes file = MakePkcs12("printer", "secret");
+  // What the converter itself makes of the file, to compare with.
+  const certconv::test::Pkcs12Outcome direct = Pkcs12(file, std::string_view("secret\0", 7));
+  ASSERT_EQ(direct.result, certconv::kConverted);
+
+  // Spaces at either end are not part of the password.
+  ASSERT_EQ(Download(IpsecFileKind::kPrinterCertificate, Place("printer.p12", file), u"  secret "), 0);
+  const auto writes = Writes();
+  ASSERT_EQ(WrittenIds(), (std::vector<std::uint8_t>{b::kCertificate, b::kPrivateKey, b::kCertificatePassword,
+                                                     b::kIpsecMode, b::kClock}));
+  EXPECT_EQ(writes[0].data, WithLength(direct.certificate));
+  EXPECT_EQ(writes[1].data, WithLength(direct.key));
+  EXPECT_EQ(writes[2].data, ToBytes(std::string_view("secret\0", 7)));
+  EXPECT_EQ(writes[3].data, (Bytes{2, 0, 0, 0}));
+  EXPECT_EQ(values_.record.ipsecAuth, 2);
+  EXPECT_EQ(values_.record.ipsecEnabled, 1);
+  EXPECT_EQ(passwordQuestions_, 1);
+  EXPECT_TRUE(failures_.empty());
+}
+
+TEST_F(IpsecDownloadTest, AnEmptyPasswordGoesAs256ZeroBytesAndTheLongestWithItsZero) {
+  Start();
+  MakeCertificate("printer");
+  ASSERT_EQ(Download(IpsecFileKind::kPrinterCertificate, Place("open.p12", MakePkcs12("printer", "")), u""), 0);
+  const std::string longest(255, 'p');
+  ASSERT_EQ(Download(IpsecFileKind::kPrinterCertificate, Place("long.p12", MakePkcs12("printer", longest)),
+                     std::u16string(255, u'p')),
+            0);
+  std::vector<Bytes> passwords;
+  for (const auto& w : Writes()) {
+    if (w.id == b::kCertificatePassword) passwords.push_back(w.data);
+  }
+  ASSERT_EQ(passwords.size(), 2u);
+  EXPECT_EQ(passwords[0], Bytes(256, 0));
+  Bytes expected(longest.begin(), longest.end());
+  expected.push_back(0);
+  EXPECT_EQ(passwords[1], expected);
+}
+
+TEST_F(IpsecDownloadTest, AWrongPasswordShowsTheConversionTextAndWritesNothing) {
+  Start();
+  MakeCertificate("printer");
+  const std::u16string path = Place("printer.p12", MakePkcs12("printer", "secret"));
+  EXPECT_EQ(Download(IpsecFileKind::kPrinterCertificate, path, u"wrong"), kLibraryInvalidArgument);
+  ASSERT_EQ(failures_.size(), 1u);
+  EXPECT_EQ(failures_[0],
+            u"プリンタ用の証明書の鍵変換(DLL)に失敗しました。\r詳細：DLLで障害が発生しました。パラメータが不正です。");
+  EXPECT_TRUE(Writes().empty());
+}
+
+TEST_F(IpsecDownloadTest, APasswordQuestionClosedWithoutOkOrAPasswordWithoutSingleByteCodeWritesNothing) {
+  Start();
+  MakeCertificate("printer");
+  const std::u16string path = Place("printer.p12", MakePkcs12("printer", "secret"));
+  // Closed: nothing written, nothing said.
+  EXPECT_EQ(Download(IpsecFileKind::kPrinterCertificate, path, std::nullopt), kLibraryInvalidArgument);
+  EXPECT_TRUE(failures_.empty());
+  // A character of two bytes in the code page has no single-byte code.
+  EXPECT_EQ(Download(IpsecFileKind::kPrinterCertificate, path, u"秘密"), kLibraryInvalidArgument);
+  ASSERT_EQ(failures_.size(), 1u);
+  EXPECT_EQ(failures_[0], std::u16string(ipsec_text::kPkcs12Failed) + std::u16string(kDetailInvalid));
+  EXPECT_TRUE(Writes().empty());
+}
+
+TEST_F(IpsecDownloadTest, ADerCertificateLandsInBuffer84AsPemAndNothingElseIsWritten) {
+  Start();
+  MakeCertificate("authority");
+  const Bytes der = Der("authority");
+  Bytes pem;
+  ASSERT_EQ(DerToPem(der, pem), certconv::kConverted);
+  values_.record.ipsecEnabled = 1;
+  values_.record.ipsecAuth = 1;
+  ASSERT_EQ(Download(IpsecFileKind::kAuthorityCertificate, Place("authority.cer", der)), 0);
+  const auto writes = Writes();
+  ASSERT_EQ(writes.size(), 1u);
+  EXPECT_EQ(writes[0].id, b::kAuthorityCertificate);
+  EXPECT_EQ(writes[0].data, WithLength(pem));
+  EXPECT_EQ(printer_->Commands(usbcmd::kReadBuffer), 0u);
+  EXPECT_EQ(values_.record.ipsecAuth, 1);
+}
+
+TEST_F(IpsecDownloadTest, AMissingConverterKeepsTheWindowWithTheConversionText) {
+  Start();
+  MakeCertificate("authority");
+  PrinterAccess noConverter(waiter_, [] {
+    LibraryNames names = LibraryNames::Installed();
+    names.certConverter = u"GMN12XX";
+    return names;
+  }());
+  const IpsecDownloadUser user{.askPassword = [] { return std::optional<std::u16string>(u"x"); },
+                               .showFailure = [&](const std::u16string& text) { failures_.push_back(text); }};
+  EXPECT_EQ(IpsecDownload({noConverter, state_, values_}, IpsecFileKind::kAuthorityCertificate,
+                          Place("authority.cer", Der("authority")), user),
+            kLibraryInvalidArgument);
+  ASSERT_EQ(failures_.size(), 1u);
+  EXPECT_EQ(failures_[0], std::u16string(ipsec_text::kDerFailed) + std::u16string(kDetailInvalid));
+  EXPECT_TRUE(Writes().empty());
+}
+
+TEST_F(IpsecDownloadTest, AClockRefusedAfterTheKeyStopsBeforeTheReadBackWithTheClockText) {
+  Start({{usbcmd::kWriteBuffer, 3, emu::UsbFaultAction::kSense, 0x052600}});
+  EXPECT_EQ(Download(IpsecFileKind::kPresharedKey, Place("psk.key", ToBytes("key"))), SenseError(0x052600));
+  EXPECT_EQ(WrittenIds(), (std::vector<std::uint8_t>{b::kPresharedKey, b::kIpsecMode, b::kClock}));
+  EXPECT_EQ(printer_->Commands(usbcmd::kReadBuffer), 0u);
+  ASSERT_EQ(failures_.size(), 1u);
+  EXPECT_EQ(failures_[0].substr(0, ipsec_text::kClockFailed.size() + 4),
+            std::u16string(ipsec_text::kClockFailed) + u"\r詳細：");
+  EXPECT_EQ(values_.record.ipsecEnabled, 0);
+}
+
+TEST_F(IpsecDownloadTest, ABusyPrinterGetsThreeTriesWithAWaitAfterEach) {
+  Start({{usbcmd::kWriteBuffer, 1, emu::UsbFaultAction::kTargetStatus, 8},
+         {usbcmd::kWriteBuffer, 2, emu::UsbFaultAction::kTargetStatus, 8},
+         {usbcmd::kWriteBuffer, 3, emu::UsbFaultAction::kTargetStatus, 8}});
+  const Transfer t{access_, state_, values_};
+  EXPECT_EQ(IpsecModeWrite(t, 0), kResultBusy);
+  EXPECT_EQ(clock_.secondWaits_, 3);
+  EXPECT_EQ(printer_->Commands(usbcmd::kWriteBuffer), 3u);
+  // The fourth is taken at once.
+  EXPECT_EQ(IpsecModeWrite(t, 0), 0);
+  EXPECT_EQ(clock_.secondWaits_, 3);
+}
+
+TEST_F(IpsecDownloadTest, TheClockGoesAsLocalTimeInOneReading) {
+  ::setenv("TZ", "UTC", 1);
+  ::tzset();
+  Start();
+  clock_.wallMs_ = 1'735'689'598'000;  // 2024-12-31 23:59:58 UTC
+  ASSERT_EQ(ClockWrite({access_, state_, values_}), 0);
+  const auto writes = Writes();
+  ASSERT_EQ(writes.size(), 1u);
+  EXPECT_EQ(writes[0].id, b::kClock);
+  EXPECT_EQ(writes[0].data, (Bytes{124, 11, 30, 23, 59, 58, 0, 0}));
+  EXPECT_EQ(printer_->State().Clock(), (printer::PrinterClock{2024, 12, 31, 23, 59, 58}));
+  ::unsetenv("TZ");
+  ::tzset();
+}
+
+TEST_F(IpsecDownloadTest, TheModeReadFillsTheRecordAndAFailedReadChangesNothing) {
+  Start({{usbcmd::kReadBuffer, 2, emu::UsbFaultAction::kSense, 0x052400}});
+  const Transfer t{access_, state_, values_};
+  ASSERT_EQ(IpsecModeWrite(t, 2), 0);
+  ASSERT_EQ(IpsecModeRead(t), 0);
+  EXPECT_EQ(values_.record.ipsecAuth, 2);
+  EXPECT_EQ(values_.ipsecOnPrinter, 1);
+  ASSERT_EQ(IpsecModeWrite(t, 0), 0);
+  EXPECT_NE(IpsecModeRead(t), 0);
+  EXPECT_EQ(values_.record.ipsecAuth, 2);
+  ASSERT_EQ(IpsecModeRead(t), 0);
+  EXPECT_EQ(values_.record.ipsecEnabled, 0);
+  EXPECT_EQ(values_.record.ipsecAuth, 0);
+  EXPECT_EQ(values_.ipsecOnPrinter, 0);
+}
+
+TEST_F(IpsecDownloadTest, WithoutAPrinterNothingIsTouched) {
+  Start();
+  state_.printerCount = 0;
+  const Transfer t{access_, state_, values_};
+  EXPECT_EQ(ClockWrite(t), 0);
+  EXPECT_EQ(IpsecModeWrite(t, 1), 0);
+  EXPECT_EQ(IpsecModeRead(t), 0);
+  EXPECT_EQ(BufferWrite(t, Bytes{1}, b::kPresharedKey), 0);
+  EXPECT_TRUE(printer_->Received().empty() || Writes().empty());
+  EXPECT_EQ(printer_->Commands(usbcmd::kReadBuffer), 0u);
+}
+
+}  // namespace
+}  // namespace zk::statmon
