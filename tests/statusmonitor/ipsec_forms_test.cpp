@@ -22,7 +22,7 @@ namespace {
 namespace driver = windows::driver;
 namespace b = printer::buffer;
 
-constexpr std::u16string_view kTitle = u"ZK-710ステータスモニタ";
+constexpr std::u16string_view kFormsTitle = u"ZK-710ステータスモニタ";
 
 class IpsecFormsTest : public IpsecTest {
  protected:
@@ -131,17 +131,17 @@ TEST_F(IpsecFormsTest, TheSelectionWindowStaysWithItsTextForNoFileAMissingFileAn
     ASSERT_TRUE(driver::Press(sub->handle, ipsec_sub_form::kApply));
     EXPECT_TRUE(user.AnswerAll());
   };
-  tryWith(u"   ", [](test::UiUser& user) { user.Expect(std::u16string(kTitle), Says(std::u16string(kNoFileGiven))); });
+  tryWith(u"   ", [](test::UiUser& user) { user.Expect(std::u16string(kFormsTitle), Says(std::u16string(kNoFileGiven))); });
   tryWith(u"C:\\keys\\none.p12",
-          [](test::UiUser& user) { user.Expect(std::u16string(kTitle), Says(std::u16string(kNoSuchFile))); });
-  tryWith(u"C:\\keys", [](test::UiUser& user) { user.Expect(std::u16string(kTitle), Says(std::u16string(kNoSuchFile))); });
+          [](test::UiUser& user) { user.Expect(std::u16string(kFormsTitle), Says(std::u16string(kNoSuchFile))); });
+  tryWith(u"C:\\keys", [](test::UiUser& user) { user.Expect(std::u16string(kFormsTitle), Says(std::u16string(kNoSuchFile))); });
   tryWith(path, [](test::UiUser& user) {
     user.Expect(std::u16string(ipsec_pwd_form::kCaption),
                 [](const driver::DialogView& dialog) {
                   driver::Type(dialog.handle, ipsec_pwd_form::kPassword, u"wrong");
                   driver::Press(dialog.handle, ipsec_pwd_form::kOk);
                 })
-        .Expect(std::u16string(kTitle),
+        .Expect(std::u16string(kFormsTitle),
                 Says(u"プリンタ用の証明書の鍵変換(DLL)に失敗しました。\r詳細：DLLで障害が発生しました。パラメータが不正です。"));
   });
   EXPECT_TRUE(Writes().empty());
@@ -173,7 +173,7 @@ TEST_F(IpsecFormsTest, WithoutAPrinterTheChoiceSaysSoAndOpensNothing) {
   ASSERT_TRUE(form);
   {
     test::UiUser user;
-    user.Expect(std::u16string(kTitle), Says(u"プリンタが接続されていません。"));
+    user.Expect(std::u16string(kFormsTitle), Says(u"プリンタが接続されていません。"));
     ASSERT_TRUE(driver::Press(form->handle, ipsec_form::kChoose));
     EXPECT_TRUE(user.AnswerAll());
   }
