@@ -10,10 +10,10 @@
 #include "platform/windows/controls.h"
 #include "platform/windows/menus.h"
 #include "platform/windows/shell_notify.h"
-#include "product/product_build.h"
 #include "statusmonitor/admin_form.h"
 #include "statusmonitor/ini_profile.h"
 #include "statusmonitor/main_form_ids.h"
+#include "statusmonitor/message_box.h"
 #include "statusmonitor/popup_placement.h"
 #include "statusmonitor/printer_list.h"
 #include "statusmonitor/profile_text.h"
@@ -30,8 +30,6 @@ namespace {
 
 constexpr const char16_t* kIconClass = u"ZK710StatusMonitorIcon";
 constexpr std::size_t kMaxIniPrinterLength = 256;
-
-std::u16string Caption() { return std::u16string(product::CurrentBuild().shown.statusMonitorCaption); }
 
 // Marks a printer action as running; one that arrives meanwhile, from a
 // loop that pumps messages inside it, is ignored.
@@ -68,7 +66,7 @@ constexpr UINT kPictureTickMs = 100;
 
 DialogTemplate FormTemplate() {
   DialogTemplate t;
-  t.caption = Caption();
+  t.caption = MessageTitle();
   t.fontFace = u"MS UI Gothic";
   t.pointSize = 9;
   t.style = WS_POPUP | WS_CAPTION | WS_SYSMENU;
@@ -130,7 +128,7 @@ bool MainForm::Load() {
       INT target = 0;
       ZK_STATMON_ENTRY(access_.Usb(), ZKCMD_ScanPrinter)(&slot, &target);
     } catch (const LibraryMissing&) {
-      MessageBoxW(nullptr, std::u16string(kPortManagerMissingText).c_str(), Caption().c_str(), MB_ICONWARNING);
+      MessageBoxW(nullptr, std::u16string(kPortManagerMissingText).c_str(), MessageTitle().c_str(), MB_ICONWARNING);
       return false;
     } catch (const std::exception&) {
       // Any other failure: the start goes on with what could be set up.
@@ -389,7 +387,7 @@ void MainForm::OnPollTimer() {
   if (severity >= kSeverityErrorBox) {
     KillTimer(window_, form::kPollTimer);
     errorBoxes_.fetch_add(1);
-    MessageBoxW(window_, MessageOf(state_.currentStatus, state_.netError).c_str(), Caption().c_str(),
+    MessageBoxW(window_, MessageOf(state_.currentStatus, state_.netError).c_str(), MessageTitle().c_str(),
                 MB_ICONERROR);
     if (!ending_) SetTimer(window_, form::kPollTimer, form::kPollIntervalMs, nullptr);
   }
@@ -423,7 +421,7 @@ void MainForm::OnTabChange() {
 
 void MainForm::OnClose() {
   const int answer =
-      MessageBoxW(window_, std::u16string(form::kCloseQuestion).c_str(), Caption().c_str(), MB_YESNO | MB_ICONQUESTION);
+      MessageBoxW(window_, std::u16string(form::kCloseQuestion).c_str(), MessageTitle().c_str(), MB_YESNO | MB_ICONQUESTION);
   if (answer != IDYES) return;
   waitBusy_ = false;
   if (!setup_.iniPath.empty()) PrinterChoiceSave(setup_.iniPath, setup_.isAdministrator, state_);
@@ -441,7 +439,7 @@ void MainForm::End() {
 bool MainForm::PrinterScan() {
   const ListBuild built = BuildPrinterList(access_, state_);
   if (built == ListBuild::kLibraryMissing) {
-    MessageBoxW(Visible() ? window_ : nullptr, std::u16string(kPortManagerMissingText).c_str(), Caption().c_str(),
+    MessageBoxW(Visible() ? window_ : nullptr, std::u16string(kPortManagerMissingText).c_str(), MessageTitle().c_str(),
                 MB_ICONWARNING);
     End();
     return false;
@@ -516,7 +514,7 @@ void MainForm::OnPrinterChosen() {
 void MainForm::OnSearch() {
   const Operation operation(inOperation_);
   if (!operation.Took()) return;
-  if (MessageBoxW(window_, std::u16string(form::kSearchQuestion).c_str(), Caption().c_str(), MB_OKCANCEL | MB_ICONQUESTION) !=
+  if (MessageBoxW(window_, std::u16string(form::kSearchQuestion).c_str(), MessageTitle().c_str(), MB_OKCANCEL | MB_ICONQUESTION) !=
       IDOK) {
     return;
   }
@@ -537,10 +535,10 @@ void MainForm::OnCounterReset() {
   const Operation operation(inOperation_);
   if (!operation.Took()) return;
   if (state_.printerCount == 0) {
-    MessageBoxW(window_, std::u16string(form::kNoPrinterConnected).c_str(), Caption().c_str(), MB_ICONWARNING);
+    MessageBoxW(window_, std::u16string(form::kNoPrinterConnected).c_str(), MessageTitle().c_str(), MB_ICONWARNING);
     return;
   }
-  if (MessageBoxW(window_, std::u16string(form::kCounterResetQuestion).c_str(), Caption().c_str(),
+  if (MessageBoxW(window_, std::u16string(form::kCounterResetQuestion).c_str(), MessageTitle().c_str(),
                   MB_OKCANCEL | MB_ICONQUESTION) != IDOK) {
     return;
   }
@@ -548,7 +546,7 @@ void MainForm::OnCounterReset() {
   if (result != 0) {
     const std::u16string text =
         std::u16string(form::kCounterResetFailed) + u"\r詳細：" + MessageOf(result, state_.netError);
-    MessageBoxW(window_, text.c_str(), Caption().c_str(), MB_ICONWARNING);
+    MessageBoxW(window_, text.c_str(), MessageTitle().c_str(), MB_ICONWARNING);
     return;
   }
   CounterReread(Transferring());
@@ -594,7 +592,7 @@ void MainForm::AddIcon() {
   data.uID = form::kIconId;
   data.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
   data.uCallbackMessage = form::kIconCallback;
-  Caption().copy(data.szTip, std::size(data.szTip) - 1);
+  MessageTitle().copy(data.szTip, std::size(data.szTip) - 1);
   iconAdded_ = Shell_NotifyIconW(NIM_ADD, &data) != FALSE;
 }
 
