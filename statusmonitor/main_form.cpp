@@ -11,6 +11,7 @@
 #include "platform/windows/menus.h"
 #include "platform/windows/shell_notify.h"
 #include "statusmonitor/admin_form.h"
+#include "statusmonitor/file_dialog.h"
 #include "statusmonitor/ini_profile.h"
 #include "statusmonitor/main_form_ids.h"
 #include "statusmonitor/message_box.h"
@@ -82,6 +83,8 @@ DialogTemplate FormTemplate() {
   const std::vector<DialogItem> status = StatusTabItems();
   t.items.insert(t.items.end(), status.begin(), status.end());
   for (const TabItem& guarded : RightsTabItems()) t.items.push_back(guarded.item);
+  const std::vector<DialogItem> maintenance = MaintenanceTabItems();
+  t.items.insert(t.items.end(), maintenance.begin(), maintenance.end());
   return t;
 }
 
@@ -138,6 +141,8 @@ bool MainForm::Load() {
   SelectSavedPrinter();
   if (!setup_.iniPath.empty()) CardTypeLoad(setup_.iniPath, values_.record.cardKind);
   PropertyInit(window_);
+  maintenance_ = std::make_unique<MaintenanceTab>(window_, access_, state_);
+  maintenance_->Init(ProgramFolderText(setup_.programFolder));
   statusTab_ = std::make_unique<StatusTab>(
       window_, setup_.programFolder, kPictureLoaded,
       [this](const std::function<bool()>& done, std::uint32_t boundMs) { PumpUntil(done, boundMs); });
@@ -262,7 +267,10 @@ INT_PTR MainForm::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         return reinterpret_cast<INT_PTR>(brush);
       }
       return FALSE;
+    case WM_HSCROLL:
+      return maintenance_ && maintenance_->OnBrowserMessage(message, wParam, lParam) ? TRUE : FALSE;
     case WM_COMMAND: {
+      if (maintenance_ && maintenance_->OnBrowserMessage(message, wParam, lParam)) return TRUE;
       const int id = static_cast<int>(wParam & 0xFFFF);
       const auto code = static_cast<WORD>((wParam >> 16) & 0xFFFF);
       if (id == form::kMinimise && code == BN_CLICKED) {
@@ -279,6 +287,10 @@ INT_PTR MainForm::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       }
       if (id == rights_controls::kAdminOpen && code == BN_CLICKED) {
         if (setup_.isAdministrator) ShowAdminForm(window_, setup_.rights, setup_.iniPath, setup_.isAdministrator);
+        return TRUE;
+      }
+      if ((id == rights_controls::kTestPrint || id == rights_controls::kFirmwareStart) && code == BN_CLICKED) {
+        OnMaintenance(id);
         return TRUE;
       }
       if (id == form::kStatusPrinters && code == CBN_SELCHANGE) {
@@ -552,6 +564,12 @@ void MainForm::OnCounterReset() {
   CounterReread(Transferring());
 }
 
+void MainForm::OnMaintenance(int id) {
+  const Operation operation(inOperation_);
+  if (!operation.Took() || !maintenance_) return;
+  maintenance_->OnButton(id);
+}
+
 void MainForm::StorePrevious() {
   prevCount_ = state_.printerCount;
   prevStatus_ = state_.currentStatus;
@@ -575,6 +593,9 @@ void MainForm::ShowTab(int tab) {
     const bool shown = place.tab == tab && RightsAllowShown(place.item.id, setup_.rights, setup_.isAdministrator);
     ShowWindow(GetDlgItem(window_, place.item.id), shown ? SW_SHOW : SW_HIDE);
   }
+  static const std::vector<DialogItem> maintenance = MaintenanceTabItems();
+  showOn(form::kOtherTab, maintenance);
+  if (tab == form::kOtherTab && maintenance_) maintenance_->Show(setup_.rights, setup_.isAdministrator);
 }
 
 int MainForm::CurrentTab() const {
