@@ -19,7 +19,7 @@ namespace zk::statmon {
 namespace {
 
 namespace driver = windows::driver;
-using namespace file_dialog;
+namespace fd = file_dialog;
 
 TEST(FileBrowserRules, TheFolderListSlidesByTheScrollValue) {
   EXPECT_EQ(FolderPlaceAt(2580, 0), (FolderPlace{0, 2580}));
@@ -57,7 +57,7 @@ class FileBrowserTest : public test::TempSysrootTest {
     }
     return std::nullopt;
   }
-  std::u16string PathText() { return Window()->Text(kBrowser.path); }
+  std::u16string PathText() { return Window()->Text(fd::kBrowser.path); }
   std::vector<std::u16string> Items(int id) { return Window()->Control(id)->state.items; }
 
   FileChoice choice_;
@@ -72,28 +72,28 @@ TEST_F(FileBrowserTest, StartsInTheFolderWithTheFilesOfThePatternAndBuildsThePat
   std::filesystem::create_directories(Host("d"));
   Open({u"選択", u"*.PRF;*.HDF", 2580, u"設定", u"キャンセル", u"C:\\zk", {}});
   ASSERT_TRUE(Window());
-  EXPECT_EQ(Items(kBrowser.drives), (std::vector<std::u16string>{u"c:", u"d:"}));
-  EXPECT_EQ(Window()->Control(kBrowser.drives)->state.selection, 0);
-  EXPECT_EQ(Items(kBrowser.folders), (std::vector<std::u16string>{u"C:\\", u"  zk", u"    sub"}));
-  EXPECT_EQ(Window()->Control(kBrowser.folders)->state.selection, 1);
-  EXPECT_EQ(Items(kBrowser.files), (std::vector<std::u16string>{u"a.hdf", u"B.PRF"}));
+  EXPECT_EQ(Items(fd::kBrowser.drives), (std::vector<std::u16string>{u"c:", u"d:"}));
+  EXPECT_EQ(Window()->Control(fd::kBrowser.drives)->state.selection, 0);
+  EXPECT_EQ(Items(fd::kBrowser.folders), (std::vector<std::u16string>{u"C:\\", u"  zk", u"    sub"}));
+  EXPECT_EQ(Window()->Control(fd::kBrowser.folders)->state.selection, 1);
+  EXPECT_EQ(Items(fd::kBrowser.files), (std::vector<std::u16string>{u"a.hdf", u"B.PRF"}));
   EXPECT_EQ(PathText(), u"C:\\zk\\a.hdf");
-  EXPECT_EQ(Window()->Control(kBrowser.scroll)->state.rangeMax, file_browser::kScrollMax);
+  EXPECT_EQ(Window()->Control(fd::kBrowser.scroll)->state.rangeMax, file_browser::kScrollMax);
 
   // A file clicked; a subfolder opened (its only file selected); the root.
-  ASSERT_TRUE(driver::Select(Window()->handle, kBrowser.files, 1));
+  ASSERT_TRUE(driver::Select(Window()->handle, fd::kBrowser.files, 1));
   EXPECT_EQ(PathText(), u"C:\\zk\\B.PRF");
-  ASSERT_TRUE(driver::Select(Window()->handle, kBrowser.folders, 2));
+  ASSERT_TRUE(driver::Select(Window()->handle, fd::kBrowser.folders, 2));
   EXPECT_EQ(PathText(), u"C:\\zk\\sub\\C.PRF");
-  ASSERT_TRUE(driver::Select(Window()->handle, kBrowser.folders, 0));
-  EXPECT_EQ(Items(kBrowser.files), std::vector<std::u16string>{});
+  ASSERT_TRUE(driver::Select(Window()->handle, fd::kBrowser.folders, 0));
+  EXPECT_EQ(Items(fd::kBrowser.files), std::vector<std::u16string>{});
   EXPECT_EQ(PathText(), u"C:\\");  // the root keeps its one backslash
 
   // Another drive; the path typed over; accepted trimmed.
-  ASSERT_TRUE(driver::Select(Window()->handle, kBrowser.drives, 1));
+  ASSERT_TRUE(driver::Select(Window()->handle, fd::kBrowser.drives, 1));
   EXPECT_EQ(PathText(), u"D:\\");
-  ASSERT_TRUE(driver::Type(Window()->handle, kBrowser.path, u"  C:\\zk\\B.PRF "));
-  ASSERT_TRUE(driver::Press(Window()->handle, kAccept));
+  ASSERT_TRUE(driver::Type(Window()->handle, fd::kBrowser.path, u"  C:\\zk\\B.PRF "));
+  ASSERT_TRUE(driver::Press(Window()->handle, fd::kAccept));
   EXPECT_EQ(result_.get(), std::optional<std::u16string>(u"C:\\zk\\B.PRF"));
 }
 
@@ -108,12 +108,12 @@ TEST_F(FileBrowserTest, ADriveWithoutMediumSaysSoAndKeepsTheFolder) {
     EXPECT_EQ(box.Text(kMessageBoxTextId), file_browser::kDeviceNotReady);
     driver::Press(box.handle, IDOK);
   });
-  ASSERT_TRUE(driver::Select(Window()->handle, kBrowser.drives, 1));
+  ASSERT_TRUE(driver::Select(Window()->handle, fd::kBrowser.drives, 1));
   ASSERT_TRUE(user.AnswerAll());
-  EXPECT_EQ(Items(kBrowser.drives), std::vector<std::u16string>{u"c:"});  // read again
-  EXPECT_EQ(Window()->Control(kBrowser.drives)->state.selection, 0);
+  EXPECT_EQ(Items(fd::kBrowser.drives), std::vector<std::u16string>{u"c:"});  // read again
+  EXPECT_EQ(Window()->Control(fd::kBrowser.drives)->state.selection, 0);
   EXPECT_EQ(PathText(), u"C:\\zk\\A.PRF");
-  ASSERT_TRUE(driver::Press(Window()->handle, kCancel));
+  ASSERT_TRUE(driver::Press(Window()->handle, fd::kCancel));
   EXPECT_EQ(result_.get(), std::nullopt);
 }
 
@@ -125,15 +125,15 @@ TEST_F(FileBrowserTest, TheScrollBarSlidesTheFolderListAndTheAcceptCheckMayKeepT
           return ++tries == 2;
         }});
   ASSERT_TRUE(Window());
-  ASSERT_TRUE(driver::ScrollBy(Window()->handle, kBrowser.scroll, SB_LINERIGHT));
-  ASSERT_TRUE(driver::Slide(Window()->handle, kBrowser.scroll, 4));
-  EXPECT_EQ(Window()->Control(kBrowser.scroll)->state.position, 4);
-  ASSERT_TRUE(driver::Slide(Window()->handle, kBrowser.scroll, 12));
-  EXPECT_EQ(Window()->Control(kBrowser.scroll)->state.position, 10);
-  ASSERT_TRUE(driver::Press(Window()->handle, kAccept));
+  ASSERT_TRUE(driver::ScrollBy(Window()->handle, fd::kBrowser.scroll, SB_LINERIGHT));
+  ASSERT_TRUE(driver::Slide(Window()->handle, fd::kBrowser.scroll, 4));
+  EXPECT_EQ(Window()->Control(fd::kBrowser.scroll)->state.position, 4);
+  ASSERT_TRUE(driver::Slide(Window()->handle, fd::kBrowser.scroll, 12));
+  EXPECT_EQ(Window()->Control(fd::kBrowser.scroll)->state.position, 10);
+  ASSERT_TRUE(driver::Press(Window()->handle, fd::kAccept));
   EXPECT_EQ(tries, 1);
   EXPECT_TRUE(Window());  // still open
-  ASSERT_TRUE(driver::Press(Window()->handle, kAccept));
+  ASSERT_TRUE(driver::Press(Window()->handle, fd::kAccept));
   EXPECT_EQ(result_.get(), std::optional<std::u16string>(u"C:\\A.PRF"));
 }
 
