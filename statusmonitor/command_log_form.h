@@ -13,12 +13,10 @@
 
 namespace zk::statmon {
 
+// SubForm is the file window (file_dialog.h) with this caption.
 namespace command_log_form {
-inline constexpr int kFrame = 100;   // Frame5
-inline constexpr int kPath = 110;    // Text5
-inline constexpr int kWrite = 200;   // Cmd5(0)
-inline constexpr int kCancel = 201;  // Cmd5(1)
 inline constexpr std::u16string_view kCaption = u"コマンドログ";
+inline constexpr int kFolderWidthTwips = 2100;
 inline constexpr std::u16string_view kPattern = u"*.LOG;*.CSV;*.TXT";
 inline constexpr std::u16string_view kOverwriteQuestion = u"すでに存在するファイルに上書きします。";
 inline constexpr std::u16string_view kWriteQuestion = u"ログデータをファイルに書き込みます。";
@@ -30,8 +28,6 @@ inline constexpr std::u16string_view kEmpty = u"ログデータがありませ�
 // host program; the desktop's opener when the key is missing or empty.
 inline constexpr char kDefaultLogViewer[] = "/usr/bin/xdg-open";
 std::filesystem::path LogViewerOf(const std::filesystem::path& ini);
-
-DialogTemplate CommandLogFormTemplate();
 
 // The dialog, modal over `owner`; returns once it is closed.
 void ShowCommandLogForm(HWND owner, const Transfer& transfer, const std::filesystem::path& programFolder,

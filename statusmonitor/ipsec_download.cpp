@@ -14,7 +14,7 @@
 #include "printeraccess/certconv/certconv_exports.h"
 #include "printeraccess/certconv/secret_bytes.h"
 #include "statusmonitor/ipsec_printer.h"
-#include "statusmonitor/readable_file.h"
+#include "statusmonitor/text_routines.h"
 #include "statusmonitor/status_table.h"
 
 namespace zk::statmon {
@@ -118,10 +118,10 @@ bool PrinterCertificate(const Transfer& t, SecretBytes& file, std::size_t n, con
   std::optional<std::u16string> typed = user.askPassword();
   if (!typed) return false;
   SecretBytes password(kPasswordBufferSize);
-  const std::u16string_view trimmed = TrimSpaces(*typed);
+  std::u16string trimmed = TrimSpaces(*typed);
   const std::size_t k = trimmed.size();
   const bool encoded = EncodePassword(trimmed, password.Capacity());
-  ::explicit_bzero(typed->data(), typed->size() * sizeof(char16_t));
+  for (std::u16string* text : {&*typed, &trimmed}) ::explicit_bzero(text->data(), text->size() * sizeof(char16_t));
   if (!encoded) throw StepFailed{text_::kPkcs12Failed, kLibraryInvalidArgument};
   const std::size_t converterLength = k == 0 ? 0 : k + 1;
   const std::size_t writeLength = k == 0 ? kPasswordBufferSize : k + 1;

@@ -3,17 +3,17 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/sysroot/sysroot.h"
 #include "platform/windows/controls.h"
-#include "product/product_build.h"
+#include "statusmonitor/file_dialog.h"
 #include "statusmonitor/main_form_ids.h"
-#include "statusmonitor/readable_file.h"
+#include "statusmonitor/maintenance_procedures.h"
+#include "statusmonitor/maintenance_tab.h"
+#include "statusmonitor/message_box.h"
 
 namespace zk::statmon {
 namespace {
 
 constexpr DWORD kModalStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME;
-constexpr int kPathCapacity = 1024;
 
 DialogTemplate Form(std::u16string_view caption, int cx, int cy) {
   DialogTemplate t;
@@ -26,19 +26,8 @@ DialogTemplate Form(std::u16string_view caption, int cx, int cy) {
   return t;
 }
 
-int Message(HWND owner, std::u16string_view text, UINT type) {
-  const std::u16string caption(product::CurrentBuild().shown.statusMonitorCaption);
-  return MessageBoxW(owner, std::u16string(text).c_str(), caption.c_str(), type);
-}
-
 bool Clicked(WPARAM wParam, int id) {
   return static_cast<int>(wParam & 0xFFFF) == id && static_cast<WORD>((wParam >> 16) & 0xFFFF) == BN_CLICKED;
-}
-
-std::u16string DialogText(HWND dialog, int id) {
-  std::vector<WCHAR> buffer(kPathCapacity, 0);
-  const UINT length = GetDlgItemTextW(dialog, id, buffer.data(), static_cast<int>(buffer.size()));
-  return std::u16string(buffer.data(), length);
 }
 
 template <typename Context>
@@ -84,49 +73,33 @@ INT_PTR PasswordProcedure(HWND dialog, UINT message, WPARAM wParam, LPARAM lPara
   }
 }
 
-// IPsecSubForm.
-void SubFormApply(HWND dialog, SetupContext& context) {
-  const std::u16string text = DialogText(dialog, ipsec_sub_form::kPath);
-  const std::u16string_view path = TrimSpaces(text);
+// IPsecSubForm's "設定": the path checked, then the download; true closes
+// the window.
+bool SubFormApply(HWND window, const SetupContext& context, const std::u16string& path) {
   if (path.empty()) {
-    Message(dialog, kNoFileGiven, MB_ICONERROR | MB_OK);
-    return;
+    ShowMessage(window, maintenance_tab::kNoFileGiven, MB_ICONERROR | MB_OK);
+    return false;
   }
-  if (!OpensForReading(path)) {
-    Message(dialog, kNoSuchFile, MB_ICONERROR | MB_OK);
-    return;
+  if (TryOpenForReading(path) != FileOpen::kOpened) {
+    ShowMessage(window, maintenance_tab::kFileMissing, MB_ICONERROR | MB_OK);
+    return false;
   }
   const IpsecDownloadUser user{
-      .askPassword = [dialog] { return AskIpsecPassword(dialog); },
-      .showFailure = [dialog](const std::u16string& failure) { Message(dialog, failure, MB_ICONWARNING | MB_OK); },
+      .askPassword = [window] { return AskIpsecPassword(window); },
+      .showFailure = [window](const std::u16string& failure) { ShowMessage(window, failure, MB_ICONWARNING | MB_OK); },
   };
-  if (IpsecDownload(context.transfer, context.kind, path, user) == 0) EndDialog(dialog, ipsec_sub_form::kApply);
+  return IpsecDownload(context.transfer, context.kind, path, user) == 0;
 }
 
-INT_PTR SubFormProcedure(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
-  auto* context = ContextOf<SetupContext>(dialog, message, lParam);
-  if (context == nullptr) return FALSE;
-  using namespace ipsec_sub_form;
-  switch (message) {
-    case WM_INITDIALOG: {
-      // The path text starts in the program's folder.
-      const auto folder = sysroot::WindowsPath(context->programFolder);
-      if (folder) SetDlgItemTextW(dialog, kPath, (*folder + (folder->ends_with(u'\\') ? u"" : u"\\")).c_str());
-      return TRUE;
-    }
-    case WM_CLOSE: EndDialog(dialog, kCancel); return TRUE;
-    case WM_COMMAND:
-      if (Clicked(wParam, kApply)) {
-        SubFormApply(dialog, *context);
-        return TRUE;
-      }
-      if (Clicked(wParam, kCancel) || Clicked(wParam, IDCANCEL)) {
-        EndDialog(dialog, kCancel);
-        return TRUE;
-      }
-      return FALSE;
-    default: return FALSE;
-  }
+void ShowSubForm(HWND owner, const SetupContext& context) {
+  const FileChoice choice{
+      .caption = std::u16string(ipsec_sub_form::kCaption),
+      .pattern = std::u16string(kIpsecFilePatterns[static_cast<std::size_t>(context.kind)]),
+      .folderWidthTwips = ipsec_sub_form::kFolderWidthTwips,
+      .startFolder = ProgramFolderText(context.programFolder),
+      .accept = [&context](HWND window, const std::u16string& path) { return SubFormApply(window, context, path); },
+  };
+  ChooseFile(owner, choice);
 }
 
 // IPsecForm.
@@ -156,12 +129,11 @@ INT_PTR SetupProcedure(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) 
       }
       if (Clicked(wParam, kChoose)) {
         if (context->transfer.state.printerCount == 0) {
-          Message(dialog, form::kNoPrinterConnected, MB_ICONWARNING);
+          ShowMessage(dialog, form::kNoPrinterConnected, MB_ICONWARNING);
           return TRUE;
         }
         context->kind = ChosenKind(dialog);
-        const DialogTemplate sub = IpsecSubFormTemplate();
-        DialogBoxIndirectParamW(nullptr, &sub, dialog, &SubFormProcedure, reinterpret_cast<LPARAM>(context));
+        ShowSubForm(dialog, *context);
         return TRUE;
       }
       if (Clicked(wParam, kClose) || Clicked(wParam, IDCANCEL)) {
@@ -185,18 +157,6 @@ DialogTemplate IpsecFormTemplate() {
       {ControlClass::kComboBox, kKind, u"", CBS_DROPDOWNLIST | WS_TABSTOP, 16, 32, 120, 60},
       {ControlClass::kButton, kChoose, u"選択...", BS_PUSHBUTTON | WS_TABSTOP, 140, 31, 44, 14},
       {ControlClass::kButton, kClose, u"閉じる", BS_PUSHBUTTON | WS_TABSTOP, 142, 76, 50, 14},
-  };
-  return t;
-}
-
-DialogTemplate IpsecSubFormTemplate() {
-  using namespace ipsec_sub_form;
-  DialogTemplate t = Form(kCaption, 220, 96);
-  t.items = {
-      {ControlClass::kButton, kFrame, u"ファイル選択", BS_GROUPBOX, 8, 6, 204, 62},
-      {ControlClass::kEdit, kPath, u"", ES_AUTOHSCROLL | WS_TABSTOP, 16, 36, 188, 12},
-      {ControlClass::kButton, kApply, u"設定", BS_DEFPUSHBUTTON | WS_TABSTOP, 104, 76, 50, 14},
-      {ControlClass::kButton, kCancel, u"キャンセル", BS_PUSHBUTTON | WS_TABSTOP, 162, 76, 50, 14},
   };
   return t;
 }

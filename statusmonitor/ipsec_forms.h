@@ -27,12 +27,10 @@ inline constexpr std::array<std::u16string_view, 3> kKinds{u"事前共有キー�
                                                            u"証明機関の証明書ファイル"};
 }  // namespace ipsec_form
 
+// IPsecSubForm is the file window (file_dialog.h) with this caption.
 namespace ipsec_sub_form {
-inline constexpr int kFrame = 100;   // Frame5
-inline constexpr int kPath = 110;    // Text5
-inline constexpr int kApply = 200;   // Cmd5(0)
-inline constexpr int kCancel = 201;  // Cmd5(1)
 inline constexpr std::u16string_view kCaption = u"証明書ファイルの選択";
+inline constexpr int kFolderWidthTwips = 2580;
 }  // namespace ipsec_sub_form
 
 namespace ipsec_pwd_form {
@@ -43,13 +41,7 @@ inline constexpr std::u16string_view kCaption = u"パスワード入力";
 inline constexpr int kPasswordLimit = 255;
 }  // namespace ipsec_pwd_form
 
-// Texts of the selection window's checks (shared with the other windows
-// that choose a file).
-inline constexpr std::u16string_view kNoFileGiven = u"読込みファイルが指定されていません。";
-inline constexpr std::u16string_view kNoSuchFile = u"指定ファイルがありません。";
-
 DialogTemplate IpsecFormTemplate();
-DialogTemplate IpsecSubFormTemplate();
 DialogTemplate IpsecPwdFormTemplate();
 
 // The IPsec state as IPsecForm found it when it loaded: the printer-selection

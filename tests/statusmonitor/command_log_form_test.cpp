@@ -12,6 +12,7 @@
 
 #include "platform/windows/ui_driver.h"
 #include "statusmonitor/command_log_form.h"
+#include "statusmonitor/file_dialog.h"
 #include "tests/statusmonitor/printer_fixtures.h"
 #include "tests/support/quick_clock.h"
 #include "tests/support/ui_user.h"
@@ -66,8 +67,8 @@ class CommandLogFormTest : public UsbPrinterTest {
     }
     test::UiUser user;
     expect(user);
-    EXPECT_TRUE(driver::Type(dialog_, kPath, path));
-    EXPECT_TRUE(driver::Press(dialog_, kWrite));
+    EXPECT_TRUE(driver::Type(dialog_, file_dialog::kBrowser.path, path));
+    EXPECT_TRUE(driver::Press(dialog_, file_dialog::kAccept));
     EXPECT_TRUE(user.AnswerAll());
     if (!closes) return driver::ViewOf(dialog_).has_value();
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
@@ -122,7 +123,7 @@ TEST_F(CommandLogFormTest, AnExistingFileIsAskedAboutFirstAndNoOrCancelKeepIt) {
         .Expect(std::u16string(kLogTitle), Answer(kWriteQuestion, IDCANCEL));
   }, false));
   EXPECT_EQ(ReadText(file), "kept");
-  EXPECT_EQ(driver::ViewOf(dialog_)->Text(kPath), u"C:\\logs\\old.log");
+  EXPECT_EQ(driver::ViewOf(dialog_)->Text(file_dialog::kBrowser.path), u"C:\\logs\\old.log");
   ASSERT_TRUE(Save(u"C:\\logs\\old.log", [](test::UiUser& user) {
     user.Expect(std::u16string(kLogTitle), Answer(kOverwriteQuestion, IDYES))
         .Expect(std::u16string(kLogTitle), Answer(kWriteQuestion, IDOK));

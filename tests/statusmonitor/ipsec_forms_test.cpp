@@ -10,8 +10,11 @@
 #include <future>
 #include <thread>
 
+#include "platform/text/case_fold.h"
+#include "platform/text/utf.h"
 #include "platform/windows/controls.h"
 #include "platform/windows/ui_driver.h"
+#include "statusmonitor/file_dialog.h"
 #include "statusmonitor/ipsec_forms.h"
 #include "tests/statusmonitor/ipsec_fixture.h"
 #include "tests/support/ui_user.h"
@@ -21,6 +24,7 @@ namespace {
 
 namespace driver = windows::driver;
 namespace b = printer::buffer;
+using certconv::test::ToBytes;
 
 constexpr std::u16string_view kFormsTitle = u"ZK-710ステータスモニタ";
 
@@ -33,7 +37,7 @@ class IpsecFormsTest : public IpsecTest {
   // IPsecForm on a window thread of its own; the kept state once closed.
   std::future<IpsecStateKept> Open() {
     auto task = std::make_shared<std::packaged_task<IpsecStateKept()>>(
-        [this] { return ShowIpsecForm(nullptr, {access_, state_, values_}, sysroot_.Path() / "c"); });
+        [this] { return ShowIpsecForm(nullptr, {access_, state_, values_}, sysroot_.Path() / "c" / "keys"); });
     auto result = task->get_future();
     ui_ = std::thread([task] { (*task)(); });
     return result;
@@ -88,10 +92,14 @@ TEST_F(IpsecFormsTest, ACertificateChosenByKindFileAndPasswordLandsAndTheFormSta
   EXPECT_EQ(form->Text(ipsec_form::kKindLabel), u"ダウンロード　ファイルの種類");
   EXPECT_EQ(form->Control(ipsec_form::kKind)->state.selection, 0);
 
+  // The selection starts in the program's folder on the first file of the
+  // kind's pattern.
+  Place("a.key", ToBytes("not this"));
   auto sub = Choose(*form, 1);
   ASSERT_TRUE(sub);
-  ASSERT_TRUE(driver::Type(sub->handle, ipsec_sub_form::kPath, u" " + path + u" "));
-  ASSERT_TRUE(driver::Press(sub->handle, ipsec_sub_form::kApply));
+  EXPECT_TRUE(text::EqualsNoCase(sub->Text(file_dialog::kBrowser.path), path))
+      << text::Narrow(sub->Text(file_dialog::kBrowser.path));
+  ASSERT_TRUE(driver::Press(sub->handle, file_dialog::kAccept));
   const auto password = Await(ipsec_pwd_form::kCaption);
   ASSERT_TRUE(password);
   EXPECT_EQ(password->Text(ipsec_pwd_form::kLabel), u"プリンタ用の証明書のパスワードを入力してください.");
@@ -127,14 +135,16 @@ TEST_F(IpsecFormsTest, TheSelectionWindowStaysWithItsTextForNoFileAMissingFileAn
   const auto tryWith = [&](std::u16string_view typed, const std::function<void(test::UiUser&)>& expect) {
     test::UiUser user;
     expect(user);
-    ASSERT_TRUE(driver::Type(sub->handle, ipsec_sub_form::kPath, typed));
-    ASSERT_TRUE(driver::Press(sub->handle, ipsec_sub_form::kApply));
+    ASSERT_TRUE(driver::Type(sub->handle, file_dialog::kBrowser.path, typed));
+    ASSERT_TRUE(driver::Press(sub->handle, file_dialog::kAccept));
     EXPECT_TRUE(user.AnswerAll());
   };
-  tryWith(u"   ", [](test::UiUser& user) { user.Expect(std::u16string(kFormsTitle), Says(std::u16string(kNoFileGiven))); });
-  tryWith(u"C:\\keys\\none.p12",
-          [](test::UiUser& user) { user.Expect(std::u16string(kFormsTitle), Says(std::u16string(kNoSuchFile))); });
-  tryWith(u"C:\\keys", [](test::UiUser& user) { user.Expect(std::u16string(kFormsTitle), Says(std::u16string(kNoSuchFile))); });
+  const auto oneBox = [](std::u16string_view text) {
+    return [text](test::UiUser& user) { user.Expect(std::u16string(kFormsTitle), Says(std::u16string(text))); };
+  };
+  tryWith(u"   ", oneBox(maintenance_tab::kNoFileGiven));
+  tryWith(u"C:\\keys\\none.p12", oneBox(maintenance_tab::kFileMissing));
+  tryWith(u"C:\\keys", oneBox(maintenance_tab::kFileMissing));
   tryWith(path, [](test::UiUser& user) {
     user.Expect(std::u16string(ipsec_pwd_form::kCaption),
                 [](const driver::DialogView& dialog) {
@@ -146,11 +156,11 @@ TEST_F(IpsecFormsTest, TheSelectionWindowStaysWithItsTextForNoFileAMissingFileAn
   });
   EXPECT_TRUE(Writes().empty());
   ASSERT_TRUE(driver::ViewOf(sub->handle));
-  EXPECT_EQ(driver::ViewOf(sub->handle)->Text(ipsec_sub_form::kPath), path);
+  EXPECT_EQ(driver::ViewOf(sub->handle)->Text(file_dialog::kBrowser.path), path);
 
   // The password window's close box: nothing written, nothing said, the
   // selection window still there.
-  ASSERT_TRUE(driver::Press(sub->handle, ipsec_sub_form::kApply));
+  ASSERT_TRUE(driver::Press(sub->handle, file_dialog::kAccept));
   const auto password = Await(ipsec_pwd_form::kCaption);
   ASSERT_TRUE(password);
   ASSERT_TRUE(driver::Type(password->handle, ipsec_pwd_form::kPassword, u"secret"));
@@ -159,7 +169,7 @@ TEST_F(IpsecFormsTest, TheSelectionWindowStaysWithItsTextForNoFileAMissingFileAn
   ASSERT_TRUE(Await(ipsec_sub_form::kCaption));
   EXPECT_TRUE(Writes().empty());
 
-  ASSERT_TRUE(driver::Press(sub->handle, ipsec_sub_form::kCancel));
+  ASSERT_TRUE(driver::Press(sub->handle, file_dialog::kCancel));
   ASSERT_TRUE(Gone(sub->handle));
   ASSERT_TRUE(driver::Press(form->handle, ipsec_form::kClose));
   ASSERT_EQ(closed.wait_for(std::chrono::seconds(20)), std::future_status::ready);
