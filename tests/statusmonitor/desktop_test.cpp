@@ -22,7 +22,9 @@
 #include "platform/windows/render/dialog_render.h"
 #include "statusmonitor/main_form_ids.h"
 #include "statusmonitor/admin_form.h"
+#include "statusmonitor/file_dialog.h"
 #include "statusmonitor/ini_profile.h"
+#include "statusmonitor/ipsec_forms.h"
 #include "statusmonitor/maintenance_tab.h"
 #include "statusmonitor/profile_text.h"
 #include "statusmonitor/property_tab.h"
@@ -341,6 +343,75 @@ TEST_F(StatusMonitorDesktopTest, AFirmwareFileChosenInTheBrowserGoesToThePrinter
   EXPECT_EQ(printer_->State().Firmware(), firmware);
   ASSERT_TRUE(server_->XdoTool({"key", "Return"}));
   EXPECT_TRUE(Await([&] { return !boxSaying(maintenance_tab::kFirmwareDone); }));
+}
+
+TEST_F(StatusMonitorDesktopTest, APresharedKeyChosenInTheIpsecWindowsOnTheDisplayGoesToThePrinter) {
+  // The program in a folder of a drive beside a key file, its INI file
+  // granting the printer-selection tab and no start warning to every user.
+  const std::filesystem::path folder = sysroot_.Path() / "c" / "ZK";
+  std::filesystem::create_directories(folder);
+  std::filesystem::copy_file(ZK_STATUSMONITOR_PATH, folder / "ZK710StatusMonitor");
+  std::ofstream(IniPathOf(folder)) << "[ADMIN]\nUSERTAB=7C\n";
+  std::ofstream(folder / "site.key") << "0123456789abcdef";
+  ASSERT_NO_FATAL_FAILURE(StartHidden({}, folder / "ZK710StatusMonitor"));
+
+  Window shown = 0;
+  ASSERT_NO_FATAL_FAILURE(OpenFromIcon(shown));
+  const auto tabs = windows::ItemRect({ControlClass::kTab, form::kTabs, u"", 0, 4, 4, 312, 190});
+  ASSERT_TRUE(server_->Click(shown, tabs.left + 8, tabs.top + 6));
+  ASSERT_TRUE(server_->XdoTool({"key", "--delay", "40", "Right", "Right", "Right", "Right", "Right", "Right"}));
+  const auto setupButton = [] {
+    for (const TabItem& place : RightsTabItems()) {
+      if (place.item.id == rights_controls::kIpsecSetup) return windows::ItemRect(place.item);
+    }
+    return windows::PixelRect{};
+  }();
+  ASSERT_TRUE(Await([&] {
+    const auto main = Main();
+    const auto* button = main ? main->Control(rights_controls::kIpsecSetup) : nullptr;
+    return button != nullptr && button->visible && button->enabled;
+  }));
+  ASSERT_TRUE(server_->Click(shown, setupButton.left + 6, setupButton.top + 4));
+
+  // IPsecForm: the first kind is chosen; its "選択..." opens the file window
+  // on the key beside the program.
+  const auto form = server_->FindWindow("IP Sec設定");
+  ASSERT_TRUE(form) << "IPsecForm did not show on the display";
+  const DialogTemplate layout = IpsecFormTemplate();
+  const auto choose = std::find_if(layout.items.begin(), layout.items.end(),
+                                   [](const DialogItem& item) { return item.id == ipsec_form::kChoose; });
+  ASSERT_NE(choose, layout.items.end());
+  const auto chooseBox = windows::ItemRect(*choose);
+  ASSERT_TRUE(server_->Click(*form, chooseBox.left + 6, chooseBox.top + 4));
+  ASSERT_TRUE(server_->FindWindow("証明書ファイルの選択")) << "the file window did not show on the display";
+  const auto pathText = [&] {
+    for (const auto& dialog : user_->OpenDialogs()) {
+      if (dialog.caption == ipsec_sub_form::kCaption) return dialog.Text(file_dialog::kBrowser.path);
+    }
+    return std::u16string(u"(no window)");
+  };
+  ASSERT_TRUE(Await([&] { return pathText() == u"C:\\ZK\\site.key"; })) << text::Narrow(pathText());
+
+  // Enter takes the default "設定": the key goes with its zero byte, then the
+  // mode; the file window closes and IPsecForm stays until "閉じる".
+  ASSERT_TRUE(server_->XdoTool({"key", "Return"}));
+  ASSERT_TRUE(Await([&] { return printer_->State().MaterialLength(printer::buffer::kPresharedKey) == 17u; }));
+  ASSERT_TRUE(Await([&] { return pathText() == u"(no window)"; }));
+  EXPECT_EQ(printer_->State().Setting(printer::setting::kIpsecMode, emu::SettingSet::kSaved),
+            std::optional<std::vector<std::uint8_t>>(std::vector<std::uint8_t>{1}));
+  const auto formOpen = [&] {
+    for (const auto& dialog : user_->OpenDialogs()) {
+      if (dialog.caption == ipsec_form::kCaption) return true;
+    }
+    return false;
+  };
+  EXPECT_TRUE(formOpen());
+  const auto close = std::find_if(layout.items.begin(), layout.items.end(),
+                                  [](const DialogItem& item) { return item.id == ipsec_form::kClose; });
+  ASSERT_NE(close, layout.items.end());
+  const auto closeBox = windows::ItemRect(*close);
+  ASSERT_TRUE(server_->Click(*form, closeBox.left + 6, closeBox.top + 4));
+  EXPECT_TRUE(Await([&] { return !formOpen(); }));
 }
 
 }  // namespace
