@@ -377,12 +377,15 @@ TEST_F(StatusMonitorDesktopTest, APresharedKeyChosenInTheIpsecWindowsOnTheDispla
   // on the key beside the program.
   const auto form = server_->FindWindow("IP Sec設定");
   ASSERT_TRUE(form) << "IPsecForm did not show on the display";
-  const DialogTemplate layout = IpsecFormTemplate();
-  const auto choose = std::find_if(layout.items.begin(), layout.items.end(),
-                                   [](const DialogItem& item) { return item.id == ipsec_form::kChoose; });
-  ASSERT_NE(choose, layout.items.end());
-  const auto chooseBox = windows::ItemRect(*choose);
-  ASSERT_TRUE(server_->Click(*form, chooseBox.left + 6, chooseBox.top + 4));
+  const auto pressOnForm = [&](int id) {
+    const DialogTemplate layout = IpsecFormTemplate();
+    for (const DialogItem& item : layout.items) {
+      const auto box = windows::ItemRect(item);
+      if (item.id == id) return server_->Click(*form, box.left + 6, box.top + 4);
+    }
+    return false;
+  };
+  ASSERT_TRUE(pressOnForm(ipsec_form::kChoose));
   ASSERT_TRUE(server_->FindWindow("証明書ファイルの選択")) << "the file window did not show on the display";
   const auto pathText = [&] {
     for (const auto& dialog : user_->OpenDialogs()) {
@@ -406,11 +409,7 @@ TEST_F(StatusMonitorDesktopTest, APresharedKeyChosenInTheIpsecWindowsOnTheDispla
     return false;
   };
   EXPECT_TRUE(formOpen());
-  const auto close = std::find_if(layout.items.begin(), layout.items.end(),
-                                  [](const DialogItem& item) { return item.id == ipsec_form::kClose; });
-  ASSERT_NE(close, layout.items.end());
-  const auto closeBox = windows::ItemRect(*close);
-  ASSERT_TRUE(server_->Click(*form, closeBox.left + 6, closeBox.top + 4));
+  ASSERT_TRUE(pressOnForm(ipsec_form::kClose));
   EXPECT_TRUE(Await([&] { return !formOpen(); }));
 }
 
