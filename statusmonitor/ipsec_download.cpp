@@ -13,7 +13,9 @@
 #include "platform/text/ansi.h"
 #include "printeraccess/certconv/certconv_exports.h"
 #include "printeraccess/certconv/secret_bytes.h"
-#include "statusmonitor/ipsec_printer.h"
+#include "statusmonitor/buffer_write.h"
+#include "statusmonitor/ipsec_mode.h"
+#include "statusmonitor/printer_clock.h"
 #include "statusmonitor/text_routines.h"
 #include "statusmonitor/status_table.h"
 

@@ -119,11 +119,12 @@ struct PrinterValues {
   JobLists jobs;
   UnitVersions versions;
   NetworkPageKept networkPageKept{};
-  // 1 when the IPsec mode last read from the printer was not 0.
-  std::int16_t ipsecOnPrinter = 0;
   // Set when a printer was chosen: the first counters read may answer try
   // again while the printer wakes, and is then repeated once.
   bool firstReadPending = false;
+  // IPsec was on in the values last shown or read from the printer, so
+  // that switching it off writes the printer's mode once.
+  bool ipsecOnPrinter = false;
 };
 
 }  // namespace zk::statmon

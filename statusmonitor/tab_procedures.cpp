@@ -1,4 +1,3 @@
-#include "statusmonitor/ipsec_printer.h"
 #include "statusmonitor/net_property_read.h"
 #include "statusmonitor/net_status_read.h"
 #include "statusmonitor/settings_transfer.h"
@@ -10,7 +9,6 @@ const TabProcedures& ProgramTabProcedures() {
     TabProcedures p;
     p.netRead[form::kStatusTab] = &NetStatusRead;
     p.netRead[form::kPropertiesTab] = &NetPropertyRead;
-    p.usbIpsecModeRead = &IpsecModeRead;
     return p;
   }();
   return procedures;

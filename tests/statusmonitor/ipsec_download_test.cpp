@@ -14,7 +14,9 @@
 #include "printeraccess/common/mode_pages.h"
 #include "printeraccess/common/usb_commands.h"
 #include "statusmonitor/ipsec_download.h"
-#include "statusmonitor/ipsec_printer.h"
+#include "statusmonitor/buffer_write.h"
+#include "statusmonitor/ipsec_mode.h"
+#include "statusmonitor/printer_clock.h"
 #include "tests/statusmonitor/ipsec_fixture.h"
 
 namespace zk::statmon {
@@ -49,7 +51,7 @@ TEST_F(IpsecDownloadTest, PresharedKeysLandInBuffer80WithTheirZeroByteThenModeCl
     EXPECT_EQ(writes[before + 2].id, b::kClock);
     EXPECT_EQ(values_.record.ipsecEnabled, 1);
     EXPECT_EQ(values_.record.ipsecAuth, 1);
-    EXPECT_EQ(values_.ipsecOnPrinter, 1);
+    EXPECT_TRUE(values_.ipsecOnPrinter);
   }
   EXPECT_EQ(*printer_->State().MaterialLength(b::kPresharedKey), 8193u);
   EXPECT_EQ(passwordQuestions_, 0);
@@ -217,14 +219,14 @@ TEST_F(IpsecDownloadTest, TheModeReadFillsTheRecordAndAFailedReadChangesNothing)
   ASSERT_EQ(IpsecModeWrite(t, 2), 0);
   ASSERT_EQ(IpsecModeRead(t), 0);
   EXPECT_EQ(values_.record.ipsecAuth, 2);
-  EXPECT_EQ(values_.ipsecOnPrinter, 1);
+  EXPECT_TRUE(values_.ipsecOnPrinter);
   ASSERT_EQ(IpsecModeWrite(t, 0), 0);
   EXPECT_NE(IpsecModeRead(t), 0);
   EXPECT_EQ(values_.record.ipsecAuth, 2);
   ASSERT_EQ(IpsecModeRead(t), 0);
   EXPECT_EQ(values_.record.ipsecEnabled, 0);
   EXPECT_EQ(values_.record.ipsecAuth, 0);
-  EXPECT_EQ(values_.ipsecOnPrinter, 0);
+  EXPECT_FALSE(values_.ipsecOnPrinter);
 }
 
 TEST_F(IpsecDownloadTest, WithoutAPrinterNothingIsTouched) {
@@ -250,8 +252,7 @@ TEST_F(NetClockTest, OverTheNetworkTheClockIsSettingItemTenInOneExchange) {
   Start();
   clock_.wallMs_ = 1'735'689'598'000;
   ASSERT_EQ(ClockWrite({access_, state_, values_}), 0);
-  const auto bytes = PrinterClockAt(*clock_.wallMs_);
-  EXPECT_EQ(printer::EncodePrinterClock(printer_->State().Clock()), bytes);
+  EXPECT_EQ(printer_->State().Clock(), LocalClockNow());
   EXPECT_EQ(state_.requestNumber, 1u);
 }
 
