@@ -172,6 +172,13 @@ DialogTemplate IpsecPwdFormTemplate() {
   return t;
 }
 
+IpsecTabChange IpsecChangesSince(const IpsecStateKept& kept, const SettingsRecord& record) {
+  IpsecTabChange change;
+  if (record.ipsecEnabled != kept.enabled) change.enabled = record.ipsecEnabled != 0;
+  if (record.ipsecAuth != kept.auth) change.auth = record.ipsecAuth;
+  return change;
+}
+
 std::optional<std::u16string> AskIpsecPassword(HWND owner) {
   std::optional<std::u16string> password;
   const DialogTemplate form = IpsecPwdFormTemplate();

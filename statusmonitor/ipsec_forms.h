@@ -51,6 +51,17 @@ struct IpsecStateKept {
   std::int16_t auth = 0;
 };
 
+// What closing IPsecForm brings to the printer-selection tab: the IPsec
+// switch when the record's differs from the kept one, and the
+// authentication (1 pre-shared key, 2 certificate, else neither option)
+// when it differs; nullopt where nothing changed.
+struct IpsecTabChange {
+  std::optional<bool> enabled;
+  std::optional<std::int16_t> auth;
+  friend bool operator==(const IpsecTabChange&, const IpsecTabChange&) = default;
+};
+IpsecTabChange IpsecChangesSince(const IpsecStateKept& kept, const SettingsRecord& record);
+
 // IPsecForm, modal over `owner`, for the selected USB printer; the file
 // selection starts in `programFolder` (a host path). Returns once closed.
 IpsecStateKept ShowIpsecForm(HWND owner, const Transfer& transfer, const std::filesystem::path& programFolder);

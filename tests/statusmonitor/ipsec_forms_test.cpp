@@ -191,5 +191,16 @@ TEST_F(IpsecFormsTest, WithoutAPrinterTheChoiceSaysSoAndOpensNothing) {
   ASSERT_EQ(closed.wait_for(std::chrono::seconds(20)), std::future_status::ready);
 }
 
+TEST(IpsecTabChangeTest, OnlyWhatDiffersFromTheKeptStateReachesTheTab) {
+  SettingsRecord record;
+  record.ipsecEnabled = 1;
+  record.ipsecAuth = 2;
+  EXPECT_EQ(IpsecChangesSince({1, 2}, record), IpsecTabChange{});
+  EXPECT_EQ(IpsecChangesSince({0, 0}, record), (IpsecTabChange{true, 2}));
+  EXPECT_EQ(IpsecChangesSince({1, 1}, record), (IpsecTabChange{std::nullopt, 2}));
+  record = {};
+  EXPECT_EQ(IpsecChangesSince({1, 2}, record), (IpsecTabChange{false, 0}));
+}
+
 }  // namespace
 }  // namespace zk::statmon
