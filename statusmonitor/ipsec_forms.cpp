@@ -53,7 +53,10 @@ INT_PTR PasswordProcedure(HWND dialog, UINT message, WPARAM wParam, LPARAM lPara
       SendDlgItemMessageW(dialog, kPassword, EM_LIMITTEXT, kPasswordLimit, 0);
       SetDlgItemTextW(dialog, kPassword, u"");
       return TRUE;
-    case WM_CLOSE: EndDialog(dialog, IDCANCEL); return TRUE;
+    case WM_CLOSE:
+      SetDlgItemTextW(dialog, kPassword, u"");
+      EndDialog(dialog, IDCANCEL);
+      return TRUE;
     case WM_COMMAND:
       if (Clicked(wParam, kOk)) {
         std::vector<WCHAR> typed(kPasswordLimit + 1, 0);
@@ -65,6 +68,7 @@ INT_PTR PasswordProcedure(HWND dialog, UINT message, WPARAM wParam, LPARAM lPara
         return TRUE;
       }
       if (Clicked(wParam, IDCANCEL)) {
+        SetDlgItemTextW(dialog, kPassword, u"");
         EndDialog(dialog, IDCANCEL);
         return TRUE;
       }
