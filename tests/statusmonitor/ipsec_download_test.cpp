@@ -17,6 +17,8 @@
 #include "statusmonitor/buffer_write.h"
 #include "statusmonitor/ipsec_mode.h"
 #include "statusmonitor/printer_clock.h"
+#include "platform/text/utf.h"
+#include "statusmonitor/status_table.h"
 #include "tests/statusmonitor/ipsec_fixture.h"
 
 namespace zk::statmon {
@@ -183,6 +185,46 @@ TEST_F(IpsecDownloadTest, AClockRefusedAfterTheKeyStopsBeforeTheReadBackWithTheC
   EXPECT_EQ(failures_[0].substr(0, ipsec_text::kClockFailed.size() + 4),
             std::u16string(ipsec_text::kClockFailed) + u"\r詳細：");
   EXPECT_EQ(values_.record.ipsecEnabled, 0);
+}
+
+// Each step's refusal ends the download with the step's own text and code.
+TEST_F(IpsecDownloadTest, EachRefusedStepShowsItsOwnTextAndReturnsItsCode) {
+  MakeCertificate("printer");
+  const std::u16string pkcs12 = Place("printer.p12", MakePkcs12("printer", "secret"));
+  const std::u16string der = Place("printer.cer", Der("printer"));
+  const std::u16string key = Place("psk.key", ToBytes("key"));
+  struct StepCase {
+    std::u16string_view text;
+    IpsecFileKind kind;
+    std::uint8_t opcode;
+    std::uint32_t occurrence;
+  };
+  const StepCase cases[] = {
+      {ipsec_text::kPresharedKeyFailed, IpsecFileKind::kPresharedKey, usbcmd::kWriteBuffer, 1},
+      {ipsec_text::kModeWriteFailed, IpsecFileKind::kPresharedKey, usbcmd::kWriteBuffer, 2},
+      {ipsec_text::kModeReadFailed, IpsecFileKind::kPresharedKey, usbcmd::kReadBuffer, 1},
+      {ipsec_text::kCertificateFailed, IpsecFileKind::kPrinterCertificate, usbcmd::kWriteBuffer, 1},
+      {ipsec_text::kPrivateKeyFailed, IpsecFileKind::kPrinterCertificate, usbcmd::kWriteBuffer, 2},
+      {ipsec_text::kPasswordFailed, IpsecFileKind::kPrinterCertificate, usbcmd::kWriteBuffer, 3},
+      {ipsec_text::kModeWriteFailed, IpsecFileKind::kPrinterCertificate, usbcmd::kWriteBuffer, 4},
+      {ipsec_text::kClockFailed, IpsecFileKind::kPrinterCertificate, usbcmd::kWriteBuffer, 5},
+      {ipsec_text::kAuthorityFailed, IpsecFileKind::kAuthorityCertificate, usbcmd::kWriteBuffer, 1},
+  };
+  constexpr std::uint32_t kRefused = 0x052600;
+  for (const StepCase& c : cases) {
+    SCOPED_TRACE(text::Narrow(c.text));
+    if (printer_) printer_->Stop();
+    ASSERT_NO_FATAL_FAILURE(Start({{c.opcode, c.occurrence, emu::UsbFaultAction::kSense, kRefused}}));
+    failures_.clear();
+    const std::u16string& path = c.kind == IpsecFileKind::kPresharedKey          ? key
+                                 : c.kind == IpsecFileKind::kPrinterCertificate ? pkcs12
+                                                                                : der;
+    EXPECT_EQ(Download(c.kind, path, u"secret"), SenseError(kRefused));
+    ASSERT_EQ(failures_.size(), 1u);
+    EXPECT_EQ(failures_[0], std::u16string(c.text) + u"\r詳細：" + MessageOf(SenseError(kRefused), 0));
+    // Nothing after the refused step.
+    EXPECT_EQ(printer_->Commands(usbcmd::kWriteBuffer), c.opcode == usbcmd::kWriteBuffer ? c.occurrence : 3u);
+  }
 }
 
 TEST_F(IpsecDownloadTest, ABusyPrinterGetsThreeTriesWithAWaitAfterEach) {
