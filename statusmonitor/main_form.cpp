@@ -10,10 +10,13 @@
 #include "platform/windows/controls.h"
 #include "platform/windows/menus.h"
 #include "platform/windows/shell_notify.h"
-#include "product/product_build.h"
 #include "statusmonitor/admin_form.h"
+#include "statusmonitor/command_log_form.h"
+#include "statusmonitor/file_dialog.h"
+#include "statusmonitor/ipsec_forms.h"
 #include "statusmonitor/ini_profile.h"
 #include "statusmonitor/main_form_ids.h"
+#include "statusmonitor/message_box.h"
 #include "statusmonitor/popup_placement.h"
 #include "statusmonitor/printer_list.h"
 #include "statusmonitor/profile_text.h"
@@ -30,8 +33,6 @@ namespace {
 
 constexpr const char16_t* kIconClass = u"ZK710StatusMonitorIcon";
 constexpr std::size_t kMaxIniPrinterLength = 256;
-
-std::u16string Caption() { return std::u16string(product::CurrentBuild().shown.statusMonitorCaption); }
 
 // Marks a printer action as running; one that arrives meanwhile, from a
 // loop that pumps messages inside it, is ignored.
@@ -68,7 +69,7 @@ constexpr UINT kPictureTickMs = 100;
 
 DialogTemplate FormTemplate() {
   DialogTemplate t;
-  t.caption = Caption();
+  t.caption = MessageTitle();
   t.fontFace = u"MS UI Gothic";
   t.pointSize = 9;
   t.style = WS_POPUP | WS_CAPTION | WS_SYSMENU;
@@ -84,6 +85,8 @@ DialogTemplate FormTemplate() {
   const std::vector<DialogItem> status = StatusTabItems();
   t.items.insert(t.items.end(), status.begin(), status.end());
   for (const TabItem& guarded : RightsTabItems()) t.items.push_back(guarded.item);
+  const std::vector<DialogItem> maintenance = MaintenanceTabItems();
+  t.items.insert(t.items.end(), maintenance.begin(), maintenance.end());
   return t;
 }
 
@@ -130,7 +133,7 @@ bool MainForm::Load() {
       INT target = 0;
       ZK_STATMON_ENTRY(access_.Usb(), ZKCMD_ScanPrinter)(&slot, &target);
     } catch (const LibraryMissing&) {
-      MessageBoxW(nullptr, std::u16string(kPortManagerMissingText).c_str(), Caption().c_str(), MB_ICONWARNING);
+      MessageBoxW(nullptr, std::u16string(kPortManagerMissingText).c_str(), MessageTitle().c_str(), MB_ICONWARNING);
       return false;
     } catch (const std::exception&) {
       // Any other failure: the start goes on with what could be set up.
@@ -140,6 +143,8 @@ bool MainForm::Load() {
   SelectSavedPrinter();
   if (!setup_.iniPath.empty()) CardTypeLoad(setup_.iniPath, values_.record.cardKind);
   PropertyInit(window_);
+  maintenance_ = std::make_unique<MaintenanceTab>(window_, access_, state_);
+  maintenance_->Init(ProgramFolderText(setup_.programFolder));
   statusTab_ = std::make_unique<StatusTab>(
       window_, setup_.programFolder, kPictureLoaded,
       [this](const std::function<bool()>& done, std::uint32_t boundMs) { PumpUntil(done, boundMs); });
@@ -264,7 +269,10 @@ INT_PTR MainForm::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         return reinterpret_cast<INT_PTR>(brush);
       }
       return FALSE;
+    case WM_HSCROLL:
+      return maintenance_ && maintenance_->OnBrowserMessage(message, wParam, lParam) ? TRUE : FALSE;
     case WM_COMMAND: {
+      if (maintenance_ && maintenance_->OnBrowserMessage(message, wParam, lParam)) return TRUE;
       const int id = static_cast<int>(wParam & 0xFFFF);
       const auto code = static_cast<WORD>((wParam >> 16) & 0xFFFF);
       if (id == form::kMinimise && code == BN_CLICKED) {
@@ -279,8 +287,20 @@ INT_PTR MainForm::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         OnCounterReset();
         return TRUE;
       }
+      if (id == rights_controls::kIpsecSetup && code == BN_CLICKED) {
+        OnIpsecSetup();
+        return TRUE;
+      }
       if (id == rights_controls::kAdminOpen && code == BN_CLICKED) {
         if (setup_.isAdministrator) ShowAdminForm(window_, setup_.rights, setup_.iniPath, setup_.isAdministrator);
+        return TRUE;
+      }
+      if (id == maintenance_tab::kLogOpen && code == BN_CLICKED) {
+        OnCommandLog();
+        return TRUE;
+      }
+      if ((id == rights_controls::kTestPrint || id == rights_controls::kFirmwareStart) && code == BN_CLICKED) {
+        OnMaintenance(id);
         return TRUE;
       }
       if (id == form::kStatusPrinters && code == CBN_SELCHANGE) {
@@ -389,7 +409,7 @@ void MainForm::OnPollTimer() {
   if (severity >= kSeverityErrorBox) {
     KillTimer(window_, form::kPollTimer);
     errorBoxes_.fetch_add(1);
-    MessageBoxW(window_, MessageOf(state_.currentStatus, state_.netError).c_str(), Caption().c_str(),
+    MessageBoxW(window_, MessageOf(state_.currentStatus, state_.netError).c_str(), MessageTitle().c_str(),
                 MB_ICONERROR);
     if (!ending_) SetTimer(window_, form::kPollTimer, form::kPollIntervalMs, nullptr);
   }
@@ -423,7 +443,7 @@ void MainForm::OnTabChange() {
 
 void MainForm::OnClose() {
   const int answer =
-      MessageBoxW(window_, std::u16string(form::kCloseQuestion).c_str(), Caption().c_str(), MB_YESNO | MB_ICONQUESTION);
+      MessageBoxW(window_, std::u16string(form::kCloseQuestion).c_str(), MessageTitle().c_str(), MB_YESNO | MB_ICONQUESTION);
   if (answer != IDYES) return;
   waitBusy_ = false;
   if (!setup_.iniPath.empty()) PrinterChoiceSave(setup_.iniPath, setup_.isAdministrator, state_);
@@ -441,7 +461,7 @@ void MainForm::End() {
 bool MainForm::PrinterScan() {
   const ListBuild built = BuildPrinterList(access_, state_);
   if (built == ListBuild::kLibraryMissing) {
-    MessageBoxW(Visible() ? window_ : nullptr, std::u16string(kPortManagerMissingText).c_str(), Caption().c_str(),
+    MessageBoxW(Visible() ? window_ : nullptr, std::u16string(kPortManagerMissingText).c_str(), MessageTitle().c_str(),
                 MB_ICONWARNING);
     End();
     return false;
@@ -516,7 +536,7 @@ void MainForm::OnPrinterChosen() {
 void MainForm::OnSearch() {
   const Operation operation(inOperation_);
   if (!operation.Took()) return;
-  if (MessageBoxW(window_, std::u16string(form::kSearchQuestion).c_str(), Caption().c_str(), MB_OKCANCEL | MB_ICONQUESTION) !=
+  if (MessageBoxW(window_, std::u16string(form::kSearchQuestion).c_str(), MessageTitle().c_str(), MB_OKCANCEL | MB_ICONQUESTION) !=
       IDOK) {
     return;
   }
@@ -537,10 +557,10 @@ void MainForm::OnCounterReset() {
   const Operation operation(inOperation_);
   if (!operation.Took()) return;
   if (state_.printerCount == 0) {
-    MessageBoxW(window_, std::u16string(form::kNoPrinterConnected).c_str(), Caption().c_str(), MB_ICONWARNING);
+    MessageBoxW(window_, std::u16string(form::kNoPrinterConnected).c_str(), MessageTitle().c_str(), MB_ICONWARNING);
     return;
   }
-  if (MessageBoxW(window_, std::u16string(form::kCounterResetQuestion).c_str(), Caption().c_str(),
+  if (MessageBoxW(window_, std::u16string(form::kCounterResetQuestion).c_str(), MessageTitle().c_str(),
                   MB_OKCANCEL | MB_ICONQUESTION) != IDOK) {
     return;
   }
@@ -548,10 +568,38 @@ void MainForm::OnCounterReset() {
   if (result != 0) {
     const std::u16string text =
         std::u16string(form::kCounterResetFailed) + u"\r詳細：" + MessageOf(result, state_.netError);
-    MessageBoxW(window_, text.c_str(), Caption().c_str(), MB_ICONWARNING);
+    MessageBoxW(window_, text.c_str(), MessageTitle().c_str(), MB_ICONWARNING);
     return;
   }
   CounterReread(Transferring());
+}
+
+// Command7_2: the IPsec set-up, for a USB printer only.
+void MainForm::OnIpsecSetup() {
+  const Operation operation(inOperation_);
+  if (!operation.Took() || state_.connection != ConnectionKind::kUsb) return;
+  if (state_.printerCount == 0) {
+    ShowMessage(window_, form::kNoPrinterConnected, MB_ICONWARNING);
+    return;
+  }
+  ShowIpsecForm(window_, Transferring(), setup_.programFolder);
+}
+
+// Cmd6(1) "ログ..", on a button the tab keeps hidden.
+void MainForm::OnCommandLog() {
+  const Operation operation(inOperation_);
+  if (!operation.Took()) return;
+  if (state_.printerCount == 0) {
+    ShowMessage(window_, form::kNoPrinterConnected, MB_ICONWARNING);
+    return;
+  }
+  ShowCommandLogForm(window_, Transferring(), setup_.programFolder, setup_.iniPath);
+}
+
+void MainForm::OnMaintenance(int id) {
+  const Operation operation(inOperation_);
+  if (!operation.Took() || !maintenance_) return;
+  maintenance_->OnButton(id);
 }
 
 void MainForm::StorePrevious() {
@@ -577,6 +625,9 @@ void MainForm::ShowTab(int tab) {
     const bool shown = place.tab == tab && RightsAllowShown(place.item.id, setup_.rights, setup_.isAdministrator);
     ShowWindow(GetDlgItem(window_, place.item.id), shown ? SW_SHOW : SW_HIDE);
   }
+  static const std::vector<DialogItem> maintenance = MaintenanceTabItems();
+  showOn(form::kOtherTab, maintenance);
+  if (tab == form::kOtherTab && maintenance_) maintenance_->Show(setup_.rights, setup_.isAdministrator);
 }
 
 int MainForm::CurrentTab() const {
@@ -594,7 +645,7 @@ void MainForm::AddIcon() {
   data.uID = form::kIconId;
   data.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
   data.uCallbackMessage = form::kIconCallback;
-  Caption().copy(data.szTip, std::size(data.szTip) - 1);
+  MessageTitle().copy(data.szTip, std::size(data.szTip) - 1);
   iconAdded_ = Shell_NotifyIconW(NIM_ADD, &data) != FALSE;
 }
 

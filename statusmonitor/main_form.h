@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "platform/windows/dialogs.h"
+#include "statusmonitor/maintenance_tab.h"
 #include "statusmonitor/monitor_state.h"
 #include "statusmonitor/poll_ticker.h"
 #include "statusmonitor/printer_access.h"
@@ -48,6 +49,8 @@ class MainForm final : public Waiter {
   std::uint32_t ErrorBoxes() const { return errorBoxes_.load(); }
   // The status tab, once the window has loaded.
   const StatusTab* StatusPage() const { return statusTab_.get(); }
+  // The maintenance tab, once the window has loaded.
+  const MaintenanceTab* MaintenancePage() const { return maintenance_.get(); }
 
   // Before a settings write: true when the printer takes it now or once
   // idle, false when the user cancelled the wait.
@@ -81,6 +84,9 @@ class MainForm final : public Waiter {
   void OnPrinterChosen();
   void OnSearch();
   void OnCounterReset();
+  void OnIpsecSetup();
+  void OnCommandLog();
+  void OnMaintenance(int id);
   void StorePrevious();
   void ShowTab(int tab);
   int CurrentTab() const;
@@ -95,6 +101,7 @@ class MainForm final : public Waiter {
   PrinterAccess access_;
   PrinterValues values_;
   std::unique_ptr<StatusTab> statusTab_;
+  std::unique_ptr<MaintenanceTab> maintenance_;
   HWND window_ = nullptr;
   HWND iconWindow_ = nullptr;
   PollTicker ticker_;

@@ -7,6 +7,7 @@
 #include <stdlib.h>
 
 #include <algorithm>
+#include <fstream>
 #include <chrono>
 #include <filesystem>
 #include <memory>
@@ -16,11 +17,15 @@
 #include <vector>
 
 #include "emulator/usb_printer.h"
+#include "platform/text/utf.h"
 #include "platform/windows/remote_driver.h"
 #include "platform/windows/render/dialog_render.h"
 #include "statusmonitor/main_form_ids.h"
 #include "statusmonitor/admin_form.h"
+#include "statusmonitor/file_dialog.h"
 #include "statusmonitor/ini_profile.h"
+#include "statusmonitor/ipsec_forms.h"
+#include "statusmonitor/maintenance_tab.h"
 #include "statusmonitor/profile_text.h"
 #include "statusmonitor/property_tab.h"
 #include "statusmonitor/rights_controls.h"
@@ -272,6 +277,140 @@ TEST_F(StatusMonitorDesktopTest, TheAdministratorDialogOpensFromTheMaintenanceTa
     }
     return true;
   }));
+}
+
+TEST_F(StatusMonitorDesktopTest, AFirmwareFileChosenInTheBrowserGoesToThePrinter) {
+  // The program in a folder of a drive, its INI file granting the test
+  // print, the firmware download and no start warning to every user; the
+  // firmware in another folder the user goes to.
+  const std::filesystem::path folder = sysroot_.Path() / "c" / "ZK";
+  std::filesystem::create_directories(folder);
+  std::filesystem::copy_file(ZK_STATUSMONITOR_PATH, folder / "ZK710StatusMonitor");
+  std::ofstream(IniPathOf(folder)) << "[ADMIN]\nUSERTAB=ABC\n";
+  std::filesystem::create_directories(sysroot_.Path() / "c" / "0firmware");
+  std::vector<std::uint8_t> firmware(64'511);
+  for (std::size_t i = 0; i < firmware.size(); ++i) firmware[i] = static_cast<std::uint8_t>(i * 31 + 7);
+  std::ofstream(sysroot_.Path() / "c" / "0firmware" / "NEW.PRF", std::ios::binary)
+      .write(reinterpret_cast<const char*>(firmware.data()), static_cast<std::streamsize>(firmware.size()));
+  ASSERT_NO_FATAL_FAILURE(StartHidden({}, folder / "ZK710StatusMonitor"));
+
+  Window shown = 0;
+  ASSERT_NO_FATAL_FAILURE(OpenFromIcon(shown));
+  const auto tabs = windows::ItemRect({ControlClass::kTab, form::kTabs, u"", 0, 4, 4, 312, 190});
+  ASSERT_TRUE(server_->Click(shown, tabs.left + 8, tabs.top + 6));
+  ASSERT_TRUE(server_->XdoTool({"key", "--delay", "40", "Right", "Right", "Right", "Right", "Right", "Right", "Right"}));
+  const auto control = [&](int id) -> std::optional<driver::ControlView> {
+    const auto main = Main();
+    const auto* found = main ? main->Control(id) : nullptr;
+    if (found == nullptr || !found->visible) return std::nullopt;
+    return *found;
+  };
+  const auto& browser = maintenance_tab::kBrowser;
+  ASSERT_TRUE(Await([&] { return control(browser.path).has_value(); }));
+  EXPECT_EQ(control(browser.path)->text, u"C:\\ZK\\");  // no firmware in the program's folder
+
+  const auto place = [](int id) {
+    for (const DialogItem& item : MaintenanceTabItems()) {
+      if (item.id == id) return windows::ItemRect(item);
+    }
+    for (const TabItem& item : RightsTabItems()) {
+      if (item.item.id == id) return windows::ItemRect(item.item);
+    }
+    return windows::PixelRect{};
+  };
+  // The drive's root is the folder list's first row; Down goes into the
+  // first folder under it.
+  const auto folders = place(browser.folders);
+  ASSERT_TRUE(server_->Click(shown, folders.left + 12, folders.top + 6));
+  ASSERT_TRUE(Await([&] { return control(browser.path)->text == u"C:\\"; }));
+  ASSERT_TRUE(server_->XdoTool({"key", "Down"}));
+  ASSERT_TRUE(Await([&] { return control(browser.path)->text == u"C:\\0firmware\\NEW.PRF"; }))
+      << text::Narrow(control(browser.path)->text);
+  EXPECT_EQ(control(browser.files)->state.items, std::vector<std::u16string>{u"NEW.PRF"});
+
+  const auto start = place(rights_controls::kFirmwareStart);
+  ASSERT_TRUE(server_->Click(shown, start.left + 10, start.top + 5));
+  const auto boxSaying = [&](std::u16string_view text) {
+    for (const auto& dialog : user_->OpenDialogs()) {
+      if (dialog.Text(kMessageBoxTextId) == text) return true;
+    }
+    return false;
+  };
+  ASSERT_TRUE(Await([&] { return boxSaying(maintenance_tab::kFirmwareQuestion); }));
+  ASSERT_TRUE(server_->XdoTool({"key", "Return"}));
+  ASSERT_TRUE(Await([&] { return boxSaying(maintenance_tab::kFirmwareDone); }));
+  EXPECT_EQ(printer_->State().FirmwareBlockNumbers(), (std::vector<std::uint8_t>{1, 0}));
+  EXPECT_EQ(printer_->State().Firmware(), firmware);
+  ASSERT_TRUE(server_->XdoTool({"key", "Return"}));
+  EXPECT_TRUE(Await([&] { return !boxSaying(maintenance_tab::kFirmwareDone); }));
+}
+
+TEST_F(StatusMonitorDesktopTest, APresharedKeyChosenInTheIpsecWindowsOnTheDisplayGoesToThePrinter) {
+  // The program in a folder of a drive beside a key file, its INI file
+  // granting the printer-selection tab and no start warning to every user.
+  const std::filesystem::path folder = sysroot_.Path() / "c" / "ZK";
+  std::filesystem::create_directories(folder);
+  std::filesystem::copy_file(ZK_STATUSMONITOR_PATH, folder / "ZK710StatusMonitor");
+  std::ofstream(IniPathOf(folder)) << "[ADMIN]\nUSERTAB=7C\n";
+  std::ofstream(folder / "site.key") << "0123456789abcdef";
+  ASSERT_NO_FATAL_FAILURE(StartHidden({}, folder / "ZK710StatusMonitor"));
+
+  Window shown = 0;
+  ASSERT_NO_FATAL_FAILURE(OpenFromIcon(shown));
+  const auto tabs = windows::ItemRect({ControlClass::kTab, form::kTabs, u"", 0, 4, 4, 312, 190});
+  ASSERT_TRUE(server_->Click(shown, tabs.left + 8, tabs.top + 6));
+  ASSERT_TRUE(server_->XdoTool({"key", "--delay", "40", "Right", "Right", "Right", "Right", "Right", "Right"}));
+  const auto setupButton = [] {
+    for (const TabItem& place : RightsTabItems()) {
+      if (place.item.id == rights_controls::kIpsecSetup) return windows::ItemRect(place.item);
+    }
+    return windows::PixelRect{};
+  }();
+  ASSERT_TRUE(Await([&] {
+    const auto main = Main();
+    const auto* button = main ? main->Control(rights_controls::kIpsecSetup) : nullptr;
+    return button != nullptr && button->visible && button->enabled;
+  }));
+  ASSERT_TRUE(server_->Click(shown, setupButton.left + 6, setupButton.top + 4));
+
+  // IPsecForm: the first kind is chosen; its "選択..." opens the file window
+  // on the key beside the program.
+  const auto form = server_->FindWindow("IP Sec設定");
+  ASSERT_TRUE(form) << "IPsecForm did not show on the display";
+  const auto pressOnForm = [&](int id) {
+    const DialogTemplate layout = IpsecFormTemplate();
+    for (const DialogItem& item : layout.items) {
+      const auto box = windows::ItemRect(item);
+      if (item.id == id) return server_->Click(*form, box.left + 6, box.top + 4);
+    }
+    return false;
+  };
+  ASSERT_TRUE(pressOnForm(ipsec_form::kChoose));
+  ASSERT_TRUE(server_->FindWindow("証明書ファイルの選択")) << "the file window did not show on the display";
+  const auto pathText = [&] {
+    for (const auto& dialog : user_->OpenDialogs()) {
+      if (dialog.caption == ipsec_sub_form::kCaption) return dialog.Text(file_dialog::kBrowser.path);
+    }
+    return std::u16string(u"(no window)");
+  };
+  ASSERT_TRUE(Await([&] { return pathText() == u"C:\\ZK\\site.key"; })) << text::Narrow(pathText());
+
+  // Enter takes the default "設定": the key goes with its zero byte, then the
+  // mode; the file window closes and IPsecForm stays until "閉じる".
+  ASSERT_TRUE(server_->XdoTool({"key", "Return"}));
+  ASSERT_TRUE(Await([&] { return printer_->State().MaterialLength(printer::buffer::kPresharedKey) == 17u; }));
+  ASSERT_TRUE(Await([&] { return pathText() == u"(no window)"; }));
+  EXPECT_EQ(printer_->State().Setting(printer::setting::kIpsecMode, emu::SettingSet::kSaved),
+            std::optional<std::vector<std::uint8_t>>(std::vector<std::uint8_t>{1}));
+  const auto formOpen = [&] {
+    for (const auto& dialog : user_->OpenDialogs()) {
+      if (dialog.caption == ipsec_form::kCaption) return true;
+    }
+    return false;
+  };
+  EXPECT_TRUE(formOpen());
+  ASSERT_TRUE(pressOnForm(ipsec_form::kClose));
+  EXPECT_TRUE(Await([&] { return !formOpen(); }));
 }
 
 }  // namespace
