@@ -181,6 +181,17 @@ TEST_F(MaintenanceTabTest, AFirmwareFileArrivesAsBlocksOneAndZeroAndReassemblesE
   EXPECT_EQ(usb_->State().Firmware(), firmware_);
 }
 
+TEST_F(MaintenanceTabTest, AFirmwareFileOfMoreThan255BlocksIsRefusedAsUnusable) {
+  StartUsb();
+  std::ofstream(programFolder_ / "BIG.PRF").put('x');
+  std::filesystem::resize_file(programFolder_ / "BIG.PRF", 255 * usbcmd::kFirmwareBlockData + 1);
+  ASSERT_TRUE(ShownOn(form::kOtherTab, rc::kFirmwareStart));
+  ASSERT_TRUE(driver::Type(Window(), kBrowser.path, u"C:\\ZK\\BIG.PRF"));
+  PressAndAnswer(rc::kFirmwareStart, kFirmwareQuestion, IDOK);
+  ExpectBox(std::u16string(kFirmwareFailed) + u"\r詳細：" + MessageOf(kLibraryFirmwareFile, 0));
+  EXPECT_EQ(WriteBuffers(), 0u);
+}
+
 TEST_F(MaintenanceTabTest, ThePrinterAskingAgainThreeTimesCostsThreeWaitsAndTheFailureIsTold) {
   // Every offer of block 1 answered "becoming ready": the library sends it
   // its bounded number of times, each download try comes back "try again".
