@@ -69,6 +69,18 @@ TEST(FirmwareNames, OnlyAFullStopWithThreeCharactersAfterItMakesAName) {
   }
 }
 
+class MaintenanceProcedures : public test::TempSysrootTest {};
+
+TEST_F(MaintenanceProcedures, AUsbLibraryThatCannotBeBoundIsAFailureNotAnEndOfTheProgram) {
+  ClockWaiter waiter;
+  LibraryNames names = LibraryNames::Installed();
+  names.usb = u"ZKABSENT";
+  PrinterAccess access(waiter, names);
+  MonitorState state;
+  EXPECT_EQ(TestPrint(access, state, 0), kLibraryInvalidArgument);
+  EXPECT_EQ(FirmwareDownload(access, state, u"C:\\FW.PRF"), kLibraryInvalidArgument);
+}
+
 class MaintenanceTabTest : public FormTest {
  protected:
   static constexpr std::size_t kFirmwareSize = 64'511;
