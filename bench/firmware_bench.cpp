@@ -6,8 +6,6 @@
 // time includes reading the file (from the page cache after the first run).
 #include <benchmark/benchmark.h>
 
-#include <stdlib.h>
-
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -15,7 +13,7 @@
 #include <vector>
 
 #include "bench/stream_transfer.h"
-#include "emulator/usb_printer.h"
+#include "bench/bench_usb_printer.h"
 #include "platform/sysroot/sysroot.h"
 #include "printeraccess/common/usb_commands.h"
 #include "printeraccess/usblib/printer_search.h"
@@ -31,14 +29,7 @@ constexpr std::size_t kFirmwareBytes = 16 * usbcmd::kFirmwareBlockData;
 double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
 void BM_FirmwareThroughUpdateFirmware(benchmark::State& state) {
-  char folder[] = "/tmp/zk-firmware-bench-XXXXXX";
-  if (::mkdtemp(folder) == nullptr) {
-    state.SkipWithError("no temporary folder");
-    return;
-  }
-  sysroot::UseRoot(folder);
-  std::string problem;
-  auto printer = emu::UsbPrinter::Start({}, problem);
+  const bench::BenchUsbPrinter printer;
   if (!printer || usb::AdapterCount() != 1) {
     state.SkipWithError("no emulated printer");
     return;
@@ -71,9 +62,6 @@ void BM_FirmwareThroughUpdateFirmware(benchmark::State& state) {
   state.counters["raw_transfer_ms"] = rawSeconds / n * 1e3;
   state.counters["throughput_MB_s"] = commandSeconds > 0 ? n * kFirmwareBytes / commandSeconds / 1e6 : 0;
   state.counters["ratio_to_raw_transfer"] = rawSeconds > 0 ? commandSeconds / rawSeconds : 0;
-  printer->Stop();
-  std::error_code ignored;
-  std::filesystem::remove_all(folder, ignored);
 }
 
 }  // namespace

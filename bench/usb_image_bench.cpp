@@ -4,8 +4,6 @@
 // socket pair to a reader thread that acknowledges them, in the same run.
 #include <benchmark/benchmark.h>
 
-#include <stdlib.h>
-
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -13,8 +11,7 @@
 #include <vector>
 
 #include "bench/stream_transfer.h"
-#include "emulator/usb_printer.h"
-#include "platform/sysroot/sysroot.h"
+#include "bench/bench_usb_printer.h"
 #include "printeraccess/common/usb_commands.h"
 #include "printeraccess/usblib/printer_search.h"
 #include "printeraccess/usblib/usblib_exports.h"
@@ -29,14 +26,7 @@ constexpr std::size_t kPlaneBytes = 687'904;
 double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
 void BM_PlaneThroughImageOut(benchmark::State& state) {
-  char folder[] = "/tmp/zk-usb-image-bench-XXXXXX";
-  if (::mkdtemp(folder) == nullptr) {
-    state.SkipWithError("no temporary folder");
-    return;
-  }
-  sysroot::UseRoot(folder);
-  std::string problem;
-  auto printer = emu::UsbPrinter::Start({}, problem);
+  const bench::BenchUsbPrinter printer;
   if (!printer || usb::AdapterCount() != 1) {
     state.SkipWithError("no emulated printer");
     return;
@@ -65,9 +55,6 @@ void BM_PlaneThroughImageOut(benchmark::State& state) {
   state.counters["image_out_ms"] = commandSeconds / n * 1e3;
   state.counters["raw_transfer_ms"] = rawSeconds / n * 1e3;
   state.counters["ratio_to_raw_transfer"] = rawSeconds > 0 ? commandSeconds / rawSeconds : 0;
-  printer->Stop();
-  std::error_code ignored;
-  std::filesystem::remove_all(folder, ignored);
 }
 
 }  // namespace

@@ -32,7 +32,7 @@ inline constexpr std::u16string_view kTestPrintQuestion = u"テスト印刷を�
 inline constexpr std::u16string_view kTestPrintFailed = u"テスト印刷を開始できませんでした。";
 inline constexpr std::u16string_view kFirmwareQuestion = u"ファームウェアをダウンロードします。";
 inline constexpr std::u16string_view kFirmwareFailed = u"ファームウェアをダウンロードできませんでした。";
-// Half-width punctuation, and a trailing blank, as the printer's makers word it.
+// Half-width punctuation and a trailing blank, kept as users have always read it.
 inline constexpr std::u16string_view kFirmwareDone =
     u"ファームウェアを更新しました\uFF61新しいファームウェアでプリンタを動作させるには\uFF64\r"
     u"プリンタの電源を入れ直してください\uFF61 ";

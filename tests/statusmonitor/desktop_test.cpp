@@ -140,6 +140,22 @@ class StatusMonitorDesktopTest : public test::TempSysrootTest {
     ASSERT_NE(shown, 0u);
   }
 
+  // The program copied into `folder`, so that its INI file is the test's,
+  // and started hidden there.
+  void StartCopiedTo(const std::filesystem::path& folder) {
+    std::filesystem::create_directories(folder);
+    std::filesystem::copy_file(ZK_STATUSMONITOR_PATH, folder / "ZK710StatusMonitor");
+    ASSERT_NO_FATAL_FAILURE(StartHidden({}, folder / "ZK710StatusMonitor"));
+  }
+  // The window opened from the icon; the first tab takes the focus and the
+  // arrow keys move on to the maintenance tab.
+  void OpenOnMaintenanceTab(Window& shown) {
+    ASSERT_NO_FATAL_FAILURE(OpenFromIcon(shown));
+    const auto tabs = windows::ItemRect({ControlClass::kTab, form::kTabs, u"", 0, 4, 4, 312, 190});
+    ASSERT_TRUE(server_->Click(shown, tabs.left + 8, tabs.top + 6));
+    ASSERT_TRUE(server_->XdoTool({"key", "--delay", "40", "Right", "Right", "Right", "Right", "Right", "Right", "Right"}));
+  }
+
   std::unique_ptr<test::XServer> server_;
   std::unique_ptr<emu::UsbPrinter> printer_;
   std::optional<test::ChildProcess> program_;
@@ -236,18 +252,10 @@ TEST_F(StatusMonitorDesktopTest, ThePropertiesTabChosenWithMouseAndKeysShowsTheP
 
 TEST_F(StatusMonitorDesktopTest, TheAdministratorDialogOpensFromTheMaintenanceTabAndTakesAClickAndEnter) {
   if (!UserIsAdministrator()) GTEST_SKIP() << "the administrator dialog is for administrators only";
-  // The program in a folder of its own, so that its INI file is the test's.
   const std::filesystem::path folder = sysroot_.Path() / "program";
-  std::filesystem::create_directories(folder);
-  std::filesystem::copy_file(ZK_STATUSMONITOR_PATH, folder / "ZK710StatusMonitor");
-  ASSERT_NO_FATAL_FAILURE(StartHidden({}, folder / "ZK710StatusMonitor"));
-
+  ASSERT_NO_FATAL_FAILURE(StartCopiedTo(folder));
   Window shown = 0;
-  ASSERT_NO_FATAL_FAILURE(OpenFromIcon(shown));
-  // The first tab takes the focus; the arrow keys move on to the maintenance tab.
-  const auto tabs = windows::ItemRect({ControlClass::kTab, form::kTabs, u"", 0, 4, 4, 312, 190});
-  ASSERT_TRUE(server_->Click(shown, tabs.left + 8, tabs.top + 6));
-  ASSERT_TRUE(server_->XdoTool({"key", "--delay", "40", "Right", "Right", "Right", "Right", "Right", "Right", "Right"}));
+  ASSERT_NO_FATAL_FAILURE(OpenOnMaintenanceTab(shown));
   const auto adminButton = [] {
     for (const TabItem& place : RightsTabItems()) {
       if (place.item.id == rights_controls::kAdminOpen) return place.item;
@@ -285,20 +293,15 @@ TEST_F(StatusMonitorDesktopTest, AFirmwareFileChosenInTheBrowserGoesToThePrinter
   // firmware in another folder the user goes to.
   const std::filesystem::path folder = sysroot_.Path() / "c" / "ZK";
   std::filesystem::create_directories(folder);
-  std::filesystem::copy_file(ZK_STATUSMONITOR_PATH, folder / "ZK710StatusMonitor");
   std::ofstream(IniPathOf(folder)) << "[ADMIN]\nUSERTAB=ABC\n";
   std::filesystem::create_directories(sysroot_.Path() / "c" / "0firmware");
   std::vector<std::uint8_t> firmware(64'511);
   for (std::size_t i = 0; i < firmware.size(); ++i) firmware[i] = static_cast<std::uint8_t>(i * 31 + 7);
   std::ofstream(sysroot_.Path() / "c" / "0firmware" / "NEW.PRF", std::ios::binary)
       .write(reinterpret_cast<const char*>(firmware.data()), static_cast<std::streamsize>(firmware.size()));
-  ASSERT_NO_FATAL_FAILURE(StartHidden({}, folder / "ZK710StatusMonitor"));
-
+  ASSERT_NO_FATAL_FAILURE(StartCopiedTo(folder));
   Window shown = 0;
-  ASSERT_NO_FATAL_FAILURE(OpenFromIcon(shown));
-  const auto tabs = windows::ItemRect({ControlClass::kTab, form::kTabs, u"", 0, 4, 4, 312, 190});
-  ASSERT_TRUE(server_->Click(shown, tabs.left + 8, tabs.top + 6));
-  ASSERT_TRUE(server_->XdoTool({"key", "--delay", "40", "Right", "Right", "Right", "Right", "Right", "Right", "Right"}));
+  ASSERT_NO_FATAL_FAILURE(OpenOnMaintenanceTab(shown));
   const auto control = [&](int id) -> std::optional<driver::ControlView> {
     const auto main = Main();
     const auto* found = main ? main->Control(id) : nullptr;

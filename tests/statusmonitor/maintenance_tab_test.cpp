@@ -69,6 +69,18 @@ TEST(FirmwareNames, OnlyAFullStopWithThreeCharactersAfterItMakesAName) {
   }
 }
 
+class MaintenanceProcedures : public test::TempSysrootTest {};
+
+TEST_F(MaintenanceProcedures, AUsbLibraryThatCannotBeBoundIsAFailureNotAnEndOfTheProgram) {
+  ClockWaiter waiter;
+  LibraryNames names = LibraryNames::Installed();
+  names.usb = u"ZKABSENT";
+  PrinterAccess access(waiter, names);
+  MonitorState state;
+  EXPECT_EQ(TestPrint(access, state, 0), kLibraryInvalidArgument);
+  EXPECT_EQ(FirmwareDownload(access, state, u"C:\\FW.PRF"), kLibraryInvalidArgument);
+}
+
 class MaintenanceTabTest : public FormTest {
  protected:
   static constexpr std::size_t kFirmwareSize = 64'511;
@@ -179,6 +191,17 @@ TEST_F(MaintenanceTabTest, AFirmwareFileArrivesAsBlocksOneAndZeroAndReassemblesE
   ExpectBox(kFirmwareDone);
   EXPECT_EQ(usb_->State().FirmwareBlockNumbers(), (std::vector<std::uint8_t>{1, 0}));
   EXPECT_EQ(usb_->State().Firmware(), firmware_);
+}
+
+TEST_F(MaintenanceTabTest, AFirmwareFileOfMoreThan255BlocksIsRefusedAsUnusable) {
+  StartUsb();
+  std::ofstream(programFolder_ / "BIG.PRF").put('x');
+  std::filesystem::resize_file(programFolder_ / "BIG.PRF", 255 * usbcmd::kFirmwareBlockData + 1);
+  ASSERT_TRUE(ShownOn(form::kOtherTab, rc::kFirmwareStart));
+  ASSERT_TRUE(driver::Type(Window(), kBrowser.path, u"C:\\ZK\\BIG.PRF"));
+  PressAndAnswer(rc::kFirmwareStart, kFirmwareQuestion, IDOK);
+  ExpectBox(std::u16string(kFirmwareFailed) + u"\r詳細：" + MessageOf(kLibraryFirmwareFile, 0));
+  EXPECT_EQ(WriteBuffers(), 0u);
 }
 
 TEST_F(MaintenanceTabTest, ThePrinterAskingAgainThreeTimesCostsThreeWaitsAndTheFailureIsTold) {
