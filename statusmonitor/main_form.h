@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "platform/windows/dialogs.h"
+#include "statusmonitor/grid_tabs.h"
 #include "statusmonitor/monitor_state.h"
 #include "statusmonitor/poll_ticker.h"
 #include "statusmonitor/printer_access.h"
@@ -48,6 +49,8 @@ class MainForm final : public Waiter {
   std::uint32_t ErrorBoxes() const { return errorBoxes_.load(); }
   // The status tab, once the window has loaded.
   const StatusTab* StatusPage() const { return statusTab_.get(); }
+  // The re-transfer and curl tabs, once the window has loaded.
+  const GridTabs* GridPages() const { return gridTabs_.get(); }
 
   // Before a settings write: true when the printer takes it now or once
   // idle, false when the user cancelled the wait.
@@ -81,6 +84,9 @@ class MainForm final : public Waiter {
   void OnPrinterChosen();
   void OnSearch();
   void OnCounterReset();
+  // "設定" (apply) or "表示" of a settings tab.
+  void OnSettingsButton(int tab, bool apply);
+  void SettingsShow(int tab);
   void StorePrevious();
   void ShowTab(int tab);
   int CurrentTab() const;
@@ -95,6 +101,7 @@ class MainForm final : public Waiter {
   PrinterAccess access_;
   PrinterValues values_;
   std::unique_ptr<StatusTab> statusTab_;
+  std::unique_ptr<GridTabs> gridTabs_;
   HWND window_ = nullptr;
   HWND iconWindow_ = nullptr;
   PollTicker ticker_;
