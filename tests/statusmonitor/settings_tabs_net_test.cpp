@@ -16,6 +16,7 @@
 #include "statusmonitor/record_items.h"
 #include "statusmonitor/settings_transfer.h"
 #include "tests/statusmonitor/item_bytes.h"
+#include "tests/statusmonitor/other_reply.h"
 #include "tests/statusmonitor/printer_fixtures.h"
 #include "tests/support/quick_clock.h"
 
@@ -29,16 +30,6 @@ const auto kPrinterIdle = [] { return true; };
 
 // The 15 items of the printer-settings tab in the order they travel.
 constexpr std::uint8_t kConditionIds[] = {70, 74, 75, 71, 87, 91, 92, 85, 86, 42, 40, 22, 24, 25, 26};
-
-// A setting reply with the request number 0x7777, which no request sends
-// here, in place of the printer's answer to the n-th `code` request.
-emu::Fault OtherReply(std::uint16_t code, std::uint32_t occurrence) {
-  emu::Fault fault{{emu::FaultTrigger::On::kMessage, net::kPrinterRequest, code}, occurrence,
-                   emu::FaultAction::kReplaceReply};
-  fault.bytes = Bytes(net::kHeaderSize, 0);
-  net::WriteHeader(fault.bytes, {net::kPrinterReply, net::kReplySetting, net::WordCountFor(net::kHeaderSize), 0, 0x7777});
-  return fault;
-}
 
 class SettingsTabsNetTest : public NetPrinterTest {
  protected:
@@ -159,7 +150,7 @@ TEST_F(SettingsTabsNetTest, RetransferAndCurlRoundTrips) {
 TEST_F(SettingsTabsNetTest, AWriteAnsweredWithAnotherRequestsReplyIsMinusSixteen) {
   emu::PrinterOptions options;
   for (std::uint32_t occurrence = 1; occurrence <= 3; ++occurrence) {
-    options.faults.push_back(OtherReply(net::kRequestSettingValues, occurrence));
+    options.faults.push_back(OtherRequestReply(net::kRequestSettingValues, occurrence));
   }
   Start(std::move(options));
   for (const int tab : {form::kRetransferTab, form::kCurlTab, form::kPrinterSettingsTab}) {
@@ -175,8 +166,8 @@ TEST_F(SettingsTabsNetTest, AWriteAnsweredWithAnotherRequestsReplyIsMinusSixteen
 
 TEST_F(SettingsTabsNetTest, AReadAnsweredWithAnotherRequestsReplyChangesNothingAndStops) {
   emu::PrinterOptions options;
-  options.faults.push_back(OtherReply(net::kRequestSetting, 1));
-  options.faults.push_back(OtherReply(net::kRequestProperty, 1));
+  options.faults.push_back(OtherRequestReply(net::kRequestSetting, 1));
+  options.faults.push_back(OtherRequestReply(net::kRequestProperty, 1));
   options.keepReceived = true;
   options.setup.magneticEncoder = 2;
   Start(std::move(options));
