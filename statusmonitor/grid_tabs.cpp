@@ -97,9 +97,9 @@ void GridItems(std::vector<DialogItem>& items, TextIds& ids, int (*idOf)(int), i
   Text(items, ids, u"(高)", titleLeft, gridTop, 600, 200);
   Text(items, ids, u"温度", titleLeft + 150, (gridTop + gridBottom) / 2 - 200, 260, 420, SS_CENTER);
   Text(items, ids, u"(低)", titleLeft, gridBottom - 220, 600, 200);
-  Text(items, ids, u"(速い)", gridLeft - 100, gridBottom + 30, 700, 200);
+  Text(items, ids, u"(速い)", gridLeft - 560, gridBottom + 30, 700, 200, SS_RIGHT);
   Text(items, ids, u"速度", (gridLeft + gridRight) / 2 - 250, gridBottom + 30, 500, 200, SS_CENTER);
-  Text(items, ids, u"(遅い)", gridRight - 600, gridBottom + 30, 700, 200, SS_RIGHT);
+  Text(items, ids, u"(遅い)", gridRight - 140, gridBottom + 30, 700, 200);
 }
 
 // The card frame and the buttons frame, at the same places on both tabs.
@@ -127,16 +127,16 @@ std::vector<DialogItem> GridTabs::RetransferItems() {
   GridItems(items, ids, &FrontId, 1170, 1200, 2880, 1140, kSpeedCaptions, kTemperatureCaptions);
   Group(items, 1312, u"裏面設定", 120, 3120, 4700, 2120);
   GridItems(items, ids, &BackId, 1170, 3480, 2880, 1140, kSpeedCaptions, kTemperatureCaptions);
-  Text(items, ids, u"升目の色は設定の目安です。", 5040, 1020, 2880, 240);
+  Text(items, ids, u"升目の色は設定の目安です。", 5040, 1020, 3560, 240);
   for (std::size_t i = 0; i < kLegend.size(); ++i) {
     const int top = 1320 + 240 * static_cast<int>(i);
-    Text(items, ids, kLegend[i].text, 5040, top, 2880, 210);
+    Text(items, ids, kLegend[i].text, 5040, top, 3560, 210);
     items.push_back({ControlClass::kButton, kLegendSquares + static_cast<int>(i), u"", BS_OWNERDRAW | WS_DISABLED,
                      At(5040), At(top), Dlu(360), Dlu(210)});
   }
-  Text(items, ids, u"説明：", 5040, 2640, 2880, 240);
-  Text(items, ids, u"右上ほどカードへの転写力は強くなりますが、熱によるカードの変形が大きくなります。", 5040, 2880,
-       2880, 800);
+  Text(items, ids, u"説明：", 5040, 2580, 3560, 240);
+  Text(items, ids, u"右上ほどカードへの転写力は強くなりますが、熱によるカードの変形が大きくなります。", 5040, 2820,
+       3560, 840);
   CardAndButtons(items, 1315, kRetransferCard, 1314);
   items.push_back({ControlClass::kButton, kRetransferShow, u"表示", BS_PUSHBUTTON | WS_TABSTOP, At(6825), At(4800),
                    Dlu(975), Dlu(315)});
@@ -148,7 +148,7 @@ std::vector<DialogItem> GridTabs::CurlItems() {
   TextIds ids(kCurlTexts);
   Group(items, 1360, u"反り矯正設定", 1920, 840, 4400, 2600);
   items.push_back({ControlClass::kButton, kNoCorrection, u"矯正しない", BS_AUTORADIOBUTTON | WS_GROUP | WS_TABSTOP,
-                   At(4920), At(1200), Dlu(1200), Dlu(315)});
+                   At(4800), At(1200), Dlu(1500), Dlu(315)});
   GridItems(items, ids, &CurlId, 3120, 1320, 1080, 1230, kCurlSpeedCaptions, kCurlTemperatureCaptions);
   Text(items, ids, u"説明：", 1920, 3560, 3400, 240);
   Text(items, ids,
