@@ -79,7 +79,7 @@ void GridItems(std::vector<DialogItem>& items, TextIds& ids, int (*idOf)(int), i
   for (int cell = 0; cell < columns * static_cast<int>(Rows); ++cell) {
     const int left = x + firstLeft - kColumnStep * (cell % columns);
     const int top = y + firstTop - kRowStep * (cell / columns);
-    items.push_back({ControlClass::kButton, idOf(cell), u"", BS_OWNERDRAW, At(left), At(top), Dlu(kCellWidth),
+    items.push_back({ControlClass::kButton, idOf(cell), u"", BS_OWNERDRAW | WS_TABSTOP, At(left), At(top), Dlu(kCellWidth),
                      Dlu(kCellHeight)});
   }
   const int gridLeft = x + firstLeft - kColumnStep * (columns - 1);

@@ -167,11 +167,7 @@ TEST_F(SettingsFormTest, WithoutTheirRightsTheApplyButtonsAreOffAndShowStillWork
 }
 
 TEST_F(SettingsFormTest, WithNoPrinterBothButtonsSaySoAndTheControlsAreEmpty) {
-  std::string problem;
-  usb_ = emu::UsbPrinter::Start({.adapters = 1, .hostAdapter = 1}, problem);
-  ASSERT_TRUE(usb_) << problem;
-  state_.usbLibraryPresent = true;
-  ASSERT_TRUE(StartForm(StartMode::kNormal));
+  ASSERT_NO_FATAL_FAILURE(StartWithoutPrinter());
   ASSERT_TRUE(driver::Select(Window(), form::kTabs, form::kPrinterSettingsTab));
   EXPECT_EQ(Text(Value(0)), u"");
   EXPECT_EQ(Selection(kPowerSave), -1);

@@ -5,15 +5,12 @@
 // quietly missing).
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include "statusmonitor/grid_tabs.h"
 #include "statusmonitor/rights_controls.h"
 #include "tests/statusmonitor/settings_form_fixture.h"
-#include "tools/outsidelibs/outside_script.h"
+#include "tests/statusmonitor/tint_script.h"
 
 namespace zk::statmon {
 namespace {
@@ -23,14 +20,6 @@ using namespace grid_tabs;
 
 class GridTabsTest : public SettingsFormTest, public ::testing::WithParamInterface<Transport> {
  protected:
-  static void Advise(const char* answers) {
-    std::filesystem::create_directories(outside::StateFolder());
-    std::ofstream(outside::ScriptFile("TintAdvisor")) << answers;
-  }
-  static std::string AdvisorLog() {
-    std::ifstream in(outside::LogFile("TintAdvisor"));
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  }
   const GridTabs& Grids() { return *form_.load()->GridPages(); }
   // The cells of a grid that show the mark.
   std::vector<int> Marked(Grid grid, int (*idOf)(int), int cells) {
@@ -48,7 +37,7 @@ class GridTabsTest : public SettingsFormTest, public ::testing::WithParamInterfa
 };
 
 TEST_P(GridTabsTest, AFrontClickMovesTheBackMarkIntoItsRowAndSetWritesTheMarks) {
-  Advise("5 7");
+  ScriptTintAdvisor("5 7");
   ASSERT_NO_FATAL_FAILURE(StartWith(GetParam(), {}, {{76, 5}, {77, 2}, {78, 7}}));
   ASSERT_TRUE(driver::Select(Window(), form::kTabs, form::kRetransferTab));
   EXPECT_EQ(FrontMarks(), std::vector<int>{75});
@@ -61,7 +50,7 @@ TEST_P(GridTabsTest, AFrontClickMovesTheBackMarkIntoItsRowAndSetWritesTheMarks) 
   ASSERT_TRUE(driver::Press(Window(), FrontCell(40)));
   EXPECT_EQ(FrontMarks(), std::vector<int>{40});
   EXPECT_EQ(BackMarks(), std::vector<int>{44});
-  EXPECT_NE(AdvisorLog().find("GetTintAdvisorID 0 3 11 7 "), std::string::npos) << AdvisorLog();
+  EXPECT_NE(TintAdvisorLog().find("GetTintAdvisorID 0 3 11 7 "), std::string::npos) << TintAdvisorLog();
   ASSERT_NO_FATAL_FAILURE(ApplyUntil(rights_controls::kRetransferApply, 76, 3));
   EXPECT_EQ(AtPrinter(77), 11);
   EXPECT_EQ(AtPrinter(78), 7);
@@ -114,7 +103,7 @@ TEST_F(GridTabsTest, OnlyTheFlaggedGridsTakeNewColoursAndNoAdviceIsQuiet) {
     SCOPED_TRACE(c.script != nullptr ? c.script : "no library");
     LibraryNames names = LibraryNames::Installed();
     if (c.script != nullptr) {
-      Advise(c.script);
+      ScriptTintAdvisor(c.script);
     } else {
       names.colourAdvisor = u"ZKNOADVISOR";
     }
@@ -132,11 +121,7 @@ TEST_F(GridTabsTest, OnlyTheFlaggedGridsTakeNewColoursAndNoAdviceIsQuiet) {
 }
 
 TEST_F(GridTabsTest, WithNoPrinterEveryCellIsRedAndUnmarked) {
-  std::string problem;
-  usb_ = emu::UsbPrinter::Start({.adapters = 1, .hostAdapter = 1}, problem);
-  ASSERT_TRUE(usb_) << problem;
-  state_.usbLibraryPresent = true;
-  ASSERT_TRUE(StartForm(StartMode::kNormal));
+  ASSERT_NO_FATAL_FAILURE(StartWithoutPrinter());
   ASSERT_TRUE(driver::Select(Window(), form::kTabs, form::kRetransferTab));
   for (int cell = 0; cell < kRetransferCells; ++cell) {
     EXPECT_EQ(Grids().Colour(Grid::kFront, cell), kRed);

@@ -63,6 +63,16 @@ class SettingsFormTest : public FormTest {
     printer_ = printerState;
   }
 
+  // The window with a USB printer on an adapter that is not there: no
+  // printer is found.
+  void StartWithoutPrinter() {
+    std::string problem;
+    usb_ = emu::UsbPrinter::Start({.adapters = 1, .hostAdapter = 1}, problem);
+    ASSERT_TRUE(usb_) << problem;
+    state_.usbLibraryPresent = true;
+    ASSERT_TRUE(StartForm(StartMode::kNormal));
+  }
+
   std::uint8_t AtPrinter(std::uint8_t id) const { return printer_->Setting(id, emu::SettingSet::kSaved)->at(0); }
 
   // "設定" or "表示" pressed and the question answered with `answer`.
