@@ -280,9 +280,10 @@ INT_PTR MainForm::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       if (statusTab_) statusTab_->PageLoadedSet(wParam);
       return TRUE;
     case WM_HSCROLL:
-      ConditionScroll(window_, reinterpret_cast<HWND>(lParam), static_cast<WORD>(wParam & 0xFFFF),
-                      static_cast<int>((wParam >> 16) & 0xFFFF));
-      return TRUE;
+      return ConditionScroll(window_, reinterpret_cast<HWND>(lParam), static_cast<WORD>(wParam & 0xFFFF),
+                             static_cast<int>((wParam >> 16) & 0xFFFF))
+                 ? TRUE
+                 : FALSE;
     case WM_DRAWITEM:
       return gridTabs_ && lParam != 0 && gridTabs_->Draw(*reinterpret_cast<const DRAWITEMSTRUCT*>(lParam)) ? TRUE
                                                                                                            : FALSE;
