@@ -233,23 +233,22 @@ void GridTabs::CurlColours() {
   }
 }
 
-void GridTabs::FrontClick(int cell) {
-  Move(Grid::kFront, record_.retransferFrontCell, cell);
-  record_.retransferFrontCell = static_cast<std::int16_t>(cell);
-  const int back = RetransferSameRow(cell, record_.retransferBackCell);
-  Move(Grid::kBack, record_.retransferBackCell, back);
-  record_.retransferBackCell = static_cast<std::int16_t>(back);
+// The clicked side's mark moves to `cell`; the other side's keeps its column
+// and takes the row.
+void GridTabs::RetransferClick(Grid side, int cell) {
+  const bool front = side == Grid::kFront;
+  std::int16_t& mine = front ? record_.retransferFrontCell : record_.retransferBackCell;
+  std::int16_t& theirs = front ? record_.retransferBackCell : record_.retransferFrontCell;
+  Move(side, mine, cell);
+  mine = static_cast<std::int16_t>(cell);
+  const int follow = RetransferSameRow(cell, theirs);
+  Move(front ? Grid::kBack : Grid::kFront, theirs, follow);
+  theirs = static_cast<std::int16_t>(follow);
   RetransferColours();
 }
 
-void GridTabs::BackClick(int cell) {
-  Move(Grid::kBack, record_.retransferBackCell, cell);
-  record_.retransferBackCell = static_cast<std::int16_t>(cell);
-  const int front = RetransferSameRow(cell, record_.retransferFrontCell);
-  Move(Grid::kFront, record_.retransferFrontCell, front);
-  record_.retransferFrontCell = static_cast<std::int16_t>(front);
-  RetransferColours();
-}
+void GridTabs::FrontClick(int cell) { RetransferClick(Grid::kFront, cell); }
+void GridTabs::BackClick(int cell) { RetransferClick(Grid::kBack, cell); }
 
 void GridTabs::CurlClick(int cell) {
   const int old = record_.curlCell;

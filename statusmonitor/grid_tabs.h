@@ -83,6 +83,7 @@ class GridTabs {
   void Mark(Grid grid, int cell, bool on);
   void Move(Grid grid, int from, int to);
   void Clear(Grid grid);
+  void RetransferClick(Grid side, int cell);
   void RetransferColours();
   void CurlColours();
   void ShowCard(int id);
