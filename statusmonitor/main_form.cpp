@@ -14,6 +14,7 @@
 #include "statusmonitor/command_log_form.h"
 #include "statusmonitor/file_dialog.h"
 #include "statusmonitor/ipsec_forms.h"
+#include "statusmonitor/condition_tab.h"
 #include "statusmonitor/ini_profile.h"
 #include "statusmonitor/main_form_ids.h"
 #include "statusmonitor/message_box.h"
@@ -61,6 +62,20 @@ constexpr ControlPlace kTabControls[] = {
     {form::kSelectTab, form::kSelectPrinters},
 };
 
+// The apply and show buttons of the settings tabs.
+struct SettingsButtons {
+  int tab;
+  int apply;
+  int show;
+};
+constexpr SettingsButtons kSettingsButtons[] = {
+    {form::kPrinterSettingsTab, rights_controls::kConditionApply, condition_tab::kShow},
+    {form::kRetransferTab, rights_controls::kRetransferApply, grid_tabs::kRetransferShow},
+    {form::kCurlTab, rights_controls::kCurlApply, grid_tabs::kCurlShow},
+};
+constexpr std::u16string_view kShowQuestion = u"プリンタの設定を表示します。";
+constexpr std::u16string_view kApplyQuestion = u"プリンタの設定を変更します。";
+
 // What the state picture posts once it has loaded: a private message of the
 // program's own range (WM_APP + 1), clear of the dialog messages.
 constexpr UINT kPictureLoaded = 0x8000 + 1;
@@ -84,6 +99,10 @@ DialogTemplate FormTemplate() {
   t.items.insert(t.items.end(), properties.begin(), properties.end());
   const std::vector<DialogItem> status = StatusTabItems();
   t.items.insert(t.items.end(), status.begin(), status.end());
+  for (const std::vector<DialogItem>& tab :
+       {ConditionTabItems(), GridTabs::RetransferItems(), GridTabs::CurlItems()}) {
+    t.items.insert(t.items.end(), tab.begin(), tab.end());
+  }
   for (const TabItem& guarded : RightsTabItems()) t.items.push_back(guarded.item);
   const std::vector<DialogItem> maintenance = MaintenanceTabItems();
   t.items.insert(t.items.end(), maintenance.begin(), maintenance.end());
@@ -149,6 +168,9 @@ bool MainForm::Load() {
       window_, setup_.programFolder, kPictureLoaded,
       [this](const std::function<bool()>& done, std::uint32_t boundMs) { PumpUntil(done, boundMs); });
   statusTab_->Init(setup_.rights, setup_.isAdministrator);
+  ConditionInit(window_);
+  gridTabs_ = std::make_unique<GridTabs>(window_, access_.ColourAdvisor(), values_.record);
+  gridTabs_->Init();
   ApplyRights(window_, setup_.rights, setup_.isAdministrator);
   AddIcon();
   values_.firstReadPending = true;
@@ -262,15 +284,27 @@ INT_PTR MainForm::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case kPictureLoaded:
       if (statusTab_) statusTab_->PageLoadedSet(wParam);
       return TRUE;
+    case WM_HSCROLL:
+      if (maintenance_ && maintenance_->OnBrowserMessage(message, wParam, lParam)) return TRUE;
+      return ConditionScroll(window_, reinterpret_cast<HWND>(lParam), static_cast<WORD>(wParam & 0xFFFF),
+                             static_cast<int>((wParam >> 16) & 0xFFFF))
+                 ? TRUE
+                 : FALSE;
+    case WM_DRAWITEM:
+      return gridTabs_ && lParam != 0 && gridTabs_->Draw(*reinterpret_cast<const DRAWITEMSTRUCT*>(lParam)) ? TRUE
+                                                                                                           : FALSE;
     case WM_CTLCOLORSTATIC:
+      if (void* brush = gridTabs_ ? gridTabs_->LabelColours(reinterpret_cast<void*>(wParam),
+                                                             reinterpret_cast<HWND>(lParam))
+                                  : nullptr) {
+        return reinterpret_cast<INT_PTR>(brush);
+      }
       if (void* brush = statusTab_ ? statusTab_->CaptionColours(reinterpret_cast<void*>(wParam),
                                                                 reinterpret_cast<HWND>(lParam))
                                    : nullptr) {
         return reinterpret_cast<INT_PTR>(brush);
       }
       return FALSE;
-    case WM_HSCROLL:
-      return maintenance_ && maintenance_->OnBrowserMessage(message, wParam, lParam) ? TRUE : FALSE;
     case WM_COMMAND: {
       if (maintenance_ && maintenance_->OnBrowserMessage(message, wParam, lParam)) return TRUE;
       const int id = static_cast<int>(wParam & 0xFFFF);
@@ -291,6 +325,13 @@ INT_PTR MainForm::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         OnIpsecSetup();
         return TRUE;
       }
+      for (const SettingsButtons& b : kSettingsButtons) {
+        if ((id == b.apply || id == b.show) && code == BN_CLICKED) {
+          OnSettingsButton(b.tab, id == b.apply);
+          return TRUE;
+        }
+      }
+      if (gridTabs_ && gridTabs_->OnCommand(id, code)) return TRUE;
       if (id == rights_controls::kAdminOpen && code == BN_CLICKED) {
         if (setup_.isAdministrator) ShowAdminForm(window_, setup_.rights, setup_.iniPath, setup_.isAdministrator);
         return TRUE;
@@ -436,6 +477,8 @@ void MainForm::OnTabChange() {
     StorePrevious();
   } else if (tab == form::kPropertiesTab) {
     PropertyShow(window_, state_.printerCount, values_);
+  } else if (tab == form::kPrinterSettingsTab || tab == form::kRetransferTab || tab == form::kCurlTab) {
+    SettingsShow(tab);
   } else if (tab == form::kSelectTab) {
     correct(form::kSelectPrinters);
   }
@@ -602,6 +645,36 @@ void MainForm::OnMaintenance(int id) {
   maintenance_->OnButton(id);
 }
 
+void MainForm::SettingsShow(int tab) {
+  if (tab == form::kPrinterSettingsTab) ConditionShow(window_, state_.printerCount, values_.record);
+  if (tab == form::kRetransferTab) gridTabs_->RetransferShow(state_.printerCount);
+  if (tab == form::kCurlTab) gridTabs_->CurlShow(state_.printerCount);
+}
+
+void MainForm::OnSettingsButton(int tab, bool apply) {
+  const Operation operation(inOperation_);
+  if (!operation.Took()) return;
+  if (state_.printerCount == 0) {
+    MessageBoxW(window_, std::u16string(form::kNoPrinterConnected).c_str(), Caption().c_str(), MB_ICONWARNING);
+    return;
+  }
+  const std::u16string question(apply ? kApplyQuestion : kShowQuestion);
+  if (MessageBoxW(window_, question.c_str(), Caption().c_str(), MB_OKCANCEL | MB_ICONQUESTION) != IDOK) return;
+  if (!apply) {
+    Poll();
+    statmon::TabRead(Transferring(), tab);
+    SettingsShow(tab);
+    return;
+  }
+  if (tab == form::kPrinterSettingsTab) ConditionStore(window_, values_.record);
+  if (tab == form::kRetransferTab) StoreRetransferValues(values_.record);
+  if (tab == form::kCurlTab) StoreCurlValues(values_.record);
+  const ResultCode result = statmon::TabWrite(Transferring(), tab, [this] { return WaitUntilIdle(); });
+  if (result != 0) {
+    MessageBoxW(window_, MessageOf(result, state_.netError).c_str(), Caption().c_str(), MB_ICONWARNING);
+  }
+}
+
 void MainForm::StorePrevious() {
   prevCount_ = state_.printerCount;
   prevStatus_ = state_.currentStatus;
@@ -620,6 +693,12 @@ void MainForm::ShowTab(int tab) {
   static const std::vector<DialogItem> properties = PropertyTabItems();
   showOn(form::kStatusTab, status);
   showOn(form::kPropertiesTab, properties);
+  static const std::vector<DialogItem> condition = ConditionTabItems();
+  static const std::vector<DialogItem> retransfer = GridTabs::RetransferItems();
+  static const std::vector<DialogItem> curl = GridTabs::CurlItems();
+  showOn(form::kPrinterSettingsTab, condition);
+  showOn(form::kRetransferTab, retransfer);
+  showOn(form::kCurlTab, curl);
   static const std::vector<TabItem> guarded = RightsTabItems();
   for (const TabItem& place : guarded) {
     const bool shown = place.tab == tab && RightsAllowShown(place.item.id, setup_.rights, setup_.isAdministrator);

@@ -12,6 +12,7 @@
 
 #include "platform/windows/dialogs.h"
 #include "statusmonitor/maintenance_tab.h"
+#include "statusmonitor/grid_tabs.h"
 #include "statusmonitor/monitor_state.h"
 #include "statusmonitor/poll_ticker.h"
 #include "statusmonitor/printer_access.h"
@@ -51,6 +52,8 @@ class MainForm final : public Waiter {
   const StatusTab* StatusPage() const { return statusTab_.get(); }
   // The maintenance tab, once the window has loaded.
   const MaintenanceTab* MaintenancePage() const { return maintenance_.get(); }
+  // The re-transfer and curl tabs, once the window has loaded.
+  const GridTabs* GridPages() const { return gridTabs_.get(); }
 
   // Before a settings write: true when the printer takes it now or once
   // idle, false when the user cancelled the wait.
@@ -87,6 +90,9 @@ class MainForm final : public Waiter {
   void OnIpsecSetup();
   void OnCommandLog();
   void OnMaintenance(int id);
+  // "設定" (apply) or "表示" of a settings tab.
+  void OnSettingsButton(int tab, bool apply);
+  void SettingsShow(int tab);
   void StorePrevious();
   void ShowTab(int tab);
   int CurrentTab() const;
@@ -102,6 +108,7 @@ class MainForm final : public Waiter {
   PrinterValues values_;
   std::unique_ptr<StatusTab> statusTab_;
   std::unique_ptr<MaintenanceTab> maintenance_;
+  std::unique_ptr<GridTabs> gridTabs_;
   HWND window_ = nullptr;
   HWND iconWindow_ = nullptr;
   PollTicker ticker_;

@@ -21,6 +21,8 @@
 #include "platform/windows/remote_driver.h"
 #include "platform/windows/render/dialog_render.h"
 #include "statusmonitor/main_form_ids.h"
+#include "statusmonitor/grid_tabs.h"
+#include "tests/statusmonitor/item_bytes.h"
 #include "statusmonitor/admin_form.h"
 #include "statusmonitor/file_dialog.h"
 #include "statusmonitor/ini_profile.h"
@@ -414,6 +416,64 @@ TEST_F(StatusMonitorDesktopTest, APresharedKeyChosenInTheIpsecWindowsOnTheDispla
   EXPECT_TRUE(formOpen());
   ASSERT_TRUE(pressOnForm(ipsec_form::kClose));
   EXPECT_TRUE(Await([&] { return !formOpen(); }));
+}
+
+TEST_F(StatusMonitorDesktopTest, AReTransferCellClickedAndSetPressedReachThePrinterAsItsItems) {
+  // The program in a folder of its own, whose INI file grants the
+  // re-transfer tab's apply button to a user without administrator rights.
+  const std::filesystem::path folder = sysroot_.Path() / "program";
+  std::filesystem::create_directories(folder);
+  std::filesystem::copy_file(ZK_STATUSMONITOR_PATH, folder / "ZK710StatusMonitor");
+  std::ofstream(IniPathOf(folder)) << "[ADMIN]\r\nUSERTAB=2\r\n";
+  emu::UsbOptions options;
+  options.state = std::make_shared<emu::PrinterState>(options.setup);
+  std::vector<std::uint8_t> items;
+  for (const auto& [id, value] : {std::pair{76, 5}, std::pair{77, 2}, std::pair{78, 7}}) {
+    const auto item = ItemBytes(static_cast<std::uint8_t>(id), {static_cast<std::uint8_t>(value)});
+    items.insert(items.end(), item.begin(), item.end());
+  }
+  ASSERT_EQ(options.state->WriteSettings(items, true), 0u);
+  const auto printerState = options.state;
+  ASSERT_NO_FATAL_FAILURE(StartHidden(std::move(options), folder / "ZK710StatusMonitor"));
+  Window shown = 0;
+  ASSERT_NO_FATAL_FAILURE(OpenFromIcon(shown));
+
+  const auto tabs = windows::ItemRect({ControlClass::kTab, form::kTabs, u"", 0, 4, 4, 312, 190});
+  ASSERT_TRUE(server_->Click(shown, tabs.left + 8, tabs.top + 6));
+  ASSERT_TRUE(server_->XdoTool({"key", "--delay", "40", "Right", "Right"}));
+  const auto caption = [&](int id) {
+    const auto dialog = Main();
+    const auto* control = dialog ? dialog->Control(id) : nullptr;
+    return control != nullptr && control->visible ? control->text : std::u16string(u"(hidden)");
+  };
+  ASSERT_TRUE(Await([&] { return caption(grid_tabs::FrontCell(75)) == u"*"; }));
+  EXPECT_EQ(caption(grid_tabs::BackCell(70)), u"*");
+
+  const auto place = [](const std::vector<DialogItem>& layout, int id) {
+    const auto found = std::find_if(layout.begin(), layout.end(), [&](const DialogItem& i) { return i.id == id; });
+    return found != layout.end() ? windows::ItemRect(*found) : windows::PixelRect{};
+  };
+  const auto cell = place(GridTabs::RetransferItems(), grid_tabs::FrontCell(40));
+  ASSERT_TRUE(server_->Click(shown, (cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2));
+  ASSERT_TRUE(Await([&] { return caption(grid_tabs::BackCell(44)) == u"*"; }));
+  EXPECT_EQ(caption(grid_tabs::FrontCell(40)), u"*");
+  EXPECT_EQ(caption(grid_tabs::FrontCell(75)), u"");
+
+  std::vector<DialogItem> guarded;
+  for (const TabItem& t : RightsTabItems()) guarded.push_back(t.item);
+  const auto apply = place(guarded, rights_controls::kRetransferApply);
+  ASSERT_TRUE(server_->Click(shown, (apply.left + apply.right) / 2, (apply.top + apply.bottom) / 2));
+  ASSERT_TRUE(Await([&] {
+    for (const auto& dialog : user_->OpenDialogs()) {
+      if (dialog.Text(kMessageBoxTextId) == u"プリンタの設定を変更します。") return true;
+    }
+    return false;
+  }));
+  ASSERT_TRUE(server_->XdoTool({"key", "Return"}));
+  const auto setting = [&](std::uint8_t id) { return printerState->Setting(id, emu::SettingSet::kSaved)->at(0); };
+  EXPECT_TRUE(Await([&] { return setting(76) == 3; }));
+  EXPECT_EQ(setting(77), 11);
+  EXPECT_EQ(setting(78), 7);
 }
 
 }  // namespace
