@@ -50,16 +50,6 @@ class Operation {
   bool took_;
 };
 
-struct ControlPlace {
-  int tab;
-  int id;
-};
-
-// Which tab shows which control.
-constexpr ControlPlace kTabControls[] = {
-    {form::kSelectTab, form::kSelectPrinters},
-};
-
 // What the state picture posts once it has loaded: a private message of the
 // program's own range (WM_APP + 1), clear of the dialog messages.
 constexpr UINT kPictureLoaded = 0x8000 + 1;
@@ -76,13 +66,13 @@ DialogTemplate FormTemplate() {
   t.cy = 220;
   t.items = {
       {ControlClass::kTab, form::kTabs, u"", WS_TABSTOP, 4, 4, 312, 190},
-      {ControlClass::kComboBox, form::kSelectPrinters, u"", CBS_DROPDOWNLIST | WS_TABSTOP, 16, 30, 150, 80},
       {ControlClass::kButton, form::kMinimise, u"最小化", BS_PUSHBUTTON | WS_TABSTOP, 256, 200, 60, 14},
   };
   const std::vector<DialogItem> properties = PropertyTabItems();
   t.items.insert(t.items.end(), properties.begin(), properties.end());
   const std::vector<DialogItem> status = StatusTabItems();
   t.items.insert(t.items.end(), status.begin(), status.end());
+  for (const auto& tab : {MediaTabItems(), SelectTabItems()}) t.items.insert(t.items.end(), tab.begin(), tab.end());
   for (const TabItem& guarded : RightsTabItems()) t.items.push_back(guarded.item);
   return t;
 }
@@ -139,7 +129,10 @@ bool MainForm::Load() {
   if (!PrinterScan()) return false;
   SelectSavedPrinter();
   if (!setup_.iniPath.empty()) CardTypeLoad(setup_.iniPath, values_.record.cardKind);
+  selectTab_ = std::make_unique<SelectTab>(SelectHosting());
+  selectTab_->Init();
   PropertyInit(window_);
+  MediaInit(window_);
   statusTab_ = std::make_unique<StatusTab>(
       window_, setup_.programFolder, kPictureLoaded,
       [this](const std::function<bool()>& done, std::uint32_t boundMs) { PumpUntil(done, boundMs); });
@@ -157,6 +150,7 @@ bool MainForm::Load() {
     case StartMode::kHidden: break;
     case StartMode::kPrinterSelection:
       ShowTab(form::kSelectTab);
+      SelectShow();
       ShowWindowNow();
       break;
     case StartMode::kNormal: ShowWindowNow(); break;
@@ -287,6 +281,23 @@ INT_PTR MainForm::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         OnPrinterChosen();
         return TRUE;
       }
+      if ((id == media_tab::kApply || id == media_tab::kShow) && code == BN_CLICKED) {
+        const Operation operation(inOperation_);
+        if (operation.Took()) MediaCommand(MediaHosting(), id);
+        return TRUE;
+      }
+      if (id == select_tab::kSearch && code == BN_CLICKED) {
+        OnSelectSearch();
+        return TRUE;
+      }
+      if (id == select_tab::kPrinters && code == CBN_SELCHANGE) {
+        OnSelectChoose();
+        return TRUE;
+      }
+      if (selectTab_ && code == BN_CLICKED) {
+        const Operation operation(inOperation_);
+        if (operation.Took() && selectTab_->OnCommand(id, code)) return TRUE;
+      }
       if (id == IDCANCEL) {
         OnClose();
         return TRUE;
@@ -360,10 +371,15 @@ void MainForm::OnPollTimer() {
   if (state_.printerCount != 0) {
     Poll();
     const int tab = CurrentTab();
-    if (Visible() && (tab == form::kStatusTab || (tab == form::kSelectTab && scanResult == 1))) TabRead();
+    if (Visible() && tab == form::kStatusTab) TabRead();
+    if (Visible() && tab == form::kSelectTab && scanResult == 1) {
+      TabRead();
+      SelectShow();
+    }
   } else {
     state_.currentStatus = 0;
     state_.currentCondition = 0;
+    if (Visible() && CurrentTab() == form::kSelectTab && scanResult != 0) SelectShow();
   }
   StatusSeverity severity = kSeverityNone;
   if (state_.currentStatus < 0) {
@@ -414,10 +430,13 @@ void MainForm::OnTabChange() {
     correct(form::kStatusPrinters);
     StatusShow();
     StorePrevious();
+  } else if (tab == form::kMediaTab) {
+    MediaShow(window_, state_.printerCount, values_.record);
   } else if (tab == form::kPropertiesTab) {
     PropertyShow(window_, state_.printerCount, values_);
   } else if (tab == form::kSelectTab) {
     correct(form::kSelectPrinters);
+    SelectShow();
   }
 }
 
@@ -554,6 +573,68 @@ void MainForm::OnCounterReset() {
   CounterReread(Transferring());
 }
 
+MediaHost MainForm::MediaHosting() {
+  MediaHost host;
+  host.window = window_;
+  host.transfer = [this] { return Transferring(); };
+  host.waitUntilIdle = [this] { return WaitUntilIdle(); };
+  host.pollAndRead = [this] {
+    Poll();
+    TabRead();
+  };
+  host.iniPath = setup_.iniPath;
+  host.isAdministrator = setup_.isAdministrator;
+  return host;
+}
+
+SelectHost MainForm::SelectHosting() {
+  SelectHost host;
+  host.window = window_;
+  host.transfer = [this] { return Transferring(); };
+  host.waitUntilIdle = [this] { return WaitUntilIdle(); };
+  host.pollAndRead = [this] {
+    Poll();
+    TabRead();
+  };
+  host.rights = setup_.rights;
+  host.isAdministrator = setup_.isAdministrator;
+  return host;
+}
+
+void MainForm::SelectShow() {
+  if (selectTab_) selectTab_->Show();
+}
+
+void MainForm::OnSelectSearch() {
+  const Operation operation(inOperation_);
+  if (!operation.Took()) return;
+  if (MessageBoxW(window_, std::u16string(form::kSearchQuestion).c_str(), Caption().c_str(), MB_OKCANCEL | MB_ICONQUESTION) !=
+      IDOK) {
+    return;
+  }
+  // The scan selects entry 0 of both lists and makes it the selected printer.
+  if (!PrinterScan()) return;
+  if (state_.printerCount != 0) {
+    values_.firstReadPending = true;
+    Poll();
+    TabRead();
+  }
+  SelectShow();
+}
+
+void MainForm::OnSelectChoose() {
+  if (selectionChanging_) return;
+  const Operation operation(inOperation_);
+  if (!operation.Took()) return;
+  const LRESULT chosen = SendDlgItemMessageW(window_, form::kSelectPrinters, CB_GETCURSEL, 0, 0);
+  if (chosen < 0 || chosen >= state_.printerCount) return;
+  SelectEntry(state_, static_cast<int>(chosen));
+  values_.firstReadPending = true;
+  Poll();
+  TabRead();
+  SelectShow();
+}
+
 void MainForm::StorePrevious() {
   prevCount_ = state_.printerCount;
   prevStatus_ = state_.currentStatus;
@@ -562,9 +643,6 @@ void MainForm::StorePrevious() {
 
 void MainForm::ShowTab(int tab) {
   SendDlgItemMessageW(window_, form::kTabs, TCM_SETCURSEL, static_cast<WPARAM>(tab), 0);
-  for (const ControlPlace& place : kTabControls) {
-    ShowWindow(GetDlgItem(window_, place.id), place.tab == tab ? SW_SHOW : SW_HIDE);
-  }
   const auto showOn = [&](int itemsTab, const std::vector<DialogItem>& items) {
     for (const DialogItem& item : items) ShowWindow(GetDlgItem(window_, item.id), itemsTab == tab ? SW_SHOW : SW_HIDE);
   };
@@ -572,6 +650,10 @@ void MainForm::ShowTab(int tab) {
   static const std::vector<DialogItem> properties = PropertyTabItems();
   showOn(form::kStatusTab, status);
   showOn(form::kPropertiesTab, properties);
+  static const std::vector<DialogItem> media = MediaTabItems();
+  static const std::vector<DialogItem> select = SelectTabItems();
+  showOn(form::kMediaTab, media);
+  showOn(form::kSelectTab, select);
   static const std::vector<TabItem> guarded = RightsTabItems();
   for (const TabItem& place : guarded) {
     const bool shown = place.tab == tab && RightsAllowShown(place.item.id, setup_.rights, setup_.isAdministrator);

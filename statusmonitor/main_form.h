@@ -13,7 +13,9 @@
 #include "platform/windows/dialogs.h"
 #include "statusmonitor/monitor_state.h"
 #include "statusmonitor/poll_ticker.h"
+#include "statusmonitor/media_tab.h"
 #include "statusmonitor/printer_access.h"
+#include "statusmonitor/select_tab.h"
 #include "statusmonitor/settings_record.h"
 #include "statusmonitor/settings_transfer.h"
 #include "statusmonitor/start_up.h"
@@ -48,6 +50,8 @@ class MainForm final : public Waiter {
   std::uint32_t ErrorBoxes() const { return errorBoxes_.load(); }
   // The status tab, once the window has loaded.
   const StatusTab* StatusPage() const { return statusTab_.get(); }
+  // The printer-selection tab, once the window has loaded.
+  const SelectTab* SelectPage() const { return selectTab_.get(); }
 
   // Before a settings write: true when the printer takes it now or once
   // idle, false when the user cancelled the wait.
@@ -81,6 +85,12 @@ class MainForm final : public Waiter {
   void OnPrinterChosen();
   void OnSearch();
   void OnCounterReset();
+  MediaHost MediaHosting();
+  SelectHost SelectHosting();
+  void SelectShow();
+  // Printer_Search and Printer_Choose of the printer-selection tab.
+  void OnSelectSearch();
+  void OnSelectChoose();
   void StorePrevious();
   void ShowTab(int tab);
   int CurrentTab() const;
@@ -95,6 +105,7 @@ class MainForm final : public Waiter {
   PrinterAccess access_;
   PrinterValues values_;
   std::unique_ptr<StatusTab> statusTab_;
+  std::unique_ptr<SelectTab> selectTab_;
   HWND window_ = nullptr;
   HWND iconWindow_ = nullptr;
   PollTicker ticker_;

@@ -1,4 +1,7 @@
+#include "statusmonitor/ipsec_mode.h"
+#include "statusmonitor/net_media.h"
 #include "statusmonitor/net_property_read.h"
+#include "statusmonitor/net_select.h"
 #include "statusmonitor/net_status_read.h"
 #include "statusmonitor/settings_transfer.h"
 
@@ -9,6 +12,11 @@ const TabProcedures& ProgramTabProcedures() {
     TabProcedures p;
     p.netRead[form::kStatusTab] = &NetStatusRead;
     p.netRead[form::kPropertiesTab] = &NetPropertyRead;
+    p.netRead[form::kMediaTab] = &NetMediaRead;
+    p.netWrite[form::kMediaTab] = &NetMediaWrite;
+    p.netRead[form::kSelectTab] = &NetSelectRead;
+    p.netWrite[form::kSelectTab] = &NetSelectWrite;
+    p.usbIpsecModeRead = &IpsecModeRead;
     return p;
   }();
   return procedures;
