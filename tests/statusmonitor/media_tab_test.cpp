@@ -20,8 +20,7 @@
 #include "statusmonitor/status_table.h"
 #include "tests/statusmonitor/form_fixture.h"
 #include "tests/statusmonitor/item_bytes.h"
-#include "tests/statusmonitor/printer_fixtures.h"
-#include "tests/support/quick_clock.h"
+#include "tests/statusmonitor/transfer_fixture.h"
 
 namespace zk::statmon {
 namespace {
@@ -31,13 +30,6 @@ namespace St = printer::status;
 namespace driver = windows::driver;
 using Bytes = std::vector<std::uint8_t>;
 
-const auto kIdle = [] { return true; };
-
-Bytes Join(std::initializer_list<Bytes> items) {
-  Bytes all;
-  for (const Bytes& b : items) all.insert(all.end(), b.begin(), b.end());
-  return all;
-}
 
 TEST(RibbonNameTest, TypesAndTagStates) {
   const struct {
@@ -71,13 +63,13 @@ TEST(MediaReplyTest, TheLotTakesSixBytesUpToTheFirstZero) {
 
 TEST(MediaReplyTest, RibbonAndMediaItemsAndAnItemRunningPastTheReply) {
   SettingsRecord record;
-  ApplyRibbonReply(Join({ItemBytes(St::kRibbonKind, {254}), ItemBytes(St::kRibbonRemaining, {0x90, 0x00}),
+  ApplyRibbonReply(JoinItems({ItemBytes(St::kRibbonKind, {254}), ItemBytes(St::kRibbonRemaining, {0x90, 0x00}),
                          ItemBytes(S::kFilmKind, {2})}),
                    record);
   EXPECT_EQ(record.ribbonType, 254);
   EXPECT_EQ(record.ribbonRemaining, 32767);  // beyond the field: its largest value
   EXPECT_EQ(record.filmKind, 0);             // not a ribbon item
-  ApplyMediaSettingReply(Join({ItemBytes(S::kFilmKind, {2}), ItemBytes(S::kCardKind, {2})}), record);
+  ApplyMediaSettingReply(JoinItems({ItemBytes(S::kFilmKind, {2}), ItemBytes(S::kCardKind, {2})}), record);
   EXPECT_EQ(record.filmKind, 2);
   EXPECT_EQ(record.cardThickness, 2);
   // An item claiming more bytes than the reply holds is not taken.
@@ -86,16 +78,6 @@ TEST(MediaReplyTest, RibbonAndMediaItemsAndAnItemRunningPastTheReply) {
   ApplyMediaSettingReply(cut, record);
   EXPECT_EQ(record.cardThickness, 2);
 }
-
-template <typename Base>
-class TransferTest : public Base {
- protected:
-  Transfer Transferring() { return {this->access_, this->state_, values_}; }
-  SettingsRecord& Record() { return values_.record; }
-  PrinterValues values_;
-  test::QuickClock clock_;
-  ScopedClock scoped_{clock_};
-};
 
 class UsbMediaTest : public TransferTest<UsbPrinterTest> {};
 class NetMediaTest : public TransferTest<NetPrinterTest> {
@@ -132,7 +114,7 @@ TEST_F(UsbMediaTest, RoundTripWritesTheWholePrintSettingsPage) {
   EXPECT_EQ(Record().filmKind, 2);
   EXPECT_EQ(Record().cardThickness, 2);
   Record().filmKind = 0;
-  ASSERT_EQ(TabWrite(Transferring(), form::kMediaTab, kIdle), 0);
+  ASSERT_EQ(TabWrite(Transferring(), form::kMediaTab, IdleAtOnce), 0);
   std::vector<Bytes> selects;
   for (const auto& command : printer_->Received()) {
     if (command.cdb[0] == usbcmd::kModeSelect) selects.push_back(command.dataOut);
@@ -162,12 +144,12 @@ TEST_F(NetMediaTest, RoundTripSendsFilmAndThicknessTogether) {
   EXPECT_EQ(state_.requestNumber, 2u);
 
   Record().filmKind = 0;
-  ASSERT_EQ(TabWrite(Transferring(), form::kMediaTab, kIdle), 0);
+  ASSERT_EQ(TabWrite(Transferring(), form::kMediaTab, IdleAtOnce), 0);
   const auto writes = SettingWrites();
   ASSERT_EQ(writes.size(), 1u);
   EXPECT_EQ(net::ReadHeader(writes[0]).requestId, 3u);
   EXPECT_EQ(Bytes(writes[0].begin() + net::kHeaderSize, writes[0].end()),
-            Join({ItemBytes(S::kFilmKind, {0}), ItemBytes(S::kCardKind, {2})}));
+            JoinItems({ItemBytes(S::kFilmKind, {0}), ItemBytes(S::kCardKind, {2})}));
   EXPECT_EQ(*printer_->State().Setting(S::kFilmKind, emu::SettingSet::kCurrent), Bytes{0});
 }
 
