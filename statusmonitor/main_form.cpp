@@ -150,6 +150,9 @@ bool MainForm::Load() {
     case StartMode::kHidden: break;
     case StartMode::kPrinterSelection:
       ShowTab(form::kSelectTab);
+      // The tab shows what the printer holds: values never read would be
+      // written back by "設定".
+      TabRead();
       SelectShow();
       ShowWindowNow();
       break;

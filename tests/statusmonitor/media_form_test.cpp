@@ -22,7 +22,6 @@ namespace zk::statmon {
 namespace {
 
 namespace driver = windows::driver;
-using namespace media_tab;
 using Bytes = std::vector<std::uint8_t>;
 
 class MediaFormTest : public FormTest {
@@ -62,7 +61,7 @@ class MediaFormTest : public FormTest {
   }
   // Presses "設定" and answers its question with OK.
   void Apply() {
-    ASSERT_TRUE(driver::Press(Window(), kApply));
+    ASSERT_TRUE(driver::Press(Window(), media_tab::kApply));
     const auto box = AwaitBox(u"プリンタの設定を変更します。");
     ASSERT_TRUE(box);
     ASSERT_TRUE(driver::Press(box->handle, IDOK));
@@ -76,18 +75,18 @@ TEST_F(MediaFormTest, ShowsTheRibbonAndTheChoicesAndWritesFilmAndThicknessTogeth
   StartOnMediaTab();
   const auto view = driver::ViewOf(Window());
   ASSERT_TRUE(view);
-  EXPECT_EQ(view->Text(Label(0)), u"(254:TAGなし)");
-  EXPECT_EQ(view->Text(Label(1)), u" 77");
-  EXPECT_EQ(view->Text(Label(2)), u"LOT123");
-  EXPECT_EQ(view->Control(kMaterial)->state.items,
+  EXPECT_EQ(view->Text(media_tab::Label(0)), u"(254:TAGなし)");
+  EXPECT_EQ(view->Text(media_tab::Label(1)), u" 77");
+  EXPECT_EQ(view->Text(media_tab::Label(2)), u"LOT123");
+  EXPECT_EQ(view->Control(media_tab::kMaterial)->state.items,
             (std::vector<std::u16string>{u"PVC", u"PET-G", u"PET(0.25mm)"}));
-  EXPECT_EQ(Selection(kMaterial), 1);
-  EXPECT_EQ(Selection(kFilm), 1);
-  EXPECT_EQ(Selection(kThickness), 1);
+  EXPECT_EQ(Selection(media_tab::kMaterial), 1);
+  EXPECT_EQ(Selection(media_tab::kFilm), 1);
+  EXPECT_EQ(Selection(media_tab::kThickness), 1);
   EXPECT_FALSE(view->Control(form::kStateLabel)->visible);
 
   // Only the film changes; the whole page goes with the thickness in it.
-  ASSERT_TRUE(driver::Select(Window(), kFilm, 0));
+  ASSERT_TRUE(driver::Select(Window(), media_tab::kFilm, 0));
   Apply();
   ASSERT_TRUE(Until([&] { return Selects().size() == 1; }));
   const Bytes page = Selects()[0];
@@ -98,7 +97,7 @@ TEST_F(MediaFormTest, ShowsTheRibbonAndTheChoicesAndWritesFilmAndThicknessTogeth
   EXPECT_EQ(CardType(), "1");
 
   // Another material reaches the INI file.
-  ASSERT_TRUE(driver::Select(Window(), kMaterial, 2));
+  ASSERT_TRUE(driver::Select(Window(), media_tab::kMaterial, 2));
   Apply();
   ASSERT_TRUE(Until([&] { return CardType() == "2"; }));
 }
@@ -107,8 +106,8 @@ TEST_F(MediaFormTest, AFilmWithoutAnEntryKeepsThePrintersValue) {
   // The printer's film value 1 has no entry: the list shows none, and
   // "設定" sends the printer's own value back, not the card material's.
   StartOnMediaTab(1, "2");
-  EXPECT_EQ(Selection(kFilm), -1);
-  EXPECT_EQ(Selection(kMaterial), 2);
+  EXPECT_EQ(Selection(media_tab::kFilm), -1);
+  EXPECT_EQ(Selection(media_tab::kMaterial), 2);
   Apply();
   ASSERT_TRUE(Until([&] { return Selects().size() == 1; }));
   EXPECT_EQ(Selects()[0][17], 1);
@@ -117,12 +116,12 @@ TEST_F(MediaFormTest, AFilmWithoutAnEntryKeepsThePrintersValue) {
 
 TEST_F(MediaFormTest, ShowAsksFirstAndReadsAgain) {
   StartOnMediaTab();
-  ASSERT_TRUE(driver::Select(Window(), kFilm, 0));
-  ASSERT_TRUE(driver::Press(Window(), kShow));
+  ASSERT_TRUE(driver::Select(Window(), media_tab::kFilm, 0));
+  ASSERT_TRUE(driver::Press(Window(), media_tab::kShow));
   const auto box = AwaitBox(u"プリンタの設定を表示します。");
   ASSERT_TRUE(box);
   ASSERT_TRUE(driver::Press(box->handle, IDOK));
-  ASSERT_TRUE(Until([&] { return Selection(kFilm) == 1; }));
+  ASSERT_TRUE(Until([&] { return Selection(media_tab::kFilm) == 1; }));
   EXPECT_TRUE(Selects().empty());
 }
 
@@ -131,9 +130,9 @@ TEST_F(FormTest, WithoutTheMediaRightTheApplyButtonIsClosed) {
   ASSERT_TRUE(StartForm(StartMode::kNormal));
   ASSERT_TRUE(driver::Select(Window(), form::kTabs, form::kMediaTab));
   const auto view = driver::ViewOf(Window());
-  EXPECT_FALSE(view->Control(kApply)->enabled);
-  EXPECT_TRUE(view->Control(kShow)->enabled);
-  EXPECT_TRUE(view->Control(kApply)->visible);
+  EXPECT_FALSE(view->Control(media_tab::kApply)->enabled);
+  EXPECT_TRUE(view->Control(media_tab::kShow)->enabled);
+  EXPECT_TRUE(view->Control(media_tab::kApply)->visible);
 }
 
 }  // namespace

@@ -5,7 +5,6 @@
 // program's clock.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <memory>
 #include <optional>
 #include <string>
@@ -48,31 +47,10 @@ class StandingWallClock final : public Clock {
   test::QuickClock quick_;
 };
 
-// The local time is Japan's while the test runs.
-class JapanTime {
- public:
-  JapanTime() {
-    if (const char* tz = std::getenv("TZ")) previous_ = tz;
-    setenv("TZ", "JST-9", 1);
-    tzset();
-  }
-  ~JapanTime() {
-    if (previous_) {
-      setenv("TZ", previous_->c_str(), 1);
-    } else {
-      unsetenv("TZ");
-    }
-    tzset();
-  }
-
- private:
-  std::optional<std::string> previous_;
-};
-
 // Japan's local time and the standing wall time.
 template <typename Base>
 class ClockTransferTest : public TransferTest<Base, StandingWallClock> {
-  JapanTime japan_;
+  JapanTime japan_{};
 };
 
 class UsbSelectTest : public ClockTransferTest<UsbPrinterTest> {

@@ -4,7 +4,11 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdlib>
+#include <ctime>
 #include <initializer_list>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "statusmonitor/settings_transfer.h"
@@ -22,6 +26,29 @@ inline std::vector<std::uint8_t> JoinItems(std::initializer_list<std::vector<std
   for (const auto& item : items) all.insert(all.end(), item.begin(), item.end());
   return all;
 }
+
+// The local time is Japan's while the guard lives.
+class JapanTime {
+ public:
+  JapanTime() {
+    if (const char* tz = std::getenv("TZ")) previous_ = tz;
+    setenv("TZ", "JST-9", 1);
+    tzset();
+  }
+  ~JapanTime() {
+    if (previous_) {
+      setenv("TZ", previous_->c_str(), 1);
+    } else {
+      unsetenv("TZ");
+    }
+    tzset();
+  }
+  JapanTime(const JapanTime&) = delete;
+  JapanTime& operator=(const JapanTime&) = delete;
+
+ private:
+  std::optional<std::string> previous_;
+};
 
 template <typename Base, typename TestClock = test::QuickClock>
 class TransferTest : public Base {
