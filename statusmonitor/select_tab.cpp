@@ -50,7 +50,7 @@ struct Caption {
   int y;
 };
 constexpr Caption kBoxCaptions[] = {
-    {u"IP アドレス", 58}, {u"サブネット マスク", 72}, {u"デフォルト ゲートウェイ", 86}, {u"Session Timeout", 100},
+    {u"IP アドレス", 58}, {u"サブネット マスク", 72}, {u"ゲートウェイ", 86}, {u"Session Timeout", 100},
     {u"物理アドレス", 128},
 };
 
@@ -94,12 +94,12 @@ std::vector<DialogItem> SelectTabItems() {
   }
   id = kCaptions;
   for (const Caption& c : kBoxCaptions) {
-    items.push_back({ControlClass::kStatic, id++, std::u16string(c.text), SS_LEFT, 168, c.y, 52, 8});
+    items.push_back({ControlClass::kStatic, id++, std::u16string(c.text), SS_LEFT, 166, c.y, 68, 8});
   }
   constexpr DWORD kBox = ES_AUTOHSCROLL | WS_TABSTOP;
   constexpr DWORD kRadio = BS_AUTORADIOBUTTON | WS_TABSTOP;
-  items.push_back({ControlClass::kComboBox, kPrinters, u"", CBS_DROPDOWNLIST | WS_TABSTOP, 16, 33, 86, 80});
-  items.push_back({ControlClass::kButton, kSearch, u"プリンタの検索", BS_PUSHBUTTON | WS_TABSTOP, 104, 32, 48, 14});
+  items.push_back({ControlClass::kComboBox, kPrinters, u"", CBS_DROPDOWNLIST | WS_TABSTOP, 16, 33, 72, 80});
+  items.push_back({ControlClass::kButton, kSearch, u"プリンタの検索", BS_PUSHBUTTON | WS_TABSTOP, 91, 32, 61, 14});
   items.push_back({ControlClass::kEdit, kName, u"HHHHHHHHHH", kBox, 16, 65, 134, 12});
   items.push_back({ControlClass::kButton, StartupOption(0), u"ネットワーク", kRadio, 16, 95, 60, 10});
   items.push_back({ControlClass::kButton, StartupOption(1), u"USB", kRadio, 80, 95, 40, 10});
@@ -109,9 +109,9 @@ std::vector<DialogItem> SelectTabItems() {
   items.push_back({ControlClass::kButton, AuthOption(1), u"証明書の認証", kRadio, 22, 154, 110, 10});
   items.push_back({ControlClass::kButton, AddressOption(0), u"IPアドレスを自動的に取得する", kRadio, 168, 31, 138, 10});
   items.push_back({ControlClass::kButton, AddressOption(1), u"次のIPアドレスを使う", kRadio, 168, 43, 138, 10});
-  for (int i = 1; i <= 3; ++i) items.push_back({ControlClass::kEdit, Text(i), u"", kBox, 222, 42 + 14 * i, 84, 12});
-  items.push_back({ControlClass::kComboBox, kTimeout, u"", CBS_DROPDOWNLIST | WS_TABSTOP, 222, 98, 84, 80});
-  items.push_back({ControlClass::kEdit, kMac, u"HH-HH-HH-HH-HH-HH", kBox | ES_READONLY, 222, 126, 84, 12});
+  for (int i = 1; i <= 3; ++i) items.push_back({ControlClass::kEdit, Text(i), u"", kBox, 234, 42 + 14 * i, 74, 12});
+  items.push_back({ControlClass::kComboBox, kTimeout, u"", CBS_DROPDOWNLIST | WS_TABSTOP, 234, 98, 74, 80});
+  items.push_back({ControlClass::kEdit, kMac, u"HH-HH-HH-HH-HH-HH", kBox | ES_READONLY, 234, 126, 74, 12});
   items.push_back({ControlClass::kButton, kShow, u"表示", BS_PUSHBUTTON | WS_TABSTOP, 200, 172, 50, 14});
   // Each option pair is a group of its own: every control but a pair's
   // second option starts one.
