@@ -14,6 +14,7 @@
 #include "statusmonitor/admin_form.h"
 #include "statusmonitor/ini_profile.h"
 #include "statusmonitor/main_form_ids.h"
+#include "statusmonitor/monitor_box.h"
 #include "statusmonitor/popup_placement.h"
 #include "statusmonitor/printer_list.h"
 #include "statusmonitor/profile_text.h"
@@ -568,16 +569,14 @@ void MainForm::OnCounterReset() {
   }
   const ResultCode result = CounterReset(Transferring());
   if (result != 0) {
-    const std::u16string text =
-        std::u16string(form::kCounterResetFailed) + u"\r詳細：" + MessageOf(result, state_.netError);
-    MessageBoxW(window_, text.c_str(), Caption().c_str(), MB_ICONWARNING);
+    FailureBox(window_, form::kCounterResetFailed, result, state_.netError);
     return;
   }
   CounterReread(Transferring());
 }
 
-MediaHost MainForm::MediaHosting() {
-  MediaHost host;
+TabHost MainForm::TabHosting() {
+  TabHost host;
   host.window = window_;
   host.transfer = [this] { return Transferring(); };
   host.waitUntilIdle = [this] { return WaitUntilIdle(); };
@@ -585,22 +584,19 @@ MediaHost MainForm::MediaHosting() {
     Poll();
     TabRead();
   };
-  host.iniPath = setup_.iniPath;
   host.isAdministrator = setup_.isAdministrator;
   return host;
 }
 
+MediaHost MainForm::MediaHosting() {
+  MediaHost host{TabHosting()};
+  host.iniPath = setup_.iniPath;
+  return host;
+}
+
 SelectHost MainForm::SelectHosting() {
-  SelectHost host;
-  host.window = window_;
-  host.transfer = [this] { return Transferring(); };
-  host.waitUntilIdle = [this] { return WaitUntilIdle(); };
-  host.pollAndRead = [this] {
-    Poll();
-    TabRead();
-  };
+  SelectHost host{TabHosting()};
   host.rights = setup_.rights;
-  host.isAdministrator = setup_.isAdministrator;
   return host;
 }
 

@@ -85,6 +85,7 @@ class MainForm final : public Waiter {
   void OnPrinterChosen();
   void OnSearch();
   void OnCounterReset();
+  TabHost TabHosting();
   MediaHost MediaHosting();
   SelectHost SelectHosting();
   void SelectShow();

@@ -7,6 +7,7 @@
 #include "statusmonitor/main_form_ids.h"
 #include "statusmonitor/monitor_box.h"
 #include "statusmonitor/status_table.h"
+#include "statusmonitor/tab_layout.h"
 #include "statusmonitor/text_routines.h"
 
 namespace zk::statmon {
@@ -31,11 +32,7 @@ constexpr RibbonText kRibbonTexts[] = {
     {255, u"(255:R/W不良)"},
 };
 
-struct Frame {
-  std::u16string_view caption;
-  int x, y, cx, cy;
-};
-constexpr Frame kFrameList[] = {
+constexpr FrameBox kFrameList[] = {
     {u"インク詳細", 10, 22, 146, 112}, {u"名称", 16, 34, 134, 26},     {u"枚数", 16, 64, 134, 26},
     {u"ロット番号", 16, 94, 134, 26},  {u"使用フィルム", 162, 22, 148, 36}, {u"使用カード", 162, 62, 148, 72},
     {u"材質", 168, 72, 136, 28},        {u"厚み", 168, 102, 136, 28},
@@ -72,10 +69,7 @@ void EmptyLabels(HWND window) {
 
 std::vector<DialogItem> MediaTabItems() {
   std::vector<DialogItem> items;
-  int id = kFrames;
-  for (const Frame& f : kFrameList) {
-    items.push_back({ControlClass::kButton, id++, std::u16string(f.caption), BS_GROUPBOX, f.x, f.y, f.cx, f.cy});
-  }
+  AddFrames(items, kFrames, kFrameList);
   for (int i = 0; i < static_cast<int>(kLabels); ++i) {
     items.push_back({ControlClass::kStatic, Label(i), u"", SS_LEFT, 22, 45 + 30 * i, 122, 10});
   }

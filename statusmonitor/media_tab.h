@@ -14,6 +14,7 @@
 #include "platform/windows/dialogs.h"
 #include "statusmonitor/rights_controls.h"
 #include "statusmonitor/settings_transfer.h"
+#include "statusmonitor/tab_layout.h"
 
 namespace zk::statmon {
 
@@ -46,17 +47,11 @@ std::vector<DialogItem> MediaTabItems();
 // that name nothing.
 std::u16string RibbonName(std::int16_t ribbonType);
 
-// What the tab asks of the main window.
-struct MediaHost {
-  HWND window = nullptr;
-  std::function<Transfer()> transfer;
-  std::function<bool()> waitUntilIdle;
-  // The status poll, then the read of the tab in front.
-  std::function<void()> pollAndRead;
+// What the tab asks of the main window besides a tab's.
+struct MediaHost : TabHost {
   // The colour advice for the card material now in the record.
   std::function<void()> reloadAdvice;
   std::filesystem::path iniPath;
-  bool isAdministrator = false;
 };
 
 // Fills the lists and empties the labels.

@@ -1,6 +1,7 @@
 // The program's message boxes: every one carries the program's caption.
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 
 #include "platform/windows/dialogs.h"

@@ -11,6 +11,7 @@
 #include "statusmonitor/monitor_box.h"
 #include "statusmonitor/printer_clock.h"
 #include "statusmonitor/status_table.h"
+#include "statusmonitor/tab_layout.h"
 #include "statusmonitor/text_routines.h"
 
 namespace zk::statmon {
@@ -34,12 +35,8 @@ constexpr Ipv4Bytes SettingsRecord::*kAddressFields[] = {&SettingsRecord::ipAddr
 
 constexpr std::uint8_t kNoSingleByte = '?';
 
-struct Frame {
-  std::u16string_view caption;
-  int x, y, cx, cy;
-};
 // Frame7(7), (1), (2), (5), (6), (3) in that order.
-constexpr Frame kFrameList[] = {
+constexpr FrameBox kFrameList[] = {
     {u"プリンタの選択", 10, 20, 146, 32},      {u"プリンタ名", 10, 54, 146, 28},
     {u"起動インタフェース", 10, 84, 146, 26}, {u"セキュリティの設定", 10, 112, 146, 58},
     {u"", 16, 134, 134, 33},                   {u"ネットワーク設定", 162, 20, 148, 124},
@@ -88,11 +85,8 @@ std::u16string_view Trimmed(std::u16string_view text) {
 
 std::vector<DialogItem> SelectTabItems() {
   std::vector<DialogItem> items;
-  int id = kFrames;
-  for (const Frame& f : kFrameList) {
-    items.push_back({ControlClass::kButton, id++, std::u16string(f.caption), BS_GROUPBOX, f.x, f.y, f.cx, f.cy});
-  }
-  id = kCaptions;
+  AddFrames(items, kFrames, kFrameList);
+  int id = kCaptions;
   for (const Caption& c : kBoxCaptions) {
     items.push_back({ControlClass::kStatic, id++, std::u16string(c.text), SS_LEFT, 166, c.y, 68, 8});
   }

@@ -15,6 +15,7 @@
 #include "statusmonitor/main_form_ids.h"
 #include "statusmonitor/rights_controls.h"
 #include "statusmonitor/settings_transfer.h"
+#include "statusmonitor/tab_layout.h"
 #include "statusmonitor/user_rights.h"
 
 namespace zk::statmon {
@@ -56,17 +57,11 @@ std::u16string MacText(const MacBytes& mac);
 // that has no single-byte code).
 std::string PrinterNameBytes(std::u16string_view typed);
 
-// What the tab asks of the main window.
-struct SelectHost {
-  HWND window = nullptr;
-  std::function<Transfer()> transfer;
-  std::function<bool()> waitUntilIdle;
-  // The status poll, then the read of the tab in front.
-  std::function<void()> pollAndRead;
+// What the tab asks of the main window besides a tab's.
+struct SelectHost : TabHost {
   // Shows the IPsec set-up modally (nothing when there is none).
   std::function<void()> openIpsecSetup;
   RightsTable rights{};
-  bool isAdministrator = false;
 };
 
 class SelectTab {
