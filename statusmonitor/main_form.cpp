@@ -526,23 +526,30 @@ void MainForm::OnPrinterChosen() {
   if (selectionChanging_) return;
   const Operation operation(inOperation_);
   if (!operation.Took()) return;
-  const LRESULT chosen = SendDlgItemMessageW(window_, form::kStatusPrinters, CB_GETCURSEL, 0, 0);
-  if (chosen < 0 || chosen >= state_.printerCount) return;
+  if (!ChooseFrom(form::kStatusPrinters)) return;
+  StatusShow();
+  StorePrevious();
+}
+
+bool MainForm::ChooseFrom(int list) {
+  const LRESULT chosen = SendDlgItemMessageW(window_, list, CB_GETCURSEL, 0, 0);
+  if (chosen < 0 || chosen >= state_.printerCount) return false;
   SelectEntry(state_, static_cast<int>(chosen));
   values_.firstReadPending = true;
   Poll();
   TabRead();
-  StatusShow();
-  StorePrevious();
+  return true;
+}
+
+bool MainForm::AskSearch() {
+  return MessageBoxW(window_, std::u16string(form::kSearchQuestion).c_str(), Caption().c_str(),
+                     MB_OKCANCEL | MB_ICONQUESTION) == IDOK;
 }
 
 void MainForm::OnSearch() {
   const Operation operation(inOperation_);
   if (!operation.Took()) return;
-  if (MessageBoxW(window_, std::u16string(form::kSearchQuestion).c_str(), Caption().c_str(), MB_OKCANCEL | MB_ICONQUESTION) !=
-      IDOK) {
-    return;
-  }
+  if (!AskSearch()) return;
   if (!PrinterScan()) return;
   if (state_.printerCount == prevCount_) return;
   if (state_.printerCount != 0) {
@@ -607,10 +614,7 @@ void MainForm::SelectShow() {
 void MainForm::OnSelectSearch() {
   const Operation operation(inOperation_);
   if (!operation.Took()) return;
-  if (MessageBoxW(window_, std::u16string(form::kSearchQuestion).c_str(), Caption().c_str(), MB_OKCANCEL | MB_ICONQUESTION) !=
-      IDOK) {
-    return;
-  }
+  if (!AskSearch()) return;
   // The scan selects entry 0 of both lists and makes it the selected printer.
   if (!PrinterScan()) return;
   if (state_.printerCount != 0) {
@@ -625,13 +629,7 @@ void MainForm::OnSelectChoose() {
   if (selectionChanging_) return;
   const Operation operation(inOperation_);
   if (!operation.Took()) return;
-  const LRESULT chosen = SendDlgItemMessageW(window_, form::kSelectPrinters, CB_GETCURSEL, 0, 0);
-  if (chosen < 0 || chosen >= state_.printerCount) return;
-  SelectEntry(state_, static_cast<int>(chosen));
-  values_.firstReadPending = true;
-  Poll();
-  TabRead();
-  SelectShow();
+  if (ChooseFrom(form::kSelectPrinters)) SelectShow();
 }
 
 void MainForm::StorePrevious() {

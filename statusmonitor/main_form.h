@@ -83,6 +83,10 @@ class MainForm final : public Waiter {
   // Runs the window's messages until `done` holds or `boundMs` have passed.
   void PumpUntil(const std::function<bool()>& done, std::uint32_t boundMs);
   void OnPrinterChosen();
+  // Makes the entry chosen in the printer list `list` the selected printer
+  // and reads it; false when no entry is chosen.
+  bool ChooseFrom(int list);
+  bool AskSearch();
   void OnSearch();
   void OnCounterReset();
   TabHost TabHosting();

@@ -80,20 +80,7 @@ TEST(MediaReplyTest, RibbonAndMediaItemsAndAnItemRunningPastTheReply) {
 }
 
 class UsbMediaTest : public TransferTest<UsbPrinterTest> {};
-class NetMediaTest : public TransferTest<NetPrinterTest> {
- protected:
-  // The setting-values requests the printer took.
-  std::vector<Bytes> SettingWrites() const {
-    std::vector<Bytes> writes;
-    for (const Bytes& m : printer_->Received()) {
-      if (m.size() >= net::kHeaderSize && m[net::kClassOffset] == net::kPrinterRequest &&
-          net::ReadHeader(m).code == net::kRequestSettingValues) {
-        writes.push_back(m);
-      }
-    }
-    return writes;
-  }
-};
+class NetMediaTest : public TransferTest<NetPrinterTest> {};
 
 emu::PrinterSetup MediaSetup() {
   emu::PrinterSetup setup;
@@ -145,10 +132,10 @@ TEST_F(NetMediaTest, RoundTripSendsFilmAndThicknessTogether) {
 
   Record().filmKind = 0;
   ASSERT_EQ(TabWrite(Transferring(), form::kMediaTab, IdleAtOnce), 0);
-  const auto writes = SettingWrites();
+  const auto writes = SettingWrites(*printer_);
   ASSERT_EQ(writes.size(), 1u);
   EXPECT_EQ(net::ReadHeader(writes[0]).requestId, 3u);
-  EXPECT_EQ(Bytes(writes[0].begin() + net::kHeaderSize, writes[0].end()),
+  EXPECT_EQ(ItemsOf(writes[0]),
             JoinItems({ItemBytes(S::kFilmKind, {0}), ItemBytes(S::kCardKind, {2})}));
   EXPECT_EQ(*printer_->State().Setting(S::kFilmKind, emu::SettingSet::kCurrent), Bytes{0});
 }

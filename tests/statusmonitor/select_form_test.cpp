@@ -260,18 +260,8 @@ TEST_F(SelectFormTest, ANetworkPrinterWritesItsNameOnly) {
 
   ASSERT_TRUE(driver::Type(Window(), kName, u"NETNAME"));
   Apply();
-  const auto writes = [&] {
-    std::vector<Bytes> bodies;
-    for (const Bytes& m : net_->Received()) {
-      if (m.size() >= net::kHeaderSize && net::ReadHeader(m).messageClass == net::kPrinterRequest &&
-          net::ReadHeader(m).code == net::kRequestSettingValues) {
-        bodies.emplace_back(m.begin() + net::kHeaderSize, m.end());
-      }
-    }
-    return bodies;
-  };
-  ASSERT_TRUE(Until([&] { return writes().size() == 1; }));
-  EXPECT_EQ(writes()[0], ItemBytes(printer::setting::kPrinterName, {'N', 'E', 'T', 'N', 'A', 'M', 'E', 0, 0, 0}));
+  ASSERT_TRUE(Until([&] { return SettingWrites(*net_).size() == 1; }));
+  EXPECT_EQ(ItemsOf(SettingWrites(*net_)[0]), ItemBytes(printer::setting::kPrinterName, {'N', 'E', 'T', 'N', 'A', 'M', 'E', 0, 0, 0}));
 }
 
 TEST_F(SelectFormTest, WithNoPrinterTheTabIsEmptyAndClosed) {

@@ -64,20 +64,7 @@ class UsbSelectTest : public ClockTransferTest<UsbPrinterTest> {
   }
 };
 
-class NetSelectTest : public ClockTransferTest<NetPrinterTest> {
- protected:
-  // The bodies of the setting-values requests the printer took.
-  std::vector<Bytes> SettingWrites() const {
-    std::vector<Bytes> writes;
-    for (const Bytes& m : printer_->Received()) {
-      if (m.size() >= net::kHeaderSize && m[net::kClassOffset] == net::kPrinterRequest &&
-          net::ReadHeader(m).code == net::kRequestSettingValues) {
-        writes.emplace_back(m.begin() + net::kHeaderSize, m.end());
-      }
-    }
-    return writes;
-  }
-};
+class NetSelectTest : public ClockTransferTest<NetPrinterTest> {};
 
 TEST_F(UsbSelectTest, TheTabReadTakesTheIpsecModeAndItsMark) {
   Start({.keepReceived = true});
@@ -155,9 +142,9 @@ TEST_F(NetSelectTest, TheWriteSendsTheNameAloneZeroPadded) {
   Record().ipAddress = {10, 0, 0, 1};
   Record().startupInterface = 1;
   ASSERT_EQ(TabWrite(Transferring(), form::kSelectTab, IdleAtOnce), 0);
-  const auto writes = SettingWrites();
+  const auto writes = SettingWrites(*printer_);
   ASSERT_EQ(writes.size(), 1u);
-  EXPECT_EQ(writes[0], ItemBytes(S::kPrinterName, {'N', 'E', 'W', 0, 0, 0, 0, 0, 0, 0}));
+  EXPECT_EQ(ItemsOf(writes[0]), ItemBytes(S::kPrinterName, {'N', 'E', 'W', 0, 0, 0, 0, 0, 0, 0}));
   EXPECT_EQ(*printer_->State().Setting(S::kPrinterName, emu::SettingSet::kCurrent),
             (Bytes{'N', 'E', 'W', 0, 0, 0, 0, 0, 0, 0}));
   EXPECT_EQ(*printer_->State().Setting(S::kIpAddress, emu::SettingSet::kCurrent), (Bytes{192, 168, 0, 10}));
@@ -168,9 +155,9 @@ TEST_F(NetSelectTest, TheClockGoesAsSettingItem10) {
   options.keepReceived = true;
   Start(std::move(options));
   ASSERT_EQ(ClockWrite(Transferring()), 0);
-  const auto writes = SettingWrites();
+  const auto writes = SettingWrites(*printer_);
   ASSERT_EQ(writes.size(), 1u);
-  EXPECT_EQ(writes[0], ItemBytes(S::kClock, kClockBytes));
+  EXPECT_EQ(ItemsOf(writes[0]), ItemBytes(S::kClock, kClockBytes));
   EXPECT_EQ(printer_->State().Clock(), (printer::PrinterClock{2027, 1, 1, 0, 30, 45}));
 }
 

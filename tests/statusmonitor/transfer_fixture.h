@@ -11,6 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "emulator/network_printer.h"
+#include "printeraccess/netlib/message.h"
+#include "printeraccess/netlib/request_messages.h"
 #include "statusmonitor/settings_transfer.h"
 #include "tests/statusmonitor/printer_fixtures.h"
 #include "tests/support/quick_clock.h"
@@ -25,6 +28,24 @@ inline std::vector<std::uint8_t> JoinItems(std::initializer_list<std::vector<std
   std::vector<std::uint8_t> all;
   for (const auto& item : items) all.insert(all.end(), item.begin(), item.end());
   return all;
+}
+
+// The setting-values requests a network printer took (it keeps what it
+// receives), whole.
+inline std::vector<std::vector<std::uint8_t>> SettingWrites(const emu::NetworkPrinter& printer) {
+  std::vector<std::vector<std::uint8_t>> writes;
+  for (const auto& m : printer.Received()) {
+    if (m.size() >= net::kHeaderSize && m[net::kClassOffset] == net::kPrinterRequest &&
+        net::ReadHeader(m).code == net::kRequestSettingValues) {
+      writes.push_back(m);
+    }
+  }
+  return writes;
+}
+
+// A message's items, after its header.
+inline std::vector<std::uint8_t> ItemsOf(const std::vector<std::uint8_t>& message) {
+  return {message.begin() + net::kHeaderSize, message.end()};
 }
 
 // The local time is Japan's while the guard lives.
