@@ -164,3 +164,78 @@ TEST_F(NetMediaTest, AFailedSecondRequestKeepsTheRibbonRead) {
 
 }  // namespace
 }  // namespace zk::statmon
+
+namespace zk::statmon {
+namespace {
+
+INT_PTR QuietMedia(HWND, UINT, WPARAM, LPARAM) { return FALSE; }
+
+// The tab's controls on a dialog of their own, with no printer: an apply
+// writes nothing, so only the card material's handling shows.
+class MediaApplyTest : public test::TempSysrootTest {
+ protected:
+  void SetUp() override {
+    DialogTemplate form;
+    form.items = MediaTabItems();
+    form.items.push_back({ControlClass::kButton, media_tab::kApply, u"設定", BS_PUSHBUTTON, 256, 172, 50, 14});
+    window_ = CreateDialogIndirectParamW(nullptr, &form, nullptr, &QuietMedia, 0);
+    ASSERT_NE(window_, nullptr);
+    MediaInit(window_);
+    iniPath_ = sysroot_.Path() / "ZK710StatusMonitor.ini";
+  }
+  void TearDown() override { DestroyWindow(window_); }
+  MediaHost Host() {
+    MediaHost host;
+    host.window = window_;
+    host.transfer = [this] { return Transfer{access_, state_, values_}; };
+    host.waitUntilIdle = IdleAtOnce;
+    host.reloadAdvice = [this] { ++reloads_; };
+    host.iniPath = iniPath_;
+    host.isAdministrator = true;
+    return host;
+  }
+
+  HWND window_ = nullptr;
+  std::filesystem::path iniPath_;
+  ClockWaiter waiter_;
+  PrinterAccess access_{waiter_};
+  MonitorState state_;
+  PrinterValues values_;
+  int reloads_ = 0;
+};
+
+TEST_F(MediaApplyTest, AnotherMaterialReloadsTheAdviceAndEveryApplyStoresIt) {
+  values_.record.cardKind = 1;
+  SendDlgItemMessageW(window_, media_tab::kMaterial, CB_SETCURSEL, 1, 0);
+  MediaApply(Host());
+  EXPECT_EQ(reloads_, 0);
+  std::int16_t stored = -1;
+  CardTypeLoad(iniPath_, stored);
+  EXPECT_EQ(stored, 1);
+
+  SendDlgItemMessageW(window_, media_tab::kMaterial, CB_SETCURSEL, 2, 0);
+  MediaApply(Host());
+  EXPECT_EQ(reloads_, 1);
+  EXPECT_EQ(values_.record.cardKind, 2);
+  CardTypeLoad(iniPath_, stored);
+  EXPECT_EQ(stored, 2);
+}
+
+TEST_F(MediaApplyTest, ListsWithoutASelection) {
+  // No material chosen counts as PVC; film and thickness keep the record's.
+  values_.record.cardKind = 2;
+  values_.record.filmKind = 1;
+  values_.record.cardThickness = 5;
+  MediaApply(Host());
+  EXPECT_EQ(values_.record.cardKind, 0);
+  EXPECT_EQ(reloads_, 1);
+  EXPECT_EQ(values_.record.filmKind, 1);
+  EXPECT_EQ(values_.record.cardThickness, 5);
+  // With no printer the lists show nothing.
+  SendDlgItemMessageW(window_, media_tab::kFilm, CB_SETCURSEL, 0, 0);
+  MediaShow(window_, 0, values_.record);
+  EXPECT_EQ(SendDlgItemMessageW(window_, media_tab::kFilm, CB_GETCURSEL, 0, 0), -1);
+}
+
+}  // namespace
+}  // namespace zk::statmon

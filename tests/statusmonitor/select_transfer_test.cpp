@@ -20,6 +20,7 @@
 #include "statusmonitor/ipsec_mode.h"
 #include "statusmonitor/net_select.h"
 #include "statusmonitor/printer_clock.h"
+#include "statusmonitor/select_tab.h"
 #include "statusmonitor/status_table.h"
 #include "tests/statusmonitor/item_bytes.h"
 #include "tests/statusmonitor/transfer_fixture.h"
@@ -194,6 +195,42 @@ TEST(SelectReplyTest, ItemsIntoTheRecordAndTheMacOnlyFromAFirstItem3) {
   EXPECT_EQ(record.macAddress, MacBytes{});
   ApplyMacReply(ItemBytes(3, {1, 2, 3, 4, 5, 6}), record);
   EXPECT_EQ(record.macAddress, (MacBytes{1, 2, 3, 4, 5, 6}));
+}
+
+}  // namespace
+}  // namespace zk::statmon
+
+namespace zk::statmon {
+namespace {
+
+TEST(SelectTextsTest, AddressesMacAndTheNameAsTheRecordKeepsIt) {
+  EXPECT_EQ(AddressText({192, 168, 1, 10}), u" 192. 168. 1. 10");
+  EXPECT_EQ(AddressText({0, 0, 0, 0}), u" 0. 0. 0. 0");
+  EXPECT_EQ(MacText({0x00, 0x0A, 0x5E, 0xFF, 0x53, 0x01}), u"00-0A-5E-FF-53-01");
+  const struct {
+    const char16_t* typed;
+    const char* name;
+  } names[] = {
+      {u"  ZK-710 ", "ZK-710"},
+      {u"ABCDEFGHIJKL", "ABCDEFGHIJ"},
+      {u"", ""},
+      {u"   ", ""},
+      {u"A B", "A B"},
+      {u"印刷ZK", "??ZK"},        // no single-byte code
+      {u"ｶｰﾄﾞ", "\xB6\xB0\xC4\xDE"},  // single-byte katakana of code page 932
+  };
+  for (const auto& n : names) EXPECT_EQ(PrinterNameBytes(n.typed), n.name);
+}
+
+TEST_F(NetSelectTest, AnEmptyNameSendsTenZeroBytes) {
+  emu::PrinterOptions options;
+  options.keepReceived = true;
+  Start(std::move(options));
+  Record().printerName.clear();
+  ASSERT_EQ(NetSelectWrite(Transferring()), 0);
+  const auto writes = SettingWrites(*printer_);
+  ASSERT_EQ(writes.size(), 1u);
+  EXPECT_EQ(ItemsOf(writes[0]), ItemBytes(S::kPrinterName, Bytes(10, 0)));
 }
 
 }  // namespace
