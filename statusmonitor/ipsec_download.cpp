@@ -194,7 +194,7 @@ ResultCode IpsecDownload(const Transfer& t, IpsecFileKind kind, std::u16string_v
       default: AuthorityCertificate(t, file, *n); break;
     }
   } catch (const StepFailed& failed) {
-    user.showFailure(std::u16string(failed.text) + u"\r詳細：" + MessageOf(failed.code, t.state.netError));
+    user.showFailure(FailureText(failed.text, failed.code, t.state.netError));
     return failed.code;
   }
   return 0;

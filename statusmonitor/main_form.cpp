@@ -52,16 +52,6 @@ class Operation {
   bool took_;
 };
 
-struct ControlPlace {
-  int tab;
-  int id;
-};
-
-// Which tab shows which control.
-constexpr ControlPlace kTabControls[] = {
-    {form::kSelectTab, form::kSelectPrinters},
-};
-
 // The apply and show buttons of the settings tabs.
 struct SettingsButtons {
   int tab;
@@ -92,15 +82,14 @@ DialogTemplate FormTemplate() {
   t.cy = 220;
   t.items = {
       {ControlClass::kTab, form::kTabs, u"", WS_TABSTOP, 4, 4, 312, 190},
-      {ControlClass::kComboBox, form::kSelectPrinters, u"", CBS_DROPDOWNLIST | WS_TABSTOP, 16, 30, 150, 80},
       {ControlClass::kButton, form::kMinimise, u"最小化", BS_PUSHBUTTON | WS_TABSTOP, 256, 200, 60, 14},
   };
   const std::vector<DialogItem> properties = PropertyTabItems();
   t.items.insert(t.items.end(), properties.begin(), properties.end());
   const std::vector<DialogItem> status = StatusTabItems();
   t.items.insert(t.items.end(), status.begin(), status.end());
-  for (const std::vector<DialogItem>& tab :
-       {ConditionTabItems(), GridTabs::RetransferItems(), GridTabs::CurlItems()}) {
+  for (const std::vector<DialogItem>& tab : {ConditionTabItems(), GridTabs::RetransferItems(), GridTabs::CurlItems(),
+                                             MediaTabItems(), SelectTabItems()}) {
     t.items.insert(t.items.end(), tab.begin(), tab.end());
   }
   for (const TabItem& guarded : RightsTabItems()) t.items.push_back(guarded.item);
@@ -161,9 +150,12 @@ bool MainForm::Load() {
   if (!PrinterScan()) return false;
   SelectSavedPrinter();
   if (!setup_.iniPath.empty()) CardTypeLoad(setup_.iniPath, values_.record.cardKind);
+  selectTab_ = std::make_unique<SelectTab>(SelectHosting());
+  selectTab_->Init();
   PropertyInit(window_);
   maintenance_ = std::make_unique<MaintenanceTab>(window_, access_, state_);
   maintenance_->Init(ProgramFolderText(setup_.programFolder));
+  MediaInit(window_);
   statusTab_ = std::make_unique<StatusTab>(
       window_, setup_.programFolder, kPictureLoaded,
       [this](const std::function<bool()>& done, std::uint32_t boundMs) { PumpUntil(done, boundMs); });
@@ -184,6 +176,10 @@ bool MainForm::Load() {
     case StartMode::kHidden: break;
     case StartMode::kPrinterSelection:
       ShowTab(form::kSelectTab);
+      // The tab shows what the printer holds: values never read would be
+      // written back by "設定".
+      TabRead();
+      SelectShow();
       ShowWindowNow();
       break;
     case StartMode::kNormal: ShowWindowNow(); break;
@@ -321,10 +317,6 @@ INT_PTR MainForm::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         OnCounterReset();
         return TRUE;
       }
-      if (id == rights_controls::kIpsecSetup && code == BN_CLICKED) {
-        OnIpsecSetup();
-        return TRUE;
-      }
       for (const SettingsButtons& b : kSettingsButtons) {
         if ((id == b.apply || id == b.show) && code == BN_CLICKED) {
           OnSettingsButton(b.tab, id == b.apply);
@@ -347,6 +339,23 @@ INT_PTR MainForm::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       if (id == form::kStatusPrinters && code == CBN_SELCHANGE) {
         OnPrinterChosen();
         return TRUE;
+      }
+      if ((id == media_tab::kApply || id == media_tab::kShow) && code == BN_CLICKED) {
+        const Operation operation(inOperation_);
+        if (operation.Took()) MediaCommand(MediaHosting(), id);
+        return TRUE;
+      }
+      if (id == select_tab::kSearch && code == BN_CLICKED) {
+        OnSelectSearch();
+        return TRUE;
+      }
+      if (id == select_tab::kPrinters && code == CBN_SELCHANGE) {
+        OnSelectChoose();
+        return TRUE;
+      }
+      if (selectTab_ && code == BN_CLICKED) {
+        const Operation operation(inOperation_);
+        if (operation.Took() && selectTab_->OnCommand(id, code)) return TRUE;
       }
       if (id == IDCANCEL) {
         OnClose();
@@ -421,10 +430,15 @@ void MainForm::OnPollTimer() {
   if (state_.printerCount != 0) {
     Poll();
     const int tab = CurrentTab();
-    if (Visible() && (tab == form::kStatusTab || (tab == form::kSelectTab && scanResult == 1))) TabRead();
+    if (Visible() && tab == form::kStatusTab) TabRead();
+    if (Visible() && tab == form::kSelectTab && scanResult == 1) {
+      TabRead();
+      SelectShow();
+    }
   } else {
     state_.currentStatus = 0;
     state_.currentCondition = 0;
+    if (Visible() && CurrentTab() == form::kSelectTab && scanResult != 0) SelectShow();
   }
   StatusSeverity severity = kSeverityNone;
   if (state_.currentStatus < 0) {
@@ -475,12 +489,15 @@ void MainForm::OnTabChange() {
     correct(form::kStatusPrinters);
     StatusShow();
     StorePrevious();
+  } else if (tab == form::kMediaTab) {
+    MediaShow(window_, state_.printerCount, values_.record);
   } else if (tab == form::kPropertiesTab) {
     PropertyShow(window_, state_.printerCount, values_);
   } else if (tab == form::kPrinterSettingsTab || tab == form::kRetransferTab || tab == form::kCurlTab) {
     SettingsShow(tab);
   } else if (tab == form::kSelectTab) {
     correct(form::kSelectPrinters);
+    SelectShow();
   }
 }
 
@@ -566,23 +583,30 @@ void MainForm::OnPrinterChosen() {
   if (selectionChanging_) return;
   const Operation operation(inOperation_);
   if (!operation.Took()) return;
-  const LRESULT chosen = SendDlgItemMessageW(window_, form::kStatusPrinters, CB_GETCURSEL, 0, 0);
-  if (chosen < 0 || chosen >= state_.printerCount) return;
+  if (!ChooseFrom(form::kStatusPrinters)) return;
+  StatusShow();
+  StorePrevious();
+}
+
+bool MainForm::ChooseFrom(int list) {
+  const LRESULT chosen = SendDlgItemMessageW(window_, list, CB_GETCURSEL, 0, 0);
+  if (chosen < 0 || chosen >= state_.printerCount) return false;
   SelectEntry(state_, static_cast<int>(chosen));
   values_.firstReadPending = true;
   Poll();
   TabRead();
-  StatusShow();
-  StorePrevious();
+  return true;
+}
+
+bool MainForm::AskSearch() {
+  return MessageBoxW(window_, std::u16string(form::kSearchQuestion).c_str(), MessageTitle().c_str(),
+                     MB_OKCANCEL | MB_ICONQUESTION) == IDOK;
 }
 
 void MainForm::OnSearch() {
   const Operation operation(inOperation_);
   if (!operation.Took()) return;
-  if (MessageBoxW(window_, std::u16string(form::kSearchQuestion).c_str(), MessageTitle().c_str(), MB_OKCANCEL | MB_ICONQUESTION) !=
-      IDOK) {
-    return;
-  }
+  if (!AskSearch()) return;
   if (!PrinterScan()) return;
   if (state_.printerCount == prevCount_) return;
   if (state_.printerCount != 0) {
@@ -609,23 +633,10 @@ void MainForm::OnCounterReset() {
   }
   const ResultCode result = CounterReset(Transferring());
   if (result != 0) {
-    const std::u16string text =
-        std::u16string(form::kCounterResetFailed) + u"\r詳細：" + MessageOf(result, state_.netError);
-    MessageBoxW(window_, text.c_str(), MessageTitle().c_str(), MB_ICONWARNING);
+    FailureBox(window_, form::kCounterResetFailed, result, state_.netError);
     return;
   }
   CounterReread(Transferring());
-}
-
-// Command7_2: the IPsec set-up, for a USB printer only.
-void MainForm::OnIpsecSetup() {
-  const Operation operation(inOperation_);
-  if (!operation.Took() || state_.connection != ConnectionKind::kUsb) return;
-  if (state_.printerCount == 0) {
-    ShowMessage(window_, form::kNoPrinterConnected, MB_ICONWARNING);
-    return;
-  }
-  ShowIpsecForm(window_, Transferring(), setup_.programFolder);
 }
 
 // Cmd6(1) "ログ..", on a button the tab keeps hidden.
@@ -655,11 +666,11 @@ void MainForm::OnSettingsButton(int tab, bool apply) {
   const Operation operation(inOperation_);
   if (!operation.Took()) return;
   if (state_.printerCount == 0) {
-    MessageBoxW(window_, std::u16string(form::kNoPrinterConnected).c_str(), Caption().c_str(), MB_ICONWARNING);
+    MessageBoxW(window_, std::u16string(form::kNoPrinterConnected).c_str(), MessageTitle().c_str(), MB_ICONWARNING);
     return;
   }
   const std::u16string question(apply ? kApplyQuestion : kShowQuestion);
-  if (MessageBoxW(window_, question.c_str(), Caption().c_str(), MB_OKCANCEL | MB_ICONQUESTION) != IDOK) return;
+  if (MessageBoxW(window_, question.c_str(), MessageTitle().c_str(), MB_OKCANCEL | MB_ICONQUESTION) != IDOK) return;
   if (!apply) {
     Poll();
     statmon::TabRead(Transferring(), tab);
@@ -671,8 +682,66 @@ void MainForm::OnSettingsButton(int tab, bool apply) {
   if (tab == form::kCurlTab) StoreCurlValues(values_.record);
   const ResultCode result = statmon::TabWrite(Transferring(), tab, [this] { return WaitUntilIdle(); });
   if (result != 0) {
-    MessageBoxW(window_, MessageOf(result, state_.netError).c_str(), Caption().c_str(), MB_ICONWARNING);
+    MessageBoxW(window_, MessageOf(result, state_.netError).c_str(), MessageTitle().c_str(), MB_ICONWARNING);
   }
+}
+
+TabHost MainForm::TabHosting() {
+  TabHost host;
+  host.window = window_;
+  host.transfer = [this] { return Transferring(); };
+  host.waitUntilIdle = [this] { return WaitUntilIdle(); };
+  host.pollAndRead = [this] {
+    Poll();
+    TabRead();
+  };
+  host.isAdministrator = setup_.isAdministrator;
+  return host;
+}
+
+MediaHost MainForm::MediaHosting() {
+  MediaHost host{TabHosting()};
+  host.iniPath = setup_.iniPath;
+  host.reloadAdvice = [this] {
+    if (gridTabs_) gridTabs_->LoadAdvice();
+  };
+  return host;
+}
+
+SelectHost MainForm::SelectHosting() {
+  SelectHost host{TabHosting()};
+  host.rights = setup_.rights;
+  // Only IPsecForm's closing brings the download's IPsec state to the tab.
+  host.openIpsecSetup = [this] {
+    const IpsecStateKept kept = ShowIpsecForm(window_, Transferring(), setup_.programFolder);
+    if (selectTab_) selectTab_->IpsecChanged(IpsecChangesSince(kept, values_.record));
+  };
+  return host;
+}
+
+void MainForm::SelectShow() {
+  if (selectTab_) selectTab_->Show();
+}
+
+void MainForm::OnSelectSearch() {
+  const Operation operation(inOperation_);
+  if (!operation.Took()) return;
+  if (!AskSearch()) return;
+  // The scan selects entry 0 of both lists and makes it the selected printer.
+  if (!PrinterScan()) return;
+  if (state_.printerCount != 0) {
+    values_.firstReadPending = true;
+    Poll();
+    TabRead();
+  }
+  SelectShow();
+}
+
+void MainForm::OnSelectChoose() {
+  if (selectionChanging_) return;
+  const Operation operation(inOperation_);
+  if (!operation.Took()) return;
+  if (ChooseFrom(form::kSelectPrinters)) SelectShow();
 }
 
 void MainForm::StorePrevious() {
@@ -683,9 +752,6 @@ void MainForm::StorePrevious() {
 
 void MainForm::ShowTab(int tab) {
   SendDlgItemMessageW(window_, form::kTabs, TCM_SETCURSEL, static_cast<WPARAM>(tab), 0);
-  for (const ControlPlace& place : kTabControls) {
-    ShowWindow(GetDlgItem(window_, place.id), place.tab == tab ? SW_SHOW : SW_HIDE);
-  }
   const auto showOn = [&](int itemsTab, const std::vector<DialogItem>& items) {
     for (const DialogItem& item : items) ShowWindow(GetDlgItem(window_, item.id), itemsTab == tab ? SW_SHOW : SW_HIDE);
   };
@@ -699,6 +765,10 @@ void MainForm::ShowTab(int tab) {
   showOn(form::kPrinterSettingsTab, condition);
   showOn(form::kRetransferTab, retransfer);
   showOn(form::kCurlTab, curl);
+  static const std::vector<DialogItem> media = MediaTabItems();
+  static const std::vector<DialogItem> select = SelectTabItems();
+  showOn(form::kMediaTab, media);
+  showOn(form::kSelectTab, select);
   static const std::vector<TabItem> guarded = RightsTabItems();
   for (const TabItem& place : guarded) {
     const bool shown = place.tab == tab && RightsAllowShown(place.item.id, setup_.rights, setup_.isAdministrator);

@@ -34,10 +34,6 @@ void ShowGroup(HWND window, const int (&ids)[N], bool shown) {
   for (const int id : ids) ShowWindow(GetDlgItem(window, id), shown ? SW_SHOW : SW_HIDE);
 }
 
-std::u16string Failure(std::u16string_view step, ResultCode result) {
-  return std::u16string(step) + u"\r詳細：" + MessageOf(result, 0);
-}
-
 }  // namespace
 
 MaintenanceGroups MaintenanceGroupsFor(ConnectionKind connection, const RightsTable& rights, bool isAdministrator) {
@@ -119,7 +115,7 @@ void MaintenanceTab::RunTestPrint() {
     side = 1;
   }
   const ResultCode result = TestPrint(access_, state_, side);
-  if (result != 0) ShowMessage(window_, Failure(kTestPrintFailed, result), MB_OK | MB_ICONWARNING);
+  if (result != 0) ShowMessage(window_, FailureText(kTestPrintFailed, result, 0), MB_OK | MB_ICONWARNING);
 }
 
 void MaintenanceTab::RunFirmwareDownload() {
@@ -127,7 +123,7 @@ void MaintenanceTab::RunFirmwareDownload() {
   if (FirmwareFileCheck(path) != 0) return;
   const ResultCode result = FirmwareDownload(access_, state_, path);
   if (result != 0) {
-    ShowMessage(window_, Failure(kFirmwareFailed, result), MB_OK | MB_ICONWARNING);
+    ShowMessage(window_, FailureText(kFirmwareFailed, result, 0), MB_OK | MB_ICONWARNING);
   } else {
     ShowMessage(window_, kFirmwareDone, MB_OK | MB_ICONINFORMATION);
   }

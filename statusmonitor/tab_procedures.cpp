@@ -1,5 +1,8 @@
 #include "statusmonitor/net_condition.h"
+#include "statusmonitor/ipsec_mode.h"
+#include "statusmonitor/net_media.h"
 #include "statusmonitor/net_property_read.h"
+#include "statusmonitor/net_select.h"
 #include "statusmonitor/net_status_read.h"
 #include "statusmonitor/record_items.h"
 #include "statusmonitor/settings_transfer.h"
@@ -17,6 +20,11 @@ const TabProcedures& ProgramTabProcedures() {
     p.netWrite[form::kRetransferTab] = &NetRetransferWrite;
     p.netRead[form::kCurlTab] = &NetCurlRead;
     p.netWrite[form::kCurlTab] = &NetCurlWrite;
+    p.netRead[form::kMediaTab] = &NetMediaRead;
+    p.netWrite[form::kMediaTab] = &NetMediaWrite;
+    p.netRead[form::kSelectTab] = &NetSelectRead;
+    p.netWrite[form::kSelectTab] = &NetSelectWrite;
+    p.usbIpsecModeRead = &IpsecModeRead;
     return p;
   }();
   return procedures;

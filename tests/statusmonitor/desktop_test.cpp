@@ -18,6 +18,8 @@
 
 #include "emulator/usb_printer.h"
 #include "platform/text/utf.h"
+#include "printeraccess/common/mode_pages.h"
+#include "printeraccess/common/usb_commands.h"
 #include "platform/windows/remote_driver.h"
 #include "platform/windows/render/dialog_render.h"
 #include "statusmonitor/main_form_ids.h"
@@ -31,6 +33,7 @@
 #include "statusmonitor/profile_text.h"
 #include "statusmonitor/property_tab.h"
 #include "statusmonitor/rights_controls.h"
+#include "statusmonitor/select_tab.h"
 #include "statusmonitor/start_up.h"
 #include "statusmonitor/status_tab.h"
 #include "tests/platform/desktop/x_server.h"
@@ -474,6 +477,72 @@ TEST_F(StatusMonitorDesktopTest, AReTransferCellClickedAndSetPressedReachThePrin
   EXPECT_TRUE(Await([&] { return setting(76) == 3; }));
   EXPECT_EQ(setting(77), 11);
   EXPECT_EQ(setting(78), 7);
+}
+
+}  // namespace
+TEST_F(StatusMonitorDesktopTest, ThePrinterNameTypedOnTheSelectionTabAndTheClockReachThePrinter) {
+  // The program in a folder of its own, whose INI file grants the tab's right.
+  const std::filesystem::path folder = sysroot_.Path() / "program";
+  std::filesystem::create_directories(folder);
+  std::filesystem::copy_file(ZK_STATUSMONITOR_PATH, folder / "ZK710StatusMonitor");
+  std::ofstream(IniPathOf(folder)) << "[ADMIN]\nUSERTAB=7\n";
+  ASSERT_NO_FATAL_FAILURE(StartHidden({.keepReceived = true}, folder / "ZK710StatusMonitor"));
+  const auto received = [&](std::uint8_t opcode, int bufferId) {
+    std::vector<std::vector<std::uint8_t>> data;
+    for (const auto& command : printer_->Received()) {
+      if (command.cdb[0] == opcode && (bufferId < 0 || command.cdb[2] == bufferId)) data.push_back(command.dataOut);
+    }
+    return data;
+  };
+
+  Window shown = 0;
+  ASSERT_NO_FATAL_FAILURE(OpenFromIcon(shown));
+  const auto tabs = windows::ItemRect({ControlClass::kTab, form::kTabs, u"", 0, 4, 4, 312, 190});
+  ASSERT_TRUE(server_->Click(shown, tabs.left + 8, tabs.top + 6));
+  ASSERT_TRUE(server_->XdoTool({"key", "--delay", "40", "Right", "Right", "Right", "Right", "Right", "Right"}));
+  const auto text = [&](int id) {
+    const auto main = Main();
+    const auto* control = main ? main->Control(id) : nullptr;
+    return control != nullptr && control->visible ? control->text : std::u16string(u"(hidden)");
+  };
+  ASSERT_TRUE(Await([&] { return text(select_tab::kName) == u"ZK-710"; }));
+
+  const auto item = [](int id) {
+    for (const DialogItem& i : SelectTabItems()) {
+      if (i.id == id) return i;
+    }
+    for (const TabItem& place : RightsTabItems()) {
+      if (place.item.id == id) return place.item;
+    }
+    return DialogItem{};
+  };
+  // The name box: a click after its text, the old name taken back, a new one typed.
+  const auto name = windows::ItemRect(item(select_tab::kName));
+  ASSERT_TRUE(server_->Click(shown, name.right - 4, (name.top + name.bottom) / 2));
+  ASSERT_TRUE(server_->XdoTool({"key", "--delay", "20", "BackSpace", "BackSpace", "BackSpace", "BackSpace", "BackSpace",
+                                "BackSpace"}));
+  ASSERT_TRUE(server_->XdoTool({"type", "--delay", "30", "DESK 7"}));
+  ASSERT_TRUE(Await([&] { return text(select_tab::kName) == u"DESK 7"; }));
+
+  const auto apply = windows::ItemRect(item(select_tab::kApply));
+  ASSERT_TRUE(server_->Click(shown, apply.left + 6, apply.top + 4));
+  ASSERT_TRUE(Await([&] {
+    for (const auto& open : user_->OpenDialogs()) {
+      if (open.Text(kMessageBoxTextId) == u"プリンタの設定を変更します。") return true;
+    }
+    return false;
+  }));
+  ASSERT_TRUE(server_->XdoTool({"key", "Return"}));
+  ASSERT_TRUE(Await([&] { return received(usbcmd::kModeSelect, -1).size() == 1; }));
+  const auto page = received(usbcmd::kModeSelect, -1)[0];
+  ASSERT_EQ(page.size(), 80u);
+  EXPECT_EQ(page[0], printer::kNetworkPageCode);
+  EXPECT_EQ(std::string(page.begin() + 17, page.begin() + 24), std::string("DESK 7\0", 7));
+
+  const auto clock = windows::ItemRect(item(select_tab::kClock));
+  ASSERT_TRUE(server_->Click(shown, clock.left + 6, clock.top + 4));
+  ASSERT_TRUE(Await([&] { return received(usbcmd::kWriteBuffer, printer::buffer::kClock).size() == 1; }));
+  EXPECT_EQ(received(usbcmd::kWriteBuffer, printer::buffer::kClock)[0].size(), printer::kPrinterClockSize);
 }
 
 }  // namespace
