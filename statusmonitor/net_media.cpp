@@ -3,6 +3,7 @@
 #include <array>
 
 #include "printeraccess/common/printer_items.h"
+#include "statusmonitor/record_items.h"
 #include "statusmonitor/reply_items.h"
 #include "statusmonitor/setting_write.h"
 #include "statusmonitor/settings_pages.h"
@@ -17,7 +18,6 @@ namespace St = printer::status;
 constexpr std::array<std::uint8_t, 3> kRibbonItems{St::kRibbonKind, St::kRibbonRemaining, St::kRibbonBatch};
 constexpr std::array<std::uint8_t, 2> kMediaItems{S::kFilmKind, S::kCardKind};
 
-bool Network(const Transfer& t) { return t.state.printerCount != 0 && t.state.connection == ConnectionKind::kNetwork; }
 
 }  // namespace
 
@@ -38,18 +38,14 @@ void ApplyRibbonReply(std::span<const std::uint8_t> body, SettingsRecord& record
 }
 
 void ApplyMediaSettingReply(std::span<const std::uint8_t> body, SettingsRecord& record) {
-  printer::ItemWalker walker(body);
-  while (const auto item = walker.Next()) {
-    std::int16_t* field = item->id == S::kFilmKind   ? &record.filmKind
-                          : item->id == S::kCardKind ? &record.cardThickness
-                                                     : nullptr;
-    if (field == nullptr) continue;
-    if (const auto v = ByteItemValue(*item)) *field = *v;
-  }
+  // The printer's card setting is the thickness the tab shows.
+  static constexpr RecordByteItem kFields[] = {{S::kFilmKind, &SettingsRecord::filmKind},
+                                               {S::kCardKind, &SettingsRecord::cardThickness}};
+  ApplyByteItems(body, kFields, record);
 }
 
 std::int32_t NetMediaRead(const Transfer& t) {
-  if (!Network(t)) return 0;
+  if (!NetworkPrinterSelected(t.state)) return 0;
   BoundLibrary& net = t.access.Net();
   NetExchange exchange(t.access, t.state);
 
@@ -71,7 +67,7 @@ std::int32_t NetMediaRead(const Transfer& t) {
 }
 
 std::int32_t NetMediaWrite(const Transfer& t) {
-  if (!Network(t)) return 0;
+  if (!NetworkPrinterSelected(t.state)) return 0;
   const std::array<std::uint8_t, 1> film{static_cast<std::uint8_t>(t.values.record.filmKind)};
   const std::array<std::uint8_t, 1> thickness{static_cast<std::uint8_t>(t.values.record.cardThickness)};
   const std::array<SettingValue, 2> values{{{S::kFilmKind, film}, {S::kCardKind, thickness}}};

@@ -19,7 +19,6 @@ constexpr std::array<std::uint8_t, 9> kSelectItems{S::kPrinterName, S::kStartupI
                                                    S::kSessionTimeout, S::kIpsecOn,       S::kIpsecMode};
 constexpr std::array<std::uint8_t, 1> kMacItems{printer::property::kMacAddress};
 
-bool Network(const Transfer& t) { return t.state.printerCount != 0 && t.state.connection == ConnectionKind::kNetwork; }
 
 void SetAddress(Ipv4Bytes& field, std::span<const std::uint8_t> value) {
   if (value.size() >= field.size()) std::copy_n(value.begin(), field.size(), field.begin());
@@ -58,7 +57,7 @@ void ApplyMacReply(std::span<const std::uint8_t> body, SettingsRecord& record) {
 }
 
 std::int32_t NetSelectRead(const Transfer& t) {
-  if (!Network(t)) return 0;
+  if (!NetworkPrinterSelected(t.state)) return 0;
   BoundLibrary& net = t.access.Net();
   NetExchange exchange(t.access, t.state);
 
@@ -80,7 +79,7 @@ std::int32_t NetSelectRead(const Transfer& t) {
 }
 
 std::int32_t NetSelectWrite(const Transfer& t) {
-  if (!Network(t)) return 0;
+  if (!NetworkPrinterSelected(t.state)) return 0;
   std::array<std::uint8_t, kPrinterNameMax> name{};
   const std::string& text = t.values.record.printerName;
   std::copy_n(text.begin(), std::min(text.size(), name.size()), name.begin());

@@ -5,6 +5,7 @@
 
 #include "printeraccess/common/printer_items.h"
 #include "statusmonitor/reply_items.h"
+#include "statusmonitor/setting_write.h"
 #include "statusmonitor/tab_exchange.h"
 
 namespace zk::statmon {
@@ -42,10 +43,6 @@ constexpr std::array<RecordByteItem, 2> kCurl{{
     {S::kCurlSpeed, &R::curlColumn},
 }};
 
-bool NotNetwork(const Transfer& t) {
-  return t.state.printerCount == 0 || t.state.connection != ConnectionKind::kNetwork;
-}
-
 }  // namespace
 
 std::span<const RecordByteItem> ConditionItems() { return kCondition; }
@@ -76,29 +73,18 @@ TabReply ItemsReadOn(const Transfer& t, NetExchange& exchange, std::span<const R
 }
 
 std::int32_t NetItemsRead(const Transfer& t, std::span<const RecordByteItem> items) {
-  if (NotNetwork(t)) return 0;
+  if (!NetworkPrinterSelected(t.state)) return 0;
   NetExchange exchange(t.access, t.state);
   return ItemsReadOn(t, exchange, items).result;
 }
 
 std::int32_t NetItemsWrite(const Transfer& t, std::span<const RecordByteItem> items) {
-  if (NotNetwork(t)) return 0;
-  BoundLibrary& net = t.access.Net();
-  NetExchange exchange(t.access, t.state);
-  const auto byteOf = [&](const RecordByteItem& item) {
-    return static_cast<std::uint8_t>(t.values.record.*item.field);
-  };
-  std::uint8_t value = byteOf(items[0]);
-  ZK_STATMON_ENTRY(net, U_Set1stSettingValue)(items[0].id, 1, &value, exchange.Request());
-  for (const RecordByteItem& item : items.subspan(1)) {
-    value = byteOf(item);
-    ZK_STATMON_ENTRY(net, U_SetNextSettingValue)(item.id, 1, &value, exchange.Request());
-  }
-  const TabReply reply = TabRequest(t.access, t.state, exchange, [&](std::uint32_t* id) {
-    return ZK_STATMON_ENTRY(net, P_FlushSettingValue)(exchange.Handle(), &t.state.netError, id, exchange.Request(), 0, 0);
-  });
-  if (reply.result != 0) return reply.result;
-  return reply.matched ? 0 : kOtherReplyWrite;
+  if (!NetworkPrinterSelected(t.state)) return 0;
+  std::vector<std::uint8_t> bytes;
+  for (const RecordByteItem& item : items) bytes.push_back(static_cast<std::uint8_t>(t.values.record.*item.field));
+  std::vector<SettingValue> values;
+  for (std::size_t i = 0; i < items.size(); ++i) values.push_back({items[i].id, std::span(bytes).subspan(i, 1)});
+  return NetSettingWrite(t, values);
 }
 
 std::int32_t NetRetransferRead(const Transfer& t) { return NetItemsRead(t, kRetransfer); }

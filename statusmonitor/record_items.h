@@ -36,7 +36,7 @@ TabReply ItemsReadOn(const Transfer& t, NetExchange& exchange, std::span<const R
 // send's or reply's result.
 std::int32_t NetItemsRead(const Transfer& t, std::span<const RecordByteItem> items);
 // One exchange writing `items` from the record, one byte each: 0 when
-// written; -16 when the reply carried another request number.
+// written; kReplyNumberMismatch when the reply carried another request number.
 std::int32_t NetItemsWrite(const Transfer& t, std::span<const RecordByteItem> items);
 
 // The re-transfer and curl tabs' network reads and writes.
@@ -45,7 +45,5 @@ std::int32_t NetRetransferWrite(const Transfer& t);
 std::int32_t NetCurlRead(const Transfer& t);
 std::int32_t NetCurlWrite(const Transfer& t);
 
-// The result of a write whose reply carried another request number.
-inline constexpr std::int32_t kOtherReplyWrite = -16;
 
 }  // namespace zk::statmon

@@ -146,7 +146,7 @@ TEST_F(SettingsFormTest, AFailedWriteIsToldWithTheMessageOfItsResult) {
                                     {OtherRequestReply(net::kRequestSettingValues, 1)}));
   ASSERT_TRUE(driver::Select(Window(), form::kTabs, form::kPrinterSettingsTab));
   ASSERT_NO_FATAL_FAILURE(PressAndAnswer(kConditionApply, u"プリンタの設定を変更します。"));
-  const auto box = AwaitBox(MessageOf(kOtherReplyWrite, 0));
+  const auto box = AwaitBox(MessageOf(kReplyNumberMismatch, 0));
   ASSERT_TRUE(box);
   ASSERT_TRUE(driver::Press(box->handle, IDOK));
 }

@@ -361,7 +361,11 @@ TEST_F(StatusMonitorDesktopTest, APresharedKeyChosenInTheIpsecWindowsOnTheDispla
   std::filesystem::copy_file(ZK_STATUSMONITOR_PATH, folder / "ZK710StatusMonitor");
   std::ofstream(IniPathOf(folder)) << "[ADMIN]\nUSERTAB=7C\n";
   std::ofstream(folder / "site.key") << "0123456789abcdef";
-  ASSERT_NO_FATAL_FAILURE(StartHidden({}, folder / "ZK710StatusMonitor"));
+  // IPsec on with certificates: the tab opens the set-up only with IPsec on.
+  emu::UsbOptions options;
+  options.state = std::make_shared<emu::PrinterState>(options.setup);
+  options.state->WriteBuffer(printer::kBufferModeData, printer::buffer::kIpsecMode, std::vector<std::uint8_t>{2, 0, 0, 0});
+  ASSERT_NO_FATAL_FAILURE(StartHidden(std::move(options), folder / "ZK710StatusMonitor"));
 
   Window shown = 0;
   ASSERT_NO_FATAL_FAILURE(OpenFromIcon(shown));
@@ -479,7 +483,6 @@ TEST_F(StatusMonitorDesktopTest, AReTransferCellClickedAndSetPressedReachThePrin
   EXPECT_EQ(setting(78), 7);
 }
 
-}  // namespace
 TEST_F(StatusMonitorDesktopTest, ThePrinterNameTypedOnTheSelectionTabAndTheClockReachThePrinter) {
   // The program in a folder of its own, whose INI file grants the tab's right.
   const std::filesystem::path folder = sysroot_.Path() / "program";

@@ -12,6 +12,7 @@
 #include "printeraccess/common/printer_items.h"
 #include "printeraccess/netlib/message.h"
 #include "printeraccess/netlib/request_messages.h"
+#include "statusmonitor/status_table.h"
 #include "statusmonitor/net_condition.h"
 #include "statusmonitor/record_items.h"
 #include "statusmonitor/settings_transfer.h"
@@ -159,7 +160,7 @@ TEST_F(SettingsTabsNetTest, AWriteAnsweredWithAnotherRequestsReplyIsMinusSixteen
     Record().curlRow = 10;
     Record().curlColumn = 4;
     Record().retransferTemperature = 2;
-    EXPECT_EQ(TabWrite(Transferring(), tab, kPrinterIdle), kOtherReplyWrite);
+    EXPECT_EQ(TabWrite(Transferring(), tab, kPrinterIdle), kReplyNumberMismatch);
   }
   EXPECT_EQ(AtPrinter(76), 2);  // taken all the same
 }
