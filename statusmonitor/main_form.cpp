@@ -63,8 +63,6 @@ constexpr SettingsButtons kSettingsButtons[] = {
     {form::kRetransferTab, rights_controls::kRetransferApply, grid_tabs::kRetransferShow},
     {form::kCurlTab, rights_controls::kCurlApply, grid_tabs::kCurlShow},
 };
-constexpr std::u16string_view kShowQuestion = u"プリンタの設定を表示します。";
-constexpr std::u16string_view kApplyQuestion = u"プリンタの設定を変更します。";
 
 // What the state picture posts once it has loaded: a private message of the
 // program's own range (WM_APP + 1), clear of the dialog messages.
@@ -666,11 +664,11 @@ void MainForm::OnSettingsButton(int tab, bool apply) {
   const Operation operation(inOperation_);
   if (!operation.Took()) return;
   if (state_.printerCount == 0) {
-    MessageBoxW(window_, std::u16string(form::kNoPrinterConnected).c_str(), MessageTitle().c_str(), MB_ICONWARNING);
+    ShowMessage(window_, form::kNoPrinterConnected, MB_ICONWARNING);
     return;
   }
-  const std::u16string question(apply ? kApplyQuestion : kShowQuestion);
-  if (MessageBoxW(window_, question.c_str(), MessageTitle().c_str(), MB_OKCANCEL | MB_ICONQUESTION) != IDOK) return;
+  const std::u16string_view question = apply ? form::kChangeQuestion : form::kShowQuestion;
+  if (ShowMessage(window_, question, MB_OKCANCEL | MB_ICONQUESTION) != IDOK) return;
   if (!apply) {
     Poll();
     statmon::TabRead(Transferring(), tab);
@@ -682,7 +680,7 @@ void MainForm::OnSettingsButton(int tab, bool apply) {
   if (tab == form::kCurlTab) StoreCurlValues(values_.record);
   const ResultCode result = statmon::TabWrite(Transferring(), tab, [this] { return WaitUntilIdle(); });
   if (result != 0) {
-    MessageBoxW(window_, MessageOf(result, state_.netError).c_str(), MessageTitle().c_str(), MB_ICONWARNING);
+    ShowMessage(window_, MessageOf(result, state_.netError), MB_ICONWARNING);
   }
 }
 

@@ -18,9 +18,6 @@ using namespace media_tab;
 constexpr int kFrames = 1420;    // the frames, one id each from here
 constexpr std::size_t kLabels = 3;
 
-constexpr std::u16string_view kChangeQuestion = u"プリンタの設定を変更します。";
-constexpr std::u16string_view kShowQuestion = u"プリンタの設定を表示します。";
-
 struct RibbonText {
   std::int16_t type;
   std::u16string_view text;
@@ -133,9 +130,9 @@ void MediaCommand(const MediaHost& host, int id) {
     return;
   }
   if (id == kApply) {
-    if (ShowMessage(host.window, kChangeQuestion, MB_OKCANCEL | MB_ICONQUESTION) == IDOK) MediaApply(host);
+    if (ShowMessage(host.window, form::kChangeQuestion, MB_OKCANCEL | MB_ICONQUESTION) == IDOK) MediaApply(host);
   } else if (id == kShow) {
-    if (ShowMessage(host.window, kShowQuestion, MB_OKCANCEL | MB_ICONQUESTION) != IDOK) return;
+    if (ShowMessage(host.window, form::kShowQuestion, MB_OKCANCEL | MB_ICONQUESTION) != IDOK) return;
     host.pollAndRead();
     if (!host.iniPath.empty()) CardTypeLoad(host.iniPath, t.values.record.cardKind);
     MediaShow(host.window, t.state.printerCount, t.values.record);

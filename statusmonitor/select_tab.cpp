@@ -22,11 +22,7 @@ using namespace select_tab;
 constexpr int kFrames = 1640;   // the frames, one id each from here
 constexpr int kCaptions = 1650;  // the box captions, one id each from here
 
-constexpr std::u16string_view kChangeQuestion = u"プリンタの設定を変更します。";
-constexpr std::u16string_view kShowQuestion = u"プリンタの設定を表示します。";
 constexpr std::u16string_view kParameterError = u"入力したパラメータに誤りがあります。確認してください。";
-constexpr std::u16string_view kIpsecOffFailed = u"IP Secモードの設定に失敗しました。";
-constexpr std::u16string_view kClockFailed = u"時刻データの設定に失敗しました。";
 
 constexpr int kAddressBoxes[] = {Text(1), Text(2), Text(3)};
 constexpr std::u16string_view kAddressTags[] = {u"<IP Address>", u"<Sub Net Mask>", u"<Default Gateway>"};
@@ -303,7 +299,7 @@ void SelectTab::Apply() {
       if (result == 0) {
         t.values.ipsecOnPrinter = false;
       } else {
-        FailureBox(w, kIpsecOffFailed, result, t.state.netError);
+        FailureBox(w, ipsec_text::kModeWriteFailed, result, t.state.netError);
       }
     }
     if (record.ipsecEnabled == 0) {
@@ -322,7 +318,7 @@ void SelectTab::Apply() {
 void SelectTab::ClockSet() {
   const Transfer t = host_.transfer();
   const ResultCode result = ClockWrite(t);
-  if (result != 0) FailureBox(host_.window, kClockFailed, result, t.state.netError);
+  if (result != 0) FailureBox(host_.window, ipsec_text::kClockFailed, result, t.state.netError);
 }
 
 bool SelectTab::OnCommand(int id, WORD code) {
@@ -333,7 +329,7 @@ bool SelectTab::OnCommand(int id, WORD code) {
   if (id == kApply || id == kShow) {
     if (none) {
       ShowMessage(w, form::kNoPrinterConnected, MB_ICONWARNING);
-    } else if (ShowMessage(w, id == kApply ? kChangeQuestion : kShowQuestion, MB_OKCANCEL | MB_ICONQUESTION) == IDOK) {
+    } else if (ShowMessage(w, id == kApply ? form::kChangeQuestion : form::kShowQuestion, MB_OKCANCEL | MB_ICONQUESTION) == IDOK) {
       if (id == kApply) {
         Apply();
       } else {
