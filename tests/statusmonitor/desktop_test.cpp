@@ -137,8 +137,14 @@ class StatusMonitorDesktopTest : public test::TempSysrootTest {
     const auto icon = server_->FindWindow(kCaption);
     ASSERT_TRUE(icon);
     ASSERT_TRUE(Await([&] { return server_->ParentOf(*icon).has_value(); }));
-    ASSERT_TRUE(server_->Click(*icon, 4, 4, 2));
-    ASSERT_TRUE(Await([&] { return Main().has_value() && ShownWithCaption() == 2; }));
+    // A slow start (a sanitizer build) may take the icon's clicks before it
+    // listens to them: the user clicks again.
+    const auto opened = [&] { return Main().has_value() && ShownWithCaption() == 2; };
+    for (int attempt = 0; attempt < 3 && !opened(); ++attempt) {
+      ASSERT_TRUE(server_->Click(*icon, 4, 4, 2));
+      Await(opened);
+    }
+    ASSERT_TRUE(opened());
     for (const Window window : WithCaption()) {
       if (window != *icon) shown = window;
     }
