@@ -14,8 +14,7 @@
 #include <string>
 #include <thread>
 
-#include "emulator/usb_printer.h"
-#include "platform/sysroot/sysroot.h"
+#include "bench/bench_usb_printer.h"
 #include "printeraccess/usblib/port_manager_binding.h"
 #include "printeraccess/usblib/scsi_command.h"
 
@@ -57,14 +56,7 @@ class RawPingPong {
 };
 
 void BM_TestUnitReadyRoundTrip(benchmark::State& state) {
-  char folder[] = "/tmp/zk-usb-bench-XXXXXX";
-  if (::mkdtemp(folder) == nullptr) {
-    state.SkipWithError("no temporary folder");
-    return;
-  }
-  sysroot::UseRoot(folder);
-  std::string problem;
-  auto printer = emu::UsbPrinter::Start({}, problem);
+  const bench::BenchUsbPrinter printer;
   const usb::PortManager* manager = usb::LoadedPortManager();
   if (!printer || manager == nullptr || manager->supportInfo() != 0x0101) {
     state.SkipWithError("no emulated printer");
@@ -91,9 +83,6 @@ void BM_TestUnitReadyRoundTrip(benchmark::State& state) {
   state.counters["round_trip_us"] = transportSeconds / n * 1e6;
   state.counters["raw_ping_pong_us"] = rawSeconds / n * 1e6;
   state.counters["ratio_to_raw_ping_pong"] = rawSeconds > 0 ? transportSeconds / rawSeconds : 0;
-  printer->Stop();
-  std::error_code ignored;
-  std::filesystem::remove_all(folder, ignored);
 }
 
 }  // namespace

@@ -4,19 +4,14 @@
 // socket pair to a reader thread that acknowledges them, in the same run.
 #include <benchmark/benchmark.h>
 
-#include <sys/socket.h>
-#include <unistd.h>
-
-#include <array>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
-#include <thread>
 #include <vector>
 
-#include "emulator/usb_printer.h"
-#include "platform/sysroot/sysroot.h"
+#include "bench/stream_transfer.h"
+#include "bench/bench_usb_printer.h"
 #include "printeraccess/common/usb_commands.h"
 #include "printeraccess/usblib/printer_search.h"
 #include "printeraccess/usblib/usblib_exports.h"
@@ -30,65 +25,15 @@ constexpr std::size_t kPlaneBytes = 687'904;
 
 double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
-// The bytes written to a stream socket; the reader answers one byte once it
-// has them all.
-class RawTransfer {
- public:
-  RawTransfer() {
-    ::socketpair(AF_UNIX, SOCK_STREAM, 0, fds_.data());
-    reader_ = std::thread([this] {
-      std::vector<char> buffer(64 * 1024);
-      std::size_t got = 0;
-      for (;;) {
-        const ssize_t n = ::recv(fds_[1], buffer.data(), buffer.size(), 0);
-        if (n <= 0) return;
-        got += static_cast<std::size_t>(n);
-        if (got >= kPlaneBytes) {
-          got -= kPlaneBytes;
-          const char ack = 1;
-          if (::send(fds_[1], &ack, 1, 0) != 1) return;
-        }
-      }
-    });
-  }
-  ~RawTransfer() {
-    ::shutdown(fds_[0], SHUT_RDWR);
-    reader_.join();
-    ::close(fds_[0]);
-    ::close(fds_[1]);
-  }
-  void Send(const std::vector<std::uint8_t>& bytes) {
-    std::size_t sent = 0;
-    while (sent < bytes.size()) {
-      const ssize_t n = ::send(fds_[0], bytes.data() + sent, bytes.size() - sent, 0);
-      if (n <= 0) return;
-      sent += static_cast<std::size_t>(n);
-    }
-    char ack = 0;
-    ::recv(fds_[0], &ack, 1, 0);
-  }
-
- private:
-  std::array<int, 2> fds_{};
-  std::thread reader_;
-};
-
 void BM_PlaneThroughImageOut(benchmark::State& state) {
-  char folder[] = "/tmp/zk-usb-image-bench-XXXXXX";
-  if (::mkdtemp(folder) == nullptr) {
-    state.SkipWithError("no temporary folder");
-    return;
-  }
-  sysroot::UseRoot(folder);
-  std::string problem;
-  auto printer = emu::UsbPrinter::Start({}, problem);
+  const bench::BenchUsbPrinter printer;
   if (!printer || usb::AdapterCount() != 1) {
     state.SkipWithError("no emulated printer");
     return;
   }
   std::vector<std::uint8_t> plane(kPlaneBytes);
   for (std::size_t i = 0; i < plane.size(); ++i) plane[i] = static_cast<std::uint8_t>(i % 251);
-  RawTransfer raw;
+  bench::StreamTransfer raw(kPlaneBytes);
   double commandSeconds = 0;
   double rawSeconds = 0;
   for (auto _ : state) {
@@ -110,9 +55,6 @@ void BM_PlaneThroughImageOut(benchmark::State& state) {
   state.counters["image_out_ms"] = commandSeconds / n * 1e3;
   state.counters["raw_transfer_ms"] = rawSeconds / n * 1e3;
   state.counters["ratio_to_raw_transfer"] = rawSeconds > 0 ? commandSeconds / rawSeconds : 0;
-  printer->Stop();
-  std::error_code ignored;
-  std::filesystem::remove_all(folder, ignored);
 }
 
 }  // namespace

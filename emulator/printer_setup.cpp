@@ -71,6 +71,11 @@ bool Apply(PrinterSetup& s, std::string_view key, std::string_view value) {
     if (scripted) s.conditions.push_back(*scripted);
     return scripted.has_value();
   }
+  if (key == "firmware_refuse") {
+    const auto refusal = ParseFirmwareRefusal(value);
+    if (refusal) s.firmwareRefusals.push_back(*refusal);
+    return refusal.has_value();
+  }
   if (key == "queue") {
     const auto slash = value.find('/');
     if (slash == std::string_view::npos) return false;
@@ -115,7 +120,10 @@ std::string_view PrinterSetupHelp() {
          "                         at COMMAND:OCCURRENCE:CONDITION[*N] (repeatable): a scripted condition,\n"
          "                         CONDITION power-save, door-open, ribbon-out, film-out, card-jam or\n"
          "                         sense=KKAAQQ, raised on that command's OCCURRENCE-th time and answering\n"
-         "                         it and the N-1 device commands after it\n";
+         "                         it and the N-1 device commands after it,\n"
+         "                         firmware_refuse BLOCK:OCCURRENCE:KKAAQQ (repeatable): the firmware block\n"
+         "                         numbered BLOCK is answered with that sense on its OCCURRENCE-th offer;\n"
+         "                         a not-ready sense (key 2) asks for it again, any other ends the download\n";
 }
 
 }  // namespace zk::emu

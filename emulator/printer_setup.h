@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "emulator/firmware_download.h"
 #include "emulator/printer_conditions.h"
 #include "printeraccess/common/mode_pages.h"
 
@@ -62,6 +63,7 @@ struct PrinterSetup {
   std::array<std::uint8_t, 8> identity{'Z', 'K', '7', '1', '0', 0, 0, 1};
   std::vector<QueuedJob> queue;
   std::vector<ScriptedCondition> conditions;  // in the order they may come
+  std::vector<FirmwareRefusal> firmwareRefusals;
   // The network page's bytes after the printer name, which no item names:
   // reported by MODE SENSE and kept from MODE SELECT.
   std::array<std::uint8_t, printer::kNetworkPageRestSize> networkPageRest{};
@@ -73,7 +75,8 @@ struct PrinterSetup {
 // firmware, config, table,
 // door (open/closed), condition, sense (hex), supply, card_level, counter_total,
 // counter_since_reset, counter_head, counter_cleaning, queue (user/document),
-// at (a scripted condition, ParseCondition's form).
+// at (a scripted condition, ParseCondition's form), firmware_refuse (a
+// refused firmware block, ParseFirmwareRefusal's form).
 // nullopt with `problem` naming the first bad line.
 std::optional<PrinterSetup> ParsePrinterSetup(std::string_view text, std::string& problem);
 

@@ -4,6 +4,7 @@
 #include <set>
 #include <utility>
 
+#include "emulator/ipsec_material.h"
 #include "emulator/side_images.h"
 #include "platform/codec/big_endian.h"
 #include "printeraccess/common/usb_commands.h"
@@ -95,7 +96,8 @@ bool ClockValid(std::span<const std::uint8_t> v) {
 
 }  // namespace
 
-PrinterState::PrinterState(const PrinterSetup& setup, std::string printerName) : setup_(setup) {
+PrinterState::PrinterState(const PrinterSetup& setup, std::string printerName)
+    : setup_(setup), firmware_(setup.firmwareRefusals) {
   const std::map<std::uint8_t, Bytes> defaults{
       {S::kPrinterName, Text(printerName, printer::kNetworkNameSize)},
       {S::kStartupInterface, One(0)},
@@ -354,25 +356,8 @@ std::uint32_t PrinterState::WriteBuffer(std::uint8_t mode, std::uint8_t id, std:
   if (definition == nullptr || !definition->writable) return kSenseInvalidField;
   const std::lock_guard lock(mutex_);
   if (id == printer::buffer::kFirmware) {
-    if (mode != printer::kBufferModeDownload || data.size() < 3 || data.size() > printer::kFirmwareBlockLimit ||
-        data[1] != 0) {
-      return kSenseInvalidParameter;
-    }
-    const std::uint8_t number = data[0];
-    // Blocks come numbered 1, 2, ... and the last one 0; block 1 starts
-    // a download afresh.
-    if (number == 1) firmwareReceiving_.clear();
-    if (number != 0 && number != 1 && number != firmwareNextBlock_) {
-      // A refused block ends the download; what came before it is dropped.
-      firmwareReceiving_.clear();
-      firmwareNextBlock_ = 1;
-      return kSenseInvalidParameter;
-    }
-    firmwareBlocks_.push_back(number);
-    firmwareReceiving_.insert(firmwareReceiving_.end(), data.begin() + 2, data.end());
-    firmwareNextBlock_ = static_cast<std::uint8_t>(number + 1);
-    if (number == 0) firmware_ = std::exchange(firmwareReceiving_, {});
-    return 0;
+    if (mode != printer::kBufferModeDownload) return kSenseInvalidParameter;
+    return firmware_.Take(data);
   }
   if (mode != printer::kBufferModeData) return kSenseInvalidField;
   if (definition->length != 0 && data.size() != definition->length) return kSenseInvalidParameter;
@@ -390,6 +375,7 @@ std::uint32_t PrinterState::WriteBuffer(std::uint8_t mode, std::uint8_t id, std:
       return 0;
     default:
       if (definition->secret || id == printer::buffer::kCertificate || id == printer::buffer::kAuthorityCertificate) {
+        if (!IpsecMaterialWellFormed(id, data)) return kSenseInvalidParameter;
         materialLengths_[id] = data.size();
         return 0;
       }
@@ -407,12 +393,12 @@ std::optional<std::size_t> PrinterState::MaterialLength(std::uint8_t id) const {
 
 std::vector<std::uint8_t> PrinterState::FirmwareBlockNumbers() const {
   const std::lock_guard lock(mutex_);
-  return firmwareBlocks_;
+  return firmware_.BlockNumbers();
 }
 
 std::optional<Bytes> PrinterState::Firmware() const {
   const std::lock_guard lock(mutex_);
-  return firmware_;
+  return firmware_.Image();
 }
 
 Bytes PrinterState::PrintingStatus() const {
@@ -427,25 +413,22 @@ void PrinterState::SetPrintingStatus(std::span<const std::uint8_t> record) {
 }
 
 std::uint32_t PrinterState::Diagnostic(std::uint8_t type, std::span<const std::uint8_t> parameters) {
-  namespace cmd = usbcmd;
-  if (type < cmd::kDiagnosticTypeFirst || type > cmd::kDiagnosticTypeLast ||
-      parameters.size() != cmd::kDiagnosticParameterSize) {
-    return kSenseInvalidParameter;
-  }
-  const std::uint8_t pattern = parameters[2];
-  const int count = parameters[3] * 256 + parameters[4];
-  if (pattern > 0x0F || !cmd::DiagnosticPatternValid(pattern) || count > cmd::kDiagnosticMaxCount) {
-    return kSenseInvalidParameter;
-  }
+  const auto run = DiagnosticRunOf(type, parameters);
+  if (!run) return kSenseInvalidParameter;
   const std::lock_guard lock(mutex_);
   if (const std::uint32_t sense = SenseLocked(); sense != 0) return sense;
-  ++diagnosticRuns_;
+  diagnostics_.push_back(*run);
   return 0;
 }
 
 std::uint32_t PrinterState::DiagnosticRuns() const {
   const std::lock_guard lock(mutex_);
-  return diagnosticRuns_;
+  return static_cast<std::uint32_t>(diagnostics_.size());
+}
+
+std::vector<DiagnosticRun> PrinterState::Diagnostics() const {
+  const std::lock_guard lock(mutex_);
+  return diagnostics_;
 }
 
 std::uint32_t PrinterState::SenseLocked() const {

@@ -18,7 +18,9 @@
 #include <string>
 #include <vector>
 
+#include "emulator/firmware_download.h"
 #include "emulator/printer_setup.h"
+#include "emulator/self_test.h"
 #include "printeraccess/common/mode_pages.h"
 #include "printeraccess/common/printer_items.h"
 
@@ -138,6 +140,8 @@ class PrinterState {
   // A self-test run (SEND DIAGNOSTIC): 0 or the sense of a refused one.
   std::uint32_t Diagnostic(std::uint8_t type, std::span<const std::uint8_t> parameters);
   std::uint32_t DiagnosticRuns() const;
+  // The runs taken, the oldest first.
+  std::vector<DiagnosticRun> Diagnostics() const;
 
   void ReceivePlane(std::uint8_t plane, bool secondSide, Bytes data);
   // A buffer of `size` bytes to receive a plane into, a spare one when there
@@ -206,12 +210,9 @@ class PrinterState {
   std::uint32_t conditionSense_ = 0;
   std::uint32_t conditionCommandsLeft_ = 0;
   std::map<std::uint8_t, std::size_t> materialLengths_;
-  std::vector<std::uint8_t> firmwareBlocks_;
-  Bytes firmwareReceiving_;
-  std::uint8_t firmwareNextBlock_ = 1;
-  std::optional<Bytes> firmware_;
+  FirmwareDownload firmware_;
   Bytes printingStatus_ = Bytes(10, 0);  // the USB printing-status record
-  std::uint32_t diagnosticRuns_ = 0;
+  std::vector<DiagnosticRun> diagnostics_;
   std::filesystem::path imageFolder_;
 };
 

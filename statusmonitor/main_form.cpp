@@ -10,10 +10,14 @@
 #include "platform/windows/controls.h"
 #include "platform/windows/menus.h"
 #include "platform/windows/shell_notify.h"
-#include "product/product_build.h"
 #include "statusmonitor/admin_form.h"
+#include "statusmonitor/command_log_form.h"
+#include "statusmonitor/file_dialog.h"
+#include "statusmonitor/ipsec_forms.h"
+#include "statusmonitor/condition_tab.h"
 #include "statusmonitor/ini_profile.h"
 #include "statusmonitor/main_form_ids.h"
+#include "statusmonitor/message_box.h"
 #include "statusmonitor/popup_placement.h"
 #include "statusmonitor/printer_list.h"
 #include "statusmonitor/profile_text.h"
@@ -30,8 +34,6 @@ namespace {
 
 constexpr const char16_t* kIconClass = u"ZK710StatusMonitorIcon";
 constexpr std::size_t kMaxIniPrinterLength = 256;
-
-std::u16string Caption() { return std::u16string(product::CurrentBuild().shown.statusMonitorCaption); }
 
 // Marks a printer action as running; one that arrives meanwhile, from a
 // loop that pumps messages inside it, is ignored.
@@ -50,14 +52,16 @@ class Operation {
   bool took_;
 };
 
-struct ControlPlace {
+// The apply and show buttons of the settings tabs.
+struct SettingsButtons {
   int tab;
-  int id;
+  int apply;
+  int show;
 };
-
-// Which tab shows which control.
-constexpr ControlPlace kTabControls[] = {
-    {form::kSelectTab, form::kSelectPrinters},
+constexpr SettingsButtons kSettingsButtons[] = {
+    {form::kPrinterSettingsTab, rights_controls::kConditionApply, condition_tab::kShow},
+    {form::kRetransferTab, rights_controls::kRetransferApply, grid_tabs::kRetransferShow},
+    {form::kCurlTab, rights_controls::kCurlApply, grid_tabs::kCurlShow},
 };
 
 // What the state picture posts once it has loaded: a private message of the
@@ -68,7 +72,7 @@ constexpr UINT kPictureTickMs = 100;
 
 DialogTemplate FormTemplate() {
   DialogTemplate t;
-  t.caption = Caption();
+  t.caption = MessageTitle();
   t.fontFace = u"MS UI Gothic";
   t.pointSize = 9;
   t.style = WS_POPUP | WS_CAPTION | WS_SYSMENU;
@@ -76,14 +80,19 @@ DialogTemplate FormTemplate() {
   t.cy = 220;
   t.items = {
       {ControlClass::kTab, form::kTabs, u"", WS_TABSTOP, 4, 4, 312, 190},
-      {ControlClass::kComboBox, form::kSelectPrinters, u"", CBS_DROPDOWNLIST | WS_TABSTOP, 16, 30, 150, 80},
       {ControlClass::kButton, form::kMinimise, u"最小化", BS_PUSHBUTTON | WS_TABSTOP, 256, 200, 60, 14},
   };
   const std::vector<DialogItem> properties = PropertyTabItems();
   t.items.insert(t.items.end(), properties.begin(), properties.end());
   const std::vector<DialogItem> status = StatusTabItems();
   t.items.insert(t.items.end(), status.begin(), status.end());
+  for (const std::vector<DialogItem>& tab : {ConditionTabItems(), GridTabs::RetransferItems(), GridTabs::CurlItems(),
+                                             MediaTabItems(), SelectTabItems()}) {
+    t.items.insert(t.items.end(), tab.begin(), tab.end());
+  }
   for (const TabItem& guarded : RightsTabItems()) t.items.push_back(guarded.item);
+  const std::vector<DialogItem> maintenance = MaintenanceTabItems();
+  t.items.insert(t.items.end(), maintenance.begin(), maintenance.end());
   return t;
 }
 
@@ -130,7 +139,7 @@ bool MainForm::Load() {
       INT target = 0;
       ZK_STATMON_ENTRY(access_.Usb(), ZKCMD_ScanPrinter)(&slot, &target);
     } catch (const LibraryMissing&) {
-      MessageBoxW(nullptr, std::u16string(kPortManagerMissingText).c_str(), Caption().c_str(), MB_ICONWARNING);
+      MessageBoxW(nullptr, std::u16string(kPortManagerMissingText).c_str(), MessageTitle().c_str(), MB_ICONWARNING);
       return false;
     } catch (const std::exception&) {
       // Any other failure: the start goes on with what could be set up.
@@ -139,11 +148,19 @@ bool MainForm::Load() {
   if (!PrinterScan()) return false;
   SelectSavedPrinter();
   if (!setup_.iniPath.empty()) CardTypeLoad(setup_.iniPath, values_.record.cardKind);
+  selectTab_ = std::make_unique<SelectTab>(SelectHosting());
+  selectTab_->Init();
   PropertyInit(window_);
+  maintenance_ = std::make_unique<MaintenanceTab>(window_, access_, state_);
+  maintenance_->Init(ProgramFolderText(setup_.programFolder));
+  MediaInit(window_);
   statusTab_ = std::make_unique<StatusTab>(
       window_, setup_.programFolder, kPictureLoaded,
       [this](const std::function<bool()>& done, std::uint32_t boundMs) { PumpUntil(done, boundMs); });
   statusTab_->Init(setup_.rights, setup_.isAdministrator);
+  ConditionInit(window_);
+  gridTabs_ = std::make_unique<GridTabs>(window_, access_.ColourAdvisor(), values_.record);
+  gridTabs_->Init();
   ApplyRights(window_, setup_.rights, setup_.isAdministrator);
   AddIcon();
   values_.firstReadPending = true;
@@ -157,6 +174,10 @@ bool MainForm::Load() {
     case StartMode::kHidden: break;
     case StartMode::kPrinterSelection:
       ShowTab(form::kSelectTab);
+      // The tab shows what the printer holds: values never read would be
+      // written back by "設定".
+      TabRead();
+      SelectShow();
       ShowWindowNow();
       break;
     case StartMode::kNormal: ShowWindowNow(); break;
@@ -257,7 +278,21 @@ INT_PTR MainForm::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case kPictureLoaded:
       if (statusTab_) statusTab_->PageLoadedSet(wParam);
       return TRUE;
+    case WM_HSCROLL:
+      if (maintenance_ && maintenance_->OnBrowserMessage(message, wParam, lParam)) return TRUE;
+      return ConditionScroll(window_, reinterpret_cast<HWND>(lParam), static_cast<WORD>(wParam & 0xFFFF),
+                             static_cast<int>((wParam >> 16) & 0xFFFF))
+                 ? TRUE
+                 : FALSE;
+    case WM_DRAWITEM:
+      return gridTabs_ && lParam != 0 && gridTabs_->Draw(*reinterpret_cast<const DRAWITEMSTRUCT*>(lParam)) ? TRUE
+                                                                                                           : FALSE;
     case WM_CTLCOLORSTATIC:
+      if (void* brush = gridTabs_ ? gridTabs_->LabelColours(reinterpret_cast<void*>(wParam),
+                                                             reinterpret_cast<HWND>(lParam))
+                                  : nullptr) {
+        return reinterpret_cast<INT_PTR>(brush);
+      }
       if (void* brush = statusTab_ ? statusTab_->CaptionColours(reinterpret_cast<void*>(wParam),
                                                                 reinterpret_cast<HWND>(lParam))
                                    : nullptr) {
@@ -265,6 +300,7 @@ INT_PTR MainForm::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       }
       return FALSE;
     case WM_COMMAND: {
+      if (maintenance_ && maintenance_->OnBrowserMessage(message, wParam, lParam)) return TRUE;
       const int id = static_cast<int>(wParam & 0xFFFF);
       const auto code = static_cast<WORD>((wParam >> 16) & 0xFFFF);
       if (id == form::kMinimise && code == BN_CLICKED) {
@@ -279,13 +315,45 @@ INT_PTR MainForm::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         OnCounterReset();
         return TRUE;
       }
+      for (const SettingsButtons& b : kSettingsButtons) {
+        if ((id == b.apply || id == b.show) && code == BN_CLICKED) {
+          OnSettingsButton(b.tab, id == b.apply);
+          return TRUE;
+        }
+      }
+      if (gridTabs_ && gridTabs_->OnCommand(id, code)) return TRUE;
       if (id == rights_controls::kAdminOpen && code == BN_CLICKED) {
         if (setup_.isAdministrator) ShowAdminForm(window_, setup_.rights, setup_.iniPath, setup_.isAdministrator);
+        return TRUE;
+      }
+      if (id == maintenance_tab::kLogOpen && code == BN_CLICKED) {
+        OnCommandLog();
+        return TRUE;
+      }
+      if ((id == rights_controls::kTestPrint || id == rights_controls::kFirmwareStart) && code == BN_CLICKED) {
+        OnMaintenance(id);
         return TRUE;
       }
       if (id == form::kStatusPrinters && code == CBN_SELCHANGE) {
         OnPrinterChosen();
         return TRUE;
+      }
+      if ((id == media_tab::kApply || id == media_tab::kShow) && code == BN_CLICKED) {
+        const Operation operation(inOperation_);
+        if (operation.Took()) MediaCommand(MediaHosting(), id);
+        return TRUE;
+      }
+      if (id == select_tab::kSearch && code == BN_CLICKED) {
+        OnSelectSearch();
+        return TRUE;
+      }
+      if (id == select_tab::kPrinters && code == CBN_SELCHANGE) {
+        OnSelectChoose();
+        return TRUE;
+      }
+      if (selectTab_ && code == BN_CLICKED) {
+        const Operation operation(inOperation_);
+        if (operation.Took() && selectTab_->OnCommand(id, code)) return TRUE;
       }
       if (id == IDCANCEL) {
         OnClose();
@@ -360,10 +428,15 @@ void MainForm::OnPollTimer() {
   if (state_.printerCount != 0) {
     Poll();
     const int tab = CurrentTab();
-    if (Visible() && (tab == form::kStatusTab || (tab == form::kSelectTab && scanResult == 1))) TabRead();
+    if (Visible() && tab == form::kStatusTab) TabRead();
+    if (Visible() && tab == form::kSelectTab && scanResult == 1) {
+      TabRead();
+      SelectShow();
+    }
   } else {
     state_.currentStatus = 0;
     state_.currentCondition = 0;
+    if (Visible() && CurrentTab() == form::kSelectTab && scanResult != 0) SelectShow();
   }
   StatusSeverity severity = kSeverityNone;
   if (state_.currentStatus < 0) {
@@ -389,7 +462,7 @@ void MainForm::OnPollTimer() {
   if (severity >= kSeverityErrorBox) {
     KillTimer(window_, form::kPollTimer);
     errorBoxes_.fetch_add(1);
-    MessageBoxW(window_, MessageOf(state_.currentStatus, state_.netError).c_str(), Caption().c_str(),
+    MessageBoxW(window_, MessageOf(state_.currentStatus, state_.netError).c_str(), MessageTitle().c_str(),
                 MB_ICONERROR);
     if (!ending_) SetTimer(window_, form::kPollTimer, form::kPollIntervalMs, nullptr);
   }
@@ -414,16 +487,21 @@ void MainForm::OnTabChange() {
     correct(form::kStatusPrinters);
     StatusShow();
     StorePrevious();
+  } else if (tab == form::kMediaTab) {
+    MediaShow(window_, state_.printerCount, values_.record);
   } else if (tab == form::kPropertiesTab) {
     PropertyShow(window_, state_.printerCount, values_);
+  } else if (tab == form::kPrinterSettingsTab || tab == form::kRetransferTab || tab == form::kCurlTab) {
+    SettingsShow(tab);
   } else if (tab == form::kSelectTab) {
     correct(form::kSelectPrinters);
+    SelectShow();
   }
 }
 
 void MainForm::OnClose() {
   const int answer =
-      MessageBoxW(window_, std::u16string(form::kCloseQuestion).c_str(), Caption().c_str(), MB_YESNO | MB_ICONQUESTION);
+      MessageBoxW(window_, std::u16string(form::kCloseQuestion).c_str(), MessageTitle().c_str(), MB_YESNO | MB_ICONQUESTION);
   if (answer != IDYES) return;
   waitBusy_ = false;
   if (!setup_.iniPath.empty()) PrinterChoiceSave(setup_.iniPath, setup_.isAdministrator, state_);
@@ -441,7 +519,7 @@ void MainForm::End() {
 bool MainForm::PrinterScan() {
   const ListBuild built = BuildPrinterList(access_, state_);
   if (built == ListBuild::kLibraryMissing) {
-    MessageBoxW(Visible() ? window_ : nullptr, std::u16string(kPortManagerMissingText).c_str(), Caption().c_str(),
+    MessageBoxW(Visible() ? window_ : nullptr, std::u16string(kPortManagerMissingText).c_str(), MessageTitle().c_str(),
                 MB_ICONWARNING);
     End();
     return false;
@@ -503,23 +581,30 @@ void MainForm::OnPrinterChosen() {
   if (selectionChanging_) return;
   const Operation operation(inOperation_);
   if (!operation.Took()) return;
-  const LRESULT chosen = SendDlgItemMessageW(window_, form::kStatusPrinters, CB_GETCURSEL, 0, 0);
-  if (chosen < 0 || chosen >= state_.printerCount) return;
+  if (!ChooseFrom(form::kStatusPrinters)) return;
+  StatusShow();
+  StorePrevious();
+}
+
+bool MainForm::ChooseFrom(int list) {
+  const LRESULT chosen = SendDlgItemMessageW(window_, list, CB_GETCURSEL, 0, 0);
+  if (chosen < 0 || chosen >= state_.printerCount) return false;
   SelectEntry(state_, static_cast<int>(chosen));
   values_.firstReadPending = true;
   Poll();
   TabRead();
-  StatusShow();
-  StorePrevious();
+  return true;
+}
+
+bool MainForm::AskSearch() {
+  return MessageBoxW(window_, std::u16string(form::kSearchQuestion).c_str(), MessageTitle().c_str(),
+                     MB_OKCANCEL | MB_ICONQUESTION) == IDOK;
 }
 
 void MainForm::OnSearch() {
   const Operation operation(inOperation_);
   if (!operation.Took()) return;
-  if (MessageBoxW(window_, std::u16string(form::kSearchQuestion).c_str(), Caption().c_str(), MB_OKCANCEL | MB_ICONQUESTION) !=
-      IDOK) {
-    return;
-  }
+  if (!AskSearch()) return;
   if (!PrinterScan()) return;
   if (state_.printerCount == prevCount_) return;
   if (state_.printerCount != 0) {
@@ -537,21 +622,124 @@ void MainForm::OnCounterReset() {
   const Operation operation(inOperation_);
   if (!operation.Took()) return;
   if (state_.printerCount == 0) {
-    MessageBoxW(window_, std::u16string(form::kNoPrinterConnected).c_str(), Caption().c_str(), MB_ICONWARNING);
+    MessageBoxW(window_, std::u16string(form::kNoPrinterConnected).c_str(), MessageTitle().c_str(), MB_ICONWARNING);
     return;
   }
-  if (MessageBoxW(window_, std::u16string(form::kCounterResetQuestion).c_str(), Caption().c_str(),
+  if (MessageBoxW(window_, std::u16string(form::kCounterResetQuestion).c_str(), MessageTitle().c_str(),
                   MB_OKCANCEL | MB_ICONQUESTION) != IDOK) {
     return;
   }
   const ResultCode result = CounterReset(Transferring());
   if (result != 0) {
-    const std::u16string text =
-        std::u16string(form::kCounterResetFailed) + u"\r詳細：" + MessageOf(result, state_.netError);
-    MessageBoxW(window_, text.c_str(), Caption().c_str(), MB_ICONWARNING);
+    FailureBox(window_, form::kCounterResetFailed, result, state_.netError);
     return;
   }
   CounterReread(Transferring());
+}
+
+// Cmd6(1) "ログ..", on a button the tab keeps hidden.
+void MainForm::OnCommandLog() {
+  const Operation operation(inOperation_);
+  if (!operation.Took()) return;
+  if (state_.printerCount == 0) {
+    ShowMessage(window_, form::kNoPrinterConnected, MB_ICONWARNING);
+    return;
+  }
+  ShowCommandLogForm(window_, Transferring(), setup_.programFolder, setup_.iniPath);
+}
+
+void MainForm::OnMaintenance(int id) {
+  const Operation operation(inOperation_);
+  if (!operation.Took() || !maintenance_) return;
+  maintenance_->OnButton(id);
+}
+
+void MainForm::SettingsShow(int tab) {
+  if (tab == form::kPrinterSettingsTab) ConditionShow(window_, state_.printerCount, values_.record);
+  if (tab == form::kRetransferTab) gridTabs_->RetransferShow(state_.printerCount);
+  if (tab == form::kCurlTab) gridTabs_->CurlShow(state_.printerCount);
+}
+
+void MainForm::OnSettingsButton(int tab, bool apply) {
+  const Operation operation(inOperation_);
+  if (!operation.Took()) return;
+  if (state_.printerCount == 0) {
+    ShowMessage(window_, form::kNoPrinterConnected, MB_ICONWARNING);
+    return;
+  }
+  const std::u16string_view question = apply ? form::kChangeQuestion : form::kShowQuestion;
+  if (ShowMessage(window_, question, MB_OKCANCEL | MB_ICONQUESTION) != IDOK) return;
+  if (!apply) {
+    Poll();
+    statmon::TabRead(Transferring(), tab);
+    SettingsShow(tab);
+    return;
+  }
+  if (tab == form::kPrinterSettingsTab) ConditionStore(window_, values_.record);
+  if (tab == form::kRetransferTab) StoreRetransferValues(values_.record);
+  if (tab == form::kCurlTab) StoreCurlValues(values_.record);
+  const ResultCode result = statmon::TabWrite(Transferring(), tab, [this] { return WaitUntilIdle(); });
+  if (result != 0) {
+    ShowMessage(window_, MessageOf(result, state_.netError), MB_ICONWARNING);
+  }
+}
+
+TabHost MainForm::TabHosting() {
+  TabHost host;
+  host.window = window_;
+  host.transfer = [this] { return Transferring(); };
+  host.waitUntilIdle = [this] { return WaitUntilIdle(); };
+  host.pollAndRead = [this] {
+    Poll();
+    TabRead();
+  };
+  host.isAdministrator = setup_.isAdministrator;
+  return host;
+}
+
+MediaHost MainForm::MediaHosting() {
+  MediaHost host{TabHosting()};
+  host.iniPath = setup_.iniPath;
+  host.reloadAdvice = [this] {
+    if (gridTabs_) gridTabs_->LoadAdvice();
+  };
+  return host;
+}
+
+SelectHost MainForm::SelectHosting() {
+  SelectHost host{TabHosting()};
+  host.rights = setup_.rights;
+  // Only IPsecForm's closing brings the download's IPsec state to the tab.
+  host.openIpsecSetup = [this] {
+    const IpsecStateKept kept = ShowIpsecForm(window_, Transferring(), setup_.programFolder);
+    if (selectTab_) selectTab_->IpsecChanged(IpsecChangesSince(kept, values_.record));
+  };
+  return host;
+}
+
+void MainForm::SelectShow() {
+  if (selectTab_) selectTab_->Show();
+}
+
+void MainForm::OnSelectSearch() {
+  const Operation operation(inOperation_);
+  if (!operation.Took()) return;
+  if (!AskSearch()) return;
+  // The scan selects entry 0 of both lists and makes it the selected printer.
+  if (!PrinterScan()) return;
+  if (state_.printerCount != 0) {
+    values_.firstReadPending = true;
+    Poll();
+    TabRead();
+  }
+  SelectShow();
+}
+
+void MainForm::OnSelectChoose() {
+  if (selectionChanging_) return;
+  const Operation operation(inOperation_);
+  if (!operation.Took()) return;
+  if (ChooseFrom(form::kSelectPrinters)) SelectShow();
 }
 
 void MainForm::StorePrevious() {
@@ -562,9 +750,6 @@ void MainForm::StorePrevious() {
 
 void MainForm::ShowTab(int tab) {
   SendDlgItemMessageW(window_, form::kTabs, TCM_SETCURSEL, static_cast<WPARAM>(tab), 0);
-  for (const ControlPlace& place : kTabControls) {
-    ShowWindow(GetDlgItem(window_, place.id), place.tab == tab ? SW_SHOW : SW_HIDE);
-  }
   const auto showOn = [&](int itemsTab, const std::vector<DialogItem>& items) {
     for (const DialogItem& item : items) ShowWindow(GetDlgItem(window_, item.id), itemsTab == tab ? SW_SHOW : SW_HIDE);
   };
@@ -572,11 +757,24 @@ void MainForm::ShowTab(int tab) {
   static const std::vector<DialogItem> properties = PropertyTabItems();
   showOn(form::kStatusTab, status);
   showOn(form::kPropertiesTab, properties);
+  static const std::vector<DialogItem> condition = ConditionTabItems();
+  static const std::vector<DialogItem> retransfer = GridTabs::RetransferItems();
+  static const std::vector<DialogItem> curl = GridTabs::CurlItems();
+  showOn(form::kPrinterSettingsTab, condition);
+  showOn(form::kRetransferTab, retransfer);
+  showOn(form::kCurlTab, curl);
+  static const std::vector<DialogItem> media = MediaTabItems();
+  static const std::vector<DialogItem> select = SelectTabItems();
+  showOn(form::kMediaTab, media);
+  showOn(form::kSelectTab, select);
   static const std::vector<TabItem> guarded = RightsTabItems();
   for (const TabItem& place : guarded) {
     const bool shown = place.tab == tab && RightsAllowShown(place.item.id, setup_.rights, setup_.isAdministrator);
     ShowWindow(GetDlgItem(window_, place.item.id), shown ? SW_SHOW : SW_HIDE);
   }
+  static const std::vector<DialogItem> maintenance = MaintenanceTabItems();
+  showOn(form::kOtherTab, maintenance);
+  if (tab == form::kOtherTab && maintenance_) maintenance_->Show(setup_.rights, setup_.isAdministrator);
 }
 
 int MainForm::CurrentTab() const {
@@ -594,7 +792,7 @@ void MainForm::AddIcon() {
   data.uID = form::kIconId;
   data.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
   data.uCallbackMessage = form::kIconCallback;
-  Caption().copy(data.szTip, std::size(data.szTip) - 1);
+  MessageTitle().copy(data.szTip, std::size(data.szTip) - 1);
   iconAdded_ = Shell_NotifyIconW(NIM_ADD, &data) != FALSE;
 }
 

@@ -11,9 +11,13 @@
 #include <memory>
 
 #include "platform/windows/dialogs.h"
+#include "statusmonitor/maintenance_tab.h"
+#include "statusmonitor/grid_tabs.h"
 #include "statusmonitor/monitor_state.h"
 #include "statusmonitor/poll_ticker.h"
+#include "statusmonitor/media_tab.h"
 #include "statusmonitor/printer_access.h"
+#include "statusmonitor/select_tab.h"
 #include "statusmonitor/settings_record.h"
 #include "statusmonitor/settings_transfer.h"
 #include "statusmonitor/start_up.h"
@@ -48,6 +52,12 @@ class MainForm final : public Waiter {
   std::uint32_t ErrorBoxes() const { return errorBoxes_.load(); }
   // The status tab, once the window has loaded.
   const StatusTab* StatusPage() const { return statusTab_.get(); }
+  // The maintenance tab, once the window has loaded.
+  const MaintenanceTab* MaintenancePage() const { return maintenance_.get(); }
+  // The re-transfer and curl tabs, once the window has loaded.
+  const GridTabs* GridPages() const { return gridTabs_.get(); }
+  // The printer-selection tab, once the window has loaded.
+  const SelectTab* SelectPage() const { return selectTab_.get(); }
 
   // Before a settings write: true when the printer takes it now or once
   // idle, false when the user cancelled the wait.
@@ -79,8 +89,24 @@ class MainForm final : public Waiter {
   // Runs the window's messages until `done` holds or `boundMs` have passed.
   void PumpUntil(const std::function<bool()>& done, std::uint32_t boundMs);
   void OnPrinterChosen();
+  // Makes the entry chosen in the printer list `list` the selected printer
+  // and reads it; false when no entry is chosen.
+  bool ChooseFrom(int list);
+  bool AskSearch();
   void OnSearch();
   void OnCounterReset();
+  void OnCommandLog();
+  void OnMaintenance(int id);
+  // "設定" (apply) or "表示" of a settings tab.
+  void OnSettingsButton(int tab, bool apply);
+  void SettingsShow(int tab);
+  TabHost TabHosting();
+  MediaHost MediaHosting();
+  SelectHost SelectHosting();
+  void SelectShow();
+  // Printer_Search and Printer_Choose of the printer-selection tab.
+  void OnSelectSearch();
+  void OnSelectChoose();
   void StorePrevious();
   void ShowTab(int tab);
   int CurrentTab() const;
@@ -95,6 +121,9 @@ class MainForm final : public Waiter {
   PrinterAccess access_;
   PrinterValues values_;
   std::unique_ptr<StatusTab> statusTab_;
+  std::unique_ptr<MaintenanceTab> maintenance_;
+  std::unique_ptr<GridTabs> gridTabs_;
+  std::unique_ptr<SelectTab> selectTab_;
   HWND window_ = nullptr;
   HWND iconWindow_ = nullptr;
   PollTicker ticker_;

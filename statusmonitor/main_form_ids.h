@@ -42,6 +42,9 @@ inline constexpr std::u16string_view kMenuVersionText = u"バージョン情報(
 inline constexpr std::u16string_view kCloseQuestion = u"プログラムを終了します。";
 inline constexpr std::u16string_view kSearchQuestion = u"接続しているプリンタを検索します。";
 inline constexpr std::u16string_view kNoPrinterConnected = u"プリンタが接続されていません。";
+// The questions before a settings tab's "設定" and "表示".
+inline constexpr std::u16string_view kChangeQuestion = u"プリンタの設定を変更します。";
+inline constexpr std::u16string_view kShowQuestion = u"プリンタの設定を表示します。";
 inline constexpr std::u16string_view kCounterResetQuestion = u"発行枚数を初期化します。";
 inline constexpr std::u16string_view kCounterResetFailed = u"発行枚数を初期化できませんでした。";
 

@@ -2,9 +2,7 @@
 
 #include <algorithm>
 #include <array>
-#include <limits>
 
-#include "platform/codec/big_endian.h"
 #include "printeraccess/common/printer_items.h"
 #include "printeraccess/netlib/queue_status.h"
 #include "statusmonitor/reply_items.h"
@@ -20,12 +18,6 @@ constexpr std::array<std::uint8_t, 7> kStatusItems{item::kRibbonKind,    item::k
                                                    item::kCounterSinceReset};
 constexpr std::array<std::uint8_t, 1> kFilmKindItems{printer::setting::kFilmKind};
 
-// Prints left beyond the field's range show as its largest value.
-std::int16_t PrintsLeft(std::span<const std::uint8_t> value) {
-  const std::uint16_t raw = be::Load<std::uint16_t>(value, 0);
-  return static_cast<std::int16_t>(std::min<std::uint16_t>(raw, std::numeric_limits<std::int16_t>::max()));
-}
-
 }  // namespace
 
 void ApplyStatusReply(std::span<const std::uint8_t> body, SettingsRecord& record) {
@@ -36,7 +28,7 @@ void ApplyStatusReply(std::span<const std::uint8_t> body, SettingsRecord& record
         if (const auto v = ByteItemValue(*item)) record.ribbonType = *v;
         break;
       case item::kRibbonRemaining:
-        if (item->value.size() >= sizeof(std::uint16_t)) record.ribbonRemaining = PrintsLeft(item->value);
+        if (const auto v = PrintsLeftItemValue(*item)) record.ribbonRemaining = *v;
         break;
       case item::kSupplyState:
         if (const auto v = ByteItemValue(*item)) record.cardLevel = *v;

@@ -49,21 +49,21 @@ std::vector<TabItem> RightsTabItems() {
   constexpr DWORD kPush = BS_PUSHBUTTON | WS_TABSTOP;
   return {
       {form::kPrinterSettingsTab, {ControlClass::kButton, kConditionApply, u"設定", kPush, 256, 172, 50, 14}},
-      {form::kRetransferTab, {ControlClass::kButton, kRetransferApply, u"設定", kPush, 256, 172, 50, 14}},
-      {form::kCurlTab, {ControlClass::kButton, kCurlApply, u"設定", kPush, 256, 172, 50, 14}},
+      {form::kRetransferTab, {ControlClass::kButton, kRetransferApply, u"設定", kPush, 205, 175, 34, 11}},
+      {form::kCurlTab, {ControlClass::kButton, kCurlApply, u"設定", kPush, 205, 175, 34, 11}},
       {form::kMediaTab, {ControlClass::kButton, kMediaApply, u"設定", kPush, 256, 172, 50, 14}},
       {form::kSelectTab, {ControlClass::kButton, kSelectApply, u"設定", kPush, 256, 172, 50, 14}},
       {form::kSelectTab, {ControlClass::kButton, kIpsecSetup, u"詳細設定...", kPush, 190, 150, 60, 14}},
       {form::kSelectTab, {ControlClass::kButton, kClockSync, u"時刻同期", kPush, 256, 150, 50, 14}},
-      {form::kOtherTab, {ControlClass::kButton, kTestPrintFrame, u"テスト印刷", BS_GROUPBOX, 10, 22, 146, 50}},
-      {form::kOtherTab, {ControlClass::kButton, kOneSide, u"片面", BS_AUTORADIOBUTTON | WS_TABSTOP, 16, 36, 40, 10}},
-      {form::kOtherTab, {ControlClass::kButton, kBothSides, u"両面", BS_AUTORADIOBUTTON, 16, 50, 40, 10}},
-      {form::kOtherTab, {ControlClass::kButton, kTestPrint, u"実行", kPush, 100, 50, 50, 14}},
+      {form::kOtherTab, {ControlClass::kButton, kTestPrintFrame, u"テスト印刷", BS_GROUPBOX, 10, 22, 140, 50}},
+      {form::kOtherTab, {ControlClass::kButton, kOneSide, u"片面", BS_AUTORADIOBUTTON | WS_TABSTOP, 18, 36, 40, 10}},
+      {form::kOtherTab, {ControlClass::kButton, kBothSides, u"両面", BS_AUTORADIOBUTTON, 18, 52, 40, 10}},
+      {form::kOtherTab, {ControlClass::kButton, kTestPrint, u"実行", kPush, 94, 50, 50, 14}},
       {form::kOtherTab,
-       {ControlClass::kButton, kFirmwareFrame, u"ファームウェア\u3000ダウンロード", BS_GROUPBOX, 162, 22, 148, 50}},
-      {form::kOtherTab, {ControlClass::kButton, kFirmwareStart, u"開始", kPush, 256, 50, 50, 14}},
-      {form::kOtherTab, {ControlClass::kButton, kAdminFrame, u"", BS_GROUPBOX, 162, 150, 148, 36}},
-      {form::kOtherTab, {ControlClass::kButton, kAdminOpen, u"管理者設定...", kPush, 196, 162, 80, 14}},
+       {ControlClass::kButton, kFirmwareFrame, u"ファームウェア\u3000ダウンロード", BS_GROUPBOX, 156, 22, 154, 168}},
+      {form::kOtherTab, {ControlClass::kButton, kFirmwareStart, u"開始", kPush, 254, 168, 50, 14}},
+      {form::kOtherTab, {ControlClass::kButton, kAdminFrame, u"", BS_GROUPBOX, 10, 150, 140, 36}},
+      {form::kOtherTab, {ControlClass::kButton, kAdminOpen, u"管理者設定...", kPush, 40, 162, 80, 14}},
   };
 }
 

@@ -122,6 +122,9 @@ struct PrinterValues {
   // Set when a printer was chosen: the first counters read may answer try
   // again while the printer wakes, and is then repeated once.
   bool firstReadPending = false;
+  // IPsec was on in the values last shown or read from the printer, so
+  // that switching it off writes the printer's mode once.
+  bool ipsecOnPrinter = false;
 };
 
 }  // namespace zk::statmon

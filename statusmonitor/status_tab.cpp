@@ -11,6 +11,7 @@
 #include "statusmonitor/main_form_ids.h"
 #include "statusmonitor/status_caption.h"
 #include "statusmonitor/status_values.h"
+#include "statusmonitor/tab_layout.h"
 #include "statusmonitor/text_routines.h"
 
 namespace zk::statmon {
@@ -22,11 +23,7 @@ constexpr int kFrame = 1130;  // the frames, one id each from here
 constexpr int kCaptions = 1150;  // fixed captions, one id each from here
 constexpr std::u16string_view kScale = u"0             50          100";
 
-struct Frame {
-  std::u16string_view caption;
-  int x, y, cx, cy;
-};
-constexpr Frame kFrames[] = {
+constexpr FrameBox kFrames[] = {
     {u"プリンタの選択", 10, 40, 146, 32}, {u"プリンタ状態", 10, 74, 146, 62}, {u"インク", 10, 138, 146, 28},
     {u"フィルム", 10, 168, 146, 22},     {u"メディア状態", 162, 20, 148, 86}, {u"インク量", 166, 28, 140, 26},
     {u"フィルム量", 166, 56, 140, 26},   {u"カード量", 166, 84, 140, 19},     {u"発行枚数", 162, 108, 148, 26},
@@ -97,11 +94,8 @@ constexpr int kValueLabels[] = {kCardSupply, kInkPercent, kFilmPercent, kPrintsL
 
 std::vector<DialogItem> StatusTabItems() {
   std::vector<DialogItem> items;
-  int id = kFrame;
-  for (const Frame& f : kFrames) {
-    items.push_back({ControlClass::kButton, id++, std::u16string(f.caption), BS_GROUPBOX, f.x, f.y, f.cx, f.cy});
-  }
-  id = kCaptions;
+  AddFrames(items, kFrame, kFrames);
+  int id = kCaptions;
   for (const Caption& c : kFixedCaptions) {
     items.push_back({ControlClass::kStatic, id++, std::u16string(c.text), SS_LEFT, c.x, c.y, c.cx, c.cy});
   }

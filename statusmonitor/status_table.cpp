@@ -130,4 +130,8 @@ std::u16string MessageOf(ResultCode code, std::int32_t netError) {
   return row != nullptr ? std::u16string(row->message) : std::u16string();
 }
 
+std::u16string FailureText(std::u16string_view step, ResultCode code, std::int32_t netError) {
+  return std::u16string(step) + u"\r詳細：" + MessageOf(code, netError);
+}
+
 }  // namespace zk::statmon

@@ -42,4 +42,8 @@ StatusSeverity SeverityOf(ResultCode code);
 // is worded by the printer's sense bytes in `netError`.
 std::u16string MessageOf(ResultCode code, std::int32_t netError);
 
+// A failed step as the user reads it: the step's text, a carriage return,
+// "詳細：" and the code's message.
+std::u16string FailureText(std::u16string_view step, ResultCode code, std::int32_t netError);
+
 }  // namespace zk::statmon

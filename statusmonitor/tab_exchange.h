@@ -13,6 +13,12 @@
 
 namespace zk::statmon {
 
+// Whether the selected printer is one on the network: the tabs' network
+// reads and writes do nothing otherwise.
+inline bool NetworkPrinterSelected(const MonitorState& state) {
+  return state.printerCount != 0 && state.connection == ConnectionKind::kNetwork;
+}
+
 // Puts the items `ids` (at least one) into `request`, a read of each.
 void PutReadItems(BoundLibrary& net, std::span<const std::uint8_t> ids, std::uint8_t* request);
 

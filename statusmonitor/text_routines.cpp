@@ -29,6 +29,12 @@ std::vector<std::uint8_t> TextToWideBytes(std::u16string_view text) {
   return bytes;
 }
 
+std::u16string TrimSpaces(std::u16string_view text) {
+  const auto first = text.find_first_not_of(u' ');
+  if (first == std::u16string_view::npos) return {};
+  return std::u16string(text.substr(first, text.find_last_not_of(u' ') - first + 1));
+}
+
 std::int32_t TextCutAtNul(std::u16string& text) {
   if (const auto nul = text.find(u'\0'); nul != std::u16string::npos) text.resize(nul);
   return static_cast<std::int32_t>(text.size());

@@ -22,6 +22,10 @@ std::u16string DecimalText(std::int64_t value);
 // INI file: one blank before a number that is not negative.
 std::u16string SpacedNumber(std::int64_t value);
 
+// The text without leading and trailing blanks (U+0020 only), as the
+// program trims what the user typed.
+std::u16string TrimSpaces(std::u16string_view text);
+
 // Cuts the text before its first NUL; the new length.
 std::int32_t TextCutAtNul(std::u16string& text);
 

@@ -81,15 +81,26 @@ std::optional<pid_t> Spawn(const std::vector<std::u16string>& args, const std::v
     SetLastError(ERROR_FILE_NOT_FOUND);
     return std::nullopt;
   }
-  std::vector<std::string> argv{program->string()};
+  std::vector<std::string> arguments;
   for (std::size_t i = 1; i < args.size(); ++i) {
     auto arg = text::Utf16ToUtf8(args[i]);
     if (!arg) {
       SetLastError(ERROR_INVALID_PARAMETER);
       return std::nullopt;
     }
-    argv.push_back(std::move(*arg));
+    arguments.push_back(std::move(*arg));
   }
+  return SpawnHost(*program, arguments, environment);
+}
+
+std::optional<pid_t> SpawnHost(const std::filesystem::path& program, const std::vector<std::string>& arguments,
+                               const std::vector<std::string>& environment) {
+  if (!program.is_absolute() || ::access(program.c_str(), X_OK) != 0) {
+    SetLastError(ERROR_FILE_NOT_FOUND);
+    return std::nullopt;
+  }
+  std::vector<std::string> argv{program.string()};
+  argv.insert(argv.end(), arguments.begin(), arguments.end());
   std::vector<char*> argvPointers;
   for (auto& a : argv) argvPointers.push_back(a.data());
   argvPointers.push_back(nullptr);
@@ -115,7 +126,7 @@ std::optional<pid_t> Spawn(const std::vector<std::u16string>& args, const std::v
   // closed in the child unless the caller keeps it.
   if (inherit == Inherit::kStandardOnly) posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1);
   pid_t pid = 0;
-  const int error = ::posix_spawn(&pid, program->c_str(), &actions, nullptr, argvPointers.data(), envPointers.data());
+  const int error = ::posix_spawn(&pid, program.c_str(), &actions, nullptr, argvPointers.data(), envPointers.data());
   posix_spawn_file_actions_destroy(&actions);
   if (error != 0) {
     SetLastError(ERROR_FILE_NOT_FOUND);

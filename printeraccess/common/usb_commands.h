@@ -222,9 +222,8 @@ inline constexpr std::uint8_t kBufferModeMask = 0x07;
 inline constexpr std::size_t kFirmwareBlockHeader = 2;
 inline constexpr std::size_t kFirmwareBlockData = 64'510;
 inline constexpr std::uint8_t kFirmwareLastBlock = 0;
-// More blocks would need a number past 255, which wraps to the last
-// block's 0.
-inline constexpr std::size_t kMaxFirmwareBlocks = 256;
+// Block numbers are one byte: a file of more blocks is refused whole.
+inline constexpr std::size_t kMaxFirmwareBlocks = 255;
 inline constexpr std::size_t kMaxFirmwareSize = kMaxFirmwareBlocks * kFirmwareBlockData;
 
 // Project code: WRITE BUFFER mode 2, buffer 0x30, 4 bytes big-endian.

@@ -31,8 +31,8 @@ FirmwareFile ReadFirmware(const WCHAR* path) {
   if (!in) return {kLibraryFirmwareFile, {}};
   const std::streamoff size = in.tellg();
   if (size <= 0) return {kLibraryFirmwareFile, {}};
-  // A longer file would need block numbers past 255; nothing is sent.
-  if (static_cast<std::uint64_t>(size) > cmd::kMaxFirmwareSize) return {kLibraryInvalidArgument, {}};
+  // A longer file would need block numbers past 255: unusable, nothing is sent.
+  if (static_cast<std::uint64_t>(size) > cmd::kMaxFirmwareSize) return {kLibraryFirmwareFile, {}};
   FirmwareFile firmware;
   try {
     firmware.bytes.resize(static_cast<std::size_t>(size));

@@ -7,6 +7,7 @@
 #include <stdlib.h>
 
 #include <algorithm>
+#include <fstream>
 #include <chrono>
 #include <filesystem>
 #include <memory>
@@ -16,14 +17,23 @@
 #include <vector>
 
 #include "emulator/usb_printer.h"
+#include "platform/text/utf.h"
+#include "printeraccess/common/mode_pages.h"
+#include "printeraccess/common/usb_commands.h"
 #include "platform/windows/remote_driver.h"
 #include "platform/windows/render/dialog_render.h"
 #include "statusmonitor/main_form_ids.h"
+#include "statusmonitor/grid_tabs.h"
+#include "tests/statusmonitor/item_bytes.h"
 #include "statusmonitor/admin_form.h"
+#include "statusmonitor/file_dialog.h"
 #include "statusmonitor/ini_profile.h"
+#include "statusmonitor/ipsec_forms.h"
+#include "statusmonitor/maintenance_tab.h"
 #include "statusmonitor/profile_text.h"
 #include "statusmonitor/property_tab.h"
 #include "statusmonitor/rights_controls.h"
+#include "statusmonitor/select_tab.h"
 #include "statusmonitor/start_up.h"
 #include "statusmonitor/status_tab.h"
 #include "tests/platform/desktop/x_server.h"
@@ -127,12 +137,34 @@ class StatusMonitorDesktopTest : public test::TempSysrootTest {
     const auto icon = server_->FindWindow(kCaption);
     ASSERT_TRUE(icon);
     ASSERT_TRUE(Await([&] { return server_->ParentOf(*icon).has_value(); }));
-    ASSERT_TRUE(server_->Click(*icon, 4, 4, 2));
-    ASSERT_TRUE(Await([&] { return Main().has_value() && ShownWithCaption() == 2; }));
+    // A slow start (a sanitizer build) may take the icon's clicks before it
+    // listens to them: the user clicks again.
+    const auto opened = [&] { return Main().has_value() && ShownWithCaption() == 2; };
+    for (int attempt = 0; attempt < 3 && !opened(); ++attempt) {
+      ASSERT_TRUE(server_->Click(*icon, 4, 4, 2));
+      Await(opened);
+    }
+    ASSERT_TRUE(opened());
     for (const Window window : WithCaption()) {
       if (window != *icon) shown = window;
     }
     ASSERT_NE(shown, 0u);
+  }
+
+  // The program copied into `folder`, so that its INI file is the test's,
+  // and started hidden there.
+  void StartCopiedTo(const std::filesystem::path& folder) {
+    std::filesystem::create_directories(folder);
+    std::filesystem::copy_file(ZK_STATUSMONITOR_PATH, folder / "ZK710StatusMonitor");
+    ASSERT_NO_FATAL_FAILURE(StartHidden({}, folder / "ZK710StatusMonitor"));
+  }
+  // The window opened from the icon; the first tab takes the focus and the
+  // arrow keys move on to the maintenance tab.
+  void OpenOnMaintenanceTab(Window& shown) {
+    ASSERT_NO_FATAL_FAILURE(OpenFromIcon(shown));
+    const auto tabs = windows::ItemRect({ControlClass::kTab, form::kTabs, u"", 0, 4, 4, 312, 190});
+    ASSERT_TRUE(server_->Click(shown, tabs.left + 8, tabs.top + 6));
+    ASSERT_TRUE(server_->XdoTool({"key", "--delay", "40", "Right", "Right", "Right", "Right", "Right", "Right", "Right"}));
   }
 
   std::unique_ptr<test::XServer> server_;
@@ -231,18 +263,10 @@ TEST_F(StatusMonitorDesktopTest, ThePropertiesTabChosenWithMouseAndKeysShowsTheP
 
 TEST_F(StatusMonitorDesktopTest, TheAdministratorDialogOpensFromTheMaintenanceTabAndTakesAClickAndEnter) {
   if (!UserIsAdministrator()) GTEST_SKIP() << "the administrator dialog is for administrators only";
-  // The program in a folder of its own, so that its INI file is the test's.
   const std::filesystem::path folder = sysroot_.Path() / "program";
-  std::filesystem::create_directories(folder);
-  std::filesystem::copy_file(ZK_STATUSMONITOR_PATH, folder / "ZK710StatusMonitor");
-  ASSERT_NO_FATAL_FAILURE(StartHidden({}, folder / "ZK710StatusMonitor"));
-
+  ASSERT_NO_FATAL_FAILURE(StartCopiedTo(folder));
   Window shown = 0;
-  ASSERT_NO_FATAL_FAILURE(OpenFromIcon(shown));
-  // The first tab takes the focus; the arrow keys move on to the maintenance tab.
-  const auto tabs = windows::ItemRect({ControlClass::kTab, form::kTabs, u"", 0, 4, 4, 312, 190});
-  ASSERT_TRUE(server_->Click(shown, tabs.left + 8, tabs.top + 6));
-  ASSERT_TRUE(server_->XdoTool({"key", "--delay", "40", "Right", "Right", "Right", "Right", "Right", "Right", "Right"}));
+  ASSERT_NO_FATAL_FAILURE(OpenOnMaintenanceTab(shown));
   const auto adminButton = [] {
     for (const TabItem& place : RightsTabItems()) {
       if (place.item.id == rights_controls::kAdminOpen) return place.item;
@@ -272,6 +296,262 @@ TEST_F(StatusMonitorDesktopTest, TheAdministratorDialogOpensFromTheMaintenanceTa
     }
     return true;
   }));
+}
+
+TEST_F(StatusMonitorDesktopTest, AFirmwareFileChosenInTheBrowserGoesToThePrinter) {
+  // The program in a folder of a drive, its INI file granting the test
+  // print, the firmware download and no start warning to every user; the
+  // firmware in another folder the user goes to.
+  const std::filesystem::path folder = sysroot_.Path() / "c" / "ZK";
+  std::filesystem::create_directories(folder);
+  std::ofstream(IniPathOf(folder)) << "[ADMIN]\nUSERTAB=ABC\n";
+  std::filesystem::create_directories(sysroot_.Path() / "c" / "0firmware");
+  std::vector<std::uint8_t> firmware(64'511);
+  for (std::size_t i = 0; i < firmware.size(); ++i) firmware[i] = static_cast<std::uint8_t>(i * 31 + 7);
+  std::ofstream(sysroot_.Path() / "c" / "0firmware" / "NEW.PRF", std::ios::binary)
+      .write(reinterpret_cast<const char*>(firmware.data()), static_cast<std::streamsize>(firmware.size()));
+  ASSERT_NO_FATAL_FAILURE(StartCopiedTo(folder));
+  Window shown = 0;
+  ASSERT_NO_FATAL_FAILURE(OpenOnMaintenanceTab(shown));
+  const auto control = [&](int id) -> std::optional<driver::ControlView> {
+    const auto main = Main();
+    const auto* found = main ? main->Control(id) : nullptr;
+    if (found == nullptr || !found->visible) return std::nullopt;
+    return *found;
+  };
+  const auto& browser = maintenance_tab::kBrowser;
+  ASSERT_TRUE(Await([&] { return control(browser.path).has_value(); }));
+  EXPECT_EQ(control(browser.path)->text, u"C:\\ZK\\");  // no firmware in the program's folder
+
+  const auto place = [](int id) {
+    for (const DialogItem& item : MaintenanceTabItems()) {
+      if (item.id == id) return windows::ItemRect(item);
+    }
+    for (const TabItem& item : RightsTabItems()) {
+      if (item.item.id == id) return windows::ItemRect(item.item);
+    }
+    return windows::PixelRect{};
+  };
+  // The drive's root is the folder list's first row; Down goes into the
+  // first folder under it.
+  const auto folders = place(browser.folders);
+  ASSERT_TRUE(server_->Click(shown, folders.left + 12, folders.top + 6));
+  ASSERT_TRUE(Await([&] { return control(browser.path)->text == u"C:\\"; }));
+  ASSERT_TRUE(server_->XdoTool({"key", "Down"}));
+  ASSERT_TRUE(Await([&] { return control(browser.path)->text == u"C:\\0firmware\\NEW.PRF"; }))
+      << text::Narrow(control(browser.path)->text);
+  EXPECT_EQ(control(browser.files)->state.items, std::vector<std::u16string>{u"NEW.PRF"});
+
+  const auto start = place(rights_controls::kFirmwareStart);
+  ASSERT_TRUE(server_->Click(shown, start.left + 10, start.top + 5));
+  const auto boxSaying = [&](std::u16string_view text) {
+    for (const auto& dialog : user_->OpenDialogs()) {
+      if (dialog.Text(kMessageBoxTextId) == text) return true;
+    }
+    return false;
+  };
+  ASSERT_TRUE(Await([&] { return boxSaying(maintenance_tab::kFirmwareQuestion); }));
+  ASSERT_TRUE(server_->XdoTool({"key", "Return"}));
+  ASSERT_TRUE(Await([&] { return boxSaying(maintenance_tab::kFirmwareDone); }));
+  EXPECT_EQ(printer_->State().FirmwareBlockNumbers(), (std::vector<std::uint8_t>{1, 0}));
+  EXPECT_EQ(printer_->State().Firmware(), firmware);
+  ASSERT_TRUE(server_->XdoTool({"key", "Return"}));
+  EXPECT_TRUE(Await([&] { return !boxSaying(maintenance_tab::kFirmwareDone); }));
+}
+
+TEST_F(StatusMonitorDesktopTest, APresharedKeyChosenInTheIpsecWindowsOnTheDisplayGoesToThePrinter) {
+  // The program in a folder of a drive beside a key file, its INI file
+  // granting the printer-selection tab and no start warning to every user.
+  const std::filesystem::path folder = sysroot_.Path() / "c" / "ZK";
+  std::filesystem::create_directories(folder);
+  std::filesystem::copy_file(ZK_STATUSMONITOR_PATH, folder / "ZK710StatusMonitor");
+  std::ofstream(IniPathOf(folder)) << "[ADMIN]\nUSERTAB=7C\n";
+  std::ofstream(folder / "site.key") << "0123456789abcdef";
+  // IPsec on with certificates: the tab opens the set-up only with IPsec on.
+  emu::UsbOptions options;
+  options.state = std::make_shared<emu::PrinterState>(options.setup);
+  options.state->WriteBuffer(printer::kBufferModeData, printer::buffer::kIpsecMode, std::vector<std::uint8_t>{2, 0, 0, 0});
+  ASSERT_NO_FATAL_FAILURE(StartHidden(std::move(options), folder / "ZK710StatusMonitor"));
+
+  Window shown = 0;
+  ASSERT_NO_FATAL_FAILURE(OpenFromIcon(shown));
+  const auto tabs = windows::ItemRect({ControlClass::kTab, form::kTabs, u"", 0, 4, 4, 312, 190});
+  ASSERT_TRUE(server_->Click(shown, tabs.left + 8, tabs.top + 6));
+  ASSERT_TRUE(server_->XdoTool({"key", "--delay", "40", "Right", "Right", "Right", "Right", "Right", "Right"}));
+  const auto setupButton = [] {
+    for (const TabItem& place : RightsTabItems()) {
+      if (place.item.id == rights_controls::kIpsecSetup) return windows::ItemRect(place.item);
+    }
+    return windows::PixelRect{};
+  }();
+  ASSERT_TRUE(Await([&] {
+    const auto main = Main();
+    const auto* button = main ? main->Control(rights_controls::kIpsecSetup) : nullptr;
+    return button != nullptr && button->visible && button->enabled;
+  }));
+  ASSERT_TRUE(server_->Click(shown, setupButton.left + 6, setupButton.top + 4));
+
+  // IPsecForm: the first kind is chosen; its "選択..." opens the file window
+  // on the key beside the program.
+  const auto form = server_->FindWindow("IP Sec設定");
+  ASSERT_TRUE(form) << "IPsecForm did not show on the display";
+  const auto pressOnForm = [&](int id) {
+    const DialogTemplate layout = IpsecFormTemplate();
+    for (const DialogItem& item : layout.items) {
+      const auto box = windows::ItemRect(item);
+      if (item.id == id) return server_->Click(*form, box.left + 6, box.top + 4);
+    }
+    return false;
+  };
+  ASSERT_TRUE(pressOnForm(ipsec_form::kChoose));
+  ASSERT_TRUE(server_->FindWindow("証明書ファイルの選択")) << "the file window did not show on the display";
+  const auto pathText = [&] {
+    for (const auto& dialog : user_->OpenDialogs()) {
+      if (dialog.caption == ipsec_sub_form::kCaption) return dialog.Text(file_dialog::kBrowser.path);
+    }
+    return std::u16string(u"(no window)");
+  };
+  ASSERT_TRUE(Await([&] { return pathText() == u"C:\\ZK\\site.key"; })) << text::Narrow(pathText());
+
+  // Enter takes the default "設定": the key goes with its zero byte, then the
+  // mode; the file window closes and IPsecForm stays until "閉じる".
+  ASSERT_TRUE(server_->XdoTool({"key", "Return"}));
+  ASSERT_TRUE(Await([&] { return printer_->State().MaterialLength(printer::buffer::kPresharedKey) == 17u; }));
+  ASSERT_TRUE(Await([&] { return pathText() == u"(no window)"; }));
+  EXPECT_EQ(printer_->State().Setting(printer::setting::kIpsecMode, emu::SettingSet::kSaved),
+            std::optional<std::vector<std::uint8_t>>(std::vector<std::uint8_t>{1}));
+  const auto formOpen = [&] {
+    for (const auto& dialog : user_->OpenDialogs()) {
+      if (dialog.caption == ipsec_form::kCaption) return true;
+    }
+    return false;
+  };
+  EXPECT_TRUE(formOpen());
+  ASSERT_TRUE(pressOnForm(ipsec_form::kClose));
+  EXPECT_TRUE(Await([&] { return !formOpen(); }));
+}
+
+TEST_F(StatusMonitorDesktopTest, AReTransferCellClickedAndSetPressedReachThePrinterAsItsItems) {
+  // The program in a folder of its own, whose INI file grants the
+  // re-transfer tab's apply button to a user without administrator rights.
+  const std::filesystem::path folder = sysroot_.Path() / "program";
+  std::filesystem::create_directories(folder);
+  std::filesystem::copy_file(ZK_STATUSMONITOR_PATH, folder / "ZK710StatusMonitor");
+  std::ofstream(IniPathOf(folder)) << "[ADMIN]\r\nUSERTAB=2\r\n";
+  emu::UsbOptions options;
+  options.state = std::make_shared<emu::PrinterState>(options.setup);
+  std::vector<std::uint8_t> items;
+  for (const auto& [id, value] : {std::pair{76, 5}, std::pair{77, 2}, std::pair{78, 7}}) {
+    const auto item = ItemBytes(static_cast<std::uint8_t>(id), {static_cast<std::uint8_t>(value)});
+    items.insert(items.end(), item.begin(), item.end());
+  }
+  ASSERT_EQ(options.state->WriteSettings(items, true), 0u);
+  const auto printerState = options.state;
+  ASSERT_NO_FATAL_FAILURE(StartHidden(std::move(options), folder / "ZK710StatusMonitor"));
+  Window shown = 0;
+  ASSERT_NO_FATAL_FAILURE(OpenFromIcon(shown));
+
+  const auto tabs = windows::ItemRect({ControlClass::kTab, form::kTabs, u"", 0, 4, 4, 312, 190});
+  ASSERT_TRUE(server_->Click(shown, tabs.left + 8, tabs.top + 6));
+  ASSERT_TRUE(server_->XdoTool({"key", "--delay", "40", "Right", "Right"}));
+  const auto caption = [&](int id) {
+    const auto dialog = Main();
+    const auto* control = dialog ? dialog->Control(id) : nullptr;
+    return control != nullptr && control->visible ? control->text : std::u16string(u"(hidden)");
+  };
+  ASSERT_TRUE(Await([&] { return caption(grid_tabs::FrontCell(75)) == u"*"; }));
+  EXPECT_EQ(caption(grid_tabs::BackCell(70)), u"*");
+
+  const auto place = [](const std::vector<DialogItem>& layout, int id) {
+    const auto found = std::find_if(layout.begin(), layout.end(), [&](const DialogItem& i) { return i.id == id; });
+    return found != layout.end() ? windows::ItemRect(*found) : windows::PixelRect{};
+  };
+  const auto cell = place(GridTabs::RetransferItems(), grid_tabs::FrontCell(40));
+  ASSERT_TRUE(server_->Click(shown, (cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2));
+  ASSERT_TRUE(Await([&] { return caption(grid_tabs::BackCell(44)) == u"*"; }));
+  EXPECT_EQ(caption(grid_tabs::FrontCell(40)), u"*");
+  EXPECT_EQ(caption(grid_tabs::FrontCell(75)), u"");
+
+  std::vector<DialogItem> guarded;
+  for (const TabItem& t : RightsTabItems()) guarded.push_back(t.item);
+  const auto apply = place(guarded, rights_controls::kRetransferApply);
+  ASSERT_TRUE(server_->Click(shown, (apply.left + apply.right) / 2, (apply.top + apply.bottom) / 2));
+  ASSERT_TRUE(Await([&] {
+    for (const auto& dialog : user_->OpenDialogs()) {
+      if (dialog.Text(kMessageBoxTextId) == u"プリンタの設定を変更します。") return true;
+    }
+    return false;
+  }));
+  ASSERT_TRUE(server_->XdoTool({"key", "Return"}));
+  const auto setting = [&](std::uint8_t id) { return printerState->Setting(id, emu::SettingSet::kSaved)->at(0); };
+  EXPECT_TRUE(Await([&] { return setting(76) == 3; }));
+  EXPECT_EQ(setting(77), 11);
+  EXPECT_EQ(setting(78), 7);
+}
+
+TEST_F(StatusMonitorDesktopTest, ThePrinterNameTypedOnTheSelectionTabAndTheClockReachThePrinter) {
+  // The program in a folder of its own, whose INI file grants the tab's right.
+  const std::filesystem::path folder = sysroot_.Path() / "program";
+  std::filesystem::create_directories(folder);
+  std::filesystem::copy_file(ZK_STATUSMONITOR_PATH, folder / "ZK710StatusMonitor");
+  std::ofstream(IniPathOf(folder)) << "[ADMIN]\nUSERTAB=7\n";
+  ASSERT_NO_FATAL_FAILURE(StartHidden({.keepReceived = true}, folder / "ZK710StatusMonitor"));
+  const auto received = [&](std::uint8_t opcode, int bufferId) {
+    std::vector<std::vector<std::uint8_t>> data;
+    for (const auto& command : printer_->Received()) {
+      if (command.cdb[0] == opcode && (bufferId < 0 || command.cdb[2] == bufferId)) data.push_back(command.dataOut);
+    }
+    return data;
+  };
+
+  Window shown = 0;
+  ASSERT_NO_FATAL_FAILURE(OpenFromIcon(shown));
+  const auto tabs = windows::ItemRect({ControlClass::kTab, form::kTabs, u"", 0, 4, 4, 312, 190});
+  ASSERT_TRUE(server_->Click(shown, tabs.left + 8, tabs.top + 6));
+  ASSERT_TRUE(server_->XdoTool({"key", "--delay", "40", "Right", "Right", "Right", "Right", "Right", "Right"}));
+  const auto text = [&](int id) {
+    const auto main = Main();
+    const auto* control = main ? main->Control(id) : nullptr;
+    return control != nullptr && control->visible ? control->text : std::u16string(u"(hidden)");
+  };
+  ASSERT_TRUE(Await([&] { return text(select_tab::kName) == u"ZK-710"; }));
+
+  const auto item = [](int id) {
+    for (const DialogItem& i : SelectTabItems()) {
+      if (i.id == id) return i;
+    }
+    for (const TabItem& place : RightsTabItems()) {
+      if (place.item.id == id) return place.item;
+    }
+    return DialogItem{};
+  };
+  // The name box: a click after its text, the old name taken back, a new one typed.
+  const auto name = windows::ItemRect(item(select_tab::kName));
+  ASSERT_TRUE(server_->Click(shown, name.right - 4, (name.top + name.bottom) / 2));
+  ASSERT_TRUE(server_->XdoTool({"key", "--delay", "20", "BackSpace", "BackSpace", "BackSpace", "BackSpace", "BackSpace",
+                                "BackSpace"}));
+  ASSERT_TRUE(server_->XdoTool({"type", "--delay", "30", "DESK 7"}));
+  ASSERT_TRUE(Await([&] { return text(select_tab::kName) == u"DESK 7"; }));
+
+  const auto apply = windows::ItemRect(item(select_tab::kApply));
+  ASSERT_TRUE(server_->Click(shown, apply.left + 6, apply.top + 4));
+  ASSERT_TRUE(Await([&] {
+    for (const auto& open : user_->OpenDialogs()) {
+      if (open.Text(kMessageBoxTextId) == u"プリンタの設定を変更します。") return true;
+    }
+    return false;
+  }));
+  ASSERT_TRUE(server_->XdoTool({"key", "Return"}));
+  ASSERT_TRUE(Await([&] { return received(usbcmd::kModeSelect, -1).size() == 1; }));
+  const auto page = received(usbcmd::kModeSelect, -1)[0];
+  ASSERT_EQ(page.size(), 80u);
+  EXPECT_EQ(page[0], printer::kNetworkPageCode);
+  EXPECT_EQ(std::string(page.begin() + 17, page.begin() + 24), std::string("DESK 7\0", 7));
+
+  const auto clock = windows::ItemRect(item(select_tab::kClock));
+  ASSERT_TRUE(server_->Click(shown, clock.left + 6, clock.top + 4));
+  ASSERT_TRUE(Await([&] { return received(usbcmd::kWriteBuffer, printer::buffer::kClock).size() == 1; }));
+  EXPECT_EQ(received(usbcmd::kWriteBuffer, printer::buffer::kClock)[0].size(), printer::kPrinterClockSize);
 }
 
 }  // namespace

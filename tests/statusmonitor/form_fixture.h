@@ -97,6 +97,15 @@ class FormTest : public test::TempSysrootTest {
     return state ? state->selection : -1;
   }
 
+  // Whether control `id` shows once the user has brought tab `tab` up.
+  bool ShownOn(int tab, int id) {
+    if (!windows::driver::Select(Window(), form::kTabs, tab)) return false;
+    if (!Until([&] { return Tab() == tab; })) return false;
+    const auto view = windows::driver::ViewOf(Window());
+    const auto* control = view ? view->Control(id) : nullptr;
+    return control != nullptr && control->visible;
+  }
+
   // The open message box with this text, if any.
   std::optional<windows::driver::DialogView> Box(std::u16string_view text) const {
     for (const auto& dialog : windows::driver::OpenDialogs()) {

@@ -15,6 +15,7 @@
 #include "statusmonitor/library_binding.h"
 #include "statusmonitor/printer_access.h"
 #include "statusmonitor/tint_advisor.h"
+#include "tests/statusmonitor/tint_script.h"
 #include "tests/support/temp_sysroot.h"
 #include "tools/outsidelibs/outside_script.h"
 
@@ -67,14 +68,8 @@ TEST_F(LibraryBindingTest, TheCertificateConverterIsBoundFromTheInstallation) {
 
 class TintAdvisorTest : public LibraryBindingTest {
  protected:
-  static void Script(const char* answers) {
-    std::filesystem::create_directories(outside::StateFolder());
-    std::ofstream(outside::ScriptFile("TintAdvisor")) << answers;
-  }
-  static std::string Log() {
-    std::ifstream in(outside::LogFile("TintAdvisor"));
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  }
+  static void Script(const char* answers) { ScriptTintAdvisor(answers); }
+  static std::string Log() { return TintAdvisorLog(); }
   static std::u16string InstalledName() { return LibraryNames::Installed().colourAdvisor; }
 
   ClockWaiter waiter_;

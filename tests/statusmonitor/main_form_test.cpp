@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <atomic>
 #include <string>
@@ -71,6 +72,21 @@ TEST_F(UsbFormTest, HiddenStartComesUpOnTheStatusTabWhenTheDoorOpensAndShowsRead
   EXPECT_FALSE(WindowShown());
   EXPECT_EQ(StateText(), kReady);
   ExpectDoorCycle(printer_->State());
+}
+
+TEST_F(UsbFormTest, EveryControlOfEveryTabHasAnIdOfItsOwn) {
+  // The tabs' controls share one window: a clashing id would route one
+  // tab's clicks and texts to another's control.
+  StartPrinter();
+  ASSERT_TRUE(StartForm(StartMode::kHidden));
+  const auto view = windows::driver::ViewOf(Window());
+  ASSERT_TRUE(view);
+  std::map<int, int> uses;
+  for (const auto& control : view->controls) {
+    if (control.id > 0 && control.id != 0xFFFF) ++uses[control.id];
+  }
+  EXPECT_GT(uses.size(), 300u);
+  for (const auto& [id, count] : uses) EXPECT_EQ(count, 1) << "control id " << id;
 }
 
 TEST_F(UsbFormTest, AFailureBoxComesOncePerPollAndNoPollRunsWhileItIsOpen) {

@@ -39,13 +39,6 @@ class RightsFormTest : public FormTest {
     if (printer_) printer_->Stop();
   }
   bool Enabled(int id) const { return IsWindowEnabled(GetDlgItem(Window(), id)) != FALSE; }
-  bool ShownOn(int tab, int id) {
-    if (!driver::Select(Window(), form::kTabs, tab)) return false;
-    if (!Until([&] { return Tab() == tab; })) return false;
-    const auto view = driver::ViewOf(Window());
-    const auto* control = view ? view->Control(id) : nullptr;
-    return control != nullptr && control->visible;
-  }
   std::optional<driver::DialogView> AdminDialog() {
     std::optional<driver::DialogView> found;
     Until([&] {

@@ -21,8 +21,7 @@
 #include "printeraccess/netlib/message.h"
 #include "printeraccess/netlib/request_messages.h"
 #include "statusmonitor/settings_transfer.h"
-#include "tests/statusmonitor/printer_fixtures.h"
-#include "tests/support/quick_clock.h"
+#include "tests/statusmonitor/transfer_fixture.h"
 
 namespace zk::statmon {
 namespace {
@@ -30,18 +29,7 @@ namespace {
 namespace S = printer::setting;
 using Bytes = std::vector<std::uint8_t>;
 
-const auto kIdle = [] { return true; };
-
-template <typename Base>
-class TransferTest : public Base {
- protected:
-  Transfer Transferring() { return {this->access_, this->state_, values_}; }
-  SettingsRecord& Record() { return values_.record; }
-
-  PrinterValues values_;
-  test::QuickClock clock_;
-  ScopedClock scoped_{clock_};
-};
+const auto kIdle = IdleAtOnce;
 
 class UsbTransferTest : public TransferTest<UsbPrinterTest> {
  protected:

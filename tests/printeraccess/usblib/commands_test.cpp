@@ -438,9 +438,16 @@ TEST_F(UsbCommands, FirmwareGoesInNumberedBlocksWithTheLastNumberedZero) {
     blocksBefore = numbers.size();
     EXPECT_EQ(printer_->State().Firmware(), bytes);
   }
-  // A file whose blocks would need a number past 255 is refused whole.
-  std::filesystem::resize_file(WriteFile(u"fw.bin", {1}), usbcmd::kMaxFirmwareSize + 1);
-  EXPECT_EQ(UpdateFirmware(u"C:\\fw.bin"), kLibraryInvalidArgument);
+  // 255 blocks at most, numbered 1 to 254 and 0; a file that would need
+  // more is unusable and refused whole.
+  std::filesystem::resize_file(WriteFile(u"fw.bin", {1}), 255 * usbcmd::kFirmwareBlockData);
+  ASSERT_EQ(UpdateFirmware(u"C:\\fw.bin"), kResultSuccess);
+  const auto sent = Taken();
+  ASSERT_EQ(sent.size(), 255u);
+  EXPECT_EQ(sent[253].data[0], 254);
+  EXPECT_EQ(sent[254].data[0], 0);
+  std::filesystem::resize_file(WriteFile(u"fw.bin", {1}), 255 * usbcmd::kFirmwareBlockData + 1);
+  EXPECT_EQ(UpdateFirmware(u"C:\\fw.bin"), kLibraryFirmwareFile);
   // Empty and missing files.
   WriteFile(u"empty.bin", {});
   EXPECT_EQ(UpdateFirmware(u"C:\\empty.bin"), kLibraryFirmwareFile);

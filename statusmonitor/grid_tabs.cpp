@@ -1,0 +1,361 @@
+#include "statusmonitor/grid_tabs.h"
+
+#include <string>
+
+#include "platform/gdi/dc.h"
+#include "platform/windows/control_look.h"
+#include "platform/windows/controls.h"
+#include "statusmonitor/rights_controls.h"
+
+namespace zk::statmon {
+namespace {
+
+using namespace grid_tabs;
+
+// The form's places are in twips; the window's in dialog units, from the
+// tab control's corner.
+constexpr int kTwipsPerUnit = 28;
+constexpr int kTabOrigin = 4;
+constexpr int Dlu(int twips) { return twips / kTwipsPerUnit; }
+constexpr int At(int twips) { return kTabOrigin + Dlu(twips); }
+
+constexpr int kCellWidth = 255;
+constexpr int kCellHeight = 225;
+constexpr int kColumnStep = 240;
+constexpr int kRowStep = 210;
+
+// Statics that only show text, one id each.
+constexpr int kRetransferTexts = 5300;
+constexpr int kCurlTexts = 5400;
+constexpr int kLegendSquares = 5290;  // Label59..Label63
+
+constexpr std::uint32_t kCardBackground = 0xFFFFC0;
+
+struct LegendRow {
+  std::uint32_t colour;
+  std::u16string_view text;
+};
+constexpr std::array<LegendRow, 5> kLegend{{
+    {0x00FF00, u"       ：標準値(最適)"},
+    {0xFFFF00, u"       ：適正範囲"},
+    {0x00FFFF, u"       ：反りが大きくなります"},
+    {0xFF8080, u"       ：転写不良が発生します"},
+    {0x0000FF, u"       ：設定しないでください"},
+}};
+
+constexpr std::array<std::u16string_view, 13> kSpeedCaptions{u"+2", u"+1", u"0",  u"-1", u"-2", u"-3", u"-4",
+                                                             u"-5", u"-6", u"-7", u"-8", u"-9", u"-10"};
+constexpr std::array<std::u16string_view, 6> kTemperatureCaptions{u"+2", u"+1", u" 0", u"-1", u"-2", u"-3"};
+constexpr std::array<std::u16string_view, 5> kCurlSpeedCaptions{u"+2", u"+1", u"0", u"-1", u"-2"};
+constexpr std::array<std::u16string_view, 6> kCurlTemperatureCaptions{u" 0", u"-1", u"-2", u"-3", u"-4", u"-5"};
+constexpr std::array<std::u16string_view, 3> kCardTexts{u"PVC", u"PET-G", u"PET(0.25mm)"};
+
+class TextIds {
+ public:
+  explicit TextIds(int first) : next_(first) {}
+  int Next() { return next_++; }
+
+ private:
+  int next_;
+};
+
+void Text(std::vector<DialogItem>& items, TextIds& ids, std::u16string_view text, int x, int y, int cx, int cy,
+          DWORD style = SS_LEFT) {
+  items.push_back({ControlClass::kStatic, ids.Next(), std::u16string(text), style, At(x), At(y), Dlu(cx), Dlu(cy)});
+}
+
+void Group(std::vector<DialogItem>& items, int id, std::u16string_view caption, int x, int y, int cx, int cy) {
+  items.push_back({ControlClass::kButton, id, std::u16string(caption), BS_GROUPBOX, At(x), At(y), Dlu(cx), Dlu(cy)});
+}
+
+// A grid of cells inside the frame at (x, y): cell i at left
+// firstLeft - 240 x column, top firstTop - 210 x row; its axis captions
+// above and right, its titles at the left and below.
+template <std::size_t Columns, std::size_t Rows>
+void GridItems(std::vector<DialogItem>& items, TextIds& ids, int (*idOf)(int), int x, int y, int firstLeft,
+               int firstTop, const std::array<std::u16string_view, Columns>& columnCaptions,
+               const std::array<std::u16string_view, Rows>& rowCaptions) {
+  constexpr int columns = static_cast<int>(Columns);
+  for (int cell = 0; cell < columns * static_cast<int>(Rows); ++cell) {
+    const int left = x + firstLeft - kColumnStep * (cell % columns);
+    const int top = y + firstTop - kRowStep * (cell / columns);
+    items.push_back({ControlClass::kButton, idOf(cell), u"", BS_OWNERDRAW | WS_TABSTOP, At(left), At(top), Dlu(kCellWidth),
+                     Dlu(kCellHeight)});
+  }
+  const int gridLeft = x + firstLeft - kColumnStep * (columns - 1);
+  const int gridTop = y + firstTop - kRowStep * (static_cast<int>(Rows) - 1);
+  const int gridRight = x + firstLeft + kCellWidth;
+  const int gridBottom = y + firstTop + kCellHeight;
+  for (int c = 0; c < columns; ++c) {
+    Text(items, ids, columnCaptions[static_cast<std::size_t>(c)], gridLeft + kColumnStep * c - 60, gridTop - 230, 360,
+         200, SS_CENTER);
+  }
+  for (std::size_t r = 0; r < Rows; ++r) {
+    Text(items, ids, rowCaptions[r], gridRight + 60, gridTop + kRowStep * static_cast<int>(r), 300, 200);
+  }
+  const int titleLeft = gridLeft - 700;
+  Text(items, ids, u"(高)", titleLeft, gridTop, 600, 200);
+  Text(items, ids, u"温度", titleLeft + 150, (gridTop + gridBottom) / 2 - 200, 260, 420, SS_CENTER);
+  Text(items, ids, u"(低)", titleLeft, gridBottom - 220, 600, 200);
+  Text(items, ids, u"(速い)", gridLeft - 560, gridBottom + 30, 700, 200, SS_RIGHT);
+  Text(items, ids, u"速度", (gridLeft + gridRight) / 2 - 250, gridBottom + 30, 500, 200, SS_CENTER);
+  Text(items, ids, u"(遅い)", gridRight - 140, gridBottom + 30, 700, 200);
+}
+
+// The card frame and the buttons frame, at the same places on both tabs.
+void CardAndButtons(std::vector<DialogItem>& items, int cardFrame, int card, int buttonsFrame) {
+  Group(items, cardFrame, u"使用カード", 5520, 3720, 2400, 700);
+  items.push_back({ControlClass::kStatic, card, u"", SS_LEFT, At(5640), At(3990), Dlu(2140), Dlu(300)});
+  Group(items, buttonsFrame, u"", 5520, 4560, 2400, 700);
+}
+
+int FrontId(int cell) { return FrontCell(cell); }
+int BackId(int cell) { return BackCell(cell); }
+int CurlId(int cell) { return CurlCell(cell); }
+
+std::u16string CardText(std::int16_t kind) {
+  return kind >= 0 && kind < static_cast<int>(kCardTexts.size()) ? std::u16string(kCardTexts[static_cast<std::size_t>(kind)])
+                                                                  : std::u16string();
+}
+
+}  // namespace
+
+std::vector<DialogItem> GridTabs::RetransferItems() {
+  std::vector<DialogItem> items;
+  TextIds ids(kRetransferTexts);
+  Group(items, 1310, u"表面設定", 120, 840, 4700, 2120);
+  GridItems(items, ids, &FrontId, 1170, 1200, 2880, 1140, kSpeedCaptions, kTemperatureCaptions);
+  Group(items, 1312, u"裏面設定", 120, 3120, 4700, 2120);
+  GridItems(items, ids, &BackId, 1170, 3480, 2880, 1140, kSpeedCaptions, kTemperatureCaptions);
+  Text(items, ids, u"升目の色は設定の目安です。", 5040, 1020, 3560, 240);
+  for (std::size_t i = 0; i < kLegend.size(); ++i) {
+    const int top = 1320 + 240 * static_cast<int>(i);
+    Text(items, ids, kLegend[i].text, 5040, top, 3560, 210);
+    items.push_back({ControlClass::kButton, kLegendSquares + static_cast<int>(i), u"", BS_OWNERDRAW | WS_DISABLED,
+                     At(5040), At(top), Dlu(360), Dlu(210)});
+  }
+  Text(items, ids, u"説明：", 5040, 2580, 3560, 240);
+  Text(items, ids, u"右上ほどカードへの転写力は強くなりますが、熱によるカードの変形が大きくなります。", 5040, 2820,
+       3560, 840);
+  CardAndButtons(items, 1315, kRetransferCard, 1314);
+  items.push_back({ControlClass::kButton, kRetransferShow, u"表示", BS_PUSHBUTTON | WS_TABSTOP, At(6825), At(4800),
+                   Dlu(975), Dlu(315)});
+  return items;
+}
+
+std::vector<DialogItem> GridTabs::CurlItems() {
+  std::vector<DialogItem> items;
+  TextIds ids(kCurlTexts);
+  Group(items, 1360, u"反り矯正設定", 1920, 840, 4400, 2600);
+  items.push_back({ControlClass::kButton, kNoCorrection, u"矯正しない", BS_AUTORADIOBUTTON | WS_GROUP | WS_TABSTOP,
+                   At(4800), At(1200), Dlu(1500), Dlu(315)});
+  GridItems(items, ids, &CurlId, 3120, 1320, 1080, 1230, kCurlSpeedCaptions, kCurlTemperatureCaptions);
+  Text(items, ids, u"説明：", 1920, 3560, 3400, 240);
+  Text(items, ids,
+       u"反り矯正力は左下から右上に向かい強くなります。色はおおよその矯正力の強さを示しています。同じ色は、同じ矯正力であることを意味します。",
+       1920, 3800, 3400, 1200);
+  CardAndButtons(items, 1363, kCurlCard, 1362);
+  items.push_back({ControlClass::kButton, kCurlShow, u"表示", BS_PUSHBUTTON | WS_TABSTOP, At(6825), At(4800),
+                   Dlu(975), Dlu(315)});
+  return items;
+}
+
+GridTabs::GridTabs(HWND window, BoundLibrary& advisor, SettingsRecord& record)
+    : window_(window),
+      advisor_(advisor),
+      record_(record),
+      front_{std::vector<std::uint32_t>(kRetransferCells, kRed), std::vector<bool>(kRetransferCells)},
+      back_{std::vector<std::uint32_t>(kRetransferCells, kRed), std::vector<bool>(kRetransferCells)},
+      curl_{std::vector<std::uint32_t>(kCurlCells, kRed), std::vector<bool>(kCurlCells)},
+      cardBrush_(CreateSolidBrush(kCardBackground)) {}
+
+GridTabs::~GridTabs() { DeleteObject(cardBrush_); }
+
+GridTabs::Cells& GridTabs::Of(Grid grid) { return grid == Grid::kFront ? front_ : grid == Grid::kBack ? back_ : curl_; }
+const GridTabs::Cells& GridTabs::Of(Grid grid) const {
+  return grid == Grid::kFront ? front_ : grid == Grid::kBack ? back_ : curl_;
+}
+
+int GridTabs::IdOf(Grid grid, int cell) const {
+  return grid == Grid::kFront ? FrontCell(cell) : grid == Grid::kBack ? BackCell(cell) : CurlCell(cell);
+}
+
+std::uint32_t GridTabs::Colour(Grid grid, int cell) const { return Of(grid).colour.at(static_cast<std::size_t>(cell)); }
+bool GridTabs::Bordered(Grid grid, int cell) const { return Of(grid).border.at(static_cast<std::size_t>(cell)); }
+
+// The mark on or off a cell; its colour stays. No cell (outside the grid,
+// or "no correction") has nothing to mark.
+void GridTabs::Mark(Grid grid, int cell, bool on) {
+  Cells& cells = Of(grid);
+  if (cell < 0 || static_cast<std::size_t>(cell) >= cells.border.size()) return;
+  cells.border[static_cast<std::size_t>(cell)] = on;
+  SetDlgItemTextW(window_, IdOf(grid, cell), on ? u"*" : u"");
+  InvalidateRect(GetDlgItem(window_, IdOf(grid, cell)), nullptr, TRUE);
+}
+
+void GridTabs::Move(Grid grid, int from, int to) {
+  Mark(grid, from, false);
+  Mark(grid, to, true);
+}
+
+void GridTabs::Clear(Grid grid) {
+  Cells& cells = Of(grid);
+  for (std::size_t i = 0; i < cells.colour.size(); ++i) {
+    cells.colour[i] = kRed;
+    Mark(grid, static_cast<int>(i), false);
+  }
+}
+
+void GridTabs::Init() {
+  Clear(Grid::kFront);
+  Clear(Grid::kBack);
+  Clear(Grid::kCurl);
+  SendDlgItemMessageW(window_, kNoCorrection, BM_SETCHECK, BST_UNCHECKED, 0);
+}
+
+void GridTabs::LoadAdvice() { TintAdviceLoad(advisor_, record_, tints_); }
+
+void GridTabs::RetransferColours() {
+  LoadAdvice();
+  for (int i = 0; i < kRetransferCells; ++i) {
+    front_.colour[static_cast<std::size_t>(i)] = tints_.front[static_cast<std::size_t>(i)];
+    back_.colour[static_cast<std::size_t>(i)] = tints_.back[static_cast<std::size_t>(i)];
+    InvalidateRect(GetDlgItem(window_, FrontCell(i)), nullptr, TRUE);
+    InvalidateRect(GetDlgItem(window_, BackCell(i)), nullptr, TRUE);
+  }
+}
+
+void GridTabs::CurlColours() {
+  LoadAdvice();
+  for (int i = 0; i < kCurlCells; ++i) {
+    curl_.colour[static_cast<std::size_t>(i)] = tints_.curl[static_cast<std::size_t>(i)];
+    InvalidateRect(GetDlgItem(window_, CurlCell(i)), nullptr, TRUE);
+  }
+}
+
+// The clicked side's mark moves to `cell`; the other side's keeps its column
+// and takes the row.
+void GridTabs::RetransferClick(Grid side, int cell) {
+  const bool front = side == Grid::kFront;
+  std::int16_t& mine = front ? record_.retransferFrontCell : record_.retransferBackCell;
+  std::int16_t& theirs = front ? record_.retransferBackCell : record_.retransferFrontCell;
+  Move(side, mine, cell);
+  mine = static_cast<std::int16_t>(cell);
+  const int follow = RetransferSameRow(cell, theirs);
+  Move(front ? Grid::kBack : Grid::kFront, theirs, follow);
+  theirs = static_cast<std::int16_t>(follow);
+  RetransferColours();
+}
+
+void GridTabs::FrontClick(int cell) { RetransferClick(Grid::kFront, cell); }
+void GridTabs::BackClick(int cell) { RetransferClick(Grid::kBack, cell); }
+
+void GridTabs::CurlClick(int cell) {
+  const int old = record_.curlCell;
+  if (cell == kNoCorrectionCell) {
+    Mark(Grid::kCurl, old, false);
+  } else {
+    Move(Grid::kCurl, old, cell);
+  }
+  record_.curlCell = static_cast<std::int16_t>(cell);
+  SendDlgItemMessageW(window_, kNoCorrection, BM_SETCHECK, cell == kNoCorrectionCell ? BST_CHECKED : BST_UNCHECKED, 0);
+  CurlColours();
+}
+
+void GridTabs::ShowCard(int id) { SetDlgItemTextW(window_, id, CardText(record_.cardKind).c_str()); }
+
+void GridTabs::RetransferShow(int printerCount) {
+  if (printerCount == 0) {
+    Clear(Grid::kFront);
+    Clear(Grid::kBack);
+    SetDlgItemTextW(window_, kRetransferCard, u"");
+    return;
+  }
+  RetransferColours();
+  const int temperature = record_.retransferTemperature;
+  FrontClick(RetransferCellOf(temperature, record_.retransferSpeedFront));
+  const int back = RetransferCellOf(temperature, record_.retransferSpeedBack);
+  if (back != kNoCell) {
+    BackClick(back);
+  } else {
+    // No back cell: the front mark keeps its cell, the back has none.
+    Move(Grid::kBack, record_.retransferBackCell, kNoCell);
+    record_.retransferBackCell = kNoCell;
+  }
+  ShowCard(kRetransferCard);
+}
+
+void GridTabs::CurlShow(int printerCount) {
+  if (printerCount == 0) {
+    Clear(Grid::kCurl);
+    SendDlgItemMessageW(window_, kNoCorrection, BM_SETCHECK, BST_UNCHECKED, 0);
+    SetDlgItemTextW(window_, kCurlCard, u"");
+    return;
+  }
+  CurlColours();
+  CurlClick(CurlCellOf(record_.curlRow, record_.curlColumn));
+  ShowCard(kCurlCard);
+}
+
+bool GridTabs::OnCommand(int id, WORD code) {
+  if (code != BN_CLICKED) return false;
+  if (id >= FrontCell(0) && id < FrontCell(kRetransferCells)) {
+    FrontClick(id - FrontCell(0));
+  } else if (id >= BackCell(0) && id < BackCell(kRetransferCells)) {
+    BackClick(id - BackCell(0));
+  } else if (id >= CurlCell(0) && id < CurlCell(kCurlCells)) {
+    CurlClick(id - CurlCell(0));
+  } else if (id == kNoCorrection) {
+    CurlClick(kNoCorrectionCell);
+  } else {
+    return false;
+  }
+  return true;
+}
+
+bool GridTabs::Draw(const DRAWITEMSTRUCT& item) const {
+  const int id = static_cast<int>(item.CtlID);
+  std::uint32_t colour = 0;
+  bool border = false;
+  bool star = false;
+  if (id >= kLegendSquares && id < kLegendSquares + static_cast<int>(kLegend.size())) {
+    colour = kLegend[static_cast<std::size_t>(id - kLegendSquares)].colour;
+  } else {
+    const auto cellOf = [&](Grid grid, int first, int count) {
+      if (id < first || id >= first + count) return false;
+      colour = Colour(grid, id - first);
+      border = star = Bordered(grid, id - first);
+      return true;
+    };
+    if (!cellOf(Grid::kFront, FrontCell(0), kRetransferCells) && !cellOf(Grid::kBack, BackCell(0), kRetransferCells) &&
+        !cellOf(Grid::kCurl, CurlCell(0), kCurlCells)) {
+      return false;
+    }
+  }
+  HBRUSH brush = CreateSolidBrush(colour);
+  FillRect(item.hDC, &item.rcItem, brush);
+  DeleteObject(brush);
+  if (border) {
+    HGDIOBJ old = SelectObject(item.hDC, GetStockObject(NULL_BRUSH));
+    Rectangle(item.hDC, item.rcItem.left, item.rcItem.top, item.rcItem.right, item.rcItem.bottom);
+    SelectObject(item.hDC, old);
+  }
+  if (star) {
+    SetBkMode(item.hDC, TRANSPARENT);
+    SetTextColor(item.hDC, 0);
+    SetTextAlign(item.hDC, TA_CENTER);
+    TextOutW(item.hDC, (item.rcItem.left + item.rcItem.right) / 2, item.rcItem.top, u"*", 1);
+  }
+  return true;
+}
+
+void* GridTabs::LabelColours(void* dc, HWND control) const {
+  if (control == nullptr ||
+      (control != GetDlgItem(window_, kRetransferCard) && control != GetDlgItem(window_, kCurlCard))) {
+    return nullptr;
+  }
+  SetBkColor(static_cast<HDC>(dc), kCardBackground);
+  return cardBrush_;
+}
+
+}  // namespace zk::statmon

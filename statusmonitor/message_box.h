@@ -1,0 +1,22 @@
+// The status monitor's message boxes: every one carries the program's title.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/windows/dialogs.h"
+
+namespace zk::statmon {
+
+// The title of the main window and of every message box.
+std::u16string MessageTitle();
+
+// A message box over `owner` with the program's title; the button pressed.
+int ShowMessage(HWND owner, std::u16string_view text, UINT type);
+
+// A failed printer operation: FailureText of the step and code, with the
+// exclamation icon.
+void FailureBox(HWND owner, std::u16string_view step, std::int32_t code, std::int32_t netError);
+
+}  // namespace zk::statmon

@@ -1,0 +1,33 @@
+#include "statusmonitor/printer_clock.h"
+
+#include <ctime>
+
+#include "platform/clock/clock.h"
+#include "printeraccess/common/printer_items.h"
+#include "statusmonitor/setting_write.h"
+
+namespace zk::statmon {
+
+printer::PrinterClock LocalClockNow() {
+  const auto seconds = static_cast<std::time_t>(CurrentClock().WallMs() / 1000);
+  std::tm local{};
+  if (::localtime_r(&seconds, &local) == nullptr) return {};
+  return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec};
+}
+
+ResultCode ClockWrite(const Transfer& t) {
+  if (t.state.printerCount == 0) return 0;
+  const auto clock = printer::EncodePrinterClock(LocalClockNow());
+  if (t.state.connection == ConnectionKind::kUsb) {
+    auto writeBuffer = ZK_STATMON_ENTRY(t.access.Usb(), ZKCMD_WriteBuffer);
+    return t.access.RetryUsb([&] {
+      return writeBuffer(t.state.usbSlot, t.state.usbTarget, printer::kBufferModeData, printer::buffer::kClock,
+                         clock.data(), 0, static_cast<INT>(clock.size()));
+    });
+  }
+  if (t.state.connection != ConnectionKind::kNetwork) return 0;
+  const std::array<SettingValue, 1> values{{{printer::setting::kClock, clock}}};
+  return NetSettingWrite(t, values);
+}
+
+}  // namespace zk::statmon

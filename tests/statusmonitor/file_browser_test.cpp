@@ -1,0 +1,141 @@
+// The file browser over the sysroot's drives, in its modal window, as the
+// user works it.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <future>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include "platform/windows/ui_driver.h"
+#include "statusmonitor/file_dialog.h"
+#include "statusmonitor/message_box.h"
+#include "tests/support/temp_sysroot.h"
+#include "tests/support/ui_user.h"
+
+namespace zk::statmon {
+namespace {
+
+namespace driver = windows::driver;
+namespace fd = file_dialog;
+
+TEST(FileBrowserRules, TheFolderListSlidesByTheScrollValue) {
+  EXPECT_EQ(FolderPlaceAt(2580, 0), (FolderPlace{0, 2580}));
+  EXPECT_EQ(FolderPlaceAt(2580, 3), (FolderPlace{-450, 3030}));
+  EXPECT_EQ(FolderPlaceAt(2100, 10), (FolderPlace{-1500, 3600}));
+  EXPECT_EQ(FolderPlaceAt(2100, 11), (FolderPlace{-1500, 3600}));
+}
+
+TEST(FileBrowserRules, ThePathJoinsFolderAndFileWithOneBackslash) {
+  EXPECT_EQ(BrowserPathText(u"C:\\", u"A.PRF"), u"C:\\A.PRF");
+  EXPECT_EQ(BrowserPathText(u"C:\\fw", u"A.PRF"), u"C:\\fw\\A.PRF");
+  EXPECT_EQ(BrowserPathText(u"C:\\fw", u""), u"C:\\fw\\");
+  EXPECT_EQ(DriveFolder(u"c: [DATA]"), u"c: ");
+  EXPECT_EQ(DriveFolder(u"c:"), u"c:\\");
+}
+
+class FileBrowserTest : public test::TempSysrootTest {
+ protected:
+  std::filesystem::path Host(const std::string& relative) { return sysroot_.Path() / relative; }
+  void Touch(const std::string& relative) {
+    std::filesystem::create_directories(Host(relative).parent_path());
+    std::ofstream(Host(relative)) << "x";
+  }
+  // The window on a thread of its own, as a modal window runs.
+  void Open(FileChoice choice) {
+    choice_ = std::move(choice);
+    result_ = std::async(std::launch::async, [this] { return ChooseFile(nullptr, choice_); });
+  }
+  std::optional<driver::DialogView> Window() {
+    for (int i = 0; i < 20000; ++i) {
+      for (const auto& dialog : driver::OpenDialogs()) {
+        if (dialog.caption == choice_.caption && dialog.enabled) return dialog;
+      }
+      std::this_thread::yield();
+    }
+    return std::nullopt;
+  }
+  std::u16string PathText() { return Window()->Text(fd::kBrowser.path); }
+  std::vector<std::u16string> Items(int id) { return Window()->Control(id)->state.items; }
+
+  FileChoice choice_;
+  std::future<std::optional<std::u16string>> result_;
+};
+
+TEST_F(FileBrowserTest, StartsInTheFolderWithTheFilesOfThePatternAndBuildsThePath) {
+  Touch("c/zk/B.PRF");
+  Touch("c/zk/a.hdf");
+  Touch("c/zk/readme.txt");
+  Touch("c/zk/sub/C.PRF");
+  std::filesystem::create_directories(Host("d"));
+  Open({u"選択", u"*.PRF;*.HDF", 2580, u"設定", u"キャンセル", u"C:\\zk", {}});
+  ASSERT_TRUE(Window());
+  EXPECT_EQ(Items(fd::kBrowser.drives), (std::vector<std::u16string>{u"c:", u"d:"}));
+  EXPECT_EQ(Window()->Control(fd::kBrowser.drives)->state.selection, 0);
+  EXPECT_EQ(Items(fd::kBrowser.folders), (std::vector<std::u16string>{u"C:\\", u"  zk", u"    sub"}));
+  EXPECT_EQ(Window()->Control(fd::kBrowser.folders)->state.selection, 1);
+  EXPECT_EQ(Items(fd::kBrowser.files), (std::vector<std::u16string>{u"a.hdf", u"B.PRF"}));
+  EXPECT_EQ(PathText(), u"C:\\zk\\a.hdf");
+  EXPECT_EQ(Window()->Control(fd::kBrowser.scroll)->state.rangeMax, file_browser::kScrollMax);
+
+  // A file clicked; a subfolder opened (its only file selected); the root.
+  ASSERT_TRUE(driver::Select(Window()->handle, fd::kBrowser.files, 1));
+  EXPECT_EQ(PathText(), u"C:\\zk\\B.PRF");
+  ASSERT_TRUE(driver::Select(Window()->handle, fd::kBrowser.folders, 2));
+  EXPECT_EQ(PathText(), u"C:\\zk\\sub\\C.PRF");
+  ASSERT_TRUE(driver::Select(Window()->handle, fd::kBrowser.folders, 0));
+  EXPECT_EQ(Items(fd::kBrowser.files), std::vector<std::u16string>{});
+  EXPECT_EQ(PathText(), u"C:\\");  // the root keeps its one backslash
+
+  // Another drive; the path typed over; accepted trimmed.
+  ASSERT_TRUE(driver::Select(Window()->handle, fd::kBrowser.drives, 1));
+  EXPECT_EQ(PathText(), u"D:\\");
+  ASSERT_TRUE(driver::Type(Window()->handle, fd::kBrowser.path, u"  C:\\zk\\B.PRF "));
+  ASSERT_TRUE(driver::Press(Window()->handle, fd::kAccept));
+  EXPECT_EQ(result_.get(), std::optional<std::u16string>(u"C:\\zk\\B.PRF"));
+}
+
+TEST_F(FileBrowserTest, ADriveWithoutMediumSaysSoAndKeepsTheFolder) {
+  Touch("c/zk/A.PRF");
+  std::filesystem::create_directories(Host("e"));
+  Open({u"選択", u"*.PRF", 2580, u"設定", u"キャンセル", u"C:\\zk", {}});
+  ASSERT_TRUE(Window());
+  std::filesystem::remove(Host("e"));
+  test::UiUser user;
+  user.Expect(MessageTitle(), [](const driver::DialogView& box) {
+    EXPECT_EQ(box.Text(kMessageBoxTextId), file_browser::kDeviceNotReady);
+    driver::Press(box.handle, IDOK);
+  });
+  ASSERT_TRUE(driver::Select(Window()->handle, fd::kBrowser.drives, 1));
+  ASSERT_TRUE(user.AnswerAll());
+  EXPECT_EQ(Items(fd::kBrowser.drives), std::vector<std::u16string>{u"c:"});  // read again
+  EXPECT_EQ(Window()->Control(fd::kBrowser.drives)->state.selection, 0);
+  EXPECT_EQ(PathText(), u"C:\\zk\\A.PRF");
+  ASSERT_TRUE(driver::Press(Window()->handle, fd::kCancel));
+  EXPECT_EQ(result_.get(), std::nullopt);
+}
+
+TEST_F(FileBrowserTest, TheScrollBarSlidesTheFolderListAndTheAcceptCheckMayKeepTheWindow) {
+  Touch("c/A.PRF");
+  int tries = 0;
+  Open({u"選択", u"*.PRF", 2100, u"書込", u"キャンセル", u"C:\\", [&](HWND, const std::u16string& path) {
+          EXPECT_EQ(path, u"C:\\A.PRF");
+          return ++tries == 2;
+        }});
+  ASSERT_TRUE(Window());
+  ASSERT_TRUE(driver::ScrollBy(Window()->handle, fd::kBrowser.scroll, SB_LINERIGHT));
+  ASSERT_TRUE(driver::Slide(Window()->handle, fd::kBrowser.scroll, 4));
+  EXPECT_EQ(Window()->Control(fd::kBrowser.scroll)->state.position, 4);
+  ASSERT_TRUE(driver::Slide(Window()->handle, fd::kBrowser.scroll, 12));
+  EXPECT_EQ(Window()->Control(fd::kBrowser.scroll)->state.position, 10);
+  ASSERT_TRUE(driver::Press(Window()->handle, fd::kAccept));
+  EXPECT_EQ(tries, 1);
+  EXPECT_TRUE(Window());  // still open
+  ASSERT_TRUE(driver::Press(Window()->handle, fd::kAccept));
+  EXPECT_EQ(result_.get(), std::optional<std::u16string>(u"C:\\A.PRF"));
+}
+
+}  // namespace
+}  // namespace zk::statmon

@@ -1,0 +1,142 @@
+// The re-transfer and curl-correction tabs in the main window against the
+// emulated printer over USB and the network: the printer's values marked,
+// a click moving the other side's mark into its row, "設定" writing the
+// marks, "no correction", and the colour advisor's answers painted (or
+// quietly missing).
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "statusmonitor/grid_tabs.h"
+#include "statusmonitor/rights_controls.h"
+#include "tests/statusmonitor/settings_form_fixture.h"
+#include "tests/statusmonitor/tint_script.h"
+
+namespace zk::statmon {
+namespace {
+
+namespace driver = windows::driver;
+using namespace grid_tabs;
+
+class GridTabsTest : public SettingsFormTest, public ::testing::WithParamInterface<Transport> {
+ protected:
+  const GridTabs& Grids() { return *form_.load()->GridPages(); }
+  // The cells of a grid that show the mark.
+  std::vector<int> Marked(Grid grid, int (*idOf)(int), int cells) {
+    std::vector<int> marked;
+    for (int cell = 0; cell < cells; ++cell) {
+      const bool star = Text(idOf(cell)) == u"*";
+      EXPECT_EQ(star, Grids().Bordered(grid, cell)) << cell;
+      if (star) marked.push_back(cell);
+    }
+    return marked;
+  }
+  std::vector<int> FrontMarks() { return Marked(Grid::kFront, &FrontCell, kRetransferCells); }
+  std::vector<int> BackMarks() { return Marked(Grid::kBack, &BackCell, kRetransferCells); }
+  std::vector<int> CurlMarks() { return Marked(Grid::kCurl, &CurlCell, kCurlCells); }
+};
+
+TEST_P(GridTabsTest, AFrontClickMovesTheBackMarkIntoItsRowAndSetWritesTheMarks) {
+  ScriptTintAdvisor("5 7");
+  ASSERT_NO_FATAL_FAILURE(StartWith(GetParam(), {}, {{76, 5}, {77, 2}, {78, 7}}));
+  ASSERT_TRUE(driver::Select(Window(), form::kTabs, form::kRetransferTab));
+  EXPECT_EQ(FrontMarks(), std::vector<int>{75});
+  EXPECT_EQ(BackMarks(), std::vector<int>{70});
+  EXPECT_EQ(Text(kRetransferCard), u"PVC");
+  // Advice entry 0 is the top left cell.
+  EXPECT_EQ(Grids().Colour(Grid::kFront, 77), 5000u);
+  EXPECT_EQ(Grids().Colour(Grid::kBack, 0), 5077u);
+
+  ASSERT_TRUE(driver::Press(Window(), FrontCell(40)));
+  EXPECT_EQ(FrontMarks(), std::vector<int>{40});
+  EXPECT_EQ(BackMarks(), std::vector<int>{44});
+  EXPECT_NE(TintAdvisorLog().find("GetTintAdvisorID 0 3 11 7 "), std::string::npos) << TintAdvisorLog();
+  ASSERT_NO_FATAL_FAILURE(ApplyUntil(rights_controls::kRetransferApply, 76, 3));
+  EXPECT_EQ(AtPrinter(77), 11);
+  EXPECT_EQ(AtPrinter(78), 7);
+
+  // A back click takes the front mark along.
+  ASSERT_TRUE(driver::Press(Window(), BackCell(2)));
+  EXPECT_EQ(FrontMarks(), std::vector<int>{1});
+  ASSERT_NO_FATAL_FAILURE(ApplyUntil(rights_controls::kRetransferApply, 76, 0));
+  EXPECT_EQ(AtPrinter(77), 11);
+  EXPECT_EQ(AtPrinter(78), 10);
+}
+
+TEST_P(GridTabsTest, NoCorrectionIsRowTenColumnFourAndShowsAsTheOptionAlone) {
+  ASSERT_NO_FATAL_FAILURE(StartWith(GetParam(), {.cardKind = 2}, {{79, 10}, {80, 4}}));
+  ASSERT_TRUE(driver::Select(Window(), form::kTabs, form::kCurlTab));
+  EXPECT_TRUE(Checked(kNoCorrection));
+  EXPECT_TRUE(CurlMarks().empty());
+
+  ASSERT_TRUE(driver::Press(Window(), CurlCell(7)));
+  EXPECT_FALSE(Checked(kNoCorrection));
+  EXPECT_EQ(CurlMarks(), std::vector<int>{7});
+  ASSERT_NO_FATAL_FAILURE(ApplyUntil(rights_controls::kCurlApply, 79, 1));
+  EXPECT_EQ(AtPrinter(80), 2);
+
+  ASSERT_TRUE(driver::Press(Window(), kNoCorrection));
+  EXPECT_TRUE(CurlMarks().empty());
+  ASSERT_NO_FATAL_FAILURE(ApplyUntil(rights_controls::kCurlApply, 79, 10));
+  EXPECT_EQ(AtPrinter(80), 4);
+  if (GetParam() == Transport::kNetwork) {
+    const auto last = net_->Received().back();
+    EXPECT_EQ(std::vector<std::uint8_t>(last.begin() + 16, last.end()),
+              (std::vector<std::uint8_t>{79, 2, 1, 10, 80, 2, 1, 4}));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Transports, GridTabsTest, ::testing::Values(Transport::kUsb, Transport::kNetwork),
+                         TransportName);
+
+TEST_F(GridTabsTest, OnlyTheFlaggedGridsTakeNewColoursAndNoAdviceIsQuiet) {
+  const struct {
+    const char* script;  // null: no library
+    std::uint32_t front, curl;
+  } cases[] = {
+      {"3 4", 0, 3000},
+      {"-1 7", 0, 0},
+      {"4 -2", 0, 0},
+      {nullptr, 0, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.script != nullptr ? c.script : "no library");
+    LibraryNames names = LibraryNames::Installed();
+    if (c.script != nullptr) {
+      ScriptTintAdvisor(c.script);
+    } else {
+      names.colourAdvisor = u"ZKNOADVISOR";
+    }
+    ASSERT_NO_FATAL_FAILURE(StartWith(Transport::kUsb, {}, {}, names));
+    ASSERT_TRUE(driver::Select(Window(), form::kTabs, form::kRetransferTab));
+    ASSERT_TRUE(driver::Select(Window(), form::kTabs, form::kCurlTab));
+    EXPECT_EQ(Grids().Colour(Grid::kFront, 77), c.front);
+    EXPECT_EQ(Grids().Colour(Grid::kCurl, 29), c.curl);
+    EXPECT_EQ(Grids().Tints().back[0], 0u);
+    EXPECT_EQ(driver::OpenDialogs().size(), 1u);  // no message
+    TearDown();
+    usb_.reset();
+    state_ = MonitorState{};
+  }
+}
+
+TEST_F(GridTabsTest, WithNoPrinterEveryCellIsRedAndUnmarked) {
+  ASSERT_NO_FATAL_FAILURE(StartWithoutPrinter());
+  ASSERT_TRUE(driver::Select(Window(), form::kTabs, form::kRetransferTab));
+  for (int cell = 0; cell < kRetransferCells; ++cell) {
+    EXPECT_EQ(Grids().Colour(Grid::kFront, cell), kRed);
+    EXPECT_EQ(Grids().Colour(Grid::kBack, cell), kRed);
+  }
+  EXPECT_TRUE(FrontMarks().empty());
+  EXPECT_EQ(Text(kRetransferCard), u"");
+  ASSERT_TRUE(driver::Select(Window(), form::kTabs, form::kCurlTab));
+  EXPECT_TRUE(CurlMarks().empty());
+  EXPECT_FALSE(Checked(kNoCorrection));
+  ASSERT_TRUE(driver::Press(Window(), rights_controls::kCurlApply));
+  const auto box = AwaitBox(u"プリンタが接続されていません。");
+  ASSERT_TRUE(box);
+  ASSERT_TRUE(driver::Press(box->handle, IDOK));
+}
+
+}  // namespace
+}  // namespace zk::statmon
