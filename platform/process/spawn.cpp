@@ -90,11 +90,11 @@ std::optional<pid_t> Spawn(const std::vector<std::u16string>& args, const std::v
     }
     arguments.push_back(std::move(*arg));
   }
-  return SpawnHost(*program, arguments, environment);
+  return SpawnHost(*program, arguments, environment, inherit);
 }
 
 std::optional<pid_t> SpawnHost(const std::filesystem::path& program, const std::vector<std::string>& arguments,
-                               const std::vector<std::string>& environment) {
+                               const std::vector<std::string>& environment, Inherit inherit) {
   if (!program.is_absolute() || ::access(program.c_str(), X_OK) != 0) {
     SetLastError(ERROR_FILE_NOT_FOUND);
     return std::nullopt;

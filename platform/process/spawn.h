@@ -36,7 +36,8 @@ std::optional<pid_t> Spawn(const std::vector<std::u16string>& args, const std::v
 // The same for a host program named by its absolute path, with arguments
 // passed as they are (UTF-8).
 std::optional<pid_t> SpawnHost(const std::filesystem::path& program, const std::vector<std::string>& arguments,
-                               const std::vector<std::string>& environment = {});
+                               const std::vector<std::string>& environment = {},
+                               Inherit inherit = Inherit::kOpenDescriptors);
 
 // Whether a process of this machine is still running (not ended, not a
 // zombie).

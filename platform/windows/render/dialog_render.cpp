@@ -42,14 +42,23 @@ constexpr int kTrackInset = 4;
 
 using namespace palette;
 
-// The tabs of a tab control whose box starts at (left, top), in order.
-std::vector<PixelRect> TabRects(Canvas& canvas, const std::vector<std::u16string>& tabs, int left, int top) {
+// The tabs of a tab control whose box spans left..right from top, in order.
+// Tabs wider together than the box share its width in proportion to their
+// own, so that every tab stays on the strip where a click can reach it.
+std::vector<PixelRect> TabRects(Canvas& canvas, const std::vector<std::u16string>& tabs, int left, int top,
+                                int right) {
+  std::vector<int> widths;
+  long total = 0;
+  for (const auto& tab : tabs) total += widths.emplace_back(canvas.Width(tab) + 12);
+  const long room = std::max(right - left, static_cast<int>(tabs.size()));
   std::vector<PixelRect> rects;
+  long used = 0;
   int x = left;
-  for (const auto& tab : tabs) {
-    const int width = canvas.Width(tab) + 12;
-    rects.push_back({x, top, x + width, top + kTabHeight});
-    x += width;
+  for (const int width : widths) {
+    used += width;
+    const int end = total > room ? left + static_cast<int>(used * room / total) : x + width;
+    rects.push_back({x, top, end, top + kTabHeight});
+    x = end;
   }
   return rects;
 }
@@ -626,7 +635,7 @@ void DrawControl(Canvas& canvas, const driver::ControlView& control, const Dialo
     case ControlClass::kTab: {
       const int height = kTabHeight;
       canvas.Box(left, top + height - 1, right, bottom, kFrame);
-      const auto tabs = TabRects(canvas, control.state.items, left, top);
+      const auto tabs = TabRects(canvas, control.state.items, left, top, right);
       for (std::size_t i = 0; i < tabs.size(); ++i) {
         const int x = tabs[i].left, width = tabs[i].right - tabs[i].left;
         const bool selected = static_cast<int>(i) == control.state.selection;
@@ -725,7 +734,7 @@ int TabAt(HWND dialog, const std::vector<std::u16string>& tabs, const DialogItem
   Canvas canvas(1, 1, layout->fontFace.empty() ? u"Arial" : layout->fontFace, layout->pointSize);
   if (!canvas.Ready()) return -1;
   const auto box = ItemRect(item, origin);
-  const auto rects = TabRects(canvas, tabs, box.left, box.top);
+  const auto rects = TabRects(canvas, tabs, box.left, box.top, box.right);
   const auto it = std::find_if(rects.begin(), rects.end(), [&](const PixelRect& r) { return r.Contains(x, y); });
   return it == rects.end() ? -1 : static_cast<int>(it - rects.begin());
 }
