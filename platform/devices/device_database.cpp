@@ -1,5 +1,6 @@
 #include "platform/devices/device_database.h"
 
+#include "platform/devices/plug_and_play.h"
 #include "platform/posix/unique_fd.h"
 #include "platform/registry/reg_key.h"
 #include "platform/registry/typed_value.h"
@@ -226,11 +227,14 @@ std::vector<DeviceNode> NodesBoundTo(std::u16string_view infName) {
 
 std::optional<DevicePresence> DevicePresence::Arrive(const DeviceNode& node) {
   if (!ValidInstanceId(node.instanceId)) return std::nullopt;
-  if (!Find(node.instanceId) && !Store(node)) return std::nullopt;
+  auto known = Find(node.instanceId);
+  if (!known && !Store(node)) return std::nullopt;
   posix::UniqueFd fd(::open(PresenceFile(node.instanceId).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666));
   if (!fd) return std::nullopt;
   struct flock lock = PresenceLock(F_WRLCK);
   if (::fcntl(fd.Get(), F_OFD_SETLK, &lock) != 0) return std::nullopt;
+  // A device without a driver gets a staged one that fits it.
+  BindStagedDriver(known ? *known : node);
   return DevicePresence(node.instanceId, std::move(fd));
 }
 

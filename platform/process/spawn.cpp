@@ -70,7 +70,8 @@ bool IsRunning(pid_t pid) {
   return close == std::string::npos || close + 2 >= line.size() || (line[close + 2] != 'Z' && line[close + 2] != 'X');
 }
 
-std::optional<pid_t> Spawn(const std::vector<std::u16string>& args, const std::vector<std::string>& environment) {
+std::optional<pid_t> Spawn(const std::vector<std::u16string>& args, const std::vector<std::string>& environment,
+                           Inherit inherit) {
   if (args.empty()) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return std::nullopt;
@@ -109,6 +110,10 @@ std::optional<pid_t> Spawn(const std::vector<std::u16string>& args, const std::v
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
   posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  // Whatever else the starter left open without close-on-exec (a
+  // descriptor it hands over on purpose, or one opened carelessly) is
+  // closed in the child unless the caller keeps it.
+  if (inherit == Inherit::kStandardOnly) posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1);
   pid_t pid = 0;
   const int error = ::posix_spawn(&pid, program->c_str(), &actions, nullptr, argvPointers.data(), envPointers.data());
   posix_spawn_file_actions_destroy(&actions);

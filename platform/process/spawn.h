@@ -20,10 +20,18 @@ namespace zk::process {
 
 std::optional<std::filesystem::path> ProgramHostPath(std::u16string_view windowsPath);
 
+// What a started program inherits of the starter's descriptors besides
+// its standard input, output (both /dev/null) and error (shared).
+enum class Inherit {
+  kOpenDescriptors,  // those open without close-on-exec (a hand-over)
+  kStandardOnly,     // nothing more
+};
+
 // Starts the program named by args[0] (a Windows path) with the remaining
-// arguments and the extra "NAME=value" environment entries, its standard
-// input and output on /dev/null; the child is reaped when it ends. nullopt with the last error set.
-std::optional<pid_t> Spawn(const std::vector<std::u16string>& args, const std::vector<std::string>& environment = {});
+// arguments and the extra "NAME=value" environment entries; the child is
+// reaped when it ends. nullopt with the last error set.
+std::optional<pid_t> Spawn(const std::vector<std::u16string>& args, const std::vector<std::string>& environment = {},
+                           Inherit inherit = Inherit::kOpenDescriptors);
 
 // Whether a process of this machine is still running (not ended, not a
 // zombie).

@@ -74,6 +74,9 @@ inline constexpr UINT PM_REMOVE = 0x0001;
 inline constexpr int GWLP_USERDATA = -21;
 inline constexpr int GWL_STYLE = -16;
 inline constexpr int GWLP_ID = -12;
+// The window's procedure: replacing it subclasses the window, and the new
+// procedure passes what it leaves on through CallWindowProcW.
+inline constexpr int GWLP_WNDPROC = -4;
 // A dialog's slots: the procedure's result for messages that return one,
 // and one for the dialog's owner to use.
 inline constexpr int DWLP_MSGRESULT = 0;
@@ -125,6 +128,7 @@ LRESULT DefWindowProcW(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 LONG_PTR GetWindowLongPtrW(HWND window, int index);
 LONG_PTR SetWindowLongPtrW(HWND window, int index, LONG_PTR value);
 DWORD GetWindowThreadProcessId(HWND window, DWORD* processId);
+LRESULT CallWindowProcW(WNDPROC procedure, HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
 BOOL PostMessageW(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 // WM_TIMER for `window` every `elapseMs` on the current clock, taken from

@@ -34,7 +34,8 @@ namespace {
 struct Queue;
 
 struct Window {
-  WNDPROC procedure = nullptr;
+  // Replaced by a subclass (GWLP_WNDPROC) while messages run on other threads.
+  std::atomic<WNDPROC> procedure{nullptr};
   std::weak_ptr<Queue> owner;
   DWORD threadId = 0;
   LONG_PTR userData = 0;
@@ -163,7 +164,7 @@ void RunSent() {
       Fail(*item);
       continue;
     }
-    item->result = window->procedure(item->window, item->message, item->wParam, item->lParam);
+    item->result = window->procedure.load()(item->window, item->message, item->wParam, item->lParam);
     item->done = true;
     item->doneEvent.Set();
   }
@@ -227,7 +228,7 @@ std::optional<LRESULT> Send(HWND handle, UINT message, WPARAM wParam, LPARAM lPa
     SetLastError(ERROR_INVALID_WINDOW_HANDLE);
     return std::nullopt;
   }
-  if (window->owner.lock() == OwnQueue()) return window->procedure(handle, message, wParam, lParam);
+  if (window->owner.lock() == OwnQueue()) return window->procedure.load()(handle, message, wParam, lParam);
   return SendAcross(*window, handle, message, wParam, lParam, timeoutMs);
 }
 
@@ -355,7 +356,7 @@ HWND CreateWindowExW(DWORD, const WCHAR* className, const WCHAR* windowName, DWO
     windows[KeyOf(handle)] = window;
   }
   zk::windows::NoteModelChange();
-  if (window->procedure(handle, WM_CREATE, 0, 0) == -1) {
+  if (window->procedure.load()(handle, WM_CREATE, 0, 0) == -1) {
     std::lock_guard guard(tableLock);
     windows.erase(KeyOf(handle));
     SetLastError(ERROR_INVALID_PARAMETER);
@@ -376,7 +377,7 @@ BOOL DestroyWindow(HWND handle) {
   }
   // Owned and child windows go first, as they would with their owner.
   for (HWND dependent : zk::windows::DependentsOf(handle)) DestroyWindow(dependent);
-  window->procedure(handle, WM_DESTROY, 0, 0);
+  window->procedure.load()(handle, WM_DESTROY, 0, 0);
   {
     std::lock_guard guard(tableLock);
     windows.erase(KeyOf(handle));
@@ -433,6 +434,7 @@ LONG_PTR GetWindowLongPtrW(HWND handle, int index) {
     SetLastError(ERROR_INVALID_WINDOW_HANDLE);
     return 0;
   }
+  if (index == GWLP_WNDPROC) return reinterpret_cast<LONG_PTR>(window->procedure.load());
   std::lock_guard guard(tableLock);
   if (index == GWL_STYLE) return static_cast<LONG_PTR>(window->style);
   if (index == GWLP_ID) return window->id;
@@ -459,6 +461,13 @@ LONG_PTR SetWindowLongPtrW(HWND handle, int index, LONG_PTR value) {
     zk::windows::NoteModelChange();
     return static_cast<LONG_PTR>(before);
   }
+  if (index == GWLP_WNDPROC) {
+    if (value == 0) {
+      SetLastError(ERROR_INVALID_PARAMETER);
+      return 0;
+    }
+    return reinterpret_cast<LONG_PTR>(window->procedure.exchange(reinterpret_cast<WNDPROC>(value)));
+  }
   std::lock_guard guard(tableLock);
   if (index == GWLP_ID) return std::exchange(window->id, static_cast<int>(value));
   LONG_PTR* slot = index == GWL_STYLE ? nullptr : Slot(*window, index);
@@ -467,6 +476,10 @@ LONG_PTR SetWindowLongPtrW(HWND handle, int index, LONG_PTR value) {
     return 0;
   }
   return std::exchange(*slot, value);
+}
+
+LRESULT CallWindowProcW(WNDPROC procedure, HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  return procedure == nullptr ? 0 : procedure(window, message, wParam, lParam);
 }
 
 DWORD GetWindowThreadProcessId(HWND handle, DWORD* processId) {
@@ -557,7 +570,7 @@ LRESULT DispatchMessageW(const MSG* message) {
   }
   const auto window = Find(message->hwnd);
   if (!window) return 0;
-  return window->procedure(message->hwnd, message->message, message->wParam, message->lParam);
+  return window->procedure.load()(message->hwnd, message->message, message->wParam, message->lParam);
 }
 
 UINT_PTR SetTimer(HWND handle, UINT_PTR id, UINT elapseMs, TIMERPROC procedure) {

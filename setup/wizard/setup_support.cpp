@@ -9,11 +9,15 @@
 namespace zk::setup {
 
 bool SetupSupportLibrary::Load(std::u16string_view wizardPath) {
+  return Load(wizardPath, product::CurrentBuild().files.setupSupportX64);
+}
+
+bool SetupSupportLibrary::Load(std::u16string_view wizardPath, std::u16string_view libraryName) {
   Unload();
   const auto slash = wizardPath.find_last_of(u'\\');
   if (slash == std::u16string_view::npos) return false;
   std::u16string path(wizardPath.substr(0, slash + 1));
-  path += product::CurrentBuild().files.setupSupportX64;
+  path += libraryName;
   path += u".DLL";
   if (path.size() > kPathChars) return false;
   const HMODULE module = LoadLibraryW(path.c_str());

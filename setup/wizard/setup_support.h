@@ -29,6 +29,9 @@ class SetupSupportLibrary {
   // the library is missing or lacks an ordinal, or when the joined path does
   // not fit its field.
   bool Load(std::u16string_view wizardPath);
+  // The same for the build whose support library is `libraryName` (without
+  // ".DLL"): the x86 build binds its own.
+  bool Load(std::u16string_view wizardPath, std::u16string_view libraryName);
   void Unload();
   bool Loaded() const { return module_ != nullptr; }
   // The bound address, null when not bound.

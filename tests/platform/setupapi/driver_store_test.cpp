@@ -89,3 +89,47 @@ TEST_F(DriverStoreTest, UninstallByNameRemovesTheInfAndItsPnfUnlessADeviceUsesIt
 
 }  // namespace
 }  // namespace zk::test
+
+namespace zk::test {
+namespace {
+
+// A package whose model names the device's hardware id, as the product's
+// USB driver package does.
+constexpr char kUsbPackage[] =
+    "[Version]\r\nClass=USB\r\nProvider=%MAKER%\r\n"
+    "[Manufacturer]\r\n%MAKER%=Maker,NTamd64\r\n"
+    "[Maker.NTamd64]\r\n\"%DESC%\"=Install,USB\\VID_7A10&PID_0710\r\n"
+    "[Install.Services]\r\nAddService=ZKUSB,2,Service\r\n"
+    "[Strings]\r\nMAKER=\"Maker\"\r\nDESC=\"ZK-710 USB Printer\"\r\n";
+
+devices::DeviceNode ArrivingNode(std::u16string instance, std::u16string id) {
+  devices::DeviceNode node;
+  node.instanceId = std::move(instance);
+  node.description = u"ZK-710";
+  node.hardwareIds = {id + u"&REV_0100", id};
+  node.classGuid = u"{36FC9E60-C465-11CF-8056-444553540000}";
+  return node;
+}
+
+TEST_F(DriverStoreTest, AnArrivingDeviceTakesTheStagedDriverThatNamesIt) {
+  PutFile(u"C:\\pkg\\other.inf", "[Version]\r\nClass=Other\r\n");
+  PutFile(u"C:\\pkg\\zkusb.inf", kUsbPackage);
+  ASSERT_EQ(Stage(u"C:\\pkg\\other.inf"), u"oem0.inf");
+  ASSERT_EQ(Stage(u"C:\\pkg\\zkusb.inf"), u"oem1.inf");
+
+  auto printer = devices::DevicePresence::Arrive(ArrivingNode(u"USB\\VID_7A10&PID_0710\\1", u"USB\\VID_7A10&PID_0710"));
+  ASSERT_TRUE(printer);
+  const auto bound = devices::Find(u"USB\\VID_7A10&PID_0710\\1");
+  ASSERT_TRUE(bound);
+  EXPECT_EQ(bound->description, u"ZK-710 USB Printer");
+  EXPECT_EQ(bound->infPath, u"oem1.inf");
+  EXPECT_EQ(bound->service, u"ZKUSB");
+
+  auto other = devices::DevicePresence::Arrive(ArrivingNode(u"USB\\VID_1111&PID_2222\\1", u"USB\\VID_1111&PID_2222"));
+  ASSERT_TRUE(other);
+  EXPECT_TRUE(devices::Find(u"USB\\VID_1111&PID_2222\\1")->infPath.empty());
+  EXPECT_EQ(devices::Find(u"USB\\VID_1111&PID_2222\\1")->description, u"ZK-710");
+}
+
+}  // namespace
+}  // namespace zk::test

@@ -104,6 +104,32 @@ TEST_F(WindowCoreTest, ASentMessageRunsOnTheWindowsThreadAndPostsKeepTheirOrder)
   EXPECT_FALSE(PostMessageW(owner.Window(), kNote, 0, 0));
 }
 
+// A subclass: answers kAsk itself and passes the rest to the procedure it
+// replaced.
+WNDPROC formerProcedure = nullptr;
+LRESULT Subclassed(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == kAsk) return static_cast<LRESULT>(wParam + 1);
+  return CallWindowProcW(formerProcedure, window, message, wParam, lParam);
+}
+
+TEST_F(WindowCoreTest, ASubclassTakesTheMessagesFirstFromEveryThread) {
+  WindowThread owner;
+  ASSERT_NE(owner.Window(), nullptr);
+  formerProcedure = reinterpret_cast<WNDPROC>(GetWindowLongPtrW(owner.Window(), GWLP_WNDPROC));
+  EXPECT_EQ(formerProcedure, &TestProcedure);
+  EXPECT_EQ(SetWindowLongPtrW(owner.Window(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&Subclassed)),
+            reinterpret_cast<LONG_PTR>(&TestProcedure));
+  EXPECT_EQ(SendMessageW(owner.Window(), kAsk, 5, 0), 6);
+  EXPECT_TRUE(PostMessageW(owner.Window(), kNote, 1, 0));
+  // No procedure at all is refused.
+  EXPECT_EQ(SetWindowLongPtrW(owner.Window(), GWLP_WNDPROC, 0), 0);
+  EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
+  EXPECT_TRUE(PostMessageW(owner.Window(), WM_CLOSE, 0, 0));
+  owner.Join();
+  // The former procedure saw what the subclass passed on.
+  EXPECT_EQ(owner.Saw().messages, (std::vector<UINT>{WM_CREATE, kNote, WM_CLOSE, WM_DESTROY}));
+}
+
 TEST_F(WindowCoreTest, ASendTimesOutOnTheClockWhileTheProcedureIsBusy) {
   zk::FakeClock clock;
   zk::ScopedClock useClock(clock);

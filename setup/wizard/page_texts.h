@@ -1,0 +1,34 @@
+// Small text helpers of the wizard's pages.
+#pragma once
+
+#include "platform/windows/dialogs.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zk::setup {
+
+// The control's whole text.
+std::u16string ItemText(HWND dialog, int id);
+// Text without white space at either end (the ideographic space too).
+std::u16string_view TrimSpace(std::u16string_view text);
+// A list box item's text.
+std::u16string ListText(HWND list, int index);
+// The names of a multi-string.
+std::vector<std::u16string> Names(std::u16string_view list);
+
+// A list of the support library (ports, monitors, a port's monitor): asked
+// for its size first, then into a buffer of that size.
+template <class Enumerate>
+std::vector<std::u16string> Enumerated(Enumerate enumerate) {
+  std::uint32_t size = 0;
+  enumerate(nullptr, &size);
+  if (size == 0) return {};
+  std::u16string buffer(size, u'\0');
+  if (enumerate(buffer.data(), &size) == 0) return {};
+  return Names(buffer);
+}
+
+}  // namespace zk::setup

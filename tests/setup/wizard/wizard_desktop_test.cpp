@@ -1,0 +1,115 @@
+// The install wizard on an X server of the test's own: its real windows,
+// shown by the desktop host, walked through by clicks on the display from
+// the licence to the progress sheet's Finish. The install sequence is the
+// stand-in that reports completion at once.
+#include "platform/desktop/desktop_host.h"
+#include "platform/text/utf.h"
+#include "platform/windows/property_sheet.h"
+#include "platform/windows/render/dialog_render.h"
+#include "setup/wizard/install_pages.h"
+#include "setup/wizard/wizard_texts.h"
+#include "tests/platform/desktop/x_server.h"
+#include "tests/setup/wizard/wizard_fixture.h"
+
+#include <stdlib.h>
+
+namespace zk::setup::testing {
+namespace {
+
+const std::u16string kSheetTitle = u"ZK-710プリンタのインストール";
+
+class DesktopWizardTest : public WizardTest {
+ protected:
+  void SetUp() override {
+    if (!zk::test::FindProgram("Xvfb") || !zk::test::FindProgram("xdotool")) {
+      GTEST_SKIP() << "Xvfb or xdotool is not installed (scripts/packages.txt)";
+    }
+    WizardTest::SetUp();
+    std::string problem;
+    server_ = zk::test::XServer::Start(problem);
+    ASSERT_TRUE(server_) << problem;
+    ::setenv("DISPLAY", server_->Name().c_str(), 1);
+  }
+
+  // Clicks the middle of control `id` of the sheet (`onPage` false) or of
+  // its page shown now.
+  bool ClickOn(HWND sheet, zk::test::XWindow window, int id, bool onPage) {
+    HWND dialog = sheet;
+    windows::ClientOrigin origin = windows::TopOrigin();
+    if (onPage) {
+      const auto parts = windows::ShownParts(sheet);
+      if (parts.size() < 2) return false;
+      std::tie(dialog, origin) = parts.back();
+    }
+    const auto layout = windows::LayoutOf(dialog);
+    if (!layout) return false;
+    for (const DialogItem& item : layout->items) {
+      if (item.id != id) continue;
+      const auto box = windows::ItemRect(item, origin);
+      // The pointer leaves first: a move to where it already is would wait
+      // for a motion that never comes (Next, then Next again).
+      server_->XdoTool({"mousemove", "--window", std::to_string(window), "1", "1"});
+      return server_->Click(window, (box.left + box.right) / 2, (box.top + box.bottom) / 2);
+    }
+    return false;
+  }
+  static bool PageHas(HWND sheet, int id) {
+    HWND page = drv::ShownPage(sheet);
+    return page != nullptr && GetDlgItem(page, id) != nullptr;
+  }
+
+  std::unique_ptr<zk::test::XServer> server_;
+};
+
+TEST_F(DesktopWizardTest, TheInstallWizardIsWalkedThroughByClicksOnTheDisplay) {
+  auto result = Launch();
+  const auto input = AwaitDialog(kSheetTitle);
+  ASSERT_TRUE(input);
+  const HWND sheet = input->handle;
+  std::string problem;
+  auto host = desktop::DesktopHost::Start(problem);
+  ASSERT_TRUE(host) << problem;
+  const auto window = server_->FindWindow(zk::text::Narrow(kSheetTitle));
+  ASSERT_TRUE(window);
+
+  // The licence: Next only once the user agrees.
+  ASSERT_TRUE(zk::test::Await([&] { return PageHas(sheet, page::kAgree); }));
+  EXPECT_FALSE(ButtonUsable(sheet, ID_WIZNEXT));
+  ASSERT_TRUE(ClickOn(sheet, *window, page::kAgree, true));
+  ASSERT_TRUE(zk::test::Await([&] { return ButtonUsable(sheet, ID_WIZNEXT); }));
+  // Welcome, printer (made the default by a click), share, port, summary.
+  for (const auto& [page, click] : {std::pair{page::kWelcomeText, 0}, std::pair{page::kModelList, page::kDefaultCheck},
+                                   std::pair{page::kShareEdit, 0}, std::pair{page::kMonitorList, 0},
+                                   std::pair{page::kSummary, 0}}) {
+    ASSERT_TRUE(ClickOn(sheet, *window, ID_WIZNEXT, false));
+    ASSERT_TRUE(zk::test::Await([&] { return PageHas(sheet, page); })) << page;
+    if (click != 0) {
+      ASSERT_TRUE(ClickOn(sheet, *window, click, true));
+      ASSERT_TRUE(zk::test::Await(
+          [&] { return IsDlgButtonChecked(drv::ShownPage(sheet), click) == BST_CHECKED; }));
+    }
+  }
+  ASSERT_TRUE(zk::test::Await([&] { return ButtonUsable(sheet, ID_WIZFINISH); }));
+  ASSERT_TRUE(ClickOn(sheet, *window, ID_WIZFINISH, false));
+
+  // The progress sheet comes up as a window of its own and ends with Finish.
+  ASSERT_TRUE(zk::test::Await([&] { return !IsWindow(sheet); }));
+  const auto progress = AwaitDialog(kSheetTitle);
+  ASSERT_TRUE(progress);
+  std::optional<zk::test::XWindow> shown;
+  ASSERT_TRUE(zk::test::Await([&] {
+    shown = server_->FindWindow(zk::text::Narrow(kSheetTitle));
+    return shown && *shown != *window;
+  }));
+  ASSERT_TRUE(zk::test::Await([&] {
+    const auto page = Page(progress->handle);
+    return page && page->Text(2002) == kJapaneseWizard.String(text::kInstallDone) &&
+           ButtonUsable(progress->handle, ID_WIZFINISH);
+  }));
+  ASSERT_TRUE(ClickOn(progress->handle, *shown, ID_WIZFINISH, false));
+  ASSERT_EQ(result.wait_for(std::chrono::seconds(20)), std::future_status::ready);
+  EXPECT_EQ(result.get(), 1);
+}
+
+}  // namespace
+}  // namespace zk::setup::testing
