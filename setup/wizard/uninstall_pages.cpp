@@ -51,31 +51,10 @@ std::vector<std::u16string> MonitorPorts(std::u16string_view monitor) {
   return Enumerated([&](char16_t* buffer, std::uint32_t* size) { return support->EnumPorts(name.c_str(), buffer, size); });
 }
 
-CUWzSheet::CUWzSheet(HWND parent) : WizardSheet(TheApp().ProductString(text::kUninstallTitle), parent) {
+CUWzSheet::CUWzSheet(HWND parent) : InputSheet(TheApp().ProductString(text::kUninstallTitle), parent) {
   AddPage(guide);
   AddPage(printer);
   AddPage(check);
-}
-
-void CUWzSheet::SetButtons(int next, int back) {
-  if (Window() == nullptr) return;
-  const std::size_t position = active_ != nullptr ? PositionOf(*active_) : 0;
-  LPARAM flags = 0;
-  if (position == PageCount()) {
-    flags = PSWIZB_FINISH;
-  } else if (next == 1) {
-    flags = PSWIZB_NEXT;
-  }
-  if (position > 1 && back == 1) flags |= PSWIZB_BACK;
-  PostMessageW(Window(), PSM_SETWIZBUTTONS, 0, flags);
-}
-
-void CUWzSheet::ShowTitle() { SetTitle(Title()); }
-
-int CUWzSheet::MessageBox(int textId, UINT style) {
-  const std::u16string text(TheApp().Texts().String(textId));
-  MessageBeep(0xFFFFFFFF);
-  return MessageBoxW(Window(), text.c_str(), Title().c_str(), style);
 }
 
 void UninstallPage::OnDrawItem(const DRAWITEMSTRUCT& item) {

@@ -4,7 +4,7 @@
 // change nothing; the uninstall engine reads ModelRow after Finish.
 #pragma once
 
-#include "setup/wizard/progress_sheet.h"
+#include "setup/wizard/input_sheet.h"
 
 #include <cstdint>
 #include <string>
@@ -93,18 +93,11 @@ class CUWzCheck : public UninstallPage {
   int drawnMonitor_ = 0;
 };
 
-class CUWzSheet : public WizardSheet {
+class CUWzSheet : public InputSheet {
  public:
   // Title: string 202 with the product name; the guide, printer and check
   // pages.
   explicit CUWzSheet(HWND parent);
-  // Finish on the last page, else Next when `next` is 1; Back when `back`
-  // is 1 past the first page.
-  void SetButtons(int next, int back);
-  void NoteActive(const WizardPage& page) { active_ = &page; }
-  void ShowTitle();
-  // Beeps, then a box owned by the sheet with string `textId` and the title.
-  int MessageBox(int textId, UINT style = kStopStyle);
 
   int ModelRow = -1;
   int AllModels = 0;
@@ -114,8 +107,6 @@ class CUWzSheet : public WizardSheet {
   CUWzPrinter printer{*this};
   CUWzCheck check{*this};
 
- private:
-  const WizardPage* active_ = nullptr;
 };
 
 }  // namespace zk::setup
