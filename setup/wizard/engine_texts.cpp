@@ -1,6 +1,7 @@
 // The install and uninstall engines' status lines and questions; the
 // protocol's own texts (313, 314, 316, 414) are in the pages' table.
 #include "setup/wizard/engine_text_ids.h"
+#include "setup/wizard/uninstall_text_ids.h"
 #include "setup/wizard/wizard_texts.h"
 
 namespace zk::setup {
@@ -47,10 +48,26 @@ constexpr StringEntry kJapanese[] = {
      u"[キャンセル]を押すと、このプログラムは終了します。"},
     {kInstallingMetadata, u"デバイスメタデータをインストールしています。"},
     {kRestartingSpooler, u"プリントスプーラサービスを再起動中．．．"},
-    {kRestartNow, u"インストールを完了するにはWindowsの再起動が必要です。\n今すぐ再起動しますか？"},
+    {kRestartNow, u"変更を完了するにはWindowsの再起動が必要です。\n今すぐ再起動しますか？"},
     {kReplaceServiceAtRestart,
      u"ポートモニタサービスのファイルは使用中のため上書きできませんでした。\n"
      u"Windowsの再起動時に置き換えますか？"},
+    {kUninstallPreparing, u"アンインストールの準備中..."},
+    {kRemovingDeviceDriver, u"USBドライバをアンインストールしています。"},
+    {kRemovingMonitor, u"ポートモニタをアンインストールしています。"},
+    {kMonitorUsedByOthers, u"このポートは他のプリンタで使用しています。\nこのポートを削除しますか？"},
+    {kRemovingDriver, u"プリンタドライバをアンインストールしています。"},
+    {kUninstallDone, u"アンインストールが完了しました。\n\n[完了]を押すと、このプログラムは終了します。"},
+    {kUninstallCancelled, u"アンインストールを中止しました。"},
+    {kRemovingService, u"ポートモニタサービスをアンインストールしています。"},
+    {kDriverInUse, u"プリンタが使用中のためアンインストールできませんでした。\nWindowsを再起動してアンインストールを続けますか？"},
+    {kMonitorNotRemoved, u"ポートモニタのアンインストールができません。\nアンインストールを続けますか？"},
+    {kRestartAndContinue, u"再起動"},
+    {kContinueWithoutRestart, u"このまま継続"},
+    {kForceMonitorRemoval, u"このポートを強制的に削除します。"},
+    {kKeepMonitor, u"ポートモニタを削除しません。"},
+    {kMetadataRemovalFailed, u"デバイスメタデータのアンインストールができませんでした。"},
+    {kRemovingMetadata, u"デバイスメタデータをアンインストールしています。"},
 };
 
 constexpr StringEntry kEnglish[] = {
@@ -91,10 +108,26 @@ constexpr StringEntry kEnglish[] = {
      u"Click Cancel to close the installation program."},
     {kInstallingMetadata, u"Device metadata installation is in progress."},
     {kRestartingSpooler, u"Restarting the service of print spooler."},
-    {kRestartNow, u"Windows must be restarted to complete the installation.\nDo you want to restart now?"},
+    {kRestartNow, u"Windows must be restarted to complete the changes.\nDo you want to restart now?"},
     {kReplaceServiceAtRestart,
      u"A file of the port monitor service is in use and could not be overwritten.\n"
      u"Do you want to replace it when Windows restarts?"},
+    {kUninstallPreparing, u"Deletion is preparing..."},
+    {kRemovingDeviceDriver, u"The LAN driver is being deleted."},
+    {kRemovingMonitor, u"The port monitor is being deleted."},
+    {kMonitorUsedByOthers, u"This port is used by another printer. \nDo you want to delete this port?"},
+    {kRemovingDriver, u"The printer driver is being deleted."},
+    {kUninstallDone, u"The printer has been deleted.\n\nClick Finish to close the program."},
+    {kUninstallCancelled, u"Deletion was canceled."},
+    {kRemovingService, u"The port monitor service is being deleted."},
+    {kDriverInUse, u"The printer cannot be deleted while it is being used.\nDo you want to continue deleting the printer after Windows restarts?"},
+    {kMonitorNotRemoved, u"The port monitor was not deleted.\nDo you want to continue deleting the printer?"},
+    {kRestartAndContinue, u"Restart Windows"},
+    {kContinueWithoutRestart, u"Continue"},
+    {kForceMonitorRemoval, u"This port must be deleted."},
+    {kKeepMonitor, u"The port monitor does not be deleted."},
+    {kMetadataRemovalFailed, u"The device metadata was not deleted."},
+    {kRemovingMetadata, u"The device metadata is being deleted."},
 };
 
 }  // namespace

@@ -5,7 +5,7 @@
 
 namespace zk::setup {
 
-CIWzSheet::CIWzSheet(HWND parent) : WizardSheet(TheApp().ProductString(text::kInstallTitle), parent) {
+CIWzSheet::CIWzSheet(HWND parent) : InputSheet(TheApp().ProductString(text::kInstallTitle), parent) {
   SetupInfo* info = TheApp().setupInfo;
   if (info != nullptr && info->HasLicenseFile() == 1) AddPage(license);
   AddPage(guide);
@@ -13,28 +13,6 @@ CIWzSheet::CIWzSheet(HWND parent) : WizardSheet(TheApp().ProductString(text::kIn
   AddPage(share);
   AddPage(port);
   AddPage(check);
-}
-
-void CIWzSheet::SetButtons(int next, int back) {
-  if (Window() == nullptr) return;
-  const std::size_t position = active_ != nullptr ? PositionOf(*active_) : 0;
-  LPARAM flags = 0;
-  if (position == PageCount()) {
-    flags = PSWIZB_FINISH;
-  } else if (next == 1) {
-    flags = PSWIZB_NEXT;
-  }
-  // Back goes with Finish as with Next.
-  if (position > 1 && back == 1) flags |= PSWIZB_BACK;
-  PostMessageW(Window(), PSM_SETWIZBUTTONS, 0, flags);
-}
-
-void CIWzSheet::ShowTitle() { SetTitle(Title()); }
-
-int CIWzSheet::MessageBox(int textId, UINT style) {
-  const std::u16string text(TheApp().Texts().String(textId));
-  MessageBeep(0xFFFFFFFF);
-  return MessageBoxW(Window(), text.c_str(), Title().c_str(), style);
 }
 
 void InstallPage::OnDrawItem(const DRAWITEMSTRUCT& item) {

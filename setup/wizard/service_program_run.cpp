@@ -1,7 +1,9 @@
-// Starting a manager service program with "-install" and waiting for it.
+// Starting a manager service program with "-install" and waiting for it;
+// the wait for a started program's end.
 #include "platform/clock/clock.h"
 #include "platform/process/spawn.h"
 #include "setup/wizard/install_steps.h"
+#include "setup/wizard/program_end.h"
 
 #include <poll.h>
 #include <sys/syscall.h>
@@ -11,15 +13,12 @@
 #include <vector>
 
 namespace zk::setup {
-namespace {
 
 // A program that has not ended by then is taken as failed rather than
 // holding the install forever.
 constexpr std::uint64_t kProgramTimeLimitMs = 5 * 60 * 1000;
 
-// Waits until the process has ended; false when it is still running at the
-// limit.
-bool AwaitEnd(pid_t pid) {
+bool AwaitProgramEnd(pid_t pid) {
   const int fd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
   if (fd < 0) return errno == ESRCH;  // already ended and reaped
   Clock& clock = CurrentClock();
@@ -33,14 +32,12 @@ bool AwaitEnd(pid_t pid) {
   return ready > 0;
 }
 
-}  // namespace
-
 bool InstallSequence::RunInstallSwitch(std::u16string_view programPath) {
   // The program's full path and the switch as an argument vector: no shell
   // and no command line to split; the child gets standard handles only.
   const std::vector<std::u16string> args{std::u16string(programPath), u"-install"};
   const auto pid = process::Spawn(args, {}, process::Inherit::kStandardOnly);
-  return pid && AwaitEnd(*pid);
+  return pid && AwaitProgramEnd(*pid);
 }
 
 }  // namespace zk::setup

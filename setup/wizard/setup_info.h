@@ -137,6 +137,8 @@ class SetupInfo {
   int ShareDriverAvailable(int n, int row, int use64);
   int ShareOsCode(int n, int row, int use64);
 
+  // The wizard library's Windows path the model was made for.
+  const std::u16string& WizardPath() const { return wizardPath_; }
   const std::u16string& LicensePath() const { return licensePath_; }
   const std::u16string& ProductName() const { return productName_; }
   int OsGroup() const { return osGroup_; }

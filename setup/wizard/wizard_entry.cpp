@@ -4,6 +4,7 @@
 #include "setup/wizard/install_main.h"
 #include "setup/wizard/page_texts.h"
 #include "setup/wizard/setup_app.h"
+#include "setup/wizard/uninstall_main.h"
 
 #include <memory>
 
@@ -51,6 +52,9 @@ std::int32_t RunSetupWizard(const WizardBuild& build, std::u16string_view wizard
   std::int32_t result = 0;
   if (mode > 0) {
     CIWzMain engine;
+    result = engine.Run(parent);
+  } else {
+    CUWzMain engine;
     result = engine.Run(parent);
   }
   info->Clear();

@@ -42,6 +42,9 @@ INT_PTR WizardPage::Procedure(HWND window, UINT message, WPARAM wParam, LPARAM l
     case WM_DRAWITEM:
       self->OnDrawItem(*reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
       return TRUE;
+    case WM_MEASUREITEM:
+      self->OnMeasureItem(*reinterpret_cast<MEASUREITEMSTRUCT*>(lParam));
+      return TRUE;
     case WM_DESTROY:
       self->OnDestroy();
       self->window_ = nullptr;

@@ -41,6 +41,7 @@ class WizardPage {
   virtual bool OnQueryCancel() { return true; }
   virtual void OnCommand(int /*id*/, WORD /*code*/) {}
   virtual void OnDrawItem(const DRAWITEMSTRUCT& /*item*/) {}
+  virtual void OnMeasureItem(MEASUREITEMSTRUCT& /*item*/) {}
   virtual void OnDestroy() {}
 
  private:

@@ -42,7 +42,12 @@ constexpr StringEntry kJapaneseStrings[] = {
     {327, u"ポートモニタが選択されていません。"},
     {328, u"共有名は既に他のプリンタで使われています。"},
     {329, u"共有名に使用禁止の文字が含まれています。"},
+    {111, u"ポートモニタ"},
+    {401, u"%sプリンタを削除しますか。\n\n実行中のアプリケーションがある場合は、終了してください。\nまた、印刷中のドキュメントがある場合は、印刷が全て終了まで待ってください。"},
     {414, u"アンインストールを中止しますか？"},
+    {419, u"プリンタの管理権限がありません。\n\n[キャンセル]ボタンを押しアンインストールを中止してください。"},
+    {420, u"プリンタモデルが選択されていません。"},
+    {425, u"印刷中のプリンタが含まれています。\n印刷が終了してから削除してください。"},
 };
 
 constexpr StringEntry kEnglishStrings[] = {
@@ -77,7 +82,12 @@ constexpr StringEntry kEnglishStrings[] = {
     {327, u"The port monitor is not selected."},
     {328, u"The share name is already used by another printer."},
     {329, u"The share name includes a character which is not allowed."},
+    {111, u"Port monitor"},
+    {401, u"Are you sure you want to remove %s printer?\n\nPlease exit all Windows applications that are running and wait until all documents are printed before running this uninstall program."},
     {414, u"Do you want to cancel deletion?"},
+    {419, u"You must have administrator privileges to delete a printer.\n\nClick Cancel to end the wizard and close this dialog box."},
+    {420, u"The printer model is not selected."},
+    {425, u"It includes the printing printer.\nDelete the printer after finishing the printing."},
 };
 
 // The hint lines name this product's printer and ports.
@@ -95,6 +105,11 @@ constexpr StringEntry kJapaneseControls[] = {
     {2118, u"[新しいポートを作成]から「ZK-710U Port」を選択してください。\nよろしければ、[次へ]を押してください。"},
     {2119, u"既存のポートを使用："},
     {2121, u"新しいポートを作成："},
+    {2201, u"よろしければ、[次へ]を押してください。"},
+    {2203, u"[プリンタモデル]を選択してください。\nよろしければ、[次へ]を押してください。"},
+    {2204, u"プリンタモデル："},
+    {2206, u"プリンタの名前："},
+    {2208, u"このプリンタのアンインストール情報を確認してください。変更する場合は、[戻る]を押してください。\n正しければ、[完了]を押してください。アンインストールを開始します。"},
     {2123, u"プリンタのインストール情報を確認してください。変更する場合は、[戻る]を押してください。\n正しければ、[完了]を押してください。インストールを開始します。"},
 };
 
@@ -112,6 +127,11 @@ constexpr StringEntry kEnglishControls[] = {
     {2118, u"Choose Create a new port with the name \"ZK-710N Port\".\nClick Next to continue."},
     {2119, u"Use the existing port:"},
     {2121, u"Create a new port:"},
+    {2201, u"Click Next to continue."},
+    {2203, u"Choose the printer from the Printer Model list.\nClick Next to continue."},
+    {2204, u"Printer model:"},
+    {2206, u"Printer name:"},
+    {2208, u"Verify information about this printer. Click Back to change the printer.\nClick Finish to delete files for the printer."},
     {2123, u"Review installation settings. Click Back to change settings.\nPrinter files will be installed when you click the Finish button."},
 };
 

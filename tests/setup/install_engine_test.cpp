@@ -29,6 +29,7 @@
 #include "setup/wizard/engine_text_ids.h"
 #include "setup/wizard/install_steps.h"
 #include "tests/platform/windows/await_dialogs.h"
+#include "tests/setup/package_names.h"
 #include "tests/setup/scripted_install_ui.h"
 #include "tests/setup/support_fixture.h"
 #include "tests/setup/held_file.h"
@@ -44,14 +45,6 @@ namespace {
 
 namespace fs = std::filesystem;
 namespace driver = windows::driver;
-
-const std::u16string kManagerService(product::CurrentBuild().runtime.serviceName);
-constexpr char16_t kManagerProgram[] = u"C:\\Windows\\System32\\TKW10PM_SV64.EXE";
-constexpr char16_t kTcpMonitor[] = u"ZK-710N Port";
-constexpr char16_t kUsbMonitor[] = u"ZK-710U Port";
-constexpr char16_t kFilePort[] = u"ZKFILE:";
-constexpr int kTcpRow = 0;
-constexpr int kUsbRow = 1;
 
 // The library bound from the package's folder, as the wizard binds it.
 class InstallEngineTest : public testing::SupportTest {

@@ -170,8 +170,9 @@ class WizardTest : public SupportTest {
 // A wizard sheet the launcher shows: its page in front and its buttons.
 class SheetTest : public WizardTest {
  protected:
-  void Open(std::u16string_view title) {
-    result_ = Launch();
+  // `mode`: above 0 the install wizard, else the uninstall wizard.
+  void Open(std::u16string_view title, std::int32_t mode = 1) {
+    result_ = Launch("ZKSetupW64", mode);
     const auto sheet = AwaitDialog(title);
     ASSERT_TRUE(sheet);
     sheet_ = sheet->handle;

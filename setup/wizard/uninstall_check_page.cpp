@@ -1,0 +1,178 @@
+// The uninstall wizard's check page: an owner-drawn list of what will be
+// removed, and the refusal to finish while a printer of the driver prints.
+#include "setup/wizard/page_layout.h"
+#include "setup/wizard/page_texts.h"
+#include "setup/wizard/setup_app.h"
+#include "setup/wizard/uninstall_sheet.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace zk::setup {
+namespace {
+
+constexpr int kPrinterBusy = 425;
+constexpr DWORD kListBorder = 0x00800000;        // WS_BORDER
+constexpr DWORD kNoIntegralHeight = 0x0100;      // LBS_NOINTEGRALHEIGHT
+constexpr COLORREF kButtonFace = 0x00F0F0F0;
+constexpr int kLabels[] = {summary::kModel, summary::kPrinter, summary::kPort, summary::kMonitor,
+                           summary::kDeviceDriver};
+
+DialogTemplate CheckTemplate() {
+  DialogTemplate layout = PageFrame();
+  layout.items.push_back(PageItem(ControlClass::kListBox, upage::kSummary,
+                                  LBS_OWNERDRAWFIXED | LBS_NOTIFY | kListBorder | WS_VSCROLL | kNoIntegralHeight, 100,
+                                  10, 175, 140, u" "));
+  layout.items.push_back(HintItem(upage::kCheckHint));
+  return layout;
+}
+
+void AddLine(HWND list, int kind, int index) {
+  SendMessageW(list, LB_ADDSTRING, 0, summary::Item(kind, index));
+}
+
+void DrawText(HDC dc, int x, int y, std::u16string_view text) {
+  if (!text.empty()) TextOutW(dc, x, y, text.data(), static_cast<INT>(text.size()));
+}
+
+}  // namespace
+
+CUWzCheck::CUWzCheck(CUWzSheet& sheet) : UninstallPage(sheet, CheckTemplate()) {}
+
+void CUWzCheck::OnInitDialog() {
+  font_.Apply(Window(), {upage::kSummary, upage::kCheckHint});
+  // The list was measured before the page's font existed.
+  MEASUREITEMSTRUCT measure{};
+  measure.CtlID = upage::kSummary;
+  OnMeasureItem(measure);
+  if (measure.itemHeight > 0) SendMessageW(Item(upage::kSummary), LB_SETITEMHEIGHT, 0, measure.itemHeight);
+}
+
+bool CUWzCheck::OnSetActive() {
+  FillSummary();
+  owner_.NoteActive(*this);
+  owner_.ShowTitle();
+  owner_.SetButtons(1, 1);
+  return true;
+}
+
+void CUWzCheck::FillSummary() {
+  HWND list = Item(upage::kSummary);
+  SendMessageW(list, LB_RESETCONTENT, 0, 0);
+  SetupInfo* info = TheApp().setupInfo;
+  if (info == nullptr) return;
+  const int row = owner_.ModelRow;
+  AddLine(list, summary::kDriverHeader, 0);
+  AddLine(list, summary::kModel, row);
+  const auto printers = DriverPrinters(info->ModelName(row));
+  for (std::size_t j = 0; j < printers.size(); ++j) AddLine(list, summary::kPrinter, static_cast<int>(j));
+  if (info->MonitorCount(row) > 0) {
+    AddLine(list, summary::kEmpty, 0);
+    AddLine(list, summary::kMonitorHeader, 0);
+    for (int j = 0; j < info->MonitorCount(row); ++j) {
+      AddLine(list, summary::kMonitor, j);
+      const auto ports = MonitorPorts(info->MonitorName(row, j));
+      for (std::size_t k = 0; k < ports.size(); ++k) AddLine(list, summary::kPort, static_cast<int>(k));
+    }
+  }
+  AddLine(list, summary::kEmpty, 0);
+}
+
+void CUWzCheck::OnMeasureItem(MEASUREITEMSTRUCT& item) {
+  if (item.CtlID != upage::kSummary) return;
+  LOGFONTW face{};
+  if (font_.Font() != nullptr && GetObjectW(font_.Font(), sizeof(face), &face) > 0 && face.lfHeight != 0) {
+    item.itemHeight = static_cast<UINT>(std::abs(face.lfHeight));
+  }
+}
+
+int CUWzCheck::LabelWidth(HDC dc) {
+  const auto& texts = TheApp().Texts();
+  int width = 0;
+  for (const int id : kLabels) {
+    const std::u16string_view label = texts.String(id);
+    SIZE size{0, 0};
+    GetTextExtentPoint32W(dc, label.data(), static_cast<INT>(label.size()), &size);
+    width = std::max(width, static_cast<int>(size.cx));
+  }
+  return width;
+}
+
+void CUWzCheck::OnDrawItem(const DRAWITEMSTRUCT& item) {
+  if (item.CtlID != upage::kSummary) {
+    UninstallPage::OnDrawItem(item);
+    return;
+  }
+  if (item.itemID == static_cast<UINT>(-1)) return;
+  if (labelWidth_ == 0) labelWidth_ = LabelWidth(item.hDC);
+  RECT fill = item.rcItem;
+  const auto count = static_cast<UINT>(SendMessageW(item.hwndItem, LB_GETCOUNT, 0, 0));
+  // The last line clears what lies below it.
+  if (item.itemID + 1 == count) fill.bottom += fill.bottom - fill.top;
+  if (HBRUSH face = CreateSolidBrush(kButtonFace)) {
+    FillRect(item.hDC, &fill, face);
+    DeleteObject(face);
+  }
+  SetupInfo* info = TheApp().setupInfo;
+  if (info == nullptr) return;
+  const auto& texts = TheApp().Texts();
+  const int kind = summary::KindOf(static_cast<LPARAM>(item.itemData));
+  const int index = summary::IndexOf(static_cast<LPARAM>(item.itemData));
+  const int x = item.rcItem.left;
+  const int y = item.rcItem.top;
+  std::u16string value;
+  bool label = true;
+  switch (kind) {
+    case summary::kModel:
+      drawnModel_ = index;
+      value = info->ModelName(index);
+      break;
+    case summary::kPrinter: {
+      label = index == 0;
+      const auto printers = DriverPrinters(info->ModelName(drawnModel_));
+      if (index < static_cast<int>(printers.size())) value = printers[static_cast<std::size_t>(index)];
+      break;
+    }
+    case summary::kMonitor:
+      drawnMonitor_ = index;
+      value = info->MonitorName(drawnModel_, index);
+      break;
+    case summary::kPort: {
+      label = index == 0;
+      const auto ports = MonitorPorts(info->MonitorName(drawnModel_, drawnMonitor_));
+      if (index < static_cast<int>(ports.size())) value = ports[static_cast<std::size_t>(index)];
+      break;
+    }
+    case summary::kDriverHeader:
+    case summary::kMonitorHeader:
+      break;
+    default:
+      return;
+  }
+  const INT mode = SetBkMode(item.hDC, TRANSPARENT);
+  if (label) DrawText(item.hDC, x, y, texts.String(kind));
+  DrawText(item.hDC, x + labelWidth_, y, value);
+  SetBkMode(item.hDC, mode);
+}
+
+bool CUWzCheck::OnWizardFinish() {
+  SetupInfo* info = TheApp().setupInfo;
+  if (info != nullptr && DriverHasBusyPrinter(info->ModelName(owner_.ModelRow)) == 1) {
+    owner_.MessageBox(kPrinterBusy);
+    return false;
+  }
+  return true;
+}
+
+int CUWzCheck::DriverHasBusyPrinter(std::u16string_view driver) {
+  const SetupSupportLibrary* support = TheApp().supportLibrary;
+  if (support == nullptr) return 0;
+  for (const auto& printer : DriverPrinters(driver)) {
+    std::int32_t busy = 0;
+    support->IsPrinterBusy(printer.c_str(), &busy);
+    if (busy != 0) return 1;
+  }
+  return 0;
+}
+
+}  // namespace zk::setup

@@ -1,0 +1,151 @@
+// The uninstall pages over a setup file of the test's own: three models, of
+// which the first and the third have their driver installed; the first has
+// three monitors (the last named as the installed TCP/IP monitor, with a
+// FILE port) and two printers, the third has no monitor.
+#include "platform/windows/property_sheet.h"
+#include "setup/wizard/progress_sheet.h"
+#include "setup/wizard/uninstall_sheet.h"
+#include "setup/wizard/uninstall_text_ids.h"
+#include "setup/wizard/wizard_texts.h"
+#include "tests/setup/wizard/wizard_fixture.h"
+
+namespace zk::setup::testing {
+namespace {
+
+const std::u16string kUninstallTitle = u"Testプリンタのアンインストール";
+
+constexpr char kThreeModels[] =
+    "[Information]\r\nVersion=1.30\r\nProducts=Test\r\n"
+    "[OS]\r\nEntry=1\r\nOS1=VISTA64,200864,Win764,2008R2,Win864,2012\r\n"
+    "[DiskInfo]\r\nEntry=1\r\n1=disk,x64\r\n"
+    "[WDM]\r\nEntry=0\r\n"
+    "[PortMonitor]\r\nEntry=3\r\nFlag=1\r\nName1=Mon A,MonA\r\nName2=Mon B,MonA\r\n"
+    "Name3=ZK-710N Port,MonA\r\n"
+    "[MonA]\r\nOS1=MonAX,1:\r\n[MonAX]\r\nPortMonFile=a.dll\r\n"
+    "[PrinterDriver]\r\nEntry=3\r\nName1=Model A,ModA,1,2,3\r\nName2=Model B,ModA\r\nName3=Model C,ModA\r\n"
+    "[ModA]\r\nOS1=ModAX,1:\r\n[ModAX]\r\nDriverFile=a.dll\r\n";
+
+class UninstallPagesTest : public SheetTest {
+ protected:
+  void SetUp() override {
+    SheetTest::SetUp();
+    WriteBytes("ZKSetup.ini", kThreeModels);
+    AddMonitorWithPort(u"FILE1:");
+    AddDriverDirectly(u"Model A");
+    AddDriverDirectly(u"Model C");
+    AddPrinterDirectly(u"A one", u"Model A", u"FILE1:");
+    AddPrinterDirectly(u"A two", u"Model A", u"FILE1:");
+  }
+  void Open() { SheetTest::Open(kUninstallTitle, 0); }
+  // The item values of the check page's summary list.
+  static std::vector<LPARAM> Summary(const drv::DialogView& page) {
+    HWND list = GetDlgItem(page.handle, upage::kSummary);
+    std::vector<LPARAM> items;
+    const auto count = SendMessageW(list, LB_GETCOUNT, 0, 0);
+    for (LRESULT i = 0; i < count; ++i) items.push_back(SendMessageW(list, LB_GETITEMDATA, static_cast<WPARAM>(i), 0));
+    return items;
+  }
+};
+
+using summary::Item;
+
+TEST_F(UninstallPagesTest, WithoutTheRightOrTheSpoolerOnlyCancelRemains) {
+  struct Case {
+    const char* fault;
+    int message;
+  };
+  for (const Case& c : {Case{"3 5 0 1", 419}, Case{"3 1062 0 1", text::kNoSpooler}}) {
+    SetFault(c.fault);
+    Open();
+    const auto welcome = Shown();
+    EXPECT_EQ(welcome.Text(upage::kWelcomeText), Japanese(c.message));
+    EXPECT_EQ(welcome.Text(upage::kGuideHint), u"");
+    EXPECT_FALSE(Usable(ID_WIZNEXT));
+    EXPECT_TRUE(Usable(IDCANCEL));
+    Go(IDCANCEL);
+    EXPECT_EQ(result_.get(), 0);
+    launcher_.join();
+    sheet_ = nullptr;
+  }
+}
+
+TEST_F(UninstallPagesTest, InstalledModelsWithTheirPrintersThenTheSummary) {
+  Open();
+  EXPECT_EQ(Shown().Text(upage::kWelcomeText).substr(0, 4), u"Test");
+  EXPECT_TRUE(Usable(ID_WIZNEXT));
+  Go(ID_WIZNEXT);
+  auto page = Shown();
+  HWND list = GetDlgItem(page.handle, upage::kModelList);
+  // Only the installed models, in row order, each carrying its row.
+  ASSERT_EQ(SendMessageW(list, LB_GETCOUNT, 0, 0), 2);
+  EXPECT_EQ(SendMessageW(list, LB_GETITEMDATA, 0, 0), 0);
+  EXPECT_EQ(SendMessageW(list, LB_GETITEMDATA, 1, 0), 2);
+  EXPECT_EQ(page.Text(upage::kPrinterNames), u"A one\r\nA two");
+  EXPECT_TRUE(Usable(ID_WIZNEXT));
+  EXPECT_TRUE(Usable(ID_WIZBACK));
+
+  Go(ID_WIZNEXT);
+  page = Shown();
+  const std::vector<LPARAM> expected = {
+      Item(108, 0), Item(101, 0), Item(102, 0), Item(102, 1), Item(0, 0),  Item(111, 0),
+      Item(106, 0), Item(106, 1), Item(106, 2), Item(105, 0), Item(0, 0)};
+  EXPECT_EQ(Summary(page), expected);
+  EXPECT_TRUE(Usable(ID_WIZFINISH));
+  EXPECT_TRUE(Usable(ID_WIZBACK));
+
+  // Back keeps the model; the one without monitors shows its driver only.
+  Go(ID_WIZBACK);
+  page = Shown();
+  list = GetDlgItem(page.handle, upage::kModelList);
+  EXPECT_EQ(SendMessageW(list, LB_GETCURSEL, 0, 0), 0);
+  ASSERT_TRUE(drv::Select(page.handle, upage::kModelList, 1));
+  EXPECT_EQ(Shown().Text(upage::kPrinterNames), u"");
+  Go(ID_WIZNEXT);
+  EXPECT_EQ(Summary(Shown()), (std::vector<LPARAM>{Item(108, 0), Item(101, 2), Item(0, 0)}));
+}
+
+TEST_F(UninstallPagesTest, NoModelChosenIsRefusedWith420) {
+  Open();
+  Go(ID_WIZNEXT);
+  const auto page = Shown();
+  SendMessageW(GetDlgItem(page.handle, upage::kModelList), LB_SETCURSEL, static_cast<WPARAM>(-1), 0);
+  Go(ID_WIZNEXT);
+  EXPECT_EQ(AnswerBox(kUninstallTitle), Japanese(420));
+  EXPECT_EQ(Shown().handle, page.handle);
+}
+
+TEST_F(UninstallPagesTest, ASetupFileWithoutAModelEndsAfter206) {
+  WriteBytes("ZKSetup.ini", "[Information]\r\nVersion=1.30\r\nProducts=Test\r\n[OS]\r\nEntry=1\r\nOS1=95\r\n");
+  Open();
+  Go(ID_WIZNEXT);
+  EXPECT_EQ(AnswerBox(kUninstallTitle), Japanese(text::kNoPrinterEntry));
+  EXPECT_EQ(result_.get(), 0);
+  sheet_ = nullptr;
+}
+
+// Finish runs the uninstall on the progress sheet: the driver of the model
+// chosen goes, and the sheet ends with Finish only.
+TEST_F(UninstallPagesTest, FinishRemovesTheChosenModelOnTheProgressSheet) {
+  Open();
+  Go(ID_WIZNEXT);
+  auto page = Shown();
+  ASSERT_TRUE(drv::Select(page.handle, upage::kModelList, 1));
+  Go(ID_WIZNEXT);
+  Go(ID_WIZFINISH);
+  std::optional<drv::DialogView> progress;
+  ASSERT_TRUE(Eventually([&] {
+    progress = AwaitDialog(kUninstallTitle);
+    if (!progress || progress->handle == sheet_) return false;
+    const auto shown = Page(progress->handle);
+    return shown && shown->Text(kStatusText) == Japanese(text::kUninstallDone) &&
+           ButtonUsable(progress->handle, ID_WIZFINISH);
+  }));
+  ASSERT_TRUE(drv::Press(progress->handle, ID_WIZFINISH));
+  EXPECT_EQ(result_.get(), 1);
+  sheet_ = nullptr;
+  EXPECT_NE(lib_.IsDriverInstalled(u"Model C", 0), 1);
+  EXPECT_EQ(lib_.IsDriverInstalled(u"Model A", 0), 1);
+}
+
+}  // namespace
+}  // namespace zk::setup::testing
