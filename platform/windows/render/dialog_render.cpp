@@ -47,10 +47,16 @@ using namespace palette;
 // own, so that every tab stays on the strip where a click can reach it.
 std::vector<PixelRect> TabRects(Canvas& canvas, const std::vector<std::u16string>& tabs, int left, int top,
                                 int right) {
+  const long room = std::max(right - left, static_cast<int>(tabs.size()));
+  std::vector<int> texts;
+  long text = 0;
+  for (const auto& tab : tabs) text += texts.emplace_back(canvas.Width(tab));
+  // The margins beside the texts give way first, down to 2 pixels a tab.
+  const long count = std::max<long>(static_cast<long>(tabs.size()), 1);
+  const int margin = static_cast<int>(std::clamp((room - text) / count, 2L, 12L));
   std::vector<int> widths;
   long total = 0;
-  for (const auto& tab : tabs) total += widths.emplace_back(canvas.Width(tab) + 12);
-  const long room = std::max(right - left, static_cast<int>(tabs.size()));
+  for (const int width : texts) total += widths.emplace_back(width + margin);
   std::vector<PixelRect> rects;
   long used = 0;
   int x = left;
@@ -642,7 +648,8 @@ void DrawControl(Canvas& canvas, const driver::ControlView& control, const Dialo
         canvas.Fill(x, top + (selected ? 0 : 2), x + width, top + height, selected ? kFace : Rgb(225, 225, 225));
         canvas.Box(x, top + (selected ? 0 : 2), x + width, top + height, kFrame);
         if (selected) canvas.Fill(x + 1, top + height - 1, x + width - 1, top + height, kFace);
-        canvas.Text(control.state.items[i], x + 6, top + 3, x + width, top + height, ink);
+        const int inset = std::clamp((width - canvas.Width(control.state.items[i])) / 2, 1, 6);
+        canvas.Text(control.state.items[i], x + inset, top + 3, x + width, top + height, ink);
       }
       break;
     }
