@@ -79,11 +79,12 @@ TEST_F(DesktopWizardTest, TheInstallWizardIsWalkedThroughByClicksOnTheDisplay) {
   ASSERT_TRUE(ClickOn(sheet, *window, page::kAgree, true));
   ASSERT_TRUE(zk::test::Await([&] { return ButtonUsable(sheet, ID_WIZNEXT); }));
   // Welcome, printer (made the default by a click), share, port, summary.
-  for (const auto& [page, click] : {std::pair{page::kWelcomeText, 0}, std::pair{page::kModelList, page::kDefaultCheck},
-                                   std::pair{page::kShareEdit, 0}, std::pair{page::kMonitorList, 0},
-                                   std::pair{page::kSummary, 0}}) {
+  for (const auto& step : {std::pair{page::kWelcomeText, 0}, std::pair{page::kModelList, page::kDefaultCheck},
+                           std::pair{page::kShareEdit, 0}, std::pair{page::kMonitorList, 0},
+                           std::pair{page::kSummary, 0}}) {
+    const int shown = step.first, click = step.second;
     ASSERT_TRUE(ClickOn(sheet, *window, ID_WIZNEXT, false));
-    ASSERT_TRUE(zk::test::Await([&] { return PageHas(sheet, page); })) << page;
+    ASSERT_TRUE(zk::test::Await([&] { return PageHas(sheet, shown); })) << shown;
     if (click != 0) {
       ASSERT_TRUE(ClickOn(sheet, *window, click, true));
       ASSERT_TRUE(zk::test::Await(
