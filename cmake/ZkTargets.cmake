@@ -87,6 +87,12 @@ function(zk_test name)
   # another third over -O1 for no gain: the time a test takes is spent in the
   # code under test, which keeps its build's flags.
   target_compile_options(${name} PRIVATE -g1 $<$<CONFIG:RelWithDebInfo,Release>:-O1>)
+  # Under the sanitizers the test files themselves compile unoptimised: a
+  # third less compile time, and their checks lose nothing (unoptimised code
+  # keeps every access they would instrument).
+  if(ZK_SANITIZE)
+    target_compile_options(${name} PRIVATE -O0)
+  endif()
   # The fuzzer's coverage hooks serve the fuzz targets; test files need none.
   if(ZK_FUZZ)
     target_compile_options(${name} PRIVATE -fno-sanitize=fuzzer-no-link)
