@@ -10,6 +10,7 @@
 #include <fstream>
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -139,12 +140,8 @@ class StatusMonitorDesktopTest : public test::TempSysrootTest {
     ASSERT_TRUE(Await([&] { return server_->ParentOf(*icon).has_value(); }));
     // A slow start (a sanitizer build) may take the icon's clicks before it
     // listens to them: the user clicks again.
-    const auto opened = [&] { return Main().has_value() && ShownWithCaption() == 2; };
-    for (int attempt = 0; attempt < 3 && !opened(); ++attempt) {
-      ASSERT_TRUE(server_->Click(*icon, 4, 4, 2));
-      Await(opened);
-    }
-    ASSERT_TRUE(opened());
+    icon_ = *icon;
+    ASSERT_TRUE(DoubleClickIcon());
     for (const Window window : WithCaption()) {
       if (window != *icon) shown = window;
     }
@@ -171,6 +168,44 @@ class StatusMonitorDesktopTest : public test::TempSysrootTest {
   std::unique_ptr<emu::UsbPrinter> printer_;
   std::optional<test::ChildProcess> program_;
   std::optional<driver::RemoteDriver> user_;
+  Window icon_ = 0;
+
+  // Whether `done` holds within `limit` (a bound, not a delay).
+  static bool Within(const std::function<bool()>& done, std::chrono::milliseconds limit) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (!done()) {
+      if (std::chrono::steady_clock::now() > end) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+  }
+  // The icon's double click opens the window. A slow start (a sanitizer
+  // build) may take the icon's first clicks before it listens to them: the
+  // user clicks again.
+  bool DoubleClickIcon() {
+    const auto opened = [&] { return Main().has_value() && ShownWithCaption() == 2; };
+    for (int attempt = 0; attempt < 8; ++attempt) {
+      if (!server_->Click(icon_, 4, 4, 2)) return false;
+      if (Within(opened, std::chrono::seconds(5))) return true;
+    }
+    return false;
+  }
+  // Keys for the box the program has just opened over `main`: once the host
+  // shows it on the display, it is given the keyboard (keys sent before then
+  // would go to the window behind it).
+  bool KeysToBox(Window main, const std::vector<std::string>& keys) {
+    Window box = 0;
+    const bool shown = Await([&] {
+      for (const Window window : WithCaption()) {
+        if (window != main && window != icon_) box = window;
+      }
+      return box != 0;
+    });
+    if (!shown || !server_->XdoTool({"windowfocus", "--sync", std::to_string(box)})) return false;
+    std::vector<std::string> arguments{"key", "--delay", "40"};
+    arguments.insert(arguments.end(), keys.begin(), keys.end());
+    return server_->XdoTool(arguments).has_value();
+  }
 };
 
 TEST_F(StatusMonitorDesktopTest, TheIconDocksAndItsDoubleClickAndItsMenuOpenTheWindow) {
@@ -183,9 +218,8 @@ TEST_F(StatusMonitorDesktopTest, TheIconDocksAndItsDoubleClickAndItsMenuOpenTheW
   EXPECT_FALSE(mainShown());
   EXPECT_EQ(ShownWithCaption(), 1u);
 
-  ASSERT_TRUE(server_->Click(*icon, 4, 4, 2));
-  EXPECT_TRUE(Await(mainShown));
-  EXPECT_TRUE(Await([&] { return ShownWithCaption() == 2; }));
+  icon_ = *icon;
+  ASSERT_TRUE(DoubleClickIcon());
 
   // Minimised, the window goes; the icon's menu item "開く(&O)" brings it back.
   const auto main = Main();
@@ -351,11 +385,11 @@ TEST_F(StatusMonitorDesktopTest, AFirmwareFileChosenInTheBrowserGoesToThePrinter
     return false;
   };
   ASSERT_TRUE(Await([&] { return boxSaying(maintenance_tab::kFirmwareQuestion); }));
-  ASSERT_TRUE(server_->XdoTool({"key", "Return"}));
+  ASSERT_TRUE(KeysToBox(shown, {"Return"}));
   ASSERT_TRUE(Await([&] { return boxSaying(maintenance_tab::kFirmwareDone); }));
   EXPECT_EQ(printer_->State().FirmwareBlockNumbers(), (std::vector<std::uint8_t>{1, 0}));
   EXPECT_EQ(printer_->State().Firmware(), firmware);
-  ASSERT_TRUE(server_->XdoTool({"key", "Return"}));
+  ASSERT_TRUE(KeysToBox(shown, {"Return"}));
   EXPECT_TRUE(Await([&] { return !boxSaying(maintenance_tab::kFirmwareDone); }));
 }
 
@@ -460,7 +494,7 @@ TEST_F(StatusMonitorDesktopTest, AReTransferCellClickedAndSetPressedReachThePrin
     return control != nullptr && control->visible ? control->text : std::u16string(u"(hidden)");
   };
   ASSERT_TRUE(Await([&] { return caption(grid_tabs::FrontCell(75)) == u"*"; }));
-  EXPECT_EQ(caption(grid_tabs::BackCell(70)), u"*");
+  EXPECT_TRUE(Await([&] { return caption(grid_tabs::BackCell(70)) == u"*"; })) << text::Narrow(caption(grid_tabs::BackCell(70)));
 
   const auto place = [](const std::vector<DialogItem>& layout, int id) {
     const auto found = std::find_if(layout.begin(), layout.end(), [&](const DialogItem& i) { return i.id == id; });
@@ -482,7 +516,7 @@ TEST_F(StatusMonitorDesktopTest, AReTransferCellClickedAndSetPressedReachThePrin
     }
     return false;
   }));
-  ASSERT_TRUE(server_->XdoTool({"key", "Return"}));
+  ASSERT_TRUE(KeysToBox(shown, {"Return"}));
   const auto setting = [&](std::uint8_t id) { return printerState->Setting(id, emu::SettingSet::kSaved)->at(0); };
   EXPECT_TRUE(Await([&] { return setting(76) == 3; }));
   EXPECT_EQ(setting(77), 11);
@@ -541,7 +575,7 @@ TEST_F(StatusMonitorDesktopTest, ThePrinterNameTypedOnTheSelectionTabAndTheClock
     }
     return false;
   }));
-  ASSERT_TRUE(server_->XdoTool({"key", "Return"}));
+  ASSERT_TRUE(KeysToBox(shown, {"Return"}));
   ASSERT_TRUE(Await([&] { return received(usbcmd::kModeSelect, -1).size() == 1; }));
   const auto page = received(usbcmd::kModeSelect, -1)[0];
   ASSERT_EQ(page.size(), 80u);
