@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "platform/windows/ui_driver.h"
+#include "platform/windows/window_info.h"
 #include "statusmonitor/file_dialog.h"
 #include "statusmonitor/message_box.h"
 #include "tests/support/temp_sysroot.h"
@@ -110,6 +111,8 @@ TEST_F(FileBrowserTest, ADriveWithoutMediumSaysSoAndKeepsTheFolder) {
   });
   ASSERT_TRUE(driver::Select(Window()->handle, fd::kBrowser.drives, 1));
   ASSERT_TRUE(user.AnswerAll());
+  // The window reads the drives again once the box is answered.
+  ASSERT_TRUE(windows::AwaitIdle(Window()->handle));
   EXPECT_EQ(Items(fd::kBrowser.drives), std::vector<std::u16string>{u"c:"});  // read again
   EXPECT_EQ(Window()->Control(fd::kBrowser.drives)->state.selection, 0);
   EXPECT_EQ(PathText(), u"C:\\zk\\A.PRF");
