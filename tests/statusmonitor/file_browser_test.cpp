@@ -2,6 +2,7 @@
 // user works it.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <future>
@@ -49,12 +50,15 @@ class FileBrowserTest : public test::TempSysrootTest {
     choice_ = std::move(choice);
     result_ = std::async(std::launch::async, [this] { return ChooseFile(nullptr, choice_); });
   }
+  // The window once it is up and takes input (a bound for a broken test,
+  // not a delay: a loaded machine may take its time to show it).
   std::optional<driver::DialogView> Window() {
-    for (int i = 0; i < 20000; ++i) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (std::chrono::steady_clock::now() < end) {
       for (const auto& dialog : driver::OpenDialogs()) {
         if (dialog.caption == choice_.caption && dialog.enabled) return dialog;
       }
-      std::this_thread::yield();
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     return std::nullopt;
   }
