@@ -194,11 +194,14 @@ class StatusMonitorDesktopTest : public test::TempSysrootTest {
   // shows it on the display, it is given the keyboard (keys sent before then
   // would go to the window behind it).
   bool KeysToBox(Window main, const std::vector<std::string>& keys) {
+    // One box on the display: a box just answered may still be going.
     Window box = 0;
     const bool shown = Await([&] {
+      std::vector<Window> boxes;
       for (const Window window : WithCaption()) {
-        if (window != main && window != icon_) box = window;
+        if (window != main && window != icon_) boxes.push_back(window);
       }
+      box = boxes.size() == 1 ? boxes.front() : 0;
       return box != 0;
     });
     if (!shown || !server_->XdoTool({"windowfocus", "--sync", std::to_string(box)})) return false;
@@ -389,8 +392,13 @@ TEST_F(StatusMonitorDesktopTest, AFirmwareFileChosenInTheBrowserGoesToThePrinter
   ASSERT_TRUE(Await([&] { return boxSaying(maintenance_tab::kFirmwareDone); }));
   EXPECT_EQ(printer_->State().FirmwareBlockNumbers(), (std::vector<std::uint8_t>{1, 0}));
   EXPECT_EQ(printer_->State().Firmware(), firmware);
-  ASSERT_TRUE(KeysToBox(shown, {"Return"}));
-  EXPECT_TRUE(Await([&] { return !boxSaying(maintenance_tab::kFirmwareDone); }));
+  // Enter closes the box (pressed again if it came before the box took keys).
+  bool closed = false;
+  for (int attempt = 0; attempt < 5 && !closed; ++attempt) {
+    ASSERT_TRUE(KeysToBox(shown, {"Return"}));
+    closed = Within([&] { return !boxSaying(maintenance_tab::kFirmwareDone); }, std::chrono::seconds(4));
+  }
+  EXPECT_TRUE(closed);
 }
 
 TEST_F(StatusMonitorDesktopTest, APresharedKeyChosenInTheIpsecWindowsOnTheDisplayGoesToThePrinter) {
