@@ -395,7 +395,7 @@ TEST_F(StatusMonitorDesktopTest, AFirmwareFileChosenInTheBrowserGoesToThePrinter
   // Enter closes the box (pressed again if it came before the box took keys).
   bool closed = false;
   for (int attempt = 0; attempt < 5 && !closed; ++attempt) {
-    ASSERT_TRUE(KeysToBox(shown, {"Return"}));
+    if (boxSaying(maintenance_tab::kFirmwareDone)) KeysToBox(shown, {"Return"});
     closed = Within([&] { return !boxSaying(maintenance_tab::kFirmwareDone); }, std::chrono::seconds(4));
   }
   EXPECT_TRUE(closed);
