@@ -53,7 +53,8 @@ class ProgressTest : public zk::test::TempSysrootTest {
   void Finish(std::u16string_view finalText) {
     ASSERT_TRUE(AwaitStatus(finalText));
     ASSERT_TRUE(Eventually([&] { return Enabled(ID_WIZFINISH); }));
-    EXPECT_FALSE(Enabled(IDCANCEL));
+    // Finish and the end of Cancel are sent one after the other.
+    EXPECT_TRUE(Eventually([&] { return !Enabled(IDCANCEL); }));
     ASSERT_TRUE(drv::Press(sheet_, ID_WIZFINISH));
     launcher_.join();
     EXPECT_TRUE(shown_);
