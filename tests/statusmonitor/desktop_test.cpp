@@ -469,8 +469,14 @@ TEST_F(StatusMonitorDesktopTest, APresharedKeyChosenInTheIpsecWindowsOnTheDispla
     return false;
   };
   EXPECT_TRUE(formOpen());
-  ASSERT_TRUE(pressOnForm(ipsec_form::kClose));
-  EXPECT_TRUE(Await([&] { return !formOpen(); }));
+  // "閉じる" closes it (clicked again if the click came before the window
+  // took input again after the file window).
+  bool closed = false;
+  for (int attempt = 0; attempt < 5 && !closed; ++attempt) {
+    if (formOpen()) pressOnForm(ipsec_form::kClose);
+    closed = Within([&] { return !formOpen(); }, std::chrono::seconds(4));
+  }
+  EXPECT_TRUE(closed);
 }
 
 TEST_F(StatusMonitorDesktopTest, AReTransferCellClickedAndSetPressedReachThePrinterAsItsItems) {
