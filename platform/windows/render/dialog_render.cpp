@@ -165,12 +165,14 @@ std::pair<bool, bool> TickSides(DWORD style) {
   return (style & TBS_TOP) != 0 ? std::pair(true, false) : std::pair(false, true);
 }
 
-// Where a trackbar's thumb is centred along the control, from `low` (its
-// left or top) to `high`.
-int ThumbCentre(const ControlState& state, int low, int high) {
+// Where `position` of a trackbar's range lies along the control, from `low`
+// (its left or top) to `high`: the thumb's centre, a tick.
+int PositionAlong(const ControlState& state, int position, int low, int high) {
   const int span = std::max(1, state.rangeMax - state.rangeMin);
-  return low + kTrackInset + (high - low - 2 * kTrackInset) * (state.position - state.rangeMin) / span;
+  return low + kTrackInset + (high - low - 2 * kTrackInset) * (position - state.rangeMin) / span;
 }
+
+int ThumbCentre(const ControlState& state, int low, int high) { return PositionAlong(state, state.position, low, high); }
 
 // A scroll bar's parts along it, in pixels from its left or top: an arrow
 // button as long as the bar is wide at each end, the thumb as long as the
@@ -592,19 +594,18 @@ void DrawControl(Canvas& canvas, const driver::ControlView& control, const Dialo
       // Each tick a short line across the control's edge, on the sides its
       // style asks for.
       const auto [before, after] = TickSides(item.style);
-      for (const int tick : control.state.ticks) {
-        ControlState at = control.state;
-        at.position = tick;
-        const int centre = vertical ? ThumbCentre(at, top, bottom) : ThumbCentre(at, left, right);
-        for (const bool side : {false, true}) {
-          if (!(side ? after : before)) continue;
-          const int from = side ? (vertical ? right : bottom) - kTickLength : (vertical ? left : top);
-          if (vertical) {
-            canvas.Fill(from, centre, from + kTickLength, centre + 1, ink);
-          } else {
-            canvas.Fill(centre, from, centre + 1, from + kTickLength, ink);
-          }
+      const auto mark = [&](int centre, int from) {
+        if (vertical) {
+          canvas.Fill(from, centre, from + kTickLength, centre + 1, ink);
+        } else {
+          canvas.Fill(centre, from, centre + 1, from + kTickLength, ink);
         }
+      };
+      for (const int tick : control.state.ticks) {
+        const int centre = vertical ? PositionAlong(control.state, tick, top, bottom)
+                                    : PositionAlong(control.state, tick, left, right);
+        if (before) mark(centre, vertical ? left : top);
+        if (after) mark(centre, (vertical ? right : bottom) - kTickLength);
       }
       break;
     }
