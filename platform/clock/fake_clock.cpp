@@ -106,10 +106,6 @@ bool FakeClock::AwaitBlockedWaits(std::size_t count, std::chrono::milliseconds r
   });
 }
 
-}  // namespace zk
-
-namespace zk {
-
 bool FakeClock::ParkedOn(const std::function<bool(int fd)>& which) {
   std::lock_guard lock(mutex_);
   return std::any_of(parked_.begin(), parked_.end(), [&](const Parked* p) {

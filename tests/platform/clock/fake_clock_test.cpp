@@ -96,5 +96,26 @@ TEST(FakeClockTest, BlockedPollEndsWhenItsDescriptorBecomesReady) {
   EXPECT_TRUE(entry.revents & POLLIN);
 }
 
+TEST(FakeClockTest, ParkedOnNamesOnlyTheDescriptorsOfAWaitStillParked) {
+  FakeClock clock;
+  Fd watched, other;
+  const int watchedFd = watched.Entry().fd, otherFd = other.Entry().fd;
+  const auto on = [&](int fd) { return clock.ParkedOn([fd](int parked) { return parked == fd; }); };
+  EXPECT_FALSE(on(watchedFd));
+  const std::uint64_t deadline = clock.TickMs() + 100;
+  std::thread waiter([&] {
+    pollfd entry = watched.Entry();
+    clock.Poll({&entry, 1}, deadline);
+  });
+  ASSERT_TRUE(clock.AwaitBlockedWaits(1));
+  EXPECT_TRUE(on(watchedFd));
+  EXPECT_FALSE(on(otherFd));
+  // Woken by its deadline, the wait no longer counts, parked or not yet gone.
+  clock.Advance(100);
+  EXPECT_FALSE(on(watchedFd));
+  waiter.join();
+  EXPECT_FALSE(on(watchedFd));
+}
+
 }  // namespace
 }  // namespace zk
