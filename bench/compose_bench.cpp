@@ -50,8 +50,11 @@ std::uint8_t RegisterFloor(const std::array<Bytes, 4>& slices, Bytes& planes) {
       a0 |= w[0], a1 |= w[1], a2 |= w[2], a3 |= w[3], a4 |= w[4], a5 |= w[5], a6 |= w[6], a7 |= w[7];
     }
   }
-  const std::uint64_t all = a0 | a1 | a2 | a3 | a4 | a5 | a6 | a7;
-  const auto seed = static_cast<std::uint8_t>(all | all >> 8 | all >> 16 | all >> 24);
+  // Every byte of the words counts, so that no load can be narrowed away.
+  std::uint64_t all = a0 | a1 | a2 | a3 | a4 | a5 | a6 | a7;
+  all |= all >> 32;
+  all |= all >> 16;
+  const auto seed = static_cast<std::uint8_t>(all | all >> 8);
   std::memset(planes.data(), seed, planes.size());
   return seed;
 }
