@@ -6,6 +6,7 @@
 #include "platform/windows/controls.h"
 #include "platform/windows/render/dialog_render.h"
 #include "platform/windows/ui_driver.h"
+#include "tests/platform/windows/picture_pixels.h"
 #include "tests/support/temp_sysroot.h"
 
 #include <gtest/gtest.h>
@@ -44,8 +45,7 @@ Ink InkIn(const zk::windows::RenderedWindow& picture, const zk::windows::PixelRe
   for (int y = box.top + 1; y < box.bottom - 1; ++y) {
     bool any = false;
     for (int x = box.left + 1; x < box.right - 1; ++x) {
-      const std::uint8_t* p = picture.rgb.data() + (static_cast<std::size_t>(y) * picture.width + x) * 3;
-      if (p[0] < 90 && p[1] < 90 && p[2] < 90) {
+      if (zk::test::DarkAt(picture, x, y, 90)) {
         any = true;
         ink.right = std::max(ink.right, x);
       }

@@ -6,6 +6,7 @@
 #include "platform/windows/render/dialog_render.h"
 #include "platform/windows/ui_driver.h"
 #include "tests/platform/windows/modal_dialog.h"
+#include "tests/platform/windows/picture_pixels.h"
 
 #include <gtest/gtest.h>
 
@@ -126,8 +127,7 @@ TEST(EditLinesTest, EachHardLineIsDrawnOnARowOfItsOwn) {
     std::vector<int> rows;
     for (int y = box.top + 2; y < box.bottom - 2; ++y) {
       for (int x = box.left + 2; x < box.right - 2; ++x) {
-        const std::uint8_t* p = picture->rgb.data() + (static_cast<std::size_t>(y) * picture->width + x) * 3;
-        if (p[0] < 100 && p[1] < 100 && p[2] < 100) {
+        if (zk::test::DarkAt(*picture, x, y, 100)) {
           rows.push_back(y);
           break;
         }

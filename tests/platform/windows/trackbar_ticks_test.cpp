@@ -4,6 +4,7 @@
 #include "platform/windows/dialogs.h"
 #include "platform/windows/render/dialog_render.h"
 #include "platform/windows/render/palette.h"
+#include "tests/platform/windows/picture_pixels.h"
 #include "tests/support/temp_sysroot.h"
 
 #include <gtest/gtest.h>
@@ -106,10 +107,7 @@ TEST_F(TrackbarTicksTest, TheTicksAreTheEndsThoseSetAndTheAutomaticOnes) {
 }
 
 // Whether the picture shows dark ink at (x, y).
-bool Ink(const zk::windows::RenderedWindow& picture, int x, int y) {
-  const std::uint8_t* p = picture.rgb.data() + (static_cast<std::size_t>(y) * picture.width + x) * 3;
-  return p[0] < 60 && p[1] < 60 && p[2] < 60;
-}
+bool Ink(const zk::windows::RenderedWindow& picture, int x, int y) { return zk::test::DarkAt(picture, x, y, 60); }
 
 TEST_F(TrackbarTicksTest, TicksAreDrawnOnTheSidesTheStyleAsksFor) {
   struct Case {
