@@ -13,7 +13,6 @@
 
 namespace {
 
-
 // The places of windows that are neither dialogs nor their controls. Never
 // destroyed, like the window tables; handles are never reused, so the place
 // of a window that is gone is never met again.
@@ -73,18 +72,21 @@ void Keep(HWND window, const PlacedBox& frame) {
   zk::windows::NoteModelChange();
 }
 
-// Where the window's client area starts on the screen: a child's from its
-// parent's.
+POINT ClientOriginOnScreen(HWND window);
+
+// A point of the window's frame, `at` in its own coordinates (a child's in
+// its parent's client area), on the screen.
+POINT OnScreen(HWND window, POINT at) {
+  if (!IsChild(window)) return at;
+  const POINT parent = ClientOriginOnScreen(GetParent(window));
+  return {at.x + parent.x, at.y + parent.y};
+}
+
+// Where the window's client area starts on the screen.
 POINT ClientOriginOnScreen(HWND window) {
   const auto frame = FrameOf(window);
   if (!frame) return {0, 0};
-  POINT at{frame->box.x + frame->clientX, frame->box.y + frame->clientY};
-  if (IsChild(window)) {
-    const POINT parent = ClientOriginOnScreen(GetParent(window));
-    at.x += parent.x;
-    at.y += parent.y;
-  }
-  return at;
+  return OnScreen(window, {frame->box.x + frame->clientX, frame->box.y + frame->clientY});
 }
 
 }  // namespace
@@ -132,12 +134,7 @@ BOOL GetWindowRect(HWND window, RECT* rect) {
     SetLastError(frame ? ERROR_INVALID_PARAMETER : ERROR_INVALID_WINDOW_HANDLE);
     return FALSE;
   }
-  POINT at{frame->box.x, frame->box.y};
-  if (IsChild(window)) {
-    const POINT parent = ClientOriginOnScreen(GetParent(window));
-    at.x += parent.x;
-    at.y += parent.y;
-  }
+  const POINT at = OnScreen(window, {frame->box.x, frame->box.y});
   *rect = RECT{at.x, at.y, at.x + frame->box.cx, at.y + frame->box.cy};
   return TRUE;
 }
