@@ -408,32 +408,38 @@ std::optional<DialogLayout> LayoutOf(HWND dialog) {
 
 namespace {
 
-// The item of a dialog's layout that `control` was made from: the n-th
-// control of an id stands at the n-th item of that id, as the renderer and
-// the driver pair them. Called with the tables' lock held.
-DialogItem* ItemIn(DialogRecord& record, HWND control, const std::vector<HWND>& siblings) {
+// Runs `use` on the item of a dialog's layout that `control` was made
+// from, under the tables' lock: the n-th control of an id stands at the
+// n-th item of that id, as the renderer and the driver pair them. False
+// for a window that is no control of a dialog's template.
+template <class Use>
+bool WithItem(HWND control, Use use) {
+  const HWND dialog = GetParent(control);
+  const auto record = FindDialog(dialog);
+  if (!record) return false;
+  const auto siblings = ChildrenOf(dialog);
   const int id = GetDlgCtrlID(control);
   int nth = 0;
   for (HWND sibling : siblings) {
     if (sibling == control) break;
     if (GetDlgCtrlID(sibling) == id) ++nth;
   }
-  for (DialogItem& item : record.layout.items) {
-    if (item.id == id && nth-- == 0) return &item;
+  std::lock_guard guard(tables.lock);
+  for (DialogItem& item : record->layout.items) {
+    if (item.id == id && nth-- == 0) {
+      use(item);
+      return true;
+    }
   }
-  return nullptr;
+  return false;
 }
 
 }  // namespace
 
 std::optional<DialogItem> ItemOf(HWND control) {
-  const HWND dialog = GetParent(control);
-  const auto record = FindDialog(dialog);
-  if (!record) return std::nullopt;
-  const auto siblings = ChildrenOf(dialog);
-  std::lock_guard guard(tables.lock);
-  const DialogItem* item = ItemIn(*record, control, siblings);
-  return item == nullptr ? std::nullopt : std::optional(*item);
+  std::optional<DialogItem> found;
+  WithItem(control, [&](const DialogItem& item) { found = item; });
+  return found;
 }
 
 bool PlaceInLayout(HWND window, const PlacedBox& box) {
@@ -442,15 +448,7 @@ bool PlaceInLayout(HWND window, const PlacedBox& box) {
     record->layout.placed = box;
     return true;
   }
-  const HWND dialog = GetParent(window);
-  const auto record = FindDialog(dialog);
-  if (!record) return false;
-  const auto siblings = ChildrenOf(dialog);
-  std::lock_guard guard(tables.lock);
-  DialogItem* item = ItemIn(*record, window, siblings);
-  if (item == nullptr) return false;
-  item->placed = box;
-  return true;
+  return WithItem(window, [&](DialogItem& item) { item.placed = box; });
 }
 
 }  // namespace zk::windows
