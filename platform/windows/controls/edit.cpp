@@ -192,12 +192,6 @@ HWND ArrowKeysUpDown(HWND window) {
   return nullptr;
 }
 
-// The lines of the field's text: a single-line field's one line is all of
-// it, breaks included.
-std::vector<std::size_t> LineStarts(HWND window, const std::u16string& text) {
-  return MultiLine(window) ? EditLineStarts(text) : std::vector<std::size_t>{0};
-}
-
 std::size_t CaretOf(HWND window) {
   return Edits().Read(window, [](const EditState& s) { return s.caretAtStart ? s.selStart : s.selEnd; });
 }
@@ -206,8 +200,10 @@ std::size_t CaretOf(HWND window) {
 // EM_LINELENGTH and EM_GETLINE.
 LRESULT LineMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   const std::u16string text = TextOf(window);
-  const auto starts = LineStarts(window, text);
-  const auto end = [&](std::size_t line) { return MultiLine(window) ? LineEnd(text, starts, line) : text.size(); };
+  // A single-line field's one line is all of its text, breaks included.
+  const bool multi = MultiLine(window);
+  const auto starts = multi ? EditLineStarts(text) : std::vector<std::size_t>{0};
+  const auto end = [&](std::size_t line) { return multi ? LineEnd(text, starts, line) : text.size(); };
   const bool caret = static_cast<LONG_PTR>(wParam) < 0;
   const std::size_t at = caret ? std::min(CaretOf(window), text.size()) : static_cast<std::size_t>(wParam);
   switch (message) {
@@ -225,7 +221,7 @@ LRESULT LineMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     }
     case EM_GETLINE: {
       // A single-line field has only its line to give.
-      const std::size_t line = MultiLine(window) ? at : 0;
+      const std::size_t line = multi ? at : 0;
       if (lParam == 0 || line >= starts.size()) return 0;
       auto* buffer = reinterpret_cast<WCHAR*>(lParam);
       const std::size_t capacity = *reinterpret_cast<const WORD*>(buffer);
