@@ -48,15 +48,14 @@ using namespace palette;
 std::vector<PixelRect> TabRects(Canvas& canvas, const std::vector<std::u16string>& tabs, int left, int top,
                                 int right) {
   const long room = std::max(right - left, static_cast<int>(tabs.size()));
-  std::vector<int> texts;
+  std::vector<int> widths;
   long text = 0;
-  for (const auto& tab : tabs) text += texts.emplace_back(canvas.Width(tab));
+  for (const auto& tab : tabs) text += widths.emplace_back(canvas.Width(tab));
   // The margins beside the texts give way first, down to 2 pixels a tab.
   const long count = std::max<long>(static_cast<long>(tabs.size()), 1);
   const int margin = static_cast<int>(std::clamp((room - text) / count, 2L, 12L));
-  std::vector<int> widths;
-  long total = 0;
-  for (const int width : texts) total += widths.emplace_back(width + margin);
+  for (int& width : widths) width += margin;
+  const long total = text + margin * static_cast<long>(tabs.size());
   std::vector<PixelRect> rects;
   long used = 0;
   int x = left;
