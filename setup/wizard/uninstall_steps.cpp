@@ -57,18 +57,6 @@ std::vector<std::u16string> Names(const char16_t* list) {
   return names;
 }
 
-// The names of a driver-printer or port enumeration, asked for the size
-// first.
-template <class Call>
-std::vector<std::u16string> Enumerate(Call call) {
-  std::uint32_t size = 0;
-  call(nullptr, &size);
-  if (size == 0) return {};
-  std::vector<char16_t> buffer(static_cast<std::size_t>(size) + 1, u'\0');
-  if (call(buffer.data(), &size) <= 0) return {};
-  return Names(buffer.data());
-}
-
 // The driver's files for DeleteDriver: the folder, the seven files, the
 // dependent files and, for the running system, the language monitor's
 // files and the hardware id; nothing else.
