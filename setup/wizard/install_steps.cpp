@@ -42,8 +42,6 @@ constexpr UINT kReplaceQuestionStyle = 0x31;   // MB_OKCANCEL | MB_ICONWARNING
 constexpr int kYes = 6;
 constexpr int kOk = 1;
 
-Text Opt(std::u16string_view text) { return text.empty() ? nullptr : text.data(); }
-
 // The names of a multi-string.
 std::vector<std::u16string_view> Names(const char16_t* list) {
   std::vector<std::u16string_view> names;

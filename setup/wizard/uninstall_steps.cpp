@@ -48,8 +48,6 @@ constexpr OtherOsPair kOldestPairs[] = {{0, 0}};
 constexpr OtherOsPair kPairsWith64[] = {{0, 0}, {2, 0}, {3, 1}};
 constexpr OtherOsPair kPairs[] = {{0, 0}, {2, 0}, {3, 0}};
 
-Text Opt(std::u16string_view text) { return text.empty() ? nullptr : text.data(); }
-
 // The names of a library-allocated multi-string.
 std::vector<std::u16string> Names(const char16_t* list) {
   std::vector<std::u16string> names;
