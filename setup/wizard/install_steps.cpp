@@ -111,10 +111,7 @@ int InstallSequence::InstallServices(int modelRow) {
   info_.SelectModel(modelRow);
   if (CancelConfirmed()) return 0;
   int result = 1;
-  std::array<WCHAR, MAX_PATH> systemBuffer{};
-  const UINT length = GetSystemDirectoryW(systemBuffer.data(), MAX_PATH);
-  const std::u16string systemFolder =
-      length > 0 && length < MAX_PATH ? std::u16string(systemBuffer.data(), length) : std::u16string();
+  const std::u16string systemFolder = SystemFolder();
   // One option-UI service program from `folder`; skipped without a system
   // folder.
   const auto install = [&](std::u16string_view service, const std::u16string& folder, const OptionUi& ui) {

@@ -17,7 +17,6 @@
 #include "setup/wizard/uninstall_text_ids.h"
 #include "setup/wizard/usb_devices.h"
 
-#include <array>
 #include <vector>
 
 namespace zk::setup {
@@ -330,10 +329,7 @@ int UninstallSequence::ServiceStillNeeded(std::u16string_view serviceName) const
 
 int UninstallSequence::RemoveServices(int modelRow) {
   if (CancelConfirmed()) return 0;
-  std::array<WCHAR, MAX_PATH> systemBuffer{};
-  const UINT length = GetSystemDirectoryW(systemBuffer.data(), MAX_PATH);
-  const std::u16string systemFolder =
-      length > 0 && length < MAX_PATH ? std::u16string(systemBuffer.data(), length) : std::u16string();
+  const std::u16string systemFolder = SystemFolder();
   // The service's program, when no installed part of any model needs it;
   // `select` makes the row whose option UI `ui` reads the selected one.
   const auto remove = [&](const std::u16string& service, const auto& select, const auto& ui) {
