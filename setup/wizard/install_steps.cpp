@@ -8,10 +8,12 @@
 #include "setup/wizard/engine_text_ids.h"
 #include "setup/wizard/file_removal.h"
 #include "setup/wizard/install_records.h"
+#include "setup/wizard/multi_string.h"
 #include "setup/wizard/os_names.h"
 #include "setup/wizard/product_version.h"
 #include "setup/wizard/usb_devices.h"
 
+#include <algorithm>
 #include <array>
 #include <functional>
 #include <vector>
@@ -41,13 +43,6 @@ constexpr UINT kRestartQuestionStyle = 0x34;   // MB_YESNO | MB_ICONWARNING
 constexpr UINT kReplaceQuestionStyle = 0x31;   // MB_OKCANCEL | MB_ICONWARNING
 constexpr int kYes = 6;
 constexpr int kOk = 1;
-
-// The names of a multi-string.
-std::vector<std::u16string_view> Names(const char16_t* list) {
-  std::vector<std::u16string_view> names;
-  for (const char16_t* at = list; at != nullptr && *at != u'\0'; at += names.back().size() + 1) names.emplace_back(at);
-  return names;
-}
 
 }  // namespace
 
@@ -117,7 +112,7 @@ int InstallSequence::InstallServices(int modelRow) {
   const auto install = [&](std::u16string_view service, const std::u16string& folder, const OptionUi& ui) {
     ui_.SetStatus(text::kInstallingService);
     if (systemFolder.empty()) return;
-    result &= InstallServiceProgram(service, folder, systemFolder, ui.file, ui.dependFiles.MultiString());
+    result &= InstallServiceProgram(service, folder, systemFolder, ui.file, ui.dependFiles);
     lib_.NotifySystemFolder(systemFolder.c_str(), kSystemFolderBufferBytes);
   };
   if (const std::u16string service(info_.ModelServiceName(modelRow)); !service.empty()) {
@@ -161,7 +156,7 @@ bool InstallSequence::CopyNewer(std::u16string_view source, std::u16string_view 
 
 int InstallSequence::InstallServiceProgram(std::u16string_view serviceName, std::u16string_view sourceFolder,
                                            std::u16string_view targetFolder, std::u16string_view programFile,
-                                           const char16_t* dependFiles) {
+                                           const FileList& dependFiles) {
   // The source folder ends with a backslash; the target folder does not.
   const auto sourceOf = [&](std::u16string_view name) { return std::u16string(sourceFolder) + std::u16string(name); };
   const auto targetOf = [&](std::u16string_view name) {
@@ -169,7 +164,7 @@ int InstallSequence::InstallServiceProgram(std::u16string_view serviceName, std:
   };
   const std::u16string program = targetOf(programFile);
   if (!CopyNewer(sourceOf(programFile), program)) return 0;
-  for (const auto name : Names(dependFiles)) {
+  for (const auto name : dependFiles.Names()) {
     if (!CopyNewer(sourceOf(name), targetOf(name))) return 0;
   }
   if (!RunInstallSwitch(program)) return 0;
@@ -353,11 +348,8 @@ int InstallSequence::InstallDriverAndPrinter(int modelRow, std::u16string_view p
     lib_.EnumDatatypes(model.processorName.c_str(), nullptr, &size);
     std::vector<char16_t> buffer(static_cast<std::size_t>(size) + 1, u'\0');
     const int count = size > 0 ? lib_.EnumDatatypes(model.processorName.c_str(), buffer.data(), &size) : 0;
-    std::vector<std::u16string_view> types;
-    for (const char16_t* at = buffer.data(); static_cast<int>(types.size()) < count && *at != u'\0';
-         at += types.back().size() + 1) {
-      types.emplace_back(at);
-    }
+    auto types = MultiStringNames(std::u16string_view(buffer.data(), buffer.size()));
+    types.resize(std::min(types.size(), static_cast<std::size_t>(std::max(count, 0))));
     std::u16string dataType;
     for (const auto type : types) {
       if (zk::text::EqualsNoCase(type, model.dataType)) {

@@ -76,7 +76,7 @@ class InstallSequence {
   int InstallServices(int modelRow);
   int InstallServiceProgram(std::u16string_view serviceName, std::u16string_view sourceFolder,
                             std::u16string_view targetFolder, std::u16string_view programFile,
-                            const char16_t* dependFiles);
+                            const FileList& dependFiles);
   int InstallDeviceDrivers(int modelRow, int monitorRow);
   int InstallMonitors(int modelRow, int monitorRow);
   int ReplaceOlderMonitorFile(std::u16string_view monitorName, const FileListRecord& record);

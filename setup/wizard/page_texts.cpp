@@ -26,15 +26,4 @@ std::u16string ListText(HWND list, int index) {
   return text;
 }
 
-std::vector<std::u16string> Names(std::u16string_view list) {
-  std::vector<std::u16string> names;
-  for (std::size_t at = 0; at < list.size() && list[at] != u'\0';) {
-    const auto end = list.find(u'\0', at);
-    names.emplace_back(list.substr(at, end == std::u16string_view::npos ? std::u16string_view::npos : end - at));
-    if (end == std::u16string_view::npos) break;
-    at = end + 1;
-  }
-  return names;
-}
-
 }  // namespace zk::setup

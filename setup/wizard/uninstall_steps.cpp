@@ -12,6 +12,7 @@
 #include "platform/windows/property_sheet.h"
 #include "setup/wizard/file_removal.h"
 #include "setup/wizard/install_records.h"
+#include "setup/wizard/multi_string.h"
 #include "setup/wizard/os_names.h"
 #include "setup/wizard/program_end.h"
 #include "setup/wizard/uninstall_text_ids.h"
@@ -46,13 +47,6 @@ constexpr DWORD kMonitorInUse = 3008;  // ERROR_PRINT_MONITOR_IN_USE
 constexpr OtherOsPair kOldestPairs[] = {{0, 0}};
 constexpr OtherOsPair kPairsWith64[] = {{0, 0}, {2, 0}, {3, 1}};
 constexpr OtherOsPair kPairs[] = {{0, 0}, {2, 0}, {3, 0}};
-
-// The names of a library-allocated multi-string.
-std::vector<std::u16string> Names(const char16_t* list) {
-  std::vector<std::u16string> names;
-  for (const char16_t* at = list; at != nullptr && *at != u'\0'; at += names.back().size() + 1) names.emplace_back(at);
-  return names;
-}
 
 // The driver's files for DeleteDriver: the folder, the seven files, the
 // dependent files and, for the running system, the language monitor's
@@ -154,7 +148,8 @@ void UninstallSequence::RestartSpooler() {
   std::int32_t count = 0;
   char16_t* list = nullptr;
   lib_.EnumDependentServices(kSpoolerService.data(), &count, &list, 0);
-  const std::vector<std::u16string> dependents = Names(list);
+  const auto names = MultiStringNames(list);
+  const std::vector<std::u16string> dependents(names.begin(), names.end());
   for (const auto& service : dependents) lib_.StopService(service.c_str());
   lib_.StopService(kSpoolerService.data());
   Pause(kSpoolerPauseMs);
