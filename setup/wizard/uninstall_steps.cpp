@@ -352,9 +352,7 @@ int UninstallSequence::RemoveServices(int modelRow) {
 int UninstallSequence::RemoveServiceProgram(std::u16string_view serviceName, std::u16string_view folder,
                                             std::u16string_view programFile, const FileList& dependFiles) {
   std::vector<std::u16string> files;
-  for (const auto name : std::vector<std::u16string_view>{programFile}) {
-    if (const auto path = JoinPath(folder, name)) files.push_back(*path);
-  }
+  if (const auto path = JoinPath(folder, programFile)) files.push_back(*path);
   for (const auto name : dependFiles.Names()) {
     if (const auto path = JoinPath(folder, name)) files.push_back(*path);
   }
