@@ -39,10 +39,6 @@ constexpr std::u16string_view kSpoolerService = u"spooler";
 constexpr std::uint32_t kNewPrinterFlags = kPrinterLocal;
 constexpr std::uint32_t kProcessorPrinterFlags = 0x200;
 constexpr std::uint32_t kProcessorDefaultPrinterFlags = 0x204;
-constexpr UINT kRestartQuestionStyle = 0x34;   // MB_YESNO | MB_ICONWARNING
-constexpr UINT kReplaceQuestionStyle = 0x31;   // MB_OKCANCEL | MB_ICONWARNING
-constexpr int kYes = 6;
-constexpr int kOk = 1;
 
 }  // namespace
 
@@ -148,7 +144,7 @@ bool InstallSequence::CopyNewer(std::u16string_view source, std::u16string_view 
   }
   if (CopyFileW(from.c_str(), to.c_str(), FALSE)) return true;
   if (ui_.RestartNeeded() == 0) {
-    if (ui_.MessageBox(text::kReplaceServiceAtRestart, kReplaceQuestionStyle) != kOk) return false;
+    if (ui_.MessageBox(text::kReplaceServiceAtRestart, MB_OKCANCEL | MB_ICONWARNING) != IDOK) return false;
     ui_.SetRestartNeeded();
   }
   return ReplaceAtRestart(to, from) == 1;
@@ -376,17 +372,22 @@ int InstallSequence::InstallDriverAndPrinter(int modelRow, std::u16string_view p
   return result;
 }
 
-int InstallSequence::Finish() {
-  if (cancelled_ != 0) {
-    ui_.SetStatus(text::kInstallCancelled);
+int FinishSequence(InstallUi& ui, const SetupSupportLibrary& library, int cancelled, int cancelledText,
+                   int doneText) {
+  if (cancelled != 0) {
+    ui.SetStatus(cancelledText);
   } else {
-    ui_.SetStatus(text::kInstallDone);
-    if (ui_.RestartNeeded() != 0 && ui_.MessageBox(text::kRestartNow, kRestartQuestionStyle) == kYes) {
-      lib_.RestartWindows();
+    ui.SetStatus(doneText);
+    if (ui.RestartNeeded() != 0 && ui.MessageBox(text::kRestartNow, MB_YESNO | MB_ICONWARNING) == IDYES) {
+      library.RestartWindows();
     }
   }
-  ui_.SetButtons(PSWIZB_FINISH, 1);
+  ui.SetButtons(PSWIZB_FINISH, 1);
   return 1;
+}
+
+int InstallSequence::Finish() {
+  return FinishSequence(ui_, lib_, cancelled_, text::kInstallCancelled, text::kInstallDone);
 }
 
 }  // namespace zk::setup

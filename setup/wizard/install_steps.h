@@ -56,6 +56,12 @@ class InstallUi {
   virtual void SetRestartNeeded() = 0;
 };
 
+// The end of either engine's sequence: the cancelled or the done text (after
+// which a needed restart is offered), then Finish with Cancel turned to
+// Close. Always 1.
+int FinishSequence(InstallUi& ui, const SetupSupportLibrary& library, int cancelled, int cancelledText,
+                   int doneText);
+
 // The settle pauses after the printer was found, by the running system's
 // OS number and whether it was found at the first poll; 0 ends the list.
 struct SettlePauses {

@@ -39,8 +39,6 @@ constexpr std::uint32_t kRemoveMonitorForcedFlags = kRemoveMonitorRetryFlags | k
 constexpr std::int32_t kMetadataForRunningSystem = 4;
 constexpr std::int32_t kByHardwareId = 1;
 constexpr std::int32_t kByDeviceId = 0;
-constexpr UINT kRestartQuestionStyle = 0x34;  // MB_YESNO | MB_ICONWARNING
-constexpr int kYes = 6;
 constexpr DWORD kDriverInUse = 3001;   // ERROR_PRINTER_DRIVER_IN_USE
 constexpr DWORD kMonitorInUse = 3008;  // ERROR_PRINT_MONITOR_IN_USE
 
@@ -399,16 +397,7 @@ int UninstallSequence::RemoveDeviceMetadata(int modelRow) {
 }
 
 int UninstallSequence::Finish() {
-  if (cancelled_ != 0) {
-    ui_.SetStatus(text::kUninstallCancelled);
-  } else {
-    ui_.SetStatus(text::kUninstallDone);
-    if (ui_.RestartNeeded() != 0 && ui_.MessageBox(text::kRestartNow, kRestartQuestionStyle) == kYes) {
-      lib_.RestartWindows();
-    }
-  }
-  ui_.SetButtons(PSWIZB_FINISH, 1);
-  return 1;
+  return FinishSequence(ui_, lib_, cancelled_, text::kUninstallCancelled, text::kUninstallDone);
 }
 
 }  // namespace zk::setup
