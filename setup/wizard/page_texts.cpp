@@ -2,12 +2,15 @@
 
 namespace zk::setup {
 
+std::u16string WindowText(HWND window) {
+  std::u16string text(static_cast<std::size_t>(GetWindowTextLengthW(window)) + 1, u'\0');
+  text.resize(static_cast<std::size_t>(GetWindowTextW(window, text.data(), static_cast<int>(text.size()))));
+  return text;
+}
+
 std::u16string ItemText(HWND dialog, int id) {
   HWND control = GetDlgItem(dialog, id);
-  if (control == nullptr) return {};
-  std::u16string text(static_cast<std::size_t>(GetWindowTextLengthW(control)) + 1, u'\0');
-  text.resize(static_cast<std::size_t>(GetWindowTextW(control, text.data(), static_cast<int>(text.size()))));
-  return text;
+  return control == nullptr ? std::u16string() : WindowText(control);
 }
 
 std::u16string_view TrimSpace(std::u16string_view text) {

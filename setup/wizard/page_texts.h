@@ -11,6 +11,8 @@
 
 namespace zk::setup {
 
+// The window's whole text.
+std::u16string WindowText(HWND window);
 // The control's whole text.
 std::u16string ItemText(HWND dialog, int id);
 // Text without white space at either end (the ideographic space too).
