@@ -45,6 +45,12 @@ std::optional<std::u16string> WindowsSubfolder(std::u16string_view subfolder) {
 
 std::optional<std::u16string> GetDriversFolder() { return WindowsSubfolder(u"System32\\Drivers"); }
 
+std::u16string SystemFolder() {
+  std::array<WCHAR, MAX_PATH> system{};
+  const UINT length = GetSystemDirectoryW(system.data(), MAX_PATH);
+  return length > 0 && length < MAX_PATH ? std::u16string(system.data(), length) : std::u16string();
+}
+
 int DeleteFileOrFolder(std::u16string_view path) {
   const std::u16string name(path);
   const DWORD attributes = GetFileAttributesW(name.c_str());

@@ -33,6 +33,8 @@ std::u16string_view FileNamePart(std::u16string_view path);
 std::optional<std::u16string> WindowsSubfolder(std::u16string_view subfolder);
 // C:\Windows\System32\Drivers.
 std::optional<std::u16string> GetDriversFolder();
+// The system folder (C:\Windows\System32); empty when it cannot be read.
+std::u16string SystemFolder();
 
 // Deletes a file (read-only or not) or an empty folder; one already gone
 // counts as deleted.

@@ -3,11 +3,8 @@
 #include <chrono>
 
 namespace zk::setup {
-namespace {
 
 Text Opt(const std::u16string& text) { return text.empty() ? nullptr : text.c_str(); }
-
-}  // namespace
 
 FileListRecord MonitorFiles(const SelectedMonitor& m) {
   return {Opt(m.folder), Opt(m.file), Opt(m.infFile), Opt(m.dependFolder), m.dependFiles.MultiString(),

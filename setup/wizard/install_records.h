@@ -10,6 +10,9 @@
 
 namespace zk::setup {
 
+// A text for the library: null when empty.
+Text Opt(const std::u16string& text);
+
 FileListRecord MonitorFiles(const SelectedMonitor& monitor);
 FileListRecord DeviceDriverFiles(const SelectedDeviceDriver& driver);
 // The language monitor's files (no INF, CheckInf 0).

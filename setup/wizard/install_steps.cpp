@@ -8,10 +8,12 @@
 #include "setup/wizard/engine_text_ids.h"
 #include "setup/wizard/file_removal.h"
 #include "setup/wizard/install_records.h"
+#include "setup/wizard/multi_string.h"
 #include "setup/wizard/os_names.h"
 #include "setup/wizard/product_version.h"
 #include "setup/wizard/usb_devices.h"
 
+#include <algorithm>
 #include <array>
 #include <functional>
 #include <vector>
@@ -37,19 +39,6 @@ constexpr std::u16string_view kSpoolerService = u"spooler";
 constexpr std::uint32_t kNewPrinterFlags = kPrinterLocal;
 constexpr std::uint32_t kProcessorPrinterFlags = 0x200;
 constexpr std::uint32_t kProcessorDefaultPrinterFlags = 0x204;
-constexpr UINT kRestartQuestionStyle = 0x34;   // MB_YESNO | MB_ICONWARNING
-constexpr UINT kReplaceQuestionStyle = 0x31;   // MB_OKCANCEL | MB_ICONWARNING
-constexpr int kYes = 6;
-constexpr int kOk = 1;
-
-Text Opt(std::u16string_view text) { return text.empty() ? nullptr : text.data(); }
-
-// The names of a multi-string.
-std::vector<std::u16string_view> Names(const char16_t* list) {
-  std::vector<std::u16string_view> names;
-  for (const char16_t* at = list; at != nullptr && *at != u'\0'; at += names.back().size() + 1) names.emplace_back(at);
-  return names;
-}
 
 }  // namespace
 
@@ -113,16 +102,13 @@ int InstallSequence::InstallServices(int modelRow) {
   info_.SelectModel(modelRow);
   if (CancelConfirmed()) return 0;
   int result = 1;
-  std::array<WCHAR, MAX_PATH> systemBuffer{};
-  const UINT length = GetSystemDirectoryW(systemBuffer.data(), MAX_PATH);
-  const std::u16string systemFolder =
-      length > 0 && length < MAX_PATH ? std::u16string(systemBuffer.data(), length) : std::u16string();
+  const std::u16string systemFolder = SystemFolder();
   // One option-UI service program from `folder`; skipped without a system
   // folder.
   const auto install = [&](std::u16string_view service, const std::u16string& folder, const OptionUi& ui) {
     ui_.SetStatus(text::kInstallingService);
     if (systemFolder.empty()) return;
-    result &= InstallServiceProgram(service, folder, systemFolder, ui.file, ui.dependFiles.MultiString());
+    result &= InstallServiceProgram(service, folder, systemFolder, ui.file, ui.dependFiles);
     lib_.NotifySystemFolder(systemFolder.c_str(), kSystemFolderBufferBytes);
   };
   if (const std::u16string service(info_.ModelServiceName(modelRow)); !service.empty()) {
@@ -158,7 +144,7 @@ bool InstallSequence::CopyNewer(std::u16string_view source, std::u16string_view 
   }
   if (CopyFileW(from.c_str(), to.c_str(), FALSE)) return true;
   if (ui_.RestartNeeded() == 0) {
-    if (ui_.MessageBox(text::kReplaceServiceAtRestart, kReplaceQuestionStyle) != kOk) return false;
+    if (ui_.MessageBox(text::kReplaceServiceAtRestart, MB_OKCANCEL | MB_ICONWARNING) != IDOK) return false;
     ui_.SetRestartNeeded();
   }
   return ReplaceAtRestart(to, from) == 1;
@@ -166,7 +152,7 @@ bool InstallSequence::CopyNewer(std::u16string_view source, std::u16string_view 
 
 int InstallSequence::InstallServiceProgram(std::u16string_view serviceName, std::u16string_view sourceFolder,
                                            std::u16string_view targetFolder, std::u16string_view programFile,
-                                           const char16_t* dependFiles) {
+                                           const FileList& dependFiles) {
   // The source folder ends with a backslash; the target folder does not.
   const auto sourceOf = [&](std::u16string_view name) { return std::u16string(sourceFolder) + std::u16string(name); };
   const auto targetOf = [&](std::u16string_view name) {
@@ -174,7 +160,7 @@ int InstallSequence::InstallServiceProgram(std::u16string_view serviceName, std:
   };
   const std::u16string program = targetOf(programFile);
   if (!CopyNewer(sourceOf(programFile), program)) return 0;
-  for (const auto name : Names(dependFiles)) {
+  for (const auto name : dependFiles.Names()) {
     if (!CopyNewer(sourceOf(name), targetOf(name))) return 0;
   }
   if (!RunInstallSwitch(program)) return 0;
@@ -358,11 +344,8 @@ int InstallSequence::InstallDriverAndPrinter(int modelRow, std::u16string_view p
     lib_.EnumDatatypes(model.processorName.c_str(), nullptr, &size);
     std::vector<char16_t> buffer(static_cast<std::size_t>(size) + 1, u'\0');
     const int count = size > 0 ? lib_.EnumDatatypes(model.processorName.c_str(), buffer.data(), &size) : 0;
-    std::vector<std::u16string_view> types;
-    for (const char16_t* at = buffer.data(); static_cast<int>(types.size()) < count && *at != u'\0';
-         at += types.back().size() + 1) {
-      types.emplace_back(at);
-    }
+    auto types = MultiStringNames(std::u16string_view(buffer.data(), buffer.size()));
+    types.resize(std::min(types.size(), static_cast<std::size_t>(std::max(count, 0))));
     std::u16string dataType;
     for (const auto type : types) {
       if (zk::text::EqualsNoCase(type, model.dataType)) {
@@ -389,17 +372,22 @@ int InstallSequence::InstallDriverAndPrinter(int modelRow, std::u16string_view p
   return result;
 }
 
-int InstallSequence::Finish() {
-  if (cancelled_ != 0) {
-    ui_.SetStatus(text::kInstallCancelled);
+int FinishSequence(InstallUi& ui, const SetupSupportLibrary& library, int cancelled, int cancelledText,
+                   int doneText) {
+  if (cancelled != 0) {
+    ui.SetStatus(cancelledText);
   } else {
-    ui_.SetStatus(text::kInstallDone);
-    if (ui_.RestartNeeded() != 0 && ui_.MessageBox(text::kRestartNow, kRestartQuestionStyle) == kYes) {
-      lib_.RestartWindows();
+    ui.SetStatus(doneText);
+    if (ui.RestartNeeded() != 0 && ui.MessageBox(text::kRestartNow, MB_YESNO | MB_ICONWARNING) == IDYES) {
+      library.RestartWindows();
     }
   }
-  ui_.SetButtons(PSWIZB_FINISH, 1);
+  ui.SetButtons(PSWIZB_FINISH, 1);
   return 1;
+}
+
+int InstallSequence::Finish() {
+  return FinishSequence(ui_, lib_, cancelled_, text::kInstallCancelled, text::kInstallDone);
 }
 
 }  // namespace zk::setup

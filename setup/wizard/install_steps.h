@@ -56,6 +56,12 @@ class InstallUi {
   virtual void SetRestartNeeded() = 0;
 };
 
+// The end of either engine's sequence: the cancelled or the done text (after
+// which a needed restart is offered), then Finish with Cancel turned to
+// Close. Always 1.
+int FinishSequence(InstallUi& ui, const SetupSupportLibrary& library, int cancelled, int cancelledText,
+                   int doneText);
+
 // The settle pauses after the printer was found, by the running system's
 // OS number and whether it was found at the first poll; 0 ends the list.
 struct SettlePauses {
@@ -76,7 +82,7 @@ class InstallSequence {
   int InstallServices(int modelRow);
   int InstallServiceProgram(std::u16string_view serviceName, std::u16string_view sourceFolder,
                             std::u16string_view targetFolder, std::u16string_view programFile,
-                            const char16_t* dependFiles);
+                            const FileList& dependFiles);
   int InstallDeviceDrivers(int modelRow, int monitorRow);
   int InstallMonitors(int modelRow, int monitorRow);
   int ReplaceOlderMonitorFile(std::u16string_view monitorName, const FileListRecord& record);

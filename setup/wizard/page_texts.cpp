@@ -2,12 +2,15 @@
 
 namespace zk::setup {
 
+std::u16string WindowText(HWND window) {
+  std::u16string text(static_cast<std::size_t>(GetWindowTextLengthW(window)) + 1, u'\0');
+  text.resize(static_cast<std::size_t>(GetWindowTextW(window, text.data(), static_cast<int>(text.size()))));
+  return text;
+}
+
 std::u16string ItemText(HWND dialog, int id) {
   HWND control = GetDlgItem(dialog, id);
-  if (control == nullptr) return {};
-  std::u16string text(static_cast<std::size_t>(GetWindowTextLengthW(control)) + 1, u'\0');
-  text.resize(static_cast<std::size_t>(GetWindowTextW(control, text.data(), static_cast<int>(text.size()))));
-  return text;
+  return control == nullptr ? std::u16string() : WindowText(control);
 }
 
 std::u16string_view TrimSpace(std::u16string_view text) {
@@ -24,17 +27,6 @@ std::u16string ListText(HWND list, int index) {
   SendMessageW(list, LB_GETTEXT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(text.data()));
   text.resize(static_cast<std::size_t>(length));
   return text;
-}
-
-std::vector<std::u16string> Names(std::u16string_view list) {
-  std::vector<std::u16string> names;
-  for (std::size_t at = 0; at < list.size() && list[at] != u'\0';) {
-    const auto end = list.find(u'\0', at);
-    names.emplace_back(list.substr(at, end == std::u16string_view::npos ? std::u16string_view::npos : end - at));
-    if (end == std::u16string_view::npos) break;
-    at = end + 1;
-  }
-  return names;
 }
 
 }  // namespace zk::setup

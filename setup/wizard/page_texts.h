@@ -2,6 +2,7 @@
 #pragma once
 
 #include "platform/windows/dialogs.h"
+#include "setup/wizard/multi_string.h"
 
 #include <cstdint>
 #include <string>
@@ -10,14 +11,14 @@
 
 namespace zk::setup {
 
+// The window's whole text.
+std::u16string WindowText(HWND window);
 // The control's whole text.
 std::u16string ItemText(HWND dialog, int id);
 // Text without white space at either end (the ideographic space too).
 std::u16string_view TrimSpace(std::u16string_view text);
 // A list box item's text.
 std::u16string ListText(HWND list, int index);
-// The names of a multi-string.
-std::vector<std::u16string> Names(std::u16string_view list);
 
 // A list of the support library (ports, monitors, a port's monitor): asked
 // for its size first, then into a buffer of that size.
@@ -28,7 +29,8 @@ std::vector<std::u16string> Enumerated(Enumerate enumerate) {
   if (size == 0) return {};
   std::u16string buffer(size, u'\0');
   if (enumerate(buffer.data(), &size) == 0) return {};
-  return Names(buffer);
+  const auto names = MultiStringNames(buffer);
+  return {names.begin(), names.end()};
 }
 
 }  // namespace zk::setup

@@ -1,6 +1,7 @@
 // Starting a manager service program with "-install" and waiting for it;
 // the wait for a started program's end.
 #include "platform/clock/clock.h"
+#include "platform/posix/unique_fd.h"
 #include "platform/process/spawn.h"
 #include "setup/wizard/install_steps.h"
 #include "setup/wizard/program_end.h"
@@ -19,16 +20,15 @@ namespace zk::setup {
 constexpr std::uint64_t kProgramTimeLimitMs = 5 * 60 * 1000;
 
 bool AwaitProgramEnd(pid_t pid) {
-  const int fd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
-  if (fd < 0) return errno == ESRCH;  // already ended and reaped
+  const posix::UniqueFd handle(static_cast<int>(::syscall(SYS_pidfd_open, pid, 0)));
+  if (!handle) return errno == ESRCH;  // already ended and reaped
   Clock& clock = CurrentClock();
   const std::uint64_t deadline = clock.TickMs() + kProgramTimeLimitMs;
-  pollfd entry{fd, POLLIN, 0};
+  pollfd entry{handle.Get(), POLLIN, 0};
   int ready = 0;
   do {
     ready = clock.Poll({&entry, 1}, deadline);
   } while (ready < 0 && errno == EINTR);
-  ::close(fd);
   return ready > 0;
 }
 

@@ -12,12 +12,12 @@
 #include "platform/windows/property_sheet.h"
 #include "setup/wizard/file_removal.h"
 #include "setup/wizard/install_records.h"
+#include "setup/wizard/multi_string.h"
 #include "setup/wizard/os_names.h"
 #include "setup/wizard/program_end.h"
 #include "setup/wizard/uninstall_text_ids.h"
 #include "setup/wizard/usb_devices.h"
 
-#include <array>
 #include <vector>
 
 namespace zk::setup {
@@ -39,35 +39,12 @@ constexpr std::uint32_t kRemoveMonitorForcedFlags = kRemoveMonitorRetryFlags | k
 constexpr std::int32_t kMetadataForRunningSystem = 4;
 constexpr std::int32_t kByHardwareId = 1;
 constexpr std::int32_t kByDeviceId = 0;
-constexpr UINT kRestartQuestionStyle = 0x34;  // MB_YESNO | MB_ICONWARNING
-constexpr int kYes = 6;
 constexpr DWORD kDriverInUse = 3001;   // ERROR_PRINTER_DRIVER_IN_USE
 constexpr DWORD kMonitorInUse = 3008;  // ERROR_PRINT_MONITOR_IN_USE
 
 constexpr OtherOsPair kOldestPairs[] = {{0, 0}};
 constexpr OtherOsPair kPairsWith64[] = {{0, 0}, {2, 0}, {3, 1}};
 constexpr OtherOsPair kPairs[] = {{0, 0}, {2, 0}, {3, 0}};
-
-Text Opt(std::u16string_view text) { return text.empty() ? nullptr : text.data(); }
-
-// The names of a library-allocated multi-string.
-std::vector<std::u16string> Names(const char16_t* list) {
-  std::vector<std::u16string> names;
-  for (const char16_t* at = list; at != nullptr && *at != u'\0'; at += names.back().size() + 1) names.emplace_back(at);
-  return names;
-}
-
-// The names of a driver-printer or port enumeration, asked for the size
-// first.
-template <class Call>
-std::vector<std::u16string> Enumerate(Call call) {
-  std::uint32_t size = 0;
-  call(nullptr, &size);
-  if (size == 0) return {};
-  std::vector<char16_t> buffer(static_cast<std::size_t>(size) + 1, u'\0');
-  if (call(buffer.data(), &size) <= 0) return {};
-  return Names(buffer.data());
-}
 
 // The driver's files for DeleteDriver: the folder, the seven files, the
 // dependent files and, for the running system, the language monitor's
@@ -169,7 +146,8 @@ void UninstallSequence::RestartSpooler() {
   std::int32_t count = 0;
   char16_t* list = nullptr;
   lib_.EnumDependentServices(kSpoolerService.data(), &count, &list, 0);
-  const std::vector<std::u16string> dependents = Names(list);
+  const auto names = MultiStringNames(list);
+  const std::vector<std::u16string> dependents(names.begin(), names.end());
   for (const auto& service : dependents) lib_.StopService(service.c_str());
   lib_.StopService(kSpoolerService.data());
   Pause(kSpoolerPauseMs);
@@ -344,10 +322,7 @@ int UninstallSequence::ServiceStillNeeded(std::u16string_view serviceName) const
 
 int UninstallSequence::RemoveServices(int modelRow) {
   if (CancelConfirmed()) return 0;
-  std::array<WCHAR, MAX_PATH> systemBuffer{};
-  const UINT length = GetSystemDirectoryW(systemBuffer.data(), MAX_PATH);
-  const std::u16string systemFolder =
-      length > 0 && length < MAX_PATH ? std::u16string(systemBuffer.data(), length) : std::u16string();
+  const std::u16string systemFolder = SystemFolder();
   // The service's program, when no installed part of any model needs it;
   // `select` makes the row whose option UI `ui` reads the selected one.
   const auto remove = [&](const std::u16string& service, const auto& select, const auto& ui) {
@@ -375,9 +350,7 @@ int UninstallSequence::RemoveServices(int modelRow) {
 int UninstallSequence::RemoveServiceProgram(std::u16string_view serviceName, std::u16string_view folder,
                                             std::u16string_view programFile, const FileList& dependFiles) {
   std::vector<std::u16string> files;
-  for (const auto name : std::vector<std::u16string_view>{programFile}) {
-    if (const auto path = JoinPath(folder, name)) files.push_back(*path);
-  }
+  if (const auto path = JoinPath(folder, programFile)) files.push_back(*path);
   for (const auto name : dependFiles.Names()) {
     if (const auto path = JoinPath(folder, name)) files.push_back(*path);
   }
@@ -424,16 +397,7 @@ int UninstallSequence::RemoveDeviceMetadata(int modelRow) {
 }
 
 int UninstallSequence::Finish() {
-  if (cancelled_ != 0) {
-    ui_.SetStatus(text::kUninstallCancelled);
-  } else {
-    ui_.SetStatus(text::kUninstallDone);
-    if (ui_.RestartNeeded() != 0 && ui_.MessageBox(text::kRestartNow, kRestartQuestionStyle) == kYes) {
-      lib_.RestartWindows();
-    }
-  }
-  ui_.SetButtons(PSWIZB_FINISH, 1);
-  return 1;
+  return FinishSequence(ui_, lib_, cancelled_, text::kUninstallCancelled, text::kUninstallDone);
 }
 
 }  // namespace zk::setup

@@ -2,6 +2,7 @@
 
 #include "platform/text/case_fold.h"
 #include "platform/win32/last_error.h"
+#include "setup/wizard/multi_string.h"
 #include "setup/wizard/oem_inf.h"
 
 #include <string>
@@ -86,13 +87,8 @@ int DeviceMatches(HDEVINFO list, SP_DEVINFO_DATA& device, std::u16string_view de
   const auto ids = GetDeviceProperty(list, device, SPDRP_HARDWAREID);
   if (!ids) return 0;
   const auto* units = reinterpret_cast<const char16_t*>(ids->data());
-  const std::u16string_view all(units, ids->size() / sizeof(char16_t));
-  for (std::size_t at = 0; at < all.size();) {
-    const std::size_t end = std::min(all.find(u'\0', at), all.size());
-    const std::u16string_view entry = all.substr(at, end - at);
-    if (entry.empty()) break;
+  for (const auto entry : MultiStringNames(std::u16string_view(units, ids->size() / sizeof(char16_t)))) {
     if (HardwareIdMatches(entry, hardwareId)) return 1;
-    at = end + 1;
   }
   return 0;
 }
@@ -144,7 +140,7 @@ int RemoveUsbDevices(std::u16string_view description, const DriverFileSet* files
   if (set.driverFile != nullptr) result = DeleteDriverFile(*drivers, source, View(set.driverFile), options);
   if (set.dependFiles != nullptr) {
     const std::u16string_view dependFolder = set.dependFolder != nullptr ? View(set.dependFolder) : source;
-    for (Text name = set.dependFiles; *name != u'\0'; name += std::char_traits<char16_t>::length(name) + 1) {
+    for (const auto name : MultiStringNames(set.dependFiles)) {
       result &= DeleteDriverFile(*drivers, dependFolder, name, options);
     }
   }

@@ -13,8 +13,7 @@ namespace {
 
 // The entry's two failures, with the launcher window's title as caption.
 std::int32_t Refuse(HWND parent, int textId) {
-  std::u16string title(static_cast<std::size_t>(GetWindowTextLengthW(parent)) + 1, u'\0');
-  title.resize(static_cast<std::size_t>(GetWindowTextW(parent, title.data(), static_cast<int>(title.size()))));
+  const std::u16string title = WindowText(parent);
   const std::u16string text(TheApp().Texts().String(textId));
   MessageBeep(0xFFFFFFFF);
   MessageBoxW(parent, text.c_str(), title.c_str(), MB_ICONERROR);

@@ -31,7 +31,6 @@ namespace page = zk::setup::page;
 constexpr auto kStep = std::chrono::milliseconds(50);
 // A bound for a launcher that never gets there, not a delay.
 constexpr auto kStepLimit = std::chrono::seconds(120);
-constexpr int kStatusText = 2002;
 
 int Usage() {
   std::fputs("usage: zkwizardwalk NAME PRINTER MONITOR-ROW [--default]\n", stderr);
@@ -117,14 +116,14 @@ class Walk {
         const HWND shown = remote_.ShownPage(dialog.handle);
         const auto view = shown != nullptr ? remote_.ViewOf(shown) : std::nullopt;
         if (!view) continue;
-        if (view->Control(kStatusText) == nullptr) {
+        if (view->Control(zk::setup::kStatusText) == nullptr) {
           // The monitor's own dialog for the new port: its proposal.
           std::printf("new port dialog of %s: OK\n", zk::text::Narrow(dialog.caption).c_str());
           remote_.Press(dialog.handle, IDOK);
           continue;
         }
         sheet_ = dialog.handle;
-        if (const auto status = view->Text(kStatusText); status != said && !status.empty()) {
+        if (const auto status = view->Text(zk::setup::kStatusText); status != said && !status.empty()) {
           said = status;
           std::printf("status: %s\n", zk::text::Narrow(said).c_str());
           std::fflush(stdout);
