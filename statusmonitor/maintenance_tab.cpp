@@ -7,7 +7,6 @@
 #include "statusmonitor/maintenance_procedures.h"
 #include "statusmonitor/message_box.h"
 #include "statusmonitor/rights_controls.h"
-#include "statusmonitor/status_table.h"
 #include "statusmonitor/text_routines.h"
 
 namespace zk::statmon {
@@ -115,7 +114,7 @@ void MaintenanceTab::RunTestPrint() {
     side = 1;
   }
   const ResultCode result = TestPrint(access_, state_, side);
-  if (result != 0) ShowMessage(window_, FailureText(kTestPrintFailed, result, 0), MB_OK | MB_ICONWARNING);
+  if (result != 0) FailureBox(window_, kTestPrintFailed, result, 0);
 }
 
 void MaintenanceTab::RunFirmwareDownload() {
@@ -123,7 +122,7 @@ void MaintenanceTab::RunFirmwareDownload() {
   if (FirmwareFileCheck(path) != 0) return;
   const ResultCode result = FirmwareDownload(access_, state_, path);
   if (result != 0) {
-    ShowMessage(window_, FailureText(kFirmwareFailed, result, 0), MB_OK | MB_ICONWARNING);
+    FailureBox(window_, kFirmwareFailed, result, 0);
   } else {
     ShowMessage(window_, kFirmwareDone, MB_OK | MB_ICONINFORMATION);
   }
