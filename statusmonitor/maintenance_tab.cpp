@@ -1,7 +1,5 @@
 #include "statusmonitor/maintenance_tab.h"
 
-#include <span>
-
 #include "platform/windows/controls.h"
 #include "statusmonitor/main_form_ids.h"
 #include "statusmonitor/maintenance_procedures.h"
@@ -52,16 +50,6 @@ std::vector<DialogItem> MaintenanceTabItems() {
   items.push_back({ControlClass::kStatic, kLogLabel, u"コマンドログ", SS_LEFT, 18, 165, 60, 10});
   items.push_back({ControlClass::kButton, kLogOpen, u"ログ..", BS_PUSHBUTTON | WS_TABSTOP, 90, 162, 50, 14});
   return items;
-}
-
-std::vector<int> MaintenanceTabControls() {
-  std::vector<int> ids;
-  for (const auto& group : {std::span<const int>(kTestPrintGroup), std::span<const int>(kFirmwareGroup),
-                            std::span<const int>(kAdministratorGroup), std::span<const int>(kLogGroup),
-                            std::span<const int>(kVersionGroup)}) {
-    ids.insert(ids.end(), group.begin(), group.end());
-  }
-  return ids;
 }
 
 MaintenanceTab::MaintenanceTab(HWND window, PrinterAccess& access, MonitorState& state)
