@@ -311,8 +311,8 @@ INT_PTR MainForm::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       return FALSE;
     case WM_COMMAND: {
       if (maintenance_ && maintenance_->OnBrowserMessage(message, wParam, lParam)) return TRUE;
-      const int id = static_cast<int>(wParam & 0xFFFF);
-      const auto code = static_cast<WORD>((wParam >> 16) & 0xFFFF);
+      const int id = CommandId(wParam);
+      const WORD code = CommandCode(wParam);
       if (id == form::kMinimise && code == BN_CLICKED) {
         ShowWindow(window_, SW_HIDE);
         return TRUE;
