@@ -155,7 +155,7 @@ void FileBrowser::Start(HWND host, std::u16string_view folder) {
   FillDrives();
   if (ChangeFolder(start)) return;
   // No drive letter (a network path) or a folder gone: the first drive.
-  if (!drives_.empty() && ChangeFolder(DriveFolder(drives_.front()))) FillDrives();
+  if (!drives_.empty()) ChangeFolder(DriveFolder(drives_.front()));
 }
 
 void FileBrowser::FillDrives() {

@@ -72,7 +72,6 @@ class FileBrowser {
   std::u16string PathText() const;
   const std::u16string& Folder() const { return folder_; }
   FolderPlace Place() const { return FolderPlaceAt(baseWidth_, scroll_); }
-  const FileBrowserIds& Ids() const { return ids_; }
 
  private:
   void FillDrives();

@@ -2,6 +2,7 @@
 
 #include "platform/sysroot/sysroot.h"
 #include "platform/windows/controls.h"
+#include "statusmonitor/modal_form.h"
 #include "statusmonitor/text_routines.h"
 
 namespace zk::statmon {
@@ -47,13 +48,7 @@ INT_PTR FileDialogProcedure(HWND dialog, UINT message, WPARAM wParam, LPARAM lPa
 }  // namespace
 
 DialogTemplate FileDialogTemplate(const FileChoice& choice) {
-  DialogTemplate t;
-  t.caption = choice.caption;
-  t.fontFace = u"MS UI Gothic";
-  t.pointSize = 9;
-  t.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME;
-  t.cx = 276;
-  t.cy = 176;
+  DialogTemplate t = ModalFormTemplate(choice.caption, 276, 176);
   t.items.push_back({ControlClass::kButton, kFrame, std::u16string(kFrameText), BS_GROUPBOX, 6, 4, 264, 146});
   for (auto& item : FileBrowserItems(kBrowser, 14, 18, 248, 124)) t.items.push_back(std::move(item));
   t.items.push_back({ControlClass::kButton, kAccept, choice.acceptText, BS_DEFPUSHBUTTON | WS_TABSTOP, 150, 156, 56, 14});

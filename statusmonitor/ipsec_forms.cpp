@@ -9,26 +9,12 @@
 #include "statusmonitor/maintenance_procedures.h"
 #include "statusmonitor/maintenance_tab.h"
 #include "statusmonitor/message_box.h"
+#include "statusmonitor/modal_form.h"
 
 namespace zk::statmon {
 namespace {
 
-constexpr DWORD kModalStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME;
-
-DialogTemplate Form(std::u16string_view caption, int cx, int cy) {
-  DialogTemplate t;
-  t.caption = std::u16string(caption);
-  t.fontFace = u"MS UI Gothic";
-  t.pointSize = 9;
-  t.style = kModalStyle;
-  t.cx = cx;
-  t.cy = cy;
-  return t;
-}
-
-bool Clicked(WPARAM wParam, int id) {
-  return static_cast<int>(wParam & 0xFFFF) == id && static_cast<WORD>((wParam >> 16) & 0xFFFF) == BN_CLICKED;
-}
+bool Clicked(WPARAM wParam, int id) { return CommandId(wParam) == id && CommandCode(wParam) == BN_CLICKED; }
 
 template <typename Context>
 Context* ContextOf(HWND dialog, UINT message, LPARAM lParam) {
@@ -125,9 +111,8 @@ INT_PTR SetupProcedure(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) 
       context->kind = IpsecFileKind::kPresharedKey;
       return TRUE;
     case WM_CLOSE: EndDialog(dialog, kClose); return TRUE;
-    case WM_COMMAND: {
-      const int id = static_cast<int>(wParam & 0xFFFF);
-      if (id == kKind && static_cast<WORD>((wParam >> 16) & 0xFFFF) == CBN_SELCHANGE) {
+    case WM_COMMAND:
+      if (CommandId(wParam) == kKind && CommandCode(wParam) == CBN_SELCHANGE) {
         context->kind = ChosenKind(dialog);
         return TRUE;
       }
@@ -145,7 +130,6 @@ INT_PTR SetupProcedure(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) 
         return TRUE;
       }
       return FALSE;
-    }
     default: return FALSE;
   }
 }
@@ -154,7 +138,7 @@ INT_PTR SetupProcedure(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) 
 
 DialogTemplate IpsecFormTemplate() {
   using namespace ipsec_form;
-  DialogTemplate t = Form(kCaption, 200, 96);
+  DialogTemplate t = ModalFormTemplate(kCaption, 200, 96);
   t.items = {
       {ControlClass::kButton, kFrame, u"証明書の設定", BS_GROUPBOX, 8, 6, 184, 62},
       {ControlClass::kStatic, kKindLabel, u"ダウンロード　ファイルの種類", SS_LEFT, 16, 20, 168, 8},
@@ -167,7 +151,7 @@ DialogTemplate IpsecFormTemplate() {
 
 DialogTemplate IpsecPwdFormTemplate() {
   using namespace ipsec_pwd_form;
-  DialogTemplate t = Form(kCaption, 220, 64);
+  DialogTemplate t = ModalFormTemplate(kCaption, 220, 64);
   t.items = {
       {ControlClass::kStatic, kLabel, u"プリンタ用の証明書のパスワードを入力してください.", SS_LEFT, 8, 8, 204, 8},
       {ControlClass::kEdit, kPassword, u"", ES_PASSWORD | ES_AUTOHSCROLL | WS_TABSTOP, 8, 22, 204, 12},

@@ -3,6 +3,7 @@
 #include <exception>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "platform/clock/clock.h"
 #include "platform/text/case_fold.h"
@@ -70,6 +71,19 @@ constexpr UINT kPictureLoaded = 0x8000 + 1;
 // How often a wait for the state picture looks at the clock.
 constexpr UINT kPictureTickMs = 100;
 
+// Which tab shows which controls, in the template's order. The controls
+// guarded by rights follow them, the maintenance tab's own come last.
+struct TabControls {
+  int tab;
+  std::vector<DialogItem> (*items)();
+};
+constexpr TabControls kTabControls[] = {
+    {form::kPropertiesTab, &PropertyTabItems},    {form::kStatusTab, &StatusTabItems},
+    {form::kPrinterSettingsTab, &ConditionTabItems}, {form::kRetransferTab, &GridTabs::RetransferItems},
+    {form::kCurlTab, &GridTabs::CurlItems},       {form::kMediaTab, &MediaTabItems},
+    {form::kSelectTab, &SelectTabItems},
+};
+
 DialogTemplate FormTemplate() {
   DialogTemplate t;
   t.caption = MessageTitle();
@@ -82,13 +96,9 @@ DialogTemplate FormTemplate() {
       {ControlClass::kTab, form::kTabs, u"", WS_TABSTOP, 4, 4, 312, 190},
       {ControlClass::kButton, form::kMinimise, u"最小化", BS_PUSHBUTTON | WS_TABSTOP, 256, 200, 60, 14},
   };
-  const std::vector<DialogItem> properties = PropertyTabItems();
-  t.items.insert(t.items.end(), properties.begin(), properties.end());
-  const std::vector<DialogItem> status = StatusTabItems();
-  t.items.insert(t.items.end(), status.begin(), status.end());
-  for (const std::vector<DialogItem>& tab : {ConditionTabItems(), GridTabs::RetransferItems(), GridTabs::CurlItems(),
-                                             MediaTabItems(), SelectTabItems()}) {
-    t.items.insert(t.items.end(), tab.begin(), tab.end());
+  for (const TabControls& tab : kTabControls) {
+    const std::vector<DialogItem> items = tab.items();
+    t.items.insert(t.items.end(), items.begin(), items.end());
   }
   for (const TabItem& guarded : RightsTabItems()) t.items.push_back(guarded.item);
   const std::vector<DialogItem> maintenance = MaintenanceTabItems();
@@ -301,8 +311,8 @@ INT_PTR MainForm::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       return FALSE;
     case WM_COMMAND: {
       if (maintenance_ && maintenance_->OnBrowserMessage(message, wParam, lParam)) return TRUE;
-      const int id = static_cast<int>(wParam & 0xFFFF);
-      const auto code = static_cast<WORD>((wParam >> 16) & 0xFFFF);
+      const int id = CommandId(wParam);
+      const WORD code = CommandCode(wParam);
       if (id == form::kMinimise && code == BN_CLICKED) {
         ShowWindow(window_, SW_HIDE);
         return TRUE;
@@ -753,20 +763,12 @@ void MainForm::ShowTab(int tab) {
   const auto showOn = [&](int itemsTab, const std::vector<DialogItem>& items) {
     for (const DialogItem& item : items) ShowWindow(GetDlgItem(window_, item.id), itemsTab == tab ? SW_SHOW : SW_HIDE);
   };
-  static const std::vector<DialogItem> status = StatusTabItems();
-  static const std::vector<DialogItem> properties = PropertyTabItems();
-  showOn(form::kStatusTab, status);
-  showOn(form::kPropertiesTab, properties);
-  static const std::vector<DialogItem> condition = ConditionTabItems();
-  static const std::vector<DialogItem> retransfer = GridTabs::RetransferItems();
-  static const std::vector<DialogItem> curl = GridTabs::CurlItems();
-  showOn(form::kPrinterSettingsTab, condition);
-  showOn(form::kRetransferTab, retransfer);
-  showOn(form::kCurlTab, curl);
-  static const std::vector<DialogItem> media = MediaTabItems();
-  static const std::vector<DialogItem> select = SelectTabItems();
-  showOn(form::kMediaTab, media);
-  showOn(form::kSelectTab, select);
+  static const std::vector<std::vector<DialogItem>> placed = [] {
+    std::vector<std::vector<DialogItem>> items;
+    for (const TabControls& c : kTabControls) items.push_back(c.items());
+    return items;
+  }();
+  for (std::size_t i = 0; i < placed.size(); ++i) showOn(kTabControls[i].tab, placed[i]);
   static const std::vector<TabItem> guarded = RightsTabItems();
   for (const TabItem& place : guarded) {
     const bool shown = place.tab == tab && RightsAllowShown(place.item.id, setup_.rights, setup_.isAdministrator);

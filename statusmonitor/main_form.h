@@ -52,8 +52,6 @@ class MainForm final : public Waiter {
   std::uint32_t ErrorBoxes() const { return errorBoxes_.load(); }
   // The status tab, once the window has loaded.
   const StatusTab* StatusPage() const { return statusTab_.get(); }
-  // The maintenance tab, once the window has loaded.
-  const MaintenanceTab* MaintenancePage() const { return maintenance_.get(); }
   // The re-transfer and curl tabs, once the window has loaded.
   const GridTabs* GridPages() const { return gridTabs_.get(); }
   // The printer-selection tab, once the window has loaded.

@@ -3,8 +3,8 @@
 #include <exception>
 #include <filesystem>
 #include <fstream>
+#include <string>
 #include <system_error>
-#include <vector>
 
 #include "platform/sysroot/sysroot.h"
 #include "statusmonitor/text_routines.h"
@@ -43,12 +43,8 @@ ResultCode TestPrint(PrinterAccess& access, const MonitorState& state, int side)
 ResultCode FirmwareDownload(PrinterAccess& access, const MonitorState& state, std::u16string_view path) {
   return Guarded([&] {
     auto update = access.Usb().Entry<UpdateFirmwareEntry>("ZKCMD_UpdateFirmware");
-    const std::vector<std::uint8_t> bytes = TextToWideBytes(path);
-    std::u16string wide(bytes.size() / 2, u'\0');
-    for (std::size_t i = 0; i < wide.size(); ++i) {
-      wide[i] = static_cast<char16_t>(bytes[2 * i] | (bytes[2 * i + 1] << 8));
-    }
-    return access.RetryUsb([&] { return update(state.usbSlot, state.usbTarget, wide.c_str(), 0); });
+    const std::u16string terminated(path);
+    return access.RetryUsb([&] { return update(state.usbSlot, state.usbTarget, terminated.c_str(), 0); });
   });
 }
 

@@ -1,13 +1,10 @@
 #include "statusmonitor/maintenance_tab.h"
 
-#include <span>
-
 #include "platform/windows/controls.h"
 #include "statusmonitor/main_form_ids.h"
 #include "statusmonitor/maintenance_procedures.h"
 #include "statusmonitor/message_box.h"
 #include "statusmonitor/rights_controls.h"
-#include "statusmonitor/status_table.h"
 #include "statusmonitor/text_routines.h"
 
 namespace zk::statmon {
@@ -53,16 +50,6 @@ std::vector<DialogItem> MaintenanceTabItems() {
   items.push_back({ControlClass::kStatic, kLogLabel, u"コマンドログ", SS_LEFT, 18, 165, 60, 10});
   items.push_back({ControlClass::kButton, kLogOpen, u"ログ..", BS_PUSHBUTTON | WS_TABSTOP, 90, 162, 50, 14});
   return items;
-}
-
-std::vector<int> MaintenanceTabControls() {
-  std::vector<int> ids;
-  for (const auto& group : {std::span<const int>(kTestPrintGroup), std::span<const int>(kFirmwareGroup),
-                            std::span<const int>(kAdministratorGroup), std::span<const int>(kLogGroup),
-                            std::span<const int>(kVersionGroup)}) {
-    ids.insert(ids.end(), group.begin(), group.end());
-  }
-  return ids;
 }
 
 MaintenanceTab::MaintenanceTab(HWND window, PrinterAccess& access, MonitorState& state)
@@ -115,7 +102,7 @@ void MaintenanceTab::RunTestPrint() {
     side = 1;
   }
   const ResultCode result = TestPrint(access_, state_, side);
-  if (result != 0) ShowMessage(window_, FailureText(kTestPrintFailed, result, 0), MB_OK | MB_ICONWARNING);
+  if (result != 0) FailureBox(window_, kTestPrintFailed, result, 0);
 }
 
 void MaintenanceTab::RunFirmwareDownload() {
@@ -123,7 +110,7 @@ void MaintenanceTab::RunFirmwareDownload() {
   if (FirmwareFileCheck(path) != 0) return;
   const ResultCode result = FirmwareDownload(access_, state_, path);
   if (result != 0) {
-    ShowMessage(window_, FailureText(kFirmwareFailed, result, 0), MB_OK | MB_ICONWARNING);
+    FailureBox(window_, kFirmwareFailed, result, 0);
   } else {
     ShowMessage(window_, kFirmwareDone, MB_OK | MB_ICONINFORMATION);
   }

@@ -55,8 +55,6 @@ MaintenanceGroups MaintenanceGroupsFor(ConnectionKind connection, const RightsTa
 
 // The tab's controls besides rights_controls', for the main window's template.
 std::vector<DialogItem> MaintenanceTabItems();
-// Every control that lies on the tab (rights_controls' included).
-std::vector<int> MaintenanceTabControls();
 
 class MaintenanceTab {
  public:
@@ -75,7 +73,6 @@ class MaintenanceTab {
   // Firmware_File_Check: 0 usable, 1 no such file, -1 no usable name or
   // another failure; shows its own messages.
   int FirmwareFileCheck(std::u16string_view path);
-  const FileBrowser& Browser() const { return browser_; }
 
  private:
   void RunTestPrint();

@@ -191,9 +191,8 @@ void StatusTab::UseCaptionFont(int pointSize) {
 
 void StatusTab::PlaceCaption() {
   // Its top and height in its frame, its left and width as made.
-  const FrameBox& frame = kFrames[kStateFrame];
   const PlacedBox label = windows::PixelBoxOf(kStateLabelItem);
-  const int frameTop = windows::PixelBoxOf({ControlClass::kButton, 0, u"", 0, frame.x, frame.y, frame.cx, frame.cy}).y;
+  const int frameTop = windows::PixelsDown(kFrames[kStateFrame].y);
   MoveWindow(GetDlgItem(window_, form::kStateLabel), label.x, frameTop + look_.topTwips / kTwipsPerPixel, label.cx,
              look_.heightTwips / kTwipsPerPixel, TRUE);
 }

@@ -10,6 +10,7 @@
 #include <string>
 #include <thread>
 
+#include "platform/text/utf.h"
 #include "platform/windows/ui_driver.h"
 #include "platform/windows/window_info.h"
 #include "statusmonitor/file_dialog.h"
@@ -100,6 +101,23 @@ TEST_F(FileBrowserTest, StartsInTheFolderWithTheFilesOfThePatternAndBuildsThePat
   ASSERT_TRUE(driver::Type(Window()->handle, fd::kBrowser.path, u"  C:\\zk\\B.PRF "));
   ASSERT_TRUE(driver::Press(Window()->handle, fd::kAccept));
   EXPECT_EQ(result_.get(), std::optional<std::u16string>(u"C:\\zk\\B.PRF"));
+}
+
+TEST_F(FileBrowserTest, AStartFolderOffTheDrivesOrGoneStartsAtTheFirstDrivesRoot) {
+  Touch("c/A.PRF");
+  std::filesystem::create_directories(Host("d"));
+  for (const std::u16string start : {u"\\\\server\\share", u"D:\\gone"}) {
+    SCOPED_TRACE(text::Narrow(start));
+    Open({u"選択", u"*.PRF", 2580, u"設定", u"キャンセル", start, {}});
+    ASSERT_TRUE(Window());
+    EXPECT_EQ(Items(fd::kBrowser.drives), (std::vector<std::u16string>{u"c:", u"d:"}));
+    EXPECT_EQ(Window()->Control(fd::kBrowser.drives)->state.selection, 0);
+    EXPECT_EQ(Items(fd::kBrowser.folders).front(), u"C:\\");
+    EXPECT_EQ(Window()->Control(fd::kBrowser.folders)->state.selection, 0);
+    EXPECT_EQ(PathText(), u"C:\\A.PRF");
+    ASSERT_TRUE(driver::Press(Window()->handle, fd::kCancel));
+    EXPECT_EQ(result_.get(), std::nullopt);
+  }
 }
 
 TEST_F(FileBrowserTest, ADriveWithoutMediumSaysSoAndKeepsTheFolder) {

@@ -279,7 +279,7 @@ TEST_F(IpsecDownloadTest, WithoutAPrinterNothingIsTouched) {
   EXPECT_EQ(IpsecModeWrite(t, 1), 0);
   EXPECT_EQ(IpsecModeRead(t), 0);
   EXPECT_EQ(BufferWrite(t, Bytes{1}, b::kPresharedKey), 0);
-  EXPECT_TRUE(printer_->Received().empty() || Writes().empty());
+  EXPECT_TRUE(Writes().empty());
   EXPECT_EQ(printer_->Commands(usbcmd::kReadBuffer), 0u);
 }
 
