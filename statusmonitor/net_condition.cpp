@@ -30,7 +30,7 @@ void ApplyConditionPropertyReply(std::span<const std::uint8_t> body, UnitVersion
 }
 
 std::int32_t NetConditionRead(const Transfer& t) {
-  if (t.state.printerCount == 0 || t.state.connection != ConnectionKind::kNetwork) return 0;
+  if (!NetworkPrinterSelected(t.state)) return 0;
   NetExchange exchange(t.access, t.state);
   const TabReply settings = ItemsReadOn(t, exchange, ConditionItems());
   if (!settings.matched) return settings.result;

@@ -11,6 +11,7 @@
 #include "statusmonitor/message_box.h"
 #include "statusmonitor/printer_clock.h"
 #include "statusmonitor/status_table.h"
+#include "statusmonitor/tab_exchange.h"
 #include "statusmonitor/tab_layout.h"
 #include "statusmonitor/text_routines.h"
 
@@ -163,10 +164,7 @@ void SelectTab::FillTimeouts() {
   }
 }
 
-bool SelectTab::UsbPrinter() const {
-  const Transfer t = host_.transfer();
-  return t.state.printerCount != 0 && t.state.connection == ConnectionKind::kUsb;
-}
+bool SelectTab::UsbPrinter() const { return UsbPrinterSelected(host_.transfer().state); }
 
 void SelectTab::SetLook(int id, bool locked) {
   locked_[id] = locked;

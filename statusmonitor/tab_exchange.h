@@ -18,6 +18,10 @@ namespace zk::statmon {
 inline bool NetworkPrinterSelected(const MonitorState& state) {
   return state.printerCount != 0 && state.connection == ConnectionKind::kNetwork;
 }
+// Whether it is one on USB.
+inline bool UsbPrinterSelected(const MonitorState& state) {
+  return state.printerCount != 0 && state.connection == ConnectionKind::kUsb;
+}
 
 // Puts the items `ids` (at least one) into `request`, a read of each.
 void PutReadItems(BoundLibrary& net, std::span<const std::uint8_t> ids, std::uint8_t* request);
