@@ -34,11 +34,7 @@ std::int32_t NetConditionRead(const Transfer& t) {
   NetExchange exchange(t.access, t.state);
   const TabReply settings = ItemsReadOn(t, exchange, ConditionItems());
   if (!settings.matched) return settings.result;
-  BoundLibrary& net = t.access.Net();
-  PutReadItems(net, kPropertyItems, exchange.Request());
-  const TabReply properties = TabRequest(t.access, t.state, exchange, [&](std::uint32_t* id) {
-    return ZK_STATMON_ENTRY(net, P_FlushPropertyReq)(exchange.Handle(), &t.state.netError, id, exchange.Request(), 0);
-  });
+  const TabReply properties = ReadRequest(t.access, t.state, exchange, ItemKind::kProperty, kPropertyItems);
   if (properties.matched) ApplyConditionPropertyReply(properties.body, t.values.versions, t.values.record);
   return properties.result;
 }
