@@ -125,14 +125,10 @@ void MediaApply(const MediaHost& host) {
 
 void MediaCommand(const MediaHost& host, int id) {
   const Transfer t = host.transfer();
-  if (t.state.printerCount == 0) {
-    ShowMessage(host.window, form::kNoPrinterConnected, MB_ICONWARNING);
-    return;
-  }
+  if (!ConfirmTabButton(host.window, t.state.printerCount, id == kApply)) return;
   if (id == kApply) {
-    if (ShowMessage(host.window, form::kChangeQuestion, MB_OKCANCEL | MB_ICONQUESTION) == IDOK) MediaApply(host);
-  } else if (id == kShow) {
-    if (ShowMessage(host.window, form::kShowQuestion, MB_OKCANCEL | MB_ICONQUESTION) != IDOK) return;
+    MediaApply(host);
+  } else {
     host.pollAndRead();
     if (!host.iniPath.empty()) CardTypeLoad(host.iniPath, t.values.record.cardKind);
     MediaShow(host.window, t.state.printerCount, t.values.record);

@@ -304,15 +304,12 @@ bool SelectTab::OnCommand(int id, WORD code) {
   const Transfer t = host_.transfer();
   const bool none = t.state.printerCount == 0;
   if (id == kApply || id == kShow) {
-    if (none) {
-      ShowMessage(w, form::kNoPrinterConnected, MB_ICONWARNING);
-    } else if (ShowMessage(w, id == kApply ? form::kChangeQuestion : form::kShowQuestion, MB_OKCANCEL | MB_ICONQUESTION) == IDOK) {
-      if (id == kApply) {
-        Apply();
-      } else {
-        host_.pollAndRead();
-        Show();
-      }
+    if (!ConfirmTabButton(w, t.state.printerCount, id == kApply)) return true;
+    if (id == kApply) {
+      Apply();
+    } else {
+      host_.pollAndRead();
+      Show();
     }
     return true;
   }
