@@ -57,6 +57,16 @@ std::u16string BoxText(HWND window, int id) {
   return text;
 }
 
+// Empty boxes, no option chosen, the timeout list filled afresh.
+void Empty(HWND window) {
+  for (int i = 0; i <= 4; ++i) SetBoxText(window, Text(i), u"");
+  for (const int first : {StartupOption(0), AddressOption(0), IpsecOption(0), AuthOption(0)}) ClearPair(window, first);
+  SendDlgItemMessageW(window, kTimeout, CB_RESETCONTENT, 0, 0);
+  for (const std::u16string_view entry : kTimeoutEntries) {
+    SendDlgItemMessageW(window, kTimeout, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(std::u16string(entry).c_str()));
+  }
+}
+
 }  // namespace
 
 std::vector<DialogItem> SelectTabItems() {
@@ -126,20 +136,11 @@ std::string PrinterNameBytes(std::u16string_view typed) {
 
 void SelectTab::Init() {
   HWND w = host_.window;
-  for (int i = 0; i <= 4; ++i) SetBoxText(w, Text(i), u"");
-  for (const int first : {StartupOption(0), AddressOption(0), IpsecOption(0), AuthOption(0)}) ClearPair(w, first);
-  FillTimeouts();
+  Empty(w);
   SendDlgItemMessageW(w, kName, EM_LIMITTEXT, kPrinterNameMax, 0);
   EnableItem(w, kMac, false);
   if (!Right()) {
     for (const int id : {kIpsecSetup, kClock, kApply}) EnableItem(w, id, false);
-  }
-}
-
-void SelectTab::FillTimeouts() {
-  SendDlgItemMessageW(host_.window, kTimeout, CB_RESETCONTENT, 0, 0);
-  for (const std::u16string_view entry : kTimeoutEntries) {
-    SendDlgItemMessageW(host_.window, kTimeout, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(std::u16string(entry).c_str()));
   }
 }
 
@@ -170,9 +171,7 @@ void SelectTab::Show() {
   const std::initializer_list<int> ipsec{IpsecOption(0), IpsecOption(1), AuthOption(0), AuthOption(1)};
 
   if (t.state.printerCount == 0) {
-    for (int i = 0; i <= 4; ++i) SetBoxText(w, Text(i), u"");
-    for (const int first : {StartupOption(0), AddressOption(0), IpsecOption(0), AuthOption(0)}) ClearPair(w, first);
-    FillTimeouts();
+    Empty(w);
     looks({kName, Text(1), Text(2), Text(3), kTimeout}, true);
     enableAll(options, false);
     enableAll(network, false);
