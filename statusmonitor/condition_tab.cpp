@@ -125,15 +125,6 @@ void Select(HWND window, int id, int index) {
   SendDlgItemMessageW(window, id, CB_SETCURSEL, static_cast<WPARAM>(index), 0);
 }
 
-template <std::size_t N>
-void Fill(HWND window, int id, const std::array<std::u16string_view, N>& entries) {
-  SendDlgItemMessageW(window, id, CB_RESETCONTENT, 0, 0);
-  for (const auto entry : entries) {
-    const std::u16string text(entry);
-    SendDlgItemMessageW(window, id, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
-  }
-}
-
 // The magnetic encoder's controls by its kind.
 void ShowMagnetic(HWND window, const R& record) {
   const int kind = record.magEncoderKind;
@@ -196,9 +187,9 @@ void ConditionInit(HWND window) {
     SetScrollPos(GetDlgItem(window, Scroll(k)), SB_CTL, k < 3 ? 3 : (k == kMagRetryScroll ? 1 : 0), FALSE);
   }
   for (int pair = 1; pair <= kAllPairs; ++pair) ClearPair(window, Option(pair, 0));
-  Fill(window, kPowerSave, kPowerSaveEntries);
-  Fill(window, kContactIc, kContactIcEntries);
-  Fill(window, kContactlessIc, kContactlessIcEntries);
+  FillList(window, kPowerSave, kPowerSaveEntries);
+  FillList(window, kContactIc, kContactIcEntries);
+  FillList(window, kContactlessIc, kContactlessIcEntries);
 }
 
 void ConditionShow(HWND window, int printerCount, const SettingsRecord& record) {

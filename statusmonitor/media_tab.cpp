@@ -35,7 +35,7 @@ constexpr FrameBox kFrameList[] = {
     {u"材質", 168, 72, 136, 28},        {u"厚み", 168, 102, 136, 28},
 };
 
-void FillList(HWND window, int id, std::span<const MediaEntry> entries) {
+void FillEntries(HWND window, int id, std::span<const MediaEntry> entries) {
   SendDlgItemMessageW(window, id, CB_RESETCONTENT, 0, 0);
   for (const MediaEntry& e : entries) {
     SendDlgItemMessageW(window, id, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(std::u16string(e.text).c_str()));
@@ -87,9 +87,9 @@ std::u16string RibbonName(std::int16_t ribbonType) {
 
 void MediaInit(HWND window) {
   EmptyLabels(window);
-  FillList(window, kMaterial, kMaterialEntries);
-  FillList(window, kFilm, kFilmEntries);
-  FillList(window, kThickness, kThicknessEntries);
+  FillEntries(window, kMaterial, kMaterialEntries);
+  FillEntries(window, kFilm, kFilmEntries);
+  FillEntries(window, kThickness, kThicknessEntries);
 }
 
 void MediaShow(HWND window, int printerCount, const SettingsRecord& record) {

@@ -61,10 +61,7 @@ std::u16string BoxText(HWND window, int id) {
 void Empty(HWND window) {
   for (int i = 0; i <= 4; ++i) SetBoxText(window, Text(i), u"");
   for (const int first : {StartupOption(0), AddressOption(0), IpsecOption(0), AuthOption(0)}) ClearPair(window, first);
-  SendDlgItemMessageW(window, kTimeout, CB_RESETCONTENT, 0, 0);
-  for (const std::u16string_view entry : kTimeoutEntries) {
-    SendDlgItemMessageW(window, kTimeout, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(std::u16string(entry).c_str()));
-  }
+  FillList(window, kTimeout, kTimeoutEntries);
 }
 
 }  // namespace

@@ -26,6 +26,14 @@ inline void AddFrames(std::vector<DialogItem>& items, int firstId, std::span<con
   }
 }
 
+// The drop-down list `id` emptied and filled with `entries`.
+inline void FillList(HWND window, int id, std::span<const std::u16string_view> entries) {
+  SendDlgItemMessageW(window, id, CB_RESETCONTENT, 0, 0);
+  for (const std::u16string_view entry : entries) {
+    SendDlgItemMessageW(window, id, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(std::u16string(entry).c_str()));
+  }
+}
+
 inline void EnableItem(HWND window, int id, bool on) { EnableWindow(GetDlgItem(window, id), on ? TRUE : FALSE); }
 inline bool ItemChecked(HWND window, int id) { return IsDlgButtonChecked(window, id) == BST_CHECKED; }
 
