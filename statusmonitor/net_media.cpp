@@ -30,7 +30,7 @@ void ApplyRibbonReply(std::span<const std::uint8_t> body, SettingsRecord& record
       case St::kRibbonRemaining:
         if (const auto v = PrintsLeftItemValue(*item)) record.ribbonRemaining = *v;
         break;
-      case St::kRibbonBatch: record.ribbonLot = TextUpToNul(item->value.first(std::min(item->value.size(), kRibbonLotMax))); break;
+      case St::kRibbonBatch: record.ribbonLot = TextItemValue(*item, kRibbonLotMax); break;
       default: break;
     }
   }

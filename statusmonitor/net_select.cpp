@@ -31,7 +31,7 @@ void ApplySelectReply(std::span<const std::uint8_t> body, SettingsRecord& record
     std::int16_t* byteField = nullptr;
     switch (item->id) {
       case S::kPrinterName:
-        record.printerName = TextUpToNul(item->value.first(std::min(item->value.size(), kPrinterNameMax)));
+        record.printerName = TextItemValue(*item, kPrinterNameMax);
         break;
       case S::kIpAddress: SetAddress(record.ipAddress, item->value); break;
       case S::kSubnetMask: SetAddress(record.subnetMask, item->value); break;
