@@ -4,6 +4,8 @@
 #include <cmath>
 #include <string>
 
+#include "statusmonitor/text_routines.h"
+
 namespace zk::statmon {
 namespace {
 
@@ -12,13 +14,6 @@ constexpr std::size_t kPieces = 4;
 
 bool IsBlank(char16_t c) { return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r'; }
 bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
-
-std::u16string_view Trimmed(std::u16string_view text) {
-  const auto first = text.find_first_not_of(u' ');
-  if (first == std::u16string_view::npos) return {};
-  const auto last = text.find_last_not_of(u' ');
-  return text.substr(first, last - first + 1);
-}
 
 // The leading number of `piece` with its blanks dropped: sign, digits, a
 // fraction and an exponent, as far as they go.
@@ -69,7 +64,8 @@ std::optional<int> AddressPieceValue(std::u16string_view piece) {
 
 AddressRead ReadAddress(std::u16string_view text) {
   AddressRead read;
-  std::u16string_view rest = Trimmed(text);
+  const std::u16string trimmed = TrimSpaces(text);
+  std::u16string_view rest = trimmed;
   for (std::size_t piece = 0; piece < kPieces; ++piece) {
     if (rest.empty()) return read;
     std::u16string_view value = rest;

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/windows/controls.h"
+#include "statusmonitor/tab_layout.h"
 #include "statusmonitor/text_routines.h"
 
 namespace zk::statmon {
@@ -77,35 +78,21 @@ void OptionFrame(std::vector<DialogItem>& items, int frame, std::u16string_view 
   items.push_back({ControlClass::kButton, Option(pair, 1), std::u16string(second), kRadio, x + 72, y + 8, 60, 9});
 }
 
-void Check(HWND window, int id, bool on) {
-  SendDlgItemMessageW(window, id, BM_SETCHECK, on ? BST_CHECKED : BST_UNCHECKED, 0);
-}
-bool Checked(HWND window, int id) { return SendDlgItemMessageW(window, id, BM_GETCHECK, 0, 0) == BST_CHECKED; }
-void Enable(HWND window, int id, bool on) { EnableWindow(GetDlgItem(window, id), on ? TRUE : FALSE); }
-
-void ClearPair(HWND window, int pair) {
-  Check(window, Option(pair, 0), false);
-  Check(window, Option(pair, 1), false);
-}
-void SelectPair(HWND window, int pair, bool first) {
-  Check(window, Option(pair, 0), first);
-  Check(window, Option(pair, 1), !first);
-}
 void EnablePair(HWND window, int pair, bool on) {
-  Enable(window, Option(pair, 0), on);
-  Enable(window, Option(pair, 1), on);
+  EnableItem(window, Option(pair, 0), on);
+  EnableItem(window, Option(pair, 1), on);
 }
 void ShowPair(HWND window, const OptionPair& p, const R& record) {
-  SelectPair(window, p.pair, record.*p.field == p.firstValue);
+  CheckPair(window, Option(p.pair, 0), record.*p.field != p.firstValue);
 }
 // Button 1 selected stores its value, anything else (button 0, or neither)
 // the first value; or, for the pairs whose first button must be chosen,
 // the other way round.
 void StorePair(HWND window, const OptionPair& p, R& record, bool byFirstButton) {
   if (byFirstButton) {
-    record.*p.field = Checked(window, Option(p.pair, 0)) ? p.firstValue : p.secondValue;
+    record.*p.field = ItemChecked(window, Option(p.pair, 0)) ? p.firstValue : p.secondValue;
   } else {
-    record.*p.field = Checked(window, Option(p.pair, 1)) ? p.secondValue : p.firstValue;
+    record.*p.field = ItemChecked(window, Option(p.pair, 1)) ? p.secondValue : p.firstValue;
   }
 }
 
@@ -138,30 +125,23 @@ void Select(HWND window, int id, int index) {
   SendDlgItemMessageW(window, id, CB_SETCURSEL, static_cast<WPARAM>(index), 0);
 }
 
-template <std::size_t N>
-void Fill(HWND window, int id, const std::array<std::u16string_view, N>& entries) {
-  SendDlgItemMessageW(window, id, CB_RESETCONTENT, 0, 0);
-  for (const auto entry : entries) {
-    const std::u16string text(entry);
-    SendDlgItemMessageW(window, id, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
-  }
-}
-
 // The magnetic encoder's controls by its kind.
 void ShowMagnetic(HWND window, const R& record) {
   const int kind = record.magEncoderKind;
   const bool encoder = kind == 1 || kind == 2;
   for (const int id : {condition_tab::Frame(6), condition_tab::Frame(7), Scroll(kMagRetryScroll),
                        LowEnd(kMagRetryScroll), HighEnd(kMagRetryScroll), Value(kMagRetryScroll)}) {
-    Enable(window, id, encoder);
+    EnableItem(window, id, encoder);
   }
-  Enable(window, condition_tab::Frame(8), kind == 1);
+  EnableItem(window, condition_tab::Frame(8), kind == 1);
   EnablePair(window, kIsoPair, kind == 1);
   if (kind == 1) {
-    if (record.isoCoercivity == 1 || record.isoCoercivity == 2) SelectPair(window, kIsoPair, record.isoCoercivity == 1);
+    if (record.isoCoercivity == 1 || record.isoCoercivity == 2) {
+      CheckPair(window, Option(kIsoPair, 0), record.isoCoercivity == 2);
+    }
     return;
   }
-  ClearPair(window, kIsoPair);
+  ClearPair(window, Option(kIsoPair, 0));
   if (!encoder) SetLabel(window, Value(kMagRetryScroll), u"");
 }
 
@@ -206,10 +186,10 @@ void ConditionInit(HWND window) {
     SetScrollRange(GetDlgItem(window, Scroll(k)), SB_CTL, 0, kScrollRows[static_cast<std::size_t>(k)].max, FALSE);
     SetScrollPos(GetDlgItem(window, Scroll(k)), SB_CTL, k < 3 ? 3 : (k == kMagRetryScroll ? 1 : 0), FALSE);
   }
-  for (int pair = 1; pair <= kAllPairs; ++pair) ClearPair(window, pair);
-  Fill(window, kPowerSave, kPowerSaveEntries);
-  Fill(window, kContactIc, kContactIcEntries);
-  Fill(window, kContactlessIc, kContactlessIcEntries);
+  for (int pair = 1; pair <= kAllPairs; ++pair) ClearPair(window, Option(pair, 0));
+  FillList(window, kPowerSave, kPowerSaveEntries);
+  FillList(window, kContactIc, kContactIcEntries);
+  FillList(window, kContactlessIc, kContactlessIcEntries);
 }
 
 void ConditionShow(HWND window, int printerCount, const SettingsRecord& record) {
@@ -219,7 +199,7 @@ void ConditionShow(HWND window, int printerCount, const SettingsRecord& record) 
       SetScrollPos(GetDlgItem(window, Scroll(k)), SB_CTL, std::clamp<int>(record.*row.field, 0, row.max), TRUE);
       SetLabel(window, Value(k), u"");
     }
-    for (int pair = 1; pair <= kAllPairs; ++pair) ClearPair(window, pair);
+    for (int pair = 1; pair <= kAllPairs; ++pair) ClearPair(window, Option(pair, 0));
     for (const int id : {kPowerSave, kContactIc, kContactlessIc}) Select(window, id, -1);
     return;
   }
@@ -227,14 +207,14 @@ void ConditionShow(HWND window, int printerCount, const SettingsRecord& record) 
   ShowPair(window, kResinKMode, record);
   MoveScroll(window, 3, record.coolingWait);
   const bool jis = record.magEncoderKind == 2;
-  Enable(window, condition_tab::Frame(16), jis);
+  EnableItem(window, condition_tab::Frame(16), jis);
   EnablePair(window, kFilmPeel.pair, jis);
   if (jis) {
     ShowPair(window, kFilmPeel, record);
   } else {
-    ClearPair(window, kFilmPeel.pair);
+    ClearPair(window, Option(kFilmPeel.pair, 0));
   }
-  Enable(window, condition_tab::Frame(15), true);
+  EnableItem(window, condition_tab::Frame(15), true);
   EnablePair(window, kLaminate.pair, true);
   ShowPair(window, kLaminate, record);
   ShowPair(window, kKYmcSaving, record);
@@ -260,7 +240,7 @@ void ConditionStore(HWND window, SettingsRecord& record) {
     record.*row.field = static_cast<std::int16_t>(LabelNumber(window, Value(k)) + row.labelOffset);
   }
   StorePair(window, kResinKMode, record, true);
-  if (record.magEncoderKind == 1) record.isoCoercivity = Checked(window, Option(kIsoPair, 0)) ? 1 : 2;
+  if (record.magEncoderKind == 1) record.isoCoercivity = ItemChecked(window, Option(kIsoPair, 0)) ? 1 : 2;
   StorePair(window, kBuzzer, record, true);
   if (const int index = Selection(window, kPowerSave); index >= 0) record.powerSaveDelay = static_cast<std::int16_t>(index);
   StorePair(window, kFilmPeel, record, false);

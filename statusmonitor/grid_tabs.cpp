@@ -109,10 +109,6 @@ void CardAndButtons(std::vector<DialogItem>& items, int cardFrame, int card, int
   Group(items, buttonsFrame, u"", 5520, 4560, 2400, 700);
 }
 
-int FrontId(int cell) { return FrontCell(cell); }
-int BackId(int cell) { return BackCell(cell); }
-int CurlId(int cell) { return CurlCell(cell); }
-
 std::u16string CardText(std::int16_t kind) {
   return kind >= 0 && kind < static_cast<int>(kCardTexts.size()) ? std::u16string(kCardTexts[static_cast<std::size_t>(kind)])
                                                                   : std::u16string();
@@ -124,9 +120,9 @@ std::vector<DialogItem> GridTabs::RetransferItems() {
   std::vector<DialogItem> items;
   TextIds ids(kRetransferTexts);
   Group(items, 1310, u"表面設定", 120, 840, 4700, 2120);
-  GridItems(items, ids, &FrontId, 1170, 1200, 2880, 1140, kSpeedCaptions, kTemperatureCaptions);
+  GridItems(items, ids, &FrontCell, 1170, 1200, 2880, 1140, kSpeedCaptions, kTemperatureCaptions);
   Group(items, 1312, u"裏面設定", 120, 3120, 4700, 2120);
-  GridItems(items, ids, &BackId, 1170, 3480, 2880, 1140, kSpeedCaptions, kTemperatureCaptions);
+  GridItems(items, ids, &BackCell, 1170, 3480, 2880, 1140, kSpeedCaptions, kTemperatureCaptions);
   Text(items, ids, u"升目の色は設定の目安です。", 5040, 1020, 3560, 240);
   for (std::size_t i = 0; i < kLegend.size(); ++i) {
     const int top = 1320 + 240 * static_cast<int>(i);
@@ -149,7 +145,7 @@ std::vector<DialogItem> GridTabs::CurlItems() {
   Group(items, 1360, u"反り矯正設定", 1920, 840, 4400, 2600);
   items.push_back({ControlClass::kButton, kNoCorrection, u"矯正しない", BS_AUTORADIOBUTTON | WS_GROUP | WS_TABSTOP,
                    At(4800), At(1200), Dlu(1500), Dlu(315)});
-  GridItems(items, ids, &CurlId, 3120, 1320, 1080, 1230, kCurlSpeedCaptions, kCurlTemperatureCaptions);
+  GridItems(items, ids, &CurlCell, 3120, 1320, 1080, 1230, kCurlSpeedCaptions, kCurlTemperatureCaptions);
   Text(items, ids, u"説明：", 1920, 3560, 3400, 240);
   Text(items, ids,
        u"反り矯正力は左下から右上に向かい強くなります。色はおおよその矯正力の強さを示しています。同じ色は、同じ矯正力であることを意味します。",

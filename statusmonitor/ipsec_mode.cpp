@@ -3,18 +3,18 @@
 #include <array>
 
 #include "printeraccess/common/mode_pages.h"
+#include "statusmonitor/buffer_write.h"
+#include "statusmonitor/tab_exchange.h"
 
 namespace zk::statmon {
 namespace {
 
 using ModeBytes = std::array<std::uint8_t, printer::FindBuffer(printer::buffer::kIpsecMode)->length>;
 
-bool Usb(const Transfer& t) { return t.state.printerCount != 0 && t.state.connection == ConnectionKind::kUsb; }
-
 }  // namespace
 
 ResultCode IpsecModeRead(const Transfer& t) {
-  if (!Usb(t)) return 0;
+  if (!UsbPrinterSelected(t.state)) return 0;
   ModeBytes mode{};
   auto readBuffer = ZK_STATMON_ENTRY(t.access.Usb(), ZKCMD_ReadBuffer);
   const ResultCode result = t.access.RetryUsb([&] {
@@ -31,13 +31,9 @@ ResultCode IpsecModeRead(const Transfer& t) {
 }
 
 ResultCode IpsecModeWrite(const Transfer& t, std::uint8_t mode) {
-  if (!Usb(t)) return 0;
-  ModeBytes data{mode, 0, 0, 0};
-  auto writeBuffer = ZK_STATMON_ENTRY(t.access.Usb(), ZKCMD_WriteBuffer);
-  return t.access.RetryUsb([&] {
-    return writeBuffer(t.state.usbSlot, t.state.usbTarget, printer::kBufferModeData, printer::buffer::kIpsecMode,
-                       data.data(), 0, static_cast<INT>(data.size()));
-  });
+  if (!UsbPrinterSelected(t.state)) return 0;
+  const ModeBytes data{mode, 0, 0, 0};
+  return BufferWrite(t, data, printer::buffer::kIpsecMode);
 }
 
 }  // namespace zk::statmon

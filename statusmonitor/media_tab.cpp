@@ -35,7 +35,7 @@ constexpr FrameBox kFrameList[] = {
     {u"材質", 168, 72, 136, 28},        {u"厚み", 168, 102, 136, 28},
 };
 
-void FillList(HWND window, int id, std::span<const MediaEntry> entries) {
+void FillEntries(HWND window, int id, std::span<const MediaEntry> entries) {
   SendDlgItemMessageW(window, id, CB_RESETCONTENT, 0, 0);
   for (const MediaEntry& e : entries) {
     SendDlgItemMessageW(window, id, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(std::u16string(e.text).c_str()));
@@ -87,9 +87,9 @@ std::u16string RibbonName(std::int16_t ribbonType) {
 
 void MediaInit(HWND window) {
   EmptyLabels(window);
-  FillList(window, kMaterial, kMaterialEntries);
-  FillList(window, kFilm, kFilmEntries);
-  FillList(window, kThickness, kThicknessEntries);
+  FillEntries(window, kMaterial, kMaterialEntries);
+  FillEntries(window, kFilm, kFilmEntries);
+  FillEntries(window, kThickness, kThicknessEntries);
 }
 
 void MediaShow(HWND window, int printerCount, const SettingsRecord& record) {
@@ -125,14 +125,10 @@ void MediaApply(const MediaHost& host) {
 
 void MediaCommand(const MediaHost& host, int id) {
   const Transfer t = host.transfer();
-  if (t.state.printerCount == 0) {
-    ShowMessage(host.window, form::kNoPrinterConnected, MB_ICONWARNING);
-    return;
-  }
+  if (!ConfirmTabButton(host.window, t.state.printerCount, id == kApply)) return;
   if (id == kApply) {
-    if (ShowMessage(host.window, form::kChangeQuestion, MB_OKCANCEL | MB_ICONQUESTION) == IDOK) MediaApply(host);
-  } else if (id == kShow) {
-    if (ShowMessage(host.window, form::kShowQuestion, MB_OKCANCEL | MB_ICONQUESTION) != IDOK) return;
+    MediaApply(host);
+  } else {
     host.pollAndRead();
     if (!host.iniPath.empty()) CardTypeLoad(host.iniPath, t.values.record.cardKind);
     MediaShow(host.window, t.state.printerCount, t.values.record);

@@ -19,4 +19,8 @@ int ShowMessage(HWND owner, std::u16string_view text, UINT type);
 // exclamation icon.
 void FailureBox(HWND owner, std::u16string_view step, std::int32_t code, std::int32_t netError);
 
+// A tab's "設定" (`apply`) or "表示" asked first: false when no printer is
+// connected (after saying so) or when the user cancels.
+bool ConfirmTabButton(HWND owner, int printerCount, bool apply);
+
 }  // namespace zk::statmon

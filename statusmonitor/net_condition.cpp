@@ -30,15 +30,11 @@ void ApplyConditionPropertyReply(std::span<const std::uint8_t> body, UnitVersion
 }
 
 std::int32_t NetConditionRead(const Transfer& t) {
-  if (t.state.printerCount == 0 || t.state.connection != ConnectionKind::kNetwork) return 0;
+  if (!NetworkPrinterSelected(t.state)) return 0;
   NetExchange exchange(t.access, t.state);
   const TabReply settings = ItemsReadOn(t, exchange, ConditionItems());
   if (!settings.matched) return settings.result;
-  BoundLibrary& net = t.access.Net();
-  PutReadItems(net, kPropertyItems, exchange.Request());
-  const TabReply properties = TabRequest(t.access, t.state, exchange, [&](std::uint32_t* id) {
-    return ZK_STATMON_ENTRY(net, P_FlushPropertyReq)(exchange.Handle(), &t.state.netError, id, exchange.Request(), 0);
-  });
+  const TabReply properties = ReadRequest(t.access, t.state, exchange, ItemKind::kProperty, kPropertyItems);
   if (properties.matched) ApplyConditionPropertyReply(properties.body, t.values.versions, t.values.record);
   return properties.result;
 }

@@ -18,7 +18,6 @@ namespace St = printer::status;
 constexpr std::array<std::uint8_t, 3> kRibbonItems{St::kRibbonKind, St::kRibbonRemaining, St::kRibbonBatch};
 constexpr std::array<std::uint8_t, 2> kMediaItems{S::kFilmKind, S::kCardKind};
 
-
 }  // namespace
 
 void ApplyRibbonReply(std::span<const std::uint8_t> body, SettingsRecord& record) {
@@ -31,7 +30,7 @@ void ApplyRibbonReply(std::span<const std::uint8_t> body, SettingsRecord& record
       case St::kRibbonRemaining:
         if (const auto v = PrintsLeftItemValue(*item)) record.ribbonRemaining = *v;
         break;
-      case St::kRibbonBatch: record.ribbonLot = TextUpToNul(item->value.first(std::min(item->value.size(), kRibbonLotMax))); break;
+      case St::kRibbonBatch: record.ribbonLot = TextItemValue(*item, kRibbonLotMax); break;
       default: break;
     }
   }
@@ -46,21 +45,12 @@ void ApplyMediaSettingReply(std::span<const std::uint8_t> body, SettingsRecord& 
 
 std::int32_t NetMediaRead(const Transfer& t) {
   if (!NetworkPrinterSelected(t.state)) return 0;
-  BoundLibrary& net = t.access.Net();
   NetExchange exchange(t.access, t.state);
-
-  PutReadItems(net, kRibbonItems, exchange.Request());
-  TabReply reply = TabRequest(t.access, t.state, exchange, [&](std::uint32_t* id) {
-    return ZK_STATMON_ENTRY(net, P_FlushStatusReq)(exchange.Handle(), &t.state.netError, id, exchange.Request(), 0);
-  });
+  TabReply reply = ReadRequest(t.access, t.state, exchange, ItemKind::kStatus, kRibbonItems);
   if (!reply.matched) return reply.result;
   ApplyRibbonReply(reply.body, t.values.record);
 
-  PutReadItems(net, kMediaItems, exchange.Request());
-  reply = TabRequest(t.access, t.state, exchange, [&](std::uint32_t* id) {
-    return ZK_STATMON_ENTRY(net, P_FlushSettingReq)(exchange.Handle(), &t.state.netError, id, exchange.Request(), 1,
-                                                     0);
-  });
+  reply = ReadRequest(t.access, t.state, exchange, ItemKind::kSetting, kMediaItems);
   if (!reply.matched) return reply.result;
   ApplyMediaSettingReply(reply.body, t.values.record);
   return 0;

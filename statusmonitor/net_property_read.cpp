@@ -24,29 +24,17 @@ constexpr std::array<std::uint8_t, 2> kCounterItems{printer::status::kCounterTot
 }  // namespace
 
 std::int32_t NetPropertyRead(const Transfer& t) {
-  if (t.state.printerCount == 0 || t.state.connection != ConnectionKind::kNetwork) return 0;
-  BoundLibrary& net = t.access.Net();
+  if (!NetworkPrinterSelected(t.state)) return 0;
   NetExchange exchange(t.access, t.state);
-  const auto request = [&](std::span<const std::uint8_t> ids, auto flush) {
-    PutReadItems(net, ids, exchange.Request());
-    return TabRequest(t.access, t.state, exchange, flush);
-  };
-
-  TabReply reply = request(kPropertyItems, [&](std::uint32_t* id) {
-    return ZK_STATMON_ENTRY(net, P_FlushPropertyReq)(exchange.Handle(), &t.state.netError, id, exchange.Request(), 0);
-  });
+  TabReply reply = ReadRequest(t.access, t.state, exchange, ItemKind::kProperty, kPropertyItems);
   if (!reply.matched) return reply.result;
   ApplyPropertyReply(reply.body, t.values.versions, t.values.record);
 
-  reply = request(kEncoderItems, [&](std::uint32_t* id) {
-    return ZK_STATMON_ENTRY(net, P_FlushSettingReq)(exchange.Handle(), &t.state.netError, id, exchange.Request(), 1, 0);
-  });
+  reply = ReadRequest(t.access, t.state, exchange, ItemKind::kSetting, kEncoderItems);
   if (!reply.matched) return reply.result;
   ApplyEncoderReply(reply.body, t.values.record);
 
-  reply = request(kCounterItems, [&](std::uint32_t* id) {
-    return ZK_STATMON_ENTRY(net, P_FlushStatusReq)(exchange.Handle(), &t.state.netError, id, exchange.Request(), 0);
-  });
+  reply = ReadRequest(t.access, t.state, exchange, ItemKind::kStatus, kCounterItems);
   if (!reply.matched) return reply.result;
   ApplyLifetimeCounterReply(reply.body, t.values.record);
   return 0;

@@ -19,7 +19,6 @@ constexpr std::array<std::uint8_t, 9> kSelectItems{S::kPrinterName, S::kStartupI
                                                    S::kSessionTimeout, S::kIpsecOn,       S::kIpsecMode};
 constexpr std::array<std::uint8_t, 1> kMacItems{printer::property::kMacAddress};
 
-
 void SetAddress(Ipv4Bytes& field, std::span<const std::uint8_t> value) {
   if (value.size() >= field.size()) std::copy_n(value.begin(), field.size(), field.begin());
 }
@@ -32,7 +31,7 @@ void ApplySelectReply(std::span<const std::uint8_t> body, SettingsRecord& record
     std::int16_t* byteField = nullptr;
     switch (item->id) {
       case S::kPrinterName:
-        record.printerName = TextUpToNul(item->value.first(std::min(item->value.size(), kPrinterNameMax)));
+        record.printerName = TextItemValue(*item, kPrinterNameMax);
         break;
       case S::kIpAddress: SetAddress(record.ipAddress, item->value); break;
       case S::kSubnetMask: SetAddress(record.subnetMask, item->value); break;
@@ -58,21 +57,12 @@ void ApplyMacReply(std::span<const std::uint8_t> body, SettingsRecord& record) {
 
 std::int32_t NetSelectRead(const Transfer& t) {
   if (!NetworkPrinterSelected(t.state)) return 0;
-  BoundLibrary& net = t.access.Net();
   NetExchange exchange(t.access, t.state);
-
-  PutReadItems(net, kSelectItems, exchange.Request());
-  TabReply reply = TabRequest(t.access, t.state, exchange, [&](std::uint32_t* id) {
-    return ZK_STATMON_ENTRY(net, P_FlushSettingReq)(exchange.Handle(), &t.state.netError, id, exchange.Request(), 1,
-                                                     0);
-  });
+  TabReply reply = ReadRequest(t.access, t.state, exchange, ItemKind::kSetting, kSelectItems);
   if (!reply.matched) return reply.result;
   ApplySelectReply(reply.body, t.values.record);
 
-  PutReadItems(net, kMacItems, exchange.Request());
-  reply = TabRequest(t.access, t.state, exchange, [&](std::uint32_t* id) {
-    return ZK_STATMON_ENTRY(net, P_FlushPropertyReq)(exchange.Handle(), &t.state.netError, id, exchange.Request(), 0);
-  });
+  reply = ReadRequest(t.access, t.state, exchange, ItemKind::kProperty, kMacItems);
   if (!reply.matched) return reply.result;
   ApplyMacReply(reply.body, t.values.record);
   return 0;

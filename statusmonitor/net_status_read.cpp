@@ -71,22 +71,14 @@ void ApplyQueueReply(std::span<const std::uint8_t> body, JobLists& jobs) {
 }
 
 std::int32_t NetStatusRead(const Transfer& t) {
-  if (t.state.printerCount == 0 || t.state.connection != ConnectionKind::kNetwork) return 0;
+  if (!NetworkPrinterSelected(t.state)) return 0;
   BoundLibrary& net = t.access.Net();
   NetExchange exchange(t.access, t.state);
-
-  PutReadItems(net, kStatusItems, exchange.Request());
-  TabReply reply = TabRequest(t.access, t.state, exchange, [&](std::uint32_t* id) {
-    return ZK_STATMON_ENTRY(net, P_FlushStatusReq)(exchange.Handle(), &t.state.netError, id, exchange.Request(), 0);
-  });
+  TabReply reply = ReadRequest(t.access, t.state, exchange, ItemKind::kStatus, kStatusItems);
   if (!reply.matched) return reply.result;
   ApplyStatusReply(reply.body, t.values.record);
 
-  PutReadItems(net, kFilmKindItems, exchange.Request());
-  reply = TabRequest(t.access, t.state, exchange, [&](std::uint32_t* id) {
-    return ZK_STATMON_ENTRY(net, P_FlushSettingReq)(exchange.Handle(), &t.state.netError, id, exchange.Request(), 1,
-                                                     0);
-  });
+  reply = ReadRequest(t.access, t.state, exchange, ItemKind::kSetting, kFilmKindItems);
   if (!reply.matched) return reply.result;
   ApplyFilmKindReply(reply.body, t.values.record);
 

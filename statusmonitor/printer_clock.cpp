@@ -4,6 +4,7 @@
 
 #include "platform/clock/clock.h"
 #include "printeraccess/common/printer_items.h"
+#include "statusmonitor/buffer_write.h"
 #include "statusmonitor/setting_write.h"
 
 namespace zk::statmon {
@@ -18,13 +19,7 @@ printer::PrinterClock LocalClockNow() {
 ResultCode ClockWrite(const Transfer& t) {
   if (t.state.printerCount == 0) return 0;
   const auto clock = printer::EncodePrinterClock(LocalClockNow());
-  if (t.state.connection == ConnectionKind::kUsb) {
-    auto writeBuffer = ZK_STATMON_ENTRY(t.access.Usb(), ZKCMD_WriteBuffer);
-    return t.access.RetryUsb([&] {
-      return writeBuffer(t.state.usbSlot, t.state.usbTarget, printer::kBufferModeData, printer::buffer::kClock,
-                         clock.data(), 0, static_cast<INT>(clock.size()));
-    });
-  }
+  if (t.state.connection == ConnectionKind::kUsb) return BufferWrite(t, clock, printer::buffer::kClock);
   if (t.state.connection != ConnectionKind::kNetwork) return 0;
   const std::array<SettingValue, 1> values{{{printer::setting::kClock, clock}}};
   return NetSettingWrite(t, values);

@@ -61,13 +61,9 @@ void ApplyByteItems(std::span<const std::uint8_t> body, std::span<const RecordBy
 }
 
 TabReply ItemsReadOn(const Transfer& t, NetExchange& exchange, std::span<const RecordByteItem> items) {
-  BoundLibrary& net = t.access.Net();
   std::vector<std::uint8_t> ids;
   for (const RecordByteItem& item : items) ids.push_back(item.id);
-  PutReadItems(net, ids, exchange.Request());
-  const TabReply reply = TabRequest(t.access, t.state, exchange, [&](std::uint32_t* id) {
-    return ZK_STATMON_ENTRY(net, P_FlushSettingReq)(exchange.Handle(), &t.state.netError, id, exchange.Request(), 1, 0);
-  });
+  const TabReply reply = ReadRequest(t.access, t.state, exchange, ItemKind::kSetting, ids);
   if (reply.matched) ApplyByteItems(reply.body, items, t.values.record);
   return reply;
 }

@@ -45,5 +45,4 @@ std::int32_t NetRetransferWrite(const Transfer& t);
 std::int32_t NetCurlRead(const Transfer& t);
 std::int32_t NetCurlWrite(const Transfer& t);
 
-
 }  // namespace zk::statmon

@@ -1,4 +1,5 @@
 #include "statusmonitor/reply_items.h"
+
 #include <algorithm>
 #include <limits>
 
@@ -21,6 +22,10 @@ std::optional<std::int16_t> PrintsLeftItemValue(const printer::ItemView& item) {
 std::optional<std::int32_t> CounterItemValue(const printer::ItemView& item) {
   if (item.value.size() < sizeof(std::uint32_t)) return std::nullopt;
   return CounterValue(be::Load<std::uint32_t>(item.value, 0));
+}
+
+std::string TextItemValue(const printer::ItemView& item, std::size_t limit) {
+  return TextUpToNul(item.value.first(std::min(limit, item.value.size())));
 }
 
 }  // namespace zk::statmon

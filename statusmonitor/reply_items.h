@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 
 #include "printeraccess/common/printer_items.h"
 
@@ -19,5 +20,7 @@ std::optional<std::int16_t> PrintsLeftItemValue(const printer::ItemView& item);
 // A big-endian 4-byte counter; values that do not fit a signed 32-bit
 // number count as 0.
 std::optional<std::int32_t> CounterItemValue(const printer::ItemView& item);
+// A text of at most `limit` characters, up to its first zero byte.
+std::string TextItemValue(const printer::ItemView& item, std::size_t limit);
 
 }  // namespace zk::statmon

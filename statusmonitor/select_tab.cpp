@@ -11,6 +11,7 @@
 #include "statusmonitor/message_box.h"
 #include "statusmonitor/printer_clock.h"
 #include "statusmonitor/status_table.h"
+#include "statusmonitor/tab_exchange.h"
 #include "statusmonitor/tab_layout.h"
 #include "statusmonitor/text_routines.h"
 
@@ -56,25 +57,11 @@ std::u16string BoxText(HWND window, int id) {
   return text;
 }
 
-bool Checked(HWND window, int id) { return IsDlgButtonChecked(window, id) == BST_CHECKED; }
-
-// Checks option `on` of the pair and clears the other.
-void CheckPair(HWND window, int first, bool second) {
-  CheckDlgButton(window, first, second ? BST_UNCHECKED : BST_CHECKED);
-  CheckDlgButton(window, first + 1, second ? BST_CHECKED : BST_UNCHECKED);
-}
-
-void ClearPair(HWND window, int first) {
-  CheckDlgButton(window, first, BST_UNCHECKED);
-  CheckDlgButton(window, first + 1, BST_UNCHECKED);
-}
-
-void Enable(HWND window, int id, bool enabled) { EnableWindow(GetDlgItem(window, id), enabled ? TRUE : FALSE); }
-
-std::u16string_view Trimmed(std::u16string_view text) {
-  const auto first = text.find_first_not_of(u' ');
-  if (first == std::u16string_view::npos) return {};
-  return text.substr(first, text.find_last_not_of(u' ') - first + 1);
+// Empty boxes, no option chosen, the timeout list filled afresh.
+void Empty(HWND window) {
+  for (int i = 0; i <= 4; ++i) SetBoxText(window, Text(i), u"");
+  for (const int first : {StartupOption(0), AddressOption(0), IpsecOption(0), AuthOption(0)}) ClearPair(window, first);
+  FillList(window, kTimeout, kTimeoutEntries);
 }
 
 }  // namespace
@@ -135,7 +122,7 @@ std::u16string MacText(const MacBytes& mac) {
 }
 
 std::string PrinterNameBytes(std::u16string_view typed) {
-  const std::u16string_view name = Trimmed(typed);
+  const std::u16string name = TrimSpaces(typed);
   std::string bytes;
   for (std::size_t i = 0; i < name.size() && bytes.size() < kPrinterNameMax; ++i) {
     const auto ansi = text::Utf16ToAnsi(name.substr(i, 1), sysroot::AnsiCodePage());
@@ -146,27 +133,15 @@ std::string PrinterNameBytes(std::u16string_view typed) {
 
 void SelectTab::Init() {
   HWND w = host_.window;
-  for (int i = 0; i <= 4; ++i) SetBoxText(w, Text(i), u"");
-  for (const int first : {StartupOption(0), AddressOption(0), IpsecOption(0), AuthOption(0)}) ClearPair(w, first);
-  FillTimeouts();
+  Empty(w);
   SendDlgItemMessageW(w, kName, EM_LIMITTEXT, kPrinterNameMax, 0);
-  Enable(w, kMac, false);
+  EnableItem(w, kMac, false);
   if (!Right()) {
-    for (const int id : {kIpsecSetup, kClock, kApply}) Enable(w, id, false);
+    for (const int id : {kIpsecSetup, kClock, kApply}) EnableItem(w, id, false);
   }
 }
 
-void SelectTab::FillTimeouts() {
-  SendDlgItemMessageW(host_.window, kTimeout, CB_RESETCONTENT, 0, 0);
-  for (const std::u16string_view entry : kTimeoutEntries) {
-    SendDlgItemMessageW(host_.window, kTimeout, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(std::u16string(entry).c_str()));
-  }
-}
-
-bool SelectTab::UsbPrinter() const {
-  const Transfer t = host_.transfer();
-  return t.state.printerCount != 0 && t.state.connection == ConnectionKind::kUsb;
-}
+bool SelectTab::UsbPrinter() const { return UsbPrinterSelected(host_.transfer().state); }
 
 void SelectTab::SetLook(int id, bool locked) {
   locked_[id] = locked;
@@ -183,7 +158,7 @@ void SelectTab::Show() {
   const Transfer t = host_.transfer();
   SettingsRecord& record = t.values.record;
   const auto enableAll = [&](std::initializer_list<int> ids, bool enabled) {
-    for (const int id : ids) Enable(w, id, enabled);
+    for (const int id : ids) EnableItem(w, id, enabled);
   };
   const auto looks = [&](std::initializer_list<int> ids, bool locked) {
     for (const int id : ids) SetLook(id, locked);
@@ -193,9 +168,7 @@ void SelectTab::Show() {
   const std::initializer_list<int> ipsec{IpsecOption(0), IpsecOption(1), AuthOption(0), AuthOption(1)};
 
   if (t.state.printerCount == 0) {
-    for (int i = 0; i <= 4; ++i) SetBoxText(w, Text(i), u"");
-    for (const int first : {StartupOption(0), AddressOption(0), IpsecOption(0), AuthOption(0)}) ClearPair(w, first);
-    FillTimeouts();
+    Empty(w);
     looks({kName, Text(1), Text(2), Text(3), kTimeout}, true);
     enableAll(options, false);
     enableAll(network, false);
@@ -216,8 +189,8 @@ void SelectTab::Show() {
     SetLook(kName, false);
     looks(network, true);
     enableAll(ipsec, false);
-    Enable(w, kIpsecSetup, false);
-    Enable(w, kClock, Right());
+    EnableItem(w, kIpsecSetup, false);
+    EnableItem(w, kClock, Right());
   }
 
   SetDlgItemTextW(w, kName, TextFromAnsi(record.printerName.substr(0, kPrinterNameMax)).c_str());
@@ -238,7 +211,7 @@ void SelectTab::Show() {
 
 void SelectTab::EnableShow(bool on) {
   CheckPair(host_.window, IpsecOption(0), on);
-  Enable(host_.window, kIpsecSetup, on && UsbPrinter() && Right());
+  EnableItem(host_.window, kIpsecSetup, on && UsbPrinter() && Right());
 }
 
 void SelectTab::AuthShow() { AuthMark(host_.transfer().values.record.ipsecAuth); }
@@ -259,7 +232,7 @@ void SelectTab::AuthMark(std::int16_t auth) {
 void SelectTab::AddressOptionClicked(int index) {
   if (!UsbPrinter()) return;
   for (const int id : kAddressBoxes) {
-    Enable(host_.window, id, index == 1);
+    EnableItem(host_.window, id, index == 1);
     SetLook(id, index != 1);
   }
 }
@@ -270,7 +243,7 @@ void SelectTab::Apply() {
   SettingsRecord& record = t.values.record;
   record.printerName = PrinterNameBytes(BoxText(w, kName));
   if (UsbPrinter()) {
-    const bool fixed = Checked(w, AddressOption(1));
+    const bool fixed = ItemChecked(w, AddressOption(1));
     std::array<Ipv4Bytes, 3> addresses{};
     for (int i = 0; i < 3; ++i) {
       const std::u16string typed = BoxText(w, kAddressBoxes[i]);
@@ -282,16 +255,16 @@ void SelectTab::Apply() {
       }
       addresses[static_cast<std::size_t>(i)] = read.octets;
     }
-    record.startupInterface = Checked(w, StartupOption(0)) ? 0 : 1;
-    record.addressMode = Checked(w, AddressOption(0)) ? 0 : 1;
+    record.startupInterface = ItemChecked(w, StartupOption(0)) ? 0 : 1;
+    record.addressMode = ItemChecked(w, AddressOption(0)) ? 0 : 1;
     for (int i = 0; i < 3; ++i) record.*kAddressFields[i] = addresses[static_cast<std::size_t>(i)];
     // The list always holds a selection once shown; without one the
     // session timeout is "なし".
     const LRESULT timeout = SendDlgItemMessageW(w, kTimeout, CB_GETCURSEL, 0, 0);
     record.sessionTimeout =
         timeout >= 0 && static_cast<std::size_t>(timeout) < kTimeoutEntries.size() ? static_cast<std::int16_t>(timeout) : 0;
-    record.ipsecEnabled = Checked(w, IpsecOption(0)) ? 0 : 1;
-    record.ipsecAuth = Checked(w, AuthOption(0)) ? 1 : Checked(w, AuthOption(1)) ? 2 : 0;
+    record.ipsecEnabled = ItemChecked(w, IpsecOption(0)) ? 0 : 1;
+    record.ipsecAuth = ItemChecked(w, AuthOption(0)) ? 1 : ItemChecked(w, AuthOption(1)) ? 2 : 0;
     if (record.ipsecEnabled == 0 && t.values.ipsecOnPrinter) {
       // Only a write the printer took clears the mark: a failed one is
       // tried again by the next apply.
@@ -327,15 +300,12 @@ bool SelectTab::OnCommand(int id, WORD code) {
   const Transfer t = host_.transfer();
   const bool none = t.state.printerCount == 0;
   if (id == kApply || id == kShow) {
-    if (none) {
-      ShowMessage(w, form::kNoPrinterConnected, MB_ICONWARNING);
-    } else if (ShowMessage(w, id == kApply ? form::kChangeQuestion : form::kShowQuestion, MB_OKCANCEL | MB_ICONQUESTION) == IDOK) {
-      if (id == kApply) {
-        Apply();
-      } else {
-        host_.pollAndRead();
-        Show();
-      }
+    if (!ConfirmTabButton(w, t.state.printerCount, id == kApply)) return true;
+    if (id == kApply) {
+      Apply();
+    } else {
+      host_.pollAndRead();
+      Show();
     }
     return true;
   }

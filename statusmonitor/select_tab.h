@@ -96,7 +96,6 @@ class SelectTab {
   void AuthMark(std::int16_t auth);
   void AddressOptionClicked(int index);
   void SetLook(int id, bool locked);
-  void FillTimeouts();
 
   SelectHost host_;
   std::map<int, bool> locked_;

@@ -18,9 +18,10 @@ namespace zk::statmon {
 inline bool NetworkPrinterSelected(const MonitorState& state) {
   return state.printerCount != 0 && state.connection == ConnectionKind::kNetwork;
 }
-
-// Puts the items `ids` (at least one) into `request`, a read of each.
-void PutReadItems(BoundLibrary& net, std::span<const std::uint8_t> ids, std::uint8_t* request);
+// Whether it is one on USB.
+inline bool UsbPrinterSelected(const MonitorState& state) {
+  return state.printerCount != 0 && state.connection == ConnectionKind::kUsb;
+}
 
 // The number after the state's last one (1 again past 32767), stored as
 // the last one.
@@ -39,5 +40,12 @@ struct TabReply {
 // call that does not return 0 ends it with that result.
 TabReply TabRequest(PrinterAccess& access, MonitorState& state, NetExchange& exchange,
                     const std::function<std::int32_t(std::uint32_t* requestId)>& flush);
+
+// What a read asks the printer for.
+enum class ItemKind { kSetting, kProperty, kStatus };
+
+// One TabRequest reading the items `ids` (at least one) of `kind`.
+TabReply ReadRequest(PrinterAccess& access, MonitorState& state, NetExchange& exchange, ItemKind kind,
+                     std::span<const std::uint8_t> ids);
 
 }  // namespace zk::statmon

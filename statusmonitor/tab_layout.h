@@ -1,6 +1,6 @@
 // The parts the tabs' templates share: their frames (group boxes), numbered
-// from a first id in the order given, and what every settings tab asks of
-// the main window.
+// from a first id in the order given, their option pairs, and what every
+// settings tab asks of the main window.
 #pragma once
 
 #include <functional>
@@ -24,6 +24,28 @@ inline void AddFrames(std::vector<DialogItem>& items, int firstId, std::span<con
   for (const FrameBox& f : frames) {
     items.push_back({ControlClass::kButton, id++, std::u16string(f.caption), BS_GROUPBOX, f.x, f.y, f.cx, f.cy});
   }
+}
+
+// The drop-down list `id` emptied and filled with `entries`.
+inline void FillList(HWND window, int id, std::span<const std::u16string_view> entries) {
+  SendDlgItemMessageW(window, id, CB_RESETCONTENT, 0, 0);
+  for (const std::u16string_view entry : entries) {
+    SendDlgItemMessageW(window, id, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(std::u16string(entry).c_str()));
+  }
+}
+
+inline void EnableItem(HWND window, int id, bool on) { EnableWindow(GetDlgItem(window, id), on ? TRUE : FALSE); }
+inline bool ItemChecked(HWND window, int id) { return IsDlgButtonChecked(window, id) == BST_CHECKED; }
+
+// An option pair is two buttons, `first` and the id after it. Checks the
+// second when `second`, else the first, and clears the other.
+inline void CheckPair(HWND window, int first, bool second) {
+  CheckDlgButton(window, first, second ? BST_UNCHECKED : BST_CHECKED);
+  CheckDlgButton(window, first + 1, second ? BST_CHECKED : BST_UNCHECKED);
+}
+inline void ClearPair(HWND window, int first) {
+  CheckDlgButton(window, first, BST_UNCHECKED);
+  CheckDlgButton(window, first + 1, BST_UNCHECKED);
 }
 
 // What a settings tab asks of the main window.

@@ -1,6 +1,5 @@
 #include "statusmonitor/tint_tables.h"
 
-
 namespace zk::statmon {
 namespace {
 

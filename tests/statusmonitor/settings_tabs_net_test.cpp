@@ -91,10 +91,7 @@ TEST_F(SettingsTabsNetTest, PrinterSettingsReadTakesTheFifteenItemsTheEncoderKin
   const auto received = printer_->Received();
   ASSERT_EQ(received.size(), 2u);
   Bytes asked;
-  for (const std::uint8_t id : kConditionIds) {
-    const Bytes item = ItemBytes(id, {});
-    asked.insert(asked.end(), {id, 0, 0, 0});
-  }
+  for (const std::uint8_t id : kConditionIds) asked.insert(asked.end(), {id, 0, 0, 0});
   EXPECT_EQ(Bytes(received[0].begin() + net::kHeaderSize, received[0].end()), asked);
   EXPECT_EQ(net::ReadHeader(received[0]).code, net::kRequestSetting);
   EXPECT_EQ(LastItems(), (Bytes{50, 0, 0, 0, 35, 0, 0, 0, 36, 0, 0, 0}));
