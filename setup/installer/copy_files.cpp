@@ -5,20 +5,13 @@
 #include "platform/win32/last_error.h"
 #include "setup/installer/ansi_path.h"
 #include "setup/installer/file_finder.h"
+#include "setup/installer/system_folders.h"
 
 #include <limits>
 
 namespace zk::installer {
 
 namespace {
-
-DWORD AttributesOf(const Session& session, std::string_view path) {
-  return GetFileAttributesW(Wide(session, path).c_str());
-}
-
-bool IsFolder(DWORD attributes) {
-  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-}
 
 // The last-write time a search reports for one file.
 std::optional<std::uint64_t> LastWriteOf(const Session& session, std::string_view path) {
@@ -64,9 +57,8 @@ bool MakeOneDirectory(Session& session, std::string_view path) {
   const std::size_t root = RootEnd(folder, codePage);
   if (root != npos && root + 1 >= folder.size()) return true;
   if (EndsWithSeparator(folder, codePage)) folder.pop_back();
-  const DWORD attributes = AttributesOf(session, folder);
-  if (IsFolder(attributes)) return true;
-  if (attributes != INVALID_FILE_ATTRIBUTES) {
+  if (FolderExists(folder, codePage)) return true;
+  if (FileExists(folder, codePage)) {
     ShowText(session, session.owner, Caption::kDefault, MB_OK | MB_ICONERROR, TextId::kFolderIsFile, folder);
     return false;
   }
@@ -104,7 +96,7 @@ bool CopyOneFile(Session& session, bool force) {
   const std::size_t last = LastSeparator(destination, codePage);
   if (last != npos) {
     const std::string folder = destination.substr(0, last + 1);
-    if (!IsFolder(AttributesOf(session, folder)) && !MakeDirectoryChain(session, folder)) return false;
+    if (!FolderExists(folder, codePage) && !MakeDirectoryChain(session, folder)) return false;
   }
   const std::u16string from = Wide(session, source);
   const std::u16string to = Wide(session, destination);
