@@ -22,6 +22,17 @@ std::optional<std::uint64_t> LastWriteOf(const Session& session, std::string_vie
   return (std::uint64_t{data.ftLastWriteTime.dwHighDateTime} << 32) | data.ftLastWriteTime.dwLowDateTime;
 }
 
+// A copy of plan.sourceName to plan.destPath that failed with `error`:
+// text 18 for a destination in use, else text 21. Always false.
+bool ReportCopyFailure(const Session& session, DWORD error) {
+  if (error == ERROR_SHARING_VIOLATION) {
+    ShowError(session, TextId::kFileInUse, session.plan.destPath);
+  } else {
+    ShowError(session, TextId::kCopyFailed, session.plan.sourceName);
+  }
+  return false;
+}
+
 // Files below `folder` (a full path), `prefix` their relative folder.
 bool WalkSources(Session& session, const std::string& folder, const std::string& prefix) {
   InstallPlan& plan = session.plan;
@@ -59,11 +70,11 @@ bool MakeOneDirectory(Session& session, std::string_view path) {
   if (EndsWithSeparator(folder, codePage)) folder.pop_back();
   if (FolderExists(folder, codePage)) return true;
   if (FileExists(folder, codePage)) {
-    ShowText(session, session.owner, Caption::kDefault, MB_OK | MB_ICONERROR, TextId::kFolderIsFile, folder);
+    ShowError(session, TextId::kFolderIsFile, folder);
     return false;
   }
   if (!CreateDirectoryW(Wide(session, folder).c_str(), nullptr)) {
-    ShowText(session, session.owner, Caption::kDefault, MB_OK | MB_ICONERROR, TextId::kFolderFailed, folder);
+    ShowError(session, TextId::kFolderFailed, folder);
     return false;
   }
   return true;
@@ -89,7 +100,7 @@ bool CopyOneFile(Session& session, bool force) {
   const unsigned codePage = plan.codePage;
   std::string source = plan.baseFolder;
   if (!AppendPath(source, plan.sourceName, codePage)) {
-    ShowText(session, session.owner, Caption::kDefault, MB_OK | MB_ICONERROR, TextId::kCopyFailed, plan.sourceName);
+    ShowError(session, TextId::kCopyFailed, plan.sourceName);
     return false;
   }
   const std::string& destination = plan.destPath;
@@ -102,22 +113,10 @@ bool CopyOneFile(Session& session, bool force) {
   const std::u16string to = Wide(session, destination);
   if (!CopyFileW(from.c_str(), to.c_str(), TRUE)) {
     const DWORD error = GetLastError();
-    if (error == ERROR_SHARING_VIOLATION) {
-      ShowText(session, session.owner, Caption::kDefault, MB_OK | MB_ICONERROR, TextId::kFileInUse, destination);
-      return false;
-    }
-    if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) {
-      ShowText(session, session.owner, Caption::kDefault, MB_OK | MB_ICONERROR, TextId::kCopyFailed, plan.sourceName);
-      return false;
-    }
+    if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) return ReportCopyFailure(session, error);
     if (!force && !SourceNotOlder(session, source, destination)) return true;  // a newer file stays
-    if (!CopyFileW(from.c_str(), to.c_str(), FALSE)) {
-      // Overwriting failed: reported, never taken for success.
-      const TextId text = GetLastError() == ERROR_SHARING_VIOLATION ? TextId::kFileInUse : TextId::kCopyFailed;
-      ShowText(session, session.owner, Caption::kDefault, MB_OK | MB_ICONERROR, text,
-               text == TextId::kFileInUse ? destination : plan.sourceName);
-      return false;
-    }
+    // Overwriting that fails is reported, never taken for success.
+    if (!CopyFileW(from.c_str(), to.c_str(), FALSE)) return ReportCopyFailure(session, GetLastError());
   }
   SetFileAttributesW(to.c_str(), FILE_ATTRIBUTE_NORMAL);
   return true;

@@ -83,17 +83,17 @@ bool AcceptDestination(Session& session, HWND page) {
   ReplaceChar(folder, '/', '\\', codePage);
   if (!EndsWithSeparator(folder, codePage)) folder += '\\';
   if (!FitsPath(folder)) {
-    ShowText(session, page, Caption::kDefault, MB_OK | MB_ICONERROR, TextId::kBadFolder);
+    ShowError(session, TextId::kBadFolder);
     return false;
   }
   plan.installFolder = folder;
   const std::size_t root = RootEnd(folder, codePage);
   if (root == npos) {
-    ShowText(session, page, Caption::kDefault, MB_OK | MB_ICONERROR, TextId::kBadFolder);
+    ShowError(session, TextId::kBadFolder);
     return false;
   }
   if (root + 1 >= folder.size()) {
-    ShowText(session, page, Caption::kDefault, MB_OK | MB_ICONERROR, TextId::kRootFolder);
+    ShowError(session, TextId::kRootFolder);
     return false;
   }
   if (!FolderExists(folder, codePage)) {
