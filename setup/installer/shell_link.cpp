@@ -47,7 +47,6 @@ class Writer {
   void Text16(std::u16string_view text) {
     for (char16_t unit : text) Put(static_cast<std::uint16_t>(unit));
   }
-  std::size_t Size() const { return out_.size(); }
   std::vector<std::uint8_t>& Out() { return out_; }
 
  private:
@@ -114,7 +113,6 @@ class Reader {
     for (std::size_t i = 0; i < count; ++i) text += static_cast<char16_t>(le::Load<std::uint16_t>(bytes_, at + 2 * i));
     return text;
   }
-  std::size_t Size() const { return bytes_.size(); }
 
  private:
   std::span<const std::uint8_t> bytes_;

@@ -14,7 +14,6 @@
 #include "setup/installer/shortcuts.h"
 
 #include <array>
-#include <cctype>
 
 namespace zk::installer {
 
@@ -75,12 +74,7 @@ void DeleteRegTrees(Session& session) {
 
 bool IsGidFile(std::string_view name, unsigned codePage) {
   const std::size_t dot = ExtensionOf(name, codePage);
-  if (dot == npos) return false;
-  const std::string_view extension = name.substr(dot);
-  return extension.size() == 4 && extension[0] == '.' &&
-         std::tolower(static_cast<unsigned char>(extension[1])) == 'g' &&
-         std::tolower(static_cast<unsigned char>(extension[2])) == 'i' &&
-         std::tolower(static_cast<unsigned char>(extension[3])) == 'd';
+  return dot != npos && text::EqualsNoCase(texts_detail::Wide(name.substr(dot), codePage), u".gid");
 }
 
 bool Exists(const Session& session, std::string_view path) {
