@@ -74,12 +74,12 @@ bool PlaceMenuFolder(InstallPlan& plan, const std::string& menu, const std::stri
 // The install folder: the Program Files folder joined with Folder.
 bool PlaceInstallFolder(InstallPlan& plan, const std::string& folder) {
   const unsigned codePage = plan.codePage;
-  const std::optional<std::string> programFiles = ProgramFilesFolder(codePage);  // never empty
+  const std::string programFiles = ProgramFilesFolder(codePage);
   if (IsSeparator(folder[0])) {
-    const bool drive = programFiles->size() >= 2 && (*programFiles)[1] == ':';
-    plan.installFolder = (drive ? programFiles->substr(0, 2) : std::string()) + folder;
+    const bool drive = programFiles.size() >= 2 && programFiles[1] == ':';
+    plan.installFolder = (drive ? programFiles.substr(0, 2) : std::string()) + folder;
   } else {
-    plan.installFolder = *programFiles;
+    plan.installFolder = programFiles;
     if (!AppendPath(plan.installFolder, folder, codePage)) return false;
   }
   if (!EndsWithSeparator(plan.installFolder, codePage)) plan.installFolder += '\\';
