@@ -102,12 +102,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   for (int number = 1; number <= plan.groupCount; ++number) {
     if (!ResolveGroupEntry(plan, number) || plan.destPath.empty()) continue;
-    const std::string target = GroupTarget(ParseGroupEntry(plan.groups[number - 1], codePage).shortcut, codePage);
+    const std::string_view shortcut = ParseGroupEntry(plan.groups[number - 1], codePage).shortcut;
     std::string targetPath = plan.installFolder;
-    if (!AppendPath(targetPath, target, codePage)) continue;
+    if (!AppendPath(targetPath, GroupTarget(shortcut, codePage), codePage)) continue;
     Require(Below(targetPath, plan.installFolder, codePage));
     // The shortcut made of it points at that target.
-    const ShortcutParts parts = SplitShortcut(plan, ParseGroupEntry(plan.groups[number - 1], codePage).shortcut);
+    const ShortcutParts parts = SplitShortcut(plan, shortcut);
     Require(parts.target == targetPath);
     Require(parts.arguments == Trim(parts.arguments));
   }

@@ -5,20 +5,13 @@
 #include "platform/win32/last_error.h"
 #include "setup/installer/ansi_path.h"
 #include "setup/installer/file_finder.h"
+#include "setup/installer/system_folders.h"
 
 #include <limits>
 
 namespace zk::installer {
 
 namespace {
-
-DWORD AttributesOf(const Session& session, std::string_view path) {
-  return GetFileAttributesW(Wide(session, path).c_str());
-}
-
-bool IsFolder(DWORD attributes) {
-  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-}
 
 // The last-write time a search reports for one file.
 std::optional<std::uint64_t> LastWriteOf(const Session& session, std::string_view path) {
@@ -27,6 +20,17 @@ std::optional<std::uint64_t> LastWriteOf(const Session& session, std::string_vie
   if (search == INVALID_HANDLE_VALUE) return std::nullopt;
   FindClose(search);
   return (std::uint64_t{data.ftLastWriteTime.dwHighDateTime} << 32) | data.ftLastWriteTime.dwLowDateTime;
+}
+
+// A copy of plan.sourceName to plan.destPath that failed with `error`:
+// text 18 for a destination in use, else text 21. Always false.
+bool ReportCopyFailure(const Session& session, DWORD error) {
+  if (error == ERROR_SHARING_VIOLATION) {
+    ShowError(session, TextId::kFileInUse, session.plan.destPath);
+  } else {
+    ShowError(session, TextId::kCopyFailed, session.plan.sourceName);
+  }
+  return false;
 }
 
 // Files below `folder` (a full path), `prefix` their relative folder.
@@ -64,14 +68,13 @@ bool MakeOneDirectory(Session& session, std::string_view path) {
   const std::size_t root = RootEnd(folder, codePage);
   if (root != npos && root + 1 >= folder.size()) return true;
   if (EndsWithSeparator(folder, codePage)) folder.pop_back();
-  const DWORD attributes = AttributesOf(session, folder);
-  if (IsFolder(attributes)) return true;
-  if (attributes != INVALID_FILE_ATTRIBUTES) {
-    ShowText(session, session.owner, Caption::kDefault, MB_OK | MB_ICONERROR, TextId::kFolderIsFile, folder);
+  if (FolderExists(folder, codePage)) return true;
+  if (FileExists(folder, codePage)) {
+    ShowError(session, TextId::kFolderIsFile, folder);
     return false;
   }
   if (!CreateDirectoryW(Wide(session, folder).c_str(), nullptr)) {
-    ShowText(session, session.owner, Caption::kDefault, MB_OK | MB_ICONERROR, TextId::kFolderFailed, folder);
+    ShowError(session, TextId::kFolderFailed, folder);
     return false;
   }
   return true;
@@ -97,35 +100,23 @@ bool CopyOneFile(Session& session, bool force) {
   const unsigned codePage = plan.codePage;
   std::string source = plan.baseFolder;
   if (!AppendPath(source, plan.sourceName, codePage)) {
-    ShowText(session, session.owner, Caption::kDefault, MB_OK | MB_ICONERROR, TextId::kCopyFailed, plan.sourceName);
+    ShowError(session, TextId::kCopyFailed, plan.sourceName);
     return false;
   }
   const std::string& destination = plan.destPath;
   const std::size_t last = LastSeparator(destination, codePage);
   if (last != npos) {
     const std::string folder = destination.substr(0, last + 1);
-    if (!IsFolder(AttributesOf(session, folder)) && !MakeDirectoryChain(session, folder)) return false;
+    if (!FolderExists(folder, codePage) && !MakeDirectoryChain(session, folder)) return false;
   }
   const std::u16string from = Wide(session, source);
   const std::u16string to = Wide(session, destination);
   if (!CopyFileW(from.c_str(), to.c_str(), TRUE)) {
     const DWORD error = GetLastError();
-    if (error == ERROR_SHARING_VIOLATION) {
-      ShowText(session, session.owner, Caption::kDefault, MB_OK | MB_ICONERROR, TextId::kFileInUse, destination);
-      return false;
-    }
-    if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) {
-      ShowText(session, session.owner, Caption::kDefault, MB_OK | MB_ICONERROR, TextId::kCopyFailed, plan.sourceName);
-      return false;
-    }
+    if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) return ReportCopyFailure(session, error);
     if (!force && !SourceNotOlder(session, source, destination)) return true;  // a newer file stays
-    if (!CopyFileW(from.c_str(), to.c_str(), FALSE)) {
-      // Overwriting failed: reported, never taken for success.
-      const TextId text = GetLastError() == ERROR_SHARING_VIOLATION ? TextId::kFileInUse : TextId::kCopyFailed;
-      ShowText(session, session.owner, Caption::kDefault, MB_OK | MB_ICONERROR, text,
-               text == TextId::kFileInUse ? destination : plan.sourceName);
-      return false;
-    }
+    // Overwriting that fails is reported, never taken for success.
+    if (!CopyFileW(from.c_str(), to.c_str(), FALSE)) return ReportCopyFailure(session, GetLastError());
   }
   SetFileAttributesW(to.c_str(), FILE_ATTRIBUTE_NORMAL);
   return true;

@@ -50,17 +50,13 @@ void StripFinalSeparators(std::string& path, unsigned codePage) {
   while (EndsWithSeparator(path, codePage)) path.pop_back();
 }
 
-std::string StartMenuFolder(const InstallPlan& plan) {
-  return ShellFolder(plan.codePage, plan.commonMenu, plan.commonMenu ? "Common Start Menu" : "Start Menu");
-}
-
 // Where the Start-menu shortcuts go.
 bool PlaceMenuFolder(InstallPlan& plan, const std::string& menu, const std::string& programs,
                      const std::string& accessories) {
   const unsigned codePage = plan.codePage;
   plan.menuFolder = programs;
   if (!menu.empty() && IsSeparator(menu[0])) {
-    plan.menuFolder = StartMenuFolder(plan);
+    plan.menuFolder = PlanShellFolder(plan, "Start Menu");
     std::string_view below(menu);
     while (!below.empty() && IsSeparator(below.front())) below.remove_prefix(1);
     return below.empty() || AppendPath(plan.menuFolder, below, codePage);
@@ -78,12 +74,12 @@ bool PlaceMenuFolder(InstallPlan& plan, const std::string& menu, const std::stri
 // The install folder: the Program Files folder joined with Folder.
 bool PlaceInstallFolder(InstallPlan& plan, const std::string& folder) {
   const unsigned codePage = plan.codePage;
-  const std::optional<std::string> programFiles = ProgramFilesFolder(codePage);  // never empty
+  const std::string programFiles = ProgramFilesFolder(codePage);
   if (IsSeparator(folder[0])) {
-    const bool drive = programFiles->size() >= 2 && (*programFiles)[1] == ':';
-    plan.installFolder = (drive ? programFiles->substr(0, 2) : std::string()) + folder;
+    const bool drive = programFiles.size() >= 2 && programFiles[1] == ':';
+    plan.installFolder = (drive ? programFiles.substr(0, 2) : std::string()) + folder;
   } else {
-    plan.installFolder = *programFiles;
+    plan.installFolder = programFiles;
     if (!AppendPath(plan.installFolder, folder, codePage)) return false;
   }
   if (!EndsWithSeparator(plan.installFolder, codePage)) plan.installFolder += '\\';
@@ -206,8 +202,7 @@ std::optional<PlanFailure> ReadInstallInf(InstallPlan& plan) {
   if (currentVersion.Open(HKEY_LOCAL_MACHINE, kCurrentVersionKey, KEY_READ)) {
     accessories = currentVersion.ReadString("SM_AccessoriesName", kMaxAccessoriesName).value_or(accessories);
   }
-  const std::string programs =
-      ShellFolder(codePage, plan.commonMenu, plan.commonMenu ? "Common Programs" : "Programs");
+  const std::string programs = PlanShellFolder(plan, "Programs");
   if (!PlaceMenuFolder(plan, *menu, programs, accessories)) return PlanFailure{};
 
   // The install folder, then the uninstall entries already there.

@@ -83,25 +83,23 @@ bool AcceptDestination(Session& session, HWND page) {
   ReplaceChar(folder, '/', '\\', codePage);
   if (!EndsWithSeparator(folder, codePage)) folder += '\\';
   if (!FitsPath(folder)) {
-    ShowText(session, page, Caption::kDefault, MB_OK | MB_ICONERROR, TextId::kBadFolder);
+    ShowError(session, TextId::kBadFolder);
     return false;
   }
   plan.installFolder = folder;
   const std::size_t root = RootEnd(folder, codePage);
   if (root == npos) {
-    ShowText(session, page, Caption::kDefault, MB_OK | MB_ICONERROR, TextId::kBadFolder);
+    ShowError(session, TextId::kBadFolder);
     return false;
   }
   if (root + 1 >= folder.size()) {
-    ShowText(session, page, Caption::kDefault, MB_OK | MB_ICONERROR, TextId::kRootFolder);
+    ShowError(session, TextId::kRootFolder);
     return false;
   }
-  const std::u16string wide = Wide(session, folder);
-  const DWORD attributes = GetFileAttributesW(wide.c_str());
-  if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+  if (!FolderExists(folder, codePage)) {
     // Made to prove it can be; the last level goes again until the copy.
     if (!MakeDirectoryChain(session, folder)) return false;
-    RemoveDirectoryW(wide.c_str());
+    RemoveDirectoryW(Wide(session, folder).c_str());
   }
   const std::uint32_t free = FreeSpaceMegabytes(session);
   if (free < kEnoughFreeMegabytes &&
@@ -176,8 +174,7 @@ INT_PTR ShortcutPageProc(HWND page, UINT message, WPARAM, LPARAM lParam) {
     case PSN_WIZNEXT: {
       plan.wantMenu = IsDlgButtonChecked(page, kMenuCheck) == BST_CHECKED;
       plan.wantDesktop = IsDlgButtonChecked(page, kDesktopCheck) == BST_CHECKED;
-      std::string menu = ShellFolder(plan.codePage, plan.commonMenu,
-                                     plan.commonMenu ? "Common Start Menu" : "Start Menu");
+      std::string menu = PlanShellFolder(plan, "Start Menu");
       const std::string chosen = ItemText(*session, page, kMenuCombo);
       if (!menu.empty() && (chosen.empty() || AppendPath(menu, chosen, plan.codePage))) plan.menuFolder = menu;
       return Answer(page, 0);

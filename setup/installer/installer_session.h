@@ -37,6 +37,12 @@ int ShowText(const Session& session, HWND owner, Caption caption, UINT type, Tex
   return ShowMessage(session, owner, FormatText(id, session.language, session.plan.codePage, args...), caption, type);
 }
 
+// An error box owned by the session's window, under the system's caption.
+template <class... Args>
+void ShowError(const Session& session, TextId id, const Args&... args) {
+  ShowText(session, session.owner, Caption::kDefault, MB_OK | MB_ICONERROR, id, args...);
+}
+
 // ANSI text of the plan as UTF-16 for the platform, "?" for bytes the code
 // page lacks.
 std::u16string Wide(const Session& session, std::string_view ansi);

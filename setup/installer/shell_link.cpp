@@ -47,8 +47,7 @@ class Writer {
   void Text16(std::u16string_view text) {
     for (char16_t unit : text) Put(static_cast<std::uint16_t>(unit));
   }
-  std::size_t Size() const { return out_.size(); }
-  std::vector<std::uint8_t>& Out() { return out_; }
+  std::vector<std::uint8_t> Take() { return std::move(out_); }
 
  private:
   template <class T>
@@ -80,8 +79,7 @@ void WriteLinkInfo(Writer& out, std::u16string_view target, const std::string& a
   out.U32(kDriveFixed);
   out.U32(0);     // serial number
   out.U32(0x10);  // label offset
-  out.U16(0);     // empty label (one byte) and the base path's start
-  out.Out().pop_back();
+  out.Bytes(std::array<std::uint8_t, 1>{0});  // the empty label
   out.Bytes(std::span(reinterpret_cast<const std::uint8_t*>(ansiTarget.data()), ansiTarget.size()));
   out.Bytes(std::array<std::uint8_t, 2>{0, 0});  // base path's NUL, empty suffix
   out.Text16(target);
@@ -114,7 +112,6 @@ class Reader {
     for (std::size_t i = 0; i < count; ++i) text += static_cast<char16_t>(le::Load<std::uint16_t>(bytes_, at + 2 * i));
     return text;
   }
-  std::size_t Size() const { return bytes_.size(); }
 
  private:
   std::span<const std::uint8_t> bytes_;
@@ -150,7 +147,7 @@ std::vector<std::uint8_t> EncodeShellLink(const ShellLink& link, const std::stri
   if ((flags & kHasArguments) != 0) text(link.arguments);
   if ((flags & kHasIconLocation) != 0) text(link.iconFile);
   out.U32(0);  // no extra data
-  return std::move(out.Out());
+  return out.Take();
 }
 
 std::optional<ShellLink> DecodeShellLink(std::span<const std::uint8_t> bytes) {

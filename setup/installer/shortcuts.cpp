@@ -20,15 +20,6 @@ namespace {
 constexpr std::string_view kLinkExtension = ".lnk";
 constexpr std::string_view kUninstallArguments = "/r";
 
-bool FolderExists(const Session& session, std::string_view path) {
-  const DWORD attributes = GetFileAttributesW(Wide(session, path).c_str());
-  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-}
-
-std::string StartMenuFolder(const InstallPlan& plan) {
-  return ShellFolder(plan.codePage, plan.commonMenu, plan.commonMenu ? "Common Start Menu" : "Start Menu");
-}
-
 // The folder of a shortcut kind, with a final backslash; empty when the
 // shell folder is unknown.
 std::string KindFolder(const InstallPlan& plan, ShortcutKind kind) {
@@ -36,10 +27,10 @@ std::string KindFolder(const InstallPlan& plan, ShortcutKind kind) {
   switch (kind) {
     case ShortcutKind::kStartMenu: folder = plan.menuFolder; break;
     case ShortcutKind::kDesktop:
-      folder = ShellFolder(plan.codePage, plan.commonMenu, plan.commonMenu ? "Common Desktop" : "Desktop");
+      folder = PlanShellFolder(plan, "Desktop");
       break;
     case ShortcutKind::kStartup:
-      folder = ShellFolder(plan.codePage, plan.commonMenu, plan.commonMenu ? "Common Startup" : "Startup");
+      folder = PlanShellFolder(plan, "Startup");
       break;
   }
   if (!folder.empty() && !EndsWithSeparator(folder, plan.codePage)) folder += '\\';
@@ -154,7 +145,7 @@ std::string WorkingFolder(const Session& session, const std::optional<std::strin
     if (!AppendPath(folder, *part, codePage)) return install;
   }
   const auto full = FullPath(folder, install, codePage);
-  if (!full || !FolderExists(session, *full)) return install;
+  if (!full || !FolderExists(*full, codePage)) return install;
   return *full;
 }
 
@@ -162,9 +153,8 @@ MenuChoices MenuFolderChoices(const Session& session) {
   const InstallPlan& plan = session.plan;
   const unsigned codePage = plan.codePage;
   MenuChoices choices;
-  std::string start = StartMenuFolder(plan);
-  const std::string startup =
-      ShellFolder(codePage, plan.commonMenu, plan.commonMenu ? "Common Startup" : "Startup");
+  std::string start = PlanShellFolder(plan, "Start Menu");
+  const std::string startup = PlanShellFolder(plan, "Startup");
   if (start.empty() || startup.empty()) return choices;
   if (!EndsWithSeparator(start, codePage)) start += '\\';
   for (const std::string& first : SubFolders(plan, start)) {

@@ -18,6 +18,12 @@ std::string Narrow(const std::u16string& folder, unsigned codePage) {
   return text::Utf16ToAnsi(folder, codePage).value_or(std::string());
 }
 
+// INVALID_FILE_ATTRIBUTES for a path that is not there or has no UTF-16 form.
+DWORD AttributesOf(std::string_view path, unsigned codePage) {
+  const auto wide = text::AnsiToUtf16(path, codePage);
+  return wide ? GetFileAttributesW(wide->c_str()) : INVALID_FILE_ATTRIBUTES;
+}
+
 }  // namespace
 
 std::string WindowsFolder(unsigned codePage) { return Narrow(sysroot::WindowsDirectory(), codePage); }
@@ -39,6 +45,11 @@ std::string ShellFolder(unsigned codePage, bool allUsers, std::string_view value
   RegKey key(codePage);
   if (!key.Open(allUsers ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER, kShellFoldersKey, KEY_READ)) return {};
   return key.ReadString(value, kMaxPath).value_or(std::string());
+}
+
+std::string PlanShellFolder(const InstallPlan& plan, std::string_view name) {
+  if (!plan.commonMenu) return ShellFolder(plan.codePage, false, name);
+  return ShellFolder(plan.codePage, true, "Common " + std::string(name));
 }
 
 std::vector<std::string> AllShellFolders(unsigned codePage) {
@@ -63,10 +74,13 @@ std::vector<std::string> AllShellFolders(unsigned codePage) {
 }
 
 bool FileExists(std::string_view path, unsigned codePage) {
-  const auto wide = text::AnsiToUtf16(path, codePage);
-  if (!wide) return false;
-  const DWORD attributes = GetFileAttributesW(wide->c_str());
+  const DWORD attributes = AttributesOf(path, codePage);
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+}
+
+bool FolderExists(std::string_view path, unsigned codePage) {
+  const DWORD attributes = AttributesOf(path, codePage);
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
 }  // namespace zk::installer

@@ -9,6 +9,8 @@
 
 namespace zk::installer {
 
+struct InstallPlan;
+
 std::string WindowsFolder(unsigned codePage);
 std::string SystemFolder(unsigned codePage);
 
@@ -20,12 +22,18 @@ std::string ProgramFilesFolder(unsigned codePage);
 // e.g. "Common Programs") or of the current user (e.g. "Programs").
 std::string ShellFolder(unsigned codePage, bool allUsers, std::string_view value);
 
+// The shell folder `name` (e.g. "Start Menu") of the users the plan
+// installs for: all users' "Common <name>" under CommonMenu, else the
+// current user's.
+std::string PlanShellFolder(const InstallPlan& plan, std::string_view name);
+
 // Every REG_SZ value of both "Shell Folders" keys: the folders the shell
 // owns.
 std::vector<std::string> AllShellFolders(unsigned codePage);
 
 // Whether a Windows path of the sysroot names an existing file (not a
-// folder).
+// folder), or an existing folder.
 bool FileExists(std::string_view path, unsigned codePage);
+bool FolderExists(std::string_view path, unsigned codePage);
 
 }  // namespace zk::installer

@@ -14,7 +14,6 @@
 #include "setup/installer/shortcuts.h"
 
 #include <array>
-#include <cctype>
 
 namespace zk::installer {
 
@@ -65,7 +64,7 @@ void DeleteRegTrees(Session& session) {
                                       ? value.substr(root->name.size() + 1)
                                       : std::string_view();
     if (root == nullptr || (!path.empty() && Components(path, plan.codePage) < kMinRegComponents)) {
-      ShowText(session, session.owner, Caption::kDefault, MB_OK | MB_ICONERROR, TextId::kBadRegSection);
+      ShowError(session, TextId::kBadRegSection);
       continue;
     }
     if (path.empty()) continue;
@@ -75,12 +74,7 @@ void DeleteRegTrees(Session& session) {
 
 bool IsGidFile(std::string_view name, unsigned codePage) {
   const std::size_t dot = ExtensionOf(name, codePage);
-  if (dot == npos) return false;
-  const std::string_view extension = name.substr(dot);
-  return extension.size() == 4 && extension[0] == '.' &&
-         std::tolower(static_cast<unsigned char>(extension[1])) == 'g' &&
-         std::tolower(static_cast<unsigned char>(extension[2])) == 'i' &&
-         std::tolower(static_cast<unsigned char>(extension[3])) == 'd';
+  return dot != npos && text::EqualsNoCase(texts_detail::Wide(name.substr(dot), codePage), u".gid");
 }
 
 bool Exists(const Session& session, std::string_view path) {
@@ -93,7 +87,7 @@ bool DeleteOneFile(Session& session, std::string_view path) {
   const std::u16string wide = Wide(session, path);
   if (GetFileAttributesW(wide.c_str()) == INVALID_FILE_ATTRIBUTES) return true;
   if (DeleteFileW(wide.c_str())) return true;
-  ShowText(session, session.owner, Caption::kDefault, MB_OK | MB_ICONERROR, TextId::kUninstallFileFailed, path);
+  ShowError(session, TextId::kUninstallFileFailed, path);
   return false;
 }
 
@@ -139,7 +133,7 @@ bool DeleteFolderTree(Session& session, std::string_view folder) {
   finder.Close();
   if (kept) return false;
   if (Exists(session, base) && !RemoveDirectoryW(Wide(session, base).c_str())) {
-    ShowText(session, session.owner, Caption::kDefault, MB_OK | MB_ICONERROR, TextId::kFolderDeleteFailed, base);
+    ShowError(session, TextId::kFolderDeleteFailed, base);
     return false;
   }
   return true;
@@ -185,7 +179,7 @@ bool UninstallAll(Session& session) {
     if (DeleteOneFile(session, plan.destPath)) continue;
     result = false;
     if (number == 1) {
-      ShowText(session, session.owner, Caption::kDefault, MB_OK | MB_ICONERROR, TextId::kUninstallEntryFailed,
+      ShowError(session, TextId::kUninstallEntryFailed,
                plan.destPath, plan.title);
       return false;
     }

@@ -77,11 +77,6 @@ class InstallerProgramTest : public SessionTest {
     return nullptr;
   }
 
-  static bool KeyExists(HKEY root, std::u16string_view path) {
-    registry::RegKey key;
-    return key.Open(root, path) == 0;
-  }
-
   std::string driverName_;
   std::vector<std::string> environment_;
 };

@@ -52,6 +52,11 @@ class SessionTest : public InstallerTest {
     return GetFileAttributesW(std::u16string(windowsPath).c_str()) != INVALID_FILE_ATTRIBUTES;
   }
 
+  static bool KeyExists(HKEY root, std::u16string_view path) {
+    registry::RegKey key;
+    return key.Open(root, path) == 0;
+  }
+
   static std::string Contents(std::u16string_view windowsPath) {
     std::ifstream in(Host(windowsPath), std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});

@@ -48,10 +48,6 @@ class UninstallTest : public SessionTest {
     return result;
   }
 
-  static bool KeyExists(HKEY root, std::u16string_view path) {
-    registry::RegKey key;
-    return key.Open(root, path) == 0;
-  }
   static void MakeKey(HKEY root, std::u16string_view path) {
     registry::RegKey key;
     ASSERT_EQ(key.Create(root, path), 0);
