@@ -100,39 +100,32 @@ ManagerService::Exchange ManagerService::ExchangeOn(ServerLink& link, std::span<
 
 ManagerService::Delivery ManagerService::DeliverTo(const Registration& target, std::span<const BYTE> request,
                                                    std::span<BYTE> reply, std::uint64_t deadline, DWORD* length) {
+  const std::u16string path = u"\\\\.\\pipe\\" + target.pipeName;
   // The connection of an earlier message first; the server may have closed
   // it since (stopping, or ending that worker), which the write tells.
-  if (auto link = TakeIdle(target.sequence)) {
-    switch (ExchangeOn(*link, request, reply, deadline, length)) {
-      case Exchange::kAnswered:
-        KeepIdle(target.sequence, std::move(link));
-        return Delivery::kDone;
-      case Exchange::kFailed:
-        return Delivery::kFailed;
-      case Exchange::kNotSent:
-        break;
-    }
-  }
-  const std::u16string path = u"\\\\.\\pipe\\" + target.pipeName;
+  std::unique_ptr<ServerLink> link = TakeIdle(target.sequence);
   // Until the request has gone out a failed try is tried again, within the
   // bound; once it has, the server may be acting on it, so it is not sent twice.
   while (CurrentClock().TickMs() < deadline) {
-    auto link = std::make_unique<ServerLink>(path, deadline);
-    if (!link->Open()) {
-      const DWORD error = GetLastError();
-      if (error == ERROR_FILE_NOT_FOUND) return Delivery::kGone;
-      if (error != ERROR_PIPE_BUSY) return Delivery::kFailed;
-      // Every instance busy: wait for one within what is left of the bound.
-      if (!WaitNamedPipeW(path.c_str(), RemainingMs(deadline))) {
-        if (GetLastError() == ERROR_FILE_NOT_FOUND) return Delivery::kGone;
-      } else {
-        rt::PauseBeforeRetry(deadline);
+    if (!link) {
+      link = std::make_unique<ServerLink>(path, deadline);
+      if (!link->Open()) {
+        link.reset();
+        const DWORD error = GetLastError();
+        if (error == ERROR_FILE_NOT_FOUND) return Delivery::kGone;
+        if (error != ERROR_PIPE_BUSY) return Delivery::kFailed;
+        // Every instance busy: wait for one within what is left of the bound.
+        if (!WaitNamedPipeW(path.c_str(), RemainingMs(deadline))) {
+          if (GetLastError() == ERROR_FILE_NOT_FOUND) return Delivery::kGone;
+        } else {
+          rt::PauseBeforeRetry(deadline);
+        }
+        continue;
       }
-      continue;
+      // The pipe must be served by the registrant itself.
+      const auto peer = pipe::PeerOf(link->Pipe());
+      if (!peer || peer->processId != target.processId || peer->userId != target.userId) return Delivery::kGone;
     }
-    // The pipe must be served by the registrant itself.
-    const auto peer = pipe::PeerOf(link->Pipe());
-    if (!peer || peer->processId != target.processId || peer->userId != target.userId) return Delivery::kGone;
     switch (ExchangeOn(*link, request, reply, deadline, length)) {
       case Exchange::kAnswered:
         KeepIdle(target.sequence, std::move(link));
@@ -140,7 +133,8 @@ ManagerService::Delivery ManagerService::DeliverTo(const Registration& target, s
       case Exchange::kFailed:
         return Delivery::kFailed;
       case Exchange::kNotSent:
-        continue;
+        link.reset();
+        break;
     }
   }
   return Delivery::kFailed;
