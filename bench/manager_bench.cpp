@@ -92,6 +92,13 @@ void BM_SendThroughManager(benchmark::State& state) {
   }
   state.counters["ratio_to_raw_seqpacket"] = baseline > 0 ? managed / baseline : 0;
   state.counters["thread_start_to_raw_seqpacket"] = baseline > 0 ? threadStart / baseline : 0;
+  // The means behind the ratios, in microseconds.
+  const double runs = static_cast<double>(state.iterations());
+  if (runs > 0) {
+    state.counters["message_us"] = managed / runs * 1e6;
+    state.counters["raw_us"] = baseline / runs * 1e6;
+    state.counters["thread_start_us"] = threadStart / runs * 1e6;
+  }
   RtouCloseSession(session);
   RtouCloseServer(server);
   stop.Set();
