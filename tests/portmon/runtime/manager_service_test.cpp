@@ -237,8 +237,8 @@ TEST_F(ManagerServiceTest, PersistentSessionsBeyondTheWorkerLimitAreAllAnswered)
   EchoServer server(u"Held");
   ASSERT_TRUE(server.Ok());
   // More sessions than the service has workers, all open before any sends:
-  // an idle session holds no worker of the service, and the service holds
-  // none of the server's between messages.
+  // idle sessions give their workers back once the service runs short, and
+  // the service keeps at most one of the server's between messages.
   constexpr int kSessions = 80;
   std::vector<HANDLE> sessions;
   for (int i = 0; i < kSessions; ++i) {
