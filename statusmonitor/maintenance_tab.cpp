@@ -1,6 +1,7 @@
 #include "statusmonitor/maintenance_tab.h"
 
 #include "platform/windows/controls.h"
+#include "platform/windows/cursors.h"
 #include "statusmonitor/main_form_ids.h"
 #include "statusmonitor/maintenance_procedures.h"
 #include "statusmonitor/message_box.h"
@@ -25,6 +26,16 @@ constexpr int kFirmwareGroup[] = {rc::kFirmwareFrame, kBrowser.drives, kBrowser.
 constexpr int kAdministratorGroup[] = {rc::kAdminFrame, rc::kAdminOpen};
 constexpr int kLogGroup[] = {kLogFrame, kLogLabel, kLogOpen};
 constexpr int kVersionGroup[] = {kVersionFrame, VersionLabel(0), VersionLabel(1), VersionLabel(2)};
+
+// The hourglass over the whole screen while the download holds the window
+// thread, the default arrow again after it.
+class Hourglass {
+ public:
+  Hourglass() { SetCursor(LoadCursorW(nullptr, IDC_WAIT)); }
+  ~Hourglass() { SetCursor(LoadCursorW(nullptr, IDC_ARROW)); }
+  Hourglass(const Hourglass&) = delete;
+  Hourglass& operator=(const Hourglass&) = delete;
+};
 
 template <std::size_t N>
 void ShowGroup(HWND window, const int (&ids)[N], bool shown) {
@@ -108,7 +119,10 @@ void MaintenanceTab::RunTestPrint() {
 void MaintenanceTab::RunFirmwareDownload() {
   const std::u16string path = TrimSpaces(browser_.PathText());
   if (FirmwareFileCheck(path) != 0) return;
-  const ResultCode result = FirmwareDownload(access_, state_, path);
+  const ResultCode result = [&] {
+    const Hourglass hourglass;
+    return FirmwareDownload(access_, state_, path);
+  }();
   if (result != 0) {
     FailureBox(window_, kFirmwareFailed, result, 0);
   } else {
