@@ -374,7 +374,9 @@ TEST_F(StatusMonitorDesktopTest, AFirmwareFileChosenInTheBrowserGoesToThePrinter
   // frame shows it, and Down goes into the first folder under it.
   const auto scroll = place(browser.scroll);
   for (int clicks = 1; clicks <= 3; ++clicks) {
-    ASSERT_TRUE(server_->Click(shown, scroll.right - 3, (scroll.top + scroll.bottom) / 2));
+    // Each at another pixel of the arrow: a pointer moved to where it is
+    // already would keep the synchronous move waiting.
+    ASSERT_TRUE(server_->Click(shown, scroll.right - 2 - clicks, (scroll.top + scroll.bottom) / 2));
     ASSERT_TRUE(Await([&] { return control(browser.scroll)->state.position == clicks; }));
   }
   const BrowserArea frame = FolderFrameArea(maintenance_tab::kBrowserArea);
