@@ -18,7 +18,7 @@ namespace {
 namespace windows = zk::windows;
 using zk::test::PixelAt;
 
-constexpr int kBeside = 10, kFrame = 11, kList = 12;
+constexpr int kBeside = 10, kList = 12;
 
 INT_PTR Quiet(HWND, UINT message, WPARAM, LPARAM) { return message == WM_INITDIALOG ? TRUE : FALSE; }
 
