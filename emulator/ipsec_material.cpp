@@ -19,7 +19,7 @@ bool PemWithLength(std::span<const std::uint8_t> data) {
   const std::size_t declared = (std::size_t{data[0]} << 8) | data[1];
   const auto pem = data.subspan(kLengthPrefix);
   // Attribute lines may come before the armour.
-  return declared == pem.size() && declared <= kIpsecPemLimit &&
+  return declared == pem.size() && declared <= printer::kIpsecPemLimit &&
          std::string_view(reinterpret_cast<const char*>(pem.data()), pem.size()).find(kPemStart) !=
              std::string_view::npos;
 }
@@ -29,7 +29,7 @@ bool PemWithLength(std::span<const std::uint8_t> data) {
 bool IpsecMaterialWellFormed(std::uint8_t id, std::span<const std::uint8_t> data) {
   namespace b = printer::buffer;
   switch (id) {
-    case b::kPresharedKey: return TextWithZero(data, kPresharedKeyBufferLimit);
+    case b::kPresharedKey: return TextWithZero(data, printer::kPresharedKeyBufferLimit);
     case b::kCertificatePassword:
       return data.size() >= 2 && TextWithZero(data, printer::kCertificatePasswordLimit);
     case b::kCertificate:

@@ -12,11 +12,6 @@
 
 namespace zk::emu {
 
-// The longest PEM text a buffer takes, and the longest pre-shared key with
-// its 0 byte.
-inline constexpr std::size_t kIpsecPemLimit = 8190;
-inline constexpr std::size_t kPresharedKeyBufferLimit = 8193;
-
 // True when `id` (0x80 to 0x84) takes `data` as it is.
 bool IpsecMaterialWellFormed(std::uint8_t id, std::span<const std::uint8_t> data);
 

@@ -33,11 +33,12 @@ std::int32_t WriteLog(const Transfer& t, const std::u16string& path) {
 }
 
 // Started, not waited for; a viewer that cannot start leaves the file as
-// it is.
+// it is. It gets none of the monitor's descriptors (printer connections,
+// files) beyond the standard ones.
 void OpenInViewer(const Context& context, std::u16string_view path) {
   const auto host = sysroot::HostPath(path);
   if (!host) return;
-  process::SpawnHost(LogViewerOf(context.ini), {host->string()});
+  process::SpawnHost(LogViewerOf(context.ini), {host->string()}, {}, process::Inherit::kStandardOnly);
 }
 
 // "書込": true once the save has run (the window closes), false after No

@@ -10,7 +10,9 @@
 #include "platform/text/case_fold.h"
 #include "platform/win32/limits.h"
 #include "platform/windows/controls.h"
+#include "platform/windows/window_place.h"
 #include "statusmonitor/message_box.h"
+#include "statusmonitor/status_values.h"
 
 namespace zk::statmon {
 namespace {
@@ -67,6 +69,15 @@ std::u16string ListText(HWND list, LRESULT index, bool combo) {
   SendMessageW(list, textMessage, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(text.data()));
   text.resize(std::char_traits<char16_t>::length(text.c_str()));
   return text;
+}
+
+// The folder list's frame holds nothing else: what the list tells goes to
+// the host, as if the list were the host's own.
+INT_PTR FolderFrameProcedure(HWND frame, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_INITDIALOG) return TRUE;
+  if (message != WM_COMMAND) return FALSE;
+  SendMessageW(GetParent(frame), message, wParam, lParam);
+  return TRUE;
 }
 
 // The drive list's entry of a folder's first two characters.
@@ -127,29 +138,55 @@ std::vector<std::u16string> MatchingFiles(std::u16string_view folder, std::u16st
   return files;
 }
 
-std::vector<DialogItem> FileBrowserItems(const FileBrowserIds& ids, int x, int y, int cx, int cy) {
-  const int left = (cx - 6) / 2;
-  const int listHeight = cy - 42;
+std::vector<DialogItem> FileBrowserItems(const FileBrowserIds& ids, const BrowserArea& area) {
+  const auto [x, y, cx, cy] = area;
+  const BrowserArea frame = FolderFrameArea(area);
   return {
-      {ControlClass::kComboBox, ids.drives, u"", CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP, x, y, left, 80},
-      {ControlClass::kStatic, ids.folderFrame, u"", SS_LEFT, x, y + 16, left, listHeight},
-      {ControlClass::kListBox, ids.folders, u"", LBS_NOTIFY | WS_VSCROLL | WS_TABSTOP, x, y + 16, left, listHeight},
-      {ControlClass::kScrollBar, ids.scroll, u"", SBS_HORZ, x, y + 16 + listHeight, left, 10},
-      {ControlClass::kListBox, ids.files, u"", LBS_NOTIFY | WS_VSCROLL | WS_TABSTOP, x + left + 6, y, cx - left - 6,
-       listHeight + 26},
+      {ControlClass::kComboBox, ids.drives, u"", CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP, x, y, frame.cx, 80},
+      {ControlClass::kScrollBar, ids.scroll, u"", SBS_HORZ, x, frame.y + frame.cy, frame.cx, 10},
+      {ControlClass::kListBox, ids.files, u"", LBS_NOTIFY | WS_VSCROLL | WS_TABSTOP, x + frame.cx + 6, y,
+       cx - frame.cx - 6, frame.cy + 26},
       {ControlClass::kEdit, ids.path, u"", ES_AUTOHSCROLL | WS_TABSTOP, x, y + cy - 12, cx, 12},
   };
 }
 
-FileBrowser::FileBrowser(FileBrowserIds ids, std::u16string pattern, int baseWidthTwips)
-    : ids_(ids), pattern_(std::move(pattern)), baseWidth_(baseWidthTwips) {}
+FileBrowser::FileBrowser(FileBrowserIds ids, BrowserArea area, std::u16string pattern, int baseWidthTwips)
+    : ids_(ids), area_(area), pattern_(std::move(pattern)), baseWidth_(baseWidthTwips) {}
+
+void FileBrowser::MakeFrame() {
+  const auto host = windows::LayoutOf(host_);
+  const BrowserArea at = FolderFrameArea(area_);
+  DialogTemplate frame;
+  if (host) {
+    frame.fontFace = host->fontFace;
+    frame.pointSize = host->pointSize;
+  }
+  const bool shown = (GetWindowLongPtrW(Item(ids_.drives), GWL_STYLE) & WS_VISIBLE) != 0;
+  frame.style = WS_CHILD | (shown ? WS_VISIBLE : 0);
+  frame.x = at.x;
+  frame.y = at.y;
+  frame.cx = at.cx;
+  frame.cy = at.cy;
+  frame.items = {{ControlClass::kListBox, ids_.folders, u"", LBS_NOTIFY | WS_VSCROLL | WS_TABSTOP, 0, 0, at.cx, at.cy}};
+  frame_ = CreateDialogIndirectParamW(nullptr, &frame, host_, &FolderFrameProcedure, 0);
+  if (frame_ != nullptr) SetWindowLongPtrW(frame_, GWLP_ID, ids_.folderFrame);
+}
+
+void FileBrowser::PlaceFolders() {
+  RECT client{};
+  GetClientRect(frame_, &client);
+  const FolderPlace place = Place();
+  MoveWindow(Item(ids_.folders), place.left / kTwipsPerPixel, 0, place.width / kTwipsPerPixel, client.bottom, TRUE);
+}
 
 void FileBrowser::Start(HWND host, std::u16string_view folder) {
   host_ = host;
+  if (frame_ == nullptr) MakeFrame();
   SendMessageW(Item(ids_.path), EM_LIMITTEXT, MAX_PATH - 1, 0);
   SCROLLINFO range{sizeof(SCROLLINFO), SIF_RANGE | SIF_PAGE | SIF_POS, 0, kScrollMax, 0, 0, 0};
   SetScrollInfo(Item(ids_.scroll), SB_CTL, &range, TRUE);
   scroll_ = 0;
+  PlaceFolders();
   const std::u16string start = Tidy(std::u16string(folder));
   folder_ = start;
   FillDrives();
@@ -256,6 +293,7 @@ void FileBrowser::OnScroll(WORD request, int thumb) {
   }
   scroll_ = std::clamp(value, 0, kScrollMax);
   SetScrollPos(Item(ids_.scroll), SB_CTL, scroll_, TRUE);
+  PlaceFolders();
 }
 
 bool FileBrowser::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {

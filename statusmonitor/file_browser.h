@@ -23,11 +23,21 @@ inline constexpr std::u16string_view kDeviceNotReady = u"デバイスが準備�
 struct FileBrowserIds {
   int drives;       // drop-down list
   int folderFrame;  // the caption-less frame that clips the folder list
-  int folders;      // list box
+  int folders;      // list box, in the frame
   int files;        // list box
   int path;         // edit field
   int scroll;       // horizontal scroll bar
 };
+
+// Where the browser lies on its host, in dialog units.
+struct BrowserArea {
+  int x = 0, y = 0, cx = 0, cy = 0;
+};
+// The folder list's frame in that area: under the drive list, above the
+// scroll bar, as wide as both.
+constexpr BrowserArea FolderFrameArea(const BrowserArea& browser) {
+  return {browser.x, browser.y + 16, (browser.cx - 6) / 2, browser.cy - 42};
+}
 
 // The folder list's left edge and width in twips for a scroll value.
 struct FolderPlace {
@@ -52,17 +62,19 @@ std::vector<std::u16string> BrowserDrives();
 // ";"-separated patterns, in name order, each once.
 std::vector<std::u16string> MatchingFiles(std::u16string_view folder, std::u16string_view pattern);
 
-// The controls for the host's template, inside the rectangle (dialog units)
-// whose corner is x, y.
-std::vector<DialogItem> FileBrowserItems(const FileBrowserIds& ids, int x, int y, int cx, int cy);
+// The controls for the host's template in `area`. The folder list's frame
+// is no control of the template: a window of its own that clips the list,
+// which the browser makes on the host when it starts.
+std::vector<DialogItem> FileBrowserItems(const FileBrowserIds& ids, const BrowserArea& area);
 
 class FileBrowser {
  public:
-  FileBrowser(FileBrowserIds ids, std::u16string pattern, int baseWidthTwips);
+  FileBrowser(FileBrowserIds ids, BrowserArea area, std::u16string pattern, int baseWidthTwips);
 
-  // From the host's initialisation: the drive of the folder's first two
-  // characters, the folder and its files, the first file selected, the path
-  // built, the folder list unslid. A folder that names no drive of the
+  // From the host's initialisation: the folder list's frame made on the
+  // host (shown when the drive list is), the drive of the folder's first
+  // two characters, the folder and its files, the first file selected, the
+  // path built, the folder list unslid. A folder that names no drive of the
   // sysroot starts at the first drive's root.
   void Start(HWND host, std::u16string_view folder);
   // The host's messages; true when the browser took it.
@@ -82,12 +94,17 @@ class FileBrowser {
   void FillFiles();
   void BuildPath();
   void OnScroll(WORD request, int thumb);
-  HWND Item(int id) const { return GetDlgItem(host_, id); }
+  void MakeFrame();
+  // The folder list where the scroll value puts it in its frame.
+  void PlaceFolders();
+  HWND Item(int id) const { return GetDlgItem(id == ids_.folders ? frame_ : host_, id); }
 
   FileBrowserIds ids_;
+  BrowserArea area_;
   std::u16string pattern_;
   int baseWidth_;
   HWND host_ = nullptr;
+  HWND frame_ = nullptr;
   std::u16string folder_;
   std::vector<std::u16string> folderPaths_;  // the folder list's entries
   std::vector<std::u16string> drives_;

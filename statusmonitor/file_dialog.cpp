@@ -50,7 +50,7 @@ INT_PTR FileDialogProcedure(HWND dialog, UINT message, WPARAM wParam, LPARAM lPa
 DialogTemplate FileDialogTemplate(const FileChoice& choice) {
   DialogTemplate t = ModalFormTemplate(choice.caption, 276, 176);
   t.items.push_back({ControlClass::kButton, kFrame, std::u16string(kFrameText), BS_GROUPBOX, 6, 4, 264, 146});
-  for (auto& item : FileBrowserItems(kBrowser, 14, 18, 248, 124)) t.items.push_back(std::move(item));
+  for (auto& item : FileBrowserItems(kBrowser, kBrowserArea)) t.items.push_back(std::move(item));
   t.items.push_back({ControlClass::kButton, kAccept, choice.acceptText, BS_DEFPUSHBUTTON | WS_TABSTOP, 150, 156, 56, 14});
   t.items.push_back({ControlClass::kButton, kCancel, choice.cancelText, BS_PUSHBUTTON | WS_TABSTOP, 214, 156, 56, 14});
   return t;
@@ -58,7 +58,7 @@ DialogTemplate FileDialogTemplate(const FileChoice& choice) {
 
 std::optional<std::u16string> ChooseFile(HWND owner, const FileChoice& choice) {
   const DialogTemplate form = FileDialogTemplate(choice);
-  Context context{choice, FileBrowser(kBrowser, choice.pattern, choice.folderWidthTwips), std::nullopt};
+  Context context{choice, FileBrowser(kBrowser, kBrowserArea, choice.pattern, choice.folderWidthTwips), std::nullopt};
   DialogBoxIndirectParamW(nullptr, &form, owner, &FileDialogProcedure, reinterpret_cast<LPARAM>(&context));
   return context.chosen;
 }

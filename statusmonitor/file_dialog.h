@@ -16,6 +16,7 @@ namespace zk::statmon {
 namespace file_dialog {
 inline constexpr int kFrame = 500;        // Frame5
 inline constexpr FileBrowserIds kBrowser{501, 502, 503, 504, 505, 506};  // Drive5, frame, Dir5, File5, Text5, HScroll5
+inline constexpr BrowserArea kBrowserArea{14, 18, 248, 124};
 inline constexpr int kAccept = 510;       // Cmd5(0)
 inline constexpr int kCancel = 511;       // Cmd5(1)
 inline constexpr std::u16string_view kFrameText = u"ファイル選択";

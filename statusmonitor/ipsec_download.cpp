@@ -27,9 +27,9 @@ namespace text_ = ipsec_text;
 
 constexpr std::size_t kPasswordBufferSize = certconv::kMaxPassword;
 constexpr std::size_t kPasswordCharsMax = kPasswordBufferSize - 1;
-constexpr std::size_t kPemBufferSize = 8192;
-constexpr std::size_t kAuthorityBufferSize = 8193;
 constexpr std::size_t kLengthPrefix = 2;
+constexpr std::size_t kPemBufferSize = kLengthPrefix + printer::kIpsecPemLimit;
+constexpr std::size_t kAuthorityBufferSize = kPemBufferSize + 1;
 static_assert(kPemBufferSize - kLengthPrefix >= static_cast<std::size_t>(certconv::kOutputBufferSize));
 
 // A failed step: its code is shown and returned.

@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 
+#include "printeraccess/common/mode_pages.h"
 #include "printeraccess/common/result_code.h"
 #include "statusmonitor/settings_transfer.h"
 
@@ -24,7 +25,7 @@ enum class IpsecFileKind : std::int16_t { kPresharedKey = 0, kPrinterCertificate
 inline constexpr std::array<std::u16string_view, 3> kIpsecFilePatterns{u"*.key", u"*.pfx;*.p12", u"*.cer"};
 
 // The largest file read; a pre-shared key must leave room for its 0 byte.
-inline constexpr std::size_t kIpsecFileLimit = 8193;
+inline constexpr std::size_t kIpsecFileLimit = printer::kPresharedKeyBufferLimit;
 inline constexpr std::size_t kPresharedKeyLimit = kIpsecFileLimit - 1;
 
 namespace ipsec_text {

@@ -776,6 +776,8 @@ void MainForm::ShowTab(int tab) {
   }
   static const std::vector<DialogItem> maintenance = MaintenanceTabItems();
   showOn(form::kOtherTab, maintenance);
+  // The folder list's frame is the browser's own window, not an item.
+  if (tab != form::kOtherTab) ShowWindow(GetDlgItem(window_, maintenance_tab::kBrowser.folderFrame), SW_HIDE);
   if (tab == form::kOtherTab && maintenance_) maintenance_->Show(setup_.rights, setup_.isAdministrator);
 }
 

@@ -1,10 +1,12 @@
 #include "statusmonitor/maintenance_tab.h"
 
 #include "platform/windows/controls.h"
+#include "platform/windows/cursors.h"
 #include "statusmonitor/main_form_ids.h"
 #include "statusmonitor/maintenance_procedures.h"
 #include "statusmonitor/message_box.h"
 #include "statusmonitor/rights_controls.h"
+#include "statusmonitor/status_values.h"
 #include "statusmonitor/text_routines.h"
 
 namespace zk::statmon {
@@ -13,18 +15,26 @@ namespace {
 using namespace maintenance_tab;
 namespace rc = rights_controls;
 
-// The browser's place on the tab, in dialog units.
-constexpr int kBrowserX = 162, kBrowserY = 36, kBrowserCx = 142, kBrowserCy = 122;
-// The folder list's width in twips: the tab's 9-point face makes a dialog
-// unit 1.5 pixels across, a pixel 15 twips.
-constexpr int kFolderListTwips = (kBrowserCx - 6) / 2 * 3 / 2 * 15;
+// The folder list's width in twips: its frame's, a dialog unit 1.5 pixels
+// across.
+constexpr int kFolderListTwips = FolderFrameArea(kBrowserArea).cx * 3 / 2 * kTwipsPerPixel;
 
 constexpr int kTestPrintGroup[] = {rc::kTestPrintFrame, rc::kOneSide, rc::kBothSides, rc::kTestPrint};
-constexpr int kFirmwareGroup[] = {rc::kFirmwareFrame, kBrowser.drives, kBrowser.folderFrame, kBrowser.folders,
-                                  kBrowser.files,     kBrowser.scroll, kBrowser.path,        rc::kFirmwareStart};
+constexpr int kFirmwareGroup[] = {rc::kFirmwareFrame, kBrowser.drives, kBrowser.folderFrame, kBrowser.files,
+                                  kBrowser.scroll,    kBrowser.path,   rc::kFirmwareStart};
 constexpr int kAdministratorGroup[] = {rc::kAdminFrame, rc::kAdminOpen};
 constexpr int kLogGroup[] = {kLogFrame, kLogLabel, kLogOpen};
 constexpr int kVersionGroup[] = {kVersionFrame, VersionLabel(0), VersionLabel(1), VersionLabel(2)};
+
+// The hourglass over the whole screen while the download holds the window
+// thread, the default arrow again after it.
+class Hourglass {
+ public:
+  Hourglass() { SetCursor(LoadCursorW(nullptr, IDC_WAIT)); }
+  ~Hourglass() { SetCursor(LoadCursorW(nullptr, IDC_ARROW)); }
+  Hourglass(const Hourglass&) = delete;
+  Hourglass& operator=(const Hourglass&) = delete;
+};
 
 template <std::size_t N>
 void ShowGroup(HWND window, const int (&ids)[N], bool shown) {
@@ -40,7 +50,7 @@ MaintenanceGroups MaintenanceGroupsFor(ConnectionKind connection, const RightsTa
 }
 
 std::vector<DialogItem> MaintenanceTabItems() {
-  std::vector<DialogItem> items = FileBrowserItems(kBrowser, kBrowserX, kBrowserY, kBrowserCx, kBrowserCy);
+  std::vector<DialogItem> items = FileBrowserItems(kBrowser, kBrowserArea);
   items.push_back({ControlClass::kButton, kVersionFrame, u"", BS_GROUPBOX, 10, 78, 140, 66});
   items.push_back({ControlClass::kStatic, VersionLabel(0), MessageTitle(), SS_LEFT, 18, 92, 124, 10});
   items.push_back({ControlClass::kStatic, VersionLabel(1), std::u16string(kVersionText), SS_LEFT, 18, 106, 124, 10});
@@ -56,7 +66,7 @@ MaintenanceTab::MaintenanceTab(HWND window, PrinterAccess& access, MonitorState&
     : window_(window),
       access_(access),
       state_(state),
-      browser_(kBrowser, std::u16string(kFirmwarePattern), kFolderListTwips) {}
+      browser_(kBrowser, kBrowserArea, std::u16string(kFirmwarePattern), kFolderListTwips) {}
 
 void MaintenanceTab::Init(std::u16string_view programFolder) {
   browser_.Start(window_, programFolder);
@@ -108,7 +118,10 @@ void MaintenanceTab::RunTestPrint() {
 void MaintenanceTab::RunFirmwareDownload() {
   const std::u16string path = TrimSpaces(browser_.PathText());
   if (FirmwareFileCheck(path) != 0) return;
-  const ResultCode result = FirmwareDownload(access_, state_, path);
+  const ResultCode result = [&] {
+    const Hourglass hourglass;
+    return FirmwareDownload(access_, state_, path);
+  }();
   if (result != 0) {
     FailureBox(window_, kFirmwareFailed, result, 0);
   } else {

@@ -19,6 +19,7 @@ namespace zk::statmon {
 namespace maintenance_tab {
 // Drive6, Frame6(3), Dir6, File6, Text6, HScroll6.
 inline constexpr FileBrowserIds kBrowser{1712, 1713, 1714, 1715, 1716, 1717};
+inline constexpr BrowserArea kBrowserArea{162, 36, 142, 122};
 inline constexpr int kLogFrame = 1730;      // Frame6(1)
 inline constexpr int kLogLabel = 1731;      // Label6_1
 inline constexpr int kLogOpen = 1732;       // Cmd6(1)

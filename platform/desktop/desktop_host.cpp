@@ -5,6 +5,7 @@
 #include "platform/desktop/input_forwarding.h"
 #include "platform/desktop/menu_popups.h"
 #include "platform/desktop/mirror_window.h"
+#include "platform/desktop/pointer_shapes.h"
 #include "platform/desktop/tray_dock.h"
 #include "platform/windows/model_revision.h"
 #include "platform/windows/pointer.h"
@@ -83,6 +84,7 @@ struct DesktopHost::State {
   std::unique_ptr<InputWorkers> workers;
   std::unique_ptr<MenuPopups> menus;
   std::unique_ptr<DropDowns> drops;
+  std::unique_ptr<PointerShapes> pointer;
   // The display connection's socket, once a window tells it.
   int display = -1;
   // When one of the host's windows last lost the keyboard, until the host
@@ -236,6 +238,7 @@ struct DesktopHost::State {
     menus = std::make_unique<MenuPopups>(*workers);
     drops = std::make_unique<DropDowns>(*workers);
     tray = TrayDock::Open(*workers);
+    pointer = std::make_unique<PointerShapes>();
     started.set_value({});
     std::uint64_t seen = windows::ModelRevision() - 1;
     while (!stop.load()) {
@@ -248,12 +251,14 @@ struct DesktopHost::State {
       }
       if (tray) tray->Pump();
       LookAtFocus();
+      pointer->Show(windows::CurrentPointerShape());
       const std::uint64_t now = windows::ModelRevision();
       if (now != seen) {
         seen = now;
         Sync();
       }
     }
+    pointer.reset();
     // Before the workers they hand input to.
     tray.reset();
     menus.reset();

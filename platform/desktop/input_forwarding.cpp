@@ -18,13 +18,14 @@ std::vector<Target> Controls(HWND dialog) {
     const auto layout = windows::LayoutOf(part);
     const auto view = driver::ViewOf(part);
     if (!layout || !view) continue;
+    const auto clip = windows::PartClip(dialog, part);
     for (const auto& control : view->controls) {
       if (!control.visible || control.controlClass == ControlClass::kStatic) continue;
       const auto item = std::find_if(layout->items.begin(), layout->items.end(),
                                      [&](const DialogItem& i) { return i.id == control.id; });
       if (item == layout->items.end()) continue;
       if (control.controlClass == ControlClass::kButton && (item->style & BS_TYPEMASK) == BS_GROUPBOX) continue;
-      all.push_back(Target{part, origin, control, *item});
+      all.push_back(Target{part, origin, control, *item, clip});
     }
   }
   return all;
@@ -35,8 +36,9 @@ namespace {
 // The control the user can act on at (x, y) of the picture.
 std::optional<Target> ControlAt(HWND dialog, int x, int y) {
   const auto all = Controls(dialog);
-  const auto it = std::find_if(all.rbegin(), all.rend(),
-                               [&](const Target& t) { return windows::HitRect(t.item, t.origin).Contains(x, y); });
+  const auto it = std::find_if(all.rbegin(), all.rend(), [&](const Target& t) {
+    return t.clip.Contains(x, y) && windows::HitRect(t.item, t.origin).Contains(x, y);
+  });
   if (it == all.rend()) return std::nullopt;
   return *it;
 }
@@ -142,6 +144,7 @@ struct BarTarget {
 std::optional<BarTarget> OwnBarAt(HWND dialog, int x, int y) {
   const auto all = Controls(dialog);
   for (auto it = all.rbegin(); it != all.rend(); ++it) {
+    if (!it->clip.Contains(x, y)) continue;
     const auto box = windows::ItemRect(it->item, it->origin);
     for (const int bar : {SB_VERT, SB_HORZ}) {
       if (const auto hit = windows::OwnBarHitAt(it->control.handle, bar, box, x, y)) {

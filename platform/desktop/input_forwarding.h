@@ -18,12 +18,14 @@
 namespace zk::desktop {
 
 // A control of the picture: the dialog it belongs to (the mirrored one or
-// a page inside it) and where that dialog lies in the picture.
+// a page inside it), where that dialog lies in the picture and the box
+// the dialog's controls show in.
 struct Target {
   HWND dialog = nullptr;
   windows::ClientOrigin origin;
   windows::driver::ControlView control;
   DialogItem item;
+  windows::PixelRect clip;
 };
 
 // The controls the user could act on in the picture of `dialog`: buttons

@@ -134,6 +134,11 @@ inline constexpr std::uint8_t kBufferModeData = 2;
 inline constexpr std::uint8_t kBufferModeDownload = 5;
 inline constexpr std::size_t kFirmwareBlockLimit = 64'512;
 inline constexpr std::size_t kCertificatePasswordLimit = 256;
+// IPsec material: the pre-shared key buffer (the key file's bytes and their
+// 0 byte), and the PEM text behind a certificate or key buffer's 2-byte
+// length.
+inline constexpr std::size_t kPresharedKeyBufferLimit = 8193;
+inline constexpr std::size_t kIpsecPemLimit = 8190;
 
 struct BufferDefinition {
   std::uint8_t id = 0;

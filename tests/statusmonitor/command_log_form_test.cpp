@@ -4,10 +4,14 @@
 // there.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <set>
 #include <thread>
 
 #include "platform/windows/ui_driver.h"
@@ -32,13 +36,15 @@ std::string ReadText(const std::filesystem::path& file) {
 
 class CommandLogFormTest : public UsbPrinterTest {
  protected:
-  // A viewer that writes its arguments, one a line, next to itself.
+  // A viewer that writes its arguments, one a line, next to itself, and
+  // lists the descriptors it was started with.
   void SetUp() override {
     folder_ = sysroot_.Path() / "c" / "logs";
     std::filesystem::create_directories(folder_);
     viewer_ = sysroot_.Path() / "viewer.sh";
-    std::ofstream(viewer_) << "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" << Seen().string() << ".part'\nmv '"
-                           << Seen().string() << ".part' '" << Seen().string() << "'\n";
+    std::ofstream(viewer_) << "#!/bin/sh\nls /proc/$$/fd > '" << Descriptors().string() << "'\nprintf '%s\\n' \"$@\" > '"
+                           << Seen().string() << ".part'\nmv '" << Seen().string() << ".part' '" << Seen().string()
+                           << "'\n";
     std::filesystem::permissions(viewer_, std::filesystem::perms::owner_all);
     ini_ = sysroot_.Path() / "ZK710StatusMonitor.ini";
     std::ofstream(ini_) << "[COMMANDLOG]\r\nVIEWER=" << viewer_.string() << "\r\n";
@@ -48,6 +54,7 @@ class CommandLogFormTest : public UsbPrinterTest {
     UsbPrinterTest::TearDown();
   }
   std::filesystem::path Seen() const { return sysroot_.Path() / "viewer-saw"; }
+  std::filesystem::path Descriptors() const { return sysroot_.Path() / "viewer-fds"; }
 
   // The dialog, the path typed, "書込" pressed and the boxes answered;
   // whether the dialog closes then (a dialog that stays is seen at once).
@@ -109,6 +116,27 @@ TEST_F(CommandLogFormTest, ANewFileIsAskedOnceWrittenAndOpenedInTheViewerAsOneAr
   const std::string log = ReadText(file);
   EXPECT_NE(log.find(",Inquiry,"), std::string::npos) << log;
   EXPECT_EQ(ViewerArguments(), (std::vector<std::string>{file.string()}));
+}
+
+TEST_F(CommandLogFormTest, TheViewerInheritsOnlyTheStandardDescriptors) {
+  Start();
+  // Left open across exec, as a careless part of the program might; high
+  // enough that the viewer's shell does not take the number for its script.
+  const int opened = ::open("/dev/null", O_RDONLY);
+  ASSERT_GE(opened, 3);
+  const int open = ::fcntl(opened, F_DUPFD, 200);
+  ::close(opened);
+  ASSERT_GE(open, 200);
+  ASSERT_TRUE(Save(u"C:\\logs\\fds.log", [](test::UiUser& user) {
+    user.Expect(std::u16string(kLogTitle), Answer(kWriteQuestion, IDOK));
+  }, true));
+  ASSERT_EQ(ViewerArguments().size(), 1u);
+  std::set<int> fds;
+  std::ifstream listing(Descriptors());
+  for (int fd; listing >> fd;) fds.insert(fd);
+  ::close(open);
+  EXPECT_TRUE(fds.count(0) && fds.count(1) && fds.count(2));
+  EXPECT_EQ(fds.count(open), 0u);
 }
 
 TEST_F(CommandLogFormTest, AnExistingFileIsAskedAboutFirstAndNoOrCancelKeepIt) {

@@ -369,10 +369,20 @@ TEST_F(StatusMonitorDesktopTest, AFirmwareFileChosenInTheBrowserGoesToThePrinter
     }
     return windows::PixelRect{};
   };
-  // The drive's root is the folder list's first row; Down goes into the
-  // first folder under it.
-  const auto folders = place(browser.folders);
-  ASSERT_TRUE(server_->Click(shown, folders.left + 12, folders.top + 6));
+  // The scroll bar's right arrow slides the folder list 10 pixels left in
+  // its frame a click; the drive's root is still the first row where the
+  // frame shows it, and Down goes into the first folder under it.
+  const auto scroll = place(browser.scroll);
+  for (int clicks = 1; clicks <= 3; ++clicks) {
+    // Each at another pixel of the arrow: a pointer moved to where it is
+    // already would keep the synchronous move waiting.
+    ASSERT_TRUE(server_->Click(shown, scroll.right - 2 - clicks, (scroll.top + scroll.bottom) / 2));
+    ASSERT_TRUE(Await([&] { return control(browser.scroll)->state.position == clicks; }));
+  }
+  const BrowserArea frame = FolderFrameArea(maintenance_tab::kBrowserArea);
+  const auto folders =
+      windows::ItemRect({ControlClass::kListBox, browser.folders, u"", 0, frame.x, frame.y, frame.cx, frame.cy});
+  ASSERT_TRUE(server_->Click(shown, folders.left + 3, folders.top + 6));
   ASSERT_TRUE(Await([&] { return control(browser.path)->text == u"C:\\"; }));
   ASSERT_TRUE(server_->XdoTool({"key", "Down"}));
   ASSERT_TRUE(Await([&] { return control(browser.path)->text == u"C:\\0firmware\\NEW.PRF"; }))

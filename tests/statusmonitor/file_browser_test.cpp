@@ -11,6 +11,9 @@
 #include <thread>
 
 #include "platform/text/utf.h"
+#include "platform/windows/content_rows.h"
+#include "platform/windows/render/dialog_render.h"
+#include "platform/windows/render/palette.h"
 #include "platform/windows/ui_driver.h"
 #include "platform/windows/window_info.h"
 #include "statusmonitor/file_dialog.h"
@@ -64,7 +67,13 @@ class FileBrowserTest : public test::TempSysrootTest {
     return std::nullopt;
   }
   std::u16string PathText() { return Window()->Text(fd::kBrowser.path); }
-  std::vector<std::u16string> Items(int id) { return Window()->Control(id)->state.items; }
+  // The folder list's frame, a window of its own on the host.
+  HWND Frame() { return GetDlgItem(Window()->handle, fd::kBrowser.folderFrame); }
+  // The control as the user sees it, the folder list in its frame.
+  driver::ControlView Control(int id) {
+    return id == fd::kBrowser.folders ? *driver::ViewOf(Frame())->Control(id) : *Window()->Control(id);
+  }
+  std::vector<std::u16string> Items(int id) { return Control(id).state.items; }
 
   FileChoice choice_;
   std::future<std::optional<std::u16string>> result_;
@@ -81,7 +90,7 @@ TEST_F(FileBrowserTest, StartsInTheFolderWithTheFilesOfThePatternAndBuildsThePat
   EXPECT_EQ(Items(fd::kBrowser.drives), (std::vector<std::u16string>{u"c:", u"d:"}));
   EXPECT_EQ(Window()->Control(fd::kBrowser.drives)->state.selection, 0);
   EXPECT_EQ(Items(fd::kBrowser.folders), (std::vector<std::u16string>{u"C:\\", u"  zk", u"    sub"}));
-  EXPECT_EQ(Window()->Control(fd::kBrowser.folders)->state.selection, 1);
+  EXPECT_EQ(Control(fd::kBrowser.folders).state.selection, 1);
   EXPECT_EQ(Items(fd::kBrowser.files), (std::vector<std::u16string>{u"a.hdf", u"B.PRF"}));
   EXPECT_EQ(PathText(), u"C:\\zk\\a.hdf");
   EXPECT_EQ(Window()->Control(fd::kBrowser.scroll)->state.rangeMax, file_browser::kScrollMax);
@@ -89,9 +98,9 @@ TEST_F(FileBrowserTest, StartsInTheFolderWithTheFilesOfThePatternAndBuildsThePat
   // A file clicked; a subfolder opened (its only file selected); the root.
   ASSERT_TRUE(driver::Select(Window()->handle, fd::kBrowser.files, 1));
   EXPECT_EQ(PathText(), u"C:\\zk\\B.PRF");
-  ASSERT_TRUE(driver::Select(Window()->handle, fd::kBrowser.folders, 2));
+  ASSERT_TRUE(driver::Select(Frame(), fd::kBrowser.folders, 2));
   EXPECT_EQ(PathText(), u"C:\\zk\\sub\\C.PRF");
-  ASSERT_TRUE(driver::Select(Window()->handle, fd::kBrowser.folders, 0));
+  ASSERT_TRUE(driver::Select(Frame(), fd::kBrowser.folders, 0));
   EXPECT_EQ(Items(fd::kBrowser.files), std::vector<std::u16string>{});
   EXPECT_EQ(PathText(), u"C:\\");  // the root keeps its one backslash
 
@@ -113,7 +122,7 @@ TEST_F(FileBrowserTest, AStartFolderOffTheDrivesOrGoneStartsAtTheFirstDrivesRoot
     EXPECT_EQ(Items(fd::kBrowser.drives), (std::vector<std::u16string>{u"c:", u"d:"}));
     EXPECT_EQ(Window()->Control(fd::kBrowser.drives)->state.selection, 0);
     EXPECT_EQ(Items(fd::kBrowser.folders).front(), u"C:\\");
-    EXPECT_EQ(Window()->Control(fd::kBrowser.folders)->state.selection, 0);
+    EXPECT_EQ(Control(fd::kBrowser.folders).state.selection, 0);
     EXPECT_EQ(PathText(), u"C:\\A.PRF");
     ASSERT_TRUE(driver::Press(Window()->handle, fd::kCancel));
     EXPECT_EQ(result_.get(), std::nullopt);
@@ -160,6 +169,55 @@ TEST_F(FileBrowserTest, TheScrollBarSlidesTheFolderListAndTheAcceptCheckMayKeepT
   EXPECT_TRUE(Window());  // still open
   ASSERT_TRUE(driver::Press(Window()->handle, fd::kAccept));
   EXPECT_EQ(result_.get(), std::optional<std::u16string>(u"C:\\A.PRF"));
+}
+
+// The picture's pixel as 0x00BBGGRR.
+std::uint32_t PixelAt(const windows::RenderedWindow& picture, int x, int y) {
+  const std::uint8_t* p = picture.rgb.data() + (static_cast<std::size_t>(y) * picture.width + x) * 3;
+  return p[0] | (p[1] << 8) | (p[2] << 16);
+}
+
+TEST_F(FileBrowserTest, TheSlidFolderListShowsAndIsPickedOnlyInsideItsFrame) {
+  Touch("c/zk/sub/A.PRF");
+  Touch("c/zk/other/B.PRF");
+  Open({u"選択", u"*.PRF", 2580, u"設定", u"キャンセル", u"C:\\zk", {}});
+  ASSERT_TRUE(Window());
+  const HWND window = Window()->handle;
+  const auto unslid = windows::RenderDialog(window);
+  ASSERT_TRUE(unslid);
+  ASSERT_TRUE(driver::Slide(window, fd::kBrowser.scroll, file_browser::kScrollMax));
+  // 150 twips a step: 10 pixels left, as much wider.
+  const HWND folders = GetDlgItem(Frame(), fd::kBrowser.folders);
+  const auto item = windows::ItemOf(folders);
+  ASSERT_TRUE(item && item->placed);
+  EXPECT_EQ(item->placed->x, -100);
+  EXPECT_EQ(item->placed->cx, 2580 / 15 + 100);
+  const auto slid = windows::RenderDialog(window);
+  ASSERT_TRUE(slid);
+  const auto frame = windows::PartClip(window, Frame());
+  ASSERT_LT(frame.left, frame.right);
+  // Left of the frame the window is as it was, though the list now starts
+  // 100 pixels further left; inside, the list's left border is gone.
+  for (int x = 0; x < frame.left; ++x) {
+    for (int y = frame.top; y < frame.bottom; ++y) {
+      ASSERT_EQ(PixelAt(*slid, x, y), PixelAt(*unslid, x, y)) << x << "," << y;
+    }
+  }
+  EXPECT_NE(PixelAt(*unslid, frame.left, frame.bottom - 3), windows::palette::kWhite);
+  EXPECT_EQ(PixelAt(*slid, frame.left, frame.bottom - 3), windows::palette::kWhite);
+
+  // A point of the frame picks the row under it; the rows are "C:\", "  zk",
+  // then the subfolders in name order.
+  const auto origin = windows::ShownParts(window).back().second;
+  const int y = windows::ItemRect(*item, origin).top + windows::kListTop + 3 * windows::kListRow + 2;
+  ASSERT_TRUE(frame.Contains(frame.left + 4, y));
+  ASSERT_FALSE(frame.Contains(windows::ItemRect(*item, origin).left + 4, y));
+  const int row = windows::ListRowAt(*item, y, origin);
+  ASSERT_EQ(row, 3);
+  ASSERT_TRUE(driver::Select(Frame(), fd::kBrowser.folders, row));
+  EXPECT_EQ(PathText(), u"C:\\zk\\sub\\A.PRF");
+  ASSERT_TRUE(driver::Press(window, fd::kCancel));
+  EXPECT_EQ(result_.get(), std::nullopt);
 }
 
 }  // namespace

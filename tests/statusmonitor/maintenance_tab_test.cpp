@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "emulator/usb_printer.h"
+#include "platform/windows/cursors.h"
 #include "printeraccess/common/usb_commands.h"
 #include "printeraccess/usblib/repeat_bounds.h"
 #include "statusmonitor/maintenance_procedures.h"
@@ -213,9 +214,19 @@ TEST_F(MaintenanceTabTest, ThePrinterAskingAgainThreeTimesCostsThreeWaitsAndTheF
   StartUsb(true, setup);
   ASSERT_TRUE(ShownOn(form::kOtherTab, rc::kFirmwareStart));
   const std::uint64_t before = CurrentClock().TickMs();
+  EXPECT_EQ(GetCursor(), LoadCursorW(nullptr, IDC_ARROW));
   PressAndAnswer(rc::kFirmwareStart, kFirmwareQuestion, IDOK);
-  const auto box = AwaitBox(std::u16string(kFirmwareFailed) + u"\r詳細：" + MessageOf(kResultNotReadyD4, 0));
-  ASSERT_TRUE(box);
+  // The pointer as each wait between the tries finds it.
+  bool hourglassSeen = false;
+  std::optional<driver::DialogView> box;
+  ASSERT_TRUE(Until([&] {
+    box = Box(std::u16string(kFirmwareFailed) + u"\r詳細：" + MessageOf(kResultNotReadyD4, 0));
+    if (!box && GetCursor() == LoadCursorW(nullptr, IDC_WAIT)) hourglassSeen = true;
+    return box.has_value();
+  }));
+  EXPECT_TRUE(hourglassSeen);
+  // The arrow again before the failure is told.
+  EXPECT_EQ(GetCursor(), LoadCursorW(nullptr, IDC_ARROW));
   EXPECT_GE(CurrentClock().TickMs() - before, 3u * form::kWaitMs);
   EXPECT_EQ(WriteBuffers(), 3 * kSendsPerTry);
   EXPECT_FALSE(usb_->State().Firmware());

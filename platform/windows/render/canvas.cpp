@@ -286,6 +286,29 @@ void Canvas::Offer(int left, int top, int right, int bottom, Colour background,
   DeleteDC(dc);
 }
 
+void Canvas::Clipped(int left, int top, int right, int bottom, const std::function<void()>& draw) {
+  State& s = *state_;
+  if (s.bits == nullptr) return;
+  const std::size_t stride = (static_cast<std::size_t>(s.width) * 3 + 3) & ~std::size_t{3};
+  auto* bits = static_cast<std::uint8_t*>(s.bits);
+  const std::vector<std::uint8_t> before(bits, bits + stride * static_cast<std::size_t>(s.height));
+  draw();
+  // What was drawn outside the box is undone.
+  left = std::clamp(left, 0, s.width);
+  right = std::clamp(right, left, s.width);
+  const std::size_t inside = static_cast<std::size_t>(left) * 3, after = static_cast<std::size_t>(right) * 3;
+  const std::size_t rowBytes = static_cast<std::size_t>(s.width) * 3;
+  for (int y = 0; y < s.height; ++y) {
+    const std::size_t row = static_cast<std::size_t>(y) * stride;
+    if (y < top || y >= bottom) {
+      std::copy_n(before.begin() + static_cast<std::ptrdiff_t>(row), rowBytes, bits + row);
+      continue;
+    }
+    std::copy_n(before.begin() + static_cast<std::ptrdiff_t>(row), inside, bits + row);
+    std::copy_n(before.begin() + static_cast<std::ptrdiff_t>(row + after), rowBytes - after, bits + row + after);
+  }
+}
+
 std::vector<std::uint8_t> Canvas::Pixels() const {
   const State& s = *state_;
   std::vector<std::uint8_t> rgb(static_cast<std::size_t>(s.width) * s.height * 3);

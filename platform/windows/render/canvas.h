@@ -60,6 +60,9 @@ class Canvas {
   // filled with `background`; what it drew is copied into the box.
   void Offer(int left, int top, int right, int bottom, Colour background,
              const std::function<void(HDC__* dc, int width, int height)>& draw);
+  // Runs `draw`, keeping what it draws inside the box only: a window's
+  // children show in its client area alone.
+  void Clipped(int left, int top, int right, int bottom, const std::function<void()>& draw);
   // Rows top to bottom, red, green, blue.
   std::vector<std::uint8_t> Pixels() const;
 

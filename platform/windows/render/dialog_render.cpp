@@ -656,8 +656,21 @@ void DrawControl(Canvas& canvas, const driver::ControlView& control, const Dialo
   }
 }
 
+// A part of the picture: a dialog, where its client area starts and the
+// box its controls show in.
+struct Part {
+  HWND dialog = nullptr;
+  ClientOrigin origin;
+  PixelRect clip;
+};
+
+PixelRect Intersection(const PixelRect& a, const PixelRect& b) {
+  const int left = std::max(a.left, b.left), top = std::max(a.top, b.top);
+  return {left, top, std::max(left, std::min(a.right, b.right)), std::max(top, std::min(a.bottom, b.bottom))};
+}
+
 // The visible dialogs inside `dialog`, each followed by those inside it.
-void AddPages(std::vector<std::pair<HWND, ClientOrigin>>& parts, HWND dialog, ClientOrigin origin) {
+void AddPages(std::vector<Part>& parts, HWND dialog, ClientOrigin origin, const PixelRect& clip) {
   const auto view = driver::ViewOf(dialog);
   if (!view) return;
   for (HWND page : view->pages) {
@@ -665,29 +678,39 @@ void AddPages(std::vector<std::pair<HWND, ClientOrigin>>& parts, HWND dialog, Cl
     if (!inner || !IsWindowVisible(page)) continue;
     const PlacedBox client = ClientBoxOf(*inner);
     const ClientOrigin at{origin.x + client.x, origin.y + client.y};
-    parts.emplace_back(page, at);
-    AddPages(parts, page, at);
+    const PixelRect shown = Intersection(clip, {at.x, at.y, at.x + client.cx, at.y + client.cy});
+    parts.push_back({page, at, shown});
+    AddPages(parts, page, at, shown);
   }
+}
+
+std::vector<Part> Parts(HWND dialog) {
+  const PixelRect whole = ClientRect(dialog, TopOrigin());
+  std::vector<Part> parts{{dialog, TopOrigin(), whole}};
+  AddPages(parts, dialog, TopOrigin(), whole);
+  return parts;
 }
 
 // The controls of a dialog, then the visible dialogs inside it.
 void DrawContents(Canvas& canvas, HWND dialog) {
-  for (const auto& [part, origin] : ShownParts(dialog)) {
+  for (const auto& [part, origin, clip] : Parts(dialog)) {
     const auto layout = LayoutOf(part);
     const auto view = driver::ViewOf(part);
     if (!layout || !view) continue;
-    // Controls come in template order; ids repeat (labels are all -1), so
-    // the n-th control of an id is drawn at the n-th item of that id.
-    std::map<int, int> seen;
-    for (const auto& control : view->controls) {
-      int nth = seen[control.id]++;
-      const auto item = std::find_if(layout->items.begin(), layout->items.end(),
-                                     [&](const DialogItem& i) { return i.id == control.id && nth-- == 0; });
-      if (item == layout->items.end()) continue;
-      DrawControl(canvas, control, *item, origin);
-      if (control.visible) DrawOwnBars(canvas, control.handle, control.enabled, ItemRect(*item, origin));
-    }
-    DrawOwnBars(canvas, part, view->enabled, ClientRect(part, origin));
+    canvas.Clipped(clip.left, clip.top, clip.right, clip.bottom, [&, origin = origin, part = part] {
+      // Controls come in template order; ids repeat (labels are all -1), so
+      // the n-th control of an id is drawn at the n-th item of that id.
+      std::map<int, int> seen;
+      for (const auto& control : view->controls) {
+        int nth = seen[control.id]++;
+        const auto item = std::find_if(layout->items.begin(), layout->items.end(),
+                                       [&](const DialogItem& i) { return i.id == control.id && nth-- == 0; });
+        if (item == layout->items.end()) continue;
+        DrawControl(canvas, control, *item, origin);
+        if (control.visible) DrawOwnBars(canvas, control.handle, control.enabled, ItemRect(*item, origin));
+      }
+      DrawOwnBars(canvas, part, view->enabled, ClientRect(part, origin));
+    });
   }
 }
 
@@ -712,9 +735,16 @@ Canvas& CanvasFor(int width, int height, const std::u16string& face, int pointSi
 ClientOrigin TopOrigin() { return {kOriginX, kOriginY}; }
 
 std::vector<std::pair<HWND, ClientOrigin>> ShownParts(HWND dialog) {
-  std::vector<std::pair<HWND, ClientOrigin>> parts{{dialog, TopOrigin()}};
-  AddPages(parts, dialog, TopOrigin());
+  std::vector<std::pair<HWND, ClientOrigin>> parts;
+  for (const Part& part : Parts(dialog)) parts.emplace_back(part.dialog, part.origin);
   return parts;
+}
+
+PixelRect PartClip(HWND dialog, HWND part) {
+  for (const Part& shown : Parts(dialog)) {
+    if (shown.dialog == part) return shown.clip;
+  }
+  return {};
 }
 
 PixelRect ItemRect(const DialogItem& item, ClientOrigin origin) {

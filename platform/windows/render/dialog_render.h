@@ -41,6 +41,12 @@ ClientOrigin TopOrigin();
 // it lies in.
 std::vector<std::pair<HWND, ClientOrigin>> ShownParts(HWND dialog);
 
+// The box of the picture of top-level `dialog` in which the controls of
+// `part` (it, or a dialog inside it) show: the part's client area, cut by
+// that of every dialog it lies in. A control moved partly out of it is
+// drawn and reached only inside it. Empty for a part not shown.
+PixelRect PartClip(HWND dialog, HWND part);
+
 // Where the picture shows the control of `item`, in a dialog starting at
 // `origin`.
 PixelRect ItemRect(const DialogItem& item, ClientOrigin origin = TopOrigin());
