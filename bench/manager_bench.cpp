@@ -1,7 +1,9 @@
 // A message and its answer through the manager service (session -> service
 // -> server and back, all over real pipes) against a raw SEQPACKET
 // ping-pong of the same bytes between two threads, measured in the same
-// run; the ratio holds on a noisy machine.
+// run; the ratio holds on a noisy machine. The server delivers each message
+// on a thread of its own, so the start and end of one thread is measured
+// beside them: on a loaded machine it alone costs many raw round trips.
 #include "platform/sync/event.h"
 #include "platform/sysroot/sysroot.h"
 #include "portmon/manager/manager_service.h"
@@ -71,6 +73,7 @@ void BM_SendThroughManager(benchmark::State& state) {
   std::array<char, kMessage> reply{};
   double managed = 0;
   double baseline = 0;
+  double threadStart = 0;
   for (auto _ : state) {
     const auto t0 = Clock::now();
     DWORD length = 0;
@@ -81,10 +84,21 @@ void BM_SendThroughManager(benchmark::State& state) {
     const auto t1 = Clock::now();
     raw.RoundTrip(message);
     const auto t2 = Clock::now();
+    std::thread([] {}).join();
+    const auto t3 = Clock::now();
     managed += Seconds(t1 - t0);
     baseline += Seconds(t2 - t1);
+    threadStart += Seconds(t3 - t2);
   }
   state.counters["ratio_to_raw_seqpacket"] = baseline > 0 ? managed / baseline : 0;
+  state.counters["thread_start_to_raw_seqpacket"] = baseline > 0 ? threadStart / baseline : 0;
+  // The means behind the ratios, in microseconds.
+  const double runs = static_cast<double>(state.iterations());
+  if (runs > 0) {
+    state.counters["message_us"] = managed / runs * 1e6;
+    state.counters["raw_us"] = baseline / runs * 1e6;
+    state.counters["thread_start_us"] = threadStart / runs * 1e6;
+  }
   RtouCloseSession(session);
   RtouCloseServer(server);
   stop.Set();

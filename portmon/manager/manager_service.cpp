@@ -8,6 +8,7 @@
 #include "platform/text/utf.h"
 #include "platform/win32/errors.h"
 #include "platform/win32/last_error.h"
+#include "portmon/manager/server_link.h"
 #include "portmon/runtime/pipe_io.h"
 #include "portmon/runtime/pipe_listener.h"
 #include "portmon/runtime/result_codes.h"
@@ -31,8 +32,9 @@ constexpr DWORD kListenerInstances = 4;
 constexpr DWORD kListenerWorkers = 63;
 constexpr DWORD kPipeTimeoutMs = 10000;
 // The manager's own clients: a connection waiting for its next request
-// holds no worker, and one that does not take its answer within this time
-// is ended, so neither can keep the service from the others or from stopping.
+// holds a worker only while others are to spare, and one that does not take
+// its answer within this time is ended, so neither can keep the service
+// from the others or from stopping.
 constexpr DWORD kReplyTakeBoundMs = 30000;
 
 std::u16string RegistrationPipePath() {
@@ -49,63 +51,6 @@ std::u16string PipePrefix() {
          text::Widen(std::to_string(::getpid())) + u"." + text::Widen(word);
 }
 
-DWORD RemainingMs(std::uint64_t deadline) {
-  const std::uint64_t now = CurrentClock().TickMs();
-  return deadline > now ? static_cast<DWORD>(std::min<std::uint64_t>(deadline - now, INFINITE - 1)) : 0;
-}
-
-// One exchange's connection to a registered server. It lives for that
-// exchange only, so no server worker is held between messages.
-class Link {
- public:
-  Link(const std::u16string& path, std::uint64_t deadline)
-      : pipe_(pipe::OpenClientBefore(path.c_str(), FILE_FLAG_OVERLAPPED, deadline)) {
-    if (pipe_ != INVALID_HANDLE_VALUE) event_ = CreateEventW(TRUE, FALSE);
-  }
-  ~Link() {
-    if (pipe_ != INVALID_HANDLE_VALUE) CloseHandle(pipe_);
-    if (event_ != nullptr) CloseHandle(event_);
-  }
-  Link(const Link&) = delete;
-  Link& operator=(const Link&) = delete;
-
-  bool Open() const { return pipe_ != INVALID_HANDLE_VALUE && event_ != nullptr; }
-  HANDLE Pipe() const { return pipe_; }
-
-  // One overlapped write or read, waited for until `deadline` at most (then
-  // cancelled). The Win32 outcome: TRUE, or FALSE with the last error
-  // (ERROR_MORE_DATA for a longer message; ERROR_SEM_TIMEOUT past the bound).
-  BOOL Write(std::span<const BYTE> data, DWORD* count, std::uint64_t deadline) {
-    return Finish(pipe::WriteFile(pipe_, data.data(), static_cast<DWORD>(data.size()), nullptr, Arm()), count,
-                  deadline);
-  }
-  BOOL Read(std::span<BYTE> buffer, DWORD* count, std::uint64_t deadline) {
-    return Finish(pipe::ReadFile(pipe_, buffer.data(), static_cast<DWORD>(buffer.size()), nullptr, Arm()), count,
-                  deadline);
-  }
-
- private:
-  OVERLAPPED* Arm() {
-    overlapped_ = {};
-    overlapped_.hEvent = event_;
-    return &overlapped_;
-  }
-  BOOL Finish(BOOL started, DWORD* count, std::uint64_t deadline) {
-    *count = 0;
-    if (!started && GetLastError() == ERROR_IO_PENDING &&
-        WaitForSingleObject(event_, RemainingMs(deadline)) != WAIT_OBJECT_0) {
-      pipe::CancelIo(pipe_);
-      SetLastError(ERROR_SEM_TIMEOUT);
-      return FALSE;
-    }
-    return pipe::GetOverlappedResult(pipe_, &overlapped_, count, TRUE);
-  }
-
-  HANDLE pipe_;
-  HANDLE event_ = nullptr;
-  OVERLAPPED overlapped_{};
-};
-
 int ListenerCallback(OU_PIPE_CLINENT_INFO_tag* connection, BYTE* request, DWORD requestLength, BYTE* reply,
                      DWORD replyCapacity, DWORD* replyLength, void* context, HANDLE);
 
@@ -113,37 +58,84 @@ int ListenerCallback(OU_PIPE_CLINENT_INFO_tag* connection, BYTE* request, DWORD 
 
 ManagerService::ManagerService(DWORD forwardBoundMs) : table_(PipePrefix()), forwardBoundMs_(forwardBoundMs) {}
 
+ManagerService::~ManagerService() = default;
+
+std::unique_ptr<ServerLink> ManagerService::TakeIdle(std::uint64_t sequence) {
+  std::lock_guard guard(idleLock_);
+  const auto found = idle_.find(sequence);
+  if (found == idle_.end()) return nullptr;
+  auto link = std::move(found->second);
+  idle_.erase(found);
+  return link;
+}
+
+void ManagerService::KeepIdle(std::uint64_t sequence, std::unique_ptr<ServerLink> link) {
+  std::lock_guard guard(idleLock_);
+  // One idle link per registration: it holds one of the server's workers.
+  idle_.try_emplace(sequence, std::move(link));
+}
+
+void ManagerService::DropIdleOfGone() {
+  std::lock_guard guard(idleLock_);
+  std::erase_if(idle_, [&](const auto& entry) { return !table_.Has(entry.first); });
+}
+
+void ManagerService::DropAllIdle() {
+  std::lock_guard guard(idleLock_);
+  idle_.clear();
+}
+
+ManagerService::Exchange ManagerService::ExchangeOn(ServerLink& link, std::span<const BYTE> request,
+                                                    std::span<BYTE> reply, std::uint64_t deadline, DWORD* length) {
+  DWORD count = 0;
+  if (!link.Write(request, &count, deadline) || count != request.size()) {
+    // Closed at once (the server is stopping or full): nothing went out.
+    return GetLastError() == ERROR_SEM_TIMEOUT ? Exchange::kFailed : Exchange::kNotSent;
+  }
+  if (!link.Read(reply, &count, deadline)) return Exchange::kFailed;  // a longer answer too
+  if (count < kAnswerHeaderSize || !AnswerHeaderValid(reply.first(count))) return Exchange::kFailed;
+  *length = count;
+  return Exchange::kAnswered;
+}
+
 ManagerService::Delivery ManagerService::DeliverTo(const Registration& target, std::span<const BYTE> request,
                                                    std::span<BYTE> reply, std::uint64_t deadline, DWORD* length) {
   const std::u16string path = u"\\\\.\\pipe\\" + target.pipeName;
+  // The connection of an earlier message first; the server may have closed
+  // it since (stopping, or ending that worker), which the write tells.
+  std::unique_ptr<ServerLink> link = TakeIdle(target.sequence);
   // Until the request has gone out a failed try is tried again, within the
   // bound; once it has, the server may be acting on it, so it is not sent twice.
   while (CurrentClock().TickMs() < deadline) {
-    Link link(path, deadline);
-    if (!link.Open()) {
-      const DWORD error = GetLastError();
-      if (error == ERROR_FILE_NOT_FOUND) return Delivery::kGone;
-      if (error != ERROR_PIPE_BUSY) return Delivery::kFailed;
-      // Every instance busy: wait for one within what is left of the bound.
-      if (!WaitNamedPipeW(path.c_str(), RemainingMs(deadline))) {
-        if (GetLastError() == ERROR_FILE_NOT_FOUND) return Delivery::kGone;
-      } else {
-        rt::PauseBeforeRetry(deadline);
+    if (!link) {
+      link = std::make_unique<ServerLink>(path, deadline);
+      if (!link->Open()) {
+        link.reset();
+        const DWORD error = GetLastError();
+        if (error == ERROR_FILE_NOT_FOUND) return Delivery::kGone;
+        if (error != ERROR_PIPE_BUSY) return Delivery::kFailed;
+        // Every instance busy: wait for one within what is left of the bound.
+        if (!WaitNamedPipeW(path.c_str(), RemainingMs(deadline))) {
+          if (GetLastError() == ERROR_FILE_NOT_FOUND) return Delivery::kGone;
+        } else {
+          rt::PauseBeforeRetry(deadline);
+        }
+        continue;
       }
-      continue;
+      // The pipe must be served by the registrant itself.
+      const auto peer = pipe::PeerOf(link->Pipe());
+      if (!peer || peer->processId != target.processId || peer->userId != target.userId) return Delivery::kGone;
     }
-    // The pipe must be served by the registrant itself.
-    const auto peer = pipe::PeerOf(link.Pipe());
-    if (!peer || peer->processId != target.processId || peer->userId != target.userId) return Delivery::kGone;
-    DWORD count = 0;
-    if (!link.Write(request, &count, deadline) || count != request.size()) {
-      if (GetLastError() == ERROR_SEM_TIMEOUT) return Delivery::kFailed;
-      continue;  // closed at once: the server is stopping or full
+    switch (ExchangeOn(*link, request, reply, deadline, length)) {
+      case Exchange::kAnswered:
+        KeepIdle(target.sequence, std::move(link));
+        return Delivery::kDone;
+      case Exchange::kFailed:
+        return Delivery::kFailed;
+      case Exchange::kNotSent:
+        link.reset();
+        break;
     }
-    if (!link.Read(reply, &count, deadline)) return Delivery::kFailed;  // a longer answer too
-    if (count < kAnswerHeaderSize || !AnswerHeaderValid(reply.first(count))) return Delivery::kFailed;
-    *length = count;
-    return Delivery::kDone;
   }
   return Delivery::kFailed;
 }
@@ -151,12 +143,14 @@ ManagerService::Delivery ManagerService::DeliverTo(const Registration& target, s
 DWORD ManagerService::Forward(const std::vector<Registration>& targets, std::span<const BYTE> request,
                               std::span<BYTE> reply, DWORD* length) {
   const std::uint64_t deadline = CurrentClock().TickMs() + forwardBoundMs_;
+  DropIdleOfGone();  // the links of registrations found dead meanwhile
   for (const Registration& target : targets) {
     switch (DeliverTo(target, request, reply, deadline, length)) {
       case Delivery::kDone:
         return kOk;
       case Delivery::kGone:
         table_.Drop(target.sequence);  // falls through to the next registration
+        DropIdleOfGone();
         break;
       case Delivery::kFailed:
         return kNotDelivered;
@@ -182,6 +176,7 @@ std::optional<DWORD> ManagerService::Handle(const Caller& caller, std::span<cons
       break;
     case Command::kUnregister:
       answer.result = table_.Unregister(header.serverName, caller.processId, caller.userName) ? kOk : kNotRegistrant;
+      DropIdleOfGone();
       break;
     case Command::kProcedure:
       answer.result = CouServerProcEx(header.argument);
@@ -228,6 +223,7 @@ bool ManagerService::Run(HANDLE stopEvent, const std::function<void()>& ready) {
   if (ready) ready();
   const BOOL stopped = CouPipeListenerWaitProc(listener);
   CouPipeListenerDestroy(listener, kPipeTimeoutMs);
+  DropAllIdle();  // frees the servers' workers they held
   return stopped != FALSE;
 }
 

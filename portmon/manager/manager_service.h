@@ -9,6 +9,9 @@
 #include <sys/types.h>
 
 #include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <span>
 #include <string>
@@ -21,6 +24,8 @@ namespace zk::manager {
 // the sender with kNotDelivered itself.
 inline constexpr DWORD kForwardBoundMs = 30000;
 
+class ServerLink;
+
 // Who sent a request, as the connection tells it (never the header).
 struct Caller {
   pid_t processId = 0;
@@ -31,6 +36,7 @@ struct Caller {
 class ManagerService {
  public:
   explicit ManagerService(DWORD forwardBoundMs = kForwardBoundMs);
+  ~ManagerService();
 
   // One request of a connection; writes the answer into `reply` and returns
   // its length, or nullopt to end the connection (a request shorter than its
@@ -45,15 +51,27 @@ class ManagerService {
 
  private:
   enum class Delivery { kDone, kGone, kFailed };
+  enum class Exchange { kAnswered, kNotSent, kFailed };
   // The live registrations in turn: one whose pipe nobody serves (or
   // someone else serves) is dropped and the next one tried.
   DWORD Forward(const std::vector<Registration>& targets, std::span<const BYTE> request, std::span<BYTE> reply,
                 DWORD* length);
   Delivery DeliverTo(const Registration& target, std::span<const BYTE> request, std::span<BYTE> reply,
                      std::uint64_t deadline, DWORD* length);
+  Exchange ExchangeOn(ServerLink& link, std::span<const BYTE> request, std::span<BYTE> reply,
+                      std::uint64_t deadline, DWORD* length);
+
+  // The link that answered a registration's last message, by its sequence;
+  // a message takes it, so each link carries one exchange at a time.
+  std::unique_ptr<ServerLink> TakeIdle(std::uint64_t sequence);
+  void KeepIdle(std::uint64_t sequence, std::unique_ptr<ServerLink> link);
+  void DropIdleOfGone();  // of registrations no longer in the table
+  void DropAllIdle();
 
   Registrations table_;
   DWORD forwardBoundMs_;
+  std::mutex idleLock_;
+  std::map<std::uint64_t, std::unique_ptr<ServerLink>> idle_;
 };
 
 }  // namespace zk::manager

@@ -8,6 +8,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 namespace zk::manager {
@@ -86,6 +87,11 @@ std::optional<Registration> Registrations::Route(std::u16string_view serverName)
 void Registrations::Drop(std::uint64_t sequence) {
   std::lock_guard guard(lock_);
   std::erase_if(table_, [&](const Registration& r) { return r.sequence == sequence; });
+}
+
+bool Registrations::Has(std::uint64_t sequence) const {
+  std::lock_guard guard(lock_);
+  return std::any_of(table_.begin(), table_.end(), [&](const Registration& r) { return r.sequence == sequence; });
 }
 
 std::size_t Registrations::Count() const {

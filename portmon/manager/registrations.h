@@ -55,6 +55,9 @@ class Registrations {
   std::optional<Registration> Route(std::u16string_view serverName);
   // Drops a registration found dead by other means (its pipe unserved).
   void Drop(std::uint64_t sequence);
+  // Whether the registration is still in the table (dead ones are dropped
+  // only when met).
+  bool Has(std::uint64_t sequence) const;
   std::size_t Count() const;
 
  private:

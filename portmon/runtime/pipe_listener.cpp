@@ -2,6 +2,7 @@
 // the worker limit of connections (further clients find the pipe busy).
 #include "portmon/runtime/pipe_listener.h"
 
+#include "platform/sync/dispatcher.h"
 #include "platform/sync/event.h"
 #include "platform/sync/thread.h"
 #include "platform/sync/wait.h"
@@ -9,6 +10,9 @@
 #include "platform/win32/last_error.h"
 #include "portmon/runtime/result_codes.h"
 
+#include <poll.h>
+
+#include <cerrno>
 #include <memory>
 #include <utility>
 
@@ -102,9 +106,35 @@ void EndConnection(OU_PIPE_CLINENT_INFO_tag& connection) {
   connection.buffer = nullptr;
 }
 
+// With parkIdle: waits for the connection's next request while the
+// listener has workers to spare, so a client that comes back soon costs no
+// new worker thread. False when the loop runs short (shed) and the
+// connection is to be handed back; true when the read or the stop event is
+// due, which AwaitIo then takes. The wait has no time limit, so it is a
+// plain poll of the objects' descriptors, not a wait on the clock.
+bool Linger(OU_PIPE_CLINENT_INFO_tag& connection) {
+  const OU_PIPE_LISTENER_INFO_tag& listener = *connection.listener;
+  const std::shared_ptr<zk::sync::Waitable> objects[3] = {
+      zk::sync::ObjectAs<zk::sync::Waitable>(listener.stopEvent),
+      zk::sync::ObjectAs<zk::sync::Waitable>(connection.overlapped.hEvent),
+      zk::sync::ObjectAs<zk::sync::Waitable>(listener.shed)};
+  pollfd fds[3];
+  for (std::size_t i = 0; i < 3; ++i) {
+    if (!objects[i]) return false;
+    fds[i] = {objects[i]->ReadyFd(), POLLIN, 0};
+  }
+  for (;;) {
+    const int n = ::poll(fds, 3, -1);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return false;
+    if (fds[0].revents != 0 || fds[1].revents != 0) return true;
+    if (fds[2].revents != 0) return false;
+  }
+}
+
 // Serves the connection's exchanges. Returns the worker's code; with
 // parkIdle a connection whose next request has not come yet is handed back
-// to the loop (handedBack) instead of being waited for.
+// to the loop (handedBack) when the loop runs short of workers.
 DWORD Serve(OU_PIPE_CLINENT_INFO_tag& connection) {
   OU_PIPE_LISTENER_INFO_tag& listener = *connection.listener;
   const DWORD size = listener.bufferSize;
@@ -129,7 +159,7 @@ DWORD Serve(OU_PIPE_CLINENT_INFO_tag& connection) {
         CouSetLastError(kReadFailed);
         break;
       }
-      if (!done && listener.parkIdle) {
+      if (!done && listener.parkIdle && !Linger(connection)) {
         CouSetLastError(kOk);
         connection.handedBack.store(true, std::memory_order_release);
         return kOk;
@@ -248,6 +278,13 @@ BOOL CouPipeListenerWaitProc(OU_PIPE_LISTENER_INFO_tag* listener) {
   // Who each wait-list entry is: an instance slot, a worker slot or a
   // parked connection.
   enum class Kind { kStop, kInstance, kWorker, kParked };
+  if (listener->parkIdle && listener->shed == nullptr) {
+    listener->shed = CreateEventW(TRUE, FALSE);
+    if (listener->shed == nullptr) {
+      CouSetLastError(kEventOrThreadFailed);
+      return FALSE;
+    }
+  }
   struct Owner {
     Kind kind;
     std::size_t index;
@@ -312,6 +349,13 @@ BOOL CouPipeListenerWaitProc(OU_PIPE_LISTENER_INFO_tag* listener) {
       if (!StartWorker(*listener, std::move(connection))) return FALSE;
     }
     if (!Refill(*listener)) return FALSE;
+    if (listener->shed != nullptr) {
+      if (listener->running >= listener->workerLimit) {
+        SetEvent(listener->shed);
+      } else {
+        ResetEvent(listener->shed);
+      }
+    }
   }
 }
 
@@ -337,6 +381,7 @@ BOOL CouPipeListenerDestroy(OU_PIPE_LISTENER_INFO_tag* listener, DWORD milliseco
     if (connection && connection->handedBack.load(std::memory_order_acquire)) EndConnection(*connection);
   }
   for (auto& connection : listener->parked) EndConnection(*connection);
+  if (listener->shed != nullptr) CloseHandle(listener->shed);
   CouRefCountHeapDestroy(listener->heap);
   delete listener;
   return TRUE;

@@ -29,10 +29,13 @@ struct OU_PIPE_LISTENER_INFO_tag {
   OU_REFCOUNT_ALLOC_tag* heap = nullptr;
 
   // Set by an owner between init and the loop. With parkIdle a connection
-  // waiting for its next request holds no worker: the loop watches it and
-  // starts a worker when the request arrives, so the worker limit bounds
-  // the exchanges in progress, not the clients connected.
+  // waiting for its next request holds a worker only while the listener has
+  // workers to spare: once the limit is reached (the shed event) idle ones
+  // are handed back to the loop, which watches them and starts a worker
+  // when their request arrives, so the worker limit bounds the exchanges in
+  // progress, not the clients connected.
   bool parkIdle = false;
+  HANDLE shed = nullptr;  // set while every worker runs (parkIdle only)
   // A reply the client has not taken within this time ends the connection.
   DWORD writeBoundMs = INFINITE;
 

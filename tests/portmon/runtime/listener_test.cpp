@@ -5,6 +5,7 @@
 #include "platform/sync/wait.h"
 #include "platform/win32/errors.h"
 #include "platform/win32/last_error.h"
+#include "portmon/runtime/pipe_listener.h"
 #include "portmon/runtime/result_codes.h"
 #include "portmon/runtime/rtou.h"
 #include "tests/support/temp_sysroot.h"
@@ -13,6 +14,7 @@
 
 #include <array>
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace {
@@ -31,11 +33,24 @@ int Echo(OU_PIPE_CLINENT_INFO_tag*, BYTE* request, DWORD length, BYTE* reply, DW
   return 1;
 }
 
+// Answers each request with how many requests the serving thread took
+// before it: a worker that stays with its connection counts up.
+int CountOnThisThread(OU_PIPE_CLINENT_INFO_tag*, BYTE*, DWORD, BYTE* reply, DWORD capacity, DWORD* replyLength,
+                      void*, HANDLE) {
+  thread_local int served = 0;
+  const std::string text = std::to_string(served++);
+  if (text.size() > capacity) return 0;
+  std::memcpy(reply, text.data(), text.size());
+  *replyLength = static_cast<DWORD>(text.size());
+  return 1;
+}
+
 class ListenerTest : public zk::test::TempSysrootTest {
  protected:
-  void Start(DWORD instances, DWORD workers) {
-    listener_ = CouPipeListenerInit(kPipePath, 4788, instances, workers, 10000, stop_.Handle(), &Echo, nullptr);
+  void Start(DWORD instances, DWORD workers, bool parkIdle = false, CouPipeRequestCallback callback = &Echo) {
+    listener_ = CouPipeListenerInit(kPipePath, 4788, instances, workers, 10000, stop_.Handle(), callback, nullptr);
     ASSERT_NE(listener_, nullptr);
+    listener_->parkIdle = parkIdle;
     loop_ = CreateThread([this] { return static_cast<DWORD>(CouPipeListenerWaitProc(listener_)); });
   }
   void TearDown() override {
@@ -113,6 +128,33 @@ TEST_F(ListenerTest, AClientThatLeavesAtOnceFreesItsInstance) {
   ASSERT_NE(next, INVALID_HANDLE_VALUE);
   EXPECT_EQ(RoundTrip(next, "next"), "next");
   CloseHandle(next);
+}
+
+TEST_F(ListenerTest, AnIdleConnectionKeepsItsWorkerWhileWorkersAreToSpare) {
+  Start(1, 4, true, &CountOnThisThread);
+  HANDLE client = CouConnectToServer(nullptr, kPipeName);
+  ASSERT_NE(client, INVALID_HANDLE_VALUE);
+  // Each request comes after the worker found no next one waiting.
+  for (const std::string count : {"0", "1", "2"}) EXPECT_EQ(RoundTrip(client, "next"), count);
+  CloseHandle(client);
+}
+
+TEST_F(ListenerTest, IdleConnectionsBeyondTheWorkerLimitAreHandedBackAndAllServed) {
+  Start(1, 2, true);
+  std::vector<HANDLE> clients;
+  for (int i = 0; i < 5; ++i) {
+    // Connects only once the idle workers have let their connections go.
+    clients.push_back(CouConnectToServer(nullptr, kPipeName));
+    ASSERT_NE(clients.back(), INVALID_HANDLE_VALUE) << i;
+    EXPECT_EQ(RoundTrip(clients.back(), "first " + std::to_string(i)), "first " + std::to_string(i));
+  }
+  for (int round = 0; round < 2; ++round) {
+    for (std::size_t i = 0; i < clients.size(); ++i) {
+      const std::string text = std::to_string(round) + "/" + std::to_string(i);
+      EXPECT_EQ(RoundTrip(clients[i], text), text);
+    }
+  }
+  for (HANDLE c : clients) CloseHandle(c);
 }
 
 TEST_F(ListenerTest, NoSuchPipeFailsAtOnce) {

@@ -4,6 +4,7 @@
 #include "platform/clock/fake_clock.h"
 #include "platform/pipe/named_pipe.h"
 #include "platform/sync/event.h"
+#include "platform/sync/wait.h"
 #include "platform/win32/errors.h"
 #include "platform/win32/last_error.h"
 #include "portmon/manager/manager_service.h"
@@ -27,6 +28,7 @@
 #include <chrono>
 #include <filesystem>
 #include <cstdio>
+#include <cstring>
 #include <future>
 #include <latch>
 #include <map>
@@ -85,10 +87,93 @@ class EchoServer {
   HANDLE handle_;
 };
 
+// A registered server of the test's own making on a pipe of its own: it
+// serves one instance at a time and answers each message with its number on
+// the instance's connection. With `reopen` it ends each connection after its
+// answer and listens on a new instance (`listening` is set once it does);
+// without it, it never listens again after its first client.
+class OneInstanceServer {
+ public:
+  OneInstanceServer(const std::u16string& name, bool reopen) : reopen_(reopen) {
+    Request request;
+    request.command = static_cast<DWORD>(Command::kRegister);
+    request.processId = static_cast<DWORD>(::getpid());
+    request.serverName = name;
+    const auto answer = zk::test::AskRegistrationPipe(request);
+    if (!answer || answer->result != kOk) return;
+    path_ = u"\\\\.\\pipe\\" + answer->pipeName;
+    if (!Listen()) return;
+    serving_ = std::thread([this] { Serve(); });
+  }
+  ~OneInstanceServer() {
+    stop_.Set();
+    if (serving_.joinable()) serving_.join();
+    if (pipe_ != INVALID_HANDLE_VALUE) CloseHandle(pipe_);
+  }
+  bool Ok() const { return serving_.joinable(); }
+  zk::Event& Listening() { return listening_; }
+
+ private:
+  bool Listen() {
+    pipe_ = CreateNamedPipeW(path_.c_str(), PIPE_ACCESS_DUPLEX | FILE_FLAG_OVERLAPPED,
+                             PIPE_TYPE_MESSAGE | PIPE_READMODE_MESSAGE | PIPE_WAIT, 1, 4788, 4788, 0, nullptr);
+    if (pipe_ == INVALID_HANDLE_VALUE) return false;
+    listening_.Set();
+    return true;
+  }
+  // One overlapped call, waited for unless the test ends first.
+  bool Await(BOOL started, DWORD* count) {
+    if (!started && GetLastError() == ERROR_PIPE_CONNECTED) return true;
+    if (!started && GetLastError() != ERROR_IO_PENDING) return false;
+    const HANDLE waits[2] = {stop_.Handle(), io_.Handle()};
+    if (!started && WaitForMultipleObjects(2, waits, FALSE, INFINITE) != WAIT_OBJECT_0 + 1) {
+      zk::pipe::CancelIo(pipe_);
+      return false;
+    }
+    return zk::pipe::GetOverlappedResult(pipe_, &overlapped_, count, TRUE) != FALSE;
+  }
+  OVERLAPPED* Arm() {
+    overlapped_ = {};
+    overlapped_.hEvent = io_.Handle();
+    return &overlapped_;
+  }
+  void Serve() {
+    for (;;) {
+      DWORD count = 0;
+      if (!Await(ConnectNamedPipe(pipe_, Arm()), &count)) return;
+      std::array<BYTE, kMaxRequest> request{};
+      for (int number = 1;; ++number) {
+        if (!Await(zk::pipe::ReadFile(pipe_, request.data(), kMaxRequest, nullptr, Arm()), &count)) break;
+        std::array<BYTE, kAnswerHeaderSize + 8> answer{};
+        EncodeAnswer(Answer{}, std::span<std::uint8_t, kAnswerHeaderSize>(answer.data(), kAnswerHeaderSize));
+        const std::string text = std::to_string(number);
+        std::memcpy(answer.data() + kAnswerHeaderSize, text.data(), text.size());
+        const DWORD length = static_cast<DWORD>(kAnswerHeaderSize + text.size());
+        if (reopen_) listening_.Reset();  // before the sender can ask again
+        if (!Await(zk::pipe::WriteFile(pipe_, answer.data(), length, nullptr, Arm()), &count)) break;
+        if (reopen_) break;
+      }
+      if (!reopen_ || stop_.Wait(0) == WAIT_OBJECT_0) return;
+      DisconnectNamedPipe(pipe_);
+      CloseHandle(pipe_);
+      if (!Listen()) return;
+    }
+  }
+
+  bool reopen_;
+  std::u16string path_;
+  HANDLE pipe_ = INVALID_HANDLE_VALUE;
+  OVERLAPPED overlapped_{};
+  zk::Event io_{zk::ResetMode::Manual};
+  zk::Event stop_{zk::ResetMode::Manual};
+  zk::Event listening_{zk::ResetMode::Manual};
+  std::thread serving_;
+};
+
 class ManagerServiceTest : public zk::test::TempSysrootTest {
  protected:
-  void StartService() {
-    service_ = std::make_unique<zk::manager::ManagerService>();
+  void StartService(DWORD forwardBoundMs = zk::manager::kForwardBoundMs) {
+    service_ = std::make_unique<zk::manager::ManagerService>(forwardBoundMs);
     zk::Event ready(zk::ResetMode::Manual);
     run_ = std::async(std::launch::async, [this, &ready] { return service_->Run(stop_.Handle(), [&] { ready.Set(); }); });
     ASSERT_EQ(ready.Wait(), WAIT_OBJECT_0);
@@ -152,8 +237,8 @@ TEST_F(ManagerServiceTest, PersistentSessionsBeyondTheWorkerLimitAreAllAnswered)
   EchoServer server(u"Held");
   ASSERT_TRUE(server.Ok());
   // More sessions than the service has workers, all open before any sends:
-  // an idle session holds no worker of the service, and the service holds
-  // none of the server's between messages.
+  // idle sessions give their workers back once the service runs short, and
+  // the service keeps at most one of the server's between messages.
   constexpr int kSessions = 80;
   std::vector<HANDLE> sessions;
   for (int i = 0; i < kSessions; ++i) {
@@ -177,6 +262,31 @@ TEST_F(ManagerServiceTest, AGoneRegistrationFallsThroughToTheNextLiveOne) {
   first.reset();
   EXPECT_EQ(Ask(u"Relay", "two"), "echo:two");
   EXPECT_EQ(service_->Table().Count(), 1u);
+}
+
+TEST_F(ManagerServiceTest, MessagesToAServerTravelOnTheConnectionOfTheFirst) {
+  StartService(2000);  // a sender that needs a new connection finds none within this
+  OneInstanceServer server(u"Single", false);
+  ASSERT_TRUE(server.Ok());
+  HANDLE session = RtouOpenSessionByAddrW(u"Single", 1, nullptr, nullptr);
+  ASSERT_NE(session, nullptr);
+  for (const std::string number : {"1", "2", "3"}) EXPECT_EQ(Exchange(session, "q"), number);
+  RtouCloseSession(session);
+}
+
+TEST_F(ManagerServiceTest, AConnectionTheServerEndedIsReplacedAndTheMessageDeliveredOnce) {
+  StartService();
+  OneInstanceServer server(u"Fresh", true);
+  ASSERT_TRUE(server.Ok());
+  HANDLE session = RtouOpenSessionByAddrW(u"Fresh", 1, nullptr, nullptr);
+  ASSERT_NE(session, nullptr);
+  for (int message = 0; message < 3; ++message) {
+    // Each answer is the first on its connection: the kept connection was
+    // found closed before the message went out, and it went out once.
+    EXPECT_EQ(Exchange(session, "q"), "1") << message;
+    ASSERT_EQ(server.Listening().Wait(), WAIT_OBJECT_0);
+  }
+  RtouCloseSession(session);
 }
 
 TEST_F(ManagerServiceTest, AStoppedServerCostsNoMoreThanTheForwardBoundPerMessage) {
