@@ -17,6 +17,11 @@ if(ZK_SANITIZE)
   endif()
 endif()
 
+if(ZK_TSAN)
+  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=thread)
+endif()
+
 # Libraries carry the fuzzer's coverage hooks; only the fuzz programs link
 # its driver (fuzz/CMakeLists.txt adds -fsanitize=fuzzer to them).
 if(ZK_FUZZ)
@@ -29,6 +34,23 @@ include(CheckLinkerFlag)
 check_linker_flag(CXX -fuse-ld=lld ZK_HAVE_LLD)
 if(ZK_HAVE_LLD)
   add_link_options(-fuse-ld=lld)
+endif()
+
+# Unity build: every library, program and test program compiles its files in
+# batches of ZK_UNITY_BATCH per translation unit, so the standard library,
+# GoogleTest and the project's headers are parsed once per batch instead of
+# once per file (most of the build's cost was that parsing). The files of a
+# batch share one translation unit, anonymous namespaces included: two files
+# of one target must not define the same name at file scope. When a new file
+# clashes, rename its helper (or put it in a namespace named for the file);
+# only where a rename makes no sense, set the file's
+# SKIP_UNITY_BUILD_INCLUSION property. -DZK_UNITY_BATCH=1 builds file by
+# file, to find such a clash or to compare.
+set(ZK_UNITY_BATCH 8 CACHE STRING
+    "Source files compiled together in one translation unit (1: file by file)")
+if(ZK_UNITY_BATCH GREATER 1)
+  set(CMAKE_UNITY_BUILD ON)
+  set(CMAKE_UNITY_BUILD_BATCH_SIZE ${ZK_UNITY_BATCH})
 endif()
 
 # zk_library(NAME [SHARED|STATIC] SOURCES ... [LIBS ...])
@@ -60,7 +82,7 @@ function(zk_deliverable name)
     # clang keeps the sanitizers' runtime in the program that loads the
     # library, so a sanitized library has those names open; the other builds
     # check that nothing else is.
-    if(NOT (ZK_SANITIZE AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang"))
+    if(NOT ((ZK_SANITIZE OR ZK_TSAN) AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang"))
       target_link_options(${name} PRIVATE "LINKER:--no-undefined")
     endif()
     set_property(TARGET ${name} APPEND PROPERTY LINK_DEPENDS
@@ -71,14 +93,22 @@ function(zk_deliverable name)
   endif()
 endfunction()
 
-# zk_test(NAME LABEL label SOURCES ... [LIBS ...])
-# One GoogleTest program; every test in it becomes its own CTest test so
-# `ctest -j` spreads them over the cores.
+# zk_test(NAME LABEL label SOURCES ... [LIBS ...] [ALONE test ...] [SLOW])
+# One GoogleTest program. With ZK_TEST_SHARD at 0 every test in it becomes
+# its own CTest test, so `ctest -j` spreads them over the cores. With N > 0
+# (the sanitizer preset) the program's tests run about N to a process, in
+# GoogleTest's shards, each shard one CTest test named NAME.shardI: under the
+# sanitizers a process costs a third of a second to start and to check for
+# leaks at its end, more than most tests take. ALONE names tests (GoogleTest
+# filter patterns) that need a process of their own; they stay single. SLOW
+# marks a program whose tests take seconds each (windows on a real display,
+# whole cards on the emulator): its tests run one to a shard, and its shards
+# start before the others, so they do not end the run alone.
 include(GoogleTest)
-set(ZK_TEST_UNITY_BATCH 8 CACHE STRING
-    "Test files compiled together in one translation unit (1: file by file)")
+set(ZK_TEST_SHARD 0 CACHE STRING
+    "Tests run to a process (0: each its own CTest test, found by listing the program)")
 function(zk_test name)
-  cmake_parse_arguments(A "" "LABEL" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(A "SLOW" "LABEL" "SOURCES;LIBS;ALONE" ${ARGN})
   add_executable(${name} ${A_SOURCES})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PRIVATE ${A_LIBS} zk_testsupport GTest::gtest GTest::gmock GTest::gtest_main)
@@ -97,20 +127,48 @@ function(zk_test name)
   if(ZK_FUZZ)
     target_compile_options(${name} PRIVATE -fno-sanitize=fuzzer-no-link)
   endif()
-  # Unity build: each program compiles its files in batches of
-  # ZK_TEST_UNITY_BATCH per translation unit, so GoogleTest and the project
-  # headers are parsed once per batch instead of once per file (the tests'
-  # build cost was mostly that parsing). The files of a batch share one
-  # translation unit, anonymous namespaces included: two files of one
-  # program must not define the same name at file scope. When a new file
-  # clashes, rename its helper (or put it in a namespace named for the
-  # file); only where a rename makes no sense, set the file's
-  # SKIP_UNITY_BUILD_INCLUSION property. -DZK_TEST_UNITY_BATCH=1 builds file
-  # by file, to find such a clash or to compare.
-  if(ZK_TEST_UNITY_BATCH GREATER 1)
-    set_target_properties(${name} PROPERTIES UNITY_BUILD ON
-                          UNITY_BUILD_BATCH_SIZE ${ZK_TEST_UNITY_BATCH})
+  if(ZK_TEST_SHARD GREATER 0)
+    zk_test_shards(${name} "${A_LABEL}" "${A_SOURCES}" "${A_ALONE}" ${A_SLOW})
+  else()
+    gtest_discover_tests(${name} PROPERTIES LABELS "${A_LABEL}"
+                         DISCOVERY_TIMEOUT 60)
   endif()
-  gtest_discover_tests(${name} PROPERTIES LABELS "${A_LABEL}"
-                       DISCOVERY_TIMEOUT 60)
+endfunction()
+
+# The shards of a test program: as many as its sources' test definitions
+# need at ZK_TEST_SHARD a shard (a count off by a few only changes the
+# shards' sizes: GoogleTest deals every test to one of them).
+function(zk_test_shards name label sources alone slow)
+  set(count 0)
+  foreach(source IN LISTS sources)
+    file(STRINGS ${source} found REGEX "^ *(TEST|TEST_F|TEST_P|TYPED_TEST|TYPED_TEST_P)\\(")
+    list(LENGTH found n)
+    math(EXPR count "${count} + ${n}")
+  endforeach()
+  set(size ${ZK_TEST_SHARD})
+  set(cost 0)
+  if(slow)
+    set(size 1)
+    set(cost 100)
+  endif()
+  math(EXPR shards "(${count} + ${size} - 1) / ${size}")
+  if(shards LESS 1)
+    set(shards 1)
+  endif()
+  set(filter "")
+  foreach(test IN LISTS alone)
+    add_test(NAME ${name}.${test} COMMAND ${name} --gtest_filter=${test})
+    set_tests_properties(${name}.${test} PROPERTIES LABELS "${label}")
+    string(APPEND filter ":${test}")
+  endforeach()
+  if(filter)
+    string(SUBSTRING "${filter}" 1 -1 filter)
+    set(filter --gtest_filter=-${filter})
+  endif()
+  math(EXPR last "${shards} - 1")
+  foreach(i RANGE ${last})
+    add_test(NAME ${name}.shard${i} COMMAND ${name} ${filter})
+    set_tests_properties(${name}.shard${i} PROPERTIES LABELS "${label}" COST ${cost}
+      ENVIRONMENT "GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${i}")
+  endforeach()
 endfunction()

@@ -1,6 +1,7 @@
 #include "driver/ui/colour_preview.h"
 
 #include "driver/colour/colour_adjust.h"
+#include "platform/text/utf.h"
 
 #include <span>
 #include <string>
@@ -10,7 +11,6 @@ namespace {
 
 constexpr std::int32_t kDitherMiddle = 20;
 
-std::u16string Ascii(const std::string& text) { return std::u16string(text.begin(), text.end()); }
 
 }  // namespace
 
@@ -21,9 +21,9 @@ int AdjustPreviewPixels(const settings::ColorSettings& color, std::uint8_t* pixe
 }
 
 std::u16string GammaText(std::int32_t tenths) {
-  return Ascii(std::to_string(tenths / 10) + "." + std::to_string(tenths % 10));
+  return text::Widen(std::to_string(tenths / 10) + "." + std::to_string(tenths % 10));
 }
 
-std::u16string DitherText(std::int32_t position) { return Ascii(std::to_string(position - kDitherMiddle)); }
+std::u16string DitherText(std::int32_t position) { return text::Widen(std::to_string(position - kDitherMiddle)); }
 
 }  // namespace zk::ui

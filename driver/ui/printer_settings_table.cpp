@@ -3,12 +3,12 @@
 #include <string>
 #include <vector>
 
+#include "platform/text/utf.h"
+
 namespace zk::ui {
 namespace {
 
 using P = settings::PrinterSettingBytes;
-
-std::u16string Ascii(const std::string& text) { return std::u16string(text.begin(), text.end()); }
 
 std::vector<std::u16string> Generate(int count, std::u16string (*text)(int)) {
   std::vector<std::u16string> texts;
@@ -16,15 +16,15 @@ std::vector<std::u16string> Generate(int count, std::u16string (*text)(int)) {
   return texts;
 }
 
-std::u16string Signed(int value) { return Ascii((value > 0 ? "+" : "") + std::to_string(value)); }
+std::u16string Signed(int value) { return text::Widen((value > 0 ? "+" : "") + std::to_string(value)); }
 
 const std::array<std::vector<std::u16string>, 7>& AllTexts() {
   static const std::array<std::vector<std::u16string>, 7> texts = {
       Generate(9, [](int i) { return Signed(i - 3); }),
-      Generate(16, [](int i) { return Ascii(std::to_string(i) + " sec"); }),
+      Generate(16, [](int i) { return text::Widen(std::to_string(i) + " sec"); }),
       Generate(15, [](int i) { return Signed(i - 7); }),
-      Generate(17, [](int i) { return Ascii(std::to_string(120 + 5 * i) + " degC"); }),
-      Generate(17, [](int i) { return Ascii(std::to_string(2 + i / 2) + (i % 2 ? ".5" : ".0") + " mm/s"); }),
+      Generate(17, [](int i) { return text::Widen(std::to_string(120 + 5 * i) + " degC"); }),
+      Generate(17, [](int i) { return text::Widen(std::to_string(2 + i / 2) + (i % 2 ? ".5" : ".0") + " mm/s"); }),
       std::vector<std::u16string>{u"Off", u"Low", u"Half", u"High", u"Full"},
       std::vector<std::u16string>{u"0 sec", u"5 sec", u"7 sec", u"10 sec", u"15 sec", u"20 sec", u"30 sec"},
   };

@@ -9,7 +9,7 @@ namespace {
 
 namespace driver = windows::driver;
 
-constexpr const char* kTitle = "Drop-down list";
+constexpr const char* kListTitle = "Drop-down list";
 
 bool SameBox(const windows::PixelRect& a, const windows::PixelRect& b) {
   return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
@@ -50,7 +50,7 @@ void DropDowns::Sync(const std::map<HWND, std::unique_ptr<MirrorWindow>>& mirror
         windows::RenderDropList(dialog, list.state, list.highlighted, where.right - where.left, where.bottom - where.top);
     int x = 0, y = 0;
     SDL_GetWindowPosition(mirror->Window(), &x, &y);
-    if (picture) list.popup = PopupWindow::Open(kTitle, x + where.left, y + where.top, *picture);
+    if (picture) list.popup = PopupWindow::Open(kListTitle, x + where.left, y + where.top, *picture);
     if (!list.popup) {
       lists_.erase(dialog);
       continue;

@@ -10,7 +10,7 @@ namespace {
 
 namespace driver = windows::driver;
 
-constexpr const char* kTitle = "Menu";
+constexpr const char* kMenuTitle = "Menu";
 
 bool Choosable(const windows::MenuView& view, int index) {
   if (index < 0 || index >= static_cast<int>(view.items.size())) return false;
@@ -40,7 +40,7 @@ void MenuPopups::Sync() {
       continue;
     }
     const auto picture = windows::RenderMenu(view, popup.highlighted);
-    if (picture) popup.window = PopupWindow::Open(kTitle, view.rect.left, view.rect.top, *picture);
+    if (picture) popup.window = PopupWindow::Open(kMenuTitle, view.rect.left, view.rect.top, *picture);
     if (!popup.window) {
       popups_.erase(view.window);
       continue;

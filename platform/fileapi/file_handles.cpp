@@ -37,11 +37,6 @@ std::shared_ptr<DiskFile> DiskFileOf(HANDLE handle) {
   return std::dynamic_pointer_cast<DiskFile>(zk::sync::ObjectOf(handle));
 }
 
-BOOL Fail(DWORD error) {
-  SetLastError(error);
-  return FALSE;
-}
-
 // "\\.\pipe\NAME" and "\\HOST\pipe\NAME" are the pipe stand-in's.
 bool IsPipePath(const WCHAR* path) {
   return path != nullptr && path[0] == u'\\' && path[1] == u'\\';
@@ -83,9 +78,9 @@ BOOL ReadFile(HANDLE file, void* buffer, DWORD length, DWORD* read, OVERLAPPED* 
     return zk::pipe::ReadFile(file, buffer, length, read, overlapped);
   }
   if (read != nullptr) *read = 0;
-  if (!disk->MayRead()) return Fail(ERROR_ACCESS_DENIED);
+  if (!disk->MayRead()) return FailWith(ERROR_ACCESS_DENIED);
   if (buffer == nullptr && length != 0) {
-    return Fail(ERROR_NOACCESS);
+    return FailWith(ERROR_NOACCESS);
   }
   DWORD total = 0;
   auto* bytes = static_cast<unsigned char*>(buffer);
@@ -93,7 +88,7 @@ BOOL ReadFile(HANDLE file, void* buffer, DWORD length, DWORD* read, OVERLAPPED* 
     const ssize_t got = ::read(disk->Fd(), bytes + total, length - total);
     if (got < 0) {
       if (errno == EINTR) continue;
-      return Fail(errno == EBADF ? ERROR_ACCESS_DENIED : ERROR_READ_FAULT);
+      return FailWith(errno == EBADF ? ERROR_ACCESS_DENIED : ERROR_READ_FAULT);
     }
     if (got == 0) break;
     total += static_cast<DWORD>(got);
@@ -109,7 +104,7 @@ BOOL WriteFile(HANDLE file, const void* buffer, DWORD length, DWORD* written, OV
   }
   if (written != nullptr) *written = 0;
   if (buffer == nullptr && length != 0) {
-    return Fail(ERROR_NOACCESS);
+    return FailWith(ERROR_NOACCESS);
   }
   DWORD total = 0;
   const auto* bytes = static_cast<const unsigned char*>(buffer);
@@ -117,7 +112,7 @@ BOOL WriteFile(HANDLE file, const void* buffer, DWORD length, DWORD* written, OV
     const ssize_t put = ::write(disk->Fd(), bytes + total, length - total);
     if (put < 0) {
       if (errno == EINTR) continue;
-      return Fail(errno == EBADF ? ERROR_ACCESS_DENIED : ERROR_WRITE_FAULT);
+      return FailWith(errno == EBADF ? ERROR_ACCESS_DENIED : ERROR_WRITE_FAULT);
     }
     total += static_cast<DWORD>(put);
   }
@@ -128,9 +123,9 @@ BOOL WriteFile(HANDLE file, const void* buffer, DWORD length, DWORD* written, OV
 BOOL GetFileSizeEx(HANDLE file, LARGE_INTEGER* size) {
   const auto disk = zk::sync::ObjectAs<DiskFile>(file);
   if (!disk) return FALSE;
-  if (size == nullptr) return Fail(ERROR_INVALID_PARAMETER);
+  if (size == nullptr) return FailWith(ERROR_INVALID_PARAMETER);
   struct stat info {};
-  if (::fstat(disk->Fd(), &info) != 0) return Fail(ERROR_ACCESS_DENIED);
+  if (::fstat(disk->Fd(), &info) != 0) return FailWith(ERROR_ACCESS_DENIED);
   size->QuadPart = info.st_size;
   return TRUE;
 }
@@ -143,12 +138,12 @@ BOOL SetFilePointerEx(HANDLE file, LARGE_INTEGER distance, LARGE_INTEGER* newPos
     case FILE_BEGIN: whence = SEEK_SET; break;
     case FILE_CURRENT: whence = SEEK_CUR; break;
     case FILE_END: whence = SEEK_END; break;
-    default: return Fail(ERROR_INVALID_PARAMETER);
+    default: return FailWith(ERROR_INVALID_PARAMETER);
   }
   const off_t at = ::lseek(disk->Fd(), static_cast<off_t>(distance.QuadPart), whence);
   if (at < 0) {
     // A position before the start of the file.
-    return Fail(ERROR_NEGATIVE_SEEK);
+    return FailWith(ERROR_NEGATIVE_SEEK);
   }
   if (newPosition != nullptr) newPosition->QuadPart = at;
   return TRUE;

@@ -20,11 +20,6 @@ namespace {
 namespace fs = std::filesystem;
 using namespace zk::files::detail;
 
-BOOL Fail(DWORD error) {
-  SetLastError(error);
-  return FALSE;
-}
-
 // Opens `host` for deletion under the sharing rules, so that a handle open
 // without FILE_SHARE_DELETE keeps the file; the caller deletes or replaces
 // it while the returned descriptor holds the check.
@@ -54,7 +49,7 @@ bool CopyBytes(int from, int to) {
 }
 
 BOOL ScheduleMove(const WCHAR* existing, const WCHAR* target, DWORD flags) {
-  if ((flags & MOVEFILE_COPY_ALLOWED) != 0) return Fail(ERROR_INVALID_PARAMETER);
+  if ((flags & MOVEFILE_COPY_ALLOWED) != 0) return FailWith(ERROR_INVALID_PARAMETER);
   if (!MapPath(existing)) return FALSE;
   zk::files::PendingOperation operation;
   operation.source = existing;
@@ -72,11 +67,11 @@ BOOL DeleteFileW(const WCHAR* path) {
   const auto host = MapPath(path);
   if (!host) return FALSE;
   struct stat info {};
-  if (::lstat(host->c_str(), &info) != 0) return Fail(ErrorOf(errno, *host));
-  if (S_ISDIR(info.st_mode)) return Fail(ERROR_ACCESS_DENIED);
+  if (::lstat(host->c_str(), &info) != 0) return FailWith(ErrorOf(errno, *host));
+  if (S_ISDIR(info.st_mode)) return FailWith(ERROR_ACCESS_DENIED);
   const auto held = OpenForDelete(*host);
-  if (!held.fd) return Fail(held.error);
-  if (::unlink(host->c_str()) != 0) return Fail(ErrorOf(errno, *host));
+  if (!held.fd) return FailWith(held.error);
+  if (::unlink(host->c_str()) != 0) return FailWith(ErrorOf(errno, *host));
   return TRUE;
 }
 
@@ -84,17 +79,17 @@ BOOL RemoveDirectoryW(const WCHAR* path) {
   const auto host = MapPath(path);
   if (!host) return FALSE;
   struct stat info {};
-  if (::lstat(host->c_str(), &info) != 0) return Fail(ErrorOf(errno, *host));
-  if (!S_ISDIR(info.st_mode)) return Fail(ERROR_DIRECTORY);
-  if (IsReadOnly(info)) return Fail(ERROR_ACCESS_DENIED);
-  if (::rmdir(host->c_str()) != 0) return Fail(ErrorOf(errno, *host));
+  if (::lstat(host->c_str(), &info) != 0) return FailWith(ErrorOf(errno, *host));
+  if (!S_ISDIR(info.st_mode)) return FailWith(ERROR_DIRECTORY);
+  if (IsReadOnly(info)) return FailWith(ERROR_ACCESS_DENIED);
+  if (::rmdir(host->c_str()) != 0) return FailWith(ErrorOf(errno, *host));
   return TRUE;
 }
 
 BOOL CreateDirectoryW(const WCHAR* path, SECURITY_ATTRIBUTES*) {
   const auto host = MapPath(path);
   if (!host) return FALSE;
-  if (::mkdir(host->c_str(), 0777) != 0) return Fail(ErrorOf(errno, *host));
+  if (::mkdir(host->c_str(), 0777) != 0) return FailWith(ErrorOf(errno, *host));
   return TRUE;
 }
 
@@ -108,21 +103,21 @@ BOOL CopyFileW(const WCHAR* existing, const WCHAR* target, BOOL failIfExists) {
   readRequest.share = FILE_SHARE_READ | FILE_SHARE_DELETE;
   readRequest.disposition = OPEN_EXISTING;
   const auto source = OpenShared(*from, readRequest);
-  if (!source.fd) return Fail(source.error);
+  if (!source.fd) return FailWith(source.error);
   struct stat sourceInfo {};
-  if (::fstat(source.fd.Get(), &sourceInfo) != 0) return Fail(ERROR_ACCESS_DENIED);
+  if (::fstat(source.fd.Get(), &sourceInfo) != 0) return FailWith(ERROR_ACCESS_DENIED);
   OpenRequest writeRequest;
   writeRequest.access = kAccessWrite;
   writeRequest.share = 0;
   writeRequest.disposition = failIfExists ? CREATE_NEW : CREATE_ALWAYS;
   const auto copy = OpenShared(*to, writeRequest);
-  if (!copy.fd) return Fail(copy.error);
+  if (!copy.fd) return FailWith(copy.error);
   struct stat targetInfo {};
   if (::fstat(copy.fd.Get(), &targetInfo) == 0 && targetInfo.st_ino == sourceInfo.st_ino &&
       targetInfo.st_dev == sourceInfo.st_dev) {
-    return Fail(ERROR_SHARING_VIOLATION);  // a file copied onto itself
+    return FailWith(ERROR_SHARING_VIOLATION);  // a file copied onto itself
   }
-  if (!CopyBytes(source.fd.Get(), copy.fd.Get())) return Fail(ERROR_WRITE_FAULT);
+  if (!CopyBytes(source.fd.Get(), copy.fd.Get())) return FailWith(ERROR_WRITE_FAULT);
   // A program stays one: the source's execute bits come along.
   const mode_t base = targetInfo.st_mode | (sourceInfo.st_mode & 0111);
   const mode_t mode = IsReadOnly(sourceInfo) ? (base & 07555) : (base | S_IWUSR);
@@ -132,32 +127,32 @@ BOOL CopyFileW(const WCHAR* existing, const WCHAR* target, BOOL failIfExists) {
 }
 
 BOOL MoveFileExW(const WCHAR* existing, const WCHAR* target, DWORD flags) {
-  if (existing == nullptr) return Fail(ERROR_INVALID_PARAMETER);
+  if (existing == nullptr) return FailWith(ERROR_INVALID_PARAMETER);
   if ((flags & MOVEFILE_DELAY_UNTIL_REBOOT) != 0) return ScheduleMove(existing, target, flags);
-  if (target == nullptr || *target == u'\0') return Fail(ERROR_INVALID_PARAMETER);
+  if (target == nullptr || *target == u'\0') return FailWith(ERROR_INVALID_PARAMETER);
   const auto from = MapPath(existing);
   if (!from) return FALSE;
   const auto to = MapPath(target);
   if (!to) return FALSE;
   struct stat info {};
-  if (::lstat(from->c_str(), &info) != 0) return Fail(ErrorOf(errno, *from));
+  if (::lstat(from->c_str(), &info) != 0) return FailWith(ErrorOf(errno, *from));
   OpenResult sourceHeld;
   if (!S_ISDIR(info.st_mode)) {
     // A read-only file may still be renamed; only its sharing counts.
     sourceHeld = OpenForDelete(*from, true);
-    if (!sourceHeld.fd) return Fail(sourceHeld.error);
+    if (!sourceHeld.fd) return FailWith(sourceHeld.error);
   }
   struct stat targetInfo {};
   OpenResult targetHeld;
   if (::lstat(to->c_str(), &targetInfo) == 0) {
-    if ((flags & MOVEFILE_REPLACE_EXISTING) == 0) return Fail(ERROR_ALREADY_EXISTS);
-    if (S_ISDIR(targetInfo.st_mode)) return Fail(ERROR_ACCESS_DENIED);
+    if ((flags & MOVEFILE_REPLACE_EXISTING) == 0) return FailWith(ERROR_ALREADY_EXISTS);
+    if (S_ISDIR(targetInfo.st_mode)) return FailWith(ERROR_ACCESS_DENIED);
     targetHeld = OpenForDelete(*to);
-    if (!targetHeld.fd) return Fail(targetHeld.error);
+    if (!targetHeld.fd) return FailWith(targetHeld.error);
   }
   if (::rename(from->c_str(), to->c_str()) == 0) return TRUE;
-  if (errno != EXDEV) return Fail(ErrorOf(errno, *to));
-  if ((flags & MOVEFILE_COPY_ALLOWED) == 0 || S_ISDIR(info.st_mode)) return Fail(ERROR_NOT_SAME_DEVICE);
+  if (errno != EXDEV) return FailWith(ErrorOf(errno, *to));
+  if ((flags & MOVEFILE_COPY_ALLOWED) == 0 || S_ISDIR(info.st_mode)) return FailWith(ERROR_NOT_SAME_DEVICE);
   targetHeld = {};
   sourceHeld = {};
   if (!CopyFileW(existing, target, FALSE)) return FALSE;
@@ -185,11 +180,11 @@ BOOL SetFileAttributesW(const WCHAR* path, DWORD attributes) {
   const auto host = MapPath(path);
   if (!host) return FALSE;
   struct stat info {};
-  if (::stat(host->c_str(), &info) != 0) return Fail(ErrorOf(errno, *host));
+  if (::stat(host->c_str(), &info) != 0) return FailWith(ErrorOf(errno, *host));
   const mode_t permissions = info.st_mode & 07777;
   const mode_t wanted = (attributes & FILE_ATTRIBUTE_READONLY) != 0 ? (permissions & ~mode_t{0222})
                                                                    : (IsReadOnly(info) ? permissions | S_IWUSR : permissions);
-  if (wanted != permissions && ::chmod(host->c_str(), wanted) != 0) return Fail(ErrorOf(errno, *host));
+  if (wanted != permissions && ::chmod(host->c_str(), wanted) != 0) return FailWith(ErrorOf(errno, *host));
   return TRUE;
 }
 

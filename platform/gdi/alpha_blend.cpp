@@ -6,6 +6,7 @@
 #include "platform/gdi/routines.h"
 #include "platform/gdi/stretch.h"
 #include "platform/gdi/xlate.h"
+#include "platform/win32/last_error.h"
 
 #include <pixman.h>
 
@@ -38,11 +39,11 @@ BOOL AlphaBlend(SURFOBJ* psoDest, SURFOBJ* psoSrc, CLIPOBJ* pco, XLATEOBJ* pxlo,
     if (!dst || !src || prclDest == nullptr || prclSrc == nullptr || pBlendObj == nullptr ||
         pBlendObj->BlendFunction.BlendOp != AC_SRC_OVER ||
         (dst->format != BMF_24BPP && dst->format != BMF_32BPP)) {
-      return Fail(ERROR_INVALID_PARAMETER);
+      return FailWith(ERROR_INVALID_PARAMETER);
     }
     const BLENDFUNCTION& blend = pBlendObj->BlendFunction;
     const bool perPixel = (blend.AlphaFormat & AC_SRC_ALPHA) != 0;
-    if (perPixel && src->format != BMF_32BPP) return Fail(ERROR_INVALID_PARAMETER);
+    if (perPixel && src->format != BMF_32BPP) return FailWith(ERROR_INVALID_PARAMETER);
     const auto stretch = Stretch::Make(*prclDest, *prclSrc);
     if (!stretch) return TRUE;
     const auto rects = DrawRects(pco, stretch->Destination(), dst->Bounds());

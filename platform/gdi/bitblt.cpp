@@ -4,6 +4,7 @@
 #include "platform/gdi/operands.h"
 #include "platform/gdi/routines.h"
 #include "platform/gdi/xlate.h"
+#include "platform/win32/last_error.h"
 
 #include <optional>
 
@@ -14,7 +15,7 @@ BOOL BitBlt(SURFOBJ* psoTrg, SURFOBJ* psoSrc, SURFOBJ* psoMask, CLIPOBJ* pco, XL
             ROP4 rop4) {
   return Guarded([&]() -> BOOL {
     const auto dst = BitmapView::Of(psoTrg);
-    if (!dst || prclTrg == nullptr) return Fail(ERROR_INVALID_PARAMETER);
+    if (!dst || prclTrg == nullptr) return FailWith(ERROR_INVALID_PARAMETER);
     RasterOp op;
     op.fore = static_cast<BYTE>(rop4);
     op.back = static_cast<BYTE>(rop4 >> 8);
@@ -27,7 +28,7 @@ BOOL BitBlt(SURFOBJ* psoTrg, SURFOBJ* psoSrc, SURFOBJ* psoMask, CLIPOBJ* pco, XL
 
     if (Rop3UsesPattern(op.fore) || Rop3UsesPattern(op.back)) {
       const auto color = SolidColor(pbo);
-      if (!color) return Fail(ERROR_INVALID_PARAMETER);
+      if (!color) return FailWith(ERROR_INVALID_PARAMETER);
       op.pattern = *color;
     }
 
@@ -35,7 +36,7 @@ BOOL BitBlt(SURFOBJ* psoTrg, SURFOBJ* psoSrc, SURFOBJ* psoMask, CLIPOBJ* pco, XL
     std::optional<RowSnapshot> snapshot;
     if (Rop3UsesSource(op.fore) || Rop3UsesSource(op.back)) {
       src = BitmapView::Of(psoSrc);
-      if (!src || pptlSrc == nullptr) return Fail(ERROR_INVALID_PARAMETER);
+      if (!src || pptlSrc == nullptr) return FailWith(ERROR_INVALID_PARAMETER);
       LONG dx = pptlSrc->x - prclTrg->left;
       LONG dy = pptlSrc->y - prclTrg->top;
       area = Intersect(area, Offset(src->Bounds(), -dx, -dy));
@@ -56,7 +57,7 @@ BOOL BitBlt(SURFOBJ* psoTrg, SURFOBJ* psoSrc, SURFOBJ* psoMask, CLIPOBJ* pco, XL
     }
     if (masked) {
       const auto mask = BitmapView::Of(psoMask);
-      if (!mask || pptlMask == nullptr) return Fail(ERROR_INVALID_PARAMETER);
+      if (!mask || pptlMask == nullptr) return FailWith(ERROR_INVALID_PARAMETER);
       const LONG dx = pptlMask->x - prclTrg->left;
       const LONG dy = pptlMask->y - prclTrg->top;
       area = Intersect(area, Offset(mask->Bounds(), -dx, -dy));
@@ -78,10 +79,10 @@ BOOL CopyBits(SURFOBJ* psoDest, SURFOBJ* psoSrc, CLIPOBJ* pco, XLATEOBJ* pxlo, R
 BOOL Paint(SURFOBJ* pso, CLIPOBJ* pco, BRUSHOBJ* pbo, POINTL* /*pptlBrushOrg*/, MIX mix) {
   return Guarded([&]() -> BOOL {
     const auto dst = BitmapView::Of(pso);
-    if (!dst) return Fail(ERROR_INVALID_PARAMETER);
+    if (!dst) return FailWith(ERROR_INVALID_PARAMETER);
     const BYTE rop = Rop3FromRop2(static_cast<BYTE>(mix));
     const auto color = SolidColor(pbo);
-    if (Rop3UsesPattern(rop) && !color) return Fail(ERROR_INVALID_PARAMETER);
+    if (Rop3UsesPattern(rop) && !color) return FailWith(ERROR_INVALID_PARAMETER);
     Fill(*dst, DrawRects(pco, dst->Bounds(), dst->Bounds()), color.value_or(0), rop);
     return TRUE;
   });

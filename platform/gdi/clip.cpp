@@ -24,7 +24,7 @@ namespace {
 // Far enough out to hold any surface, small enough that offsets never overflow.
 constexpr LONG kUnbounded = 1 << 27;
 
-ULONG NextUniq() {
+ULONG NextClipUniq() {
   static std::atomic<ULONG> counter{1};
   return counter++;
 }
@@ -32,7 +32,7 @@ ULONG NextUniq() {
 std::unique_ptr<ClipImpl> MakeClip(BYTE complexity, const RECTL& bounds) {
   auto impl = std::make_unique<ClipImpl>();
   static_cast<CLIPOBJ&>(*impl) =
-      CLIPOBJ{NextUniq(), bounds, complexity, complexity == DC_COMPLEX ? FC_COMPLEX : FC_RECT,
+      CLIPOBJ{NextClipUniq(), bounds, complexity, complexity == DC_COMPLEX ? FC_COMPLEX : FC_RECT,
               TC_RECTANGLES, 0};
   return impl;
 }

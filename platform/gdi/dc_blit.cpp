@@ -8,6 +8,7 @@
 #include "platform/gdi/detail.h"
 #include "platform/gdi/engine.h"
 #include "platform/gdi/xlate_object.h"
+#include "platform/win32/last_error.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -45,7 +46,7 @@ std::optional<XlateObject> Translation(const DeviceContext& dc, const Target& t,
 BOOL Transfer(const DeviceContext& dc, const Target& t, const Source& s, RECTL to, RECTL from,
               DWORD rop) {
   auto xlate = Translation(dc, t, s);
-  if (!xlate) return Fail(ERROR_INVALID_PARAMETER);
+  if (!xlate) return FailWith(ERROR_INVALID_PARAMETER);
   ClipObject clip = ClipObject::Rect(t.Bounds());
   const BYTE rop3 = static_cast<BYTE>(rop >> 16);
   const ROP4 rop4 = Rop4FromRop3(rop);

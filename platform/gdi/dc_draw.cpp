@@ -12,6 +12,7 @@
 #include "platform/gdi/engine.h"
 #include "platform/gdi/path_object.h"
 #include "platform/gdi/clip_object.h"
+#include "platform/win32/last_error.h"
 
 #include <algorithm>
 #include <span>
@@ -200,7 +201,7 @@ BOOL Ellipse(HDC hdc, INT left, INT top, INT right, INT bottom) {
 }
 
 BOOL Polygon(HDC hdc, const POINT* points, INT count) {
-  if (points == nullptr || count < 2) return gd::Fail(ERROR_INVALID_PARAMETER);
+  if (points == nullptr || count < 2) return FailWith(ERROR_INVALID_PARAMETER);
   const auto d = gd::Begin(hdc);
   if (!d) return FALSE;
   const gd::Stroke stroke = gd::PenStroke(*d->dc, d->target);
@@ -234,10 +235,10 @@ BOOL LineTo(HDC hdc, INT x, INT y) {
 }
 
 INT FillRect(HDC hdc, const RECT* rect, HBRUSH brush) {
-  if (rect == nullptr) return gd::Fail(ERROR_INVALID_PARAMETER);
+  if (rect == nullptr) return FailWith(ERROR_INVALID_PARAMETER);
   const auto object = gd::FindObject(brush);
   if (!object || !std::holds_alternative<gd::BrushData>(object->data)) {
-    return gd::Fail(ERROR_INVALID_HANDLE);
+    return FailWith(ERROR_INVALID_HANDLE);
   }
   const auto d = gd::Begin(hdc);
   if (!d) return FALSE;

@@ -5,6 +5,7 @@
 #include "platform/gdi/engine.h"
 #include "platform/gdi/handle_table.h"
 #include "platform/gdi/palette.h"
+#include "platform/win32/last_error.h"
 
 #include <algorithm>
 #include <array>
@@ -203,7 +204,6 @@ using zk::gdi::detail::AddObject;
 using zk::gdi::detail::BgrPalette;
 using zk::gdi::detail::BitmapData;
 using zk::gdi::detail::BrushData;
-using zk::gdi::detail::Fail;
 using zk::gdi::detail::FindObject;
 using zk::gdi::detail::FontData;
 using zk::gdi::detail::FormatOf;
@@ -281,7 +281,7 @@ HGDIOBJ GetStockObject(INT object) {
 
 BOOL DeleteObject(HGDIOBJ object) {
   const auto found = FindObject(object);
-  if (!found) return Fail(ERROR_INVALID_HANDLE);
+  if (!found) return FailWith(ERROR_INVALID_HANDLE);
   if (found->stock) return TRUE;
   RemoveObject(object);
   return TRUE;

@@ -7,6 +7,7 @@
 #include "platform/spooler/driver_files.h"
 #include "platform/spooler/jobs.h"
 #include "platform/spooler/spooler.h"
+#include "platform/win32/last_error.h"
 
 #include <string>
 #include <vector>
@@ -137,7 +138,7 @@ PrinterDevice::~PrinterDevice() {
 BOOL PrinterDevice::EnableSurface() {
   if (so != nullptr) return TRUE;
   const auto enable = driver->Function<PFN_DrvEnableSurface>(INDEX_DrvEnableSurface);
-  if (enable == nullptr) return Fail(ERROR_PROC_NOT_FOUND);
+  if (enable == nullptr) return FailWith(ERROR_PROC_NOT_FOUND);
   SetLastError(ERROR_SUCCESS);
   const HSURF made = enable(dhpdev);
   if (made == nullptr) {
@@ -148,7 +149,7 @@ BOOL PrinterDevice::EnableSurface() {
   so = EngLockSurface(surface);
   if (so == nullptr) {
     DisableSurface();
-    return Fail(ERROR_INVALID_HANDLE);
+    return FailWith(ERROR_INVALID_HANDLE);
   }
   return TRUE;
 }
@@ -225,7 +226,7 @@ HDC ResetDCW(HDC hdc, const DEVMODEW* devmode) {
 
 BOOL DeleteDC(HDC hdc) {
   const auto dc = gd::RemoveDC(hdc);
-  if (!dc) return gd::Fail(ERROR_INVALID_HANDLE);
+  if (!dc) return FailWith(ERROR_INVALID_HANDLE);
   if (dc->IsPrinter()) {
     if (dc->inDocument) gd::FinishDocument(*dc, /*abort=*/true);
     dc->device.reset();

@@ -6,6 +6,7 @@
 #include "platform/gdi/dc_context.h"
 #include "platform/gdi/detail.h"
 #include "platform/gdi/engine.h"
+#include "platform/win32/last_error.h"
 
 #include <string>
 #include <vector>
@@ -132,7 +133,7 @@ BOOL Extent(HDC hdc, std::u16string_view text, SIZE& size) {
 namespace gd = zk::gdi::detail;
 
 BOOL TextOutW(HDC hdc, INT x, INT y, const WCHAR* text, INT count) {
-  if (count < 0 || (text == nullptr && count > 0)) return gd::Fail(ERROR_INVALID_PARAMETER);
+  if (count < 0 || (text == nullptr && count > 0)) return FailWith(ERROR_INVALID_PARAMETER);
   return gd::Guarded([&] {
     return gd::Output(hdc, x, y, 0, nullptr,
                       std::u16string_view(text, static_cast<std::size_t>(count)), nullptr);
@@ -141,14 +142,14 @@ BOOL TextOutW(HDC hdc, INT x, INT y, const WCHAR* text, INT count) {
 
 BOOL ExtTextOutW(HDC hdc, INT x, INT y, UINT options, const RECT* rect, const WCHAR* text,
                  UINT count, const INT* dx) {
-  if (text == nullptr && count > 0) return gd::Fail(ERROR_INVALID_PARAMETER);
+  if (text == nullptr && count > 0) return FailWith(ERROR_INVALID_PARAMETER);
   return gd::Guarded(
       [&] { return gd::Output(hdc, x, y, options, rect, std::u16string_view(text, count), dx); });
 }
 
 BOOL GetTextExtentPoint32W(HDC hdc, const WCHAR* text, INT count, SIZE* size) {
   if (count < 0 || size == nullptr || (text == nullptr && count > 0)) {
-    return gd::Fail(ERROR_INVALID_PARAMETER);
+    return FailWith(ERROR_INVALID_PARAMETER);
   }
   return gd::Guarded(
       [&] { return gd::Extent(hdc, std::u16string_view(text, static_cast<std::size_t>(count)), *size); });

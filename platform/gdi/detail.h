@@ -31,11 +31,6 @@ constexpr bool operator==(const RECTL& a, const RECTL& b) {
   return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
 }
 
-inline BOOL Fail(DWORD error) {
-  SetLastError(error);
-  return FALSE;
-}
-
 // Runs an engine routine; any exception (in practice running out of memory)
 // is its failure, never an exception into the driver.
 template <class F>
@@ -43,7 +38,7 @@ BOOL Guarded(F&& body) noexcept {
   try {
     return body();
   } catch (...) {
-    return Fail(ERROR_NOT_ENOUGH_MEMORY);
+    return FailWith(ERROR_NOT_ENOUGH_MEMORY);
   }
 }
 

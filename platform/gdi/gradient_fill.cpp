@@ -7,6 +7,7 @@
 #include "platform/gdi/raster.h"
 #include "platform/gdi/routines.h"
 #include "platform/gdi/xlate.h"
+#include "platform/win32/last_error.h"
 
 #include <array>
 #include <cmath>
@@ -59,7 +60,7 @@ BOOL GradientFill(SURFOBJ* psoDest, CLIPOBJ* pco, XLATEOBJ* pxlo, TRIVERTEX* pVe
     const auto dst = BitmapView::Of(psoDest);
     if (!dst || pVertex == nullptr || (pMesh == nullptr && nMesh > 0) ||
         ulMode > GRADIENT_FILL_TRIANGLE) {
-      return Fail(ERROR_INVALID_PARAMETER);
+      return FailWith(ERROR_INVALID_PARAMETER);
     }
     const RECTL limit = prclExtents != nullptr ? Intersect(*prclExtents, dst->Bounds())
                                                : dst->Bounds();
@@ -68,7 +69,7 @@ BOOL GradientFill(SURFOBJ* psoDest, CLIPOBJ* pco, XLATEOBJ* pxlo, TRIVERTEX* pVe
       for (ULONG m = 0; m < nMesh; ++m) {
         const std::array<ULONG, 3> index{mesh[m].Vertex1, mesh[m].Vertex2, mesh[m].Vertex3};
         if (index[0] >= nVertex || index[1] >= nVertex || index[2] >= nVertex) {
-          return Fail(ERROR_INVALID_PARAMETER);
+          return FailWith(ERROR_INVALID_PARAMETER);
         }
         const TRIVERTEX& a = pVertex[index[0]];
         const TRIVERTEX& b = pVertex[index[1]];
@@ -107,7 +108,7 @@ BOOL GradientFill(SURFOBJ* psoDest, CLIPOBJ* pco, XLATEOBJ* pxlo, TRIVERTEX* pVe
     const bool horizontal = ulMode == GRADIENT_FILL_RECT_H;
     for (ULONG m = 0; m < nMesh; ++m) {
       if (mesh[m].UpperLeft >= nVertex || mesh[m].LowerRight >= nVertex) {
-        return Fail(ERROR_INVALID_PARAMETER);
+        return FailWith(ERROR_INVALID_PARAMETER);
       }
       const TRIVERTEX& a = pVertex[mesh[m].UpperLeft];
       const TRIVERTEX& b = pVertex[mesh[m].LowerRight];

@@ -5,6 +5,7 @@
 #include "platform/gdi/raster.h"
 #include "platform/gdi/routines.h"
 #include "platform/gdi/scan.h"
+#include "platform/win32/last_error.h"
 
 #include <cstdlib>
 
@@ -90,10 +91,10 @@ BOOL LineTo(SURFOBJ* pso, CLIPOBJ* pco, BRUSHOBJ* pbo, LONG x1, LONG y1, LONG x2
             RECTL* /*prclBounds*/, MIX mix) {
   return Guarded([&]() -> BOOL {
     const auto dst = BitmapView::Of(pso);
-    if (!dst) return Fail(ERROR_INVALID_PARAMETER);
+    if (!dst) return FailWith(ERROR_INVALID_PARAMETER);
     const BYTE rop = Rop3FromRop2(static_cast<BYTE>(mix));
     const auto color = SolidColor(pbo);
-    if (Rop3UsesPattern(rop) && !color) return Fail(ERROR_INVALID_PARAMETER);
+    if (Rop3UsesPattern(rop) && !color) return FailWith(ERROR_INVALID_PARAMETER);
     const RECTL box{std::min(x1, x2), std::min(y1, y2), std::max(x1, x2) + 1,
                     std::max(y1, y2) + 1};
     const auto rects = DrawRects(pco, box, dst->Bounds());

@@ -4,6 +4,7 @@
 #include "platform/gdi/engine.h"
 #include "platform/gdi/handle_table.h"
 #include "platform/gdi/routines.h"
+#include "platform/win32/last_error.h"
 
 #include <bit>
 #include <limits>
@@ -117,7 +118,7 @@ HPALETTE CreatePalette(ULONG iMode, ULONG cColors, ULONG* pulColors, FLONG flRed
 }
 
 BOOL DeletePalette(HPALETTE hpal) {
-  return RemovePalette(hpal) ? TRUE : Fail(ERROR_INVALID_HANDLE);
+  return RemovePalette(hpal) ? TRUE : FailWith(ERROR_INVALID_HANDLE);
 }
 
 }  // namespace zk::gdi::detail

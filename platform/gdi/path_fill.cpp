@@ -5,6 +5,7 @@
 #include "platform/gdi/raster.h"
 #include "platform/gdi/routines.h"
 #include "platform/gdi/scan.h"
+#include "platform/win32/last_error.h"
 
 #include <algorithm>
 #include <cmath>
@@ -75,11 +76,11 @@ BOOL FillPath(SURFOBJ* pso, PATHOBJ* ppo, CLIPOBJ* pco, BRUSHOBJ* pbo, POINTL* /
   return Guarded([&]() -> BOOL {
     const auto dst = BitmapView::Of(pso);
     if (!dst || ppo == nullptr || (flOptions != FP_ALTERNATEMODE && flOptions != FP_WINDINGMODE)) {
-      return Fail(ERROR_INVALID_PARAMETER);
+      return FailWith(ERROR_INVALID_PARAMETER);
     }
     const BYTE rop = Rop3FromRop2(static_cast<BYTE>(mix));
     const auto color = SolidColor(pbo);
-    if (Rop3UsesPattern(rop) && !color) return Fail(ERROR_INVALID_PARAMETER);
+    if (Rop3UsesPattern(rop) && !color) return FailWith(ERROR_INVALID_PARAMETER);
     std::vector<std::vector<PointD>> polygons;
     for (auto& figure : Flatten(ppo)) polygons.push_back(std::move(figure.points));
     const auto rects = DrawRects(pco, dst->Bounds(), dst->Bounds());

@@ -9,6 +9,7 @@
 #include "platform/gdi/raster.h"
 #include "platform/gdi/routines.h"
 #include "platform/gdi/xlate.h"
+#include "platform/win32/last_error.h"
 
 #include <cmath>
 
@@ -26,7 +27,7 @@ BOOL PlgBlt(SURFOBJ* psoTrg, SURFOBJ* psoSrc, SURFOBJ* psoMsk, CLIPOBJ* pco, XLA
     const auto dst = BitmapView::Of(psoTrg);
     auto src = BitmapView::Of(psoSrc);
     if (!dst || !src || pptfx == nullptr || prcl == nullptr || (psoMsk != nullptr && pptl == nullptr)) {
-      return Fail(ERROR_INVALID_PARAMETER);
+      return FailWith(ERROR_INVALID_PARAMETER);
     }
     const POINTFIX a = pptfx[0], b = pptfx[1], c = pptfx[2];
     if (a.y == b.y && a.x == c.x) {
@@ -42,7 +43,7 @@ BOOL PlgBlt(SURFOBJ* psoTrg, SURFOBJ* psoSrc, SURFOBJ* psoMsk, CLIPOBJ* pco, XLA
     std::optional<BitmapView> mask;
     if (psoMsk != nullptr) {
       mask = BitmapView::Of(psoMsk);
-      if (!mask) return Fail(ERROR_INVALID_PARAMETER);
+      if (!mask) return FailWith(ERROR_INVALID_PARAMETER);
     }
     // Destination point q = a + u * (b - a) + v * (c - a), with u and v in
     // [0, 1) across the source rectangle; solve for (u, v) per pixel.

@@ -9,6 +9,7 @@
 #include "platform/gdi/operands.h"
 #include "platform/gdi/routines.h"
 #include "platform/gdi/xlate.h"
+#include "platform/win32/last_error.h"
 
 #include <array>
 #include <cstdint>
@@ -157,7 +158,7 @@ BOOL StretchBltROP(SURFOBJ* psoDest, SURFOBJ* psoSrc, SURFOBJ* psoMask, CLIPOBJ*
                    DWORD rop4) {
   return Guarded([&]() -> BOOL {
     const auto dst = BitmapView::Of(psoDest);
-    if (!dst || prclDest == nullptr) return Fail(ERROR_INVALID_PARAMETER);
+    if (!dst || prclDest == nullptr) return FailWith(ERROR_INVALID_PARAMETER);
     RasterOp op;
     op.fore = static_cast<BYTE>(rop4);
     op.back = static_cast<BYTE>(rop4 >> 8);
@@ -165,12 +166,12 @@ BOOL StretchBltROP(SURFOBJ* psoDest, SURFOBJ* psoSrc, SURFOBJ* psoMask, CLIPOBJ*
     if (!masked) op.back = op.fore;
     if (Rop3UsesPattern(op.fore) || Rop3UsesPattern(op.back)) {
       const auto color = SolidColor(pbo);
-      if (!color) return Fail(ERROR_INVALID_PARAMETER);
+      if (!color) return FailWith(ERROR_INVALID_PARAMETER);
       op.pattern = *color;
     }
     const bool readsSource = Rop3UsesSource(op.fore) || Rop3UsesSource(op.back);
     auto src = BitmapView::Of(psoSrc);
-    if (readsSource && (!src || prclSrc == nullptr)) return Fail(ERROR_INVALID_PARAMETER);
+    if (readsSource && (!src || prclSrc == nullptr)) return FailWith(ERROR_INVALID_PARAMETER);
     if (!readsSource) {
       // Nothing is sampled: the destination rectangle is filled.
       if (IsEmpty(Ordered(*prclDest))) return TRUE;
@@ -183,7 +184,7 @@ BOOL StretchBltROP(SURFOBJ* psoDest, SURFOBJ* psoSrc, SURFOBJ* psoMask, CLIPOBJ*
     std::optional<BitmapView> mask;
     if (masked) {
       mask = BitmapView::Of(psoMask);
-      if (!mask || pptlMask == nullptr) return Fail(ERROR_INVALID_PARAMETER);
+      if (!mask || pptlMask == nullptr) return FailWith(ERROR_INVALID_PARAMETER);
     }
 
     const auto rects = DrawRects(pco, stretch->Destination(), dst->Bounds());

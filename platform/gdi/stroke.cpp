@@ -10,6 +10,7 @@
 #include "platform/gdi/raster.h"
 #include "platform/gdi/routines.h"
 #include "platform/gdi/scan.h"
+#include "platform/win32/last_error.h"
 
 #include <cmath>
 #include <numbers>
@@ -129,10 +130,10 @@ BOOL StrokePath(SURFOBJ* pso, PATHOBJ* ppo, CLIPOBJ* pco, XFORMOBJ* pxo, BRUSHOB
                 POINTL* /*pptlBrushOrg*/, LINEATTRS* plineattrs, MIX mix) {
   return Guarded([&]() -> BOOL {
     const auto dst = BitmapView::Of(pso);
-    if (!dst || ppo == nullptr || plineattrs == nullptr) return Fail(ERROR_INVALID_PARAMETER);
+    if (!dst || ppo == nullptr || plineattrs == nullptr) return FailWith(ERROR_INVALID_PARAMETER);
     const BYTE rop = Rop3FromRop2(static_cast<BYTE>(mix));
     const auto color = SolidColor(pbo);
-    if (Rop3UsesPattern(rop) && !color) return Fail(ERROR_INVALID_PARAMETER);
+    if (Rop3UsesPattern(rop) && !color) return FailWith(ERROR_INVALID_PARAMETER);
     const auto rects = DrawRects(pco, dst->Bounds(), dst->Bounds());
     const Pen pen{*dst, rects, color.value_or(0), rop};
     const auto figures = Flatten(ppo);

@@ -5,6 +5,7 @@
 #include "platform/gdi/engine.h"
 #include "platform/gdi/handle_table.h"
 #include "platform/gdi/routines.h"
+#include "platform/win32/last_error.h"
 
 #include <atomic>
 #include <cstdlib>
@@ -96,7 +97,7 @@ Locks& SurfaceLocks() {
   return locks;
 }
 
-ULONG NextUniq() {
+ULONG NextSurfaceUniq() {
   static std::atomic<ULONG> counter{1};
   return counter++;
 }
@@ -141,7 +142,7 @@ HBITMAP CreateBitmap(SIZEL sizl, LONG lWidth, ULONG iFormat, FLONG fl, PVOID pvB
     so.pvBits = bits;
     so.pvScan0 = topDown ? bits : bits + (size - stride);
     so.lDelta = topDown ? delta : -delta;
-    so.iUniq = NextUniq();
+    so.iUniq = NextSurfaceUniq();
     so.iBitmapFormat = iFormat;
     so.iType = STYPE_BITMAP;
     so.fjBitmap = static_cast<USHORT>(fl & (BMF_TOPDOWN | BMF_NOZEROINIT | BMF_DONTCACHE |
@@ -159,7 +160,7 @@ HBITMAP CreateBitmap(SIZEL sizl, LONG lWidth, ULONG iFormat, FLONG fl, PVOID pvB
 BOOL AssociateSurface(HSURF hsurf, HDEV hdev, FLONG flHooks) {
   const auto surface = Surfaces().Find(TokenOf(hsurf));
   const auto device = Devices().Find(TokenOf(hdev));
-  if (!surface || !device) return Fail(ERROR_INVALID_HANDLE);
+  if (!surface || !device) return FailWith(ERROR_INVALID_HANDLE);
   surface->so.hdev = hdev;
   surface->so.dhpdev = device->dhpdev;
   surface->hooks = flHooks;
@@ -167,7 +168,7 @@ BOOL AssociateSurface(HSURF hsurf, HDEV hdev, FLONG flHooks) {
 }
 
 BOOL DeleteSurface(HSURF hsurf) {
-  return Surfaces().Remove(TokenOf(hsurf)) ? TRUE : Fail(ERROR_INVALID_HANDLE);
+  return Surfaces().Remove(TokenOf(hsurf)) ? TRUE : FailWith(ERROR_INVALID_HANDLE);
 }
 
 SURFOBJ* LockSurface(HSURF hsurf) {
@@ -195,7 +196,7 @@ void UnlockSurface(SURFOBJ* pso) {
 
 BOOL EraseSurface(SURFOBJ* pso, RECTL* prcl, ULONG iColor) {
   const auto view = BitmapView::Of(pso);
-  if (!view || prcl == nullptr) return Fail(ERROR_INVALID_PARAMETER);
+  if (!view || prcl == nullptr) return FailWith(ERROR_INVALID_PARAMETER);
   const RECTL r = Intersect(*prcl, view->Bounds());
   for (LONG y = r.top; y < r.bottom; ++y) {
     for (LONG x = r.left; x < r.right; ++x) view->Set(x, y, iColor);

@@ -68,7 +68,7 @@ struct StringImpl : STROBJ {
 
 namespace {
 
-ULONG NextUniq() {
+ULONG NextFontUniq() {
   static std::atomic<ULONG> counter{1};
   return counter++;
 }
@@ -106,7 +106,7 @@ FontObject::FontObject(std::shared_ptr<const Font> font)
     : impl_(std::make_unique<detail::FontImpl>()) {
   FONTOBJ& fo = *impl_;
   fo = FONTOBJ{};
-  fo.iUniq = detail::NextUniq();
+  fo.iUniq = detail::NextFontUniq();
   fo.flFontType = FO_TYPE_TRUETYPE | (font->Depth() == GlyphDepth::Gray ? FO_GRAY16 : 0);
   fo.cxMax = static_cast<ULONG>(font->EmHeight() * 2);
   impl_->font = std::move(font);

@@ -9,6 +9,7 @@
 #include "platform/gdi/operands.h"
 #include "platform/gdi/raster.h"
 #include "platform/gdi/routines.h"
+#include "platform/win32/last_error.h"
 
 namespace zk::gdi::detail {
 namespace {
@@ -64,13 +65,13 @@ BOOL TextOut(SURFOBJ* pso, STROBJ* pstro, FONTOBJ* pfo, CLIPOBJ* pco, RECTL* prc
              MIX mix) {
   return Guarded([&]() -> BOOL {
     const auto dst = BitmapView::Of(pso);
-    if (!dst || pstro == nullptr) return Fail(ERROR_INVALID_PARAMETER);
+    if (!dst || pstro == nullptr) return FailWith(ERROR_INVALID_PARAMETER);
     const BYTE rop = Rop3FromRop2(static_cast<BYTE>(mix));
     const auto fore = SolidColor(pboFore);
-    if (Rop3UsesPattern(rop) && !fore) return Fail(ERROR_INVALID_PARAMETER);
+    if (Rop3UsesPattern(rop) && !fore) return FailWith(ERROR_INVALID_PARAMETER);
     if (prclOpaque != nullptr) {
       const auto back = SolidColor(pboOpaque);
-      if (!back) return Fail(ERROR_INVALID_PARAMETER);
+      if (!back) return FailWith(ERROR_INVALID_PARAMETER);
       Fill(*dst, DrawRects(pco, *prclOpaque, dst->Bounds()), *back, ROP3_PATCOPY);
     }
     const bool gray = pfo != nullptr && (pfo->flFontType & FO_GRAY16) != 0;
@@ -89,7 +90,7 @@ BOOL TextOut(SURFOBJ* pso, STROBJ* pstro, FONTOBJ* pfo, CLIPOBJ* pco, RECTL* prc
     };
     if (pstro->pgp != nullptr) {
       for (ULONG i = 0; i < pstro->cGlyphs; ++i) {
-        if (!draw(pstro->pgp[i])) return Fail(ERROR_INVALID_PARAMETER);
+        if (!draw(pstro->pgp[i])) return FailWith(ERROR_INVALID_PARAMETER);
       }
     } else {
       STROBJ_vEnumStart(pstro);
@@ -99,7 +100,7 @@ BOOL TextOut(SURFOBJ* pso, STROBJ* pstro, FONTOBJ* pfo, CLIPOBJ* pco, RECTL* prc
         GLYPHPOS* batch = nullptr;
         more = STROBJ_bEnum(pstro, &count, &batch);
         for (ULONG i = 0; i < count; ++i) {
-          if (!draw(batch[i])) return Fail(ERROR_INVALID_PARAMETER);
+          if (!draw(batch[i])) return FailWith(ERROR_INVALID_PARAMETER);
         }
       }
     }

@@ -8,6 +8,7 @@
 #include "platform/gdi/routines.h"
 #include "platform/gdi/stretch.h"
 #include "platform/gdi/xlate.h"
+#include "platform/win32/last_error.h"
 
 namespace zk::gdi::detail {
 
@@ -17,7 +18,7 @@ BOOL TransparentBlt(SURFOBJ* psoDst, SURFOBJ* psoSrc, CLIPOBJ* pco, XLATEOBJ* px
     const auto dst = BitmapView::Of(psoDst);
     auto src = BitmapView::Of(psoSrc);
     if (!dst || !src || prclDst == nullptr || prclSrc == nullptr) {
-      return Fail(ERROR_INVALID_PARAMETER);
+      return FailWith(ERROR_INVALID_PARAMETER);
     }
     std::optional<RowSnapshot> copy;
     src = Detached(*src, *dst, copy);

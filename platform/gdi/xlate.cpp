@@ -43,14 +43,14 @@ struct XlateImpl : XLATEOBJ {
 
 namespace {
 
-ULONG NextUniq() {
+ULONG NextXlateUniq() {
   static std::atomic<ULONG> counter{1};
   return counter++;
 }
 
 std::unique_ptr<XlateImpl> MakeImpl(FLONG flags) {
   auto impl = std::make_unique<XlateImpl>();
-  static_cast<XLATEOBJ&>(*impl) = XLATEOBJ{NextUniq(), flags, 0, 0, 0, nullptr};
+  static_cast<XLATEOBJ&>(*impl) = XLATEOBJ{NextXlateUniq(), flags, 0, 0, 0, nullptr};
   return impl;
 }
 

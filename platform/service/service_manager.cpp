@@ -66,11 +66,6 @@ class ServiceObject final : public sync::KernelObject {
   ACCESS_MASK access_;
 };
 
-BOOL Fail(DWORD error) {
-  SetLastError(error);
-  return FALSE;
-}
-
 std::shared_ptr<ManagerObject> Manager(SC_HANDLE handle, ACCESS_MASK rights) {
   auto manager = sync::ObjectAs<ManagerObject>(handle);
   if (manager && !manager->Allows(rights)) {
@@ -127,7 +122,7 @@ SC_HANDLE OpenSCManagerW(const WCHAR* machine, const WCHAR*, ACCESS_MASK access)
 BOOL CloseServiceHandle(SC_HANDLE handle) {
   const auto object = zk::sync::ObjectOf(handle);
   if (!std::dynamic_pointer_cast<ManagerObject>(object) && !std::dynamic_pointer_cast<ServiceObject>(object)) {
-    return Fail(ERROR_INVALID_HANDLE);
+    return FailWith(ERROR_INVALID_HANDLE);
   }
   return CloseHandle(handle);
 }
@@ -184,12 +179,12 @@ SC_HANDLE OpenServiceW(SC_HANDLE manager, const WCHAR* name, ACCESS_MASK access)
 BOOL DeleteService(SC_HANDLE handle) {
   const auto service = Service(handle, SERVICE_DELETE);
   if (!service) return FALSE;
-  if (MarkedForDelete(service->Name())) return Fail(ERROR_SERVICE_MARKED_FOR_DELETE);
+  if (MarkedForDelete(service->Name())) return FailWith(ERROR_SERVICE_MARKED_FOR_DELETE);
   zk::registry::RegKey key;
   if (LONG error = key.Open(HKEY_LOCAL_MACHINE, ServiceKeyPath(service->Name()), KEY_ALL_ACCESS)) {
-    return Fail(static_cast<DWORD>(error));
+    return FailWith(static_cast<DWORD>(error));
   }
-  if (LONG error = zk::registry::SetDword(key.Get(), value::kDeleteFlag, 1)) return Fail(static_cast<DWORD>(error));
+  if (LONG error = zk::registry::SetDword(key.Get(), value::kDeleteFlag, 1)) return FailWith(static_cast<DWORD>(error));
   key.Close();
   CompleteDeletion(service->Name());
   return TRUE;
@@ -198,20 +193,20 @@ BOOL DeleteService(SC_HANDLE handle) {
 BOOL StartServiceW(SC_HANDLE handle, DWORD argc, const WCHAR** argv) {
   const auto service = Service(handle, SERVICE_START);
   if (!service) return FALSE;
-  if (MarkedForDelete(service->Name())) return Fail(ERROR_SERVICE_MARKED_FOR_DELETE);
-  if (CurrentStatus(service->Key()).state != SERVICE_STOPPED) return Fail(ERROR_SERVICE_ALREADY_RUNNING);
+  if (MarkedForDelete(service->Name())) return FailWith(ERROR_SERVICE_MARKED_FOR_DELETE);
+  if (CurrentStatus(service->Key()).state != SERVICE_STOPPED) return FailWith(ERROR_SERVICE_ALREADY_RUNNING);
   zk::registry::RegKey key;
   std::u16string imagePath;
   if (key.Open(HKEY_LOCAL_MACHINE, ServiceKeyPath(service->Name()), KEY_QUERY_VALUE) != 0 ||
       zk::registry::GetString(key.Get(), value::kImagePath, imagePath) != 0) {
-    return Fail(ERROR_FILE_NOT_FOUND);
+    return FailWith(ERROR_FILE_NOT_FOUND);
   }
   auto args = zk::process::SplitCommandLine(imagePath);
   for (DWORD i = 0; argv != nullptr && i < argc; ++i) {
     if (argv[i] != nullptr) args.emplace_back(argv[i]);
   }
   int ready[2];
-  if (::pipe2(ready, O_CLOEXEC) != 0) return Fail(ERROR_NOT_ENOUGH_MEMORY);
+  if (::pipe2(ready, O_CLOEXEC) != 0) return FailWith(ERROR_NOT_ENOUGH_MEMORY);
   const zk::posix::UniqueFd readEnd(ready[0]);
   zk::posix::UniqueFd writeEnd(ready[1]);
   // The program's copy of the write end is the only one left open: its
@@ -233,7 +228,7 @@ BOOL StartServiceW(SC_HANDLE handle, DWORD argc, const WCHAR** argv) {
 BOOL QueryServiceStatus(SC_HANDLE handle, SERVICE_STATUS* status) {
   const auto service = Service(handle, SERVICE_QUERY_STATUS);
   if (!service) return FALSE;
-  if (status == nullptr) return Fail(ERROR_INVALID_PARAMETER);
+  if (status == nullptr) return FailWith(ERROR_INVALID_PARAMETER);
   Fill(CurrentStatus(service->Key()), status);
   CompleteDeletion(service->Name());
   return TRUE;
@@ -242,34 +237,34 @@ BOOL QueryServiceStatus(SC_HANDLE handle, SERVICE_STATUS* status) {
 BOOL ControlService(SC_HANDLE handle, DWORD control, SERVICE_STATUS* status) {
   const auto service = Service(handle, control == SERVICE_CONTROL_STOP ? SERVICE_STOP : 0);
   if (!service) return FALSE;
-  if (CurrentStatus(service->Key()).state == SERVICE_STOPPED) return Fail(ERROR_SERVICE_NOT_ACTIVE);
+  if (CurrentStatus(service->Key()).state == SERVICE_STOPPED) return FailWith(ERROR_SERVICE_NOT_ACTIVE);
   zk::posix::UniqueFd fd(::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0));
   sockaddr_un address{};
   address.sun_family = AF_UNIX;
   const std::string path = ControlSocket(service->Key()).string();
-  if (!fd || path.size() >= sizeof address.sun_path) return Fail(ERROR_SERVICE_CANNOT_ACCEPT_CTRL);
+  if (!fd || path.size() >= sizeof address.sun_path) return FailWith(ERROR_SERVICE_CANNOT_ACCEPT_CTRL);
   std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
   if (::connect(fd.Get(), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
       ::send(fd.Get(), &control, sizeof control, MSG_NOSIGNAL) != static_cast<ssize_t>(sizeof control)) {
-    return Fail(ERROR_SERVICE_CANNOT_ACCEPT_CTRL);
+    return FailWith(ERROR_SERVICE_CANNOT_ACCEPT_CTRL);
   }
   AwaitReadable(fd.Get(), kControlAnswerLimitMs);
   DWORD answer = 0;
   if (::recv(fd.Get(), &answer, sizeof answer, MSG_DONTWAIT) != static_cast<ssize_t>(sizeof answer)) {
-    return Fail(ERROR_SERVICE_REQUEST_TIMEOUT);
+    return FailWith(ERROR_SERVICE_REQUEST_TIMEOUT);
   }
   Fill(CurrentStatus(service->Key()), status);
-  if (answer != 0) return Fail(answer);
+  if (answer != 0) return FailWith(answer);
   return TRUE;
 }
 
 BOOL ChangeServiceConfig2W(SC_HANDLE handle, DWORD level, void* info) {
   const auto service = Service(handle, SERVICE_CHANGE_CONFIG);
   if (!service) return FALSE;
-  if (info == nullptr) return Fail(ERROR_INVALID_PARAMETER);
+  if (info == nullptr) return FailWith(ERROR_INVALID_PARAMETER);
   zk::registry::RegKey key;
   if (LONG error = key.Open(HKEY_LOCAL_MACHINE, ServiceKeyPath(service->Name()), KEY_ALL_ACCESS)) {
-    return Fail(static_cast<DWORD>(error));
+    return FailWith(static_cast<DWORD>(error));
   }
   LONG error = 0;
   if (level == SERVICE_CONFIG_SERVICE_SID_INFO) {
@@ -282,7 +277,7 @@ BOOL ChangeServiceConfig2W(SC_HANDLE handle, DWORD level, void* info) {
     }
     error = zk::registry::SetMultiString(key.Get(), value::kRequiredPrivileges, privileges);
   } else {
-    return Fail(ERROR_INVALID_LEVEL);
+    return FailWith(ERROR_INVALID_LEVEL);
   }
-  return error == 0 ? TRUE : Fail(static_cast<DWORD>(error));
+  return error == 0 ? TRUE : FailWith(static_cast<DWORD>(error));
 }

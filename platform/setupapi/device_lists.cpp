@@ -24,11 +24,6 @@ class DeviceList final : public zk::sync::KernelObject {
   std::vector<DeviceNode> nodes_;
 };
 
-BOOL Fail(DWORD error) {
-  SetLastError(error);
-  return FALSE;
-}
-
 bool Wanted(const DeviceNode& node, const GUID* classGuid, const WCHAR* enumerator, DWORD flags) {
   if ((flags & DIGCF_PRESENT) != 0 && !node.present) return false;
   if (enumerator != nullptr && *enumerator != u'\0' &&
@@ -114,8 +109,8 @@ HDEVINFO SetupDiGetClassDevsW(const GUID* classGuid, const WCHAR* enumerator, HW
 BOOL SetupDiEnumDeviceInfo(HDEVINFO list, DWORD index, SP_DEVINFO_DATA* data) {
   const auto devices = zk::sync::ObjectAs<DeviceList>(list);
   if (!devices) return FALSE;
-  if (data == nullptr || data->cbSize != sizeof(SP_DEVINFO_DATA)) return Fail(ERROR_INVALID_USER_BUFFER);
-  if (index >= devices->Nodes().size()) return Fail(ERROR_NO_MORE_ITEMS);
+  if (data == nullptr || data->cbSize != sizeof(SP_DEVINFO_DATA)) return FailWith(ERROR_INVALID_USER_BUFFER);
+  if (index >= devices->Nodes().size()) return FailWith(ERROR_NO_MORE_ITEMS);
   const DeviceNode& node = devices->Nodes()[index];
   data->ClassGuid = zk::win32::ParseGuid(node.classGuid).value_or(GUID{});
   data->DevInst = index + 1;
@@ -128,15 +123,15 @@ BOOL SetupDiGetDeviceRegistryPropertyW(HDEVINFO list, SP_DEVINFO_DATA* data, DWO
   std::shared_ptr<DeviceList> holder;
   const DeviceNode* listed = NodeOf(list, data, holder);
   if (listed == nullptr) return FALSE;
-  if (property > SPDRP_FRIENDLYNAME) return Fail(ERROR_INVALID_REG_PROPERTY);
+  if (property > SPDRP_FRIENDLYNAME) return FailWith(ERROR_INVALID_REG_PROPERTY);
   const auto current = zk::devices::Find(listed->instanceId);
-  if (!current) return Fail(ERROR_NO_SUCH_DEVINST);
+  if (!current) return FailWith(ERROR_NO_SUCH_DEVINST);
   DWORD valueType = 0;
   std::vector<BYTE> bytes;
-  if (!Property(*current, property, valueType, bytes)) return Fail(ERROR_INVALID_DATA);
+  if (!Property(*current, property, valueType, bytes)) return FailWith(ERROR_INVALID_DATA);
   if (requiredSize != nullptr) *requiredSize = static_cast<DWORD>(bytes.size());
   if (type != nullptr) *type = valueType;
-  if (buffer == nullptr || bufferSize < bytes.size()) return Fail(ERROR_INSUFFICIENT_BUFFER);
+  if (buffer == nullptr || bufferSize < bytes.size()) return FailWith(ERROR_INSUFFICIENT_BUFFER);
   std::memcpy(buffer, bytes.data(), bytes.size());
   return TRUE;
 }
@@ -145,7 +140,7 @@ BOOL SetupDiRemoveDevice(HDEVINFO list, SP_DEVINFO_DATA* data) {
   std::shared_ptr<DeviceList> holder;
   const DeviceNode* node = NodeOf(list, data, holder);
   if (node == nullptr) return FALSE;
-  if (!zk::devices::Remove(node->instanceId)) return Fail(ERROR_NO_SUCH_DEVINST);
+  if (!zk::devices::Remove(node->instanceId)) return FailWith(ERROR_NO_SUCH_DEVINST);
   return TRUE;
 }
 

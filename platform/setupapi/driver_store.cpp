@@ -21,11 +21,6 @@ namespace fs = std::filesystem;
 // The store keeps at most this many copies (oem0.inf to oem9999.inf).
 constexpr unsigned kMaxOemNumber = 9999;
 
-BOOL Fail(DWORD error) {
-  SetLastError(error);
-  return FALSE;
-}
-
 std::optional<std::string> ReadBytes(const fs::path& host) {
   std::ifstream in(host, std::ios::binary);
   if (!in) return std::nullopt;
@@ -80,12 +75,12 @@ extern "C" {
 
 BOOL SetupCopyOEMInfW(const WCHAR* sourceInf, const WCHAR*, DWORD, DWORD copyStyle, WCHAR* destination,
                       DWORD destinationSize, DWORD* requiredSize, WCHAR** fileNamePart) {
-  if (sourceInf == nullptr) return Fail(ERROR_INVALID_PARAMETER);
+  if (sourceInf == nullptr) return FailWith(ERROR_INVALID_PARAMETER);
   const auto sourceHost = zk::sysroot::HostPath(sourceInf);
-  if (!sourceHost) return Fail(ERROR_PATH_NOT_FOUND);
+  if (!sourceHost) return FailWith(ERROR_PATH_NOT_FOUND);
   const auto bytes = ReadBytes(*sourceHost);
   std::error_code error;
-  if (!bytes || !fs::is_regular_file(*sourceHost, error)) return Fail(ERROR_FILE_NOT_FOUND);
+  if (!bytes || !fs::is_regular_file(*sourceHost, error)) return FailWith(ERROR_FILE_NOT_FOUND);
 
   DWORD outcome = ERROR_SUCCESS;
   std::u16string name;
@@ -94,35 +89,35 @@ BOOL SetupCopyOEMInfW(const WCHAR* sourceInf, const WCHAR*, DWORD, DWORD copySty
     if ((copyStyle & SP_COPY_NOOVERWRITE) != 0) outcome = ERROR_FILE_EXISTS;
   } else {
     for (unsigned number = 0;; ++number) {
-      if (number > kMaxOemNumber) return Fail(ERROR_FILE_EXISTS);
+      if (number > kMaxOemNumber) return FailWith(ERROR_FILE_EXISTS);
       name = u"oem" + zk::text::Widen(std::to_string(number)) + u".inf";
       const std::u16string target = StorePath(name);
       if (CopyFileW(sourceInf, target.c_str(), TRUE)) break;
       if (GetLastError() != ERROR_FILE_EXISTS) return FALSE;
     }
-    if (!WritePnf(name, sourceInf)) return Fail(ERROR_WRITE_FAULT);
+    if (!WritePnf(name, sourceInf)) return FailWith(ERROR_WRITE_FAULT);
   }
 
   const std::u16string path = StorePath(name);
   if (requiredSize != nullptr) *requiredSize = static_cast<DWORD>(path.size() + 1);
   if (destination != nullptr) {
     // A path that does not fit is never cut: a cut one names another file.
-    if (destinationSize <= path.size()) return Fail(ERROR_INSUFFICIENT_BUFFER);
+    if (destinationSize <= path.size()) return FailWith(ERROR_INSUFFICIENT_BUFFER);
     path.copy(destination, path.size());
     destination[path.size()] = u'\0';
     if (fileNamePart != nullptr) *fileNamePart = destination + (path.size() - name.size());
   }
-  if (outcome != ERROR_SUCCESS) return Fail(outcome);
+  if (outcome != ERROR_SUCCESS) return FailWith(outcome);
   SetLastError(ERROR_SUCCESS);
   return TRUE;
 }
 
 BOOL SetupUninstallOEMInfW(const WCHAR* infFileName, DWORD flags, void*) {
-  if (infFileName == nullptr || !BareName(infFileName)) return Fail(ERROR_INVALID_PARAMETER);
+  if (infFileName == nullptr || !BareName(infFileName)) return FailWith(ERROR_INVALID_PARAMETER);
   const std::u16string path = StorePath(infFileName);
-  if (GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES) return Fail(ERROR_FILE_NOT_FOUND);
+  if (GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES) return FailWith(ERROR_FILE_NOT_FOUND);
   if ((flags & SUOI_FORCEDELETE) == 0 && !zk::devices::NodesBoundTo(infFileName).empty()) {
-    return Fail(ERROR_INF_IN_USE_BY_DEVICES);
+    return FailWith(ERROR_INF_IN_USE_BY_DEVICES);
   }
   if (!DeleteFileW(path.c_str())) return FALSE;
   const std::u16string pnf = StorePath(PnfName(infFileName));

@@ -188,11 +188,6 @@ DWORD StatusOf(JobState state) {
   return 0;
 }
 
-BOOL Fail(DWORD error) {
-  SetLastError(error);
-  return FALSE;
-}
-
 // The open printer behind the handle, with PRINTER_ACCESS_USE.
 std::shared_ptr<detail::PrinterHandle> UsablePrinter(HANDLE printer) {
   auto handle = sync::ObjectAs<detail::PrinterHandle>(printer);
@@ -277,7 +272,6 @@ std::vector<DWORD> PrinterJobs(std::u16string_view printer) {
   return ids;
 }
 
-
 namespace detail {
 
 std::optional<JobRecord> FindJob(DWORD jobId) {
@@ -331,18 +325,18 @@ using namespace zk::spooler;
 DWORD StartDocPrinterW(HANDLE printer, DWORD level, BYTE* docInfo) {
   const auto record = detail::HandlePrinter(printer, PRINTER_ACCESS_USE);
   if (!record) return 0;
-  if (level != 1) return Fail(ERROR_INVALID_LEVEL);
-  if (docInfo == nullptr) return Fail(ERROR_INVALID_PARAMETER);
+  if (level != 1) return FailWith(ERROR_INVALID_LEVEL);
+  if (docInfo == nullptr) return FailWith(ERROR_INVALID_PARAMETER);
   const auto& info = *reinterpret_cast<const DOC_INFO_1W*>(docInfo);
   JobTable& table = Jobs();
   std::lock_guard lock(table.mutex);
-  if (HandleJob(table, printer) != nullptr) return Fail(ERROR_INVALID_PRINTER_STATE);
+  if (HandleJob(table, printer) != nullptr) return FailWith(ERROR_INVALID_PRINTER_STATE);
 
-  if (!SpoolFolder()) return Fail(ERROR_PATH_NOT_FOUND);
+  if (!SpoolFolder()) return FailWith(ERROR_PATH_NOT_FOUND);
   OpenJob job;
   job.handle = zk::sync::ObjectOf(printer);
   const auto id = NextJobId();
-  if (!id) return Fail(ERROR_CANTWRITE);
+  if (!id) return FailWith(ERROR_CANTWRITE);
   JobRecord& r = job.record;
   r.id = *id;
   r.submittedMs = zk::CurrentClock().WallMs();
@@ -358,11 +352,11 @@ DWORD StartDocPrinterW(HANDLE printer, DWORD level, BYTE* docInfo) {
     job.faults = it->second;
   }
   const auto spoolPath = SpoolPath(r.id);
-  if (!spoolPath) return Fail(ERROR_PATH_NOT_FOUND);
+  if (!spoolPath) return FailWith(ERROR_PATH_NOT_FOUND);
   job.spool.Reset(::open(spoolPath->c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
   if (!job.spool || !StoreRecord(r)) {
     DeleteJobFiles(r.id);
-    return Fail(ERROR_CANTWRITE);
+    return FailWith(ERROR_CANTWRITE);
   }
   table.open[printer] = std::move(job);
   return *id;
@@ -373,7 +367,7 @@ BOOL StartPagePrinter(HANDLE printer) {
   std::lock_guard lock(table.mutex);
   OpenJob* job = HandleJob(table, printer);
   if (job == nullptr) return FALSE;
-  if (job->record.state == JobState::kCancelled) return Fail(ERROR_PRINT_CANCELLED);
+  if (job->record.state == JobState::kCancelled) return FailWith(ERROR_PRINT_CANCELLED);
   return TRUE;
 }
 
@@ -382,27 +376,27 @@ BOOL EndPagePrinter(HANDLE printer) {
   std::lock_guard lock(table.mutex);
   OpenJob* job = HandleJob(table, printer);
   if (job == nullptr) return FALSE;
-  if (job->record.state == JobState::kCancelled) return Fail(ERROR_PRINT_CANCELLED);
+  if (job->record.state == JobState::kCancelled) return FailWith(ERROR_PRINT_CANCELLED);
   ++job->record.pagesSpooled;
-  if (!StoreRecord(job->record)) return Fail(ERROR_CANTWRITE);
+  if (!StoreRecord(job->record)) return FailWith(ERROR_CANTWRITE);
   return TRUE;
 }
 
 BOOL WritePrinter(HANDLE printer, void* data, DWORD size, DWORD* written) {
-  if (written == nullptr || (data == nullptr && size != 0)) return Fail(ERROR_INVALID_PARAMETER);
+  if (written == nullptr || (data == nullptr && size != 0)) return FailWith(ERROR_INVALID_PARAMETER);
   *written = 0;
   JobTable& table = Jobs();
   std::lock_guard lock(table.mutex);
   OpenJob* job = HandleJob(table, printer);
   if (job == nullptr) return FALSE;
-  if (job->record.state == JobState::kCancelled) return Fail(ERROR_PRINT_CANCELLED);
+  if (job->record.state == JobState::kCancelled) return FailWith(ERROR_PRINT_CANCELLED);
   std::uint64_t take = size;
   if (job->faults.cancelAfterBytes) {
     const std::uint64_t room =
         *job->faults.cancelAfterBytes - std::min(job->written, *job->faults.cancelAfterBytes);
     if (room == 0 && size != 0) {
       Cancel(*job);
-      return Fail(ERROR_PRINT_CANCELLED);
+      return FailWith(ERROR_PRINT_CANCELLED);
     }
     take = std::min(take, room);
   }
@@ -418,7 +412,7 @@ BOOL WritePrinter(HANDLE printer, void* data, DWORD size, DWORD* written) {
     if (n <= 0) {
       job->written += done;
       *written = static_cast<DWORD>(done);
-      return Fail(ERROR_WRITE_FAULT);
+      return FailWith(ERROR_WRITE_FAULT);
     }
     done += static_cast<std::uint64_t>(n);
   }
@@ -435,7 +429,7 @@ BOOL EndDocPrinter(HANDLE printer) {
   OpenJob ended = std::move(*job);
   table.open.erase(printer);
   if (!FinishJob(ended)) {
-    return Fail(ended.record.state == JobState::kCancelled ? ERROR_PRINT_CANCELLED
+    return FailWith(ended.record.state == JobState::kCancelled ? ERROR_PRINT_CANCELLED
                                                            : ERROR_CANTWRITE);
   }
   lock.unlock();
@@ -450,7 +444,7 @@ BOOL AbortPrinter(HANDLE printer) {
   if (job == nullptr) return FALSE;
   const DWORD id = job->record.id;
   table.open.erase(printer);
-  if (!DeleteJobFiles(id)) return Fail(ERROR_PATH_NOT_FOUND);
+  if (!DeleteJobFiles(id)) return FailWith(ERROR_PATH_NOT_FOUND);
   return TRUE;
 }
 
@@ -464,12 +458,12 @@ BOOL GetJobW(HANDLE printer, DWORD jobId, DWORD level, BYTE* job, DWORD bufferSi
     SweepClosed(table);
   }
   if (level == 2) return detail::GetJobLevel2(printer, jobId, job, bufferSize, needed);
-  if (level != 1) return Fail(ERROR_INVALID_LEVEL);
+  if (level != 1) return FailWith(ERROR_INVALID_LEVEL);
   const auto jobs = AllJobs();
   const auto found = std::ranges::find_if(jobs, [&](const JobRecord& r) {
     return r.id == jobId && zk::text::EqualsNoCase(r.printer, record->name);
   });
-  if (jobId == 0 || found == jobs.end()) return Fail(ERROR_INVALID_PARAMETER);
+  if (jobId == 0 || found == jobs.end()) return FailWith(ERROR_INVALID_PARAMETER);
   const JobRecord& r = *found;
   const auto position = std::count_if(jobs.begin(), found, [&](const JobRecord& other) {
     return zk::text::EqualsNoCase(other.printer, r.printer);

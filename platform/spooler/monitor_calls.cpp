@@ -17,11 +17,6 @@ namespace {
 
 using namespace zk::spooler;
 
-BOOL Fail(DWORD error) {
-  SetLastError(error);
-  return FALSE;
-}
-
 std::string Text(const WCHAR* text) { return text == nullptr ? "(null)" : zk::text::Narrow(text); }
 
 // The token of a thread that reverted to the spooler.
@@ -46,25 +41,25 @@ BOOL SetJobW(HANDLE printer, DWORD jobId, DWORD level, BYTE* /*job*/, DWORD comm
   LogMonitorEvent("SetJobW job=" + std::to_string(jobId) + " command=" + CommandName(command));
   const auto record = detail::HandlePrinter(printer, detail::kReadRights);
   if (!record) return FALSE;
-  if (level != 0) return Fail(ERROR_INVALID_LEVEL);
+  if (level != 0) return FailWith(ERROR_INVALID_LEVEL);
   const auto job = detail::FindJob(jobId);
-  if (!job || !zk::text::EqualsNoCase(job->printer, record->name)) return Fail(ERROR_INVALID_PARAMETER);
+  if (!job || !zk::text::EqualsNoCase(job->printer, record->name)) return FailWith(ERROR_INVALID_PARAMETER);
   switch (command) {
     case JOB_CONTROL_CANCEL:
     case JOB_CONTROL_DELETE:
-      if (!detail::DeleteJob(jobId)) return Fail(ERROR_INVALID_PARAMETER);
+      if (!detail::DeleteJob(jobId)) return FailWith(ERROR_INVALID_PARAMETER);
       return TRUE;
     case JOB_CONTROL_SENT_TO_PRINTER:
     case JOB_CONTROL_LAST_PAGE_EJECTED:
       return TRUE;
     default:
-      return Fail(ERROR_INVALID_PARAMETER);
+      return FailWith(ERROR_INVALID_PARAMETER);
   }
 }
 
 BOOL SetPortW(const WCHAR* /*serverName*/, const WCHAR* portName, DWORD level, BYTE* portInfo) {
-  if (level != 3) return Fail(ERROR_INVALID_LEVEL);
-  if (portName == nullptr || portInfo == nullptr) return Fail(ERROR_INVALID_PARAMETER);
+  if (level != 3) return FailWith(ERROR_INVALID_LEVEL);
+  if (portName == nullptr || portInfo == nullptr) return FailWith(ERROR_INVALID_PARAMETER);
   const auto& info = *reinterpret_cast<const PORT_INFO_3W*>(portInfo);
   LogMonitorEvent("SetPortW port=" + Text(portName) + " status=" + std::to_string(info.dwStatus) +
                   " text=" + Text(info.pszStatus) + " severity=" + std::to_string(info.dwSeverity));
@@ -92,7 +87,7 @@ DWORD GetTempPathW(DWORD bufferLength, WCHAR* buffer) {
 
 int LoadStringW(HMODULE module, UINT id, WCHAR* buffer, int bufferMax) {
   LogMonitorEvent("LoadStringW id=" + std::to_string(id));
-  if (buffer == nullptr || bufferMax <= 0) return Fail(ERROR_INVALID_PARAMETER);
+  if (buffer == nullptr || bufferMax <= 0) return FailWith(ERROR_INVALID_PARAMETER);
   buffer[0] = 0;
   const auto table = reinterpret_cast<ZkStringTableProc>(GetProcAddress(module, "ZkStringTable"));
   if (table != nullptr) {
@@ -105,7 +100,7 @@ int LoadStringW(HMODULE module, UINT id, WCHAR* buffer, int bufferMax) {
       return static_cast<int>(n);
     }
   }
-  return Fail(ERROR_RESOURCE_NAME_NOT_FOUND);
+  return FailWith(ERROR_RESOURCE_NAME_NOT_FOUND);
 }
 
 void OutputDebugStringW(const WCHAR* text) { LogMonitorEvent("OutputDebugStringW " + Text(text)); }
@@ -114,7 +109,7 @@ BOOL WTSEnumerateSessionsW(HANDLE /*server*/, DWORD reserved, DWORD version, WTS
                            DWORD* count) {
   LogMonitorEvent("WTSEnumerateSessionsW");
   if (reserved != 0 || version != 1 || sessions == nullptr || count == nullptr) {
-    return Fail(ERROR_INVALID_PARAMETER);
+    return FailWith(ERROR_INVALID_PARAMETER);
   }
   // The services' session 0 and the user at the console.
   static const WCHAR kServices[] = u"Services";
@@ -123,7 +118,7 @@ BOOL WTSEnumerateSessionsW(HANDLE /*server*/, DWORD reserved, DWORD version, WTS
       {0, const_cast<WCHAR*>(kServices), WTSDisconnected},
       {1, const_cast<WCHAR*>(kConsole), WTSActive},
   };
-  if (list == nullptr) return Fail(ERROR_NOT_ENOUGH_MEMORY);
+  if (list == nullptr) return FailWith(ERROR_NOT_ENOUGH_MEMORY);
   *sessions = list;
   *count = 2;
   return TRUE;
@@ -133,7 +128,7 @@ void WTSFreeMemory(void* memory) { delete[] static_cast<WTS_SESSION_INFOW*>(memo
 
 BOOL WTSSendMessageW(HANDLE /*server*/, DWORD sessionId, const WCHAR* title, DWORD titleBytes, const WCHAR* message,
                      DWORD messageBytes, DWORD style, DWORD timeoutSeconds, DWORD* response, BOOL wait) {
-  if (title == nullptr || message == nullptr || response == nullptr) return Fail(ERROR_INVALID_PARAMETER);
+  if (title == nullptr || message == nullptr || response == nullptr) return FailWith(ERROR_INVALID_PARAMETER);
   const std::u16string_view titleText(title, titleBytes / sizeof(WCHAR));
   const std::u16string_view messageText(message, messageBytes / sizeof(WCHAR));
   LogMonitorEvent("WTSSendMessageW session=" + std::to_string(static_cast<long long>(static_cast<int>(sessionId))) +

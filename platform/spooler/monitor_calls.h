@@ -6,6 +6,7 @@
 #pragma once
 
 #include "platform/spooler/monitor_types.h"
+#include "platform/win32/command_ids.h"
 
 // Level 0 with a JOB_CONTROL_* command. JOB_CONTROL_DELETE and _CANCEL delete
 // the job (a job still spooling is cancelled); JOB_CONTROL_SENT_TO_PRINTER and
@@ -57,7 +58,6 @@ struct WTS_SESSION_INFOW {
   WTS_CONNECTSTATE_CLASS State;
 };
 inline constexpr DWORD MB_SYSTEMMODAL = 0x00001000;
-inline constexpr DWORD IDOK = 1;
 inline constexpr DWORD IDASYNC = 32001;
 
 BOOL WTSEnumerateSessionsW(HANDLE server, DWORD reserved, DWORD version, WTS_SESSION_INFOW** sessions,

@@ -23,16 +23,11 @@ namespace {
 // connection's with ',' for '\'.
 constexpr std::u16string_view kConnectionsKey = u"Printers\\Connections";
 
-BOOL Fail(DWORD error) {
-  SetLastError(error);
-  return FALSE;
-}
-
 // Copies the first `size` bytes of a level into the caller's buffer.
 template <class Info>
 BOOL PutPlain(const Info& info, BYTE* buffer, DWORD bufferSize, DWORD* needed) {
   if (needed != nullptr) *needed = sizeof info;
-  if (buffer == nullptr || bufferSize < sizeof info) return Fail(ERROR_INSUFFICIENT_BUFFER);
+  if (buffer == nullptr || bufferSize < sizeof info) return FailWith(ERROR_INSUFFICIENT_BUFFER);
   std::memcpy(buffer, &info, sizeof info);
   return TRUE;
 }
@@ -46,7 +41,7 @@ std::vector<BYTE> ReadLevel(auto read) {
   return bytes;
 }
 
-std::optional<std::u16string> TextAt(const WCHAR* text) {
+std::optional<std::u16string> TextOrNone(const WCHAR* text) {
   if (text == nullptr) return std::nullopt;
   return std::u16string(text);
 }
@@ -165,7 +160,7 @@ BOOL GetPrinterOtherLevel(HANDLE printer, DWORD level, BYTE* buffer, DWORD buffe
       return TRUE;
     }
     default:
-      return Fail(ERROR_INVALID_LEVEL);
+      return FailWith(ERROR_INVALID_LEVEL);
   }
 }
 
@@ -176,12 +171,12 @@ BOOL GetJobLevel2(HANDLE printer, DWORD jobId, BYTE* buffer, DWORD bufferSize, D
   if (level1.empty()) return FALSE;
   const auto& job = *reinterpret_cast<const JOB_INFO_1W*>(level1.data());
   InfoBuffer out(sizeof(JOB_INFO_2W));
-  const auto printerName = out.Text(TextAt(job.pPrinterName));
-  const auto machine = out.Text(TextAt(job.pMachineName));
-  const auto user = out.Text(TextAt(job.pUserName));
-  const auto document = out.Text(TextAt(job.pDocument));
-  const auto notify = out.Text(TextAt(job.pUserName));
-  const auto datatype = out.Text(TextAt(job.pDatatype));
+  const auto printerName = out.Text(TextOrNone(job.pPrinterName));
+  const auto machine = out.Text(TextOrNone(job.pMachineName));
+  const auto user = out.Text(TextOrNone(job.pUserName));
+  const auto document = out.Text(TextOrNone(job.pDocument));
+  const auto notify = out.Text(TextOrNone(job.pUserName));
+  const auto datatype = out.Text(TextOrNone(job.pDatatype));
   const auto processor = out.Text(record->printProcessor);
   const auto driver = out.Text(record->driver);
   if (!out.Fits(buffer, bufferSize, needed)) return FALSE;
@@ -213,10 +208,10 @@ BOOL EnumPrintersW(DWORD flags, const WCHAR* name, DWORD level, BYTE* buffer, DW
                    DWORD* returned) {
   using namespace zk::spooler;
   if (needed == nullptr || returned == nullptr || (name != nullptr && name[0] != u'\0')) {
-    return Fail(ERROR_INVALID_PARAMETER);
+    return FailWith(ERROR_INVALID_PARAMETER);
   }
   *returned = 0;
-  if (level != 2) return Fail(ERROR_INVALID_LEVEL);
+  if (level != 2) return FailWith(ERROR_INVALID_LEVEL);
   std::vector<std::vector<BYTE>> blocks;
   if (flags & PRINTER_ENUM_LOCAL) {
     for (const auto& printer : ListPrinters()) {
@@ -233,7 +228,7 @@ BOOL EnumPrintersW(DWORD flags, const WCHAR* name, DWORD level, BYTE* buffer, DW
   std::size_t total = blocks.size() * kInfo;
   for (const auto& b : blocks) total = aligned(total) + b.size() - kInfo;
   *needed = static_cast<DWORD>(total);
-  if (buffer == nullptr || bufferSize < total) return Fail(ERROR_INSUFFICIENT_BUFFER);
+  if (buffer == nullptr || bufferSize < total) return FailWith(ERROR_INSUFFICIENT_BUFFER);
   std::size_t tail = blocks.size() * kInfo;
   for (std::size_t i = 0; i < blocks.size(); ++i) {
     tail = aligned(tail);

@@ -23,11 +23,6 @@ ActionLog& Log() {
   return log;
 }
 
-BOOL Fail(DWORD error) {
-  SetLastError(error);
-  return FALSE;
-}
-
 }  // namespace
 
 std::vector<DWORD> PrinterDirectoryActions(std::u16string_view printer) {
@@ -40,14 +35,14 @@ std::vector<DWORD> PrinterDirectoryActions(std::u16string_view printer) {
 
 BOOL SetPrinterW(HANDLE printer, DWORD level, BYTE* info, DWORD /*command*/) {
   using namespace zk::spooler;
-  if (level != 7) return Fail(ERROR_INVALID_LEVEL);
+  if (level != 7) return FailWith(ERROR_INVALID_LEVEL);
   const auto record = detail::HandlePrinter(printer, PRINTER_ACCESS_ADMINISTER);
   if (!record) return FALSE;
-  if (info == nullptr) return Fail(ERROR_INVALID_PARAMETER);
+  if (info == nullptr) return FailWith(ERROR_INVALID_PARAMETER);
   const DWORD action = reinterpret_cast<const PRINTER_INFO_7W*>(info)->dwAction;
   if (action != DSPRINT_PUBLISH && action != DSPRINT_UPDATE && action != DSPRINT_UNPUBLISH &&
       action != DSPRINT_REPUBLISH) {
-    return Fail(ERROR_INVALID_PARAMETER);
+    return FailWith(ERROR_INVALID_PARAMETER);
   }
   std::lock_guard guard(LogLock());
   Log()[record->name].push_back(action);

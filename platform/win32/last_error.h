@@ -6,3 +6,9 @@
 
 DWORD GetLastError();
 void SetLastError(DWORD error);
+
+// How a call that fails with `error` ends: the error set, FALSE returned.
+inline BOOL FailWith(DWORD error) {
+  SetLastError(error);
+  return FALSE;
+}

@@ -11,7 +11,6 @@ namespace zk::windows {
 namespace {
 
 constexpr std::uint32_t kUncompressed = 0;
-constexpr std::int64_t kMostPixels = 16LL * 1024 * 1024;
 
 std::size_t Stride(std::int64_t width, int bits) { return static_cast<std::size_t>((width * bits + 31) / 32 * 4); }
 
@@ -34,7 +33,7 @@ std::optional<PictureFrame> DecodeRows(std::span<const std::uint8_t> bytes, std:
   const std::int64_t width = info.width;
   const int bits = info.bitsPerPixel;
   if (info.headerSize < image::kBitmapInfoHeaderBytes || info.compression != kUncompressed || width <= 0 ||
-      height <= 0 || width * height > kMostPixels || (bits != 1 && bits != 4 && bits != 8 && bits != 24 && bits != 32)) {
+      height <= 0 || width * height > kMostPicturePixels || (bits != 1 && bits != 4 && bits != 8 && bits != 24 && bits != 32)) {
     return std::nullopt;
   }
   // The palette follows the header: four bytes an entry, blue first.

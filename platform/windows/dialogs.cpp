@@ -27,16 +27,16 @@ struct DialogRecord {
 };
 
 // Never destroyed, like the window tables.
-struct Tables {
+struct DialogTables {
   std::mutex lock;
   std::map<HWND, std::shared_ptr<DialogRecord>> dialogs;
 };
-Tables& tables = *new Tables;
+DialogTables& dialogTables = *new DialogTables;
 
 std::shared_ptr<DialogRecord> FindDialog(HWND window) {
-  std::lock_guard guard(tables.lock);
-  const auto it = tables.dialogs.find(window);
-  return it == tables.dialogs.end() ? nullptr : it->second;
+  std::lock_guard guard(dialogTables.lock);
+  const auto it = dialogTables.dialogs.find(window);
+  return it == dialogTables.dialogs.end() ? nullptr : it->second;
 }
 
 bool Reachable(HWND control) { return control != nullptr && IsWindowEnabled(control) && IsWindowVisible(control); }
@@ -144,8 +144,8 @@ LRESULT DialogProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
   }
   const INT_PTR handled = record->procedure(window, message, wParam, lParam);
   if (message == WM_DESTROY) {
-    std::lock_guard guard(tables.lock);
-    tables.dialogs.erase(window);
+    std::lock_guard guard(dialogTables.lock);
+    dialogTables.dialogs.erase(window);
     return 0;
   }
   // These answers are the procedure's own result (a brush for the colour
@@ -192,8 +192,8 @@ HWND CreateDialogFrom(HINSTANCE instance, const DialogTemplate& from, HWND owner
   record->procedure = procedure;
   record->layout = DialogLayout{from.fontFace, from.pointSize, from.cx, from.cy, from.x, from.y, from.items};
   {
-    std::lock_guard guard(tables.lock);
-    tables.dialogs[dialog] = record;
+    std::lock_guard guard(dialogTables.lock);
+    dialogTables.dialogs[dialog] = record;
   }
   for (const DialogItem& item : from.items) {
     const DWORD style = WS_CHILD | WS_VISIBLE | item.style;
@@ -402,14 +402,14 @@ namespace zk::windows {
 std::optional<DialogLayout> LayoutOf(HWND dialog) {
   const auto record = FindDialog(dialog);
   if (!record) return std::nullopt;
-  std::lock_guard guard(tables.lock);
+  std::lock_guard guard(dialogTables.lock);
   return record->layout;
 }
 
 namespace {
 
 // Runs `use` on the item of a dialog's layout that `control` was made
-// from, under the tables' lock: the n-th control of an id stands at the
+// from, under the dialogTables' lock: the n-th control of an id stands at the
 // n-th item of that id, as the renderer and the driver pair them. False
 // for a window that is no control of a dialog's template.
 template <class Use>
@@ -424,7 +424,7 @@ bool WithItem(HWND control, Use use) {
     if (sibling == control) break;
     if (GetDlgCtrlID(sibling) == id) ++nth;
   }
-  std::lock_guard guard(tables.lock);
+  std::lock_guard guard(dialogTables.lock);
   for (DialogItem& item : record->layout.items) {
     if (item.id == id && nth-- == 0) {
       use(item);
@@ -444,7 +444,7 @@ std::optional<DialogItem> ItemOf(HWND control) {
 
 bool PlaceInLayout(HWND window, const PlacedBox& box) {
   if (const auto record = FindDialog(window)) {
-    std::lock_guard guard(tables.lock);
+    std::lock_guard guard(dialogTables.lock);
     record->layout.placed = box;
     return true;
   }

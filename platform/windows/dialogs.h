@@ -4,6 +4,7 @@
 // resource: the code that owns a dialog keeps its templates as data.
 #pragma once
 
+#include "platform/win32/command_ids.h"
 #include "platform/windows/controls.h"
 #include "platform/windows/messages.h"
 
@@ -18,14 +19,6 @@ using DLGPROC = INT_PTR (*)(HWND, UINT, WPARAM, LPARAM);
 inline constexpr DWORD DS_MODALFRAME = 0x80;
 inline constexpr DWORD DS_SETFONT = 0x40;
 
-// Standard command ids.
-inline constexpr int IDOK = 1;
-inline constexpr int IDCANCEL = 2;
-inline constexpr int IDABORT = 3;
-inline constexpr int IDRETRY = 4;
-inline constexpr int IDIGNORE = 5;
-inline constexpr int IDYES = 6;
-inline constexpr int IDNO = 7;
 // The text of a message box.
 inline constexpr int kMessageBoxTextId = 0xFFFF;
 

@@ -12,8 +12,6 @@ namespace {
 // do: such files mean "as fast as you like", not a busy loop.
 constexpr std::uint32_t kShortestDelayCs = 2;
 constexpr std::uint32_t kDefaultDelayMs = 100;
-// Pictures larger than this are refused rather than allocated.
-constexpr long kMostPixels = 16L * 1024 * 1024;
 
 struct GifCloser {
   void operator()(GifFileType* gif) const {
@@ -50,7 +48,7 @@ std::optional<std::vector<PictureFrame>> DecodeGifFile(const std::filesystem::pa
   const bool whole = DGifSlurp(gif.get()) == GIF_OK;
   const int count = whole ? gif->ImageCount : gif->ImageCount - 1;
   const int width = gif->SWidth, height = gif->SHeight;
-  if (count <= 0 || width <= 0 || height <= 0 || static_cast<long>(width) * height > kMostPixels) {
+  if (count <= 0 || width <= 0 || height <= 0 || static_cast<std::int64_t>(width) * height > kMostPicturePixels) {
     return std::nullopt;
   }
   std::vector<PictureFrame> frames;

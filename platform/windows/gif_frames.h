@@ -17,6 +17,10 @@ struct PictureFrame {
   std::uint32_t delayMs = 0;       // how long the frame shows
 };
 
+// The most pixels a decoded picture may have: a damaged or hostile file
+// cannot make the viewer allocate without bound.
+inline constexpr std::int64_t kMostPicturePixels = 16LL * 1024 * 1024;
+
 // Every frame of the file; nullopt for a file that is missing, no GIF, or
 // damaged before its first frame.
 std::optional<std::vector<PictureFrame>> DecodeGifFile(const std::filesystem::path& file);

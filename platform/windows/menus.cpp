@@ -41,7 +41,7 @@ struct Menus {
   std::uintptr_t next = 0x20004;
 };
 
-Menus& All() {
+Menus& AllMenus() {
   static auto& menus = *new Menus;
   return menus;
 }
@@ -52,7 +52,7 @@ std::vector<Item>* Find(Menus& m, HMENU menu) {
 }
 
 LRESULT MenuProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  auto& m = All();
+  auto& m = AllMenus();
   std::shared_ptr<Tracking> tracking;
   HMENU menu = nullptr;
   {
@@ -92,7 +92,7 @@ void RegisterMenuClass() {
 
 // Runs the menu in a window of its own until it is done; the id chosen.
 std::optional<UINT_PTR> Track(HMENU menu, UINT flags, int x, int y, HWND owner, const RECT* exclude) {
-  auto& m = All();
+  auto& m = AllMenus();
   int width = 0, height = 0;
   {
     std::lock_guard guard(m.lock);
@@ -129,7 +129,7 @@ std::optional<UINT_PTR> Track(HMENU menu, UINT flags, int x, int y, HWND owner, 
 }  // namespace
 
 HMENU CreatePopupMenu() {
-  auto& m = All();
+  auto& m = AllMenus();
   std::lock_guard guard(m.lock);
   HMENU menu = reinterpret_cast<HMENU>(m.next);
   m.next += 4;
@@ -138,7 +138,7 @@ HMENU CreatePopupMenu() {
 }
 
 BOOL DestroyMenu(HMENU menu) {
-  auto& m = All();
+  auto& m = AllMenus();
   const zk::windows::ModelChangeNote note;
   std::lock_guard guard(m.lock);
   if (m.menus.erase(menu) == 0) {
@@ -149,7 +149,7 @@ BOOL DestroyMenu(HMENU menu) {
 }
 
 BOOL AppendMenuW(HMENU menu, UINT flags, UINT_PTR id, const WCHAR* text) {
-  auto& m = All();
+  auto& m = AllMenus();
   const zk::windows::ModelChangeNote note;
   std::lock_guard guard(m.lock);
   auto* items = Find(m, menu);
@@ -162,7 +162,7 @@ BOOL AppendMenuW(HMENU menu, UINT flags, UINT_PTR id, const WCHAR* text) {
 }
 
 int GetMenuItemCount(HMENU menu) {
-  auto& m = All();
+  auto& m = AllMenus();
   std::lock_guard guard(m.lock);
   const auto* items = Find(m, menu);
   return items == nullptr ? -1 : static_cast<int>(items->size());
@@ -172,7 +172,7 @@ namespace {
 
 // Sets or clears `bits` of item `id`; its former bits among `bits`, -1 for none.
 int ChangeItem(HMENU menu, UINT id, UINT bits, bool set) {
-  auto& m = All();
+  auto& m = AllMenus();
   const zk::windows::ModelChangeNote note;
   std::lock_guard guard(m.lock);
   auto* items = Find(m, menu);
@@ -248,7 +248,7 @@ RECT PlaceMenu(int width, int height, UINT flags, int x, int y, const RECT* excl
 }
 
 std::vector<MenuView> OpenMenus() {
-  auto& m = All();
+  auto& m = AllMenus();
   std::lock_guard guard(m.lock);
   std::vector<MenuView> open;
   for (const auto& [window, entry] : m.tracked) {

@@ -21,7 +21,7 @@ struct Records {
   std::vector<zk::windows::HelpCall> help;
 };
 
-Records& All() {
+Records& AllRecords() {
   static auto& records = *new Records;
   return records;
 }
@@ -42,7 +42,7 @@ BOOL Shell_NotifyIconW(DWORD message, const NOTIFYICONDATAW* data) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
-  auto& r = All();
+  auto& r = AllRecords();
   const zk::windows::ModelChangeNote note;
   std::lock_guard guard(r.lock);
   std::erase_if(r.icons, [](const auto& icon) { return !IsWindow(icon.window); });
@@ -89,14 +89,14 @@ HINSTANCE ShellExecuteW(HWND, const WCHAR* verb, const WCHAR* file, const WCHAR*
 }
 
 BOOL MessageBeep(UINT type) {
-  auto& r = All();
+  auto& r = AllRecords();
   std::lock_guard guard(r.lock);
   r.beeps.push_back(type);
   return TRUE;
 }
 
 BOOL WinHelpW(HWND owner, const WCHAR* helpFile, UINT command, ULONG_PTR data) {
-  auto& r = All();
+  auto& r = AllRecords();
   std::lock_guard guard(r.lock);
   r.help.push_back({owner, helpFile == nullptr ? u"" : helpFile, command, data});
   return TRUE;
@@ -105,7 +105,7 @@ BOOL WinHelpW(HWND owner, const WCHAR* helpFile, UINT command, ULONG_PTR data) {
 namespace zk::windows {
 
 std::vector<NotifyIconView> NotifyIcons() {
-  auto& r = All();
+  auto& r = AllRecords();
   std::lock_guard guard(r.lock);
   std::vector<NotifyIconView> alive;
   std::copy_if(r.icons.begin(), r.icons.end(), std::back_inserter(alive),
@@ -114,13 +114,13 @@ std::vector<NotifyIconView> NotifyIcons() {
 }
 
 std::vector<UINT> RecordedBeeps() {
-  auto& r = All();
+  auto& r = AllRecords();
   std::lock_guard guard(r.lock);
   return r.beeps;
 }
 
 std::vector<HelpCall> RecordedHelpCalls() {
-  auto& r = All();
+  auto& r = AllRecords();
   std::lock_guard guard(r.lock);
   return r.help;
 }

@@ -29,11 +29,6 @@
 namespace zk::portmon {
 namespace {
 
-BOOL Fail(DWORD error) {
-  SetLastError(error);
-  return FALSE;
-}
-
 std::atomic<CardSequence*> gSequence{nullptr};
 std::atomic<HMODULE> gModule{nullptr};
 
@@ -72,7 +67,7 @@ void ClearDocument(PortRecord& port) {
 
 // StartJob: the document's start by port type.
 BOOL StartJob(PortRecord& port) {
-  if (port.flags & kDocumentActive) return Fail(ERROR_INVALID_PARAMETER);
+  if (port.flags & kDocumentActive) return FailWith(ERROR_INVALID_PARAMETER);
   port.documentPortType = port.property.PortTypeValue();
   const bool report = port.property.ThroughputReport();
   if (port.documentPortType != static_cast<std::uint32_t>(PortType::kFile) && report) {
@@ -103,7 +98,7 @@ void ReportThroughput(PortRecord& port) {
 }
 
 BOOL EndJob(PortRecord& port) {
-  if ((port.flags & kDocumentActive) == 0) return Fail(ERROR_INVALID_PARAMETER);
+  if ((port.flags & kDocumentActive) == 0) return FailWith(ERROR_INVALID_PARAMETER);
   BOOL result = TRUE;
   DWORD error = ERROR_SUCCESS;
   bool sent = true;
@@ -137,14 +132,14 @@ BOOL EndJob(PortRecord& port) {
 }
 
 BOOL WriteOutput(PortRecord& port, const BYTE* buffer, DWORD size, DWORD* written) {
-  if (!port.outputOpen || port.outputFd < 0) return Fail(ERROR_INVALID_HANDLE);
+  if (!port.outputOpen || port.outputFd < 0) return FailWith(ERROR_INVALID_HANDLE);
   DWORD done = 0;
   while (done < size) {
     const ssize_t n = ::write(port.outputFd, buffer + done, size - done);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
       *written = done;
-      return Fail(n < 0 ? Win32ErrorOf(errno) : ERROR_WRITE_FAULT);
+      return FailWith(n < 0 ? Win32ErrorOf(errno) : ERROR_WRITE_FAULT);
     }
     done += static_cast<DWORD>(n);
   }
@@ -207,10 +202,10 @@ MONITOR2* InitializeMonitor(MONITORINIT* init, HANDLE* monitor) {
 BOOL EnumPorts(HANDLE, WCHAR*, DWORD level, BYTE* buffer, DWORD size, DWORD* needed, DWORD* returned) {
   return Guarded(
       [&]() -> BOOL {
-        if (level > 2) return Fail(ERROR_INVALID_LEVEL);
+        if (level > 2) return FailWith(ERROR_INVALID_LEVEL);
         MonitorRoot* root = Root();
-        if (root == nullptr) return Fail(ERROR_DLL_INIT_FAILED);
-        if (needed == nullptr || returned == nullptr) return Fail(ERROR_INVALID_PARAMETER);
+        if (root == nullptr) return FailWith(ERROR_DLL_INIT_FAILED);
+        if (needed == nullptr || returned == nullptr) return FailWith(ERROR_INVALID_PARAMETER);
         const std::u16string descriptions[] = {LoadText(kStringNullPort), LoadText(kStringFilePort),
                                                LoadText(kStringPrinterPort)};
         std::lock_guard lock(root->lock);
@@ -235,7 +230,7 @@ BOOL EnumPorts(HANDLE, WCHAR*, DWORD level, BYTE* buffer, DWORD size, DWORD* nee
         }
         if (size < total || (total > 0 && buffer == nullptr)) {
           *returned = 0;
-          return Fail(ERROR_INSUFFICIENT_BUFFER);
+          return FailWith(ERROR_INSUFFICIENT_BUFFER);
         }
         std::size_t end = size;
         auto pack = [&](const std::u16string& text) {
@@ -267,12 +262,12 @@ BOOL EnumPorts(HANDLE, WCHAR*, DWORD level, BYTE* buffer, DWORD size, DWORD* nee
 BOOL OpenPort(HANDLE, WCHAR* name, HANDLE* handle) {
   return Guarded(
       [&]() -> BOOL {
-        if (name == nullptr || handle == nullptr) return Fail(ERROR_INVALID_PARAMETER);
+        if (name == nullptr || handle == nullptr) return FailWith(ERROR_INVALID_PARAMETER);
         MonitorRoot* root = Root();
-        if (root == nullptr) return Fail(ERROR_UNKNOWN_PORT);
+        if (root == nullptr) return FailWith(ERROR_UNKNOWN_PORT);
         std::lock_guard lock(root->lock);
         PortRecord* port = root->FindPortLocked(name);
-        if (port == nullptr) return Fail(ERROR_UNKNOWN_PORT);
+        if (port == nullptr) return FailWith(ERROR_UNKNOWN_PORT);
         port->flags |= kPortOpen;
         *handle = port;
         return TRUE;
@@ -282,10 +277,10 @@ BOOL OpenPort(HANDLE, WCHAR* name, HANDLE* handle) {
 
 BOOL ClosePort(HANDLE handle) {
   MonitorRoot* root = Root();
-  if (root == nullptr) return Fail(ERROR_INVALID_PARAMETER);
+  if (root == nullptr) return FailWith(ERROR_INVALID_PARAMETER);
   std::lock_guard lock(root->lock);
   PortRecord* port = root->LivePortLocked(handle);
-  if (port == nullptr) return Fail(ERROR_INVALID_PARAMETER);
+  if (port == nullptr) return FailWith(ERROR_INVALID_PARAMETER);
   port->flags &= ~kPortOpen;
   return TRUE;
 }
@@ -294,8 +289,8 @@ BOOL StartDocPort(HANDLE handle, WCHAR* printerName, DWORD jobId, DWORD, BYTE* d
   return Guarded(
       [&]() -> BOOL {
         PortRecord* port = PortOf(handle);
-        if (port == nullptr) return Fail(ERROR_INVALID_PARAMETER);
-        if (port->flags & kDocumentActive) return Fail(ERROR_INVALID_PARAMETER);
+        if (port == nullptr) return FailWith(ERROR_INVALID_PARAMETER);
+        if (port->flags & kDocumentActive) return FailWith(ERROR_INVALID_PARAMETER);
         ClearDocument(*port);
         port->printerName = Bounded(printerName, kMaxPrinterNameChars);
         if (docInfo != nullptr) {
@@ -335,7 +330,7 @@ BOOL WritePort(HANDLE handle, BYTE* buffer, DWORD size, DWORD* written) {
         if (written != nullptr) *written = 0;
         if (port == nullptr || buffer == nullptr || size == 0 || written == nullptr ||
             (port->flags & kDocumentActive) == 0) {
-          return Fail(ERROR_INVALID_PARAMETER);
+          return FailWith(ERROR_INVALID_PARAMETER);
         }
         BOOL ok = TRUE;
         switch (port->documentPortType) {
@@ -357,19 +352,19 @@ BOOL WritePort(HANDLE handle, BYTE* buffer, DWORD size, DWORD* written) {
 BOOL ReadPort(HANDLE handle, BYTE* buffer, DWORD size, DWORD* read) {
   PortRecord* port = PortOf(handle);
   if (port == nullptr || buffer == nullptr || size == 0 || read == nullptr || (port->flags & kDocumentActive) == 0) {
-    return Fail(ERROR_INVALID_PARAMETER);
+    return FailWith(ERROR_INVALID_PARAMETER);
   }
   *read = 0;
   if (port->documentPortType > 1) return TRUE;
-  if (port->documentPortType == 1 && !port->outputOpen) return Fail(ERROR_INVALID_HANDLE);
-  return Fail(ERROR_CANTREAD);
+  if (port->documentPortType == 1 && !port->outputOpen) return FailWith(ERROR_INVALID_HANDLE);
+  return FailWith(ERROR_CANTREAD);
 }
 
 BOOL EndDocPort(HANDLE handle) {
   return Guarded(
       [&]() -> BOOL {
         PortRecord* port = PortOf(handle);
-        if (port == nullptr) return Fail(ERROR_INVALID_PARAMETER);
+        if (port == nullptr) return FailWith(ERROR_INVALID_PARAMETER);
         const BOOL result = EndJob(*port);
         const DWORD error = GetLastError();
         if (port->printer != nullptr) ClosePrinter(port->printer);
@@ -381,14 +376,14 @@ BOOL EndDocPort(HANDLE handle) {
 }
 
 BOOL AddPortEx(HANDLE, WCHAR*, DWORD level, BYTE*, WCHAR*) {
-  return Fail(level != 1 && level != 2 ? ERROR_INVALID_LEVEL : ERROR_INVALID_PARAMETER);
+  return FailWith(level != 1 && level != 2 ? ERROR_INVALID_LEVEL : ERROR_INVALID_PARAMETER);
 }
 
 BOOL XcvOpenPort(HANDLE, const WCHAR* object, ACCESS_MASK granted, HANDLE* xcv) {
   return Guarded(
       [&]() -> BOOL {
         MonitorRoot* root = Root();
-        if (root == nullptr || xcv == nullptr) return Fail(ERROR_INVALID_PARAMETER);
+        if (root == nullptr || xcv == nullptr) return FailWith(ERROR_INVALID_PARAMETER);
         auto handle = std::make_unique<XcvHandle>();
         if (object != nullptr) handle->objectName = Bounded(object, kMaxXcvObjectChars);
         handle->grantedAccess = granted;
@@ -425,11 +420,11 @@ DWORD XcvDataPort(HANDLE xcv, const WCHAR* command, BYTE* input, DWORD inputSize
 
 BOOL XcvClosePort(HANDLE xcv) {
   MonitorRoot* root = Root();
-  if (root == nullptr || xcv == nullptr) return Fail(ERROR_INVALID_PARAMETER);
+  if (root == nullptr || xcv == nullptr) return FailWith(ERROR_INVALID_PARAMETER);
   std::lock_guard lock(root->lock);
   const auto it = std::find_if(root->xcvHandles.begin(), root->xcvHandles.end(),
                                [&](const auto& h) { return h.get() == xcv; });
-  if (it == root->xcvHandles.end()) return Fail(ERROR_INVALID_PARAMETER);
+  if (it == root->xcvHandles.end()) return FailWith(ERROR_INVALID_PARAMETER);
   root->xcvHandles.erase(it);
   return TRUE;
 }
@@ -441,7 +436,7 @@ DWORD SendRecvBidiDataFromPort(HANDLE, DWORD, const WCHAR*, BIDI_REQUEST_CONTAIN
 }
 
 BOOL SetPortStatus(PortRecord& port, DWORD status, DWORD severity) {
-  if (status > PORT_STATUS_LAST) return Fail(ERROR_INVALID_PARAMETER);
+  if (status > PORT_STATUS_LAST) return FailWith(ERROR_INVALID_PARAMETER);
   const bool reverted = port.savedToken == nullptr;
   if (reverted) port.savedToken = RevertToPrinterSelf();
   PORT_INFO_3W info{status, nullptr, severity};

@@ -22,16 +22,11 @@ constexpr std::size_t kDeleteInputSize = 236;
 constexpr std::size_t kDeleteNameUnits = 113;
 constexpr std::size_t kDeleteVersionOffset = 228;
 
-BOOL Fail(DWORD error) {
-  SetLastError(error);
-  return FALSE;
-}
-
 // The outcome of a command: FALSE with the call's error, FALSE with the
 // monitor's status, else TRUE.
 BOOL Outcome(bool sent, DWORD status) {
   if (!sent) return FALSE;
-  if (status != ERROR_SUCCESS) return Fail(status);
+  if (status != ERROR_SUCCESS) return FailWith(status);
   return TRUE;
 }
 
@@ -43,11 +38,11 @@ BOOL AddPortFlow(const std::optional<std::u16string>& server, HWND parent, std::
   PortUiContext context;
   context.serverName = server;
   context.property = NewPortProperty();
-  if (ShowPortSheet(parent, context) != 1) return Fail(ERROR_CANCELLED);
+  if (ShowPortSheet(parent, context) != 1) return FailWith(ERROR_CANCELLED);
   context.property.SetCreationValues();
-  if (context.PortName().empty()) return Fail(ERROR_INVALID_PARAMETER);
+  if (context.PortName().empty()) return FailWith(ERROR_INVALID_PARAMETER);
   auto config = portmon::EncodeXcvPortConfig({context.PortName(), context.property});
-  if (!config) return Fail(ERROR_INVALID_PARAMETER);
+  if (!config) return FailWith(ERROR_INVALID_PARAMETER);
   DWORD status = 0;
   const bool sent = channel->Send(u"AddPort", *config, {}, status);
   return Outcome(sent, status);
@@ -73,12 +68,12 @@ BOOL ConfigurePortFlow(const std::optional<std::u16string>& server, HWND parent,
     if (!channel->Send(u"GetConfigInfo", query, answer, status)) return FALSE;
     config = portmon::DecodeXcvPortConfig(answer);
     if (config && !config->portName.empty()) break;
-    if (status != ERROR_PRINT_MONITOR_IN_USE) return Fail(status != ERROR_SUCCESS ? status : ERROR_INVALID_DATA);
+    if (status != ERROR_PRINT_MONITOR_IN_USE) return FailWith(status != ERROR_SUCCESS ? status : ERROR_INVALID_DATA);
     // The port is printing: wait for its document to end, within the bound.
     if (clock.TickMs() >= giveUp) {
       const std::u16string caption(BuildCaption());
       MessageBoxW(parent, UiString(kStringPortBusy).c_str(), caption.c_str(), MB_OK);
-      return Fail(ERROR_PRINT_MONITOR_IN_USE);
+      return FailWith(ERROR_PRINT_MONITOR_IN_USE);
     }
     clock.Sleep(static_cast<std::uint32_t>(kBusyPoll.count()));
   }
@@ -87,7 +82,7 @@ BOOL ConfigurePortFlow(const std::optional<std::u16string>& server, HWND parent,
   if (ShowPortSheet(parent, context) == -1) return TRUE;
   config->property = context.property;
   auto bytes = portmon::EncodeXcvPortConfig(*config);
-  if (!bytes) return Fail(ERROR_INVALID_PARAMETER);
+  if (!bytes) return FailWith(ERROR_INVALID_PARAMETER);
   DWORD status = 0;
   const bool sent = channel->Send(u"ConfigPort", *bytes, {}, status);
   return Outcome(sent, status);

@@ -16,7 +16,7 @@ namespace {
 
 constexpr DWORD kBatch = 63;
 constexpr DWORD kWaitAbandoned0 = WAIT_ABANDONED_0;
-constexpr DWORD kFailed = WAIT_FAILED;
+constexpr DWORD kWaitFailed = WAIT_FAILED;
 
 bool IsAbandoned(DWORD r, DWORD count) { return r >= kWaitAbandoned0 && r < kWaitAbandoned0 + count; }
 
@@ -29,12 +29,12 @@ DWORD CouWaitForMultipleObjects(DWORD count, HANDLE const* handles, BOOL waitAll
     HANDLE cancel = nullptr;
     if (!waitAll) {
       cancel = CreateEventW(TRUE, FALSE);
-      if (cancel == nullptr) return kFailed;
+      if (cancel == nullptr) return kWaitFailed;
     }
     zk::UniqueHandle cancelOwner(cancel);
     zk::Event oneDone(zk::ResetMode::Manual);
     std::vector<std::vector<HANDLE>> lists(batches);
-    std::vector<DWORD> results(batches, kFailed);
+    std::vector<DWORD> results(batches, kWaitFailed);
     for (DWORD b = 0; b < batches; ++b) {
       const DWORD first = b * kBatch;
       const DWORD last = first + kBatch < count ? first + kBatch : count;
@@ -57,7 +57,7 @@ DWORD CouWaitForMultipleObjects(DWORD count, HANDLE const* handles, BOOL waitAll
     for (auto& helper : helpers) helper.join();
 
     for (DWORD r : results) {
-      if (r == WAIT_FAILED) return kFailed;
+      if (r == WAIT_FAILED) return kWaitFailed;
     }
     if (waitAll) {
       DWORD abandoned = 0;
@@ -83,6 +83,6 @@ DWORD CouWaitForMultipleObjects(DWORD count, HANDLE const* handles, BOOL waitAll
     }
     return WAIT_TIMEOUT;
   } catch (...) {
-    return kFailed;
+    return kWaitFailed;
   }
 }

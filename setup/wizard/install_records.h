@@ -7,8 +7,15 @@
 #include "setup/wizard/setup_support_calls.h"
 
 #include <cstdint>
+#include <string_view>
 
 namespace zk::setup {
+
+// The pauses both engines make after stopping or starting a service, and
+// the spooler's service name.
+inline constexpr std::uint32_t kServicePauseMs = 1000;
+inline constexpr std::uint32_t kSpoolerPauseMs = 1000;
+inline constexpr std::u16string_view kSpoolerService = u"spooler";
 
 // A text for the library: null when empty.
 Text Opt(const std::u16string& text);

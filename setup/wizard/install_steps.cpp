@@ -22,8 +22,6 @@ namespace zk::setup {
 namespace {
 
 constexpr std::uint32_t kPollPauseMs = 1000;
-constexpr std::uint32_t kServicePauseMs = 1000;
-constexpr std::uint32_t kSpoolerPauseMs = 1000;
 // The library's "install for the running system" flag.
 constexpr std::int32_t kForRunningSystem = 8;
 // InstallDeviceDriver (53) on the device that is present.
@@ -35,7 +33,6 @@ constexpr std::uint32_t kNoCatalogForOemInf = 0xE000022F;
 constexpr std::uint32_t kFileHashNotInCatalog = 0xE000024B;
 // The size NotifySystemFolder (72) is told of the folder's buffer.
 constexpr std::int32_t kSystemFolderBufferBytes = 2 * MAX_PATH;
-constexpr std::u16string_view kSpoolerService = u"spooler";
 constexpr std::uint32_t kNewPrinterFlags = kPrinterLocal;
 constexpr std::uint32_t kProcessorPrinterFlags = 0x200;
 constexpr std::uint32_t kProcessorDefaultPrinterFlags = 0x204;

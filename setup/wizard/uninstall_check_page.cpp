@@ -12,7 +12,6 @@ namespace zk::setup {
 namespace {
 
 constexpr int kPrinterBusy = 425;
-constexpr DWORD kListBorder = 0x00800000;        // WS_BORDER
 constexpr DWORD kNoIntegralHeight = 0x0100;      // LBS_NOINTEGRALHEIGHT
 constexpr COLORREF kButtonFace = 0x00F0F0F0;
 constexpr int kLabels[] = {summary::kModel, summary::kPrinter, summary::kPort, summary::kMonitor,
@@ -21,7 +20,7 @@ constexpr int kLabels[] = {summary::kModel, summary::kPrinter, summary::kPort, s
 DialogTemplate CheckTemplate() {
   DialogTemplate layout = PageFrame();
   layout.items.push_back(PageItem(ControlClass::kListBox, upage::kSummary,
-                                  LBS_OWNERDRAWFIXED | LBS_NOTIFY | kListBorder | WS_VSCROLL | kNoIntegralHeight, 100,
+                                  LBS_OWNERDRAWFIXED | LBS_NOTIFY | WS_BORDER | WS_VSCROLL | kNoIntegralHeight, 100,
                                   10, 175, 140, u" "));
   layout.items.push_back(HintItem(upage::kCheckHint));
   return layout;

@@ -12,7 +12,6 @@ namespace {
 constexpr int kWelcome = 401;
 constexpr int kNoAdminRight = 419;
 constexpr int kNoModelChosen = 420;
-constexpr DWORD kListBorder = 0x00800000;  // WS_BORDER
 
 DialogTemplate GuideTemplate() {
   DialogTemplate layout = PageFrame();
@@ -25,10 +24,10 @@ DialogTemplate PrinterTemplate() {
   DialogTemplate layout = PageFrame();
   layout.items.push_back(PageItem(ControlClass::kStatic, upage::kModelLabel, SS_LEFT, 100, 13, 175, 10));
   layout.items.push_back(PageItem(ControlClass::kListBox, upage::kModelList,
-                                  LBS_NOTIFY | kListBorder | WS_VSCROLL | WS_TABSTOP, 115, 25, 160, 45, u" "));
+                                  LBS_NOTIFY | WS_BORDER | WS_VSCROLL | WS_TABSTOP, 115, 25, 160, 45, u" "));
   layout.items.push_back(PageItem(ControlClass::kStatic, upage::kNameLabel, SS_LEFT, 100, 83, 175, 10));
   layout.items.push_back(PageItem(ControlClass::kEdit, upage::kPrinterNames,
-                                  ES_MULTILINE | ES_READONLY | kListBorder | WS_VSCROLL, 115, 95, 160, 50, u" "));
+                                  ES_MULTILINE | ES_READONLY | WS_BORDER | WS_VSCROLL, 115, 95, 160, 50, u" "));
   layout.items.push_back(HintItem(upage::kPrinterHint));
   return layout;
 }

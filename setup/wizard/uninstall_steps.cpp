@@ -23,10 +23,7 @@
 namespace zk::setup {
 namespace {
 
-constexpr std::uint32_t kServicePauseMs = 1000;
-constexpr std::uint32_t kSpoolerPauseMs = 1000;
 constexpr std::uint32_t kMonitorRetryPauseMs = 2000;
-constexpr std::u16string_view kSpoolerService = u"spooler";
 // DeleteDriver (12): the driver of every version, its printers and the
 // files no other driver lists.
 constexpr std::uint32_t kRemoveDriverFlags = 0x20000 | kDeleteDriverPrinters | kDeleteUnusedFiles;

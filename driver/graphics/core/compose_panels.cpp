@@ -40,7 +40,6 @@ using image::kPlaneRows;
 using image::PlaneSpan;
 using spool::SpoolRecordType;
 
-constexpr std::uint8_t kWhite = 255;
 constexpr std::uint8_t kInk = 255;
 // Grey this light prints no black.
 constexpr std::uint8_t kBlackGreyCutoff = 250;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "driver/graphics/core/panel_rules.h"
+#include "driver/graphics/core/surface.h"
 
 namespace zk::graphics {
 
@@ -13,7 +14,6 @@ namespace {
 using image::kPlaneBytes;
 using image::PageOrientation;
 
-constexpr std::uint8_t kWhite = 255;
 constexpr std::uint8_t kInk = 255;
 
 bool IsWhite(const std::uint8_t* pixel) { return (pixel[0] & pixel[1] & pixel[2]) == kWhite; }

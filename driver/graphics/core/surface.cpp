@@ -10,7 +10,6 @@ namespace zk::graphics {
 
 namespace {
 
-constexpr std::uint8_t kWhite = 255;
 constexpr std::size_t kRectsLarge = 1280;
 constexpr std::size_t kRectsMedium = 128;
 constexpr std::size_t kRectsSmall = 64;

@@ -20,6 +20,9 @@
 
 namespace zk::graphics {
 
+// A colour byte at full intensity: white on the drawn page.
+inline constexpr std::uint8_t kWhite = 255;
+
 enum class Slice : std::size_t {
   PageSlice = 0,
   BlackTextSlice = 1,

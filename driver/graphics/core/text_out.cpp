@@ -32,7 +32,6 @@ namespace zk::graphics {
 
 namespace {
 
-constexpr std::uint8_t kWhite = 255;
 constexpr std::size_t kBytesPerPixel = 3;
 
 // The text as the string object carries it: as many units as it counts

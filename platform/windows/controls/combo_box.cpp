@@ -28,7 +28,7 @@ StateTable<ComboState>& Combos() {
   return table;
 }
 
-std::optional<ListOp> OpOf(UINT message) {
+std::optional<ListOp> ComboOp(UINT message) {
   switch (message) {
     case CB_ADDSTRING: return ListOp::kAdd;
     case CB_INSERTSTRING: return ListOp::kInsert;
@@ -52,7 +52,7 @@ bool HasField(HWND window) { return (StyleOf(window) & 0x3) != CBS_DROPDOWNLIST;
 
 // The shown text follows the selection; an edit field keeps its own text
 // when nothing is selected.
-void ShowSelection(HWND window) {
+void ShowComboSelection(HWND window) {
   const auto shown = Combos().Read(window, [](const ComboState& s) -> std::optional<std::u16string> {
     if (!s.list.Valid(static_cast<WPARAM>(s.list.selection))) return std::nullopt;
     return s.list.items[static_cast<std::size_t>(s.list.selection)].text;
@@ -69,14 +69,14 @@ void Drop(HWND window, bool open) {
 }
 
 // The user picks item `index` from the list.
-void Pick(HWND window, int index) {
+void PickComboItem(HWND window, int index) {
   const bool changed = Combos().With(window, [&](ComboState& s) {
     if (!s.list.Valid(static_cast<WPARAM>(index)) || s.list.selection == index) return false;
     s.list.selection = index;
     return true;
   });
   if (!changed) return;
-  ShowSelection(window);
+  ShowComboSelection(window);
   NotifyParent(window, CBN_SELCHANGE);
 }
 
@@ -93,12 +93,12 @@ std::optional<ControlState> ComboBoxStateOf(HWND window) {
 }
 
 LRESULT ComboBoxProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (const auto op = OpOf(message)) {
+  if (const auto op = ComboOp(message)) {
     const LRESULT result =
         Combos().With(
             window, [&](ComboState& s) { return ListMessage(s.list, *op, wParam, lParam); }, ChangesList(*op));
     if (op == ListOp::kSetSel || op == ListOp::kSelectString || op == ListOp::kReset || op == ListOp::kDelete) {
-      ShowSelection(window);
+      ShowComboSelection(window);
     }
     return result;
   }
@@ -129,15 +129,15 @@ LRESULT ComboBoxProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lPara
     case kUserSelect:
       // As picked with the keyboard, the list staying closed.
       SetFocus(window);
-      Pick(window, static_cast<int>(wParam));
+      PickComboItem(window, static_cast<int>(wParam));
       return 0;
     case kUserDrop:
       Drop(window, wParam != 0);
       return 0;
     case kUserKey: {
       const int selection = Combos().Read(window, [](const ComboState& s) { return s.list.selection; });
-      if (wParam == VK_DOWN) Pick(window, selection + 1);
-      if (wParam == VK_UP && selection > 0) Pick(window, selection - 1);
+      if (wParam == VK_DOWN) PickComboItem(window, selection + 1);
+      if (wParam == VK_UP && selection > 0) PickComboItem(window, selection - 1);
       return 0;
     }
     case WM_CHAR: {
@@ -160,7 +160,7 @@ LRESULT ComboBoxProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lPara
       const int found = Combos().Read(window, [&](const ComboState& s) {
         return s.list.Find(s.list.selection, std::u16string(1, static_cast<WCHAR>(wParam)), false);
       });
-      if (found >= 0) Pick(window, found);
+      if (found >= 0) PickComboItem(window, found);
       return 0;
     }
     default:

@@ -63,7 +63,7 @@ int ShownLines(HWND window) { return ShownRows(window, kFieldLine, kFieldInsetTo
 // the line count, the caret's line, the lines shown: the new first line),
 // kept in range, and shows it on the field's own bar.
 template <class Move>
-void Scroll(HWND window, Move move) {
+void ScrollEdit(HWND window, Move move) {
   if (!MultiLine(window)) return;
   const std::u16string text = TextOf(window);
   const auto starts = EditLineStarts(text);
@@ -79,7 +79,7 @@ void Scroll(HWND window, Move move) {
 
 // The caret's line comes into sight.
 void ShowCaret(HWND window) {
-  Scroll(window, [](int top, int count, int caret, int shown) { return TopShowing(caret, top, count, shown); });
+  ScrollEdit(window, [](int top, int count, int caret, int shown) { return TopShowing(caret, top, count, shown); });
 }
 
 // Replaces the selection with `insert` as typing does: within the limit,
@@ -240,7 +240,7 @@ LRESULT EditProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_CREATE:
       Edits().With(window, [&](EditState& s) { s.passwordChar = (StyleOf(window) & ES_PASSWORD) != 0 ? u'\u25CF' : 0; });
-      Scroll(window, [](int, int, int, int) { return 0; });
+      ScrollEdit(window, [](int, int, int, int) { return 0; });
       return 0;
     case WM_DESTROY:
       Edits().Erase(window);
@@ -252,7 +252,7 @@ LRESULT EditProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
         s.caretAtStart = false;
         s.top = 0;
       });
-      Scroll(window, [](int, int, int, int) { return 0; });
+      ScrollEdit(window, [](int, int, int, int) { return 0; });
       NotifyParent(window, EN_CHANGE);
       return set;
     }
@@ -344,15 +344,15 @@ LRESULT EditProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
       return Edits().Read(window, [](const EditState& s) { return static_cast<LRESULT>(s.top); });
     case EM_LINESCROLL:
       if (!MultiLine(window)) return FALSE;
-      Scroll(window, [&](int top, int, int, int) { return top + static_cast<int>(static_cast<LONG_PTR>(lParam)); });
+      ScrollEdit(window, [&](int top, int, int, int) { return top + static_cast<int>(static_cast<LONG_PTR>(lParam)); });
       return TRUE;
     case WM_VSCROLL:  // the field's own bar
     case WM_MOUSEWHEEL:
-      Scroll(window, [&](int top, int count, int, int shown) { return ScrolledTop(message, wParam, top, count, shown); });
+      ScrollEdit(window, [&](int top, int count, int, int shown) { return ScrolledTop(message, wParam, top, count, shown); });
       return 0;
     case WM_SIZE:
       // The box holds more or fewer lines now.
-      Scroll(window, [](int top, int, int, int) { return top; });
+      ScrollEdit(window, [](int top, int, int, int) { return top; });
       return 0;
     default:
       return DefWindowProcW(window, message, wParam, lParam);

@@ -68,7 +68,7 @@ LRESULT DataMessage(ListBox& list, UINT message, WPARAM wParam, LPARAM lParam) {
   }
 }
 
-std::optional<ListOp> OpOf(UINT message) {
+std::optional<ListOp> ListBoxOp(UINT message) {
   switch (message) {
     case LB_ADDSTRING: return ListOp::kAdd;
     case LB_INSERTSTRING: return ListOp::kInsert;
@@ -89,7 +89,7 @@ std::optional<ListOp> OpOf(UINT message) {
 }
 
 // The user picks item `index`: the parent hears of it when it changed.
-void Pick(HWND window, int index) {
+void PickListItem(HWND window, int index) {
   const bool changed = Lists().With(window, [&](ListBox& list) {
     if (!list.Valid(static_cast<WPARAM>(index)) || list.selection == index) return false;
     list.selection = index;
@@ -109,7 +109,7 @@ int Shown(HWND window) {
 // items shown: the new first item), kept in range, and shows it on the
 // list's own bar.
 template <class Move>
-void Scroll(HWND window, Move move) {
+void ScrollList(HWND window, Move move) {
   const int shown = Shown(window);
   const auto [top, count] = Lists().With(window, [&](ListBox& list) {
     const int items = static_cast<int>(list.items.size());
@@ -120,17 +120,17 @@ void Scroll(HWND window, Move move) {
 }
 
 // The selection comes into sight.
-void ShowSelection(HWND window) {
-  Scroll(window, [](int top, int count, int selection, int shown) { return TopShowing(selection, top, count, shown); });
+void ShowListSelection(HWND window) {
+  ScrollList(window, [](int top, int count, int selection, int shown) { return TopShowing(selection, top, count, shown); });
 }
 
 // After the items changed: the first item shown stays, kept in range; a
 // selection the program made comes into sight.
 void Settle(HWND window, bool selected) {
   if (selected) {
-    ShowSelection(window);
+    ShowListSelection(window);
   } else {
-    Scroll(window, [](int top, int, int, int) { return top; });
+    ScrollList(window, [](int top, int, int, int) { return top; });
   }
 }
 
@@ -166,7 +166,7 @@ LRESULT ListBoxProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam
     if (changes) Settle(window, message == LB_SELECTSTRING);
     return result;
   }
-  if (const auto op = OpOf(message)) {
+  if (const auto op = ListBoxOp(message)) {
     const LRESULT result = Lists().With(
         window, [&](ItemList& list) { return ListMessage(list, *op, wParam, lParam); }, ChangesList(*op));
     if (ChangesList(*op)) Settle(window, op == ListOp::kSetSel || op == ListOp::kSelectString);
@@ -183,7 +183,7 @@ LRESULT ListBoxProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam
         }
         Lists().With(window, [&](ListBox& list) { list.itemHeight = static_cast<int>(measure.itemHeight); });
       }
-      ShowSelection(window);
+      ShowListSelection(window);
       return 0;
     }
     case LB_GETITEMHEIGHT:
@@ -191,7 +191,7 @@ LRESULT ListBoxProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam
     case LB_SETITEMHEIGHT:
       if ((lParam & 0xFFFF) == 0 || (lParam & 0xFFFF) > 255) return LB_ERR;
       Lists().With(window, [&](ListBox& list) { list.itemHeight = static_cast<int>(lParam & 0xFFFF); });
-      ShowSelection(window);
+      ShowListSelection(window);
       return 0;
     case WM_DESTROY:
       Lists().Erase(window);
@@ -203,14 +203,14 @@ LRESULT ListBoxProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam
       return 0;
     case kUserSelect:
       SetFocus(window);
-      Pick(window, static_cast<int>(wParam));
-      ShowSelection(window);
+      PickListItem(window, static_cast<int>(wParam));
+      ShowListSelection(window);
       return 0;
     case kUserKey: {
       const int selection = Lists().Read(window, [](const ListBox& list) { return list.selection; });
-      if (wParam == VK_DOWN) Pick(window, selection + 1);
-      if (wParam == VK_UP && selection > 0) Pick(window, selection - 1);
-      ShowSelection(window);
+      if (wParam == VK_DOWN) PickListItem(window, selection + 1);
+      if (wParam == VK_UP && selection > 0) PickListItem(window, selection - 1);
+      ShowListSelection(window);
       return 0;
     }
     case LB_GETTOPINDEX:
@@ -218,12 +218,12 @@ LRESULT ListBoxProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam
     case LB_SETTOPINDEX: {
       const auto count = Lists().Read(window, [](const ListBox& list) { return list.items.size(); });
       if (wParam >= count && count != 0) return LB_ERR;
-      Scroll(window, [&](int, int, int, int) { return static_cast<int>(wParam); });
+      ScrollList(window, [&](int, int, int, int) { return static_cast<int>(wParam); });
       return 0;
     }
     case WM_VSCROLL:  // the list's own bar
     case WM_MOUSEWHEEL:
-      Scroll(window, [&](int top, int count, int, int shown) { return ScrolledTop(message, wParam, top, count, shown); });
+      ScrollList(window, [&](int top, int count, int, int shown) { return ScrolledTop(message, wParam, top, count, shown); });
       return 0;
     case WM_SIZE:
       // The box holds more or fewer items now.

@@ -62,7 +62,7 @@ void SetState(HWND window, int index, UINT state, UINT mask) {
 }
 
 // A click on a row: only that row is selected and focused.
-void Pick(HWND window, int index) {
+void PickRow(HWND window, int index) {
   const int count = Views().Read(window, [](const ListViewState& s) { return static_cast<int>(s.rows.size()); });
   if (index < 0 || index >= count) return;
   for (int i = 0; i < count; ++i) {
@@ -218,7 +218,7 @@ LRESULT ListViewProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lPara
       return TRUE;
     case kUserSelect:
       SetFocus(window);
-      Pick(window, static_cast<int>(wParam));
+      PickRow(window, static_cast<int>(wParam));
       return 0;
     case kUserCheckRow: {
       const auto state = Views().Read(window, [&](const ListViewState& s) -> std::optional<UINT> {
@@ -232,8 +232,8 @@ LRESULT ListViewProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lPara
     case kUserKey: {
       const int focused = static_cast<int>(ListViewProcedure(window, LVM_GETNEXTITEM, static_cast<WPARAM>(-1),
                                                              LVNI_FOCUSED));
-      if (wParam == VK_DOWN) Pick(window, focused + 1);
-      if (wParam == VK_UP && focused > 0) Pick(window, focused - 1);
+      if (wParam == VK_DOWN) PickRow(window, focused + 1);
+      if (wParam == VK_UP && focused > 0) PickRow(window, focused - 1);
       if (wParam == VK_SPACE && focused >= 0) ListViewProcedure(window, kUserCheckRow, focused, 0);
       return 0;
     }

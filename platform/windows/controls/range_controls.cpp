@@ -42,7 +42,7 @@ int Position(HWND window) {
   return Ranges().Read(window, [](const Range& r) { return r.position; });
 }
 
-void Scroll(HWND window, WORD request, int position) {
+void ScrollRange(HWND window, WORD request, int position) {
   ScrollParent(window, (StyleOf(window) & TBS_VERT) != 0, request, position);
 }
 
@@ -152,10 +152,10 @@ LRESULT TrackbarProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lPara
         r.held = lParam == 1;
         return std::pair(to, same);
       });
-      if (!tracked) Scroll(window, TB_THUMBTRACK, position);
+      if (!tracked) ScrollRange(window, TB_THUMBTRACK, position);
       if (lParam == 1) return 0;
-      Scroll(window, TB_THUMBPOSITION, position);
-      Scroll(window, TB_ENDTRACK, 0);
+      ScrollRange(window, TB_THUMBPOSITION, position);
+      ScrollRange(window, TB_ENDTRACK, 0);
       return 0;
     }
     case kUserKey: {
@@ -175,8 +175,8 @@ LRESULT TrackbarProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lPara
       }
       if (delta == 0) return 0;
       Move(window, Position(window) + delta);
-      Scroll(window, request, 0);
-      Scroll(window, TB_ENDTRACK, 0);
+      ScrollRange(window, request, 0);
+      ScrollRange(window, TB_ENDTRACK, 0);
       return 0;
     }
     default:

@@ -24,7 +24,7 @@ StateTable<TabState>& Tabs() {
 }
 
 // The user picks tab `index`; the parent may keep the current one.
-void Pick(HWND window, int index) {
+void PickTab(HWND window, int index) {
   const bool valid = Tabs().Read(window, [&](const TabState& s) {
     return index >= 0 && index < static_cast<int>(s.tabs.size()) && index != s.selection;
   });
@@ -104,12 +104,12 @@ LRESULT TabProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
       });
     case kUserSelect:
       SetFocus(window);
-      Pick(window, static_cast<int>(wParam));
+      PickTab(window, static_cast<int>(wParam));
       return 0;
     case kUserKey: {
       const int selection = Tabs().Read(window, [](const TabState& s) { return s.selection; });
-      if (wParam == VK_RIGHT) Pick(window, selection + 1);
-      if (wParam == VK_LEFT) Pick(window, selection - 1);
+      if (wParam == VK_RIGHT) PickTab(window, selection + 1);
+      if (wParam == VK_LEFT) PickTab(window, selection - 1);
       return 0;
     }
     default:

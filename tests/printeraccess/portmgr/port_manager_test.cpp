@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
 #include "platform/sync/event.h"
 #include "platform/sync/wait.h"
@@ -73,6 +74,13 @@ class PortManager : public test::UsbEmulatorTest, public ::testing::WithParamInt
     return block.Status();
   }
 
+  // Both builds share their window class, so one left loaded would refuse
+  // the other's load in a later test of the same process.
+  void TearDown() override {
+    if (module_ != nullptr) FreeLibrary(module_);
+    UsbEmulatorTest::TearDown();
+  }
+
   HMODULE module_ = nullptr;
   SupportInfoProc supportInfo_ = nullptr;
   SendProc send_ = nullptr;
@@ -81,7 +89,7 @@ class PortManager : public test::UsbEmulatorTest, public ::testing::WithParamInt
 };
 
 TEST_P(PortManager, ExportsAndItsDeviceChangeWindow) {
-  Load();
+  ASSERT_NO_FATAL_FAILURE(Load());
   EXPECT_TRUE(windows::IsWindowClassRegistered(GetParam().windowClass));
   for (const char* name : {"GetASPI32Buffer", "FreeASPI32Buffer", "TranslateASPI32Address"}) {
     const auto proc = GetProcAddress(module_, name);
@@ -91,13 +99,13 @@ TEST_P(PortManager, ExportsAndItsDeviceChangeWindow) {
     const auto buffer = reinterpret_cast<DWORD (*)(void*)>(GetProcAddress(module_, "GetASPI32Buffer"));
     EXPECT_EQ(buffer(nullptr), 0u);
   }
-  EXPECT_EQ(FreeLibrary(module_), TRUE);
+  EXPECT_EQ(FreeLibrary(std::exchange(module_, nullptr)), TRUE);
   EXPECT_FALSE(windows::IsWindowClassRegistered(GetParam().windowClass));
 }
 
 TEST_P(PortManager, NoAdapterRefusesEveryRequest) {
   StartPrinter({.adapters = 0});
-  Load();
+  ASSERT_NO_FATAL_FAILURE(Load());
   EXPECT_EQ(supportInfo_(), 0xE800u);
   const RequestBlockView block = TestUnitReady(0);
   EXPECT_EQ(send_(block.Bytes().data()), kStatusInvalidHostAdapter);
@@ -106,13 +114,13 @@ TEST_P(PortManager, NoAdapterRefusesEveryRequest) {
 }
 
 TEST_P(PortManager, NoDeviceAtAllIsNoAdapter) {
-  Load();
+  ASSERT_NO_FATAL_FAILURE(Load());
   EXPECT_EQ(supportInfo_(), 0xE800u);
 }
 
 TEST_P(PortManager, SecondAdapterIsRefusedWithoutReachingTheDevice) {
   StartPrinter({.adapters = 1});
-  Load();
+  ASSERT_NO_FATAL_FAILURE(Load());
   ASSERT_EQ(supportInfo_(), 0x0101u);
   EXPECT_EQ(send_(TestUnitReady(1).Bytes().data()), kStatusInvalidHostAdapter);
   EXPECT_EQ(printer_->Commands(emu::kOpTestUnitReady), 0u);
@@ -122,7 +130,7 @@ TEST_P(PortManager, SecondAdapterIsRefusedWithoutReachingTheDevice) {
 
 TEST_P(PortManager, HostAdapterInquiryCarriesTheCount) {
   StartPrinter({.adapters = 2});
-  Load();
+  ASSERT_NO_FATAL_FAILURE(Load());
   ASSERT_EQ(supportInfo_(), 0x0102u);
   std::uint8_t inquiry[16] = {kCommandHostAdapterInquiry};
   EXPECT_EQ(send_(inquiry), kStatusCompleted);
@@ -132,7 +140,7 @@ TEST_P(PortManager, HostAdapterInquiryCarriesTheCount) {
 
 TEST_P(PortManager, PlugAndUnplugRefreshTheCountThroughTheWindow) {
   StartPrinter({.adapters = 1});
-  Load();
+  ASSERT_NO_FATAL_FAILURE(Load());
   ASSERT_EQ(supportInfo_(), 0x0101u);
   printer_->Unplug();
   // The window hears of it only when this thread dispatches its messages.
@@ -148,7 +156,7 @@ TEST_P(PortManager, PlugAndUnplugRefreshTheCountThroughTheWindow) {
 TEST_P(PortManager, UnplugEndsPendingRequestsBeforeTheCountDrops) {
   StartPrinter({.adapters = 1,
                 .faults = {{.opcode = emu::kOpTestUnitReady, .action = emu::UsbFaultAction::kNeverComplete}}});
-  Load();
+  ASSERT_NO_FATAL_FAILURE(Load());
   ASSERT_EQ(supportInfo_(), 0x0101u);
   const RequestBlockView block = TestUnitReady(0);
   ASSERT_EQ(send_(block.Bytes().data()), kStatusPending);
