@@ -59,6 +59,9 @@ void TurnTileChannel(const std::uint8_t* tile, std::size_t rows, std::size_t col
           __m128i word = v[k];
           if (gains) word = _mm_or_si128(word, _mm_loadu_si128(to));
           _mm_storeu_si128(to, word);
+          // The plane rows fill a tile at a time: too many streams for the
+          // processor to fetch ahead by itself.
+          if (y == 0) __builtin_prefetch(reinterpret_cast<const std::uint8_t*>(to) + 2 * kTileRows, 1);
         }
       }
     }
@@ -81,10 +84,10 @@ void SeparatePortrait(const PageSlices& s, const PageMapping& m, const PixelStep
                                              tile + 4 * kTileBytes};
   std::uint8_t* const planes[kChannels] = {out.red, out.green, out.blue, out.black, out.overlay};
   const bool made[kChannels] = {true, true, true, steps.blackSource != 0, steps.overlayFromText};
-  for (std::int64_t top = 0; top < m.height; top += kTileRows) {
-    const auto rows = static_cast<std::size_t>(std::min<std::int64_t>(kTileRows, m.height - top));
-    for (std::int64_t left = 0; left < m.width; left += kTileColumns) {
-      const auto columns = static_cast<std::size_t>(std::min<std::int64_t>(kTileColumns, m.width - left));
+  for (std::int64_t left = 0; left < m.width; left += kTileColumns) {
+    const auto columns = static_cast<std::size_t>(std::min<std::int64_t>(kTileColumns, m.width - left));
+    for (std::int64_t top = 0; top < m.height; top += kTileRows) {
+      const auto rows = static_cast<std::size_t>(std::min<std::int64_t>(kTileRows, m.height - top));
       // Black and overlay only gain ink: the tile starts without and is ORed in.
       std::memset(channels[3], 0, 2 * kTileBytes);
       for (std::size_t y = 0; y < rows; ++y) {

@@ -9,7 +9,7 @@
 namespace zk::graphics {
 
 // Row k of the block in, column k out.
-inline void TransposeBytes16(__m128i v[16]) {
+[[gnu::always_inline]] inline void TransposeBytes16(__m128i v[16]) {
   __m128i b[16], c[16], d[16];
   // b[8h + p]: columns 8h..8h+7 of rows 2p, 2p+1.
   for (int p = 0; p < 8; ++p) {
