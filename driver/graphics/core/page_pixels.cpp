@@ -77,6 +77,16 @@ void TurnTileChannel(const std::uint8_t* tile, std::size_t rows, std::size_t col
   }
 }
 
+bool NoInk(const std::uint8_t* channel) {
+  std::uint64_t any = 0;
+  for (std::size_t i = 0; i < kTileBytes; i += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, channel + i, sizeof word);
+    any |= word;
+  }
+  return any == 0;
+}
+
 void SeparatePortrait(const PageSlices& s, const PageMapping& m, const PixelSteps& steps, PixelRowKernel kernel,
                       const PixelPlanes& out) {
   alignas(64) std::uint8_t tile[kChannels * kTileBytes];
@@ -99,7 +109,9 @@ void SeparatePortrait(const PageSlices& s, const PageMapping& m, const PixelStep
                columns);
       }
       for (std::size_t c = 0; c < kChannels; ++c) {
-        if (made[c]) TurnTileChannel(channels[c], rows, columns, left, top, planes[c], c >= 3);
+        // Black and overlay are ORed in: a tile without their ink leaves them be.
+        const bool gains = c >= 3;
+        if (made[c] && !(gains && NoInk(channels[c]))) TurnTileChannel(channels[c], rows, columns, left, top, planes[c], gains);
       }
     }
   }
