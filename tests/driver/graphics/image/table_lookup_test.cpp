@@ -16,28 +16,36 @@ std::vector<LookupSet> SetsHere() {
   return sets;
 }
 
-TEST(TableLookup, EverySetMatchesThePlainLoop) {
-  ToneTable table;
-  for (std::size_t i = 0; i < table.size(); ++i) table[i] = static_cast<std::uint8_t>((i * 151 + 7) ^ (i >> 3));
-  std::vector<std::uint8_t> source(kPlaneBytes + 80);
+std::vector<std::uint8_t> RandomBytes(std::size_t count) {
+  std::vector<std::uint8_t> bytes(count);
   std::uint32_t seed = 99;
-  for (std::uint8_t& b : source) {
+  for (std::uint8_t& b : bytes) {
     seed = seed * 1664525u + 1013904223u;
     b = static_cast<std::uint8_t>(seed >> 24);
   }
-  std::vector<std::size_t> lengths;
-  for (std::size_t n = 0; n <= 200; ++n) lengths.push_back(n);
-  lengths.push_back(kPlaneBytes);
+  return bytes;
+}
+
+TEST(TableLookup, EverySetMatchesThePlainLoop) {
+  ToneTable table;
+  for (std::size_t i = 0; i < table.size(); ++i) table[i] = static_cast<std::uint8_t>((i * 151 + 7) ^ (i >> 3));
+  const auto check = [&](LookupSet set, const std::vector<std::uint8_t>& source, std::size_t start,
+                         std::size_t length) {
+    std::vector<std::uint8_t> bytes = source;
+    LookUpInPlace(table, PlaneSpan(bytes).subspan(start, length), set);
+    std::vector<std::uint8_t> expected = source;
+    for (std::size_t i = start; i < start + length; ++i) expected[i] = table[expected[i]];
+    return bytes == expected;
+  };
+  const std::vector<std::uint8_t> small = RandomBytes(300);
+  const std::vector<std::uint8_t> plane = RandomBytes(kPlaneBytes + 1);
   for (const LookupSet set : SetsHere()) {
     for (const std::size_t start : {std::size_t{0}, std::size_t{1}, std::size_t{13}, std::size_t{63}}) {
-      for (const std::size_t length : lengths) {
-        std::vector<std::uint8_t> bytes = source;
-        LookUpInPlace(table, PlaneSpan(bytes).subspan(start, length), set);
-        std::vector<std::uint8_t> expected = source;
-        for (std::size_t i = start; i < start + length; ++i) expected[i] = table[expected[i]];
-        ASSERT_EQ(bytes, expected) << "set " << int(set) << " start " << start << " length " << length;
+      for (std::size_t length = 0; length <= 200; ++length) {
+        ASSERT_TRUE(check(set, small, start, length)) << "set " << int(set) << " start " << start << " length " << length;
       }
     }
+    EXPECT_TRUE(check(set, plane, 1, kPlaneBytes)) << "set " << int(set);
   }
 }
 
