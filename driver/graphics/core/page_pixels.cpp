@@ -43,6 +43,7 @@ void TurnTileChannel(const std::uint8_t* tile, std::size_t rows, std::size_t col
                      std::int64_t top, std::uint8_t* plane, bool gains) {
   std::size_t x = 0;
 #if defined(__SSE2__)
+  const bool fetchAhead = static_cast<std::size_t>(top) + 3 * kTileRows <= image::kPlaneRowBytes;
   if (rows == kTileRows) {
     // Blocks of 16 x 16 dots turned in registers.
     for (; x + 16 <= columns; x += 16) {
@@ -61,7 +62,7 @@ void TurnTileChannel(const std::uint8_t* tile, std::size_t rows, std::size_t col
           _mm_storeu_si128(to, word);
           // The plane rows fill a tile at a time: too many streams for the
           // processor to fetch ahead by itself.
-          if (y == 0) __builtin_prefetch(reinterpret_cast<const std::uint8_t*>(to) + 2 * kTileRows, 1);
+          if (y == 0 && fetchAhead) __builtin_prefetch(reinterpret_cast<const std::uint8_t*>(to) + 2 * kTileRows, 1);
         }
       }
     }
@@ -111,7 +112,9 @@ void SeparatePortrait(const PageSlices& s, const PageMapping& m, const PixelStep
       for (std::size_t c = 0; c < kChannels; ++c) {
         // Black and overlay are ORed in: a tile without their ink leaves them be.
         const bool gains = c >= 3;
-        if (made[c] && !(gains && NoInk(channels[c]))) TurnTileChannel(channels[c], rows, columns, left, top, planes[c], gains);
+        if (made[c] && !(gains && NoInk(channels[c]))) {
+          TurnTileChannel(channels[c], rows, columns, left, top, planes[c], gains);
+        }
       }
     }
   }

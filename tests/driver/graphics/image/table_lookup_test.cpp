@@ -42,7 +42,8 @@ TEST(TableLookup, EverySetMatchesThePlainLoop) {
   for (const LookupSet set : SetsHere()) {
     for (const std::size_t start : {std::size_t{0}, std::size_t{1}, std::size_t{13}, std::size_t{63}}) {
       for (std::size_t length = 0; length <= 200; ++length) {
-        ASSERT_TRUE(check(set, small, start, length)) << "set " << int(set) << " start " << start << " length " << length;
+        ASSERT_TRUE(check(set, small, start, length))
+            << "set " << int(set) << " start " << start << " length " << length;
       }
     }
     EXPECT_TRUE(check(set, plane, 1, kPlaneBytes)) << "set " << int(set);

@@ -24,7 +24,8 @@ using Bytes = std::vector<std::uint8_t>;
 // text on part of the black, colour or white under it, overlay text here
 // and there.
 struct RandomPage {
-  RandomPage(std::int64_t w, std::int64_t h, bool bgrOrder) : width(w), height(h), stride(RowStride24(static_cast<LONG>(w))), bgr(bgrOrder) {
+  RandomPage(std::int64_t w, std::int64_t h, bool bgrOrder)
+      : width(w), height(h), stride(RowStride24(static_cast<LONG>(w))), bgr(bgrOrder) {
     for (Bytes& s : slices) s.assign(static_cast<std::size_t>(stride * height), 255);
     std::uint32_t seed = static_cast<std::uint32_t>(w * 7919 + h);
     const auto next = [&] {
