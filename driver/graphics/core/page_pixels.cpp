@@ -31,8 +31,8 @@ PixelPlanes Offset(const PixelPlanes& p, std::size_t by) {
 // columns, separated row by row into tile channels (sequential reads of the
 // slices), then turned into the planes, where each column of the tile is a
 // stretch of one plane row. A tile's channels stay in the first-level cache.
-constexpr std::size_t kTileRows = 32;
-constexpr std::size_t kTileColumns = 64;
+constexpr std::size_t kTileRows = 16;
+constexpr std::size_t kTileColumns = 128;
 constexpr std::size_t kTileBytes = kTileRows * kTileColumns;
 constexpr std::size_t kChannels = 5;
 
