@@ -1,7 +1,7 @@
 #include "driver/graphics/image/lut_file_text.h"
 
-#include <cstring>
 
+#include "driver/graphics/image/table_lookup.h"
 #include "spoolstream/spool_record.h"
 
 namespace zk::image {
@@ -37,25 +37,10 @@ ResultCode ReadTextLut(ByteSource& file, TextLut& lut) {
 }
 
 void ApplyTextLut(const TextLut& lut, const CmykPlanes& planes, std::size_t length) {
-  const auto through = [length](const ToneTable& curve, PlaneSpan plane) {
-    // Eight dots a word: one load and one store for eight look-ups, and the
-    // curve, a local copy, cannot change under the stores.
-    const ToneTable table = curve;
-    std::uint8_t* const p = plane.data();
-    std::size_t i = 0;
-    for (; i + 8 <= length; i += 8) {
-      std::uint64_t in;
-      std::memcpy(&in, p + i, sizeof in);
-      const auto at = [&](unsigned k) { return std::uint64_t{table[(in >> (8 * k)) & 0xFFu]} << (8 * k); };
-      const std::uint64_t out = at(0) | at(1) | at(2) | at(3) | at(4) | at(5) | at(6) | at(7);
-      std::memcpy(p + i, &out, sizeof out);
-    }
-    for (; i < length; ++i) p[i] = table[p[i]];
-  };
-  through(lut.Curve(LutCurve::kYellow), planes.yellow);
-  through(lut.Curve(LutCurve::kMagenta), planes.magenta);
-  through(lut.Curve(LutCurve::kCyan), planes.cyan);
-  through(lut.Curve(LutCurve::kBlack), planes.black);
+  LookUpInPlace(lut.Curve(LutCurve::kYellow), planes.yellow.first(length));
+  LookUpInPlace(lut.Curve(LutCurve::kMagenta), planes.magenta.first(length));
+  LookUpInPlace(lut.Curve(LutCurve::kCyan), planes.cyan.first(length));
+  LookUpInPlace(lut.Curve(LutCurve::kBlack), planes.black.first(length));
 }
 
 }  // namespace zk::image
