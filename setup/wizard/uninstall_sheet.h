@@ -88,9 +88,16 @@ class CUWzCheck : public UninstallPage {
   void OnDrawItem(const DRAWITEMSTRUCT& item) override;
 
  private:
+  // A summary line as filled: its kind and index, and the text it shows.
+  struct SummaryLine {
+    int kind;
+    int index;
+    std::u16string value;
+  };
+  void AddLine(int kind, int index, std::u16string value = {});
+
   int labelWidth_ = 0;
-  int drawnModel_ = 0;
-  int drawnMonitor_ = 0;
+  std::vector<SummaryLine> lines_;
 };
 
 class CUWzSheet : public InputSheet {

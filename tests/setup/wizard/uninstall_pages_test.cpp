@@ -2,6 +2,8 @@
 // which the first and the third have their driver installed; the first has
 // three monitors (the last named as the installed TCP/IP monitor, with a
 // FILE port) and two printers, the third has no monitor.
+#include "platform/gdi/dc.h"
+#include "platform/windows/owner_draw.h"
 #include "platform/windows/property_sheet.h"
 #include "setup/wizard/progress_sheet.h"
 #include "setup/wizard/uninstall_sheet.h"
@@ -45,6 +47,40 @@ class UninstallPagesTest : public SheetTest {
     for (LRESULT i = 0; i < count; ++i) items.push_back(SendMessageW(list, LB_GETITEMDATA, static_cast<WPARAM>(i), 0));
     return items;
   }
+  // The pixels the check page draws for summary line `line` alone, as a
+  // partial repaint asks for it, into a memory context with the list's font.
+  static std::vector<std::uint32_t> DrawLine(HWND page, UINT line) {
+    HWND list = GetDlgItem(page, upage::kSummary);
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(info.bmiHeader);
+    info.bmiHeader.biWidth = kLineWidth;
+    info.bmiHeader.biHeight = -kLineHeight;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    HDC dc = CreateCompatibleDC(nullptr);
+    void* bits = nullptr;
+    HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HGDIOBJ oldBitmap = SelectObject(dc, bitmap);
+    HGDIOBJ oldFont = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(list, WM_GETFONT, 0, 0)));
+    DRAWITEMSTRUCT item{};
+    item.CtlType = ODT_LISTBOX;
+    item.CtlID = upage::kSummary;
+    item.itemID = line;
+    item.itemAction = ODA_DRAWENTIRE;
+    item.hwndItem = list;
+    item.hDC = dc;
+    item.rcItem = RECT{0, 0, kLineWidth, kLineHeight / 2};
+    item.itemData = static_cast<ULONG_PTR>(SendMessageW(list, LB_GETITEMDATA, line, 0));
+    SendMessageW(page, WM_DRAWITEM, upage::kSummary, reinterpret_cast<LPARAM>(&item));
+    const auto* first = static_cast<const std::uint32_t*>(bits);
+    std::vector<std::uint32_t> pixels(first, first + kLineWidth * kLineHeight);
+    SelectObject(dc, oldFont);
+    SelectObject(dc, oldBitmap);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+    return pixels;
+  }
+  static constexpr int kLineWidth = 400, kLineHeight = 40;
 };
 
 using summary::Item;
@@ -102,6 +138,39 @@ TEST_F(UninstallPagesTest, InstalledModelsWithTheirPrintersThenTheSummary) {
   EXPECT_EQ(Shown().Text(upage::kPrinterNames), u"");
   Go(ID_WIZNEXT);
   EXPECT_EQ(Summary(Shown()), (std::vector<LPARAM>{Item(108, 0), Item(101, 2), Item(0, 0)}));
+}
+
+// A line drawn alone shows its own owner's text: the port line of the
+// third monitor, repainted after a line of another monitor, is drawn as in
+// a repaint of the whole list.
+TEST_F(UninstallPagesTest, ALineRepaintedAloneShowsItsOwnOwnersText) {
+  Open();
+  Go(ID_WIZNEXT);
+  Go(ID_WIZNEXT);
+  const HWND page = Shown().handle;
+  constexpr UINT kPortLine = 9, kSecondMonitorLine = 7;
+  ASSERT_EQ(Summary(Shown())[kPortLine], Item(105, 0));
+  std::vector<std::vector<std::uint32_t>> whole;
+  for (UINT line = 0; line < Summary(Shown()).size(); ++line) whole.push_back(DrawLine(page, line));
+  DrawLine(page, kSecondMonitorLine);
+  EXPECT_TRUE(DrawLine(page, kPortLine) == whole[kPortLine]);
+
+  // The port's name is there, right of its label.
+  const auto& port = whole[kPortLine];
+  const std::uint32_t face = port[0];
+  int rightmost = -1;
+  for (int i = 0; i < kLineWidth * kLineHeight; ++i) {
+    if (port[static_cast<std::size_t>(i)] != face) rightmost = std::max(rightmost, i % kLineWidth);
+  }
+  HDC dc = CreateCompatibleDC(nullptr);
+  HGDIOBJ old = SelectObject(dc, reinterpret_cast<HGDIOBJ>(
+                                     SendMessageW(GetDlgItem(page, upage::kSummary), WM_GETFONT, 0, 0)));
+  const std::u16string label = Japanese(105);
+  SIZE size{};
+  GetTextExtentPoint32W(dc, label.data(), static_cast<INT>(label.size()), &size);
+  SelectObject(dc, old);
+  DeleteDC(dc);
+  EXPECT_GT(rightmost, size.cx);
 }
 
 TEST_F(UninstallPagesTest, NoModelChosenIsRefusedWith420) {
