@@ -10,6 +10,10 @@
 #include "setup/wizard/uninstall_text_ids.h"
 #include "setup/wizard/wizard_texts.h"
 #include "tests/setup/wizard/wizard_fixture.h"
+#include "tests/support/quick_clock.h"
+
+#include <condition_variable>
+#include <mutex>
 
 namespace zk::setup::testing {
 namespace {
@@ -81,6 +85,47 @@ class UninstallPagesTest : public SheetTest {
     return pixels;
   }
   static constexpr int kLineWidth = 400, kLineHeight = 40;
+
+  // The uninstall's pauses pass at once.
+  test::QuickClock clock_;
+  ScopedClock quick_{clock_};
+
+  // Holds every job of this process at its first write to the port until
+  // released (at the latest when it goes), so a printer stays printing.
+  class HeldJob {
+   public:
+    HeldJob() {
+      spooler::DespoolOptions options;
+      options.beforeWrite = [this](DWORD, std::uint64_t) {
+        std::unique_lock lock(mutex_);
+        printing_ = true;
+        changed_.notify_all();
+        changed_.wait(lock, [this] { return released_; });
+      };
+      spooler::SetDespoolOptions(options);
+    }
+    ~HeldJob() {
+      Release();
+      spooler::WaitForDespool();
+      spooler::SetDespoolOptions({});
+    }
+    // Whether a job reached the port (bounded for a broken test).
+    bool Printing() {
+      std::unique_lock lock(mutex_);
+      return changed_.wait_for(lock, std::chrono::seconds(20), [this] { return printing_; });
+    }
+    void Release() {
+      std::lock_guard lock(mutex_);
+      released_ = true;
+      changed_.notify_all();
+    }
+
+   private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    bool printing_ = false;
+    bool released_ = false;
+  };
 };
 
 using summary::Item;
@@ -173,6 +218,38 @@ TEST_F(UninstallPagesTest, ALineRepaintedAloneShowsItsOwnOwnersText) {
   EXPECT_GT(rightmost, size.cx);
 }
 
+// A job on one of the model's printers, held at its first write to the
+// port while it prints: Finish is refused with 425 and the user stays on the
+// check page. Once the job has printed, Finish goes on.
+TEST_F(UninstallPagesTest, APrinterOfTheModelPrintingRefusesFinishWith425) {
+  // The FILE port's output folder: without it the port refuses the job.
+  fs::create_directories(Host(u"C:\\Out"));
+  HeldJob job;
+  SpoolJob(u"A two");
+  ASSERT_TRUE(job.Printing());
+  Open();
+  Go(ID_WIZNEXT);
+  Go(ID_WIZNEXT);
+  const HWND check = Shown().handle;
+  Go(ID_WIZFINISH);
+  EXPECT_EQ(AnswerBox(kUninstallTitle), Japanese(425));
+  EXPECT_EQ(Shown().handle, check);
+  EXPECT_TRUE(Usable(ID_WIZFINISH));
+
+  job.Release();
+  spooler::WaitForDespool();
+  ASSERT_TRUE(spooler::PrinterJobs(u"A two").empty());
+  // Finish goes on now: the driver goes with its printers; the made-up
+  // monitors of this setup file are no installed ones and stay (413).
+  Go(ID_WIZFINISH);
+  ASSERT_TRUE(Eventually([&] { return !IsWindow(check); }));
+  EXPECT_TRUE(FinishProgress(Japanese(text::kMonitorNotRemoved)));
+  EXPECT_EQ(result_.get(), 1);
+  sheet_ = nullptr;
+  EXPECT_NE(lib_.IsDriverInstalled(u"Model A", 0), 1);
+  EXPECT_FALSE(spooler::ReadPrinter(u"A two"));
+}
+
 TEST_F(UninstallPagesTest, NoModelChosenIsRefusedWith420) {
   Open();
   Go(ID_WIZNEXT);
@@ -201,15 +278,7 @@ TEST_F(UninstallPagesTest, FinishRemovesTheChosenModelOnTheProgressSheet) {
   ASSERT_TRUE(drv::Select(page.handle, upage::kModelList, 1));
   Go(ID_WIZNEXT);
   Go(ID_WIZFINISH);
-  std::optional<drv::DialogView> progress;
-  ASSERT_TRUE(Eventually([&] {
-    progress = AwaitDialog(kUninstallTitle);
-    if (!progress || progress->handle == sheet_) return false;
-    const auto shown = Page(progress->handle);
-    return shown && shown->Text(kStatusText) == Japanese(text::kUninstallDone) &&
-           ButtonUsable(progress->handle, ID_WIZFINISH);
-  }));
-  ASSERT_TRUE(drv::Press(progress->handle, ID_WIZFINISH));
+  ASSERT_TRUE(FinishProgress(Japanese(text::kUninstallDone)));
   EXPECT_EQ(result_.get(), 1);
   sheet_ = nullptr;
   EXPECT_NE(lib_.IsDriverInstalled(u"Model C", 0), 1);
