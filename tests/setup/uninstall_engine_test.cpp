@@ -18,6 +18,7 @@
 #include "setup/wizard/uninstall_steps.h"
 #include "setup/wizard/uninstall_text_ids.h"
 #include "tests/setup/held_file.h"
+#include "tests/setup/package_install.h"
 #include "tests/setup/package_names.h"
 #include "tests/setup/scripted_install_ui.h"
 #include "tests/setup/support_fixture.h"
@@ -81,19 +82,8 @@ class UninstallEngineTest : public testing::SupportTest {
   }
 
   void Install(int modelRow = 0, std::u16string_view printer = kPrinter) {
-    ASSERT_EQ(info_.Load(static_cast<std::uint32_t>(lib_.GetOsCode()), u"ZKSetup.ini"), 1);
     if (!spooler::ReadPrinter(kPrinter) && modelRow == 0) AddMonitorWithPort(kFilePort);
-    ScriptedUi installUi;
-    installUi.answers[text::kRestartNow] = 7;
-    InstallChoices choices;
-    choices.modelRow = modelRow;
-    choices.monitorRow = kTcpRow;
-    choices.printerName = printer;
-    choices.monitorName = kTcpMonitor;
-    choices.portName = kFilePort;
-    InstallSequence sequence(installUi, info_, lib_, choices);
-    ASSERT_EQ(sequence.RunSequence(), 1);
-    ASSERT_EQ(installUi.StatusIds().back(), text::kInstallDone);
+    InstallPackage(info_, lib_, modelRow, printer);
   }
 
   int Uninstall(int modelRow = 0, int installedModels = 1) {
