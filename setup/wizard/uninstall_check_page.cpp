@@ -119,7 +119,9 @@ void CUWzCheck::OnDrawItem(const DRAWITEMSTRUCT& item) {
   // draws any line alone, and drawing asks the spooler nothing.
   if (item.itemID >= lines_.size()) return;
   const SummaryLine& line = lines_[item.itemID];
-  if (summary::Item(line.kind, line.index) != static_cast<LPARAM>(item.itemData) || line.kind == summary::kEmpty) return;
+  if (line.kind == summary::kEmpty || summary::Item(line.kind, line.index) != static_cast<LPARAM>(item.itemData)) {
+    return;
+  }
   const auto& texts = TheApp().Texts();
   const int x = item.rcItem.left;
   const int y = item.rcItem.top;
