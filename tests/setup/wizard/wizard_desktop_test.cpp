@@ -66,19 +66,57 @@ class DesktopWizardTest : public WizardTest {
     return page != nullptr && GetDlgItem(page, id) != nullptr;
   }
 
+  // The host goes before the launcher is waited for, as when the test ends.
+  void TearDown() override {
+    host_.reset();
+    WizardTest::TearDown();
+  }
+
+  // Starts the wizard (`mode` as the launcher gives it) and shows its input
+  // sheet, titled `title`, on the display.
+  bool OpenOnDisplay(std::int32_t mode, const std::u16string& title) {
+    result_ = Launch("ZKSetupW64", mode);
+    const auto input = AwaitDialog(title);
+    if (!input) return false;
+    sheet_ = input->handle;
+    std::string problem;
+    host_ = desktop::DesktopHost::Start(problem);
+    if (!host_) {
+      ADD_FAILURE() << problem;
+      return false;
+    }
+    window_ = server_->FindWindow(zk::text::Narrow(title));
+    return window_.has_value();
+  }
+  // The progress sheet, a window of its own, ends with status `doneId`; a
+  // click on its Finish ends the wizard with 1.
+  bool FinishOnDisplay(const std::u16string& title, int doneId) {
+    const auto progress = AwaitDialog(title);
+    if (!progress) return false;
+    std::optional<zk::test::XWindow> shown;
+    const bool ended = zk::test::Await([&] {
+      shown = server_->FindWindow(zk::text::Narrow(title));
+      return shown && *shown != *window_;
+    }) && zk::test::Await([&] {
+      const auto page = Page(progress->handle);
+      return page && page->Text(kStatusText) == kJapaneseWizard.String(doneId) &&
+             ButtonUsable(progress->handle, ID_WIZFINISH);
+    });
+    return ended && ClickOn(progress->handle, *shown, ID_WIZFINISH, false) &&
+           result_.wait_for(std::chrono::seconds(20)) == std::future_status::ready && result_.get() == 1;
+  }
+
   std::unique_ptr<zk::test::XServer> server_;
+  std::future<std::int32_t> result_;
+  HWND sheet_ = nullptr;
+  std::unique_ptr<desktop::DesktopHost> host_;
+  std::optional<zk::test::XWindow> window_;
 };
 
 TEST_F(DesktopWizardTest, TheInstallWizardIsWalkedThroughByClicksOnTheDisplay) {
-  auto result = Launch();
-  const auto input = AwaitDialog(kSheetTitle);
-  ASSERT_TRUE(input);
-  const HWND sheet = input->handle;
-  std::string problem;
-  auto host = desktop::DesktopHost::Start(problem);
-  ASSERT_TRUE(host) << problem;
-  const auto window = server_->FindWindow(zk::text::Narrow(kSheetTitle));
-  ASSERT_TRUE(window);
+  ASSERT_TRUE(OpenOnDisplay(1, kSheetTitle));
+  const HWND sheet = sheet_;
+  const auto& window = window_;
 
   // The licence: Next only once the user agrees.
   ASSERT_TRUE(zk::test::Await([&] { return PageHas(sheet, page::kAgree); }));
@@ -104,22 +142,8 @@ TEST_F(DesktopWizardTest, TheInstallWizardIsWalkedThroughByClicksOnTheDisplay) {
   // The progress sheet comes up as a window of its own; the new port is
   // made in the TCP/IP monitor's own dialog; the sheet ends with Finish.
   ASSERT_TRUE(zk::test::Await([&] { return !IsWindow(sheet); }));
-  const auto progress = AwaitDialog(kSheetTitle);
-  ASSERT_TRUE(progress);
   ASSERT_TRUE(AnswerPortDialog(u"ZKNET1"));
-  std::optional<zk::test::XWindow> shown;
-  ASSERT_TRUE(zk::test::Await([&] {
-    shown = server_->FindWindow(zk::text::Narrow(kSheetTitle));
-    return shown && *shown != *window;
-  }));
-  ASSERT_TRUE(zk::test::Await([&] {
-    const auto page = Page(progress->handle);
-    return page && page->Text(2002) == kJapaneseWizard.String(text::kInstallDone) &&
-           ButtonUsable(progress->handle, ID_WIZFINISH);
-  }));
-  ASSERT_TRUE(ClickOn(progress->handle, *shown, ID_WIZFINISH, false));
-  ASSERT_EQ(result.wait_for(std::chrono::seconds(20)), std::future_status::ready);
-  EXPECT_EQ(result.get(), 1);
+  EXPECT_TRUE(FinishOnDisplay(kSheetTitle, text::kInstallDone));
 }
 
 // The package installed by the engine, then removed by the uninstall
@@ -140,15 +164,9 @@ TEST_F(DesktopWizardTest, TheUninstallWizardIsWalkedThroughByClicksOnTheDisplay)
   ASSERT_EQ(lib_.IsDriverInstalled(kDriver, 0), 1);
   ASSERT_TRUE(zk::test::FileExists(kUsbDriverFile));
 
-  auto result = Launch("ZKSetupW64", 0);
-  const auto input = AwaitDialog(kUninstallSheetTitle);
-  ASSERT_TRUE(input);
-  const HWND sheet = input->handle;
-  std::string problem;
-  auto host = desktop::DesktopHost::Start(problem);
-  ASSERT_TRUE(host) << problem;
-  const auto window = server_->FindWindow(zk::text::Narrow(kUninstallSheetTitle));
-  ASSERT_TRUE(window);
+  ASSERT_TRUE(OpenOnDisplay(0, kUninstallSheetTitle));
+  const HWND sheet = sheet_;
+  const auto& window = window_;
 
   ASSERT_TRUE(zk::test::Await([&] { return PageHas(sheet, upage::kWelcomeText); }));
   ASSERT_TRUE(zk::test::Await([&] { return ButtonUsable(sheet, ID_WIZNEXT); }));
@@ -166,23 +184,9 @@ TEST_F(DesktopWizardTest, TheUninstallWizardIsWalkedThroughByClicksOnTheDisplay)
   ASSERT_TRUE(zk::test::Await([&] { return ButtonUsable(sheet, ID_WIZFINISH); }));
   ASSERT_TRUE(ClickOn(sheet, *window, ID_WIZFINISH, false));
 
-  // The progress sheet, a window of its own, runs the removal to its end.
+  // The progress sheet runs the removal to its end.
   ASSERT_TRUE(zk::test::Await([&] { return !IsWindow(sheet); }));
-  const auto progress = AwaitDialog(kUninstallSheetTitle);
-  ASSERT_TRUE(progress);
-  std::optional<zk::test::XWindow> shown;
-  ASSERT_TRUE(zk::test::Await([&] {
-    shown = server_->FindWindow(zk::text::Narrow(kUninstallSheetTitle));
-    return shown && *shown != *window;
-  }));
-  ASSERT_TRUE(zk::test::Await([&] {
-    const auto page = Page(progress->handle);
-    return page && page->Text(kStatusText) == kJapaneseWizard.String(text::kUninstallDone) &&
-           ButtonUsable(progress->handle, ID_WIZFINISH);
-  }));
-  ASSERT_TRUE(ClickOn(progress->handle, *shown, ID_WIZFINISH, false));
-  ASSERT_EQ(result.wait_for(std::chrono::seconds(20)), std::future_status::ready);
-  EXPECT_EQ(result.get(), 1);
+  EXPECT_TRUE(FinishOnDisplay(kUninstallSheetTitle, text::kUninstallDone));
 
   // Nothing of the package is left.
   EXPECT_NE(lib_.IsDriverInstalled(kDriver, 0), 1);
