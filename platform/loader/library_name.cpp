@@ -7,8 +7,6 @@ namespace zk::loader {
 
 namespace {
 using sysroot::kLibraryExtension;
-using sysroot::kLibraryPrefix;
-using sysroot::kLibrarySuffix;
 }  // namespace
 
 std::optional<LibraryName> ParseLibraryName(std::u16string_view name) {
@@ -35,8 +33,7 @@ std::optional<LibraryName> ParseLibraryName(std::u16string_view name) {
   if (stem.empty()) {
     return std::nullopt;
   }
-  result.hostFile.reserve(kLibraryPrefix.size() + stem.size() + kLibrarySuffix.size());
-  result.hostFile.append(kLibraryPrefix).append(stem).append(kLibrarySuffix);
+  result.hostFile = sysroot::LibraryHostFile(stem);
   return result;
 }
 

@@ -1,3 +1,4 @@
+#include "platform/sysroot/library_naming.h"
 #include "platform/sysroot/path_mapping.h"
 #include "platform/sysroot/sysroot.h"
 #include "platform/sysroot/windows_name.h"
@@ -144,13 +145,22 @@ std::optional<fs::path> MapWindowsPath(const fs::path& root, std::u16string_view
     return std::nullopt;
   }
   bool onDisk = true;  // every component so far exists
-  for (const auto component : parsed->components) {
+  for (std::size_t i = 0; i < parsed->components.size(); ++i) {
+    const auto component = parsed->components[i];
     const auto utf8 = text::Utf16ToUtf8(component);
     if (!utf8) {
       return std::nullopt;
     }
     if (onDisk) {
-      if (const auto entry = FindEntryNoCase(host, component)) {
+      auto entry = FindEntryNoCase(host, component);
+      // A library is the host file the loader loads it from: <NAME>.DLL
+      // that is not there under its own name is lib<NAME>.so.
+      if (!entry && i + 1 == parsed->components.size()) {
+        if (const auto library = LibraryHostFileOf(component); !library.empty()) {
+          entry = FindEntryNoCase(host, library);
+        }
+      }
+      if (entry) {
         host /= *entry;
         if (!realRoot.Contains(host)) {
           return std::nullopt;

@@ -16,4 +16,10 @@ inline constexpr std::u16string_view kLibraryExtension = u"DLL";
 // name is returned unchanged.
 std::u16string WindowsFileName(std::u16string_view hostFile);
 
+// <NAME> -> lib<NAME>.so.
+std::u16string LibraryHostFile(std::u16string_view stem);
+// <NAME>.DLL (extension in any case) -> lib<NAME>.so; empty for any other
+// file name.
+std::u16string LibraryHostFileOf(std::u16string_view windowsFile);
+
 }  // namespace zk::sysroot

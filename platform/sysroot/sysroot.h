@@ -24,7 +24,9 @@ void UseRoot(const std::filesystem::path& root);
 // Windows path -> host path. Drive letters map to <root>/<letter>, both slash
 // kinds separate, every existing component is matched case-insensitively,
 // "." and ".." resolve lexically and never leave the drive folder; missing
-// components are kept as given, so a new file can be created. nullopt for
+// components are kept as given, so a new file can be created; only a last
+// component <NAME>.DLL that is not there names lib<NAME>.so when that is, as
+// the loader names libraries (library_naming.h). nullopt for
 // what cannot be mapped (empty, no drive, a UNC or device path, a bad drive
 // letter, a character Windows refuses in names) and for a path through a
 // symbolic link that leads out of the sysroot.

@@ -96,6 +96,22 @@ std::u16string WindowsFileName(std::u16string_view hostFile) {
   return name;
 }
 
+std::u16string LibraryHostFile(std::u16string_view stem) {
+  std::u16string file;
+  file.reserve(kLibraryPrefix.size() + stem.size() + kLibrarySuffix.size());
+  file.append(kLibraryPrefix).append(stem).append(kLibrarySuffix);
+  return file;
+}
+
+std::u16string LibraryHostFileOf(std::u16string_view windowsFile) {
+  const auto dot = windowsFile.rfind(u'.');
+  if (dot == std::u16string_view::npos || dot == 0 ||
+      !text::EqualsNoCase(windowsFile.substr(dot + 1), kLibraryExtension)) {
+    return {};
+  }
+  return LibraryHostFile(windowsFile.substr(0, dot));
+}
+
 std::optional<std::u16string> WindowsPath(const fs::path& hostPath) {
   if (hostPath.empty()) {
     return std::nullopt;

@@ -26,10 +26,6 @@ DialogTemplate CheckTemplate() {
   return layout;
 }
 
-void AddLine(HWND list, int kind, int index) {
-  SendMessageW(list, LB_ADDSTRING, 0, summary::Item(kind, index));
-}
-
 void DrawText(HDC dc, int x, int y, std::u16string_view text) {
   if (!text.empty()) TextOutW(dc, x, y, text.data(), static_cast<INT>(text.size()));
 }
@@ -55,26 +51,32 @@ bool CUWzCheck::OnSetActive() {
   return true;
 }
 
+void CUWzCheck::AddLine(int kind, int index, std::u16string value) {
+  SendMessageW(Item(upage::kSummary), LB_ADDSTRING, 0, summary::Item(kind, index));
+  lines_.push_back({kind, index, std::move(value)});
+}
+
 void CUWzCheck::FillSummary() {
-  HWND list = Item(upage::kSummary);
-  SendMessageW(list, LB_RESETCONTENT, 0, 0);
+  SendMessageW(Item(upage::kSummary), LB_RESETCONTENT, 0, 0);
+  lines_.clear();
   SetupInfo* info = TheApp().setupInfo;
   if (info == nullptr) return;
   const int row = owner_.ModelRow;
-  AddLine(list, summary::kDriverHeader, 0);
-  AddLine(list, summary::kModel, row);
+  AddLine(summary::kDriverHeader, 0);
+  AddLine(summary::kModel, row, std::u16string(info->ModelName(row)));
   const auto printers = DriverPrinters(info->ModelName(row));
-  for (std::size_t j = 0; j < printers.size(); ++j) AddLine(list, summary::kPrinter, static_cast<int>(j));
+  for (std::size_t j = 0; j < printers.size(); ++j) AddLine(summary::kPrinter, static_cast<int>(j), printers[j]);
   if (info->MonitorCount(row) > 0) {
-    AddLine(list, summary::kEmpty, 0);
-    AddLine(list, summary::kMonitorHeader, 0);
+    AddLine(summary::kEmpty, 0);
+    AddLine(summary::kMonitorHeader, 0);
     for (int j = 0; j < info->MonitorCount(row); ++j) {
-      AddLine(list, summary::kMonitor, j);
-      const auto ports = MonitorPorts(info->MonitorName(row, j));
-      for (std::size_t k = 0; k < ports.size(); ++k) AddLine(list, summary::kPort, static_cast<int>(k));
+      const std::u16string monitor(info->MonitorName(row, j));
+      AddLine(summary::kMonitor, j, monitor);
+      const auto ports = MonitorPorts(monitor);
+      for (std::size_t k = 0; k < ports.size(); ++k) AddLine(summary::kPort, static_cast<int>(k), ports[k]);
     }
   }
-  AddLine(list, summary::kEmpty, 0);
+  AddLine(summary::kEmpty, 0);
 }
 
 void CUWzCheck::OnMeasureItem(MEASUREITEMSTRUCT& item) {
@@ -112,45 +114,21 @@ void CUWzCheck::OnDrawItem(const DRAWITEMSTRUCT& item) {
     FillRect(item.hDC, &fill, face);
     DeleteObject(face);
   }
-  SetupInfo* info = TheApp().setupInfo;
-  if (info == nullptr) return;
+  // Each line carries its own text from the filling: a partial repaint
+  // draws any line alone, and drawing asks the spooler nothing.
+  if (item.itemID >= lines_.size()) return;
+  const SummaryLine& line = lines_[item.itemID];
+  if (line.kind == summary::kEmpty || summary::Item(line.kind, line.index) != static_cast<LPARAM>(item.itemData)) {
+    return;
+  }
   const auto& texts = TheApp().Texts();
-  const int kind = summary::KindOf(static_cast<LPARAM>(item.itemData));
-  const int index = summary::IndexOf(static_cast<LPARAM>(item.itemData));
   const int x = item.rcItem.left;
   const int y = item.rcItem.top;
-  std::u16string value;
-  bool label = true;
-  switch (kind) {
-    case summary::kModel:
-      drawnModel_ = index;
-      value = info->ModelName(index);
-      break;
-    case summary::kPrinter: {
-      label = index == 0;
-      const auto printers = DriverPrinters(info->ModelName(drawnModel_));
-      if (index < static_cast<int>(printers.size())) value = printers[static_cast<std::size_t>(index)];
-      break;
-    }
-    case summary::kMonitor:
-      drawnMonitor_ = index;
-      value = info->MonitorName(drawnModel_, index);
-      break;
-    case summary::kPort: {
-      label = index == 0;
-      const auto ports = MonitorPorts(info->MonitorName(drawnModel_, drawnMonitor_));
-      if (index < static_cast<int>(ports.size())) value = ports[static_cast<std::size_t>(index)];
-      break;
-    }
-    case summary::kDriverHeader:
-    case summary::kMonitorHeader:
-      break;
-    default:
-      return;
-  }
+  // The printer and port labels head their blocks only.
+  const bool label = (line.kind != summary::kPrinter && line.kind != summary::kPort) || line.index == 0;
   const INT mode = SetBkMode(item.hDC, TRANSPARENT);
-  if (label) DrawText(item.hDC, x, y, texts.String(kind));
-  DrawText(item.hDC, x + labelWidth_, y, value);
+  if (label) DrawText(item.hDC, x, y, texts.String(line.kind));
+  DrawText(item.hDC, x + labelWidth_, y, line.value);
   SetBkMode(item.hDC, mode);
 }
 

@@ -29,8 +29,6 @@ inline constexpr int kEmpty = 0, kModel = 101, kPrinter = 102, kPort = 105, kMon
 constexpr LPARAM Item(int kind, int index) {
   return static_cast<LPARAM>((static_cast<std::uint32_t>(kind) << 16) | (static_cast<std::uint32_t>(index) & 0xFFFF));
 }
-constexpr int KindOf(LPARAM item) { return static_cast<int>((static_cast<std::uint32_t>(item) >> 16) & 0xFFFF); }
-constexpr int IndexOf(LPARAM item) { return static_cast<int>(static_cast<std::uint32_t>(item) & 0xFFFF); }
 }  // namespace summary
 
 // The names of the printers that use the driver, and of the ports of the
@@ -88,9 +86,16 @@ class CUWzCheck : public UninstallPage {
   void OnDrawItem(const DRAWITEMSTRUCT& item) override;
 
  private:
+  // A summary line as filled: its kind and index, and the text it shows.
+  struct SummaryLine {
+    int kind;
+    int index;
+    std::u16string value;
+  };
+  void AddLine(int kind, int index, std::u16string value = {});
+
   int labelWidth_ = 0;
-  int drawnModel_ = 0;
-  int drawnMonitor_ = 0;
+  std::vector<SummaryLine> lines_;
 };
 
 class CUWzSheet : public InputSheet {

@@ -7,19 +7,18 @@
 #include "platform/devices/device_database.h"
 #include "platform/fileapi/fileapi.h"
 #include "platform/fileapi/pending_operations.h"
-#include "platform/loader/library_name.h"
 #include "platform/registry/reg_key.h"
 #include "platform/registry/typed_value.h"
 #include "platform/service/service.h"
 #include "platform/spooler/printer_admin.h"
 #include "platform/spooler/spooler_store.h"
-#include "platform/text/case_fold.h"
 #include "platform/text/utf.h"
 #include "platform/windows/property_sheet.h"
 #include "product/product_build.h"
 #include "setup/wizard/uninstall_steps.h"
 #include "setup/wizard/uninstall_text_ids.h"
 #include "tests/setup/held_file.h"
+#include "tests/setup/package_install.h"
 #include "tests/setup/package_names.h"
 #include "tests/setup/scripted_install_ui.h"
 #include "tests/setup/support_fixture.h"
@@ -39,24 +38,16 @@ namespace fs = std::filesystem;
 
 constexpr char16_t kManagerRuntime[] = u"C:\\Windows\\System32\\TKW10PM_RT64.DLL";
 constexpr char16_t kTcpMonitorFile[] = u"C:\\Windows\\System32\\TKW10PM64.DLL";
+constexpr char16_t kUsbDriverFile[] = u"C:\\Windows\\System32\\drivers\\TKW08UD64.DLL";
 constexpr char16_t kUsbNode[] = u"USB\\VID_7A10&PID_0710\\ZK710A0T0";
 constexpr char16_t kDriver[] = u"ZK-710 Card Printer Driver";
 constexpr char16_t kSecondDriver[] = u"ZK-710 Second Driver";
 constexpr char16_t kPrinter[] = u"ZK-710 File";
 constexpr char16_t kProgramPath[] = u"C:\\Program Files\\ZK Setup\\zksetup.exe";
 
-// A file of the sysroot; a library by its host name, as the support
-// library copies and deletes it.
-bool Present(std::u16string_view windowsPath) {
-  const std::u16string path(windowsPath);
-  const auto slash = path.rfind(u'\\');
-  const std::u16string name = path.substr(slash + 1);
-  if (name.size() > 4 && zk::text::EqualsNoCase(std::u16string_view(name).substr(name.size() - 4), u".DLL")) {
-    const auto library = loader::ParseLibraryName(name);
-    return library && fs::exists(test::HostOf(path.substr(0, slash)) / fs::path(library->hostFile));
-  }
-  return test::FileExists(path);
-}
+// A file of the sysroot; a library by its host name, as the file calls
+// name it.
+bool Present(std::u16string_view windowsPath) { return test::FileExists(std::u16string(windowsPath)); }
 
 bool Listed(const std::vector<std::u16string>& names, std::u16string_view name) {
   return std::find(names.begin(), names.end(), name) != names.end();
@@ -91,19 +82,8 @@ class UninstallEngineTest : public testing::SupportTest {
   }
 
   void Install(int modelRow = 0, std::u16string_view printer = kPrinter) {
-    ASSERT_EQ(info_.Load(static_cast<std::uint32_t>(lib_.GetOsCode()), u"ZKSetup.ini"), 1);
     if (!spooler::ReadPrinter(kPrinter) && modelRow == 0) AddMonitorWithPort(kFilePort);
-    ScriptedUi installUi;
-    installUi.answers[text::kRestartNow] = 7;
-    InstallChoices choices;
-    choices.modelRow = modelRow;
-    choices.monitorRow = kTcpRow;
-    choices.printerName = printer;
-    choices.monitorName = kTcpMonitor;
-    choices.portName = kFilePort;
-    InstallSequence sequence(installUi, info_, lib_, choices);
-    ASSERT_EQ(sequence.RunSequence(), 1);
-    ASSERT_EQ(installUi.StatusIds().back(), text::kInstallDone);
+    InstallPackage(info_, lib_, modelRow, printer);
   }
 
   int Uninstall(int modelRow = 0, int installedModels = 1) {
@@ -158,6 +138,7 @@ TEST_F(UninstallEngineTest, NothingOfThePackageIsLeft) {
   ASSERT_TRUE(Present(kManagerProgram));
   ASSERT_TRUE(Present(kManagerRuntime));
   ASSERT_TRUE(Present(kTcpMonitorFile));
+  ASSERT_TRUE(Present(kUsbDriverFile));
   ASSERT_EQ(Uninstall(), 1);
 
   EXPECT_EQ(ui_.StatusIds().front(), text::kUninstallPreparing);
@@ -175,6 +156,7 @@ TEST_F(UninstallEngineTest, NothingOfThePackageIsLeft) {
   EXPECT_FALSE(Present(kTcpMonitorFile));
   EXPECT_FALSE(Present(u"C:\\Windows\\System32\\TKW09PM64.DLL"));
   EXPECT_FALSE(Present(u"C:\\Windows\\Inf\\oem0.inf"));
+  EXPECT_FALSE(Present(kUsbDriverFile));
   EXPECT_FALSE(devices::Find(kUsbNode));
   // The service program ran with -remove, then its files went.
   EXPECT_FALSE(ManagerInstalled());

@@ -39,6 +39,21 @@ TEST_F(HostPathTest, AnySpellingNamesTheSameExistingFile) {
   }
 }
 
+// A library is the host file the loader loads: <NAME>.DLL names
+// lib<NAME>.so when no file has the Windows name itself.
+TEST_F(HostPathTest, ALibraryNameNamesItsHostFile) {
+  const fs::path folder = Drive() / "Windows" / "System32" / "drivers";
+  fs::create_directories(folder);
+  std::ofstream(folder / "libTKW08UD64.so") << "driver";
+  EXPECT_EQ(HostPath(u"C:\\Windows\\System32\\drivers\\TKW08UD64.DLL"), folder / "libTKW08UD64.so");
+  EXPECT_EQ(HostPath(u"c:\\windows\\system32\\DRIVERS\\tkw08ud64.dll"), folder / "libTKW08UD64.so");
+  // Not a library, not the last component, or the Windows name there.
+  EXPECT_EQ(HostPath(u"C:\\Windows\\System32\\drivers\\TKW08UD64.SYS"), folder / "TKW08UD64.SYS");
+  EXPECT_EQ(HostPath(u"C:\\Windows\\System32\\drivers\\TKW08UD64.DLL\\x"), folder / "TKW08UD64.DLL" / "x");
+  std::ofstream(folder / "TKW08UD64.DLL") << "windows";
+  EXPECT_EQ(HostPath(u"C:\\Windows\\System32\\drivers\\TKW08UD64.DLL"), folder / "TKW08UD64.DLL");
+}
+
 TEST_F(HostPathTest, ExactSpellingWinsThenFirstInByteOrder) {
   fs::create_directory(Drive() / "data");
   fs::create_directory(Drive() / "Data");

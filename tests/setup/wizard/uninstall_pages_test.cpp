@@ -2,12 +2,18 @@
 // which the first and the third have their driver installed; the first has
 // three monitors (the last named as the installed TCP/IP monitor, with a
 // FILE port) and two printers, the third has no monitor.
+#include "platform/gdi/dc.h"
+#include "platform/windows/owner_draw.h"
 #include "platform/windows/property_sheet.h"
 #include "setup/wizard/progress_sheet.h"
 #include "setup/wizard/uninstall_sheet.h"
 #include "setup/wizard/uninstall_text_ids.h"
 #include "setup/wizard/wizard_texts.h"
 #include "tests/setup/wizard/wizard_fixture.h"
+#include "tests/support/quick_clock.h"
+
+#include <condition_variable>
+#include <mutex>
 
 namespace zk::setup::testing {
 namespace {
@@ -45,6 +51,81 @@ class UninstallPagesTest : public SheetTest {
     for (LRESULT i = 0; i < count; ++i) items.push_back(SendMessageW(list, LB_GETITEMDATA, static_cast<WPARAM>(i), 0));
     return items;
   }
+  // The pixels the check page draws for summary line `line` alone, as a
+  // partial repaint asks for it, into a memory context with the list's font.
+  static std::vector<std::uint32_t> DrawLine(HWND page, UINT line) {
+    HWND list = GetDlgItem(page, upage::kSummary);
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(info.bmiHeader);
+    info.bmiHeader.biWidth = kLineWidth;
+    info.bmiHeader.biHeight = -kLineHeight;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    HDC dc = CreateCompatibleDC(nullptr);
+    void* bits = nullptr;
+    HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HGDIOBJ oldBitmap = SelectObject(dc, bitmap);
+    HGDIOBJ oldFont = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(list, WM_GETFONT, 0, 0)));
+    DRAWITEMSTRUCT item{};
+    item.CtlType = ODT_LISTBOX;
+    item.CtlID = upage::kSummary;
+    item.itemID = line;
+    item.itemAction = ODA_DRAWENTIRE;
+    item.hwndItem = list;
+    item.hDC = dc;
+    item.rcItem = RECT{0, 0, kLineWidth, kLineHeight / 2};
+    item.itemData = static_cast<ULONG_PTR>(SendMessageW(list, LB_GETITEMDATA, line, 0));
+    SendMessageW(page, WM_DRAWITEM, upage::kSummary, reinterpret_cast<LPARAM>(&item));
+    const auto* first = static_cast<const std::uint32_t*>(bits);
+    std::vector<std::uint32_t> pixels(first, first + kLineWidth * kLineHeight);
+    SelectObject(dc, oldFont);
+    SelectObject(dc, oldBitmap);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+    return pixels;
+  }
+  static constexpr int kLineWidth = 400, kLineHeight = 40;
+
+  // The uninstall's pauses pass at once.
+  test::QuickClock clock_;
+  ScopedClock quick_{clock_};
+
+  // Holds every job of this process at its first write to the port until
+  // released (at the latest when it goes), so a printer stays printing.
+  class HeldJob {
+   public:
+    HeldJob() {
+      spooler::DespoolOptions options;
+      options.beforeWrite = [this](DWORD, std::uint64_t) {
+        std::unique_lock lock(mutex_);
+        printing_ = true;
+        changed_.notify_all();
+        changed_.wait(lock, [this] { return released_; });
+      };
+      spooler::SetDespoolOptions(options);
+    }
+    ~HeldJob() {
+      Release();
+      spooler::WaitForDespool();
+      spooler::SetDespoolOptions({});
+    }
+    // Whether a job reached the port (bounded for a broken test).
+    bool Printing() {
+      std::unique_lock lock(mutex_);
+      return changed_.wait_for(lock, std::chrono::seconds(20), [this] { return printing_; });
+    }
+    void Release() {
+      std::lock_guard lock(mutex_);
+      released_ = true;
+      changed_.notify_all();
+    }
+
+   private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    bool printing_ = false;
+    bool released_ = false;
+  };
 };
 
 using summary::Item;
@@ -104,6 +185,71 @@ TEST_F(UninstallPagesTest, InstalledModelsWithTheirPrintersThenTheSummary) {
   EXPECT_EQ(Summary(Shown()), (std::vector<LPARAM>{Item(108, 0), Item(101, 2), Item(0, 0)}));
 }
 
+// A line drawn alone shows its own owner's text: the port line of the
+// third monitor, repainted after a line of another monitor, is drawn as in
+// a repaint of the whole list.
+TEST_F(UninstallPagesTest, ALineRepaintedAloneShowsItsOwnOwnersText) {
+  Open();
+  Go(ID_WIZNEXT);
+  Go(ID_WIZNEXT);
+  const HWND page = Shown().handle;
+  constexpr UINT kPortLine = 9, kSecondMonitorLine = 7;
+  ASSERT_EQ(Summary(Shown())[kPortLine], Item(105, 0));
+  std::vector<std::vector<std::uint32_t>> whole;
+  for (UINT line = 0; line < Summary(Shown()).size(); ++line) whole.push_back(DrawLine(page, line));
+  DrawLine(page, kSecondMonitorLine);
+  EXPECT_TRUE(DrawLine(page, kPortLine) == whole[kPortLine]);
+
+  // The port's name is there, right of its label.
+  const auto& port = whole[kPortLine];
+  const std::uint32_t face = port[0];
+  int rightmost = -1;
+  for (int i = 0; i < kLineWidth * kLineHeight; ++i) {
+    if (port[static_cast<std::size_t>(i)] != face) rightmost = std::max(rightmost, i % kLineWidth);
+  }
+  HDC dc = CreateCompatibleDC(nullptr);
+  HGDIOBJ old = SelectObject(dc, reinterpret_cast<HGDIOBJ>(
+                                     SendMessageW(GetDlgItem(page, upage::kSummary), WM_GETFONT, 0, 0)));
+  const std::u16string label = Japanese(105);
+  SIZE size{};
+  GetTextExtentPoint32W(dc, label.data(), static_cast<INT>(label.size()), &size);
+  SelectObject(dc, old);
+  DeleteDC(dc);
+  EXPECT_GT(rightmost, size.cx);
+}
+
+// A job on one of the model's printers, held at its first write to the
+// port while it prints: Finish is refused with 425 and the user stays on the
+// check page. Once the job has printed, Finish goes on.
+TEST_F(UninstallPagesTest, APrinterOfTheModelPrintingRefusesFinishWith425) {
+  // The FILE port's output folder: without it the port refuses the job.
+  fs::create_directories(Host(u"C:\\Out"));
+  HeldJob job;
+  SpoolJob(u"A two");
+  ASSERT_TRUE(job.Printing());
+  Open();
+  Go(ID_WIZNEXT);
+  Go(ID_WIZNEXT);
+  const HWND check = Shown().handle;
+  Go(ID_WIZFINISH);
+  EXPECT_EQ(AnswerBox(kUninstallTitle), Japanese(425));
+  EXPECT_EQ(Shown().handle, check);
+  EXPECT_TRUE(Usable(ID_WIZFINISH));
+
+  job.Release();
+  spooler::WaitForDespool();
+  ASSERT_TRUE(spooler::PrinterJobs(u"A two").empty());
+  // Finish goes on now: the driver goes with its printers; the made-up
+  // monitors of this setup file are no installed ones and stay (413).
+  Go(ID_WIZFINISH);
+  ASSERT_TRUE(Eventually([&] { return !IsWindow(check); }));
+  EXPECT_TRUE(FinishProgress(Japanese(text::kMonitorNotRemoved)));
+  EXPECT_EQ(result_.get(), 1);
+  sheet_ = nullptr;
+  EXPECT_NE(lib_.IsDriverInstalled(u"Model A", 0), 1);
+  EXPECT_FALSE(spooler::ReadPrinter(u"A two"));
+}
+
 TEST_F(UninstallPagesTest, NoModelChosenIsRefusedWith420) {
   Open();
   Go(ID_WIZNEXT);
@@ -132,15 +278,7 @@ TEST_F(UninstallPagesTest, FinishRemovesTheChosenModelOnTheProgressSheet) {
   ASSERT_TRUE(drv::Select(page.handle, upage::kModelList, 1));
   Go(ID_WIZNEXT);
   Go(ID_WIZFINISH);
-  std::optional<drv::DialogView> progress;
-  ASSERT_TRUE(Eventually([&] {
-    progress = AwaitDialog(kUninstallTitle);
-    if (!progress || progress->handle == sheet_) return false;
-    const auto shown = Page(progress->handle);
-    return shown && shown->Text(kStatusText) == Japanese(text::kUninstallDone) &&
-           ButtonUsable(progress->handle, ID_WIZFINISH);
-  }));
-  ASSERT_TRUE(drv::Press(progress->handle, ID_WIZFINISH));
+  ASSERT_TRUE(FinishProgress(Japanese(text::kUninstallDone)));
   EXPECT_EQ(result_.get(), 1);
   sheet_ = nullptr;
   EXPECT_NE(lib_.IsDriverInstalled(u"Model C", 0), 1);

@@ -173,13 +173,47 @@ class SheetTest : public WizardTest {
   // `mode`: above 0 the install wizard, else the uninstall wizard.
   void Open(std::u16string_view title, std::int32_t mode = 1) {
     result_ = Launch("ZKSetupW64", mode);
+    title_ = title;
     const auto sheet = AwaitDialog(title);
     ASSERT_TRUE(sheet);
     sheet_ = sheet->handle;
   }
   void TearDown() override {
     if (sheet_ != nullptr && IsWindow(sheet_)) drv::Press(sheet_, IDCANCEL);
+    // A test that stopped after Finish leaves the launcher in the progress
+    // sheet: it is closed by its Finish once the work ends, and a wizard
+    // that never ends fails the test instead of holding its teardown.
+    if (result_.valid()) {
+      const bool ended = Eventually([&] {
+        if (result_.wait_for(std::chrono::seconds(0)) == std::future_status::ready) return true;
+        for (const auto& dialog : drv::OpenDialogs()) {
+          if (dialog.caption == title_ && ButtonUsable(dialog.handle, ID_WIZFINISH)) {
+            drv::Press(dialog.handle, ID_WIZFINISH);
+          }
+        }
+        return false;
+      });
+      if (!ended) {
+        ADD_FAILURE() << "the wizard did not end";
+        launcher_.detach();
+      }
+    }
     WizardTest::TearDown();
+  }
+  // Closes the progress sheet by its Finish once the work has ended with
+  // `status` shown.
+  bool FinishProgress(std::u16string_view status) {
+    std::optional<drv::DialogView> progress;
+    std::u16string lastStatus;
+    const bool done = Eventually([&] {
+      progress = AwaitDialog(title_);
+      if (!progress || progress->handle == sheet_) return false;
+      const auto shown = Page(progress->handle);
+      if (shown) lastStatus = shown->Text(kStatusText);
+      return shown && lastStatus == status && ButtonUsable(progress->handle, ID_WIZFINISH);
+    });
+    if (!done) ADD_FAILURE() << "the progress sheet shows " << zk::text::Narrow(lastStatus);
+    return done && drv::Press(progress->handle, ID_WIZFINISH);
   }
   drv::DialogView Shown() {
     auto page = Page(sheet_);
@@ -190,6 +224,7 @@ class SheetTest : public WizardTest {
   void Go(int button) { ASSERT_TRUE(drv::Press(sheet_, button)); }
 
   std::future<std::int32_t> result_;
+  std::u16string title_;
   HWND sheet_ = nullptr;
 };
 

@@ -1,8 +1,7 @@
 #include "tools/outsidelibs/setupsupport/support_files.h"
 
-#include "platform/loader/library_name.h"
+#include "platform/sysroot/library_naming.h"
 #include "platform/sysroot/sysroot.h"
-#include "platform/text/case_fold.h"
 #include "platform/win32/errors.h"
 #include "setup/wizard/setup_info.h"
 #include "tools/outsidelibs/setupsupport/support_status.h"
@@ -10,13 +9,6 @@
 #include <system_error>
 
 namespace zk::setupsupport {
-namespace {
-
-bool IsLibraryName(std::u16string_view name) {
-  return name.size() > 4 && text::EqualsNoCase(name.substr(name.size() - 4), u".DLL");
-}
-
-}  // namespace
 
 std::u16string_view View(Text text) { return text == nullptr ? std::u16string_view() : std::u16string_view(text); }
 
@@ -45,12 +37,8 @@ std::optional<std::filesystem::path> HostFile(std::u16string_view folder, std::u
   if (!setup::IsBareFileName(name) || folder.empty()) return std::nullopt;
   auto hostFolder = sysroot::HostPath(folder);
   if (!hostFolder) return std::nullopt;
-  std::u16string fileName(name);
-  if (IsLibraryName(name)) {
-    const auto library = loader::ParseLibraryName(name);
-    if (!library) return std::nullopt;
-    fileName = library->hostFile;
-  }
+  std::u16string fileName = sysroot::LibraryHostFileOf(name);
+  if (fileName.empty()) fileName = name;
   // An existing file of any case is that file.
   if (const auto entry = sysroot::FindEntryNoCase(*hostFolder, fileName)) return *hostFolder / *entry;
   return *hostFolder / std::filesystem::path(std::u16string_view(fileName));
