@@ -22,9 +22,12 @@ if(ZK_TSAN)
   add_link_options(-fsanitize=thread)
 endif()
 
-# Libraries carry the fuzzer's coverage hooks; only the fuzz programs link
-# its driver (fuzz/CMakeLists.txt adds -fsanitize=fuzzer to them).
-if(ZK_FUZZ)
+# In the fuzz preset every library carries the fuzzer's coverage hooks, so
+# the fuzzer learns which inputs reach new code; only the fuzz programs link
+# its driver (fuzz/CMakeLists.txt). The sanitizer preset builds the targets
+# beside the tests for CI's short runs over the corpus without them: the
+# hooks cost a fifth of every library's compile time.
+if(ZK_FUZZ AND ZK_FUZZ_COVERAGE)
   add_compile_options(-fsanitize=fuzzer-no-link)
 endif()
 
@@ -51,6 +54,11 @@ set(ZK_UNITY_BATCH 8 CACHE STRING
 if(ZK_UNITY_BATCH GREATER 1)
   set(CMAKE_UNITY_BUILD ON)
   set(CMAKE_UNITY_BUILD_BATCH_SIZE ${ZK_UNITY_BATCH})
+  # GCC takes the batched files for headers and warns of a file-local type
+  # used in a class of the file, which is right in a file of its own.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    add_compile_options(-Wno-subobject-linkage)
+  endif()
 endif()
 
 # zk_library(NAME [SHARED|STATIC] SOURCES ... [LIBS ...])
@@ -112,19 +120,20 @@ function(zk_test name)
   add_executable(${name} ${A_SOURCES})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PRIVATE ${A_LIBS} zk_testsupport GTest::gtest GTest::gmock GTest::gtest_main)
-  # Line tables are enough for a failing test's backtrace; full debug info
-  # on the test files cost a third of their compile time, and -O2 on them
-  # another third over -O1 for no gain: the time a test takes is spent in the
-  # code under test, which keeps its build's flags.
-  target_compile_options(${name} PRIVATE -g1 $<$<CONFIG:RelWithDebInfo,Release>:-O1>)
   # Under the sanitizers the test files themselves compile unoptimised: a
   # third less compile time, and their checks lose nothing (unoptimised code
-  # keeps every access they would instrument).
+  # keeps every access they would instrument). Elsewhere line tables are
+  # enough for a failing test's backtrace; full debug info on the test files
+  # cost a third of their compile time, and -O2 on them another third over
+  # -O1 for no gain: the time a test takes is spent in the code under test,
+  # which keeps its build's flags.
   if(ZK_SANITIZE)
     target_compile_options(${name} PRIVATE -O0)
+  else()
+    target_compile_options(${name} PRIVATE -g1 $<$<CONFIG:RelWithDebInfo,Release>:-O1>)
   endif()
   # The fuzzer's coverage hooks serve the fuzz targets; test files need none.
-  if(ZK_FUZZ)
+  if(ZK_FUZZ AND ZK_FUZZ_COVERAGE)
     target_compile_options(${name} PRIVATE -fno-sanitize=fuzzer-no-link)
   endif()
   if(ZK_TEST_SHARD GREATER 0)
