@@ -16,6 +16,7 @@
 #include "platform/windows/ui_driver.h"
 #include "tests/platform/desktop/display_test.h"
 #include "tests/platform/desktop/x_server.h"
+#include "tests/support/modal_task.h"
 
 #include <gtest/gtest.h>
 
@@ -329,7 +330,7 @@ TEST_F(DesktopTest, ASheetsPageTakesClicksTypingAndItsTabAndEnterPressesOk) {
                                   {sizeof(PROPSHEETPAGEW), 0, nullptr, &colour, nullptr, &QuietPage, 0}};
   const PROPSHEETHEADERW header{sizeof(PROPSHEETHEADERW), PSH_PROPSHEETPAGE | PSH_NOAPPLYNOW, nullptr, nullptr,
                                 u"Printing preferences", 2, 0, pages, nullptr};
-  auto answer = std::async(std::launch::async, [&] { return PropertySheetW(&header); });
+  zk::test::ModalTask answer([&] { return PropertySheetW(&header); });
   HWND sheet = nullptr;
   ASSERT_TRUE(Await([&] {
     const auto open = zk::windows::driver::OpenDialogs();
