@@ -865,7 +865,14 @@ TEST_F(DesktopTest, ScrollBarsUpDownsAVerticalTrackbarAndAListsKeysTakeTheUsersM
   EXPECT_TRUE(Await([&] { return control(kCount).text == u"2"; })) << zk::text::Narrow(control(kCount).text);
   ASSERT_TRUE(server_->Click(*window, (spin.left + spin.right) / 2 + 1, spin.top + 2, 2));
   EXPECT_TRUE(Await([&] { return control(kCount).text == u"4"; })) << zk::text::Narrow(control(kCount).text);
-  moves.Take();
+  // Each arrow's click ends with SB_ENDSCROLL, told after the count shows:
+  // the trackbar's moves below are heard once all three have come.
+  EXPECT_TRUE(Await([&] {
+    auto more = moves.Take();
+    told.insert(told.end(), more.begin(), more.end());
+    return std::count(told.begin(), told.end(), std::tuple<UINT, WORD, WORD>{WM_VSCROLL, SB_ENDSCROLL, 0}) == 3;
+  }));
+  told.clear();
 
   // The vertical trackbar's thumb dragged down: it follows the pointer,
   // tracked at each place, and stays where it is let go.
