@@ -32,6 +32,7 @@
 #include "tests/platform/windows/await_dialogs.h"
 #include "tests/printeraccess/netlib/emulator_fixture.h"
 #include "tests/support/child_process.h"
+#include "tests/support/modal_task.h"
 #include "tests/demo/demo_names.h"
 
 namespace zk::demo {
@@ -74,8 +75,8 @@ class PrintSetupTest : public test::EmulatorTest {
     auto card = cardapp::ReadCardSettings(text::Widen(kPrinter));
     ASSERT_TRUE(card);
     settings_ = std::move(*card);
-    outcome_ = std::async(std::launch::async,
-                          [this] { return cardapp::ChoosePrintSettings(nullptr, text::Widen(kPrinter), settings_); });
+    outcome_ = test::ModalTask<cardapp::SetupOutcome>(
+        [this] { return cardapp::ChoosePrintSettings(nullptr, text::Widen(kPrinter), settings_); });
   }
 
   // The card printed with the settings chosen; the spooled job's records.
@@ -149,7 +150,7 @@ class PrintSetupTest : public test::EmulatorTest {
   }
 
   cardapp::CardSettings settings_;
-  std::future<cardapp::SetupOutcome> outcome_;
+  test::ModalTask<cardapp::SetupOutcome> outcome_;
   std::vector<std::uint8_t> stream_;  // the last job's spool stream
   HWND sheet_ = nullptr;               // the sheet OpenPrintPage opened
 };

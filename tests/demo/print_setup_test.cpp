@@ -249,8 +249,13 @@ TEST_F(DesktopPrintSetupTest, DraggingAColourSliderChangesThePreviewOnTheDisplay
                                 std::to_string(y), "mousedown", "1", "mousemove", "--sync", "--window", id,
                                 std::to_string((there.left + there.right) / 2), std::to_string(y), "mouseup", "1"}));
   ASSERT_TRUE(test::Await([&] { return state().position > 40; })) << state().position;
-  const LONG moved = state().position;
-  EXPECT_EQ(driver::ViewOf(dialog)->Text(ui::color::kBrightnessText), text::Widen(std::to_string(moved)));
+  // The field beside the slider shows the value once the dialog has heard
+  // of the move, a moment after the slider has it.
+  LONG moved = 0;
+  EXPECT_TRUE(test::Await([&] {
+    moved = state().position;
+    return driver::ViewOf(dialog)->Text(ui::color::kBrightnessText) == text::Widen(std::to_string(moved));
+  })) << text::Narrow(driver::ViewOf(dialog)->Text(ui::color::kBrightnessText)) << " for " << moved;
   EXPECT_TRUE(test::Await([&] { return shownPreview() == adjusted(moved); }))
       << "the display's preview did not follow the slider to " << moved;
   EXPECT_NE(adjusted(moved), adjusted(0));

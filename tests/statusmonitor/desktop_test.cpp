@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -169,6 +170,8 @@ class StatusMonitorDesktopTest : public test::TempSysrootTest {
   std::optional<test::ChildProcess> program_;
   std::optional<driver::RemoteDriver> user_;
   Window icon_ = 0;
+  std::set<Window> answered_;  // the boxes KeysToBox gave keys to
+  Window lastBox_ = 0;
 
   // Whether `done` holds within `limit` (a bound, not a delay).
   static bool Within(const std::function<bool()>& done, std::chrono::milliseconds limit) {
@@ -193,18 +196,23 @@ class StatusMonitorDesktopTest : public test::TempSysrootTest {
   // Keys for the box the program has just opened over `main`: once the host
   // shows it on the display, it is given the keyboard (keys sent before then
   // would go to the window behind it).
-  bool KeysToBox(Window main, const std::vector<std::string>& keys) {
-    // One box on the display: a box just answered may still be going.
+  // `again`: keys for the box given keys last, which did not take them.
+  bool KeysToBox(Window main, const std::vector<std::string>& keys, bool again = false) {
+    // One box on the display, not one given keys before: a box just
+    // answered may still be going while the next one already shows.
     Window box = 0;
     const bool shown = Await([&] {
       std::vector<Window> boxes;
       for (const Window window : WithCaption()) {
-        if (window != main && window != icon_) boxes.push_back(window);
+        const bool answered = answered_.count(window) != 0 && !(again && window == lastBox_);
+        if (window != main && window != icon_ && !answered) boxes.push_back(window);
       }
       box = boxes.size() == 1 ? boxes.front() : 0;
       return box != 0;
     });
     if (!shown || !server_->XdoTool({"windowfocus", "--sync", std::to_string(box)})) return false;
+    answered_.insert(box);
+    lastBox_ = box;
     std::vector<std::string> arguments{"key", "--delay", "40"};
     arguments.insert(arguments.end(), keys.begin(), keys.end());
     return server_->XdoTool(arguments).has_value();
@@ -405,7 +413,7 @@ TEST_F(StatusMonitorDesktopTest, AFirmwareFileChosenInTheBrowserGoesToThePrinter
   // Enter closes the box (pressed again if it came before the box took keys).
   bool closed = false;
   for (int attempt = 0; attempt < 5 && !closed; ++attempt) {
-    if (boxSaying(maintenance_tab::kFirmwareDone)) KeysToBox(shown, {"Return"});
+    if (boxSaying(maintenance_tab::kFirmwareDone)) KeysToBox(shown, {"Return"}, attempt > 0);
     closed = Within([&] { return !boxSaying(maintenance_tab::kFirmwareDone); }, std::chrono::seconds(4));
   }
   EXPECT_TRUE(closed);

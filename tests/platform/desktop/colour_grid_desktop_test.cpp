@@ -5,6 +5,7 @@
 #include "platform/windows/render/dialog_render.h"
 #include "platform/windows/ui_driver.h"
 #include "tests/platform/desktop/x_server.h"
+#include "tests/support/modal_task.h"
 
 #include <gtest/gtest.h>
 
@@ -29,7 +30,7 @@ TEST(ColourGridDesktopTest, ABasicColourClickedOnTheDisplayIsChosen) {
 
   std::array<COLORREF, kCustomColourCount> custom{};
   CHOOSECOLORW request{sizeof(CHOOSECOLORW), nullptr, nullptr, 0, custom.data(), CC_FULLOPEN, 0, nullptr, nullptr};
-  auto chosen = std::async(std::launch::async, [&] { return ChooseColorW(&request); });
+  zk::test::ModalTask chosen([&] { return ChooseColorW(&request); });
   auto host = zk::desktop::DesktopHost::Start(problem);
   ASSERT_TRUE(host) << problem;
   const auto window = server->FindWindow("Color");

@@ -16,6 +16,7 @@
 #include "platform/windows/ui_driver.h"
 #include "tests/platform/desktop/display_test.h"
 #include "tests/platform/desktop/x_server.h"
+#include "tests/support/modal_task.h"
 
 #include <gtest/gtest.h>
 
@@ -329,7 +330,7 @@ TEST_F(DesktopTest, ASheetsPageTakesClicksTypingAndItsTabAndEnterPressesOk) {
                                   {sizeof(PROPSHEETPAGEW), 0, nullptr, &colour, nullptr, &QuietPage, 0}};
   const PROPSHEETHEADERW header{sizeof(PROPSHEETHEADERW), PSH_PROPSHEETPAGE | PSH_NOAPPLYNOW, nullptr, nullptr,
                                 u"Printing preferences", 2, 0, pages, nullptr};
-  auto answer = std::async(std::launch::async, [&] { return PropertySheetW(&header); });
+  zk::test::ModalTask answer([&] { return PropertySheetW(&header); });
   HWND sheet = nullptr;
   ASSERT_TRUE(Await([&] {
     const auto open = zk::windows::driver::OpenDialogs();
@@ -864,7 +865,14 @@ TEST_F(DesktopTest, ScrollBarsUpDownsAVerticalTrackbarAndAListsKeysTakeTheUsersM
   EXPECT_TRUE(Await([&] { return control(kCount).text == u"2"; })) << zk::text::Narrow(control(kCount).text);
   ASSERT_TRUE(server_->Click(*window, (spin.left + spin.right) / 2 + 1, spin.top + 2, 2));
   EXPECT_TRUE(Await([&] { return control(kCount).text == u"4"; })) << zk::text::Narrow(control(kCount).text);
-  moves.Take();
+  // Each arrow's click ends with SB_ENDSCROLL, told after the count shows:
+  // the trackbar's moves below are heard once all three have come.
+  EXPECT_TRUE(Await([&] {
+    auto more = moves.Take();
+    told.insert(told.end(), more.begin(), more.end());
+    return std::count(told.begin(), told.end(), std::tuple<UINT, WORD, WORD>{WM_VSCROLL, SB_ENDSCROLL, 0}) == 3;
+  }));
+  told.clear();
 
   // The vertical trackbar's thumb dragged down: it follows the pointer,
   // tracked at each place, and stays where it is let go.

@@ -5,13 +5,16 @@
 
 #include "platform/windows/dialogs.h"
 #include "tests/platform/desktop/x_server.h"
+#include "tests/support/modal_task.h"
 
 #include <gtest/gtest.h>
 
 #include <stdlib.h>
 
+#include <atomic>
 #include <future>
 #include <memory>
+#include <set>
 #include <string>
 #include <thread>
 
@@ -34,32 +37,44 @@ class DisplayTest : public testing::Test {
 };
 
 // A thread that owns a window made by `make` and runs its messages, as a
-// program's user-interface thread does, until the test ends.
+// program's user-interface thread does, until the test ends. A test that
+// stopped early may leave that thread in a modal loop (a box the window
+// opened): its end closes what was left open first.
 class WindowThread {
  public:
   template <class Make>
   explicit WindowThread(Make make) {
     std::promise<HWND> made;
     auto window = made.get_future();
-    thread_ = std::thread([&made, make] {
+    std::promise<void> ended;
+    ended_ = ended.get_future();
+    thread_ = std::thread([this, &made, make, ended = std::move(ended)]() mutable {
       HWND handle = make();
       made.set_value(handle);
       MSG message;
-      while (handle != nullptr && GetMessageW(&message, nullptr, 0, 0) && message.message != kQuit) {
+      while (handle != nullptr && !quit_.load() && GetMessageW(&message, nullptr, 0, 0)) {
         DispatchMessageW(&message);
       }
       if (IsWindow(handle)) DestroyWindow(handle);
+      ended.set_value();
     });
     window_ = window.get();
+    kept_ = DialogsOpenNow();
   }
   ~WindowThread() {
-    PostMessageW(window_, kQuit, 0, 0);
+    quit_.store(true);
+    // Wakes the loop; a modal loop running meanwhile takes it, and the
+    // outer loop sees the request once that has been closed.
+    PostMessageW(window_, WM_NULL, 0, 0);
+    CloseUntilEnded(kept_, [&] { return ended_.wait_for(std::chrono::seconds(0)) == std::future_status::ready; });
     thread_.join();
   }
   HWND Window() const { return window_; }
 
  private:
-  static constexpr UINT kQuit = WM_USER + 99;
+  std::future<void> ended_;
+  std::atomic<bool> quit_{false};
+  std::set<HWND> kept_;
   std::thread thread_;
   HWND window_ = nullptr;
 };

@@ -8,6 +8,7 @@
 #include "platform/windows/shell_notify.h"
 #include "platform/windows/ui_driver.h"
 #include "tests/platform/desktop/display_test.h"
+#include "tests/support/modal_task.h"
 
 #include <gtest/gtest.h>
 
@@ -36,8 +37,8 @@ bool Shows(const zk::windows::RenderedWindow& image, std::uint8_t r, std::uint8_
 
 TEST_F(IconDesktopTest, AMessageBoxShowsItsIconOnTheDisplayAsTheRendererDrawsIt) {
   const auto& server = server_;
-  auto answer = std::async(std::launch::async,
-                           [] { return MessageBoxW(nullptr, u"Ribbon low", u"Printer warning", MB_OK | MB_ICONWARNING); });
+  zk::test::ModalTask answer(
+      [] { return MessageBoxW(nullptr, u"Ribbon low", u"Printer warning", MB_OK | MB_ICONWARNING); });
   std::string problem;
   auto host = zk::desktop::DesktopHost::Start(problem);
   ASSERT_TRUE(host) << problem;

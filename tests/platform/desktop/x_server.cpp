@@ -163,7 +163,59 @@ std::optional<XWindow> XServer::FindWindow(const std::string& title) const {
   return found;
 }
 
+namespace {
+
+// Whether (x, y) of `window` shows that window: it is viewable and no
+// top-level window stacked above its own covers the point. A dialog just
+// closed in the program stays on the display until the host takes its
+// window away, and a click there would reach it instead.
+bool Uncovered(Display* display, Window window, int x, int y) {
+  XWindowAttributes attributes;
+  if (XGetWindowAttributes(display, window, &attributes) == 0 || attributes.map_state != IsViewable) return false;
+  const Window root = DefaultRootWindow(display);
+  int rootX = 0, rootY = 0;
+  Window child = 0;
+  if (XTranslateCoordinates(display, window, root, x, y, &rootX, &rootY, &child) == 0) return false;
+  // The window's own top-level one, a child of the root.
+  Window top = window;
+  for (;;) {
+    Window parent = 0, rootOf = 0;
+    Window* children = nullptr;
+    unsigned count = 0;
+    if (XQueryTree(display, top, &rootOf, &parent, &children, &count) == 0) return false;
+    if (children != nullptr) XFree(children);
+    if (parent == root || parent == 0) break;
+    top = parent;
+  }
+  Window rootOf = 0, parent = 0;
+  Window* stack = nullptr;
+  unsigned count = 0;
+  if (XQueryTree(display, root, &rootOf, &parent, &stack, &count) == 0) return false;
+  bool above = false, covered = false;
+  // Bottom to top.
+  for (unsigned i = 0; i < count && !covered; ++i) {
+    if (stack[i] == top) {
+      above = true;
+      continue;
+    }
+    XWindowAttributes other;
+    covered = above && XGetWindowAttributes(display, stack[i], &other) != 0 && other.map_state == IsViewable &&
+              rootX >= other.x && rootX < other.x + other.width + 2 * other.border_width && rootY >= other.y &&
+              rootY < other.y + other.height + 2 * other.border_width;
+  }
+  if (stack != nullptr) XFree(stack);
+  return above && !covered;
+}
+
+}  // namespace
+
 bool XServer::Click(XWindow window, int x, int y, int count) const {
+  {
+    // What the display shows there first; the click goes as it is after
+    // the bound, for the test to see what it does.
+    DisplayConnection display(name_);
+    if (display.display != nullptr) Await([&] { return Uncovered(display.display, window, x, y); });
+  }
   return XdoTool({"mousemove", "--sync", "--window", std::to_string(window), std::to_string(x), std::to_string(y),
                   "click", "--repeat", std::to_string(count), "--delay", "40", "1"})
       .has_value();

@@ -48,7 +48,9 @@ class XServer {
   // The shown window titled exactly `title`, once there is one (within
   // kDisplayWait).
   std::optional<XWindow> FindWindow(const std::string& title) const;
-  // Left click at (x, y) of the window; `count` 2 for a double click.
+  // Left click at (x, y) of the window; `count` 2 for a double click. Waits
+  // (within kDisplayWait) until the window shows at that point: a window
+  // the program has just closed may still cover it on the display.
   bool Click(XWindow window, int x, int y, int count = 1) const;
   // The window's pixels as the display shows them.
   std::optional<windows::RenderedWindow> Screenshot(XWindow window) const;

@@ -9,6 +9,7 @@
 #include "tests/platform/desktop/x_server.h"
 #include "tests/printeraccess/netlib/emulator_fixture.h"
 #include "tests/support/child_process.h"
+#include "tests/support/modal_task.h"
 #include "tools/zkprinters/printers_window.h"
 
 #include <algorithm>
@@ -51,8 +52,8 @@ bool Lists(HWND window, int id, std::u16string_view start) {
 
 class PrintersWindowTest : public PortUiTest {
  protected:
-  static std::future<INT_PTR> OpenWindow() {
-    return std::async(std::launch::async, [] { return printers::ShowPrintersWindow(nullptr); });
+  static zk::test::ModalTask<INT_PTR> OpenWindow() {
+    return zk::test::ModalTask<INT_PTR>([] { return printers::ShowPrintersWindow(nullptr); });
   }
 };
 

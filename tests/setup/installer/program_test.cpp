@@ -16,6 +16,7 @@
 #include "tests/platform/windows/await_dialogs.h"
 #include "tests/setup/installer/session_fixture.h"
 #include "tests/support/child_process.h"
+#include "tests/support/modal_task.h"
 
 #include <unistd.h>
 
@@ -269,7 +270,7 @@ class InstallerDesktopTest : public SessionTest {
 TEST_F(InstallerDesktopTest, TheWizardIsWalkedThroughByClicks) {
   WritePackage("[Install]\nTitle=App\nFolder=App\n1=app.exe\n[Group]\n1=Run,app.exe\n", {{u"app.exe", "app"}});
   ASSERT_TRUE(ReadPlan());
-  auto wizard = std::async(std::launch::async, [this] { RunInstallWizard(session_); });
+  zk::test::ModalTask wizard([this] { RunInstallWizard(session_); });
   HWND sheet = nullptr;
   ASSERT_TRUE(zk::test::Await([&] {
     for (const auto& d : driver::OpenDialogs()) {

@@ -20,11 +20,14 @@
 #include "tests/printeraccess/netlib/emulator_fixture.h"
 #include "tests/setup/support_fixture.h"
 #include "tests/support/child_process.h"
+#include "tests/support/modal_task.h"
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <functional>
 #include <future>
 #include <string>
@@ -105,6 +108,8 @@ class WizardTest : public SupportTest {
     ASSERT_TRUE(net::SetNetSettings(settings));
   }
   void TearDown() override {
+    // A test stopped early leaves the wizard open on the launcher's thread.
+    if (launcher_.joinable()) zk::test::CloseUntilEnded(launcherKept_, [&] { return launcherEnded_.load(); });
     if (launcher_.joinable()) launcher_.join();
     SupportTest::TearDown();
     // The manager service an install started, and its per-user instance.
@@ -139,12 +144,15 @@ class WizardTest : public SupportTest {
     std::promise<std::int32_t> result;
     auto future = result.get_future();
     const std::u16string path = u"C:\\pkg\\" + std::u16string(wizard.begin(), wizard.end()) + u".DLL";
-    launcher_ = std::thread([path, mode, withParent, result = std::move(result)]() mutable {
+    launcherKept_ = zk::test::DialogsOpenNow();
+    launcherEnded_ = false;
+    launcher_ = std::thread([this, path, mode, withParent, result = std::move(result)]() mutable {
       HMODULE module = LoadLibraryW(path.c_str());
       using Proc = std::int32_t (*)(HWND, std::int32_t, std::int32_t);
       auto proc = reinterpret_cast<Proc>(GetProcAddress(module, "SetupWizardProc"));
       if (proc == nullptr) {
         result.set_value(-1);
+        launcherEnded_ = true;
         return;
       }
       DialogTemplate parentLayout;
@@ -157,11 +165,14 @@ class WizardTest : public SupportTest {
       if (parent != nullptr) DestroyWindow(parent);
       FreeLibrary(module);
       result.set_value(answer);
+      launcherEnded_ = true;
     });
     return future;
   }
 
   std::thread launcher_;
+  std::set<HWND> launcherKept_;
+  std::atomic<bool> launcherEnded_{false};
 
  private:
   static INT_PTR Quiet(HWND, UINT message, WPARAM, LPARAM) { return message == WM_INITDIALOG ? TRUE : FALSE; }
