@@ -168,7 +168,8 @@ TEST_F(InstallWalkTest, FromTheLicenceToFinishTheChoicesReachTheProgressSheet) {
   ASSERT_TRUE(AnswerPortDialog(u"ZKNET1"));
   ASSERT_TRUE(Eventually([&] { return Shown().Text(2002) == Japanese(text::kInstallDone); }));
   ASSERT_TRUE(Eventually([&] { return Usable(ID_WIZFINISH); }));
-  EXPECT_FALSE(Usable(IDCANCEL));
+  // Finish and Cancel change in messages of their own.
+  EXPECT_TRUE(Eventually([&] { return !Usable(IDCANCEL); }));
   ASSERT_TRUE(drv::Press(sheet_, ID_WIZFINISH));
   EXPECT_EQ(result_.get(), 1);
   sheet_ = nullptr;
