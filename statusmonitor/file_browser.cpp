@@ -162,7 +162,8 @@ void FileBrowser::MakeFrame() {
     frame.pointSize = host->pointSize;
   }
   const bool shown = (GetWindowLongPtrW(Item(ids_.drives), GWL_STYLE) & WS_VISIBLE) != 0;
-  frame.style = WS_CHILD | (shown ? WS_VISIBLE : 0);
+  // DS_CONTROL: the keyboard reaches the list as one of the host's controls.
+  frame.style = WS_CHILD | DS_CONTROL | (shown ? WS_VISIBLE : 0);
   frame.x = at.x;
   frame.y = at.y;
   frame.cx = at.cx;

@@ -14,6 +14,7 @@
 #include <memory>
 #include <mutex>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -46,10 +47,40 @@ DWORD ButtonKind(HWND control) {
   return info && info->className == WC_BUTTON ? (info->style & BS_TYPEMASK) : 0xFFFF;
 }
 
+// A child dialog made with DS_CONTROL: its controls are its parent's to
+// the keyboard.
+bool ControlParent(HWND window) {
+  const auto info = zk::windows::Describe(window);
+  return info && (info->style & WS_CHILD) != 0 &&
+         (GetWindowLongPtrW(window, GWL_EXSTYLE) & WS_EX_CONTROLPARENT) != 0;
+}
+
+// The dialog's controls in tab order: a control parent's own controls stand
+// in its place, and none of them when the user cannot reach it.
+void AppendTabOrder(HWND parent, std::vector<HWND>& order) {
+  for (HWND child : zk::windows::ChildrenOf(parent)) {
+    if (!ControlParent(child)) {
+      order.push_back(child);
+    } else if (Reachable(child)) {
+      AppendTabOrder(child, order);
+    }
+  }
+}
+
+// Whether the keyboard reaches `control` as one of the dialog's: its own, or
+// inside control parents of it.
+bool KeyboardControlOf(HWND dialog, HWND control) {
+  if (control == nullptr) return false;
+  HWND parent = GetParent(control);
+  while (parent != nullptr && parent != dialog && ControlParent(parent)) parent = GetParent(parent);
+  return parent == dialog;
+}
+
 // The next control (or the previous one) in tab order that the user can
 // reach with Tab.
 HWND NextTabStop(HWND dialog, HWND from, bool backward) {
-  auto children = zk::windows::ChildrenOf(dialog);
+  std::vector<HWND> children;
+  AppendTabOrder(dialog, children);
   if (backward) std::reverse(children.begin(), children.end());
   std::erase_if(children, [&](HWND c) {
     return c != from && ((zk::windows::Describe(c).value_or(zk::windows::WindowInfo{}).style & WS_TABSTOP) == 0 ||
@@ -76,7 +107,7 @@ HWND DroppedComboBox(HWND dialog) {
 void DialogKey(HWND dialog, WPARAM key, LPARAM modifiers) {
   const bool shift = (modifiers & zk::windows::controls::kShiftHeld) != 0;
   HWND focus = GetFocus();
-  if (focus != nullptr && GetParent(focus) != dialog) focus = nullptr;
+  if (!KeyboardControlOf(dialog, focus)) focus = nullptr;
   switch (key) {
     case VK_TAB:
       if (HWND next = NextTabStop(dialog, focus, shift)) {
@@ -185,7 +216,8 @@ HICON TemplateIcon(HINSTANCE instance, int id) {
 
 HWND CreateDialogFrom(HINSTANCE instance, const DialogTemplate& from, HWND owner, DLGPROC procedure) {
   RegisterClasses();
-  HWND dialog = CreateWindowExW(0, kDialogClass, from.caption.c_str(), from.style & ~WS_VISIBLE, from.x, from.y,
+  const DWORD exStyle = (from.style & DS_CONTROL) != 0 ? WS_EX_CONTROLPARENT : 0;
+  HWND dialog = CreateWindowExW(exStyle, kDialogClass, from.caption.c_str(), from.style & ~WS_VISIBLE, from.x, from.y,
                                 from.cx, from.cy, owner, nullptr, nullptr, nullptr);
   if (dialog == nullptr) return nullptr;
   auto record = std::make_shared<DialogRecord>();

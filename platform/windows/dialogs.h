@@ -18,6 +18,9 @@ using DLGPROC = INT_PTR (*)(HWND, UINT, WPARAM, LPARAM);
 // Dialog styles.
 inline constexpr DWORD DS_MODALFRAME = 0x80;
 inline constexpr DWORD DS_SETFONT = 0x40;
+// A child dialog whose controls the keyboard reaches as its parent's: the
+// dialog gets WS_EX_CONTROLPARENT.
+inline constexpr DWORD DS_CONTROL = 0x400;
 
 // The text of a message box.
 inline constexpr int kMessageBoxTextId = 0xFFFF;

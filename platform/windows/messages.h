@@ -72,6 +72,7 @@ inline constexpr UINT WM_USER = 0x0400;
 inline constexpr UINT PM_NOREMOVE = 0x0000;
 inline constexpr UINT PM_REMOVE = 0x0001;
 inline constexpr int GWLP_USERDATA = -21;
+inline constexpr int GWL_EXSTYLE = -20;
 inline constexpr int GWL_STYLE = -16;
 inline constexpr int GWLP_ID = -12;
 // The window's procedure: replacing it subclasses the window, and the new
@@ -105,6 +106,10 @@ inline constexpr DWORD WS_HSCROLL = 0x00100000;
 inline constexpr DWORD WS_SYSMENU = 0x00080000;
 inline constexpr DWORD WS_TABSTOP = 0x00010000;
 inline constexpr DWORD WS_GROUP = 0x00020000;
+
+// Extended window styles (GWL_EXSTYLE). A control parent's own controls
+// stand in its place in its parent dialog's tab order.
+inline constexpr DWORD WS_EX_CONTROLPARENT = 0x00010000;
 
 // ShowWindow commands.
 inline constexpr int SW_HIDE = 0;

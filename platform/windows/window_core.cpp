@@ -50,6 +50,7 @@ struct Window {
   std::u16string className;
   std::u16string text;
   DWORD style = 0;
+  DWORD exStyle = 0;
 };
 
 // A message sent from another thread, waiting for the owner's procedure.
@@ -329,7 +330,7 @@ BOOL UnregisterClassW(const WCHAR* className, HINSTANCE) {
   return TRUE;
 }
 
-HWND CreateWindowExW(DWORD, const WCHAR* className, const WCHAR* windowName, DWORD style, int, int, int, int,
+HWND CreateWindowExW(DWORD exStyle, const WCHAR* className, const WCHAR* windowName, DWORD style, int, int, int, int,
                      HWND parent, HMENU menu, HINSTANCE, void*) {
   auto window = std::make_shared<Window>();
   if (parent != nullptr && parent != HWND_MESSAGE && !Find(parent)) {
@@ -341,6 +342,7 @@ HWND CreateWindowExW(DWORD, const WCHAR* className, const WCHAR* windowName, DWO
   window->className = className == nullptr ? u"" : className;
   window->text = windowName == nullptr ? u"" : windowName;
   window->style = style;
+  window->exStyle = exStyle;
   HWND handle;
   {
     std::lock_guard guard(tableLock);
@@ -442,6 +444,7 @@ LONG_PTR GetWindowLongPtrW(HWND handle, int index) {
   if (index == GWLP_WNDPROC) return reinterpret_cast<LONG_PTR>(window->procedure.load());
   std::lock_guard guard(tableLock);
   if (index == GWL_STYLE) return static_cast<LONG_PTR>(window->style);
+  if (index == GWL_EXSTYLE) return static_cast<LONG_PTR>(window->exStyle);
   if (index == GWLP_ID) return window->id;
   LONG_PTR* slot = Slot(*window, index);
   if (slot == nullptr) {
@@ -457,11 +460,11 @@ LONG_PTR SetWindowLongPtrW(HWND handle, int index, LONG_PTR value) {
     SetLastError(ERROR_INVALID_WINDOW_HANDLE);
     return 0;
   }
-  if (index == GWL_STYLE) {
+  if (index == GWL_STYLE || index == GWL_EXSTYLE) {
     DWORD before;
     {
       std::lock_guard guard(tableLock);
-      before = std::exchange(window->style, static_cast<DWORD>(value));
+      before = std::exchange(index == GWL_STYLE ? window->style : window->exStyle, static_cast<DWORD>(value));
     }
     zk::windows::NoteModelChange();
     return static_cast<LONG_PTR>(before);

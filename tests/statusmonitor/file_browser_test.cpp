@@ -220,5 +220,35 @@ TEST_F(FileBrowserTest, TheSlidFolderListShowsAndIsPickedOnlyInsideItsFrame) {
   EXPECT_EQ(result_.get(), std::nullopt);
 }
 
+TEST_F(FileBrowserTest, TabReachesTheFolderListInItsFrameAndTheArrowsMoveIt) {
+  Touch("c/zk/sub/A.PRF");
+  Touch("c/zk/B.PRF");
+  Open({u"選択", u"*.PRF", 2580, u"設定", u"キャンセル", u"C:\\zk", {}});
+  ASSERT_TRUE(Window());
+  const HWND window = Window()->handle;
+  ASSERT_TRUE(driver::Select(window, fd::kBrowser.drives, 0));
+  // The frame is made after the window's own controls, so it comes last:
+  // the files, the path, the two buttons, then the folder list.
+  for (int i = 0; i < 5; ++i) {
+    EXPECT_FALSE(Control(fd::kBrowser.folders).state.focused) << i;
+    ASSERT_TRUE(driver::Key(window, VK_TAB));
+  }
+  EXPECT_TRUE(Control(fd::kBrowser.folders).state.focused);
+  EXPECT_EQ(Control(fd::kBrowser.folders).state.selection, 1);
+  ASSERT_TRUE(driver::Key(window, VK_DOWN));
+  EXPECT_EQ(Control(fd::kBrowser.folders).state.selection, 2);
+  EXPECT_EQ(PathText(), u"C:\\zk\\sub\\A.PRF");
+  ASSERT_TRUE(driver::Key(window, VK_UP));
+  EXPECT_EQ(PathText(), u"C:\\zk\\B.PRF");
+  // Shift+Tab leaves it for the window's own controls; Tab comes back.
+  ASSERT_TRUE(driver::Key(window, VK_TAB, true));
+  EXPECT_FALSE(Control(fd::kBrowser.folders).state.focused);
+  ASSERT_TRUE(driver::Key(window, VK_TAB));
+  EXPECT_TRUE(Control(fd::kBrowser.folders).state.focused);
+  // Escape is still the window's.
+  ASSERT_TRUE(driver::Key(window, VK_ESCAPE));
+  EXPECT_EQ(result_.get(), std::nullopt);
+}
+
 }  // namespace
 }  // namespace zk::statmon
