@@ -146,6 +146,7 @@ struct DesktopHost::State {
         SDL_RaiseWindow(next->Window());
         // Without a window manager no one hands the keyboard over.
         SDL_SetWindowInputFocus(next->Window());
+        FocusAgain(*next, *workers);
       }
     }
     for (auto& [dialog, picture] : shown) {

@@ -1,7 +1,7 @@
 // A modal box closed on the display gives the keyboard back to the window
 // that opened it: the user goes on typing in the owner's field without
-// clicking it first, whether the box was answered with Enter or with a
-// click, and wherever the pointer is then.
+// clicking it first, its caret keys included, whether the box was answered
+// with Enter or with a click, and wherever the pointer is then.
 #include "platform/desktop/desktop_host.h"
 #include "platform/text/utf.h"
 #include "platform/windows/render/dialog_render.h"
@@ -96,9 +96,14 @@ TEST_F(OwnerFocusTest, AfterABoxAnsweredWithEnterTheKeysReachTheOwnersField) {
   ASSERT_TRUE(AskAfterTyping("Aoi"));
   ASSERT_TRUE(server_->XdoTool({"key", "Return"}));
   ASSERT_TRUE(Await([] { return answers.load() == 1; }));
-  // No click on the owner: the keys go where the user typed before.
+  // No click on the owner: the keys go where the user typed before, the
+  // field's own keys (the caret's) too.
+  ASSERT_TRUE(server_->XdoTool({"key", "--delay", "30", "Left", "Left"}));
+  ASSERT_TRUE(server_->XdoTool({"type", "--delay", "30", "-"}));
+  EXPECT_TRUE(Await([&] { return Text() == u"A-oi"; })) << zk::text::Narrow(Text());
+  ASSERT_TRUE(server_->XdoTool({"key", "End"}));
   ASSERT_TRUE(server_->XdoTool({"type", "--delay", "30", " Mori"}));
-  EXPECT_TRUE(Await([&] { return Text() == u"Aoi Mori"; })) << zk::text::Narrow(Text());
+  EXPECT_TRUE(Await([&] { return Text() == u"A-oi Mori"; })) << zk::text::Narrow(Text());
   // And the owner's own keys too: Enter asks again.
   ASSERT_TRUE(server_->XdoTool({"key", "Return"}));
   EXPECT_TRUE(server_->FindWindow("Printing"));
