@@ -49,7 +49,7 @@ DialogTemplate Holder() {
   return form;
 }
 
-class OwnerFocusTest : public zk::test::DisplayTest {
+class OwnerFocusDesktopTest : public zk::test::DisplayTest {
  protected:
   void SetUp() override {
     DisplayTest::SetUp();
@@ -92,7 +92,7 @@ class OwnerFocusTest : public zk::test::DisplayTest {
   std::optional<zk::test::XWindow> window_;
 };
 
-TEST_F(OwnerFocusTest, AfterABoxAnsweredWithEnterTheKeysReachTheOwnersField) {
+TEST_F(OwnerFocusDesktopTest, AfterABoxAnsweredWithEnterTheKeysReachTheOwnersField) {
   ASSERT_TRUE(AskAfterTyping("Aoi"));
   ASSERT_TRUE(server_->XdoTool({"key", "Return"}));
   ASSERT_TRUE(Await([] { return answers.load() == 1; }));
@@ -109,7 +109,7 @@ TEST_F(OwnerFocusTest, AfterABoxAnsweredWithEnterTheKeysReachTheOwnersField) {
   EXPECT_TRUE(server_->FindWindow("Printing"));
 }
 
-TEST_F(OwnerFocusTest, AfterABoxClosedByAClickTheKeysReachTheOwnersFieldWhereverThePointerIs) {
+TEST_F(OwnerFocusDesktopTest, AfterABoxClosedByAClickTheKeysReachTheOwnersFieldWhereverThePointerIs) {
   const auto box = AskAfterTyping("Ren");
   ASSERT_TRUE(box);
   const auto dialogs = zk::windows::driver::OpenDialogs();
