@@ -103,9 +103,9 @@ struct DesktopHost::State {
     return nullptr;
   }
 
-  // The mirror of the window that owns `owner`'s dialogs, going up the
-  // owners past those not shown (a control, a hidden window); nullptr when
-  // none is shown.
+  // The mirror of `owner`, else of the nearest window above it (parent or
+  // owner) that is mirrored, past a control or a hidden window; nullptr
+  // when none is.
   MirrorWindow* ShownOwner(HWND owner) {
     // Owners form no cycle in the model; the bound guards against a
     // window reused meanwhile.
