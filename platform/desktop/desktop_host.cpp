@@ -105,15 +105,51 @@ struct DesktopHost::State {
     return nullptr;
   }
 
+  // The mirror of `owner`, else of the nearest window above it (parent or
+  // owner) that is mirrored, past a control or a hidden window; nullptr
+  // when none is.
+  MirrorWindow* ShownOwner(HWND owner) {
+    // Owners form no cycle in the model; the bound guards against a
+    // window reused meanwhile.
+    for (int depth = 0; owner != nullptr && depth < 64; ++depth) {
+      const auto mirror = mirrors.find(owner);
+      if (mirror != mirrors.end()) return mirror->second.get();
+      const auto info = windows::Describe(owner);
+      owner = info ? info->parent : nullptr;
+    }
+    return nullptr;
+  }
+
   void Sync() {
     auto shown = ShownDialogs();
+    // The display gives the keyboard of a window that closes to the one
+    // under the pointer, or to none: the keys the user types next would be
+    // lost. The window's owner takes it instead, as the owner of a closed
+    // box becomes the active window again.
+    HWND keyboardOwner = nullptr;
+    bool keyboardClosed = false;
     for (auto it = mirrors.begin(); it != mirrors.end();) {
       if (shown.count(it->first) != 0) {
         ++it;
         continue;
       }
+      if (SDL_GetKeyboardFocus() == it->second->Window()) {
+        keyboardClosed = true;
+        keyboardOwner = it->second->Owner();
+      }
       workers->Forget(it->first);
       it = mirrors.erase(it);
+    }
+    if (keyboardClosed) {
+      MirrorWindow* next = ShownOwner(keyboardOwner);
+      // A disabled owner has a modal window of its own open, which keeps
+      // the keyboard.
+      if (next != nullptr && IsWindowEnabled(next->Dialog()) != FALSE) {
+        SDL_RaiseWindow(next->Window());
+        // Without a window manager no one hands the keyboard over.
+        SDL_SetWindowInputFocus(next->Window());
+        FocusAgain(*next, *workers);
+      }
     }
     for (auto& [dialog, picture] : shown) {
       auto& mirror = mirrors[dialog];

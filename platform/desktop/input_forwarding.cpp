@@ -470,6 +470,19 @@ void ForwardInput(MirrorWindow& mirror, const SDL_Event& event, InputWorkers& wo
   }
 }
 
+void FocusAgain(MirrorWindow& mirror, InputWorkers& workers) {
+  if (mirror.focus == 0) return;
+  workers.Run(mirror.Dialog(), [field = mirror.focusDialog, id = mirror.focus] {
+    const auto view = driver::ViewOf(field);
+    const auto* edit = view ? view->Control(id) : nullptr;
+    // A selection would be lost: the next key typed takes the focus then.
+    if (edit == nullptr || edit->controlClass != ControlClass::kEdit || edit->selectionStart != edit->selectionEnd) {
+      return;
+    }
+    driver::PlaceCaret(field, id, edit->selectionEnd);
+  });
+}
+
 void ShowCaret(MirrorWindow& mirror) {
   const auto target = FocusTarget(mirror);
   mirror.Caret(target ? windows::CaretRect(mirror.Dialog(), target->control, target->item, target->origin)

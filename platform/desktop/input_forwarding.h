@@ -40,4 +40,9 @@ void ForwardInput(MirrorWindow& mirror, const SDL_Event& event, InputWorkers& wo
 // Shows the caret of the mirror's typing field where the model has it.
 void ShowCaret(MirrorWindow& mirror);
 
+// The mirror has the keyboard back (a window it owned closed and took the
+// model's focus with it): the field typed into takes the focus again, its
+// caret where it was, for the keys that only the focused control hears.
+void FocusAgain(MirrorWindow& mirror, InputWorkers& workers);
+
 }  // namespace zk::desktop

@@ -2,6 +2,7 @@
 
 #include "platform/text/utf.h"
 #include "platform/windows/render/canvas.h"
+#include "platform/windows/window_info.h"
 
 #include <algorithm>
 
@@ -20,7 +21,8 @@ std::unique_ptr<MirrorWindow> MirrorWindow::Open(HWND dialog, const windows::Ren
                                         static_cast<int>(picture.width), static_cast<int>(picture.height),
                                         SDL_WINDOW_HIDDEN);
   if (window == nullptr) return nullptr;
-  std::unique_ptr<MirrorWindow> mirror(new MirrorWindow(dialog, window));
+  const auto info = windows::Describe(dialog);
+  std::unique_ptr<MirrorWindow> mirror(new MirrorWindow(dialog, info ? info->parent : nullptr, window));
   mirror->caption_ = caption;
   mirror->shown_ = picture;
   SDL_ShowWindow(window);

@@ -28,6 +28,9 @@ class MirrorWindow {
   MirrorWindow& operator=(const MirrorWindow&) = delete;
 
   HWND Dialog() const { return dialog_; }
+  // The window that owns the dialog (nullptr: none), as it was when the
+  // mirror opened: the dialog may be gone when the mirror closes.
+  HWND Owner() const { return owner_; }
   std::uint32_t WindowId() const { return SDL_GetWindowID(window_); }
   SDL_Window* Window() const { return window_; }
   // Shows the picture and caption where they differ from those shown.
@@ -66,9 +69,10 @@ class MirrorWindow {
   HWND keyDialog = nullptr;
 
  private:
-  MirrorWindow(HWND dialog, SDL_Window* window) : dialog_(dialog), window_(window) {}
+  MirrorWindow(HWND dialog, HWND owner, SDL_Window* window) : dialog_(dialog), owner_(owner), window_(window) {}
 
   HWND dialog_;
+  HWND owner_;
   SDL_Window* window_;
   windows::RenderedWindow shown_;
   std::u16string caption_;
