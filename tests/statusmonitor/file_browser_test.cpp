@@ -18,6 +18,7 @@
 #include "platform/windows/window_info.h"
 #include "statusmonitor/file_dialog.h"
 #include "statusmonitor/message_box.h"
+#include "tests/platform/windows/picture_pixels.h"
 #include "tests/support/temp_sysroot.h"
 #include "tests/support/ui_user.h"
 
@@ -171,13 +172,8 @@ TEST_F(FileBrowserTest, TheScrollBarSlidesTheFolderListAndTheAcceptCheckMayKeepT
   EXPECT_EQ(result_.get(), std::optional<std::u16string>(u"C:\\A.PRF"));
 }
 
-// The picture's pixel as 0x00BBGGRR.
-std::uint32_t PixelAt(const windows::RenderedWindow& picture, int x, int y) {
-  const std::uint8_t* p = picture.rgb.data() + (static_cast<std::size_t>(y) * picture.width + x) * 3;
-  return p[0] | (p[1] << 8) | (p[2] << 16);
-}
-
 TEST_F(FileBrowserTest, TheSlidFolderListShowsAndIsPickedOnlyInsideItsFrame) {
+  using test::PixelAt;
   Touch("c/zk/sub/A.PRF");
   Touch("c/zk/other/B.PRF");
   Open({u"選択", u"*.PRF", 2580, u"設定", u"キャンセル", u"C:\\zk", {}});
