@@ -322,26 +322,41 @@ TEST_F(ManagerServiceTest, AStoppedServerCostsNoMoreThanTheForwardBoundPerMessag
   EXPECT_TRUE(StopService());  // while the clock it waits on still exists
 }
 
+// The writes a flooding client tries before it gives up on the service.
+constexpr int kFloodWrites = 100000;
+
+// Starts one request on `pipe` of a client that never reads its answers.
+BOOL WriteRequest(HANDLE pipe, OVERLAPPED& overlapped, zk::Event& written) {
+  // Static: a pending write reads it after this returns.
+  static const auto bytes = [] {
+    Request request;
+    request.command = static_cast<DWORD>(Command::kProcedure);
+    std::array<BYTE, kRequestHeaderSize> encoded{};
+    EncodeRequest(request, std::span<std::uint8_t, kRequestHeaderSize>(encoded));
+    return encoded;
+  }();
+  overlapped = {};
+  overlapped.hEvent = written.Handle();
+  return zk::pipe::WriteFile(pipe, bytes.data(), static_cast<DWORD>(bytes.size()), nullptr, &overlapped);
+}
+
 // A raw client of the registration pipe that writes requests and never
 // reads the answers, until the service's worker waits (on the clock, beside
-// the listener's own wait) for it to take one.
+// the listener's own wait) for it to take one. From then on the service
+// reads nothing more, but the write in flight may still go through on the
+// room the worker's last read made: only the end of the connection is sure
+// to fail a write (see WritesFailOnceEnded).
 HANDLE FloodWithoutReading(zk::FakeClock& clock, OVERLAPPED& overlapped, zk::Event& written) {
   const std::u16string path =
       u"\\\\.\\pipe\\" + std::u16string(zk::product::CurrentBuild().runtime.registrationPipe);
   HANDLE pipe = zk::pipe::CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
                                       FILE_FLAG_OVERLAPPED, nullptr);
   if (pipe == INVALID_HANDLE_VALUE) return pipe;
-  Request request;
-  request.command = static_cast<DWORD>(Command::kProcedure);
-  std::array<BYTE, kRequestHeaderSize> bytes{};
-  EncodeRequest(request, std::span<std::uint8_t, kRequestHeaderSize>(bytes));
-  for (int i = 0; i < 100000; ++i) {
-    overlapped = {};
-    overlapped.hEvent = written.Handle();
-    if (!zk::pipe::WriteFile(pipe, bytes.data(), static_cast<DWORD>(bytes.size()), nullptr, &overlapped)) {
+  for (int i = 0; i < kFloodWrites; ++i) {
+    if (!WriteRequest(pipe, overlapped, written)) {
       if (GetLastError() != ERROR_IO_PENDING) break;
       // Pending until the service reads again; it stops reading once its
-      // own answer cannot go out, and from then on this write stays pending.
+      // own answer cannot go out.
       while (written.Wait(0) != WAIT_OBJECT_0) {
         if (clock.AwaitBlockedWaits(2, 10ms) && written.Wait(0) != WAIT_OBJECT_0) return pipe;
       }
@@ -349,6 +364,18 @@ HANDLE FloodWithoutReading(zk::FakeClock& clock, OVERLAPPED& overlapped, zk::Eve
   }
   CloseHandle(pipe);
   return INVALID_HANDLE_VALUE;
+}
+
+// Waits for the flooding client's write in flight and writes on until one
+// fails, as every write does once the service has ended the connection.
+// False when the writes keep going through.
+bool WritesFailOnceEnded(HANDLE pipe, OVERLAPPED& overlapped, zk::Event& written) {
+  for (int i = 0; i < kFloodWrites; ++i) {
+    DWORD count = 0;
+    if (!zk::pipe::GetOverlappedResult(pipe, &overlapped, &count, TRUE)) return true;
+    if (!WriteRequest(pipe, overlapped, written) && GetLastError() != ERROR_IO_PENDING) return true;
+  }
+  return false;
 }
 
 TEST_F(ManagerServiceTest, AClientThatNeverReadsHoldsNoWorkerPastTheBoundAndDoesNotDelayTheStop) {
@@ -359,17 +386,18 @@ TEST_F(ManagerServiceTest, AClientThatNeverReadsHoldsNoWorkerPastTheBoundAndDoes
   OVERLAPPED overlapped{};
   HANDLE greedy = FloodWithoutReading(clock, overlapped, written);
   ASSERT_NE(greedy, INVALID_HANDLE_VALUE) << "the service took every request";
-  // Once the bound has passed the connection is ended, which fails the
-  // client's pending write.
-  clock.Advance(30000);
-  DWORD count = 0;
-  EXPECT_FALSE(zk::pipe::GetOverlappedResult(greedy, &overlapped, &count, TRUE));
+  // Short of the bound the worker still waits for the client...
+  clock.Advance(29999);
+  EXPECT_TRUE(clock.AwaitBlockedWaits(2, 0ms));
+  // ...and once it has passed the connection is ended, which fails the
+  // client's writes.
+  clock.Advance(1);
+  EXPECT_TRUE(WritesFailOnceEnded(greedy, overlapped, written));
   CloseHandle(greedy);
   EXPECT_EQ(CouCallServerProcEx(1), kServerProcResult);
 
   // Again, and now the service stops with the answer still untaken: the
   // stop must not wait for that worker (the clock is not moved).
-  written.Reset();
   greedy = FloodWithoutReading(clock, overlapped, written);
   ASSERT_NE(greedy, INVALID_HANDLE_VALUE);
   EXPECT_TRUE(StopService());
