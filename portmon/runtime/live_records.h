@@ -11,6 +11,7 @@
 #include <memory>
 #include <mutex>
 #include <new>
+#include <vector>
 
 namespace zk::rt {
 
@@ -44,6 +45,22 @@ class LiveRecords {
     auto record = std::move(it->second);
     records_.erase(it);
     return record;
+  }
+  // Drops every record `which` picks; they are returned to be released
+  // outside the lock.
+  template <class Which>
+  std::vector<std::shared_ptr<Record>> RemoveIf(Which which) {
+    std::vector<std::shared_ptr<Record>> removed;
+    std::lock_guard guard(lock_);
+    for (auto it = records_.begin(); it != records_.end();) {
+      if (which(*it->second)) {
+        removed.push_back(std::move(it->second));
+        it = records_.erase(it);
+      } else {
+        ++it;
+      }
+    }
+    return removed;
   }
 
  private:

@@ -222,6 +222,9 @@ extern "C" BOOL RtouCloseServer(HANDLE handle) {
     failure = kSystemCallFailed;
   }
   server->listener = nullptr;
+  // Messages whose handlers have not ended them yet go with the server: no
+  // call can name them any more, and a record left behind would never be freed.
+  Messages().RemoveIf([handle](const MessageRecord& message) { return message.server == handle; });
   const auto answer = AskManager(Command::kUnregister, server->name, ThreadUser(), kBadUnregisterAnswer);
   if (!answer) {
     failure = RtouGetLastError();

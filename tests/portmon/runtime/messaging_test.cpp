@@ -16,6 +16,9 @@
 #include <unistd.h>
 
 #include <array>
+#include <chrono>
+#include <filesystem>
+#include <functional>
 #include <future>
 #include <latch>
 #include <mutex>
@@ -273,6 +276,57 @@ TEST_F(MessagingTest, ATimedOutAnswerNeverReachesTheNextExchange) {
   EXPECT_EQ(lateCode.get_future().get(), kOk);  // kept in the message's own area
   EXPECT_EQ(Ask(u"Slow", "two"), "on time:two");
   RtouCloseServer(server);
+}
+
+// The event descriptors this process holds: each message's answered event
+// and each delivery thread hold one.
+std::size_t EventDescriptors() {
+  std::size_t count = 0;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+    std::error_code error;
+    if (std::filesystem::read_symlink(entry.path(), error).string() == "anon_inode:[eventfd]") ++count;
+  }
+  return count;
+}
+
+// Whether `done` came true within a real-time bound meant only for a broken
+// build: delivery threads end on their own once their handlers return.
+bool Eventually(const std::function<bool()>& done) {
+  const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > limit) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return true;
+}
+
+TEST_F(MessagingTest, AMessageStillOpenWhenItsServerClosesGoesWithTheServer) {
+  // Handlers that answer at once and end their message only once the
+  // server has been closed, as a listener closing with a question open.
+  const auto round = [](bool late) {
+    HANDLE server = RtouInitServerW(u"Late");
+    ASSERT_NE(server, nullptr);
+    std::latch serverClosed(1);
+    std::promise<DWORD> closeCode;
+    Handler handler{[&](HANDLE s, HANDLE m, std::string) {
+      RtouResponseMessage(s, m, "ok", 2);
+      if (late) serverClosed.wait();
+      RtouCloseMessage(s, m);
+      closeCode.set_value(RtouGetLastError());
+    }};
+    RtouSetMessageCallback(server, &Handler::Call, &handler);
+    EXPECT_EQ(Ask(u"Late", "question"), "ok");
+    auto closed = closeCode.get_future();
+    if (!late) closed.wait();
+    EXPECT_TRUE(RtouCloseServer(server));
+    serverClosed.count_down();
+    EXPECT_EQ(closed.get(), late ? kInvalidHandle : kOk);
+  };
+  round(false);  // what the first server of a process sets up stays
+  const std::size_t before = EventDescriptors();
+  for (int i = 0; i < 8; ++i) round(true);
+  EXPECT_TRUE(Eventually([&] { return EventDescriptors() <= before; }))
+      << EventDescriptors() - before << " more event descriptors";
 }
 
 TEST_F(MessagingTest, ThreeProcessesAndTheOldestRegistrationKeepsTheName) {
