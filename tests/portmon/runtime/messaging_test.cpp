@@ -326,7 +326,7 @@ TEST_F(MessagingTest, AMessageStillOpenWhenItsServerClosesGoesWithTheServer) {
   const std::size_t before = EventDescriptors();
   for (int i = 0; i < 8; ++i) round(true);
   EXPECT_TRUE(Eventually([&] { return EventDescriptors() <= before; }))
-      << EventDescriptors() - before << " more event descriptors";
+      << EventDescriptors() << " event descriptors, " << before << " before";
 }
 
 TEST_F(MessagingTest, ThreeProcessesAndTheOldestRegistrationKeepsTheName) {
