@@ -150,6 +150,7 @@ TEST_F(MessagingTest, AServerAnswersThroughTheServiceAndEachAnswerOnlyOnce) {
 constexpr UINT kDeliver = 0x464;
 HANDLE windowServer = nullptr;
 std::thread::id answeredOn;
+BOOL endedMessage = FALSE;
 
 // The server side's calls, from the x64 build or loaded from an x86 build.
 struct ServerCalls {
@@ -176,7 +177,7 @@ LRESULT ListenerProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lPara
                             std::string(reinterpret_cast<const char*>(block->payload), block->payloadLength);
   answeredOn = std::this_thread::get_id();
   windowBuild.respond(windowServer, block->message, reply.data(), static_cast<DWORD>(reply.size()));
-  windowBuild.close(windowServer, block->message);
+  endedMessage = windowBuild.close(windowServer, block->message);
   return 0;
 }
 
@@ -185,6 +186,7 @@ class WindowCallbackTest : public MessagingTest, public ::testing::WithParamInte
 TEST_P(WindowCallbackTest, AWindowCallbackAnswersOnTheWindowsThread) {
   const bool x86 = GetParam();
   windowBuild = {};
+  endedMessage = FALSE;
   HMODULE module = nullptr;
   if (x86) {
     // The listener's runtime build: the same calls with the 12-byte block.
@@ -214,9 +216,13 @@ TEST_P(WindowCallbackTest, AWindowCallbackAnswersOnTheWindowsThread) {
   ASSERT_TRUE(windowBuild.setWindow(windowServer, window, kDeliver));
   EXPECT_EQ(Ask(u"Windowed", "question"), x86 ? "window12:question" : "window24:question");
   EXPECT_EQ(answeredOn, ownerId);
-  EXPECT_TRUE(windowBuild.closeServer(windowServer));
+  // The window's thread ends the message before the server is closed (the
+  // answer may reach the sender first); its delivery thread then leaves the
+  // library while the server closes.
   PostMessageW(window, WM_CLOSE, 0, 0);
   owner.join();
+  EXPECT_TRUE(endedMessage);
+  EXPECT_TRUE(windowBuild.closeServer(windowServer));
   if (module != nullptr) FreeLibrary(module);
 }
 
