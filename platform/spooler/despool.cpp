@@ -108,6 +108,12 @@ DWORD Despool(const std::shared_ptr<detail::LoadedMonitor>& monitor, const JobRe
     LogMonitorEvent(Line("EndDocPort", job.id, table.pfnEndDocPort(port)));
   }
   LogMonitorEvent(Line("ClosePort", job.id, table.pfnClosePort(port)));
+  if (!started) {
+    // Nothing went to the port: the job waits, in error, for a user to
+    // restart or delete it, unless its monitor deleted it meanwhile.
+    if (detail::MarkJobError(job.id)) LogMonitorEvent("Despool job=" + std::to_string(job.id) + " error");
+    return 0;
+  }
   const auto record = ReadPrinter(job.printer);
   if (!record || (record->attributes & PRINTER_ATTRIBUTE_KEEPPRINTEDJOBS) == 0) detail::DeleteJob(job.id);
   return 0;

@@ -256,6 +256,65 @@ TEST_F(DespoolTest, FileOutputSwitchedOffFailsTheStartAndLeavesNothingOpen) {
   EXPECT_TRUE(HasEvent("ClosePort job=" + std::to_string(job) + " ok=1"));
 }
 
+// A job its port refuses at the start is not lost: it stays queued in error
+// until a user deletes it or restarts it, and the port takes the next job.
+TEST_F(DespoolTest, AJobThePortRefusesAtTheStartStaysQueuedInErrorUntilRestartedOrDeleted) {
+  const fs::path out = HostFolder(u"C:\\Out");
+  PortProperty refusing = FilePortProperty(u"C:\\Out");
+  refusing.SetFileOutputAllowed(false);
+  ASSERT_EQ(AddPort(u"ZKFILE1", refusing), ERROR_SUCCESS);
+  AddPrinterOn(u"ZKFILE1");
+  HANDLE printer = nullptr;
+  ASSERT_TRUE(OpenPrinterW(kPrinter, &printer, nullptr));
+  const auto status = [&](DWORD job) -> std::optional<DWORD> {
+    DWORD needed = 0;
+    GetJobW(printer, job, 1, nullptr, 0, &needed);
+    std::vector<BYTE> info(std::max<DWORD>(needed, sizeof(JOB_INFO_1W)));
+    if (!GetJobW(printer, job, 1, info.data(), static_cast<DWORD>(info.size()), &needed)) return std::nullopt;
+    return reinterpret_cast<const JOB_INFO_1W*>(info.data())->Status;
+  };
+  const auto printed = [&] {
+    std::vector<std::string> texts;
+    for (const auto& file : fs::directory_iterator(out)) texts.push_back(ReadAll(file.path()));
+    std::ranges::sort(texts);
+    return texts;
+  };
+
+  const DWORD refused = PrintJob("refused job");
+  const DWORD deleted = PrintJob("deleted job");
+  for (const DWORD job : {refused, deleted}) {
+    EXPECT_TRUE(HasEvent("StartDocPort job=" + std::to_string(job) + " ok=0"));
+    EXPECT_EQ(status(job), JOB_STATUS_ERROR);
+    EXPECT_TRUE(spooler::JobSpoolFile(job));
+  }
+  EXPECT_EQ(spooler::PrinterJobs(kPrinter), (std::vector<DWORD>{refused, deleted}));
+
+  EXPECT_TRUE(SetJobW(printer, deleted, 0, nullptr, JOB_CONTROL_DELETE));
+  EXPECT_FALSE(spooler::JobSpoolFile(deleted));
+  EXPECT_EQ(spooler::PrinterJobs(kPrinter), std::vector<DWORD>{refused});
+
+  // Restarted while the port still refuses: tried again, in error again.
+  spooler::ClearMonitorEvents();
+  EXPECT_TRUE(SetJobW(printer, refused, 0, nullptr, JOB_CONTROL_RESTART));
+  spooler::WaitForDespool();
+  EXPECT_TRUE(HasEvent("StartDocPort job=" + std::to_string(refused) + " ok=0"));
+  EXPECT_EQ(status(refused), JOB_STATUS_ERROR);
+
+  // The port mended: the next job prints at once, the one in error waits.
+  ASSERT_EQ(MonitorXcv(u"ConfigPort", ConfigBytes(u"ZKFILE1", FilePortProperty(u"C:\\Out"))).status,
+            ERROR_SUCCESS);
+  const DWORD next = PrintJob("next job");
+  EXPECT_FALSE(spooler::JobSpoolFile(next));
+  EXPECT_EQ(printed(), std::vector<std::string>{"next job"});
+  EXPECT_EQ(status(refused), JOB_STATUS_ERROR);
+
+  EXPECT_TRUE(SetJobW(printer, refused, 0, nullptr, JOB_CONTROL_RESTART));
+  spooler::WaitForDespool();
+  EXPECT_EQ(printed(), (std::vector<std::string>{"next job", "refused job"}));
+  EXPECT_TRUE(spooler::PrinterJobs(kPrinter).empty());
+  ClosePrinter(printer);
+}
+
 TEST_F(DespoolTest, APrinterCanOnlyBeBoundToAKnownPort) {
   spooler::PrinterSetup setup;
   setup.name = kPrinter;
