@@ -14,8 +14,8 @@ std::optional<JobRecord> FindJob(DWORD jobId);
 // writes fail, its end deletes it), any other loses its files. False for an
 // unknown job.
 bool DeleteJob(DWORD jobId);
-// A spooled job whose port refused it stays queued in error. False when it
-// went meanwhile (deleted by its monitor or a user) or is not spooled.
+// A spooled job that could not go to its port stays queued in error. False
+// when it went meanwhile (deleted by its monitor or a user) or is not spooled.
 bool MarkJobError(DWORD jobId);
 // A job in error is spooled again; its record then, none for a job in no
 // error.
