@@ -42,13 +42,18 @@ std::string Line(const char* call, DWORD jobId, BOOL ok) {
          (ok ? "" : " error=" + std::to_string(GetLastError()));
 }
 
-// Feeds the spool file to the port; false when a write failed or the job
-// went meanwhile.
-bool FeedPort(const MONITOR2& table, HANDLE port, const JobRecord& job, const DespoolOptions& options) {
+enum class Fed {
+  kAll,
+  kStopped,     // a write failed or the job went meanwhile
+  kUnreadable,  // the spool file could not be read: the job is not the port's fault
+};
+
+// Feeds the spool file to the port.
+Fed FeedPort(const MONITOR2& table, HANDLE port, const JobRecord& job, const DespoolOptions& options) {
   const auto path = JobSpoolFile(job.id);
-  if (!path) return false;
+  if (!path) return Fed::kStopped;
   posix::UniqueFd fd(::open(path->c_str(), O_RDONLY | O_CLOEXEC));
-  if (!fd) return false;
+  if (!fd) return Fed::kUnreadable;
   detail::JobWatch watch(job.id);
   std::vector<BYTE> chunk(std::max<DWORD>(options.chunkSize, 1));
   std::uint64_t offset = 0;
@@ -66,20 +71,20 @@ bool FeedPort(const MONITOR2& table, HANDLE port, const JobRecord& job, const De
   for (;;) {
     const ssize_t got = ::read(fd.Get(), chunk.data(), chunk.size());
     if (got < 0 && errno == EINTR) continue;
-    if (got < 0) return false;
-    if (got == 0) return true;
+    if (got < 0) return Fed::kUnreadable;
+    if (got == 0) return Fed::kAll;
     if (options.beforeWrite) options.beforeWrite(job.id, offset);
     DWORD done = 0;
     while (done < static_cast<DWORD>(got)) {
       if (!watch.StillSpooled()) {
         LogMonitorEvent("Despool job=" + std::to_string(job.id) + " deleted");
-        return false;
+        return Fed::kStopped;
       }
       DWORD written = 0;
       const BOOL ok = table.pfnWritePort(port, chunk.data() + done, static_cast<DWORD>(got) - done, &written);
       if (!ok || written == 0) {
         LogMonitorEvent(Line("WritePort", job.id, ok) + " at=" + std::to_string(offset + done));
-        return false;
+        return Fed::kStopped;
       }
       ++calls;
       done += written;
@@ -103,11 +108,20 @@ DWORD Despool(const std::shared_ptr<detail::LoadedMonitor>& monitor, const JobRe
   DOC_INFO_1W info{job.document ? document.data() : nullptr, nullptr, datatype.data()};
   const BOOL started = table.pfnStartDocPort(port, printer.data(), job.id, 1, reinterpret_cast<BYTE*>(&info));
   LogMonitorEvent(Line("StartDocPort", job.id, started));
+  Fed fed = Fed::kStopped;
   if (started) {
-    FeedPort(table, port, job, options);
+    fed = FeedPort(table, port, job, options);
+    if (fed == Fed::kUnreadable) LogMonitorEvent("Despool job=" + std::to_string(job.id) + " unreadable");
     LogMonitorEvent(Line("EndDocPort", job.id, table.pfnEndDocPort(port)));
   }
   LogMonitorEvent(Line("ClosePort", job.id, table.pfnClosePort(port)));
+  if (!started || fed == Fed::kUnreadable) {
+    // The port refused the job or never got all of it through no fault of
+    // its own: the job waits, in error, for a user to restart or delete it,
+    // unless it was deleted meanwhile.
+    if (detail::MarkJobError(job.id)) LogMonitorEvent("Despool job=" + std::to_string(job.id) + " error");
+    return 0;
+  }
   const auto record = ReadPrinter(job.printer);
   if (!record || (record->attributes & PRINTER_ATTRIBUTE_KEEPPRINTEDJOBS) == 0) detail::DeleteJob(job.id);
   return 0;

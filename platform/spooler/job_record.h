@@ -27,6 +27,7 @@ enum class JobState : DWORD {
   kSpooling = 0,   // its document is being written
   kSpooled = 1,    // the document ended; ready for the port side
   kCancelled = 2,  // cancelled while spooling; goes when its document ends
+  kError = 3,      // it could not go to its port; stays until restarted or deleted
 };
 
 struct JobRecord {

@@ -183,6 +183,7 @@ DWORD StatusOf(JobState state) {
   switch (state) {
     case JobState::kSpooling: return JOB_STATUS_SPOOLING;
     case JobState::kCancelled: return JOB_STATUS_DELETING;
+    case JobState::kError: return JOB_STATUS_ERROR;
     case JobState::kSpooled: break;
   }
   return 0;
@@ -315,6 +316,26 @@ bool DeleteJob(DWORD jobId) {
   if (jobId == 0 || !path || !fs::exists(*path)) return false;
   return DeleteJobFiles(jobId);
 }
+
+namespace {
+
+// Moves a job from one state to another under the table's lock, so that a
+// delete in this process either comes first and wins, or comes after.
+std::optional<JobRecord> MoveJob(DWORD jobId, JobState from, JobState to) {
+  JobTable& table = Jobs();
+  std::lock_guard lock(table.mutex);
+  auto record = FindJob(jobId);
+  if (!record || record->state != from) return std::nullopt;
+  record->state = to;
+  if (!StoreRecord(*record)) return std::nullopt;
+  return record;
+}
+
+}  // namespace
+
+bool MarkJobError(DWORD jobId) { return MoveJob(jobId, JobState::kSpooled, JobState::kError).has_value(); }
+
+std::optional<JobRecord> RequeueJob(DWORD jobId) { return MoveJob(jobId, JobState::kError, JobState::kSpooled); }
 
 }  // namespace detail
 

@@ -14,6 +14,12 @@ std::optional<JobRecord> FindJob(DWORD jobId);
 // writes fail, its end deletes it), any other loses its files. False for an
 // unknown job.
 bool DeleteJob(DWORD jobId);
+// A spooled job that could not go to its port stays queued in error. False
+// when it went meanwhile (deleted by its monitor or a user) or is not spooled.
+bool MarkJobError(DWORD jobId);
+// A job in error is spooled again; its record then, none for a job in no
+// error.
+std::optional<JobRecord> RequeueJob(DWORD jobId);
 
 // Tells a despooler whether its job is still spooled without a path walk and
 // a record read per chunk: the record is replaced by rename and removed by

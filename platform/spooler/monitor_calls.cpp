@@ -49,6 +49,12 @@ BOOL SetJobW(HANDLE printer, DWORD jobId, DWORD level, BYTE* /*job*/, DWORD comm
     case JOB_CONTROL_DELETE:
       if (!detail::DeleteJob(jobId)) return FailWith(ERROR_INVALID_PARAMETER);
       return TRUE;
+    case JOB_CONTROL_RESTART: {
+      const auto requeued = detail::RequeueJob(jobId);
+      if (!requeued) return FailWith(ERROR_INVALID_PARAMETER);
+      detail::OnJobSpooled(*requeued);
+      return TRUE;
+    }
     case JOB_CONTROL_SENT_TO_PRINTER:
     case JOB_CONTROL_LAST_PAGE_EJECTED:
       return TRUE;

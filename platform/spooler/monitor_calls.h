@@ -9,9 +9,11 @@
 #include "platform/win32/command_ids.h"
 
 // Level 0 with a JOB_CONTROL_* command. JOB_CONTROL_DELETE and _CANCEL delete
-// the job (a job still spooling is cancelled); JOB_CONTROL_SENT_TO_PRINTER and
-// _LAST_PAGE_EJECTED are noted only. Needs PRINTER_ACCESS_USE or _ADMINISTER;
-// ERROR_INVALID_PARAMETER for an unknown job, ERROR_INVALID_LEVEL otherwise.
+// the job (a job still spooling is cancelled); JOB_CONTROL_RESTART hands a job
+// in error back to its port (ERROR_INVALID_PARAMETER for a job in no error);
+// JOB_CONTROL_SENT_TO_PRINTER and _LAST_PAGE_EJECTED are noted only. Needs
+// PRINTER_ACCESS_USE or _ADMINISTER; ERROR_INVALID_PARAMETER for an unknown
+// job, ERROR_INVALID_LEVEL otherwise.
 BOOL SetJobW(HANDLE printer, DWORD jobId, DWORD level, BYTE* job, DWORD command);
 
 // Level 3 only (ERROR_INVALID_LEVEL); a null port name or information is

@@ -74,7 +74,10 @@ bool CallerIsAdministrator();
 // the spool file through StartDocPort, WritePort (chunkSize bytes at a time),
 // EndDocPort and ClosePort. A failed WritePort or a job deleted meanwhile
 // stops the writes; EndDocPort still runs. The job is then deleted unless
-// its printer keeps printed jobs.
+// its printer keeps printed jobs. A job the port refuses at StartDocPort, or
+// whose spool file cannot be read, stays queued in error (JOB_STATUS_ERROR)
+// until SetJobW restarts or deletes it; the port is closed and free for the
+// next job.
 inline constexpr DWORD kDespoolChunkSize = 4096;
 struct DespoolOptions {
   DWORD chunkSize = kDespoolChunkSize;

@@ -25,6 +25,7 @@ JobRecord Sample() {
 TEST(JobRecordTest, ReadsBackWhatWasWritten) {
   for (const bool withOptional : {false, true}) {
     JobRecord r = Sample();
+    if (withOptional) r.state = JobState::kError;
     if (withOptional) {
       r.outputFile = u"C:\\out.prn";
     } else {
@@ -56,7 +57,7 @@ TEST(JobRecordTest, RefusesDamagedRecords) {
   signature[3] = '2';
   cases.push_back({"signature", signature});
   auto state = good;
-  state[8] = 3;
+  state[8] = 4;  // one past the last state
   cases.push_back({"state", state});
   auto huge = good;
   huge[28] = huge[29] = huge[30] = 0xFF;

@@ -71,6 +71,38 @@ class DespoolTest : public MonitorTest {
     return emulated;
   }
 
+  // A FILE port that refuses every job at its start, and the printer on it.
+  void PrinterOnRefusingPort() {
+    PortProperty refusing = FilePortProperty(u"C:\\Out");
+    refusing.SetFileOutputAllowed(false);
+    ASSERT_EQ(AddPort(u"ZKFILE1", refusing), ERROR_SUCCESS);
+    AddPrinterOn(u"ZKFILE1");
+  }
+  static void MendPort() {
+    ASSERT_EQ(MonitorXcv(u"ConfigPort", ConfigBytes(u"ZKFILE1", FilePortProperty(u"C:\\Out"))).status,
+              ERROR_SUCCESS);
+  }
+
+  // The job's status at level 1; none for a job that is gone.
+  static std::optional<DWORD> JobStatus(DWORD job) {
+    HANDLE printer = nullptr;
+    if (!OpenPrinterW(kPrinter, &printer, nullptr)) return std::nullopt;
+    std::vector<BYTE> info(4096);
+    DWORD needed = 0;
+    const BOOL found = GetJobW(printer, job, 1, info.data(), static_cast<DWORD>(info.size()), &needed);
+    ClosePrinter(printer);
+    if (!found) return std::nullopt;
+    return reinterpret_cast<const JOB_INFO_1W*>(info.data())->Status;
+  }
+
+  // What the files of the folder hold, sorted.
+  static std::vector<std::string> Outputs(const fs::path& folder) {
+    std::vector<std::string> texts;
+    for (const auto& file : fs::directory_iterator(folder)) texts.push_back(ReadAll(file.path()));
+    std::ranges::sort(texts);
+    return texts;
+  }
+
   static bool HasEvent(const std::string& start) {
     const auto events = Events();
     return std::any_of(events.begin(), events.end(), [&](const std::string& e) { return e.starts_with(start); });
@@ -254,6 +286,80 @@ TEST_F(DespoolTest, FileOutputSwitchedOffFailsTheStartAndLeavesNothingOpen) {
   EXPECT_TRUE(HasEvent("ClosePrinter"));
   EXPECT_FALSE(HasEvent("EndDocPort"));
   EXPECT_TRUE(HasEvent("ClosePort job=" + std::to_string(job) + " ok=1"));
+}
+
+// A job its port refuses at the start is not lost: it stays queued in error
+// until a user deletes it or restarts it, and the port takes the next job.
+TEST_F(DespoolTest, AJobThePortRefusesAtTheStartStaysQueuedInErrorUntilRestartedOrDeleted) {
+  const fs::path out = HostFolder(u"C:\\Out");
+  PrinterOnRefusingPort();
+  HANDLE printer = nullptr;
+  ASSERT_TRUE(OpenPrinterW(kPrinter, &printer, nullptr));
+
+  const DWORD refused = PrintJob("refused job");
+  const DWORD deleted = PrintJob("deleted job");
+  for (const DWORD job : {refused, deleted}) {
+    EXPECT_TRUE(HasEvent("StartDocPort job=" + std::to_string(job) + " ok=0"));
+    EXPECT_EQ(JobStatus(job), JOB_STATUS_ERROR);
+    EXPECT_TRUE(spooler::JobSpoolFile(job));
+  }
+  EXPECT_EQ(spooler::PrinterJobs(kPrinter), (std::vector<DWORD>{refused, deleted}));
+
+  EXPECT_TRUE(SetJobW(printer, deleted, 0, nullptr, JOB_CONTROL_DELETE));
+  EXPECT_FALSE(spooler::JobSpoolFile(deleted));
+  EXPECT_EQ(spooler::PrinterJobs(kPrinter), std::vector<DWORD>{refused});
+
+  // Restarted while the port still refuses: tried again, in error again.
+  spooler::ClearMonitorEvents();
+  EXPECT_TRUE(SetJobW(printer, refused, 0, nullptr, JOB_CONTROL_RESTART));
+  spooler::WaitForDespool();
+  EXPECT_TRUE(HasEvent("StartDocPort job=" + std::to_string(refused) + " ok=0"));
+  EXPECT_EQ(JobStatus(refused), JOB_STATUS_ERROR);
+
+  // The port mended: the next job prints at once, the one in error waits.
+  MendPort();
+  const DWORD next = PrintJob("next job");
+  EXPECT_FALSE(spooler::JobSpoolFile(next));
+  EXPECT_EQ(Outputs(out), std::vector<std::string>{"next job"});
+  EXPECT_EQ(JobStatus(refused), JOB_STATUS_ERROR);
+
+  EXPECT_TRUE(SetJobW(printer, refused, 0, nullptr, JOB_CONTROL_RESTART));
+  spooler::WaitForDespool();
+  EXPECT_EQ(Outputs(out), (std::vector<std::string>{"next job", "refused job"}));
+  EXPECT_TRUE(spooler::PrinterJobs(kPrinter).empty());
+  ClosePrinter(printer);
+}
+
+// Nor is a job whose spool file the spooler cannot read: it stays queued in
+// error, and prints once restarted with its file readable again.
+TEST_F(DespoolTest, AJobWhoseSpoolFileCannotBeReadStaysQueuedInError) {
+  const fs::path out = HostFolder(u"C:\\Out");
+  PrinterOnRefusingPort();
+  const DWORD job = PrintJob("kept job");
+  ASSERT_EQ(JobStatus(job), JOB_STATUS_ERROR);
+  MendPort();
+  // A folder in place of the spool file opens, but cannot be read.
+  const fs::path spool = spooler::JobSpoolFile(job).value_or("");
+  const fs::path aside = fs::path(spool) += ".aside";
+  fs::rename(spool, aside);
+  fs::create_directory(spool);
+  HANDLE printer = nullptr;
+  ASSERT_TRUE(OpenPrinterW(kPrinter, &printer, nullptr));
+
+  EXPECT_TRUE(SetJobW(printer, job, 0, nullptr, JOB_CONTROL_RESTART));
+  spooler::WaitForDespool();
+  EXPECT_TRUE(HasEvent("StartDocPort job=" + std::to_string(job) + " ok=1"));
+  EXPECT_TRUE(HasEvent("Despool job=" + std::to_string(job) + " unreadable"));
+  EXPECT_EQ(JobStatus(job), JOB_STATUS_ERROR);
+
+  fs::remove(spool);
+  fs::rename(aside, spool);
+  EXPECT_TRUE(SetJobW(printer, job, 0, nullptr, JOB_CONTROL_RESTART));
+  spooler::WaitForDespool();
+  // The port's file of the unread attempt stays empty.
+  EXPECT_EQ(Outputs(out), (std::vector<std::string>{"", "kept job"}));
+  EXPECT_EQ(JobStatus(job), std::nullopt);
+  ClosePrinter(printer);
 }
 
 TEST_F(DespoolTest, APrinterCanOnlyBeBoundToAKnownPort) {

@@ -162,6 +162,8 @@ TEST_F(UsbJobStartTest, NoPrinterAtThePortsAddressIsAskedAboutBeforeAnyJobData) 
   EXPECT_NE(shown[0].find(kNotFoundMessage), std::string::npos) << shown[0];
   EXPECT_TRUE(Logged("StartDocPort job=1 ok=0"));
   EXPECT_FALSE(Logged("WritePort"));
+  // The answer Cancel deleted the job: nothing is left queued in error.
+  EXPECT_TRUE(spooler::PrinterJobs(kPrinter).empty());
   // Only the presence test's INQUIRY went out: no identity read, no job data.
   for (const std::uint8_t opcode : {0x3B, 0x3C, 0x15, 0x2A, 0x31}) {
     EXPECT_EQ(printer_->Commands(opcode), 0u) << int{opcode};
