@@ -1,7 +1,7 @@
 // The keyboard focus as the user sees it: Tab walks every kind of tab stop,
 // the view tells which control has the focus, and the picture marks that
 // control (and no other). A click that opens a combo box's list gives the
-// box the keyboard.
+// box the keyboard; Enter presses the default button and leaves the focus.
 #include "platform/windows/render/dialog_render.h"
 #include "platform/windows/ui_driver.h"
 #include "tests/platform/windows/modal_dialog.h"
@@ -141,6 +141,21 @@ TEST_F(FocusMarkTest, OpeningAComboBoxsListGivesItTheKeyboard) {
   EXPECT_EQ(FocusedIds(dialog.Handle()), std::vector<int>{kFinish});
   ASSERT_TRUE(driver::Key(dialog.Handle(), VK_TAB));
   EXPECT_EQ(FocusedIds(dialog.Handle()), std::vector<int>{kDensity});
+}
+
+
+TEST_F(FocusMarkTest, EnterPressesTheDefaultButtonAndTheFocusStaysInTheField) {
+  ModalDialog dialog(Form(), [](HWND d) {
+    Fill(d);
+    SendDlgItemMessageW(d, IDCANCEL, BM_SETSTYLE, BS_PUSHBUTTON, TRUE);
+    SendDlgItemMessageW(d, kPrint, BM_SETSTYLE, BS_DEFPUSHBUTTON, TRUE);
+    SetFocus(GetDlgItem(d, kName));
+  });
+  ASSERT_NE(dialog.Handle(), nullptr);
+  dialog.TakeCommands();
+  ASSERT_TRUE(driver::Key(dialog.Handle(), VK_RETURN));
+  EXPECT_EQ(dialog.TakeCommands(), (std::vector<zk::test::Command>{{kPrint, BN_CLICKED}}));
+  EXPECT_EQ(FocusedIds(dialog.Handle()), std::vector<int>{kName});
 }
 
 }  // namespace
