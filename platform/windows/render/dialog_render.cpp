@@ -586,6 +586,7 @@ void DrawControl(Canvas& canvas, const driver::ControlView& control, const Dialo
                       y + row, white ? kWhite : ink);
         }
       }
+      if (control.focused) FocusFrame(canvas, left + 1, top + row, right - 1, bottom - 1, kText);
       break;
     }
     case ControlClass::kTrackbar: {

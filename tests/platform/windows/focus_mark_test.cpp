@@ -18,7 +18,7 @@ namespace driver = zk::windows::driver;
 using zk::test::ModalDialog;
 
 constexpr int kName = 21, kLaminate = 22, kEco = 23, kFast = 24, kFinish = 25, kDensity = 26, kPrint = 27,
-              kTabs = 28;
+              kTabs = 28, kJobs = 29;
 
 DialogTemplate Form() {
   DialogTemplate form;
@@ -35,6 +35,7 @@ DialogTemplate Form() {
       {ControlClass::kComboBox, kFinish, u"", CBS_DROPDOWNLIST | WS_TABSTOP | WS_GROUP, 6, 62, 80, 60},
       {ControlClass::kTrackbar, kDensity, u"", WS_TABSTOP, 100, 6, 100, 20},
       {ControlClass::kTab, kTabs, u"", WS_TABSTOP, 100, 32, 100, 40},
+      {ControlClass::kListView, kJobs, u"", WS_TABSTOP, 100, 110, 100, 30},
       {ControlClass::kButton, kPrint, u"Print", BS_PUSHBUTTON | WS_TABSTOP, 100, 90, 50, 14},
       {ControlClass::kButton, IDCANCEL, u"Cancel", BS_DEFPUSHBUTTON | WS_TABSTOP, 160, 90, 50, 14},
   };
@@ -90,7 +91,7 @@ TEST_F(FocusMarkTest, TabWalksEveryKindOfStopAndThePictureMarksTheFocusedOneOnly
   EXPECT_TRUE(FocusedIds(dialog.Handle()).empty());
   // The edit field shows its focus by its caret, on the display; every
   // other kind is marked in the picture itself.
-  const std::vector<int> order = {kName, kLaminate, kEco, kFinish, kDensity, kTabs, kPrint, IDCANCEL, kName};
+  const std::vector<int> order = {kName, kLaminate, kEco, kFinish, kDensity, kTabs, kJobs, kPrint, IDCANCEL, kName};
   for (const int id : order) {
     SCOPED_TRACE(id);
     ASSERT_TRUE(driver::Key(dialog.Handle(), VK_TAB));
