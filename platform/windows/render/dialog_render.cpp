@@ -548,8 +548,13 @@ void DrawControl(Canvas& canvas, const driver::ControlView& control, const Dialo
         DrawOwnerDrawnListBox(canvas, control.handle, left, top, right, bottom);
       } else {
         // The rows stop at the list's own bar.
-        DrawList(canvas, control.state, left, top, right, bottom, ink,
-                 TextBox(control, {left, top, right, bottom}).right);
+        const int rowsRight = TextBox(control, {left, top, right, bottom}).right;
+        DrawList(canvas, control.state, left, top, right, bottom, ink, rowsRight);
+        // An empty list shows the focus where its first row would be.
+        if (control.focused && control.state.items.empty()) {
+          FocusFrame(canvas, left + 1, top + kListTop, rowsRight - 1, std::min(bottom - 1, top + kListTop + kListRow),
+                     kText);
+        }
       }
       break;
     case ControlClass::kListView: {

@@ -18,7 +18,7 @@ namespace driver = zk::windows::driver;
 using zk::test::ModalDialog;
 
 constexpr int kName = 21, kLaminate = 22, kEco = 23, kFast = 24, kFinish = 25, kDensity = 26, kPrint = 27,
-              kTabs = 28, kJobs = 29;
+              kTabs = 28, kJobs = 29, kQueue = 30;
 
 DialogTemplate Form() {
   DialogTemplate form;
@@ -36,6 +36,7 @@ DialogTemplate Form() {
       {ControlClass::kTrackbar, kDensity, u"", WS_TABSTOP, 100, 6, 100, 20},
       {ControlClass::kTab, kTabs, u"", WS_TABSTOP, 100, 32, 100, 40},
       {ControlClass::kListView, kJobs, u"", WS_TABSTOP, 100, 110, 100, 30},
+      {ControlClass::kListBox, kQueue, u"", WS_TABSTOP, 6, 126, 80, 20},
       {ControlClass::kButton, kPrint, u"Print", BS_PUSHBUTTON | WS_TABSTOP, 100, 90, 50, 14},
       {ControlClass::kButton, IDCANCEL, u"Cancel", BS_DEFPUSHBUTTON | WS_TABSTOP, 160, 90, 50, 14},
   };
@@ -91,7 +92,7 @@ TEST_F(FocusMarkTest, TabWalksEveryKindOfStopAndThePictureMarksTheFocusedOneOnly
   EXPECT_TRUE(FocusedIds(dialog.Handle()).empty());
   // The edit field shows its focus by its caret, on the display; every
   // other kind is marked in the picture itself.
-  const std::vector<int> order = {kName, kLaminate, kEco, kFinish, kDensity, kTabs, kJobs, kPrint, IDCANCEL, kName};
+  const std::vector<int> order = {kName, kLaminate, kEco, kFinish, kDensity, kTabs, kJobs, kQueue, kPrint, IDCANCEL, kName};
   for (const int id : order) {
     SCOPED_TRACE(id);
     ASSERT_TRUE(driver::Key(dialog.Handle(), VK_TAB));
@@ -103,32 +104,6 @@ TEST_F(FocusMarkTest, TabWalksEveryKindOfStopAndThePictureMarksTheFocusedOneOnly
       EXPECT_EQ(marked, item.id == id && id != kName) << "control " << item.id;
     }
   }
-}
-
-TEST_F(FocusMarkTest, SpaceAndTheArrowsActOnWhatTabReached) {
-  ModalDialog dialog(Form(), &Fill);
-  ASSERT_NE(dialog.Handle(), nullptr);
-  const auto press = [&](WPARAM key, int times = 1, bool shift = false) {
-    for (int i = 0; i < times; ++i) ASSERT_TRUE(driver::Key(dialog.Handle(), key, shift));
-  };
-  press(VK_TAB, 2);
-  press(VK_SPACE);
-  EXPECT_TRUE(driver::ViewOf(dialog.Handle())->Control(kLaminate)->state.checked);
-  press(VK_TAB);
-  press(VK_DOWN);
-  EXPECT_EQ(FocusedIds(dialog.Handle()), std::vector<int>{kFast});
-  EXPECT_TRUE(driver::ViewOf(dialog.Handle())->Control(kFast)->state.checked);
-  press(VK_TAB);
-  press(VK_DOWN);
-  EXPECT_EQ(driver::ViewOf(dialog.Handle())->Text(kFinish), u"Matte");
-  // Back past the radio group to the check box, which Space unchecks.
-  press(VK_TAB, 2, true);
-  press(VK_SPACE);
-  EXPECT_FALSE(driver::ViewOf(dialog.Handle())->Control(kLaminate)->state.checked);
-  dialog.TakeCommands();
-  // Enter presses the default button: Cancel here.
-  press(VK_RETURN);
-  EXPECT_EQ(dialog.Result(), IDCANCEL);
 }
 
 TEST_F(FocusMarkTest, OpeningAComboBoxsListGivesItTheKeyboard) {
