@@ -89,7 +89,8 @@ TEST_F(KeyboardDesktopTest, TabSpaceArrowsAndEnterOperateTheWholeDialog) {
 
   const auto view = [&] { return *zk::windows::driver::ViewOf(dialog); };
   const auto focused = [&](int id) {
-    const auto* control = view().Control(id);
+    const auto shown = view();
+    const auto* control = shown.Control(id);
     return control != nullptr && control->focused;
   };
   const auto key = [&](const std::string& name) { return server_->XdoTool({"key", name}).has_value(); };
