@@ -92,7 +92,8 @@ TEST_F(FocusMarkTest, TabWalksEveryKindOfStopAndThePictureMarksTheFocusedOneOnly
   EXPECT_TRUE(FocusedIds(dialog.Handle()).empty());
   // The edit field shows its focus by its caret, on the display; every
   // other kind is marked in the picture itself.
-  const std::vector<int> order = {kName, kLaminate, kEco, kFinish, kDensity, kTabs, kJobs, kQueue, kPrint, IDCANCEL, kName};
+  const std::vector<int> order = {kName,  kLaminate, kEco,   kFinish, kDensity, kTabs,
+                                  kJobs,  kQueue,    kPrint, IDCANCEL, kName};
   for (const int id : order) {
     SCOPED_TRACE(id);
     ASSERT_TRUE(driver::Key(dialog.Handle(), VK_TAB));
@@ -118,7 +119,6 @@ TEST_F(FocusMarkTest, OpeningAComboBoxsListGivesItTheKeyboard) {
   ASSERT_TRUE(driver::Key(dialog.Handle(), VK_TAB));
   EXPECT_EQ(FocusedIds(dialog.Handle()), std::vector<int>{kDensity});
 }
-
 
 TEST_F(FocusMarkTest, EnterPressesTheDefaultButtonAndTheFocusStaysInTheField) {
   ModalDialog dialog(Form(), [](HWND d) {
