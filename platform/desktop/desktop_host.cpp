@@ -168,7 +168,10 @@ struct DesktopHost::State {
       const auto layout = windows::LayoutOf(dialog);
       if (kept != mirrors.end() && layout && layout->placed) kept->second->MoveTo(layout->placed->x, layout->placed->y);
     }
-    for (auto& [dialog, mirror] : mirrors) ShowCaret(*mirror);
+    for (auto& [dialog, mirror] : mirrors) {
+      FollowFocus(*mirror);
+      ShowCaret(*mirror);
+    }
     drops->Sync(mirrors);
     menus->Sync();
     if (tray) tray->Sync(windows::NotifyIcons());

@@ -71,6 +71,39 @@ void Focus(MirrorWindow& mirror, const Target& target) {
   ShowCaret(mirror);
 }
 
+// The control of the picture that has the keyboard focus of the model.
+std::optional<Target> ModelFocus(HWND dialog) {
+  for (auto& target : Controls(dialog)) {
+    if (target.control.focused) return std::move(target);
+  }
+  return std::nullopt;
+}
+
+// The dialog whose keyboard navigation the keys go through: that of the
+// focused control, up through the child dialogs that are their parents'
+// controls (DS_CONTROL), so Tab walks the whole picture; the mirrored
+// dialog while none of its controls has the focus.
+HWND KeysDialog(HWND dialog) {
+  const auto focus = ModelFocus(dialog);
+  if (!focus) return dialog;
+  HWND keys = focus->dialog;
+  while (keys != dialog && (GetWindowLongPtrW(keys, GWL_EXSTYLE) & WS_EX_CONTROLPARENT) != 0) keys = GetParent(keys);
+  return keys != nullptr ? keys : dialog;
+}
+
+// The field typing goes to as the model is when the action runs: the
+// focused control of the picture where that takes typing, none where
+// another control has the focus; else (the focus is outside the picture,
+// or nowhere) the field the mirror kept.
+std::optional<std::pair<HWND, int>> TypingField(HWND dialog, HWND keptDialog, int kept) {
+  if (const auto focus = ModelFocus(dialog)) {
+    if (!TypedInto(focus->control)) return std::nullopt;
+    return std::pair{focus->dialog, focus->control.id};
+  }
+  if (kept == 0) return std::nullopt;
+  return std::pair{keptDialog, kept};
+}
+
 // The selection of control `id` as it is when the action runs, moved by
 // `step` items (`wrap`: round from the last to the first) .
 void Step(HWND dialog, int id, int step, bool wrap) {
@@ -202,9 +235,8 @@ void MouseDown(MirrorWindow& mirror, const SDL_MouseButtonEvent& button, InputWo
   HWND dialog = target->dialog;
   const int id = target->control.id;
   const auto& state = target->control.state;
-  // The keys go to the dialog of the control clicked last; a control that
-  // takes no typing takes the typing focus away from the field.
-  mirror.keyDialog = dialog;
+  // A control that takes no typing takes the typing focus away from the
+  // field.
   if (!TypedInto(target->control) && mirror.focus != 0) {
     mirror.focus = 0;
     mirror.focusDialog = nullptr;
@@ -347,27 +379,30 @@ void Composing(MirrorWindow& mirror, const char* utf8) {
   mirror.Compose(text::Utf8ToUtf16(utf8).value_or(u""), mirror.focusRect);
 }
 
+// The text goes where the model's focus is once the actions before it have
+// run: a Tab or a click just before it has moved the focus already.
 void TypeText(MirrorWindow& mirror, const char* utf8, InputWorkers& workers) {
   mirror.Compose(u"", {});
   const auto text = text::Utf8ToUtf16(utf8);
-  if (mirror.focus == 0 || !text || text->empty()) return;
-  workers.Run(mirror.Dialog(), [dialog = mirror.focusDialog, id = mirror.focus, added = *text] { Edit(dialog, id, added); });
+  if (!text || text->empty()) return;
+  workers.Run(mirror.Dialog(), [dialog = mirror.Dialog(), kept = mirror.focusDialog, id = mirror.focus, added = *text] {
+    if (const auto field = TypingField(dialog, kept, id)) Edit(field->first, field->second, added);
+  });
 }
 
-// Tab moves the typing focus to the next field (an edit or a combo box's), wrapping round, the
-// caret after its text.
-void NextField(MirrorWindow& mirror, InputWorkers& workers) {
-  auto fields = Controls(mirror.Dialog());
-  std::erase_if(fields, [](const Target& t) { return !TypedInto(t.control) || !t.control.enabled; });
-  if (fields.empty()) return;
-  const auto current = std::find_if(fields.begin(), fields.end(), [&](const Target& t) {
-    return t.dialog == mirror.focusDialog && t.control.id == mirror.focus;
-  });
-  const Target& next = current == fields.end() || current + 1 == fields.end() ? fields.front() : *(current + 1);
-  Focus(mirror, next);
-  workers.Run(mirror.Dialog(), [dialog = next.dialog, id = next.control.id, end = next.control.text.size()] {
-    driver::PlaceCaret(dialog, id, end);
-  });
+// The virtual key of a key the dialogs' navigation takes; 0 for others.
+WPARAM NavigationKey(SDL_Keycode key) {
+  switch (key) {
+    case SDLK_TAB: return VK_TAB;
+    case SDLK_SPACE: return VK_SPACE;
+    case SDLK_LEFT: return VK_LEFT;
+    case SDLK_RIGHT: return VK_RIGHT;
+    case SDLK_UP: return VK_UP;
+    case SDLK_DOWN: return VK_DOWN;
+    case SDLK_HOME: return VK_HOME;
+    case SDLK_END: return VK_END;
+    default: return 0;
+  }
 }
 
 void Key(MirrorWindow& mirror, const SDL_KeyboardEvent& key, InputWorkers& workers) {
@@ -377,67 +412,29 @@ void Key(MirrorWindow& mirror, const SDL_KeyboardEvent& key, InputWorkers& worke
     // of the model does for any user.
     case SDLK_ESCAPE:
       workers.Run(dialog, [dialog] { driver::Key(dialog, VK_ESCAPE); });
-      break;
+      return;
     case SDLK_RETURN:
     case SDLK_KP_ENTER:
       workers.Run(dialog, [dialog] { driver::Key(dialog, VK_RETURN); });
-      break;
+      return;
     case SDLK_BACKSPACE:
-      if (mirror.focus != 0) {
-        workers.Run(dialog, [field = mirror.focusDialog, id = mirror.focus] { Edit(field, id, {}); });
-      }
-      break;
-    case SDLK_LEFT:
-    case SDLK_RIGHT:
-    case SDLK_HOME:
-    case SDLK_END:
-    case SDLK_UP:
-    case SDLK_DOWN:
-      if (mirror.focus != 0) {
-        // An edit field's own keys, Shift growing its selection and Ctrl
-        // taking Home and End to the text's ends; a combo box's field
-        // takes none.
-        const WPARAM virtualKey = key.keysym.sym == SDLK_LEFT    ? VK_LEFT
-                                  : key.keysym.sym == SDLK_RIGHT ? VK_RIGHT
-                                  : key.keysym.sym == SDLK_HOME  ? VK_HOME
-                                  : key.keysym.sym == SDLK_END   ? VK_END
-                                  : key.keysym.sym == SDLK_UP    ? VK_UP
-                                                                 : VK_DOWN;
-        const bool shift = (key.keysym.mod & KMOD_SHIFT) != 0, control = (key.keysym.mod & KMOD_CTRL) != 0;
-        workers.Run(dialog, [field = mirror.focusDialog, id = mirror.focus, virtualKey, shift, control] {
-          const auto view = driver::ViewOf(field);
-          const auto* edit = view ? view->Control(id) : nullptr;
-          if (edit != nullptr && edit->controlClass == ControlClass::kEdit) {
-            driver::Key(field, virtualKey, shift, control);
-          }
-        });
-        break;
-      }
-      [[fallthrough]];
-    case SDLK_SPACE: {
-      // Without a field typed into, the arrows and Space are the focused
-      // control's, through its dialog: a list moves, a button is clicked.
-      if (mirror.focus != 0) break;
-      WPARAM virtualKey = 0;
-      switch (key.keysym.sym) {
-        case SDLK_LEFT: virtualKey = VK_LEFT; break;
-        case SDLK_RIGHT: virtualKey = VK_RIGHT; break;
-        case SDLK_UP: virtualKey = VK_UP; break;
-        case SDLK_DOWN: virtualKey = VK_DOWN; break;
-        case SDLK_SPACE: virtualKey = VK_SPACE; break;
-        default: break;
-      }
-      if (virtualKey == 0) break;
-      HWND target = mirror.keyDialog != nullptr ? mirror.keyDialog : dialog;
-      workers.Run(dialog, [target, virtualKey] { driver::Key(target, virtualKey); });
-      break;
-    }
-    case SDLK_TAB:
-      NextField(mirror, workers);
-      break;
+      workers.Run(dialog, [dialog, kept = mirror.focusDialog, id = mirror.focus] {
+        if (const auto field = TypingField(dialog, kept, id)) Edit(field->first, field->second, {});
+      });
+      return;
     default:
       break;
   }
+  // Tab and Shift+Tab walk the tab stops, Space presses the focused button,
+  // the arrows move in a list or a radio group, and an edit field takes
+  // its own (Shift growing its selection, Ctrl taking Home and End to the
+  // text's ends): all as the dialog of the focused control decides.
+  const WPARAM virtualKey = NavigationKey(key.keysym.sym);
+  if (virtualKey == 0) return;
+  const bool shift = (key.keysym.mod & KMOD_SHIFT) != 0, control = (key.keysym.mod & KMOD_CTRL) != 0;
+  workers.Run(dialog, [dialog, virtualKey, shift, control] {
+    driver::Key(KeysDialog(dialog), virtualKey, shift, control);
+  });
 }
 
 }  // namespace
@@ -481,6 +478,19 @@ void FocusAgain(MirrorWindow& mirror, InputWorkers& workers) {
     }
     driver::PlaceCaret(field, id, edit->selectionEnd);
   });
+}
+
+void FollowFocus(MirrorWindow& mirror) {
+  const auto focus = ModelFocus(mirror.Dialog());
+  HWND handle = focus ? focus->control.handle : nullptr;
+  if (handle == std::exchange(mirror.modelFocus, handle) || !focus) return;
+  if (TypedInto(focus->control)) {
+    Focus(mirror, *focus);
+  } else if (mirror.focus != 0) {
+    mirror.focus = 0;
+    mirror.focusDialog = nullptr;
+    SDL_StopTextInput();
+  }
 }
 
 void ShowCaret(MirrorWindow& mirror) {

@@ -40,6 +40,11 @@ void ForwardInput(MirrorWindow& mirror, const SDL_Event& event, InputWorkers& wo
 // Shows the caret of the mirror's typing field where the model has it.
 void ShowCaret(MirrorWindow& mirror);
 
+// The typing field follows the model's keyboard focus where that has moved
+// to another control of the mirror's picture (Tab, a click): an edit or a
+// combo box's field takes the typing, any other control takes it away.
+void FollowFocus(MirrorWindow& mirror);
+
 // The mirror has the keyboard back (a window it owned closed and took the
 // model's focus with it): the field typed into takes the focus again, its
 // caret where it was, for the keys that only the focused control hears.

@@ -64,9 +64,10 @@ class MirrorWindow {
   int pressedBar = SB_CTL;
   HWND pressedWindow = nullptr;
   windows::PixelRect pressedBox;
-  // The dialog (the mirrored one or a page) of the control clicked last:
-  // the arrows and Space go to its focused control.
-  HWND keyDialog = nullptr;
+  // The control of the picture that had the model's keyboard focus when
+  // the host last looked (null: none of them): the typing field follows
+  // the model's focus only when that moves.
+  HWND modelFocus = nullptr;
 
  private:
   MirrorWindow(HWND dialog, HWND owner, SDL_Window* window) : dialog_(dialog), owner_(owner), window_(window) {}

@@ -148,7 +148,12 @@ void DialogKey(HWND dialog, WPARAM key, LPARAM modifiers) {
         }
       }
       if (target != nullptr) {
-        if (Reachable(target)) SendMessageW(target, BM_CLICK, 0, 0);
+        // Pressed by the key, not clicked: the focus stays where it is (the
+        // field typed into goes on taking the typing).
+        if (Reachable(target)) {
+          SendMessageW(GetParent(target), WM_COMMAND, MakeCommand(GetDlgCtrlID(target), BN_CLICKED),
+                       reinterpret_cast<LPARAM>(target));
+        }
       } else {
         SendMessageW(dialog, WM_COMMAND, MakeCommand(IDOK, BN_CLICKED), 0);
       }

@@ -52,7 +52,8 @@ HWND MakePage(HWND sheet, Sheet& s, std::size_t index) {
   if (s.windows[index] != nullptr) return s.windows[index];
   PropSheetPage& page = *s.pages[index];
   DialogTemplate child = page.layout;
-  child.style = WS_CHILD;
+  // DS_CONTROL: the page's controls are the sheet's to the keyboard.
+  child.style = WS_CHILD | DS_CONTROL;
   child.x = s.wizard ? 0 : kMargin + 4;
   child.y = s.wizard ? 0 : kMargin + kTabHeight + 4;
   s.windows[index] = CreateDialogIndirectParamW(page.page.hInstance, &child, sheet, page.page.pfnDlgProc,

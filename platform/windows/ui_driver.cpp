@@ -72,6 +72,7 @@ std::optional<DialogView> ViewOf(HWND dialog) {
     control.isDefault = control.controlClass == ControlClass::kButton && (c->style & BS_TYPEMASK) == BS_DEFPUSHBUTTON;
     control.readOnly = control.controlClass == ControlClass::kEdit && (c->style & ES_READONLY) != 0;
     control.style = c->style;
+    control.focused = c->focused;
     control.state = StateOf(child).value_or(ControlState{});
     if (const auto selection = controls::EditSelectionOf(child)) {
       std::tie(control.selectionStart, control.selectionEnd) = *selection;

@@ -23,6 +23,7 @@ struct ControlView {
   bool visible = true;
   bool isDefault = false;  // the default push button
   bool readOnly = false;   // an edit field the user cannot change
+  bool focused = false;    // has the keyboard focus of its dialog's thread
   DWORD style = 0;
   int icon = 0;            // an icon static's resource
   // An edit field's selection, the caret at its end.

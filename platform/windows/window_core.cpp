@@ -51,6 +51,7 @@ struct Window {
   std::u16string text;
   DWORD style = 0;
   DWORD exStyle = 0;
+  bool focused = false;  // the keyboard focus of its thread, for other threads to read
 };
 
 // A message sent from another thread, waiting for the owner's procedure.
@@ -619,6 +620,14 @@ HWND SetFocus(HWND handle) {
   const HWND former = queue->focus;
   if (former == handle) return former;
   queue->focus = handle;
+  {
+    const zk::windows::ModelChangeNote note(true);
+    std::lock_guard guard(tableLock);
+    for (HWND window : {former, handle}) {
+      const auto it = windows.find(KeyOf(window));
+      if (window != nullptr && it != windows.end()) it->second->focused = window == handle;
+    }
+  }
   if (former != nullptr && IsWindow(former)) SendMessageW(former, WM_KILLFOCUS, reinterpret_cast<WPARAM>(handle), 0);
   if (handle != nullptr) SendMessageW(handle, WM_SETFOCUS, reinterpret_cast<WPARAM>(former), 0);
   return former;
@@ -732,7 +741,7 @@ std::optional<WindowInfo> Describe(HWND handle) {
   const auto it = tables.windows.find(KeyOf(handle));
   if (it == tables.windows.end()) return std::nullopt;
   const Window& w = *it->second;
-  return WindowInfo{handle, w.parent, w.id, w.className, w.text, w.style, w.threadId};
+  return WindowInfo{handle, w.parent, w.id, w.className, w.text, w.style, w.threadId, w.focused};
 }
 
 bool AwaitIdle(HWND handle, std::chrono::milliseconds realLimit) {

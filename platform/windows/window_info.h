@@ -20,6 +20,7 @@ struct WindowInfo {
   std::u16string text;
   DWORD style = 0;
   DWORD threadId = 0;
+  bool focused = false;  // has the keyboard focus of its thread
 };
 
 std::optional<WindowInfo> Describe(HWND window);

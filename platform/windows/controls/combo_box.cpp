@@ -132,6 +132,8 @@ LRESULT ComboBoxProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lPara
       PickComboItem(window, static_cast<int>(wParam));
       return 0;
     case kUserDrop:
+      // A click on the box gives it the keyboard, as on any control.
+      SetFocus(window);
       Drop(window, wParam != 0);
       return 0;
     case kUserKey: {

@@ -84,6 +84,7 @@ std::u16string WithoutAccessMark(std::u16string_view text) {
 }
 
 void DrawBitmap(Canvas& canvas, HBITMAP bitmap, int left, int top, int right, int bottom);
+void FocusFrame(Canvas& canvas, int left, int top, int right, int bottom, Colour colour);
 
 // A button's image (BM_SETIMAGE) centred in `box`, cut to it.
 void DrawButtonImage(Canvas& canvas, const std::pair<WPARAM, void*>& image, const PixelRect& box) {
@@ -106,6 +107,13 @@ void DrawButtonImage(Canvas& canvas, const std::pair<WPARAM, void*>& image, cons
   DrawBitmap(canvas, static_cast<HBITMAP>(handle), at.left, at.top, at.right, at.bottom);
 }
 
+// The focus of a check box or radio button: dots round its label, which
+// starts at `left`.
+void FocusLabel(Canvas& canvas, const std::u16string& label, int left, int top, int right, int bottom) {
+  FocusFrame(canvas, left, top, std::min(right, left + canvas.Width(label) + 4), std::min(bottom, top + kBaseY + 1),
+             kText);
+}
+
 void DrawButton(Canvas& canvas, const driver::ControlView& control, int left, int top, int right, int bottom,
                 Colour ink) {
   const DWORD kind = control.style & BS_TYPEMASK;
@@ -126,6 +134,7 @@ void DrawButton(Canvas& canvas, const driver::ControlView& control, int left, in
       if (control.state.checked) CheckMark(canvas, left, top + 1, box, ink);
       if (control.state.indeterminate) CheckMark(canvas, left, top + 1, box, kGreyText);
       canvas.Text(label, left + box + 4, top, right, bottom, ink);
+      if (control.focused) FocusLabel(canvas, label, left + box + 2, top, right, bottom);
       return;
     case BS_RADIOBUTTON:
     case BS_AUTORADIOBUTTON:
@@ -133,6 +142,7 @@ void DrawButton(Canvas& canvas, const driver::ControlView& control, int left, in
       canvas.Disc(left + 1, top + 2, left + box - 1, top + box, kWhite);
       if (control.state.checked) canvas.Disc(left + 4, top + 5, left + box - 4, top + box - 3, ink);
       canvas.Text(label, left + box + 4, top, right, bottom, ink);
+      if (control.focused) FocusLabel(canvas, label, left + box + 2, top, right, bottom);
       return;
     case BS_OWNERDRAW:
       canvas.Offer(left, top, right, bottom, kFace, [&](HDC dc, int width, int height) {
@@ -142,13 +152,14 @@ void DrawButton(Canvas& canvas, const driver::ControlView& control, int left, in
     default:
       canvas.Fill(left, top, right, bottom, Rgb(225, 225, 225));
       canvas.Box(left, top, right, bottom, control.isDefault ? kHighlight : kFrame, control.isDefault ? 2 : 1);
-      if ((control.style & (BS_BITMAP | BS_ICON)) != 0) {
-        if (const auto image = controls::ButtonImageOf(control.handle)) {
-          DrawButtonImage(canvas, *image, {left + 2, top + 2, right - 2, bottom - 2});
-          return;
-        }
+      const auto image = (control.style & (BS_BITMAP | BS_ICON)) != 0 ? controls::ButtonImageOf(control.handle)
+                                                                      : std::nullopt;
+      if (image) {
+        DrawButtonImage(canvas, *image, {left + 2, top + 2, right - 2, bottom - 2});
+      } else {
+        canvas.Text(label, left, top + (bottom - top - kBaseY) / 2, right, bottom, ink, true);
       }
-      canvas.Text(label, left, top + (bottom - top - kBaseY) / 2, right, bottom, ink, true);
+      if (control.focused) FocusFrame(canvas, left + 3, top + 3, right - 3, bottom - 3, kText);
   }
 }
 
@@ -528,6 +539,7 @@ void DrawControl(Canvas& canvas, const driver::ControlView& control, const Dialo
       canvas.Box(left, top, right, top + height, kFrame);
       canvas.Fill(right - height, top + 1, right - 1, top + height - 1, Rgb(225, 225, 225));
       canvas.Text(control.text, left + 3, top + 3, right - height, top + height, ink);
+      if (control.focused) FocusFrame(canvas, left + 2, top + 2, right - height - 1, top + height - 2, kText);
       if (control.state.dropped) DrawList(canvas, control.state, left, top + height, right, bottom, ink);
       break;
     }
@@ -536,8 +548,13 @@ void DrawControl(Canvas& canvas, const driver::ControlView& control, const Dialo
         DrawOwnerDrawnListBox(canvas, control.handle, left, top, right, bottom);
       } else {
         // The rows stop at the list's own bar.
-        DrawList(canvas, control.state, left, top, right, bottom, ink,
-                 TextBox(control, {left, top, right, bottom}).right);
+        const int rowsRight = TextBox(control, {left, top, right, bottom}).right;
+        DrawList(canvas, control.state, left, top, right, bottom, ink, rowsRight);
+        // An empty list shows the focus where its first row would be.
+        if (control.focused && control.state.items.empty()) {
+          FocusFrame(canvas, left + 1, top + kListTop, rowsRight - 1, std::min(bottom - 1, top + kListTop + kListRow),
+                     kText);
+        }
       }
       break;
     case ControlClass::kListView: {
@@ -574,6 +591,7 @@ void DrawControl(Canvas& canvas, const driver::ControlView& control, const Dialo
                       y + row, white ? kWhite : ink);
         }
       }
+      if (control.focused) FocusFrame(canvas, left + 1, top + row, right - 1, bottom - 1, kText);
       break;
     }
     case ControlClass::kTrackbar: {
@@ -606,6 +624,7 @@ void DrawControl(Canvas& canvas, const driver::ControlView& control, const Dialo
         if (before) mark(centre, vertical ? left : top);
         if (after) mark(centre, (vertical ? right : bottom) - kTickLength);
       }
+      if (control.focused) FocusFrame(canvas, left, top, right, bottom, kText);
       break;
     }
     case ControlClass::kProgress: {
@@ -650,6 +669,7 @@ void DrawControl(Canvas& canvas, const driver::ControlView& control, const Dialo
         if (selected) canvas.Fill(x + 1, top + height - 1, x + width - 1, top + height, kFace);
         const int inset = std::clamp((width - canvas.Width(control.state.items[i])) / 2, 1, 6);
         canvas.Text(control.state.items[i], x + inset, top + 3, x + width, top + height, ink);
+        if (selected && control.focused) FocusFrame(canvas, x + 2, top + 2, x + width - 2, top + height - 2, kText);
       }
       break;
     }

@@ -9,10 +9,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <future>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -292,6 +294,56 @@ TEST_F(PropertySheetTest, ItsTitleFollowsTheCaptionAndPropTitle) {
     EXPECT_TRUE(driver::Press(sheet_, IDCANCEL));
     result_.get();
   }
+}
+
+
+// The control of the sheet, or of a page of it, that has the focus: its
+// window and id; none when no control has it.
+std::pair<HWND, int> FocusedControl(HWND sheet) {
+  const auto view = driver::ViewOf(sheet);
+  std::vector<driver::DialogView> dialogs{*view};
+  for (HWND page : view->pages) dialogs.push_back(*driver::ViewOf(page));
+  for (const auto& dialog : dialogs) {
+    for (const auto& control : dialog.controls) {
+      if (control.focused) return {dialog.handle, control.id};
+    }
+  }
+  return {nullptr, 0};
+}
+
+TEST_F(PropertySheetTest, TabReachesTheShownPagesControlsAndPassesTheHiddenOnes) {
+  Open(2, 0);
+  // Once round every stop: the tab strip, OK, Cancel (Apply is disabled)
+  // and the shown page's field.
+  const auto walk = [&] {
+    std::vector<std::pair<HWND, int>> reached;
+    for (int i = 0; i < 4; ++i) {
+      EXPECT_TRUE(driver::Key(sheet_, VK_TAB));
+      reached.push_back(FocusedControl(sheet_));
+    }
+    std::sort(reached.begin(), reached.end());
+    return reached;
+  };
+  auto expected = [&](HWND page) {
+    std::vector<std::pair<HWND, int>> stops{{sheet_, kSheetTabId}, {sheet_, IDOK}, {sheet_, IDCANCEL}, {page, kField}};
+    std::sort(stops.begin(), stops.end());
+    return stops;
+  };
+  EXPECT_EQ(walk(), expected(PageWindow(0)));
+  ASSERT_TRUE(driver::Select(sheet_, kSheetTabId, 1));
+  ASSERT_EQ(Shown(), 1);
+  EXPECT_EQ(walk(), expected(PageWindow(1)));
+  // Keys reach the page's focused field through the sheet.
+  for (int i = 0; i < 4 && FocusedControl(sheet_) != std::pair{PageWindow(1), kField}; ++i) {
+    ASSERT_TRUE(driver::Key(sheet_, VK_TAB));
+  }
+  ASSERT_TRUE(driver::Type(PageWindow(1), kField, u"ab"));
+  ASSERT_TRUE(driver::Key(sheet_, VK_HOME));
+  ASSERT_TRUE(driver::Key(sheet_, VK_RIGHT, true));
+  EXPECT_EQ(driver::ViewOf(PageWindow(1))->Control(kField)->selectionStart, 0u);
+  EXPECT_EQ(driver::ViewOf(PageWindow(1))->Control(kField)->selectionEnd, 1u);
+  ASSERT_TRUE(driver::Key(sheet_, VK_ESCAPE));
+  EXPECT_EQ(result_.get(), 0);
 }
 
 }  // namespace
