@@ -258,7 +258,7 @@ bool PipeObject::AwaitReady(int fd, short events) {
   }
 }
 
-PipeObject::Outcome PipeObject::ReadNow(void* buffer, DWORD length) {
+PipeObject::Outcome PipeObject::ReadNow(void* buffer, DWORD length, bool mayWait) {
   std::lock_guard guard(lock_);
   if (restOffset_ < rest_.size()) {
     const std::size_t left = rest_.size() - restOffset_;
@@ -275,6 +275,7 @@ PipeObject::Outcome PipeObject::ReadNow(void* buffer, DWORD length) {
   if (!socket_) return {ERROR_PIPE_NOT_CONNECTED, 0};
   // The whole length of the next message, without taking it.
   const ssize_t size = ::recv(socket_.Get(), nullptr, 0, MSG_PEEK | MSG_TRUNC | MSG_DONTWAIT);
+  if (size < 0 && errno == EAGAIN && mayWait) return {kWouldBlock, 0};
   if (size < 0 && errno != EAGAIN) return {ERROR_BROKEN_PIPE, 0};
   if (size <= 0) return {ERROR_BROKEN_PIPE, 0};  // 0: the peer closed; never a message (none are empty)
   if (static_cast<std::size_t>(size) <= length) {
@@ -324,13 +325,7 @@ BOOL PipeObject::Read(void* buffer, DWORD length, DWORD* read, OVERLAPPED* overl
     return FALSE;
   }
   if (overlapped != nullptr && overlapped_) {
-    const BOOL ok = Run(overlapped, POLLIN, [this, buffer, length] {
-      {
-        std::lock_guard guard(lock_);
-        if (restOffset_ >= rest_.size() && socket_ && !ReadableNow(socket_.Get())) return Outcome{kWouldBlock, 0};
-      }
-      return ReadNow(buffer, length);
-    });
+    const BOOL ok = Run(overlapped, POLLIN, [this, buffer, length] { return ReadNow(buffer, length, true); });
     if (read != nullptr && (ok || GetLastError() != ERROR_IO_PENDING)) *read = CompletionOf(*overlapped).bytes;
     return ok;
   }
@@ -408,8 +403,11 @@ void PipeObject::WaitIdleLocked() {
   }
   // A cancel raised for an operation that finished meanwhile must not end
   // the next one.
-  std::uint64_t value = 0;
-  [[maybe_unused]] const ssize_t n = ::read(cancel_.Get(), &value, sizeof value);
+  if (cancelRaised_) {
+    std::uint64_t value = 0;
+    [[maybe_unused]] const ssize_t n = ::read(cancel_.Get(), &value, sizeof value);
+    cancelRaised_ = false;
+  }
 }
 
 BOOL PipeObject::Cancel() {
@@ -422,6 +420,7 @@ BOOL PipeObject::Cancel() {
   if (busy) {
     const std::uint64_t one = 1;
     [[maybe_unused]] const ssize_t n = ::write(cancel_.Get(), &one, sizeof one);
+    cancelRaised_ = true;
   }
   WaitIdleLocked();
   return TRUE;

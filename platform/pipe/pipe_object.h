@@ -53,7 +53,8 @@ class PipeObject : public sync::KernelObject {
   // Hands a pending operation to the I/O thread, started at the first one.
   void Submit(OVERLAPPED* overlapped, int fd, short events, std::function<Outcome()> op);
   void IoThread();
-  Outcome ReadNow(void* buffer, DWORD length);
+  // With mayWait, nothing to read yet is kWouldBlock rather than a broken pipe.
+  Outcome ReadNow(void* buffer, DWORD length, bool mayWait = false);
   Outcome SendNow(const void* buffer, DWORD length);
   Outcome AcceptNow();
   // Blocks until `fd` reports `events` or the operation is cancelled.
@@ -69,6 +70,7 @@ class PipeObject : public sync::KernelObject {
   std::filesystem::path socketPath_;
   posix::UniqueFd socket_;
   posix::UniqueFd cancel_;  // eventfd, raised by CancelIo
+  bool cancelRaised_ = false;  // under helperLock_: cancel_ may be readable
   std::vector<std::uint8_t> rest_;  // unread tail of a message
   std::size_t restOffset_ = 0;
   std::optional<Peer> peer_;
