@@ -42,6 +42,9 @@ class Canvas {
   // Text clipped to the box, its lines as Wrap makes them, one LineStep apart.
   void Text(const std::u16string& text, int left, int top, int right, int bottom, Colour colour, bool centred = false,
             bool bold = false);
+  // The text on one line from the box's top-left corner, cut at the box: a
+  // list's row, which never wraps onto the rows below.
+  void Line(std::u16string_view text, int left, int top, int right, int bottom, Colour colour, bool bold = false);
   // The lines the text takes in a box `width` pixels wide: "\n" ends a line,
   // and a line that would grow wider than the box breaks after its last
   // space, or before the character that does not fit when it has none.
