@@ -286,6 +286,9 @@ void Canvas::Offer(int left, int top, int right, int bottom, Colour background,
       DeleteObject(brush);
     }
     SetBkMode(dc, TRANSPARENT);
+    // The font text is drawn in now, as a control hands its owner a context
+    // with its own font chosen.
+    if (s.font != nullptr) SelectObject(dc, s.font);
     draw(dc, width, height);
     BitBlt(s.dc, left, top, width, height, dc, 0, 0, SRCCOPY);
     SelectObject(dc, former);

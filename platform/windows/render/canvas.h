@@ -60,7 +60,8 @@ class Canvas {
   void Picture(const PictureFrame& picture, int left, int top, int right, int bottom, Colour background);
   // Lets `draw` paint the box through a device context of its own, the
   // box's size with its origin at the box's top-left corner, starting
-  // filled with `background`; what it drew is copied into the box.
+  // filled with `background` and with the font text is drawn in chosen;
+  // what it drew is copied into the box.
   void Offer(int left, int top, int right, int bottom, Colour background,
              const std::function<void(HDC__* dc, int width, int height)>& draw);
   // Runs `draw`, keeping what it draws inside the box only: a window's
