@@ -4,6 +4,7 @@
 #include "setup/wizard/page_texts.h"
 #include "setup/wizard/setup_app.h"
 #include "setup/wizard/uninstall_sheet.h"
+#include "setup/wizard/wizard_logo.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -17,12 +18,25 @@ constexpr COLORREF kButtonFace = 0x00F0F0F0;
 constexpr int kLabels[] = {summary::kModel, summary::kPrinter, summary::kPort, summary::kMonitor,
                            summary::kDeviceDriver};
 
+// The label column beside a driver's name is wider than the room right of
+// the logo, so the list runs the page's width beneath it: the logo button
+// keeps its place but only the height of the builds' logos (120 pixels at
+// most), and the hint is tall enough for its three lines.
+constexpr int kLogoHeight = 70;
+constexpr int kListTop = 10 + kLogoHeight + 5, kHintTop = 152, kHintHeight = 28;
+
 DialogTemplate CheckTemplate() {
   DialogTemplate layout = PageFrame();
+  for (DialogItem& item : layout.items) {
+    if (item.id == kLogoButton) item.cy = kLogoHeight;
+  }
   layout.items.push_back(PageItem(ControlClass::kListBox, upage::kSummary,
-                                  LBS_OWNERDRAWFIXED | LBS_NOTIFY | WS_BORDER | WS_VSCROLL | kNoIntegralHeight, 100,
-                                  10, 175, 140, u" "));
-  layout.items.push_back(HintItem(upage::kCheckHint));
+                                  LBS_OWNERDRAWFIXED | LBS_NOTIFY | WS_BORDER | WS_VSCROLL | kNoIntegralHeight, 10,
+                                  kListTop, 270, kHintTop - 4 - kListTop, u" "));
+  DialogItem hint = HintItem(upage::kCheckHint);
+  hint.y = kHintTop;
+  hint.cy = kHintHeight;
+  layout.items.push_back(hint);
   return layout;
 }
 

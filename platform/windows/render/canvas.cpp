@@ -65,6 +65,13 @@ class FontCache {
 
 thread_local FontCache fontCache;
 
+// One run of text from (x, y), nothing of it outside `clip`.
+void TextAt(HDC dc, HFONT font, int x, int y, const RECT& clip, Colour colour, std::u16string_view text) {
+  SelectObject(dc, font);
+  SetTextColor(dc, colour);
+  ExtTextOutW(dc, x, y, ETO_CLIPPED, &clip, text.data(), static_cast<UINT>(text.size()), nullptr);
+}
+
 }  // namespace
 
 struct Canvas::State {
@@ -209,18 +216,19 @@ std::vector<std::u16string> Canvas::Wrap(const std::u16string& text, int width, 
 
 void Canvas::Text(const std::u16string& text, int left, int top, int right, int bottom, Colour colour, bool centred,
                   bool bold) {
-  HDC dc = state_->dc;
   const RECT clip{left, top, right, bottom};
   int y = top;
   for (const std::u16string& line : Wrap(text, right - left, bold)) {
     if (y >= bottom) break;
     int x = left;
     if (centred) x = left + std::max(0, ((right - left) - Width(line, bold)) / 2);
-    SelectObject(dc, bold ? state_->boldFont : state_->font);
-    SetTextColor(dc, colour);
-    ExtTextOutW(dc, x, y, ETO_CLIPPED, &clip, line.c_str(), static_cast<UINT>(line.size()), nullptr);
+    TextAt(state_->dc, bold ? state_->boldFont : state_->font, x, y, clip, colour, line);
     y += state_->lineStep;
   }
+}
+
+void Canvas::Line(std::u16string_view text, int left, int top, int right, int bottom, Colour colour, bool bold) {
+  TextAt(state_->dc, bold ? state_->boldFont : state_->font, left, top, {left, top, right, bottom}, colour, text);
 }
 
 void Canvas::Disc(int left, int top, int right, int bottom, Colour colour) {
@@ -278,6 +286,9 @@ void Canvas::Offer(int left, int top, int right, int bottom, Colour background,
       DeleteObject(brush);
     }
     SetBkMode(dc, TRANSPARENT);
+    // The font text is drawn in now, as a control hands its owner a context
+    // with its own font chosen.
+    if (s.font != nullptr) SelectObject(dc, s.font);
     draw(dc, width, height);
     BitBlt(s.dc, left, top, width, height, dc, 0, 0, SRCCOPY);
     SelectObject(dc, former);

@@ -42,6 +42,9 @@ class Canvas {
   // Text clipped to the box, its lines as Wrap makes them, one LineStep apart.
   void Text(const std::u16string& text, int left, int top, int right, int bottom, Colour colour, bool centred = false,
             bool bold = false);
+  // The text on one line from the box's top-left corner, cut at the box: a
+  // list's row, which never wraps onto the rows below.
+  void Line(std::u16string_view text, int left, int top, int right, int bottom, Colour colour, bool bold = false);
   // The lines the text takes in a box `width` pixels wide: "\n" ends a line,
   // and a line that would grow wider than the box breaks after its last
   // space, or before the character that does not fit when it has none.
@@ -57,7 +60,8 @@ class Canvas {
   void Picture(const PictureFrame& picture, int left, int top, int right, int bottom, Colour background);
   // Lets `draw` paint the box through a device context of its own, the
   // box's size with its origin at the box's top-left corner, starting
-  // filled with `background`; what it drew is copied into the box.
+  // filled with `background` and with the font text is drawn in chosen;
+  // what it drew is copied into the box.
   void Offer(int left, int top, int right, int bottom, Colour background,
              const std::function<void(HDC__* dc, int width, int height)>& draw);
   // Runs `draw`, keeping what it draws inside the box only: a window's

@@ -347,7 +347,8 @@ void DrawList(Canvas& canvas, const ControlState& state, int left, int top, int 
     const bool selected = static_cast<int>(i) == state.selection;
     const int rowBottom = std::min(bottom - 1, y + kListRow);
     if (selected) canvas.Fill(left + 1, y, rowsRight - 1, rowBottom, kHighlight);
-    canvas.Text(state.items[i], left + 3, y, rowsRight - 2, bottom - 1, selected ? kWhite : ink);
+    // A row is one line, cut at its box.
+    canvas.Line(state.items[i], left + 3, y, rowsRight - 2, rowBottom, selected ? kWhite : ink);
     if (state.focused && static_cast<int>(i) == focusRow) {
       FocusFrame(canvas, left + 1, y, rowsRight - 1, rowBottom, selected ? kWhite : kText);
     }

@@ -5,6 +5,8 @@
 #include "platform/gdi/dc.h"
 #include "platform/windows/owner_draw.h"
 #include "platform/windows/property_sheet.h"
+#include "platform/windows/render/dialog_render.h"
+#include "platform/windows/scroll_controls.h"
 #include "setup/wizard/progress_sheet.h"
 #include "setup/wizard/uninstall_sheet.h"
 #include "setup/wizard/uninstall_text_ids.h"
@@ -84,7 +86,7 @@ class UninstallPagesTest : public SheetTest {
     DeleteDC(dc);
     return pixels;
   }
-  static constexpr int kLineWidth = 400, kLineHeight = 40;
+  static constexpr int kLineWidth = 600, kLineHeight = 40;
 
   // The uninstall's pauses pass at once.
   test::QuickClock clock_;
@@ -216,6 +218,47 @@ TEST_F(UninstallPagesTest, ALineRepaintedAloneShowsItsOwnOwnersText) {
   SelectObject(dc, old);
   DeleteDC(dc);
   EXPECT_GT(rightmost, size.cx);
+}
+
+// The check page shows all it says: each summary line, a long driver name
+// beside the widest label too, within the list, and every line of the hint.
+TEST_F(UninstallPagesTest, TheCheckPageShowsEveryLineAndTheWholeHint) {
+  constexpr char16_t kLongModel[] = u"ZK-710 Card Printer Driver";
+  std::string setupFile = kThreeModels;
+  const std::string shortName = "Name1=Model A";
+  setupFile.replace(setupFile.find(shortName), shortName.size(), "Name1=ZK-710 Card Printer Driver");
+  WriteBytes("ZKSetup.ini", setupFile);
+  AddDriverDirectly(kLongModel);
+  AddPrinterDirectly(u"ZK-710 Card Printer Driver (Copy 1)", kLongModel, u"FILE1:");
+  Open();
+  Go(ID_WIZNEXT);
+  Go(ID_WIZNEXT);
+  const HWND page = Shown().handle;
+  ASSERT_EQ(Summary(Shown())[1], Item(101, 0));
+
+  EXPECT_EQ(windows::TextShowsInFull(page, upage::kCheckHint), true);
+
+  const auto layout = windows::LayoutOf(page);
+  ASSERT_TRUE(layout);
+  const auto item = std::find_if(layout->items.begin(), layout->items.end(),
+                                 [](const DialogItem& i) { return i.id == upage::kSummary; });
+  ASSERT_NE(item, layout->items.end());
+  const auto box = windows::ItemRect(*item);
+  // Inside the frame, beside the list's own bar.
+  const int room = box.right - box.left - 2 - kScrollBarThickness;
+  const auto lines = Summary(Shown()).size();
+  for (UINT line = 0; line < lines; ++line) {
+    SCOPED_TRACE(line);
+    const auto pixels = DrawLine(page, line);
+    const std::uint32_t face = pixels[0];
+    int extent = 0;
+    // Within the line's own box, the upper half.
+    for (int i = 0; i < kLineWidth * kLineHeight / 2; ++i) {
+      if (pixels[static_cast<std::size_t>(i)] != face) extent = std::max(extent, i % kLineWidth + 1);
+    }
+    ASSERT_LT(extent, kLineWidth);
+    EXPECT_LE(extent, room);
+  }
 }
 
 // A job on one of the model's printers, held at its first write to the
