@@ -263,7 +263,7 @@ TEST_F(SheetTest, HelpOnAControlOpensTheDriversHelpFile) {
   HELPINFO info{sizeof(HELPINFO), 0, setup::kCopies, copies, 0, {}};
   SendMessageW(setup, WM_HELP, 0, reinterpret_cast<LPARAM>(&info));
   SendMessageW(setup, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(copies), 0);
-  const auto calls = windows::RecordedHelpCalls();
+  const auto calls = HelpCalls();
   ASSERT_EQ(calls.size(), 2u);
   EXPECT_EQ(calls[0].owner, copies);
   EXPECT_EQ(calls[0].command, HELP_WM_HELP);

@@ -30,12 +30,6 @@ namespace fs = std::filesystem;
 
 class PrintDialogsTest : public SheetTest {
  protected:
-  // A sheet the test left open (it failed, or needs no result) is cancelled.
-  void TearDown() override {
-    if (answer_.valid() && sheet_ != nullptr && IsWindow(sheet_)) driver::Press(sheet_, IDCANCEL);
-    SheetTest::TearDown();
-  }
-
   // The sheet on its Print page, the printer's settings the defaults with
   // the three blocks switched on, as `edit` changes them.
   void OpenPrintPage(const std::function<void(PrivateDevmode&)>& edit = {}) {
@@ -489,7 +483,7 @@ TEST_F(PrintDialogsTest, HelpOnADialogsControlOpensTheDriversHelpFile) {
   HELPINFO info{sizeof(HELPINFO), 0, dither::kSlider, slider, 0, {}};
   SendMessageW(dialog, WM_HELP, 0, reinterpret_cast<LPARAM>(&info));
   SendMessageW(dialog, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(slider), 0);
-  const auto calls = windows::RecordedHelpCalls();
+  const auto calls = HelpCalls();
   ASSERT_EQ(calls.size(), 2u);
   EXPECT_EQ(calls[0].owner, slider);
   EXPECT_EQ(calls[0].command, HELP_WM_HELP);

@@ -5,8 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <future>
+#include <thread>
 #include <vector>
 
 #include "driver/settings/devmode_codec.h"
@@ -15,6 +19,7 @@
 #include "platform/text/utf.h"
 #include "platform/win32/last_error.h"
 #include "platform/windows/property_sheet.h"
+#include "platform/windows/shell_notify.h"
 #include "platform/windows/ui_driver.h"
 #include "platform/windows/window_info.h"
 #include "product/product_build.h"
@@ -39,6 +44,7 @@ inline constexpr int kVersionTab = 4;
 class SheetTest : public settings::test::SpoolerSettingsTest {
  protected:
   void SetUp() override {
+    helpCallsBefore_ = windows::RecordedHelpCalls().size();
     const std::u16string name = std::u16string(product::CurrentBuild().files.driverUi) + u".DLL";
     module_ = LoadLibraryW(name.c_str());
     ASSERT_NE(module_, nullptr) << GetLastError();
@@ -50,6 +56,7 @@ class SheetTest : public settings::test::SpoolerSettingsTest {
     ASSERT_TRUE(documentProperties_ && advanced_ && printerProperties_);
   }
   void TearDown() override {
+    EndWhatIsLeftOpen();
     if (answer_.valid()) answer_.wait();
     if (printer_ != nullptr) ClosePrinter(printer_);
     if (module_ != nullptr) FreeLibrary(module_);
@@ -148,6 +155,14 @@ class SheetTest : public settings::test::SpoolerSettingsTest {
     return answer_.get();
   }
 
+  // The help calls of this test: the record is the whole process's, and an
+  // earlier test's calls stay in it.
+  std::vector<windows::HelpCall> HelpCalls() const {
+    auto calls = windows::RecordedHelpCalls();
+    calls.erase(calls.begin(), calls.begin() + static_cast<std::ptrdiff_t>(helpCallsBefore_));
+    return calls;
+  }
+
   // The device mode the sheet wrote, decoded.
   std::unique_ptr<settings::PrivateDevmode> Output() const {
     auto dm = std::make_unique<settings::PrivateDevmode>();
@@ -158,6 +173,30 @@ class SheetTest : public settings::test::SpoolerSettingsTest {
     return std::all_of(output_.begin(), output_.end(), [](std::uint8_t b) { return b == kUntouched; });
   }
 
+  // A test that failed with the sheet, or a dialog or message box over it,
+  // still open would wait for the export's answer for ever: each is
+  // cancelled, newest first, until the export answers. A sheet that will
+  // not close ends the program loudly rather than hanging it.
+  void EndWhatIsLeftOpen() {
+    if (!answer_.valid()) return;
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (answer_.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
+      if (std::chrono::steady_clock::now() >= limit) {
+        ADD_FAILURE() << "the sheet left open does not close";
+        std::fflush(nullptr);
+        std::abort();
+      }
+      const auto open = driver::OpenDialogs();
+      for (auto it = open.rbegin(); it != open.rend(); ++it) {
+        if (!it->enabled) continue;
+        if (driver::PressEscape(it->handle) || driver::Press(it->handle, IDCANCEL) || driver::Press(it->handle, IDNO)) {
+          break;
+        }
+      }
+      std::this_thread::yield();
+    }
+  }
+
   HMODULE module_ = nullptr;
   HANDLE printer_ = nullptr;
   DrvDocumentPropertiesFn documentProperties_ = nullptr;
@@ -165,6 +204,7 @@ class SheetTest : public settings::test::SpoolerSettingsTest {
   DrvPrinterPropertiesFn printerProperties_ = nullptr;
   std::vector<std::uint8_t> output_;
   std::future<LONG> answer_;
+  std::size_t helpCallsBefore_ = 0;
 };
 
 }  // namespace zk::ui::test
