@@ -116,6 +116,8 @@ TEST_F(SpoolerEventsTest, PrinterEventTable) {
       {PRINTER_EVENT_CONFIGURATION_CHANGE, TRUE, 0, false},  // no notification text
       {PRINTER_EVENT_INITIALIZE, TRUE, 0, true},
   };
+  // The log of publishing actions is the process's: an earlier test's stay.
+  const auto published = spooler::PrinterDirectoryActions(kCardPrinter);
   std::u16string name(kCardPrinter);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.event);
@@ -127,7 +129,7 @@ TEST_F(SpoolerEventsTest, PrinterEventTable) {
     EXPECT_EQ(StoredValue(), c.resetsValue ? defaults->privateData : stored);
   }
   // Initialising does not publish the printer; the stored device mode is kept.
-  EXPECT_TRUE(spooler::PrinterDirectoryActions(kCardPrinter).empty());
+  EXPECT_EQ(spooler::PrinterDirectoryActions(kCardPrinter), published);
 }
 
 TEST_F(SpoolerEventsTest, InitialisingAnUnknownPrinterStillAnswersTrue) {
