@@ -172,7 +172,7 @@ TEST_F(SheetTest, ResinKUseShowsAndComesBackUnchanged) {
 TEST_F(SheetTest, AdvancedPropertiesAlwaysOpenTheSheet) {
   AddPrinter();
   output_.assign(kDevmodeBytes + 16, kUntouched);
-  answer_ = std::async(std::launch::async, [this] {
+  answer_ = zk::test::ModalTask<LONG>([this] {
     std::u16string name(kCardPrinter);
     return advanced_(nullptr, printer_, name.data(), reinterpret_cast<DEVMODEW*>(output_.data()), nullptr);
   });

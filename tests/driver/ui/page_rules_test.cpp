@@ -277,7 +277,7 @@ TEST_F(SheetTest, HelpOnAControlOpensTheDriversHelpFile) {
 TEST_F(SheetTest, WithoutANameTheSheetTakesThePrintersOwn) {
   AddPrinter();
   output_.assign(kDevmodeBytes + 16, kUntouched);
-  answer_ = std::async(std::launch::async, [this] {
+  answer_ = zk::test::ModalTask<LONG>([this] {
     return documentProperties_(nullptr, printer_, nullptr, reinterpret_cast<DEVMODEW*>(output_.data()), nullptr,
                                DM_PROMPT | DM_COPY);
   });

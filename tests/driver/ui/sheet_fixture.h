@@ -5,12 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <cstdio>
-#include <cstdlib>
 #include <functional>
-#include <future>
-#include <thread>
 #include <vector>
 
 #include "driver/settings/devmode_codec.h"
@@ -25,6 +20,7 @@
 #include "product/product_build.h"
 #include "tests/driver/settings/spooler_fixture.h"
 #include "tests/platform/windows/await_dialogs.h"
+#include "tests/support/modal_task.h"
 
 namespace zk::ui::test {
 
@@ -56,8 +52,7 @@ class SheetTest : public settings::test::SpoolerSettingsTest {
     ASSERT_TRUE(documentProperties_ && advanced_ && printerProperties_);
   }
   void TearDown() override {
-    EndWhatIsLeftOpen();
-    if (answer_.valid()) answer_.wait();
+    answer_ = zk::test::ModalTask<LONG>();  // a sheet a failed test left open is cancelled first
     if (printer_ != nullptr) ClosePrinter(printer_);
     if (module_ != nullptr) FreeLibrary(module_);
   }
@@ -85,7 +80,7 @@ class SheetTest : public settings::test::SpoolerSettingsTest {
   // Opens the document sheet with `mode`; the sheet as the user sees it.
   HWND OpenDocumentSheet(DWORD mode = DM_PROMPT | DM_COPY) {
     output_.assign(kDevmodeBytes + 16, kUntouched);
-    answer_ = std::async(std::launch::async, [this, mode] {
+    answer_ = zk::test::ModalTask<LONG>([this, mode] {
       std::u16string name(kCardPrinter);
       return documentProperties_(nullptr, printer_, name.data(), reinterpret_cast<DEVMODEW*>(output_.data()), nullptr,
                                  mode);
@@ -94,7 +89,7 @@ class SheetTest : public settings::test::SpoolerSettingsTest {
   }
 
   HWND OpenPrinterSheet() {
-    answer_ = std::async(std::launch::async, [this] { return static_cast<LONG>(printerProperties_(nullptr, printer_)); });
+    answer_ = zk::test::ModalTask<LONG>([this] { return static_cast<LONG>(printerProperties_(nullptr, printer_)); });
     return AwaitSheet();
   }
 
@@ -173,37 +168,13 @@ class SheetTest : public settings::test::SpoolerSettingsTest {
     return std::all_of(output_.begin(), output_.end(), [](std::uint8_t b) { return b == kUntouched; });
   }
 
-  // A test that failed with the sheet, or a dialog or message box over it,
-  // still open would wait for the export's answer for ever: each is
-  // cancelled, newest first, until the export answers. A sheet that will
-  // not close ends the program loudly rather than hanging it.
-  void EndWhatIsLeftOpen() {
-    if (!answer_.valid()) return;
-    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (answer_.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
-      if (std::chrono::steady_clock::now() >= limit) {
-        ADD_FAILURE() << "the sheet left open does not close";
-        std::fflush(nullptr);
-        std::abort();
-      }
-      const auto open = driver::OpenDialogs();
-      for (auto it = open.rbegin(); it != open.rend(); ++it) {
-        if (!it->enabled) continue;
-        if (driver::PressEscape(it->handle) || driver::Press(it->handle, IDCANCEL) || driver::Press(it->handle, IDNO)) {
-          break;
-        }
-      }
-      std::this_thread::yield();
-    }
-  }
-
   HMODULE module_ = nullptr;
   HANDLE printer_ = nullptr;
   DrvDocumentPropertiesFn documentProperties_ = nullptr;
   DrvAdvancedDocumentPropertiesFn advanced_ = nullptr;
   DrvPrinterPropertiesFn printerProperties_ = nullptr;
   std::vector<std::uint8_t> output_;
-  std::future<LONG> answer_;
+  zk::test::ModalTask<LONG> answer_;  // the export, shown on a thread of its own
   std::size_t helpCallsBefore_ = 0;
 };
 

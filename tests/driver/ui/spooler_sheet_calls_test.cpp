@@ -39,7 +39,7 @@ class SpoolerSheetCallsTest : public SheetTest {
 
   void Ask(DWORD mode) {
     output_.assign(kDevmodeBytes + 16, kUntouched);
-    answer_ = std::async(std::launch::async, [this, mode] {
+    answer_ = zk::test::ModalTask<LONG>([this, mode] {
       std::u16string name(kInstalledPrinter);
       return DocumentPropertiesW(nullptr, printer_, name.data(), reinterpret_cast<DEVMODEW*>(output_.data()), nullptr,
                                  mode);
@@ -67,7 +67,7 @@ TEST_F(SpoolerSheetCallsTest, DocumentPropertiesShowTheDriversSheet) {
   EXPECT_EQ(Output()->front.printMode, 2);
 
   output_.assign(kDevmodeBytes + 16, kUntouched);
-  answer_ = std::async(std::launch::async, [this] {
+  answer_ = zk::test::ModalTask<LONG>([this] {
     std::u16string printerName(kInstalledPrinter);
     return AdvancedDocumentPropertiesW(nullptr, printer_, printerName.data(),
                                        reinterpret_cast<DEVMODEW*>(output_.data()), nullptr);
@@ -80,7 +80,7 @@ TEST_F(SpoolerSheetCallsTest, DocumentPropertiesShowTheDriversSheet) {
 
 TEST_F(SpoolerSheetCallsTest, PrinterPropertiesShowThePrinterSheet) {
   Install(u"TKW10UI.DLL");
-  answer_ = std::async(std::launch::async, [this] { return static_cast<LONG>(PrinterProperties(nullptr, printer_)); });
+  answer_ = zk::test::ModalTask<LONG>([this] { return static_cast<LONG>(PrinterProperties(nullptr, printer_)); });
   const HWND sheet = AwaitSheet();
   ASSERT_NE(sheet, nullptr);
   EXPECT_EQ(Close(sheet, IDOK), TRUE);
@@ -109,7 +109,7 @@ HWND AwaitOther(HWND besides) {
 // chosen there become the printer's defaults, and the printer sheet opens.
 TEST_F(SpoolerSheetCallsTest, ThePrintersWindowsPreferencesBecomeThePrintersDefaults) {
   Install(u"TKW10UI.DLL");
-  auto closed = std::async(std::launch::async, [] { return printers::ShowPrintersWindow(nullptr); });
+  zk::test::ModalTask closed([] { return printers::ShowPrintersWindow(nullptr); });
   const auto open = zk::test::AwaitDialogs(&driver::OpenDialogs);
   ASSERT_EQ(open.size(), 1u);
   const HWND main = open.front().handle;
