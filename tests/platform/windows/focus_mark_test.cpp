@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <vector>
 
 namespace {
@@ -118,6 +119,46 @@ TEST_F(FocusMarkTest, OpeningAComboBoxsListGivesItTheKeyboard) {
   EXPECT_EQ(FocusedIds(dialog.Handle()), std::vector<int>{kFinish});
   ASSERT_TRUE(driver::Key(dialog.Handle(), VK_TAB));
   EXPECT_EQ(FocusedIds(dialog.Handle()), std::vector<int>{kDensity});
+}
+
+// A program that moves the focus to the name field once a finish is chosen.
+WNDPROC formerFormProcedure = nullptr;
+LRESULT FocusNameOnChoice(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+  const LRESULT result = CallWindowProcW(formerFormProcedure, dialog, message, wParam, lParam);
+  if (message == WM_COMMAND && CommandId(wParam) == kFinish && CommandCode(wParam) == CBN_SELCHANGE) {
+    SetFocus(GetDlgItem(dialog, kName));
+  }
+  return result;
+}
+
+// Closing the list, however it closes, leaves the focus where the program
+// put it when the choice was made.
+TEST_F(FocusMarkTest, ClosingAComboBoxsListLeavesTheFocusWhereTheProgramMovedIt) {
+  const struct {
+    const char* how;
+    std::function<bool(HWND)> close;
+  } closers[] = {
+      {"a click on the box", [](HWND d) { return driver::Drop(d, kFinish, false); }},
+      {"Escape", [](HWND d) { return driver::Key(d, VK_ESCAPE); }},
+      {"Enter", [](HWND d) { return driver::Key(d, VK_RETURN); }},
+  };
+  for (const auto& closer : closers) {
+    SCOPED_TRACE(closer.how);
+    ModalDialog dialog(Form(), [](HWND d) {
+      Fill(d);
+      formerFormProcedure = reinterpret_cast<WNDPROC>(GetWindowLongPtrW(d, GWLP_WNDPROC));
+      SetWindowLongPtrW(d, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&FocusNameOnChoice));
+    });
+    ASSERT_NE(dialog.Handle(), nullptr);
+    ASSERT_TRUE(driver::Drop(dialog.Handle(), kFinish, true));
+    ASSERT_EQ(FocusedIds(dialog.Handle()), std::vector<int>{kFinish});
+    ASSERT_TRUE(driver::Select(dialog.Handle(), kFinish, 1));
+    ASSERT_EQ(FocusedIds(dialog.Handle()), std::vector<int>{kName});
+    ASSERT_TRUE(closer.close(dialog.Handle()));
+    EXPECT_FALSE(SendMessageW(dialog.Item(kFinish), CB_GETDROPPEDSTATE, 0, 0));
+    EXPECT_EQ(FocusedIds(dialog.Handle()), std::vector<int>{kName});
+    EXPECT_TRUE(IsWindow(dialog.Handle()));
+  }
 }
 
 TEST_F(FocusMarkTest, EnterPressesTheDefaultButtonAndTheFocusStaysInTheField) {
