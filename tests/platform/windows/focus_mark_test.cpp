@@ -161,6 +161,29 @@ TEST_F(FocusMarkTest, ClosingAComboBoxsListLeavesTheFocusWhereTheProgramMovedIt)
   }
 }
 
+// A click on a row's check box gives the list the keyboard, as a click on
+// the row does: the keys go on to the list, not to the field left.
+TEST_F(FocusMarkTest, CheckingAListRowGivesTheListTheKeyboard) {
+  ModalDialog dialog(Form(), [](HWND d) {
+    Fill(d);
+    HWND jobs = GetDlgItem(d, kJobs);
+    SendMessageW(jobs, LVM_SETEXTENDEDLISTVIEWSTYLE, 0, LVS_EX_CHECKBOXES);
+    LVITEMW row{LVIF_TEXT, 0, 0, 0, 0, const_cast<WCHAR*>(u"Badge"), 0, 0, 0};
+    SendMessageW(jobs, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&row));
+    SetFocus(GetDlgItem(d, kName));
+  });
+  ASSERT_NE(dialog.Handle(), nullptr);
+  const auto checked = [&] {
+    return driver::ViewOf(dialog.Handle())->Control(kJobs)->state.rowChecked;
+  };
+  ASSERT_TRUE(driver::CheckRow(dialog.Handle(), kJobs, 0));
+  EXPECT_EQ(checked(), std::vector<bool>{true});
+  EXPECT_EQ(FocusedIds(dialog.Handle()), std::vector<int>{kJobs});
+  // The arrow keys now reach the list.
+  ASSERT_TRUE(driver::Key(dialog.Handle(), VK_DOWN));
+  EXPECT_EQ(SendMessageW(dialog.Item(kJobs), LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED), 0);
+}
+
 TEST_F(FocusMarkTest, EnterPressesTheDefaultButtonAndTheFocusStaysInTheField) {
   ModalDialog dialog(Form(), [](HWND d) {
     Fill(d);
