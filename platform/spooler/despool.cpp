@@ -131,12 +131,12 @@ DWORD Despool(const std::shared_ptr<detail::LoadedMonitor>& monitor, const JobRe
 
 namespace detail {
 
-void OnJobSpooled(const JobRecord& job) {
+bool OnJobSpooled(const JobRecord& job) {
   const auto printer = ReadPrinter(job.printer);
-  if (!printer || !printer->port) return;
+  if (!printer || !printer->port) return false;
   // The port's monitor first, so the host outlives the job threads at exit.
   auto monitor = PortMonitor(*printer->port);
-  if (!monitor) return;
+  if (!monitor) return false;
   JobThreads& threads = Threads();
   std::lock_guard lock(threads.mutex);
   const DespoolOptions options = threads.options;
@@ -145,7 +145,9 @@ void OnJobSpooled(const JobRecord& job) {
     threads.threads.emplace_back([monitor, job, port, options]() { return Despool(monitor, job, port, options); });
   } catch (...) {
     LogMonitorEvent("Despool job=" + std::to_string(job.id) + " no job thread");
+    return false;
   }
+  return true;
 }
 
 }  // namespace detail

@@ -38,7 +38,8 @@ class JobWatch {
 };
 
 // Called once a job is spooled, outside the job table's lock: hands it to
-// the port side (despool.cpp).
-void OnJobSpooled(const JobRecord& job);
+// the port side (despool.cpp). False when no despool started: the printer
+// has no port of an installed monitor, or no job thread could be made.
+bool OnJobSpooled(const JobRecord& job);
 
 }  // namespace zk::spooler::detail

@@ -52,7 +52,9 @@ BOOL SetJobW(HANDLE printer, DWORD jobId, DWORD level, BYTE* /*job*/, DWORD comm
     case JOB_CONTROL_RESTART: {
       const auto requeued = detail::RequeueJob(jobId);
       if (!requeued) return FailWith(ERROR_INVALID_PARAMETER);
-      detail::OnJobSpooled(*requeued);
+      // Nothing can take it now (its port or monitor is gone): back in
+      // error, where a later restart finds it.
+      if (!detail::OnJobSpooled(*requeued)) detail::MarkJobError(jobId);
       return TRUE;
     }
     case JOB_CONTROL_SENT_TO_PRINTER:

@@ -150,10 +150,7 @@ void DialogKey(HWND dialog, WPARAM key, LPARAM modifiers) {
       if (target != nullptr) {
         // Pressed by the key, not clicked: the focus stays where it is (the
         // field typed into goes on taking the typing).
-        if (Reachable(target)) {
-          SendMessageW(GetParent(target), WM_COMMAND, MakeCommand(GetDlgCtrlID(target), BN_CLICKED),
-                       reinterpret_cast<LPARAM>(target));
-        }
+        if (Reachable(target)) zk::windows::controls::NotifyParent(target, BN_CLICKED);
       } else {
         SendMessageW(dialog, WM_COMMAND, MakeCommand(IDOK, BN_CLICKED), 0);
       }

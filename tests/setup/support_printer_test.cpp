@@ -223,5 +223,20 @@ TEST_F(SupportPrinterTest, IsPrinterBusyWhileAJobIsInProgress) {
   EXPECT_EQ(LastError(), ERROR_INVALID_PRINTER_NAME);
 }
 
+// A job the port refused stays queued in error until a user restarts or
+// deletes it: nothing prints it, so the printer is not busy.
+TEST_F(SupportPrinterTest, AJobThePortRefusedDoesNotMakeThePrinterBusy) {
+  AddDriverDirectly(kPrinterDriver);
+  // The FILE port's output folder is missing: the port refuses the job.
+  AddMonitorWithPort(u"FILE1:");
+  AddPrinterDirectly(u"Card", kPrinterDriver, u"FILE1:");
+  SpoolJob(u"Card");
+  spooler::WaitForDespool();
+  ASSERT_EQ(spooler::PrinterJobs(u"Card").size(), 1u);
+  std::int32_t busy = -1;
+  ASSERT_EQ(lib_.IsPrinterBusy(u"Card", &busy), 1);
+  EXPECT_EQ(busy, 0);
+}
+
 }  // namespace
 }  // namespace zk::setup::testing

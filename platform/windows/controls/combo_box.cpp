@@ -132,8 +132,10 @@ LRESULT ComboBoxProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lPara
       PickComboItem(window, static_cast<int>(wParam));
       return 0;
     case kUserDrop:
-      // A click on the box gives it the keyboard, as on any control.
-      SetFocus(window);
+      // A click that opens the list gives the box the keyboard, as on any
+      // control; closing leaves the focus where the program may have moved
+      // it on the choice.
+      if (wParam != 0) SetFocus(window);
       Drop(window, wParam != 0);
       return 0;
     case kUserKey: {

@@ -221,6 +221,9 @@ LRESULT ListViewProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lPara
       PickRow(window, static_cast<int>(wParam));
       return 0;
     case kUserCheckRow: {
+      // A click on a row's check box is a click on the list: it takes the
+      // keyboard, so typing after it does not go on in the field left.
+      SetFocus(window);
       const auto state = Views().Read(window, [&](const ListViewState& s) -> std::optional<UINT> {
         if ((s.extended & LVS_EX_CHECKBOXES) == 0 || wParam >= s.rows.size()) return std::nullopt;
         return s.rows[wParam].state & LVIS_STATEIMAGEMASK;

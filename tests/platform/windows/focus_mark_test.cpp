@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <vector>
 
 namespace {
@@ -118,6 +119,69 @@ TEST_F(FocusMarkTest, OpeningAComboBoxsListGivesItTheKeyboard) {
   EXPECT_EQ(FocusedIds(dialog.Handle()), std::vector<int>{kFinish});
   ASSERT_TRUE(driver::Key(dialog.Handle(), VK_TAB));
   EXPECT_EQ(FocusedIds(dialog.Handle()), std::vector<int>{kDensity});
+}
+
+// A program that moves the focus to the name field once a finish is chosen.
+WNDPROC formerFormProcedure = nullptr;
+LRESULT FocusNameOnChoice(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+  const LRESULT result = CallWindowProcW(formerFormProcedure, dialog, message, wParam, lParam);
+  if (message == WM_COMMAND && CommandId(wParam) == kFinish && CommandCode(wParam) == CBN_SELCHANGE) {
+    SetFocus(GetDlgItem(dialog, kName));
+  }
+  return result;
+}
+
+// Closing the list, however it closes, leaves the focus where the program
+// put it when the choice was made.
+TEST_F(FocusMarkTest, ClosingAComboBoxsListLeavesTheFocusWhereTheProgramMovedIt) {
+  const struct {
+    const char* how;
+    std::function<bool(HWND)> close;
+  } closers[] = {
+      {"a click on the box", [](HWND d) { return driver::Drop(d, kFinish, false); }},
+      {"Escape", [](HWND d) { return driver::Key(d, VK_ESCAPE); }},
+      {"Enter", [](HWND d) { return driver::Key(d, VK_RETURN); }},
+  };
+  for (const auto& closer : closers) {
+    SCOPED_TRACE(closer.how);
+    ModalDialog dialog(Form(), [](HWND d) {
+      Fill(d);
+      formerFormProcedure = reinterpret_cast<WNDPROC>(GetWindowLongPtrW(d, GWLP_WNDPROC));
+      SetWindowLongPtrW(d, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&FocusNameOnChoice));
+    });
+    ASSERT_NE(dialog.Handle(), nullptr);
+    ASSERT_TRUE(driver::Drop(dialog.Handle(), kFinish, true));
+    ASSERT_EQ(FocusedIds(dialog.Handle()), std::vector<int>{kFinish});
+    ASSERT_TRUE(driver::Select(dialog.Handle(), kFinish, 1));
+    ASSERT_EQ(FocusedIds(dialog.Handle()), std::vector<int>{kName});
+    ASSERT_TRUE(closer.close(dialog.Handle()));
+    EXPECT_FALSE(SendMessageW(dialog.Item(kFinish), CB_GETDROPPEDSTATE, 0, 0));
+    EXPECT_EQ(FocusedIds(dialog.Handle()), std::vector<int>{kName});
+    EXPECT_TRUE(IsWindow(dialog.Handle()));
+  }
+}
+
+// A click on a row's check box gives the list the keyboard, as a click on
+// the row does: the keys go on to the list, not to the field left.
+TEST_F(FocusMarkTest, CheckingAListRowGivesTheListTheKeyboard) {
+  ModalDialog dialog(Form(), [](HWND d) {
+    Fill(d);
+    HWND jobs = GetDlgItem(d, kJobs);
+    SendMessageW(jobs, LVM_SETEXTENDEDLISTVIEWSTYLE, 0, LVS_EX_CHECKBOXES);
+    LVITEMW row{LVIF_TEXT, 0, 0, 0, 0, const_cast<WCHAR*>(u"Badge"), 0, 0, 0};
+    SendMessageW(jobs, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&row));
+    SetFocus(GetDlgItem(d, kName));
+  });
+  ASSERT_NE(dialog.Handle(), nullptr);
+  const auto checked = [&] {
+    return driver::ViewOf(dialog.Handle())->Control(kJobs)->state.rowChecked;
+  };
+  ASSERT_TRUE(driver::CheckRow(dialog.Handle(), kJobs, 0));
+  EXPECT_EQ(checked(), std::vector<bool>{true});
+  EXPECT_EQ(FocusedIds(dialog.Handle()), std::vector<int>{kJobs});
+  // The arrow keys now reach the list.
+  ASSERT_TRUE(driver::Key(dialog.Handle(), VK_DOWN));
+  EXPECT_EQ(SendMessageW(dialog.Item(kJobs), LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED), 0);
 }
 
 TEST_F(FocusMarkTest, EnterPressesTheDefaultButtonAndTheFocusStaysInTheField) {

@@ -330,6 +330,32 @@ TEST_F(DespoolTest, AJobThePortRefusesAtTheStartStaysQueuedInErrorUntilRestarted
   ClosePrinter(printer);
 }
 
+// A job restarted while its printer's port is gone from its monitor cannot
+// go anywhere: it stays in error, so a later restart can still take it.
+TEST_F(DespoolTest, AJobRestartedWithItsPortGoneStaysInError) {
+  const fs::path out = HostFolder(u"C:\\Out");
+  PrinterOnRefusingPort();
+  HANDLE printer = nullptr;
+  ASSERT_TRUE(OpenPrinterW(kPrinter, &printer, nullptr));
+  const DWORD job = PrintJob("orphaned job");
+  ASSERT_EQ(JobStatus(job), JOB_STATUS_ERROR);
+
+  ASSERT_EQ(MonitorXcv(u"DeletePort", NameInput(u"ZKFILE1", 236)).status, ERROR_SUCCESS);
+  spooler::ClearMonitorEvents();
+  EXPECT_TRUE(SetJobW(printer, job, 0, nullptr, JOB_CONTROL_RESTART));
+  spooler::WaitForDespool();
+  EXPECT_FALSE(HasEvent("OpenPort"));
+  EXPECT_EQ(JobStatus(job), JOB_STATUS_ERROR);
+
+  // The port back and mended: the job restarts and prints.
+  ASSERT_EQ(AddPort(u"ZKFILE1", FilePortProperty(u"C:\\Out")), ERROR_SUCCESS);
+  EXPECT_TRUE(SetJobW(printer, job, 0, nullptr, JOB_CONTROL_RESTART));
+  spooler::WaitForDespool();
+  EXPECT_EQ(Outputs(out), std::vector<std::string>{"orphaned job"});
+  EXPECT_TRUE(spooler::PrinterJobs(kPrinter).empty());
+  ClosePrinter(printer);
+}
+
 // Nor is a job whose spool file the spooler cannot read: it stays queued in
 // error, and prints once restarted with its file readable again.
 TEST_F(DespoolTest, AJobWhoseSpoolFileCannotBeReadStaysQueuedInError) {

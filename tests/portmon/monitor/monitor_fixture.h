@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/codec/little_endian.h"
 #include "platform/spooler/monitor_events.h"
 #include "platform/spooler/jobs.h"
 #include "platform/spooler/monitor_host.h"
@@ -45,6 +46,13 @@ inline PortProperty FilePortProperty(std::u16string_view folder = u"C:\\Out") {
 inline std::vector<std::uint8_t> ConfigBytes(std::u16string_view name, const PortProperty& property) {
   const auto bytes = EncodeXcvPortConfig({std::u16string(name), property});
   return bytes ? std::vector<std::uint8_t>(bytes->begin(), bytes->end()) : std::vector<std::uint8_t>{};
+}
+
+// A port name as the name-only Xcv commands take it, in `size` bytes.
+inline std::vector<std::uint8_t> NameInput(std::u16string_view name, std::size_t size) {
+  std::vector<std::uint8_t> bytes(size, 0);
+  for (std::size_t i = 0; i < name.size() && 2 * i + 1 < size; ++i) le::Store(std::span(bytes), 2 * i, std::uint16_t(name[i]));
+  return bytes;
 }
 
 // The printer the monitor tests print on.

@@ -17,12 +17,6 @@ std::u16string PortKey(std::u16string_view port) {
   return std::u16string(spooler::kMonitorsKey) + u"\\" + kMonitorName + u"\\Ports\\" + std::u16string(port);
 }
 
-std::vector<std::uint8_t> NameInput(std::u16string_view name, std::size_t size) {
-  std::vector<std::uint8_t> bytes(size, 0);
-  for (std::size_t i = 0; i < name.size() && 2 * i + 1 < size; ++i) le::Store(std::span(bytes), 2 * i, std::uint16_t(name[i]));
-  return bytes;
-}
-
 TEST_F(MonitorTest, AnAddedPortIsStoredWithItsThreeValuesAndListed) {
   PortProperty p = FilePortProperty();
   p.SetUsbAddress(1, 5);

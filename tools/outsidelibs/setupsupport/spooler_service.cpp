@@ -1,10 +1,12 @@
 #include "tools/outsidelibs/setupsupport/spooler_service.h"
 
 #include "platform/spooler/jobs.h"
+#include "platform/spooler/opened_printer.h"
 #include "platform/spooler/printer_admin.h"
 #include "tools/outsidelibs/setupsupport/support_status.h"
 
 #include <algorithm>
+#include <cstring>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -44,6 +46,18 @@ bool Write(const SpoolerState& state) {
   return !ec;
 }
 
+// The job's level 1 status says it is in error; false for a job gone meanwhile.
+bool InError(HANDLE printer, DWORD id) {
+  DWORD needed = 0;
+  GetJobW(printer, id, 1, nullptr, 0, &needed);
+  if (needed < sizeof(JOB_INFO_1W)) return false;
+  std::vector<BYTE> info(needed);
+  if (!GetJobW(printer, id, 1, info.data(), needed, &needed)) return false;
+  JOB_INFO_1W job{};
+  std::memcpy(&job, info.data(), sizeof(job));
+  return (job.Status & JOB_STATUS_ERROR) != 0;
+}
+
 }  // namespace
 
 bool SpoolerRunning() { return Read().running; }
@@ -65,8 +79,12 @@ bool StartSpooler() {
 
 bool PrinterBusy(std::u16string_view printer) {
   const SpoolerState state = Read();
+  const spooler::OpenedPrinter handle(std::u16string(printer), PRINTER_ACCESS_USE);
   for (DWORD id : spooler::PrinterJobs(printer)) {
-    if (std::find(state.interrupted.begin(), state.interrupted.end(), id) == state.interrupted.end()) return true;
+    if (std::find(state.interrupted.begin(), state.interrupted.end(), id) != state.interrupted.end()) continue;
+    // A job in error waits for a user to restart or delete it: not printing.
+    // Without a handle to ask through, every job counts.
+    if (handle.Get() == nullptr || !InError(handle.Get(), id)) return true;
   }
   return false;
 }
