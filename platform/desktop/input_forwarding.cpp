@@ -257,8 +257,15 @@ void MouseDown(MirrorWindow& mirror, const SDL_MouseButtonEvent& button, InputWo
       break;
     }
     case ControlClass::kTab: {
-      const int tab = windows::TabAt(mirror.Dialog(), state.items, target->item, target->origin, button.x, button.y);
-      if (tab >= 0) workers.Run(mirror.Dialog(), [dialog, id, tab] { driver::Select(dialog, id, tab); });
+      // A scroll arrow scrolls the strip; it never picks a tab.
+      const auto hit = windows::TabHitAt(mirror.Dialog(), target->control, target->item, target->origin, button.x,
+                                         button.y);
+      if (hit.step != 0) {
+        const WORD request = hit.step < 0 ? SB_LINELEFT : SB_LINERIGHT;
+        workers.Run(mirror.Dialog(), [dialog, id, request] { driver::ScrollBy(dialog, id, request); });
+      } else if (hit.tab >= 0) {
+        workers.Run(mirror.Dialog(), [dialog, id, tab = hit.tab] { driver::Select(dialog, id, tab); });
+      }
       break;
     }
     case ControlClass::kComboBox:

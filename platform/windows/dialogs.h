@@ -141,7 +141,7 @@ struct ControlState {
   int rangeMax = 100;
   int page = 0;             // a scroll bar's page
   HWND buddy = nullptr;     // an up-down control's buddy
-  int top = 0;              // a list box's first item shown, a multi-line edit's first line
+  int top = 0;              // a list box's first item shown, a multi-line edit's first line, a tab strip's first tab
   std::vector<int> ticks;   // the positions a trackbar shows a tick at, in order
   bool focused = false;     // a list box has the keyboard focus
 };

@@ -203,6 +203,11 @@ bool ScrollBy(HWND dialog, int id, WORD request, int bar) {
       target = Reachable(dialog, id, ControlClass::kTrackbar);
       if (target && request != TB_PAGEUP && request != TB_PAGEDOWN) return false;
     }
+    if (!target) {
+      // A tab strip's scroll arrows.
+      target = Reachable(dialog, id, ControlClass::kTab);
+      if (target && request != SB_LINELEFT && request != SB_LINERIGHT) return false;
+    }
     if (!target) return false;
     PostMessageW(target->second.handle, controls::kUserKey, request, 1);
     AwaitIdle(dialog);

@@ -80,7 +80,8 @@ bool Wheel(HWND dialog, int id, int notches);
 bool Spin(HWND dialog, int id, bool up);
 // Clicks a scroll bar's arrow or track: `request` is SB_LINEUP, SB_LINEDOWN,
 // SB_PAGEUP or SB_PAGEDOWN; or a trackbar's channel: TB_PAGEUP before the
-// thumb, TB_PAGEDOWN after it. `bar` SB_HORZ or SB_VERT clicks the own bar
+// thumb, TB_PAGEDOWN after it; or a tab strip's arrows: SB_LINELEFT or
+// SB_LINERIGHT (nothing while its tabs fit). `bar` SB_HORZ or SB_VERT clicks the own bar
 // of control `id` (of the dialog itself for id 0) instead, refused while the
 // window does not show it or its arrows are disabled.
 bool ScrollBy(HWND dialog, int id, WORD request, int bar = SB_CTL);

@@ -10,6 +10,7 @@
 #include "platform/windows/render/canvas.h"
 #include "platform/windows/render/look_gdi.h"
 #include "platform/windows/render/palette.h"
+#include "platform/windows/tab_strip.h"
 #include "platform/windows/ui_driver.h"
 #include "platform/image/png_writer.h"
 
@@ -42,30 +43,25 @@ constexpr int kTrackInset = 4;
 
 using namespace palette;
 
-// The tabs of a tab control whose box spans left..right from top, in order.
-// Tabs wider together than the box share its width in proportion to their
-// own, so that every tab stays on the strip where a click can reach it.
-std::vector<PixelRect> TabRects(Canvas& canvas, const std::vector<std::u16string>& tabs, int left, int top,
-                                int right) {
-  const long room = std::max(right - left, static_cast<int>(tabs.size()));
+// The tabs of a tab control whose box spans left..right from top, in order,
+// each at its full extent; they show only left of `shownRight`, where the
+// scroll arrows start while they overflow the strip.
+struct ShownTabs {
+  std::vector<PixelRect> tabs;
+  int shownRight = 0;
+  std::optional<PixelRect> arrows;  // both of them, the left one first
+};
+ShownTabs TabRects(Canvas& canvas, const ControlState& state, int left, int top, int right) {
   std::vector<int> widths;
-  long text = 0;
-  for (const auto& tab : tabs) text += widths.emplace_back(canvas.Width(tab));
-  // The margins beside the texts give way first, down to 2 pixels a tab.
-  const long count = std::max<long>(static_cast<long>(tabs.size()), 1);
-  const int margin = static_cast<int>(std::clamp((room - text) / count, 2L, 12L));
-  for (int& width : widths) width += margin;
-  const long total = text + margin * static_cast<long>(tabs.size());
-  std::vector<PixelRect> rects;
-  long used = 0;
-  int x = left;
-  for (const int width : widths) {
-    used += width;
-    const int end = total > room ? left + static_cast<int>(used * room / total) : x + width;
-    rects.push_back({x, top, end, top + kTabHeight});
-    x = end;
+  for (const auto& tab : state.items) widths.push_back(canvas.Width(tab));
+  const auto layout = LayOutTabs(widths, right - left, state.top);
+  ShownTabs shown;
+  for (const auto& [from, to] : layout.tabs) shown.tabs.push_back({left + from, top, left + to, top + kTabHeight});
+  shown.shownRight = left + layout.shownRight;
+  if (layout.arrows) {
+    shown.arrows = PixelRect{shown.shownRight, top, shown.shownRight + 2 * kTabArrowWidth, top + kTabHeight - 1};
   }
-  return rects;
+  return shown;
 }
 
 void CheckMark(Canvas& canvas, int left, int top, int size, Colour ink) {
@@ -296,6 +292,21 @@ std::unique_ptr<Canvas> Measurer(HWND dialog, HWND control) {
   return canvas;
 }
 
+// The model's measure of a tab control's labels, in its dialog's face.
+std::optional<TabMeasure> MeasureTabLabels(HWND tab, const std::vector<std::u16string>& labels) {
+  const HWND dialog = GetParent(tab);
+  const auto layout = LayoutOf(dialog);
+  const auto canvas = Measurer(dialog, tab);
+  if (!layout || !canvas) return std::nullopt;
+  const int id = GetDlgCtrlID(tab);
+  const auto item = std::find_if(layout->items.begin(), layout->items.end(), [&](const DialogItem& i) { return i.id == id; });
+  if (item == layout->items.end()) return std::nullopt;
+  TabMeasure measure{{}, PixelBoxOf(*item).cx};
+  for (const auto& label : labels) measure.labelWidths.push_back(canvas->Width(label));
+  return measure;
+}
+[[maybe_unused]] const bool kTabsMeasured = (UseTabMeasure(&MeasureTabLabels), true);
+
 // The box a multi-line field's text wraps in: its own, less its own
 // vertical bar where that shows.
 PixelRect TextBox(const driver::ControlView& control, PixelRect box) {
@@ -481,6 +492,21 @@ class OwnFont {
   Canvas& canvas_;
 };
 
+// A tab strip's scroll arrows side by side in `box`, the left one first.
+void DrawTabArrows(Canvas& canvas, const PixelRect& box, Colour ink) {
+  const int middle = (box.left + box.right) / 2;
+  for (const auto& [from, to] : {std::pair(box.left, middle), std::pair(middle, box.right)}) {
+    canvas.Fill(from, box.top, to, box.bottom, Rgb(225, 225, 225));
+    canvas.Box(from, box.top, to, box.bottom, kFrame);
+    const int cx = (from + to) / 2, cy = (box.top + box.bottom) / 2;
+    const bool leftward = from == box.left;
+    for (int column = 0; column < 3; ++column) {
+      const int half = leftward ? column : 2 - column;
+      canvas.Fill(cx - 1 + column, cy - half - 1, cx + column, cy + half + 1, ink);
+    }
+  }
+}
+
 void DrawControl(Canvas& canvas, const driver::ControlView& control, const DialogItem& item, ClientOrigin origin) {
   if (!control.visible) return;
   const auto [left, top, right, bottom] = ItemRect(item, origin);
@@ -661,17 +687,25 @@ void DrawControl(Canvas& canvas, const driver::ControlView& control, const Dialo
     case ControlClass::kTab: {
       const int height = kTabHeight;
       canvas.Box(left, top + height - 1, right, bottom, kFrame);
-      const auto tabs = TabRects(canvas, control.state.items, left, top, right);
+      const auto shown = TabRects(canvas, control.state, left, top, right);
+      const auto& tabs = shown.tabs;
       for (std::size_t i = 0; i < tabs.size(); ++i) {
         const int x = tabs[i].left, width = tabs[i].right - tabs[i].left;
+        if (tabs[i].right <= left || x >= shown.shownRight) continue;
         const bool selected = static_cast<int>(i) == control.state.selection;
-        canvas.Fill(x, top + (selected ? 0 : 2), x + width, top + height, selected ? kFace : Rgb(225, 225, 225));
-        canvas.Box(x, top + (selected ? 0 : 2), x + width, top + height, kFrame);
-        if (selected) canvas.Fill(x + 1, top + height - 1, x + width - 1, top + height, kFace);
-        const int inset = std::clamp((width - canvas.Width(control.state.items[i])) / 2, 1, 6);
-        canvas.Text(control.state.items[i], x + inset, top + 3, x + width, top + height, ink);
-        if (selected && control.focused) FocusFrame(canvas, x + 2, top + 2, x + width - 2, top + height - 2, kText);
+        const auto draw = [&] {
+          canvas.Fill(x, top + (selected ? 0 : 2), x + width, top + height, selected ? kFace : Rgb(225, 225, 225));
+          canvas.Box(x, top + (selected ? 0 : 2), x + width, top + height, kFrame);
+          if (selected) canvas.Fill(x + 1, top + height - 1, x + width - 1, top + height, kFace);
+          const int inset = std::clamp((width - canvas.Width(control.state.items[i])) / 2, 1, 6);
+          canvas.Text(control.state.items[i], x + inset, top + 3, x + width, top + height, ink);
+          if (selected && control.focused) FocusFrame(canvas, x + 2, top + 2, x + width - 2, top + height - 2, kText);
+        };
+        // A tab partly scrolled off, or under the arrows, is cut there.
+        if (x >= left && tabs[i].right <= shown.shownRight) draw();
+        else canvas.Clipped(std::max(left, x), top, std::min(shown.shownRight, tabs[i].right), top + height, draw);
       }
+      if (shown.arrows) DrawTabArrows(canvas, *shown.arrows, ink);
       break;
     }
   }
@@ -785,16 +819,18 @@ int ListRowAt(const DialogItem& item, int y, ClientOrigin origin, int top) {
   return offset < 0 ? -1 : top + offset / kListRow;
 }
 
-int TabAt(HWND dialog, const std::vector<std::u16string>& tabs, const DialogItem& item, ClientOrigin origin, int x,
-          int y) {
-  const auto layout = LayoutOf(dialog);
-  if (!layout) return -1;
-  Canvas canvas(1, 1, layout->fontFace.empty() ? u"Arial" : layout->fontFace, layout->pointSize);
-  if (!canvas.Ready()) return -1;
+TabHit TabHitAt(HWND dialog, const driver::ControlView& control, const DialogItem& item, ClientOrigin origin, int x,
+                int y) {
+  const auto canvas = Measurer(dialog, control.handle);
+  if (!canvas) return {};
   const auto box = ItemRect(item, origin);
-  const auto rects = TabRects(canvas, tabs, box.left, box.top, box.right);
-  const auto it = std::find_if(rects.begin(), rects.end(), [&](const PixelRect& r) { return r.Contains(x, y); });
-  return it == rects.end() ? -1 : static_cast<int>(it - rects.begin());
+  const auto shown = TabRects(*canvas, control.state, box.left, box.top, box.right);
+  if (shown.arrows && shown.arrows->Contains(x, y)) {
+    return {-1, x < (shown.arrows->left + shown.arrows->right) / 2 ? -1 : 1};
+  }
+  if (x < box.left || x >= shown.shownRight) return {};
+  const auto it = std::find_if(shown.tabs.begin(), shown.tabs.end(), [&](const PixelRect& r) { return r.Contains(x, y); });
+  return {it == shown.tabs.end() ? -1 : static_cast<int>(it - shown.tabs.begin()), 0};
 }
 
 PixelRect DropListRect(const DialogItem& item, ClientOrigin origin) {

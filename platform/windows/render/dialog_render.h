@@ -55,10 +55,14 @@ PixelRect HitRect(const DialogItem& item, ClientOrigin origin = TopOrigin());
 // The row of a list box at height `y` of the picture, -1 above its first;
 // rows past its last item count on. `top`: the first item shown.
 int ListRowAt(const DialogItem& item, int y, ClientOrigin origin = TopOrigin(), int top = 0);
-// The tab (of `tabs`, a tab control's) at (x, y) of the picture of top-level
-// `dialog`, drawn in its face; -1 for none.
-int TabAt(HWND dialog, const std::vector<std::u16string>& tabs, const DialogItem& item, ClientOrigin origin, int x,
-          int y);
+// What of tab control `control` lies at (x, y) of the picture of top-level
+// `dialog`: a tab, or a scroll arrow (-1 the left one, 1 the right one).
+struct TabHit {
+  int tab = -1;
+  int step = 0;
+};
+TabHit TabHitAt(HWND dialog, const driver::ControlView& control, const DialogItem& item, ClientOrigin origin, int x,
+                int y);
 
 // Where a combo box's open list shows in the picture: under its closed
 // box, as wide, down to the item's bottom and at least one row tall.
