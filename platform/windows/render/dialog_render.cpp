@@ -294,13 +294,9 @@ std::unique_ptr<Canvas> Measurer(HWND dialog, HWND control) {
 
 // The model's measure of a tab control's labels, in its dialog's face.
 std::optional<TabMeasure> MeasureTabLabels(HWND tab, const std::vector<std::u16string>& labels) {
-  const HWND dialog = GetParent(tab);
-  const auto layout = LayoutOf(dialog);
-  const auto canvas = Measurer(dialog, tab);
-  if (!layout || !canvas) return std::nullopt;
-  const int id = GetDlgCtrlID(tab);
-  const auto item = std::find_if(layout->items.begin(), layout->items.end(), [&](const DialogItem& i) { return i.id == id; });
-  if (item == layout->items.end()) return std::nullopt;
+  const auto item = ItemOf(tab);
+  const auto canvas = Measurer(GetParent(tab), tab);
+  if (!item || !canvas) return std::nullopt;
   TabMeasure measure{{}, PixelBoxOf(*item).cx};
   for (const auto& label : labels) measure.labelWidths.push_back(canvas->Width(label));
   return measure;
@@ -829,7 +825,8 @@ TabHit TabHitAt(HWND dialog, const driver::ControlView& control, const DialogIte
     return {-1, x < (shown.arrows->left + shown.arrows->right) / 2 ? -1 : 1};
   }
   if (x < box.left || x >= shown.shownRight) return {};
-  const auto it = std::find_if(shown.tabs.begin(), shown.tabs.end(), [&](const PixelRect& r) { return r.Contains(x, y); });
+  const auto it =
+      std::find_if(shown.tabs.begin(), shown.tabs.end(), [&](const PixelRect& r) { return r.Contains(x, y); });
   return {it == shown.tabs.end() ? -1 : static_cast<int>(it - shown.tabs.begin()), 0};
 }
 

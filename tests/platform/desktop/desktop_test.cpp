@@ -1,8 +1,9 @@
 // The desktop host on an X server of the test's own: text typed through the
 // display reaches an edit field of the model (of a dialog, or of a sheet's
 // page), a combo box's list drops down and takes a choice, a trackbar and a
-// list view take clicks and drags, and a notification icon docks in a tray
-// host, takes a double click and shows its program's popup menu.
+// list view take clicks and drags, a tab strip's arrows scroll it, and a
+// notification icon docks in a tray host, takes a double click and shows its
+// program's popup menu.
 #include "platform/desktop/desktop_host.h"
 #include "platform/text/utf.h"
 #include "platform/windows/dialogs.h"
@@ -370,9 +371,10 @@ TEST_F(DesktopTest, ASheetsPageTakesClicksTypingAndItsTabAndEnterPressesOk) {
                                  [](const DialogItem& item) { return item.id == kSheetTabId; });
   ASSERT_NE(tabs, sheetLayout->items.end());
   const auto strip = zk::windows::ItemRect(*tabs);
-  const std::vector<std::u16string> titles{u"Layout", u"Colour"};
+  const auto tabView = *zk::windows::driver::ViewOf(sheet)->Control(kSheetTabId);
   int tabX = strip.left;
-  while (tabX < strip.right && zk::windows::TabAt(sheet, titles, *tabs, zk::windows::TopOrigin(), tabX, strip.top + 5) != 1) {
+  while (tabX < strip.right &&
+         zk::windows::TabHitAt(sheet, tabView, *tabs, zk::windows::TopOrigin(), tabX, strip.top + 5).tab != 1) {
     ++tabX;
   }
   ASSERT_LT(tabX, strip.right);
@@ -920,6 +922,61 @@ TEST_F(DesktopTest, ScrollBarsUpDownsAVerticalTrackbarAndAListsKeysTakeTheUsersM
     return state.rowSelected == std::vector<bool>{false, true, false} &&
            state.rowChecked == std::vector<bool>{false, true, false};
   }));
+}
+
+// A tab strip too narrow for its tabs: a click on its right arrow scrolls
+// it without picking a tab, and a click then reaches a tab that was hidden.
+TEST_F(DesktopTest, ATabStripsArrowScrollsItAndAHiddenTabThenTakesAClick) {
+  constexpr int kPages = 12;
+  DialogTemplate form;
+  form.caption = u"Printer pages";
+  form.fontFace = u"Arial";
+  form.pointSize = 9;
+  form.style |= WS_VISIBLE;
+  form.cx = 180;
+  form.cy = 60;
+  form.items = {{ControlClass::kTab, kPages, u"", WS_TABSTOP, 10, 10, 160, 40}};
+  const std::vector<std::u16string> titles{u"Status", u"Printer settings", u"Retransfer", u"Curl correction",
+                                           u"Media", u"Properties", u"Printer selection", u"Other"};
+  WindowThread owner([&] {
+    HWND dialog = CreateDialogIndirectParamW(nullptr, &form, nullptr, &FormProcedure, 0);
+    for (std::size_t i = 0; dialog != nullptr && i < titles.size(); ++i) {
+      TCITEMW tab{TCIF_TEXT, 0, 0, const_cast<WCHAR*>(titles[i].c_str()), 0, 0, 0};
+      SendDlgItemMessageW(dialog, kPages, TCM_INSERTITEMW, i, reinterpret_cast<LPARAM>(&tab));
+    }
+    return dialog;
+  });
+  ASSERT_NE(owner.Window(), nullptr);
+  HWND dialog = owner.Window();
+  std::string problem;
+  auto host = zk::desktop::DesktopHost::Start(problem);
+  ASSERT_TRUE(host) << problem;
+  const auto window = server_->FindWindow("Printer pages");
+  ASSERT_TRUE(window);
+  auto tabs = [&] { return *zk::windows::driver::ViewOf(dialog)->Control(kPages); };
+  const auto strip = zk::windows::ItemRect(form.items[0]);
+  const int y = strip.top + 5;
+  // Where along the strip the picture shows tab `tab` (-1: nowhere), or
+  // with `step` the arrow that scrolls that way.
+  auto whereIs = [&](int tab, int step = 0) {
+    const auto view = tabs();
+    for (int x = strip.left; x < strip.right; ++x) {
+      const auto hit = zk::windows::TabHitAt(dialog, view, form.items[0], zk::windows::TopOrigin(), x, y);
+      if (step == 0 ? hit.tab == tab : hit.step == step) return x;
+    }
+    return -1;
+  };
+  ASSERT_EQ(whereIs(7), -1);
+  const int arrow = whereIs(-1, 1);
+  ASSERT_GE(arrow, 0);
+  for (int clicks = 1; whereIs(7) < 0; ++clicks) {
+    ASSERT_LE(clicks, 8);
+    ASSERT_TRUE(server_->Click(*window, arrow + 4, y));
+    EXPECT_TRUE(Await([&] { return tabs().state.top == clicks; })) << clicks;
+    EXPECT_EQ(tabs().state.selection, 0);
+  }
+  ASSERT_TRUE(server_->Click(*window, whereIs(7) + 4, y));
+  EXPECT_TRUE(Await([&] { return tabs().state.selection == 7; }));
 }
 
 }  // namespace
