@@ -689,7 +689,7 @@ void DrawControl(Canvas& canvas, const driver::ControlView& control, const Dialo
         const int x = tabs[i].left, width = tabs[i].right - tabs[i].left;
         if (tabs[i].right <= left || x >= shown.shownRight) continue;
         const bool selected = static_cast<int>(i) == control.state.selection;
-        const auto draw = [&] {
+        const auto draw = [&, top = top] {
           canvas.Fill(x, top + (selected ? 0 : 2), x + width, top + height, selected ? kFace : Rgb(225, 225, 225));
           canvas.Box(x, top + (selected ? 0 : 2), x + width, top + height, kFrame);
           if (selected) canvas.Fill(x + 1, top + height - 1, x + width - 1, top + height, kFace);
