@@ -172,9 +172,10 @@ TEST_F(DesktopPrintSetupTest, AClickOnThePrintTabAndOnTheSidesReachesThePrintedC
                                  [](const DialogItem& item) { return item.id == kSheetTabId; });
   ASSERT_NE(tabs, layout->items.end());
   const auto strip = windows::ItemRect(*tabs);
-  const std::vector<std::u16string> titles = driver::ViewOf(sheet)->Control(kSheetTabId)->state.items;
+  const driver::ControlView tabView = *driver::ViewOf(sheet)->Control(kSheetTabId);
   int tabX = strip.left;
-  while (tabX < strip.right && windows::TabAt(sheet, titles, *tabs, windows::TopOrigin(), tabX, strip.top + 5) != kPrintTab) {
+  while (tabX < strip.right &&
+         windows::TabHitAt(sheet, tabView, *tabs, windows::TopOrigin(), tabX, strip.top + 5).tab != kPrintTab) {
     ++tabX;
   }
   ASSERT_LT(tabX, strip.right);
