@@ -72,6 +72,9 @@ inline constexpr DWORD LBS_SORT = 0x2;
 // LB_ADDSTRING's lParam, and the searches look for that data.
 inline constexpr DWORD LBS_OWNERDRAWFIXED = 0x10;
 inline constexpr DWORD LBS_HASSTRINGS = 0x40;
+// The vertical bar stays, disabled, while all items show (without it the
+// bar hides then).
+inline constexpr DWORD LBS_DISABLENOSCROLL = 0x1000;
 
 // Notification codes in WM_COMMAND's high word.
 inline constexpr WORD BN_CLICKED = 0;

@@ -49,12 +49,19 @@ int TopShowing(int row, int top, int count, int shown) {
   return ClampTop(top, count, shown);
 }
 
-void ShowTopOnBar(HWND window, int top, int count, int shown) {
-  const auto info = Describe(window);
-  if (!info || (info->style & WS_VSCROLL) == 0) return;
+void ShowTopOnBar(HWND window, int top, int count, int shown, WhenRowsFit fit) {
+  const bool fits = count <= shown;
+  if (fit == WhenRowsFit::kHide) {
+    // The style says whether the bar shows; change it only when that changes.
+    const auto info = Describe(window);
+    if (!info) return;
+    if (((info->style & WS_VSCROLL) == 0) != fits) ShowScrollBar(window, SB_VERT, fits ? FALSE : TRUE);
+    if (fits) return;
+  }
   const SCROLLINFO bar{sizeof(SCROLLINFO), SIF_RANGE | SIF_PAGE | SIF_POS, 0, std::max(0, count - 1),
                        static_cast<UINT>(shown), top, 0};
   SetScrollInfo(window, SB_VERT, &bar, TRUE);
+  if (fit == WhenRowsFit::kDisable) EnableScrollBar(window, SB_VERT, fits ? ESB_DISABLE_BOTH : ESB_ENABLE_BOTH);
 }
 
 }  // namespace zk::windows::controls

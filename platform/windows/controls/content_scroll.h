@@ -20,8 +20,14 @@ int ClampTop(int top, int count, int shown);
 int ScrolledTop(UINT message, WPARAM wParam, int top, int count, int shown);
 // The first row that brings `row` into sight, moving as little as it can.
 int TopShowing(int row, int top, int count, int shown);
-// The window's own vertical bar, while it has WS_VSCROLL: rows 0 to
-// count - 1, a page of `shown`, the thumb at `top`.
-void ShowTopOnBar(HWND window, int top, int count, int shown);
+// What a control's own vertical bar does while all its rows show.
+enum class WhenRowsFit {
+  kKeep,     // stays as it is: a multi-line edit field's
+  kHide,     // hidden until they overflow again: a list box's
+  kDisable,  // stays, disabled: a list box's with LBS_DISABLENOSCROLL
+};
+// The own vertical bar of a control made with one: rows 0 to count - 1, a
+// page of `shown`, the thumb at `top`; while all rows show, as `fit` says.
+void ShowTopOnBar(HWND window, int top, int count, int shown, WhenRowsFit fit);
 
 }  // namespace zk::windows::controls

@@ -74,7 +74,8 @@ void ScrollEdit(HWND window, Move move) {
     s.top = ClampTop(move(s.top, count, static_cast<int>(LineAt(starts, caret)), shown), count, shown);
     return s.top;
   });
-  ShowTopOnBar(window, top, count, shown);
+  // A field's bar stays while its lines all show.
+  if ((StyleOf(window) & WS_VSCROLL) != 0) ShowTopOnBar(window, top, count, shown, WhenRowsFit::kKeep);
 }
 
 // The caret's line comes into sight.

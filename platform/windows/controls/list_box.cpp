@@ -3,7 +3,8 @@
 // LB_SETCURSEL and LB_SELECTSTRING change the selection silently. The list
 // shows its items from a first one (LB_SETTOPINDEX), scrolled by its own
 // bar and the wheel; a selection made by the user or the program comes
-// into sight.
+// into sight. Its bar (WS_VSCROLL) shows only while the items overflow the
+// box, or stays disabled with LBS_DISABLENOSCROLL.
 #include "platform/windows/content_rows.h"
 #include "platform/windows/controls/content_scroll.h"
 #include "platform/windows/controls/control_table.h"
@@ -12,6 +13,7 @@
 #include "platform/windows/window_place.h"
 
 #include <optional>
+#include <tuple>
 
 namespace zk::windows::controls {
 namespace {
@@ -23,6 +25,7 @@ struct ListBox : ItemList {
   int itemHeight = 0;  // an owner-drawn list's, from WM_MEASUREITEM
   bool focused = false;
   int top = 0;         // the first item shown
+  bool bar = false;    // made with WS_VSCROLL: its bar shows while the items overflow
 };
 
 StateTable<ListBox>& Lists() {
@@ -111,12 +114,14 @@ int Shown(HWND window) {
 template <class Move>
 void ScrollList(HWND window, Move move) {
   const int shown = Shown(window);
-  const auto [top, count] = Lists().With(window, [&](ListBox& list) {
+  const auto [top, count, bar] = Lists().With(window, [&](ListBox& list) {
     const int items = static_cast<int>(list.items.size());
     list.top = ClampTop(move(list.top, items, list.selection, shown), items, shown);
-    return std::pair(list.top, items);
+    return std::tuple(list.top, items, list.bar);
   });
-  ShowTopOnBar(window, top, count, shown);
+  if (!bar) return;
+  const bool keep = (StyleOf(window) & LBS_DISABLENOSCROLL) != 0;
+  ShowTopOnBar(window, top, count, shown, keep ? WhenRowsFit::kDisable : WhenRowsFit::kHide);
 }
 
 // The selection comes into sight.
@@ -175,7 +180,10 @@ LRESULT ListBoxProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam
   switch (message) {
     case WM_CREATE: {
       // Data alone has no order to sort by.
-      Lists().With(window, [&](ListBox& list) { list.sorted = (StyleOf(window) & LBS_SORT) != 0 && !DataOnly(window); });
+      Lists().With(window, [&](ListBox& list) {
+        list.sorted = (StyleOf(window) & LBS_SORT) != 0 && !DataOnly(window);
+        list.bar = (StyleOf(window) & WS_VSCROLL) != 0;
+      });
       if ((StyleOf(window) & LBS_OWNERDRAWFIXED) != 0) {
         MEASUREITEMSTRUCT measure{ODT_LISTBOX, static_cast<UINT>(GetDlgCtrlID(window)), 0, 0, kDefaultItemHeight, 0};
         if (HWND parent = GetParent(window)) {

@@ -262,7 +262,7 @@ void DrawSelection(Canvas& canvas, const FieldLine& line, std::size_t from, std:
   const int x0 = std::min(left + canvas.Width(text.substr(0, a - line.start)), right);
   const int x1 = std::min(left + canvas.Width(text.substr(0, b - line.start)), right);
   canvas.Fill(x0, y, x1, std::min(bottom - 1, y + kBaseY), kHighlight);
-  canvas.Text(line.text.substr(a - line.start, b - a), x0, y, right, bottom, kWhite);
+  canvas.Line(std::u16string_view(line.text).substr(a - line.start, b - a), x0, y, right, bottom, kWhite);
 }
 
 // The font a control is drawn and measured in: its own (WM_SETFONT), else
@@ -552,7 +552,8 @@ void DrawControl(Canvas& canvas, const driver::ControlView& control, const Dialo
         }
         break;
       }
-      canvas.Text(shown, textLeft, textTop, right - kFieldInsetRight, bottom, ink);
+      // One line, cut at the field's box as the caret's place is.
+      canvas.Line(shown, textLeft, textTop, right - kFieldInsetRight, bottom, ink);
       DrawSelection(canvas, {0, shown}, from, to, textLeft, textTop, right - kFieldInsetRight, bottom);
       break;
     }
@@ -561,7 +562,8 @@ void DrawControl(Canvas& canvas, const driver::ControlView& control, const Dialo
       canvas.Fill(left, top, right, top + height, kWhite);
       canvas.Box(left, top, right, top + height, kFrame);
       canvas.Fill(right - height, top + 1, right - 1, top + height - 1, Rgb(225, 225, 225));
-      canvas.Text(control.text, left + 3, top + 3, right - height, top + height, ink);
+      // The field's text is one line, cut at the arrow.
+      canvas.Line(control.text, left + 3, top + 3, right - height, top + height, ink);
       if (control.focused) FocusFrame(canvas, left + 2, top + 2, right - height - 1, top + height - 2, kText);
       if (control.state.dropped) DrawList(canvas, control.state, left, top + height, right, bottom, ink);
       break;

@@ -117,7 +117,9 @@ TEST(ContentScrollTest, AListBoxScrollsByItsBarTheWheelAndItsMessages) {
   for (int i = 0; i < 10; ++i) SendMessageW(list, LB_DELETESTRING, 0, 0);
   EXPECT_EQ(ShownOf(list, LB_GETTOPINDEX), (Shown{6, 0, 9, 4, 6}));
   SendMessageW(list, LB_RESETCONTENT, 0, 0);
-  EXPECT_EQ(ShownOf(list, LB_GETTOPINDEX), (Shown{0, 0, 0, 1, 0}));  // a page no longer than the range
+  // Nothing left to scroll: the bar hides.
+  EXPECT_EQ(SendMessageW(list, LB_GETTOPINDEX, 0, 0), 0);
+  EXPECT_EQ(GetWindowLongPtrW(list, GWL_STYLE) & WS_VSCROLL, 0);
 }
 
 // Where the caret and the selection's other end are.

@@ -266,7 +266,9 @@ TEST_F(ScrollBarTest, AWindowsOwnBarIsSetShownAndScrolledByTheUser) {
   // The horizontal one is another bar, not shown.
   EXPECT_FALSE(driver::ScrollBy(d, 0, SB_LINEDOWN, SB_HORZ));
 
-  // A control's own bar tells the control, not its parent.
+  // A control's own bar tells the control, not its parent. A list shows
+  // its bar while its items overflow.
+  for (int i = 0; i < 20; ++i) SendDlgItemMessageW(d, kLog, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(u"Entry"));
   EXPECT_TRUE(SetScrollRange(GetDlgItem(d, kLog), SB_VERT, 0, 20, TRUE));
   EXPECT_TRUE(driver::ScrollBy(d, kLog, SB_LINEDOWN, SB_VERT));
   EXPECT_TRUE(TakeTold().empty());
