@@ -1,6 +1,6 @@
 # Project-wide compile flags and the helpers every folder uses.
 
-add_compile_options(-Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor
+add_compile_options(-Wall -Wextra -Wpedantic -Wshadow $<$<COMPILE_LANGUAGE:CXX>:-Wnon-virtual-dtor>
                     -Wno-missing-field-initializers)
 if(ZK_WERROR)
   add_compile_options(-Werror)
@@ -57,9 +57,20 @@ if(ZK_UNITY_BATCH GREATER 1)
   # GCC takes the batched files for headers and warns of a file-local type
   # used in a class of the file, which is right in a file of its own.
   if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
-    add_compile_options(-Wno-subobject-linkage)
+    add_compile_options($<$<COMPILE_LANGUAGE:CXX>:-Wno-subobject-linkage>)
   endif()
 endif()
+
+# A shared library must find every name it uses in the libraries it links:
+# each one the product installs loads, and links, on its own. clang keeps
+# the sanitizers' runtime in the program that loads the library, so a
+# sanitized library has those names open; the other builds check that
+# nothing else is.
+function(zk_no_undefined name)
+  if(NOT ((ZK_SANITIZE OR ZK_TSAN) AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang"))
+    target_link_options(${name} PRIVATE "LINKER:--no-undefined")
+  endif()
+endfunction()
 
 # zk_library(NAME [SHARED|STATIC] SOURCES ... [LIBS ...])
 # Internal libraries: default visibility, used by the project's own code.
@@ -71,9 +82,31 @@ function(zk_library name)
   endif()
   add_library(${name} ${kind} ${A_SOURCES})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR} ${A_INCLUDES})
+  if(A_SHARED)
+    zk_no_undefined(${name})
+  endif()
   if(A_LIBS)
     target_link_libraries(${name} PUBLIC ${A_LIBS})
   endif()
+endfunction()
+
+# zk_targets_of_tree(folder out TYPE...): the targets of the given types
+# defined in the folder and every folder below it.
+function(zk_targets_of_tree folder out)
+  set(found)
+  get_property(targets DIRECTORY "${folder}" PROPERTY BUILDSYSTEM_TARGETS)
+  foreach(target IN LISTS targets)
+    get_target_property(type ${target} TYPE)
+    if(type IN_LIST ARGN)
+      list(APPEND found ${target})
+    endif()
+  endforeach()
+  get_property(subfolders DIRECTORY "${folder}" PROPERTY SUBDIRECTORIES)
+  foreach(subfolder IN LISTS subfolders)
+    zk_targets_of_tree("${subfolder}" below ${ARGN})
+    list(APPEND found ${below})
+  endforeach()
+  set(${out} ${found} PARENT_SCOPE)
 endfunction()
 
 # zk_deliverable(NAME SOURCES ... EXPORTS file.map [LIBS ...])
@@ -87,12 +120,7 @@ function(zk_deliverable name)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
   if(A_EXPORTS)
     target_link_options(${name} PRIVATE "LINKER:--version-script=${CMAKE_CURRENT_SOURCE_DIR}/${A_EXPORTS}")
-    # clang keeps the sanitizers' runtime in the program that loads the
-    # library, so a sanitized library has those names open; the other builds
-    # check that nothing else is.
-    if(NOT ((ZK_SANITIZE OR ZK_TSAN) AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang"))
-      target_link_options(${name} PRIVATE "LINKER:--no-undefined")
-    endif()
+    zk_no_undefined(${name})
     set_property(TARGET ${name} APPEND PROPERTY LINK_DEPENDS
       ${CMAKE_CURRENT_SOURCE_DIR}/${A_EXPORTS})
   endif()
