@@ -11,6 +11,9 @@
 #include "platform/win32/access_rights.h"
 #include "platform/win32/types.h"
 
+#include <sys/types.h>
+
+#include <cstdint>
 #include <string_view>
 
 using SC_HANDLE = HANDLE;
@@ -109,7 +112,8 @@ inline constexpr std::u16string_view kLanmanParametersKey =
 inline constexpr std::u16string_view kNullSessionPipesValue = u"NullSessionPipes";
 
 // A user logs on: every command line of the machine's Run key starts, as
-// the shell starts them. Answers how many started.
+// the shell starts them, listed under its value's name (ListRunProgram).
+// Answers how many started.
 int LogOnUser();
 
 // A program that lives for the user's session puts itself on the session's
@@ -117,5 +121,13 @@ int LogOnUser();
 // end of a session does. Answers how many were asked.
 void JoinUserSession();
 int LogOffUser();
+
+// The programs running in the user's session for the Run value `name`,
+// listed by whoever started one (the log-on, or the set-up that wrote the
+// value) or by the program itself; EndRunPrograms stops those still
+// running, as their value goes away: asked first, killed after `limitMs`
+// (process::StopProcesses). Answers how many were running.
+void ListRunProgram(std::u16string_view name, pid_t pid);
+int EndRunPrograms(std::u16string_view name, std::uint64_t limitMs);
 
 }  // namespace zk::service

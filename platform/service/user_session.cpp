@@ -1,35 +1,40 @@
 // A user's log-on: the machine's Run key starts its command lines; the
-// log-off stops what joined the session.
-#include "platform/posix/file_lock.h"
+// log-off stops what joined the session, the removal of a Run value what
+// runs for it.
 #include "platform/process/command_line.h"
 #include "platform/process/process_identity.h"
+#include "platform/process/process_list.h"
 #include "platform/process/spawn.h"
+#include "platform/process/stop_processes.h"
 #include "platform/registry/reg_key.h"
 #include "platform/registry/typed_value.h"
 #include "platform/service/service.h"
+#include "platform/service/service_state.h"
 #include "platform/sysroot/sysroot.h"
 #include "platform/win32/errors.h"
 
-#include <fcntl.h>
 #include <signal.h>
-#include <unistd.h>
 
 #include <filesystem>
-#include <sstream>
 #include <string>
 
 namespace zk::service {
 
 namespace {
 
-// One line per member: its pid and its start time, so that a pid used again
-// by another program is never signalled.
 std::filesystem::path SessionList() { return sysroot::Root() / "user-session.pids"; }
 
-std::string StartTime(pid_t pid) {
-  const auto start = process::ProcessStartTime(pid);
-  return start ? std::to_string(*start) : std::string();
+// The list of a Run value's programs; nullopt for a name no file can carry.
+std::optional<std::filesystem::path> RunProgramList(std::u16string_view name) {
+  const auto key = detail::FileKey(name);
+  if (!key) return std::nullopt;
+  const auto folder = sysroot::StateDirectory("run-programs");
+  std::error_code error;
+  std::filesystem::create_directories(folder, error);
+  return folder / (*key + ".pids");
 }
+
+process::ProcessIdentity IdentityOf(pid_t pid) { return {pid, process::ProcessStartTime(pid).value_or(0)}; }
 
 }  // namespace
 
@@ -43,46 +48,36 @@ int LogOnUser() {
     DWORD type = 0;
     DWORD size = 0;
     if (RegEnumValueW(run.Get(), i, name, &length, &type, nullptr, &size) != 0) break;
+    const std::u16string_view valueName(name, length);
     std::u16string commandLine;
-    if (registry::GetString(run.Get(), std::u16string_view(name, length), commandLine) != 0) continue;
-    if (process::Spawn(process::SplitCommandLine(commandLine))) ++started;
+    if (registry::GetString(run.Get(), valueName, commandLine) != 0) continue;
+    if (const auto pid = process::Spawn(process::SplitCommandLine(commandLine))) {
+      ListRunProgram(valueName, *pid);
+      ++started;
+    }
   }
   return started;
 }
 
-// Members append and the log-off reads and empties the list under one lock
-// on the list itself, so a member joining while the session ends is either
-// signalled or left on the list for the next log-off, never dropped.
-void JoinUserSession() {
-  const pid_t self = ::getpid();
-  const std::string started = StartTime(self);
-  const std::string line = std::to_string(self) + ' ' + (started.empty() ? "?" : started) + '\n';
-  const int list = ::open(SessionList().c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
-  if (list < 0) return;
-  if (posix::LockExclusive(list)) {
-    [[maybe_unused]] const auto written = ::write(list, line.data(), line.size());
-  }
-  ::close(list);
-}
+void JoinUserSession() { process::AddToProcessList(SessionList(), process::CurrentProcessIdentity()); }
 
 int LogOffUser() {
-  const int list = ::open(SessionList().c_str(), O_RDWR | O_CLOEXEC);
-  if (list < 0) return 0;
   int asked = 0;
-  if (posix::LockExclusive(list)) {
-    std::string members;
-    char buffer[512];
-    for (ssize_t got; (got = ::read(list, buffer, sizeof buffer)) > 0;) members.append(buffer, static_cast<std::size_t>(got));
-    std::istringstream lines(members);
-    pid_t pid = 0;
-    std::string started;
-    while (lines >> pid >> started) {
-      if (pid > 0 && process::IsRunning(pid) && StartTime(pid) == started && ::kill(pid, SIGTERM) == 0) ++asked;
-    }
-    [[maybe_unused]] const int emptied = ::ftruncate(list, 0);
+  for (const process::ProcessIdentity& member : process::TakeProcessList(SessionList())) {
+    if (::kill(member.pid, SIGTERM) == 0) ++asked;
   }
-  ::close(list);
   return asked;
+}
+
+void ListRunProgram(std::u16string_view name, pid_t pid) {
+  if (const auto list = RunProgramList(name)) process::AddToProcessList(*list, IdentityOf(pid));
+}
+
+int EndRunPrograms(std::u16string_view name, std::uint64_t limitMs) {
+  const auto list = RunProgramList(name);
+  if (!list) return 0;
+  const auto running = process::TakeProcessList(*list);
+  return process::StopProcesses(running, limitMs);
 }
 
 }  // namespace zk::service

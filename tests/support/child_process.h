@@ -51,6 +51,7 @@ class ChildProcess {
   std::optional<std::string> ReadLine(std::chrono::milliseconds limit = kChildTimeLimit);
   // Sends `signal` (a stop request, say) to a child not yet waited for.
   bool Signal(int signal);
+  pid_t Pid() const { return pid_; }
 
  private:
   ChildProcess(pid_t pid, int output) : pid_(pid), output_(output) {}

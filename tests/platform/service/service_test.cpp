@@ -1,5 +1,7 @@
 // The service stand-in with a real service program: create, start, stop,
-// delete (also while it runs), and the Run values of a log-on.
+// delete (also while it runs), the Run values of a log-on and the end of
+// their programs.
+#include "platform/clock/fake_clock.h"
 #include "platform/process/command_line.h"
 #include "platform/registry/reg_key.h"
 #include "platform/registry/typed_value.h"
@@ -9,9 +11,11 @@
 #include "platform/win32/errors.h"
 #include "platform/win32/last_error.h"
 #include "tests/platform/service/service_fixture.h"
+#include "tests/support/child_process.h"
 #include "tests/support/temp_sysroot.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 
@@ -116,6 +120,32 @@ TEST_F(ServiceTest, ALogOnStartsTheRunValues) {
   ASSERT_EQ(registry::SetString(run.Get(), u"Test", TestServiceImage()), 0);
   // Not started by a service control manager, the program ends at once.
   EXPECT_EQ(service::LogOnUser(), 1);
+}
+
+TEST_F(ServiceTest, ARunValuesProgramsEndAskedFirstAndKilledAtTheLimit) {
+  struct Case {
+    const char* mode;
+    bool quickClock;  // the limit passes at once
+    int exitCode;
+  };
+  for (const Case& c : {Case{"-linger", false, 128 + SIGTERM}, Case{"-linger-deaf", true, 128 + SIGKILL}}) {
+    auto program = ChildProcess::Start(ZK_TEST_SERVICE_PATH, {c.mode});
+    ASSERT_TRUE(program);
+    ASSERT_EQ(program->ReadLine(), "ready");
+    // Listed twice (by its starter and by itself): one program.
+    service::ListRunProgram(u"Value", program->Pid());
+    service::ListRunProgram(u"value", program->Pid());
+    {
+      FakeClock fake;
+      std::optional<ScopedClock> clock;
+      if (c.quickClock) clock.emplace(fake);
+      EXPECT_EQ(service::EndRunPrograms(u"VALUE", 10000), 1) << c.mode;
+    }
+    const auto ended = program->Wait();
+    ASSERT_TRUE(ended);
+    EXPECT_EQ(ended->exitCode, c.exitCode) << c.mode;
+    EXPECT_EQ(service::EndRunPrograms(u"Value", 10000), 0) << "the list is empty";
+  }
 }
 
 struct SplitCase {

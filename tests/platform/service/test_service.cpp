@@ -1,9 +1,15 @@
 // A service program for the service stand-in's tests. It runs until the stop
 // control; with "-stubborn" it only says it is stopping and stops at the
-// control kReallyStop.
+// control kReallyStop. Outside the service control manager, "-linger" says
+// "ready" and runs until a stop request (SIGTERM), "-linger-deaf" ignores
+// stop requests too.
 #include "platform/service/service.h"
 #include "platform/sync/event.h"
 
+#include <signal.h>
+#include <unistd.h>
+
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -43,6 +49,12 @@ void Main(DWORD argc, WCHAR** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc > 1 && std::strncmp(argv[1], "-linger", 7) == 0) {
+    if (std::strcmp(argv[1], "-linger-deaf") == 0) ::signal(SIGTERM, SIG_IGN);
+    std::puts("ready");
+    std::fflush(stdout);
+    for (;;) ::pause();
+  }
   stubborn = argc > 1 && std::strcmp(argv[1], "-stubborn") == 0;
   stop = std::make_unique<zk::Event>(zk::ResetMode::Manual);
   WCHAR any[] = u"";
