@@ -1,6 +1,9 @@
 #include "portmon/manager/ui_manage.h"
 
+#include "platform/process/process_identity.h"
+#include "platform/process/stop_processes.h"
 #include "platform/service/service.h"
+#include "product/product_build.h"
 
 #include <signal.h>
 #include <spawn.h>
@@ -22,8 +25,10 @@ int RunUiManage() {
   sigaddset(&signals, SIGINT);
   sigaddset(&signals, SIGCHLD);
   pthread_sigmask(SIG_BLOCK, &signals, nullptr);
-  // Ends with the user's session.
+  // Ends with the user's session, and with the service however this
+  // instance was started: it is one of the programs of the service's Run value.
   service::JoinUserSession();
+  service::ListRunProgram(product::CurrentBuild().runtime.serviceName, ::getpid());
 
   std::error_code error;
   const auto self = std::filesystem::read_symlink("/proc/self/exe", error);
@@ -52,7 +57,8 @@ int RunUiManage() {
       if (::waitpid(child, &status, WNOHANG) != child) continue;
       return WIFEXITED(status) ? WEXITSTATUS(status) : 1;
     }
-    ::kill(child, SIGTERM);
+    const process::ProcessIdentity started{child, process::ProcessStartTime(child).value_or(0)};
+    process::StopProcesses({&started, 1}, kListenerHostStopLimitMs);
     ::waitpid(child, &status, 0);
     return 0;
   }

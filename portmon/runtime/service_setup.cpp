@@ -112,6 +112,8 @@ BOOL Install(SC_HANDLE manager) {
   }
   PROCESS_INFORMATION started{};
   if (!CreateProcessW(nullptr, commandLine.data(), FALSE, 0, nullptr, &started)) return FALSE;
+  // Listed at once, so that a removal right after this finds it.
+  zk::service::ListRunProgram(name, static_cast<pid_t>(started.dwProcessId));
   CloseHandle(started.hThread);
   CloseHandle(started.hProcess);
   return TRUE;
@@ -155,6 +157,9 @@ BOOL Remove(SC_HANDLE manager) {
       const std::u16string pipe(Names().registrationPipe);
       CouUnsetupNullPipe(pipe.c_str());
     }
+    // The per-user instances serve the service alone: they end with it,
+    // each ending its listener host first.
+    zk::service::EndRunPrograms(name, zk::rt::kUserInstanceStopLimitMs);
   }
   for (int tries = 0; tries < zk::rt::kServiceGoneTries; ++tries) {
     ScHandle service(OpenServiceW(manager, name.c_str(), SERVICE_QUERY_STATUS));

@@ -24,6 +24,9 @@ inline constexpr DWORD kServiceStartPollMinMs = 1000;
 inline constexpr DWORD kServiceStopPollMinMs = 100;
 inline constexpr int kServiceGoneTries = 51;
 inline constexpr DWORD kServiceGonePauseMs = 100;
+// How long a removal waits for the per-user instances to end before it
+// kills them; longer than an instance waits for its listener host.
+inline constexpr DWORD kUserInstanceStopLimitMs = 10000;
 
 // The printer manager's product key: Software\<kit>\<product key> (null:
 // the build's service name), at most 259 characters.

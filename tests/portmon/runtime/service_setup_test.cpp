@@ -1,5 +1,6 @@
 // The manager service's set-up with real processes: the manager program's
-// -install and -remove switches, removals of a missing and of a stubborn
+// -install and -remove switches (the per-user instances and their listener
+// hosts ended with the service), removals of a missing and of a stubborn
 // service, and the product key.
 #include "platform/clock/fake_clock.h"
 #include "platform/osversion/osversion.h"
@@ -11,11 +12,14 @@
 #include "portmon/runtime/service_setup.h"
 #include "product/product_build.h"
 #include "tests/platform/service/service_fixture.h"
+#include "tests/portmon/optionui/listener_fixture.h"
 #include "tests/support/child_process.h"
+#include "tests/support/sysroot_processes.h"
 #include "tests/support/temp_sysroot.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -69,6 +73,17 @@ class SetupTest : public TempSysrootTest {
   static std::optional<ChildResult> Manager(const std::string& command) {
     return RunChild(ZK_MANAGER_PATH, {command});
   }
+  // The manager program's per-user instances and the listener hosts they
+  // started, running in this sysroot.
+  static std::size_t UserInstances() {
+    const auto managers = SysrootProcessesRunning(ZK_MANAGER_PATH);
+    return static_cast<std::size_t>(std::ranges::count_if(managers, [](const std::vector<std::string>& arguments) {
+      return std::ranges::find(arguments, "-uimanage") != arguments.end();
+    }));
+  }
+  static std::size_t ListenerHosts() { return SysrootProcessesRunning(ZK_LISTENER_HOST_PATH).size(); }
+  static std::size_t ManagerProcesses() { return SysrootProcessesRunning(ZK_MANAGER_PATH).size(); }
+
   std::u16string Value(std::u16string_view name) {
     registry::RegKey key;
     std::u16string value;
@@ -105,6 +120,9 @@ TEST_F(SetupTest, InstallRunsTheServiceAndRemoveTakesItAway) {
   EXPECT_EQ(StateOf(service), SERVICE_RUNNING);
   CloseServiceHandle(service);
 
+  // Installing also started the per-user instance for the present session.
+  EXPECT_TRUE(AwaitProcessState([] { return UserInstances() == 1; }));
+
   const auto again = Manager("-install");
   ASSERT_TRUE(again);
   EXPECT_EQ(again->exitCode, 1) << "an existing service stays as it is";
@@ -115,8 +133,36 @@ TEST_F(SetupTest, InstallRunsTheServiceAndRemoveTakesItAway) {
   EXPECT_TRUE(ServiceGone(manager_, kService.c_str()));
   EXPECT_EQ(RunValue(), std::nullopt);
   EXPECT_EQ(NullPipes(), (std::vector<std::u16string>{u"other", u"last"}));
-  // Installing also started the per-user instance for the present session.
-  EXPECT_TRUE(AwaitProcessState([] { return service::LogOffUser() == 1; }));
+  EXPECT_EQ(UserInstances(), 0u) << "the instance ends with the service";
+}
+
+TEST_F(SetupTest, RemoveEndsTheUserInstancesAndTheirListenerHosts) {
+  ASSERT_EQ(Manager("-install")->exitCode, 0);
+  // One instance from the installation, one more as a user logs on.
+  ASSERT_EQ(service::LogOnUser(), 1);
+  ASSERT_TRUE(AwaitProcessState([] { return UserInstances() == 2 && ListenerHosts() == 2; }));
+  const auto poll = Question(optui::RequestCommand::kPoll, 1, 0, u"P");
+  ASSERT_TRUE(AwaitProcessState([&] { return SendRequest(poll).ok; })) << "a listener answers";
+
+  const auto removed = Manager("-remove");
+  ASSERT_TRUE(removed);
+  EXPECT_EQ(removed->exitCode, 0);
+  // Ended before -remove returns, the hosts before the instances that wait for them.
+  EXPECT_EQ(UserInstances(), 0u);
+  EXPECT_EQ(ListenerHosts(), 0u);
+  EXPECT_TRUE(AwaitProcessState([] { return ManagerProcesses() == 0; })) << "the service's process ends too";
+  {
+    // A manager service of the same name finds no listener to ask.
+    auto manager = StartManager();
+    ASSERT_TRUE(manager);
+    const auto sent = SendRequest(poll);
+    EXPECT_FALSE(sent.ok);
+    EXPECT_EQ(sent.code, rt::kNotDelivered);
+  }
+  const auto again = Manager("-remove");
+  ASSERT_TRUE(again);
+  EXPECT_EQ(again->exitCode, 0);
+  EXPECT_EQ(again->output, "");
 }
 
 TEST_F(SetupTest, RemovingAMissingServiceSucceedsAndTouchesNothing) {
@@ -155,13 +201,14 @@ TEST_F(SetupTest, OlderSystemsGetNoPrivileges) {
   xp.minor = 1;
   ASSERT_TRUE(os::SetOsVersion(xp));
   ASSERT_TRUE(CouSetupService(TRUE));
+  EXPECT_TRUE(AwaitProcessState([] { return UserInstances() == 1; }));
   registry::RegKey key;
   ASSERT_EQ(key.Open(HKEY_LOCAL_MACHINE, std::u16string(service::kServicesKey) + u"\\" + kService, KEY_READ), 0);
   std::vector<std::u16string> privileges;
   EXPECT_EQ(registry::GetMultiString(key.Get(), u"RequiredPrivileges", privileges), ERROR_FILE_NOT_FOUND);
   EXPECT_TRUE(CouSetupService(FALSE));
   EXPECT_TRUE(ServiceGone(manager_, kService.c_str()));
-  EXPECT_TRUE(AwaitProcessState([] { return service::LogOffUser() == 1; }));
+  EXPECT_EQ(UserInstances(), 0u);
 }
 
 TEST_F(SetupTest, TheProductKeyIsMadeTwiceAndRemovedWithItsKit) {
