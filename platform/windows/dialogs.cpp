@@ -248,6 +248,14 @@ HWND CreateDialogFrom(HINSTANCE instance, const DialogTemplate& from, HWND owner
   return dialog;
 }
 
+HWND TopLevelOf(HWND window) {
+  for (auto info = zk::windows::Describe(window); info && (info->style & WS_CHILD) != 0;
+       info = zk::windows::Describe(info->parent)) {
+    window = info->parent;
+  }
+  return window;
+}
+
 // Runs WM_INITDIALOG and shows the dialog when asked; false when the
 // procedure destroyed it.
 bool Initialise(HWND dialog, LPARAM param, bool show) {
@@ -282,6 +290,10 @@ INT_PTR DialogBoxIndirectParamW(HINSTANCE instance, const DialogTemplate* dialog
     SetLastError(ERROR_INVALID_PARAMETER);
     return -1;
   }
+  // Only a top-level window owns another: a child named as the owner (a
+  // sheet's page) stands for the top-level window it lies in, which is the
+  // one disabled while the dialog is up.
+  owner = TopLevelOf(owner);
   HWND dialog = CreateDialogFrom(instance, *dialogTemplate, owner, procedure);
   if (dialog == nullptr) return -1;
   const auto record = FindDialog(dialog);
