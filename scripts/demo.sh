@@ -103,7 +103,11 @@ cp -r "$top/build/default/package" "$ZK_ROOT/c/pkg"
 cp "$lib/libZKSetupW64.so" "$ZK_ROOT/c/pkg/"
 
 step "installing the package with the setup wizard (zksetup, its pages answered by zkwizardwalk)"
-setup_env=("ZK_UI_DRIVER=demo-setup")
+# The setup wizard and the status monitor are Japanese programs: on a
+# Japanese system (the locale below) the platform's own words, their
+# buttons and boxes, are Japanese too.
+japanese=("LC_ALL=ja_JP.UTF-8")
+setup_env=("ZK_UI_DRIVER=demo-setup" "${japanese[@]}")
 [[ $desktop == 1 ]] && setup_env+=("ZK_DESKTOP=1")
 env "${setup_env[@]}" "$bin/zksetup" 'C:\pkg\ZKSetupW64.DLL' >"$setup/zksetup.out" 2>&1 &
 setup_pid=$!
@@ -148,7 +152,7 @@ step "the status monitor's status tab for the printer that printed the card ($ou
 # The status monitor finds the printer by its search and reads its state,
 # ribbon and counters; zkwindowshot writes its window's picture once the
 # card counter shows (a user without administrator rights confirms first).
-monitor_env=("ZK_UI_DRIVER=demo-statusmonitor")
+monitor_env=("ZK_UI_DRIVER=demo-statusmonitor" "${japanese[@]}")
 [[ $desktop == 1 ]] && monitor_env+=("ZK_DESKTOP=1")
 env "${monitor_env[@]}" "$bin/ZK710StatusMonitor" >"$setup/statusmonitor.out" 2>&1 &
 monitor_pid=$!

@@ -23,8 +23,9 @@ namespace {
 constexpr const char* kDejaVu = "/usr/share/fonts/truetype/dejavu/";
 constexpr const char* kIpaGothic = "/usr/share/fonts/opentype/ipafont-gothic/";
 constexpr const char* kIpaMincho = "/usr/share/fonts/opentype/ipafont-mincho/";
+constexpr const char* kZenHei = "/usr/share/fonts/truetype/wqy/";
 
-enum class Family { Sans, Serif, Mono, Gothic, PGothic, Mincho, PMincho };
+enum class Family { Sans, Serif, Mono, Gothic, PGothic, Mincho, PMincho, Chinese };
 
 // Faces are chosen by the style words in the requested name, so any face an
 // application asks for lands on the nearest installed family without a table
@@ -54,6 +55,11 @@ Family FamilyOf(std::u16string_view face) {
     return Has(f, u"p\u30B4\u30B7\u30C3\u30AF") || Has(f, u"pgothic") ? Family::PGothic
                                                                        : Family::Gothic;
   }
+  // Simplified Chinese faces: Song (宋), Hei (黑) and Kai (楷) styles.
+  if (Has(f, u"song") || Has(f, u"simsun") || Has(f, u"\u5B8B") || Has(f, u"hei") || Has(f, u"\u9ED1") ||
+      Has(f, u"kaiti") || Has(f, u"\u6977")) {
+    return Family::Chinese;
+  }
   if (Has(f, u"mono") || Has(f, u"courier") || Has(f, u"console") || Has(f, u"fixed") ||
       Has(f, u"terminal")) {
     return Family::Mono;
@@ -80,6 +86,7 @@ std::string FileOf(Family family, bool bold) {
     case Family::PGothic: return std::string(kIpaGothic) + "ipagp.ttf";
     case Family::Mincho: return std::string(kIpaMincho) + "ipam.ttf";
     case Family::PMincho: return std::string(kIpaMincho) + "ipamp.ttf";
+    case Family::Chinese: return std::string(kZenHei) + "wqy-zenhei.ttc";
   }
   return {};
 }
@@ -186,9 +193,10 @@ class SizedFace {
 }  // namespace
 
 struct Font::State {
-  // Slot 0: the requested face; slot 1: the other family, for characters the
-  // first lacks.
-  std::array<SizedFace, 2> faces;
+  // Slot 0: the requested face; slot 1: the other family (Latin or
+  // Japanese), for characters the first lacks; slot 2: the Chinese family,
+  // for the simplified characters neither has.
+  std::array<SizedFace, 3> faces;
   std::string path;
   GlyphDepth depth = GlyphDepth::Mono;
   LONG em = kDefaultEm;
@@ -211,9 +219,10 @@ std::shared_ptr<Font> Font::Open(const FontRequest& request) {
   state->path = FileOf(family, bold);
   state->depth = request.depth;
   state->italic = request.italic;
-  const std::string fallback = Japanese(family) ? FileOf(Family::Sans, bold)
-                                                : FileOf(Family::Gothic, bold);
-  const std::array<std::string, 2> paths{state->path, fallback};
+  const std::string fallback = Japanese(family) || family == Family::Chinese ? FileOf(Family::Sans, bold)
+                                                                           : FileOf(Family::Gothic, bold);
+  const std::string chinese = family == Family::Chinese ? FileOf(Family::Gothic, bold) : FileOf(Family::Chinese, bold);
+  const std::array<std::string, 3> paths{state->path, fallback, chinese};
   for (std::size_t i = 0; i < paths.size(); ++i) {
     auto shared = Faces().Get(paths[i]);
     if (shared) state->faces[i] = SizedFace(std::move(shared));

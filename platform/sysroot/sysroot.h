@@ -64,8 +64,8 @@ std::filesystem::path StateDirectory(std::string_view standIn);   // e.g. "spool
 // the platform library itself.
 const std::filesystem::path& LibraryDirectory();
 
-// The machine's ANSI code page (default 932; 1252 selectable), kept in the
-// sysroot.
+// The machine's ANSI code page, kept in the sysroot (1252 selectable);
+// without one, 936 for a user whose language is Chinese, else 932.
 unsigned AnsiCodePage();
 void SetAnsiCodePage(unsigned codePage);
 

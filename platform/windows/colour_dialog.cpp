@@ -5,6 +5,7 @@
 #include "platform/windows/controls.h"
 #include "platform/windows/owner_draw.h"
 #include "platform/windows/shell_notify.h"
+#include "platform/windows/system_words.h"
 
 #include <algorithm>
 #include <array>
@@ -199,22 +200,24 @@ BOOL ChooseColorW(CHOOSECOLORW* request) {
   }
   ColourRequest state{request, {}};
   std::copy(request->lpCustColors, request->lpCustColors + kCustomColourCount, state.custom.begin());
-  DialogTemplate form = zk::windows::CommonDialogForm(u"Color", 230, 254);
+  const auto& words = zk::windows::Words();
+  const auto word = [](std::u16string_view text) { return std::u16string(text); };
+  DialogTemplate form = zk::windows::CommonDialogForm(word(words.colourTitle), 230, 254);
   form.items = {
       // Labels with ids of their own: the picture places each control by its id.
-      {ControlClass::kStatic, kBasicColoursLabel, u"&Basic colors:", 0, 6, 6, 100, 10},
-      {ControlClass::kStatic, kCustomColoursLabel, u"&Custom colors:", 0, 6, 90, 100, 10},
+      {ControlClass::kStatic, kBasicColoursLabel, word(words.basicColours), 0, 6, 6, 100, 10},
+      {ControlClass::kStatic, kCustomColoursLabel, word(words.customColours), 0, 6, 90, 100, 10},
       {ControlClass::kListBox, kCustomColourList, u"", LBS_NOTIFY | WS_TABSTOP, 6, 102, 100, 128},
-      {ControlClass::kButton, kDefineCustomColours, u"&Define Custom Colors >>", WS_TABSTOP, 6, 234, 100, 14},
-      {ControlClass::kStatic, kFieldLabels[0], u"&Red:", 0, 116, 20, 40, 10},
+      {ControlClass::kButton, kDefineCustomColours, word(words.defineCustomColours), WS_TABSTOP, 6, 234, 100, 14},
+      {ControlClass::kStatic, kFieldLabels[0], word(words.red), 0, 116, 20, 40, 10},
       {ControlClass::kEdit, kRedField, u"", WS_TABSTOP, 160, 18, 30, 12},
-      {ControlClass::kStatic, kFieldLabels[1], u"&Green:", 0, 116, 38, 40, 10},
+      {ControlClass::kStatic, kFieldLabels[1], word(words.green), 0, 116, 38, 40, 10},
       {ControlClass::kEdit, kGreenField, u"", WS_TABSTOP, 160, 36, 30, 12},
-      {ControlClass::kStatic, kFieldLabels[2], u"Bl&ue:", 0, 116, 56, 40, 10},
+      {ControlClass::kStatic, kFieldLabels[2], word(words.blue), 0, 116, 56, 40, 10},
       {ControlClass::kEdit, kBlueField, u"", WS_TABSTOP, 160, 54, 30, 12},
-      {ControlClass::kButton, kAddCustomColour, u"&Add to Custom Colors", WS_TABSTOP, 116, 76, 104, 14},
-      {ControlClass::kButton, IDOK, u"OK", BS_DEFPUSHBUTTON | WS_TABSTOP, 116, 234, 50, 14},
-      {ControlClass::kButton, IDCANCEL, u"Cancel", WS_TABSTOP, 170, 234, 50, 14}};
+      {ControlClass::kButton, kAddCustomColour, word(words.addCustomColour), WS_TABSTOP, 116, 76, 104, 14},
+      {ControlClass::kButton, IDOK, word(words.ok), BS_DEFPUSHBUTTON | WS_TABSTOP, 116, 234, 50, 14},
+      {ControlClass::kButton, IDCANCEL, word(words.cancel), WS_TABSTOP, 170, 234, 50, 14}};
   // The grid: swatches 11 by 9 units, 12 by 11 apart.
   for (std::size_t i = 0; i < kBasicColours.size(); ++i) {
     const int column = static_cast<int>(i) % kBasicColourColumns, row = static_cast<int>(i) / kBasicColourColumns;

@@ -1,6 +1,7 @@
 #include "platform/windows/common_dialogs.h"
 
 #include "platform/sysroot/sysroot.h"
+#include "platform/windows/system_words.h"
 
 #include <filesystem>
 #include <string>
@@ -30,6 +31,13 @@ std::u16string Chosen(HWND dialog, const OPENFILENAMEW& request) {
   return chosen;
 }
 
+// The program's title for the dialog, else the system's.
+std::u16string Title(const OPENFILENAMEW& request, bool save) {
+  if (request.lpstrTitle != nullptr) return request.lpstrTitle;
+  const auto& words = zk::windows::Words();
+  return std::u16string(save ? words.saveTitle : words.openTitle);
+}
+
 bool Exists(const std::u16string& path) {
   const auto host = zk::sysroot::HostPath(path);
   std::error_code error;
@@ -51,14 +59,14 @@ INT_PTR FileProcedure(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
   const std::u16string chosen = Chosen(dialog, request);
   if (chosen.empty()) return TRUE;
   const bool exists = Exists(chosen);
+  const auto& words = zk::windows::Words();
+  const std::u16string title = Title(request, file.save);
   if (!file.save && (request.Flags & OFN_FILEMUSTEXIST) != 0 && !exists) {
-    MessageBoxW(dialog, (chosen + u"\nFile not found.").c_str(), request.lpstrTitle != nullptr ? request.lpstrTitle : u"Open",
-                MB_OK | MB_ICONWARNING);
+    MessageBoxW(dialog, (chosen + std::u16string(words.fileNotFound)).c_str(), title.c_str(), MB_OK | MB_ICONWARNING);
     return TRUE;
   }
   if (file.save && (request.Flags & OFN_OVERWRITEPROMPT) != 0 && exists &&
-      MessageBoxW(dialog, (chosen + u" already exists.\nDo you want to replace it?").c_str(),
-                  request.lpstrTitle != nullptr ? request.lpstrTitle : u"Save As",
+      MessageBoxW(dialog, (chosen + std::u16string(words.fileExists)).c_str(), title.c_str(),
                   MB_YESNO | MB_ICONWARNING) != IDYES) {
     return TRUE;
   }
@@ -79,12 +87,13 @@ BOOL RunFileDialog(OPENFILENAMEW* request, bool save) {
     lastError = CDERR_INITIALIZATION;
     return FALSE;
   }
-  DialogTemplate form = zk::windows::CommonDialogForm(
-      request->lpstrTitle != nullptr ? request->lpstrTitle : save ? u"Save As" : u"Open", 260, 60);
-  form.items = {{ControlClass::kStatic, -1, u"File name:", 0, 6, 10, 50, 10},
+  const auto& words = zk::windows::Words();
+  DialogTemplate form = zk::windows::CommonDialogForm(Title(*request, save), 260, 60);
+  form.items = {{ControlClass::kStatic, -1, std::u16string(words.fileName), 0, 6, 10, 50, 10},
                 {ControlClass::kEdit, kFileNameField, u"", WS_TABSTOP, 60, 8, 194, 12},
-                {ControlClass::kButton, IDOK, save ? u"Save" : u"Open", BS_DEFPUSHBUTTON | WS_TABSTOP, 150, 40, 50, 14},
-                {ControlClass::kButton, IDCANCEL, u"Cancel", WS_TABSTOP, 204, 40, 50, 14}};
+                {ControlClass::kButton, IDOK, std::u16string(save ? words.saveButton : words.openButton),
+                 BS_DEFPUSHBUTTON | WS_TABSTOP, 150, 40, 50, 14},
+                {ControlClass::kButton, IDCANCEL, std::u16string(words.cancel), WS_TABSTOP, 204, 40, 50, 14}};
   FileRequest file{request, save};
   const INT_PTR answer =
       DialogBoxIndirectParamW(nullptr, &form, request->hwndOwner, &FileProcedure, reinterpret_cast<LPARAM>(&file));

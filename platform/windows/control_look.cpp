@@ -123,6 +123,12 @@ void RefreshLook(HWND window) {
 
 void UseLookGdi(const LookGdi& services) { gdi = &services; }
 
+std::optional<SIZE> MeasureText(const std::u16string& face, int pointSize, const std::u16string& text, int maxWidth) {
+  const LookGdi* const services = gdi.load();
+  if (services == nullptr) return std::nullopt;
+  return services->measureText(face, pointSize, text, maxWidth);
+}
+
 void ForgetLook(HWND window) {
   std::lock_guard guard(Looks().lock);
   Looks().looks.erase(window);

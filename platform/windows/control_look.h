@@ -9,6 +9,7 @@
 #include "platform/windows/messages.h"
 
 #include <optional>
+#include <string>
 
 struct HRGN__;
 using HRGN = HRGN__*;
@@ -70,7 +71,12 @@ struct LookGdi {
   // Sends `message` to `parent` for `control` with a memory context of the
   // defaults; nothing kept for an answer of 0.
   ControlColours (*askColours)(HWND parent, UINT message, HWND control);
+  // The box `text` takes drawn in the face at the point size, its lines
+  // broken as the renderer breaks a static's in a box `maxWidth` pixels wide.
+  SIZE (*measureText)(const std::u16string& face, int pointSize, const std::u16string& text, int maxWidth);
 };
 void UseLookGdi(const LookGdi& gdi);
+// measureText of the GDI work given; nullopt without it.
+std::optional<SIZE> MeasureText(const std::u16string& face, int pointSize, const std::u16string& text, int maxWidth);
 
 }  // namespace zk::windows

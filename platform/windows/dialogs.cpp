@@ -4,6 +4,9 @@
 #include "platform/windows/control_look.h"
 #include "platform/windows/controls/control_table.h"
 #include "platform/windows/images.h"
+#include "platform/windows/menus.h"
+#include "platform/windows/pixel_layout.h"
+#include "platform/windows/system_words.h"
 #include "platform/windows/shell_notify.h"
 #include "platform/win32/last_error.h"
 #include "platform/windows/window_info.h"
@@ -245,6 +248,14 @@ HWND CreateDialogFrom(HINSTANCE instance, const DialogTemplate& from, HWND owner
   return dialog;
 }
 
+HWND TopLevelOf(HWND window) {
+  for (auto info = zk::windows::Describe(window); info && (info->style & WS_CHILD) != 0;
+       info = zk::windows::Describe(info->parent)) {
+    window = info->parent;
+  }
+  return window;
+}
+
 // Runs WM_INITDIALOG and shows the dialog when asked; false when the
 // procedure destroyed it.
 bool Initialise(HWND dialog, LPARAM param, bool show) {
@@ -279,6 +290,10 @@ INT_PTR DialogBoxIndirectParamW(HINSTANCE instance, const DialogTemplate* dialog
     SetLastError(ERROR_INVALID_PARAMETER);
     return -1;
   }
+  // Only a top-level window owns another: a child named as the owner (a
+  // sheet's page) stands for the top-level window it lies in, which is the
+  // one disabled while the dialog is up.
+  owner = TopLevelOf(owner);
   HWND dialog = CreateDialogFrom(instance, *dialogTemplate, owner, procedure);
   if (dialog == nullptr) return -1;
   const auto record = FindDialog(dialog);
@@ -342,23 +357,24 @@ namespace {
 
 struct BoxButton {
   int id;
-  const WCHAR* text;
+  std::u16string_view text;
 };
 
 std::vector<BoxButton> ButtonsOf(UINT type) {
+  const auto& w = zk::windows::Words();
   switch (type & 0xF) {
     case MB_OKCANCEL:
-      return {{IDOK, u"OK"}, {IDCANCEL, u"Cancel"}};
+      return {{IDOK, w.ok}, {IDCANCEL, w.cancel}};
     case MB_ABORTRETRYIGNORE:
-      return {{IDABORT, u"Abort"}, {IDRETRY, u"Retry"}, {IDIGNORE, u"Ignore"}};
+      return {{IDABORT, w.abort}, {IDRETRY, w.retry}, {IDIGNORE, w.ignore}};
     case MB_YESNOCANCEL:
-      return {{IDYES, u"Yes"}, {IDNO, u"No"}, {IDCANCEL, u"Cancel"}};
+      return {{IDYES, w.yes}, {IDNO, w.no}, {IDCANCEL, w.cancel}};
     case MB_YESNO:
-      return {{IDYES, u"Yes"}, {IDNO, u"No"}};
+      return {{IDYES, w.yes}, {IDNO, w.no}};
     case MB_RETRYCANCEL:
-      return {{IDRETRY, u"Retry"}, {IDCANCEL, u"Cancel"}};
+      return {{IDRETRY, w.retry}, {IDCANCEL, w.cancel}};
     default:
-      return {{IDOK, u"OK"}};
+      return {{IDOK, w.ok}};
   }
 }
 
@@ -402,30 +418,118 @@ int IconOf(UINT type) {
 
 }  // namespace
 
+namespace {
+
+// A message box's layout in pixels, as the system lays one out round its
+// text: margins, the icon, the text's lines, and a row of buttons each wide
+// enough for its word.
+constexpr int kBoxMargin = 12;
+constexpr int kBoxTextGap = 10;       // between the icon and the text
+constexpr int kBoxButtonRowGap = 14;  // between the text and the buttons
+constexpr int kBoxButtonWidth = 75;   // at least
+constexpr int kBoxButtonHeight = 23;
+constexpr int kBoxButtonGap = 6;
+constexpr int kBoxButtonPadding = 16;  // round a button's word
+// A line holds at most about eighty average characters, which still reads
+// well; longer texts wrap.
+constexpr int kBoxLineLimit = 80 * zk::windows::kCharWidth;
+constexpr int kBoxPointSize = 9;
+
+// The box the text takes: measured in the box's font where the GDI work is
+// given, else estimated at an average width a character, twice that for a
+// wide one.
+SIZE MeasureBoxText(const std::u16string& face, const std::u16string& text, int limit) {
+  if (const auto measured = zk::windows::MeasureText(face, kBoxPointSize, text, limit)) return *measured;
+  int lines = 1, width = 0, line = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char16_t c = text[i];
+    if (c == u'\r' || c == u'\n') {
+      if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') ++i;
+      ++lines;
+      line = 0;
+      continue;
+    }
+    const int advance = c >= 0x1100 ? 2 * zk::windows::kCharWidth : zk::windows::kCharWidth;
+    if (line + advance > limit) {
+      ++lines;
+      line = 0;
+    }
+    line += advance;
+    width = std::max(width, line);
+  }
+  return {width, lines * (zk::windows::kLineHeight + 1)};
+}
+
+// The fewest dialog units that hold `pixels`.
+int UnitsAcross(int pixels) {
+  int units = pixels * 4 / zk::windows::kCharWidth;
+  while (zk::windows::PixelsAcross(units) < pixels) ++units;
+  return units;
+}
+int UnitsDown(int pixels) {
+  int units = pixels * 8 / zk::windows::kLineHeight;
+  while (zk::windows::PixelsDown(units) < pixels) ++units;
+  return units;
+}
+
+int ButtonWidth(const std::u16string& face, std::u16string_view word) {
+  std::u16string shown;
+  for (std::size_t i = 0; i < word.size(); ++i) {
+    if (word[i] == u'&' && ++i == word.size()) break;
+    shown += word[i];
+  }
+  return std::max(kBoxButtonWidth, static_cast<int>(MeasureBoxText(face, shown, kBoxLineLimit).cx) + kBoxButtonPadding);
+}
+
+}  // namespace
+
 int MessageBoxW(HWND owner, const WCHAR* text, const WCHAR* caption, UINT type) {
+  const auto& words = zk::windows::Words();
   DialogTemplate box;
-  box.caption = caption == nullptr ? u"Error" : caption;
-  box.fontFace = u"Arial";
-  box.pointSize = 9;
+  box.caption = caption == nullptr ? std::u16string(words.error) : caption;
+  box.fontFace = std::u16string(words.boxFont);
+  box.pointSize = kBoxPointSize;
   const std::u16string message = text == nullptr ? u"" : text;
   const auto buttons = ButtonsOf(type);
   const int icon = IconOf(type);
-  const int textX = icon != 0 ? 40 : 10;
-  // About four dialog units a character; lines of at most 60 characters.
-  const int chars = static_cast<int>(message.size());
-  const int perLine = 60;
-  const int lines = 1 + chars / perLine + static_cast<int>(std::count(message.begin(), message.end(), u'\n'));
-  const int buttonRow = static_cast<int>(buttons.size()) * 56 + 14;
-  box.cx = std::max(textX + std::min(chars, perLine) * 4 + 10, buttonRow);
-  const int textHeight = std::max(lines * 8, icon != 0 ? 20 : 8);
-  box.cy = 10 + textHeight + 10 + 14 + 8;
-  if (icon != 0) box.items.push_back({ControlClass::kStatic, 20, u"", SS_ICON, 10, 10, 20, 20, icon});
-  box.items.push_back({ControlClass::kStatic, kMessageBoxTextId, message, 0, textX, 10, box.cx - textX - 10,
-                       textHeight});
-  int x = (box.cx - (static_cast<int>(buttons.size()) * 56 - 6)) / 2;
-  for (std::size_t i = 0; i < buttons.size(); ++i, x += 56) {
-    box.items.push_back({ControlClass::kButton, buttons[i].id, buttons[i].text,
-                         (i == 0 ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON) | WS_TABSTOP, x, 20 + textHeight, 50, 14});
+  const int iconSize = icon != 0 ? zk::windows::kIconSize : 0;
+  const int textX = kBoxMargin + (icon != 0 ? iconSize + kBoxTextGap : 0);
+  // Never wider than the screen's work area.
+  const int workArea = GetSystemMetrics(SM_CXSCREEN) - 2 * zk::windows::kFrameBorder;
+  const int limit = std::max(1, std::min(kBoxLineLimit, workArea - textX - kBoxMargin));
+  const SIZE measured = MeasureBoxText(box.fontFace, message, limit);
+  const int textWidth = static_cast<int>(measured.cx);
+  const int textHeight = std::max(static_cast<int>(measured.cy), 1);
+  std::vector<int> widths;
+  int row = -kBoxButtonGap;
+  for (const auto& button : buttons) {
+    widths.push_back(ButtonWidth(box.fontFace, button.text));
+    row += widths.back() + kBoxButtonGap;
+  }
+  // The box is sized in dialog units, its controls placed in pixels.
+  box.cx = UnitsAcross(std::min(workArea, std::max(textX + textWidth + kBoxMargin, row + 2 * kBoxMargin)));
+  const int width = zk::windows::PixelsAcross(box.cx);
+  // A text shorter than the icon stands beside its middle.
+  const int body = std::max(textHeight, iconSize);
+  const int textY = kBoxMargin + (body - textHeight) / 2;
+  const int buttonY = kBoxMargin + body + kBoxButtonRowGap;
+  box.cy = UnitsDown(buttonY + kBoxButtonHeight + kBoxMargin);
+  const auto placed = [](int x, int y, int cx, int cy) { return std::optional<PlacedBox>(PlacedBox{x, y, cx, cy}); };
+  if (icon != 0) {
+    DialogItem item{ControlClass::kStatic, 20, u"", SS_ICON, 0, 0, 0, 0, icon};
+    item.placed = placed(kBoxMargin, kBoxMargin + (body - iconSize) / 2, iconSize, iconSize);
+    box.items.push_back(item);
+  }
+  DialogItem textItem{ControlClass::kStatic, kMessageBoxTextId, message};
+  textItem.placed = placed(textX, textY, width - textX - kBoxMargin, textHeight);
+  box.items.push_back(textItem);
+  int x = (width - row) / 2;
+  for (std::size_t i = 0; i < buttons.size(); ++i) {
+    DialogItem item{ControlClass::kButton, buttons[i].id, std::u16string(buttons[i].text),
+                    (i == 0 ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON) | WS_TABSTOP};
+    item.placed = placed(x, buttonY, widths[i], kBoxButtonHeight);
+    box.items.push_back(item);
+    x += widths[i] + kBoxButtonGap;
   }
   MessageBeep(type & 0xF0);
   return static_cast<int>(DialogBoxIndirectParamW(nullptr, &box, owner, &MessageBoxProcedure, 0));

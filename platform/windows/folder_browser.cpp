@@ -3,6 +3,7 @@
 #include "platform/sysroot/sysroot.h"
 #include "platform/windows/common_dialogs.h"
 #include "platform/windows/controls.h"
+#include "platform/windows/system_words.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -145,14 +146,15 @@ PIDLIST_ABSOLUTE MakeItem(const std::u16string& path) {
 PIDLIST_ABSOLUTE SHBrowseForFolderW(const BROWSEINFOW* request) {
   if (request == nullptr) return nullptr;
   Browser browser{request, {}};
-  DialogTemplate form = zk::windows::CommonDialogForm(u"Browse For Folder", 220, 200);
+  const auto& words = zk::windows::Words();
+  DialogTemplate form = zk::windows::CommonDialogForm(std::u16string(words.browseFolderTitle), 220, 200);
   form.items = {
       {ControlClass::kStatic, kBrowseTitle, request->lpszTitle != nullptr ? request->lpszTitle : u"", 0, 6, 6, 208, 20},
       {ControlClass::kListBox, kFolderList, u"", LBS_NOTIFY | WS_TABSTOP, 6, 30, 208, 120},
-      {ControlClass::kStatic, -1, u"Folder:", 0, 6, 158, 30, 10},
+      {ControlClass::kStatic, -1, std::u16string(words.folder), 0, 6, 158, 30, 10},
       {ControlClass::kEdit, kFolderField, u"", WS_TABSTOP, 38, 156, 176, 12},
-      {ControlClass::kButton, IDOK, u"OK", BS_DEFPUSHBUTTON | WS_TABSTOP, 110, 180, 50, 14},
-      {ControlClass::kButton, IDCANCEL, u"Cancel", WS_TABSTOP, 164, 180, 50, 14}};
+      {ControlClass::kButton, IDOK, std::u16string(words.ok), BS_DEFPUSHBUTTON | WS_TABSTOP, 110, 180, 50, 14},
+      {ControlClass::kButton, IDCANCEL, std::u16string(words.cancel), WS_TABSTOP, 164, 180, 50, 14}};
   const INT_PTR answer =
       DialogBoxIndirectParamW(nullptr, &form, request->hwndOwner, &BrowseProcedure, reinterpret_cast<LPARAM>(&browser));
   if (answer != IDOK) return nullptr;

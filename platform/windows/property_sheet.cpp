@@ -2,6 +2,7 @@
 
 #include "platform/win32/errors.h"
 #include "platform/win32/last_error.h"
+#include "platform/windows/system_words.h"
 #include "platform/windows/window_info.h"
 
 #include <algorithm>
@@ -187,7 +188,7 @@ INT_PTR SheetProcedure(HWND sheet, UINT message, WPARAM wParam, LPARAM lParam) {
       return TRUE;
     case PSM_CANCELTOCLOSE:
       EnableWindow(GetDlgItem(sheet, IDCANCEL), FALSE);
-      SetDlgItemTextW(sheet, IDOK, u"Close");
+      SetDlgItemTextW(sheet, IDOK, std::u16string(zk::windows::Words().close).c_str());
       return TRUE;
     case PSM_PRESSBUTTON: {
       static constexpr int kButtons[] = {ID_WIZBACK, ID_WIZNEXT, ID_WIZFINISH, IDOK, ID_APPLY_NOW, IDCANCEL};
@@ -217,20 +218,21 @@ DialogTemplate SheetTemplate(const PROPSHEETHEADERW& header, const Sheet& s) {
   sheet.fontFace = first.fontFace;
   sheet.pointSize = first.pointSize;
   sheet.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | WS_VISIBLE;
-  std::vector<std::pair<int, const WCHAR*>> buttons;
+  const auto& words = zk::windows::Words();
+  std::vector<std::pair<int, std::u16string_view>> buttons;
   int top;
   if (s.wizard) {
     sheet.cx = pageWidth;
     top = pageHeight + kMargin;
-    buttons = {{ID_WIZBACK, u"< Back"}, {ID_WIZNEXT, u"Next >"}, {ID_WIZFINISH, u"Finish"}, {IDCANCEL, u"Cancel"}};
+    buttons = {{ID_WIZBACK, words.back}, {ID_WIZNEXT, words.next}, {ID_WIZFINISH, words.finish}, {IDCANCEL, words.cancel}};
   } else {
     sheet.cx = pageWidth + 2 * kMargin + 8;
     const int tabHeight = pageHeight + kTabHeight + 8;
     sheet.items.push_back({ControlClass::kTab, kSheetTabId, u"", WS_TABSTOP, kMargin, kMargin, pageWidth + 8,
                            tabHeight});
     top = kMargin + tabHeight + kMargin;
-    buttons = {{IDOK, u"OK"}, {IDCANCEL, u"Cancel"}};
-    if ((header.dwFlags & PSH_NOAPPLYNOW) == 0) buttons.push_back({ID_APPLY_NOW, u"&Apply"});
+    buttons = {{IDOK, words.ok}, {IDCANCEL, words.cancel}};
+    if ((header.dwFlags & PSH_NOAPPLYNOW) == 0) buttons.push_back({ID_APPLY_NOW, words.apply});
   }
   sheet.cy = top + kButtonHeight + kMargin;
   // Right-aligned; a wizard's Next and Finish share one place.
@@ -239,7 +241,7 @@ DialogTemplate SheetTemplate(const PROPSHEETHEADERW& header, const Sheet& s) {
   for (const auto& [id, text] : buttons) {
     DWORD style = WS_TABSTOP | (id == IDOK || id == ID_WIZNEXT ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON);
     if (id == ID_APPLY_NOW) style |= WS_DISABLED;
-    sheet.items.push_back({ControlClass::kButton, id, text, style, x, top, kButtonWidth, kButtonHeight});
+    sheet.items.push_back({ControlClass::kButton, id, std::u16string(text), style, x, top, kButtonWidth, kButtonHeight});
     if (id != ID_WIZNEXT) x += kButtonWidth + kButtonGap;
   }
   return sheet;
@@ -254,8 +256,9 @@ std::u16string SheetCaption(const PROPSHEETHEADERW& header) {
   std::u16string caption;
   if (reinterpret_cast<std::uintptr_t>(header.pszCaption) >= 0x10000) caption = header.pszCaption;
   if ((header.dwFlags & PSH_WIZARD) != 0) return caption;
-  if (caption.empty()) return u"Properties";
-  if ((header.dwFlags & PSH_PROPTITLE) != 0) caption += u" Properties";
+  const auto& words = Words();
+  if (caption.empty()) return std::u16string(words.properties);
+  if ((header.dwFlags & PSH_PROPTITLE) != 0) caption += words.propertiesSuffix;
   return caption;
 }
 

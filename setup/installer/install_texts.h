@@ -3,6 +3,7 @@
 // drift apart; a text a language does not have loads as "?".
 #pragma once
 
+#include "platform/system/user_language.h"
 #include "platform/text/ansi.h"
 #include "platform/text/format.h"
 
@@ -12,7 +13,7 @@
 
 namespace zk::installer {
 
-enum class Language { kEnglish, kJapanese, kChinese };
+using Language = system::Language;
 
 // The numbers callers name; the table holds the texts.
 enum class TextId : int {

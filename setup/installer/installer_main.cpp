@@ -11,8 +11,6 @@
 #include "setup/installer/system_folders.h"
 #include "setup/installer/uninstall.h"
 
-#include <cstdlib>
-
 namespace zk::installer {
 
 namespace {
@@ -62,18 +60,6 @@ void RunUninstall(Session& session, std::string_view ownPath) {
 }
 
 }  // namespace
-
-Language UserInterfaceLanguage() {
-  for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
-    const char* value = std::getenv(name);
-    if (value == nullptr || *value == '\0') continue;
-    const std::string_view locale(value);
-    if (locale.starts_with("ja")) return Language::kJapanese;
-    if (locale.starts_with("zh")) return Language::kChinese;
-    return Language::kEnglish;
-  }
-  return Language::kEnglish;
-}
 
 int InstallerMain(Session& session, std::string_view ownPath, std::string_view commandLine) {
   InstallPlan& plan = session.plan;

@@ -17,9 +17,4 @@ inline constexpr DWORD kLeastMajorVersion = 5;
 // exit code.
 int InstallerMain(Session& session, std::string_view ownPath, std::string_view commandLine);
 
-// The language of the user interface, from the locale the environment
-// names (LC_ALL, LC_MESSAGES, LANG): Japanese for "ja", Chinese for "zh",
-// else English.
-Language UserInterfaceLanguage();
-
 }  // namespace zk::installer

@@ -5,6 +5,7 @@
 #include "platform/loader/loader.h"
 #include "platform/shell/shell_folders.h"
 #include "platform/sysroot/sysroot.h"
+#include "platform/system/user_language.h"
 #include "platform/text/ansi.h"
 #include "platform/text/utf.h"
 #include "platform/windows/remote_driver.h"
@@ -25,7 +26,7 @@ int main(int argc, char** argv) {
 
   Session session;
   session.plan.codePage = zk::sysroot::AnsiCodePage();
-  session.language = UserInterfaceLanguage();
+  session.language = zk::system::UserLanguage();
   const unsigned codePage = session.plan.codePage;
   // A machine that has never had its shell folders gets them, as Windows
   // has them from its first start.

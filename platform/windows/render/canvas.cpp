@@ -177,10 +177,9 @@ std::vector<std::u16string> Canvas::Wrap(const std::u16string& text, int width, 
   std::vector<std::u16string> lines;
   std::size_t start = 0;
   for (;;) {
-    std::size_t end = text.find(u'\n', start);
+    std::size_t end = text.find_first_of(u"\r\n", start);
     if (end == std::u16string::npos) end = text.size();
     std::u16string_view paragraph(text.data() + start, end - start);
-    if (!paragraph.empty() && paragraph.back() == u'\r') paragraph.remove_suffix(1);
     // Most texts fit their box whole: one measure.
     if (Width(paragraph, bold) <= width) {
       lines.emplace_back(paragraph);
@@ -209,7 +208,7 @@ std::vector<std::u16string> Canvas::Wrap(const std::u16string& text, int width, 
       lines.emplace_back(line);
     }
     if (end == text.size()) break;
-    start = end + 1;
+    start = end + (text.compare(end, 2, u"\r\n") == 0 ? 2 : 1);
   }
   return lines;
 }

@@ -45,7 +45,8 @@ class Canvas {
   // The text on one line from the box's top-left corner, cut at the box: a
   // list's row, which never wraps onto the rows below.
   void Line(std::u16string_view text, int left, int top, int right, int bottom, Colour colour, bool bold = false);
-  // The lines the text takes in a box `width` pixels wide: "\n" ends a line,
+  // The lines the text takes in a box `width` pixels wide: "\r\n", "\r" and
+  // "\n" each end a line,
   // and a line that would grow wider than the box breaks after its last
   // space, or before the character that does not fit when it has none.
   std::vector<std::u16string> Wrap(const std::u16string& text, int width, bool bold = false);

@@ -1,7 +1,9 @@
 #include "platform/windows/render/look_gdi.h"
 
 #include "platform/windows/control_look.h"
+#include "platform/windows/render/canvas.h"
 
+#include <algorithm>
 #include <cstdint>
 
 namespace zk::windows {
@@ -59,7 +61,18 @@ ControlColours AskColours(HWND parent, UINT message, HWND control) {
   return asked;
 }
 
-constexpr LookGdi kLookGdi{&DescribeFont, &AskColours};
+SIZE MeasureText(const std::u16string& face, int pointSize, const std::u16string& text, int maxWidth) {
+  // Measured on the canvas a static is drawn on: the same fitted font, the
+  // same line breaks.
+  Canvas canvas(1, 1, face, pointSize);
+  if (!canvas.Ready()) return {};
+  const auto lines = canvas.Wrap(text, maxWidth);
+  int width = 0;
+  for (const auto& line : lines) width = std::max(width, canvas.Width(line));
+  return {width, static_cast<LONG>(lines.size()) * canvas.LineStep()};
+}
+
+constexpr LookGdi kLookGdi{&DescribeFont, &AskColours, &MeasureText};
 
 }  // namespace
 

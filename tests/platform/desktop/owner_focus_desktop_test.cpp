@@ -130,3 +130,87 @@ TEST_F(OwnerFocusDesktopTest, AfterABoxClosedByAClickTheKeysReachTheOwnersFieldW
 }
 
 }  // namespace owner_focus_desktop_test
+
+namespace page_box_desktop_test {
+
+using zk::test::Await;
+using zk::test::WindowThread;
+
+constexpr int kNext = 70, kPage = 71;
+
+std::atomic<int> answered{0};
+std::atomic<HWND> page{nullptr};
+
+INT_PTR Quiet(HWND, UINT message, WPARAM, LPARAM) { return message == WM_INITDIALOG ? TRUE : FALSE; }
+
+// A sheet of one page: its Next asks in a box owned by the page, as a
+// wizard's page asks before it lets the user go on.
+INT_PTR Sheet(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
+  if (message == WM_INITDIALOG) {
+    DialogTemplate inner;
+    inner.fontFace = u"Arial";
+    inner.pointSize = 9;
+    inner.style = WS_CHILD | WS_VISIBLE | DS_CONTROL;
+    inner.cx = 180;
+    inner.cy = 30;
+    inner.items = {{ControlClass::kStatic, kPage, u"Card holder's page", 0, 10, 10, 160, 10}};
+    page = CreateDialogIndirectParamW(nullptr, &inner, dialog, &Quiet, 0);
+    return TRUE;
+  }
+  if (message == WM_COMMAND && CommandId(wParam) == kNext) {
+    MessageBoxW(page.load(), u"Go on to the next page?", u"Question", MB_OKCANCEL);
+    answered.fetch_add(1);
+    return TRUE;
+  }
+  return FALSE;
+}
+
+DialogTemplate SheetForm() {
+  DialogTemplate form;
+  form.caption = u"Wizard";
+  form.fontFace = u"Arial";
+  form.pointSize = 9;
+  form.style |= WS_VISIBLE;
+  // Large, its Next in a corner: the box, shown in the middle, leaves
+  // Next to be clicked.
+  form.cx = 400;
+  form.cy = 200;
+  form.items = {{ControlClass::kButton, kNext, u"Next >", BS_DEFPUSHBUTTON | WS_TABSTOP, 340, 180, 50, 14}};
+  return form;
+}
+
+class PageBoxDesktopTest : public zk::test::DisplayTest {};
+
+// While the page's box is up its sheet is disabled: a click on the sheet's
+// Next does nothing, and the one box answered leaves none open.
+TEST_F(PageBoxDesktopTest, AClickOnTheSheetBehindAPagesBoxDoesNothing) {
+  if (IsSkipped() || HasFatalFailure()) return;
+  answered.store(0);
+  const DialogTemplate form = SheetForm();
+  WindowThread sheet([&] { return CreateDialogIndirectParamW(nullptr, &form, nullptr, &Sheet, 0); });
+  ASSERT_NE(sheet.Window(), nullptr);
+  std::string problem;
+  auto host = zk::desktop::DesktopHost::Start(problem);
+  ASSERT_TRUE(host) << problem;
+  const auto window = server_->FindWindow("Wizard");
+  ASSERT_TRUE(window);
+  const auto next = zk::windows::ItemRect(form.items[0]);
+  const int x = (next.left + next.right) / 2, y = (next.top + next.bottom) / 2;
+  ASSERT_TRUE(server_->Click(*window, x, y));
+  ASSERT_TRUE(server_->FindWindow("Question"));
+  EXPECT_FALSE(zk::windows::driver::ViewOf(sheet.Window())->enabled);
+  // Elsewhere in Next: the pointer moves, as a click where it already is
+  // would wait for a move that never comes.
+  ASSERT_TRUE(server_->Click(*window, x + 4, y));
+  // Enter answers the box that has the keyboard; had the click reached the
+  // sheet, a second box would be up now.
+  ASSERT_TRUE(server_->XdoTool({"key", "Return"}));
+  ASSERT_TRUE(Await([] { return answered.load() == 1; }));
+  EXPECT_TRUE(Await([&] { return zk::windows::driver::ViewOf(sheet.Window())->enabled; }));
+  const auto open = zk::windows::driver::OpenDialogs();
+  EXPECT_TRUE(std::none_of(open.begin(), open.end(), [](const auto& d) { return d.caption == u"Question"; }));
+  EXPECT_EQ(answered.load(), 1);
+  host.reset();
+}
+
+}  // namespace page_box_desktop_test

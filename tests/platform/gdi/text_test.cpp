@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <thread>
@@ -131,6 +132,25 @@ TEST(FontTest, FaceNamesMapToFixedFiles) {
   EXPECT_EQ(FontFileFor(u"@ＭＳ Ｐゴシック", FW_NORMAL), gothic + "ipagp.ttf");
   EXPECT_EQ(FontFileFor(u"ＭＳ 明朝", FW_NORMAL), mincho + "ipam.ttf");
   EXPECT_EQ(FontFileFor(u"No Such Face", FW_NORMAL), dejavu + "DejaVuSans.ttf");
+  const std::string zenHei = "/usr/share/fonts/truetype/wqy/wqy-zenhei.ttc";
+  for (const auto face : {u"SimSun", u"NSimSun", u"宋体", u"SimHei", u"黑体", u"Microsoft YaHei", u"KaiTi"}) {
+    EXPECT_EQ(FontFileFor(face, FW_NORMAL), zenHei);
+  }
+}
+
+// Simplified Chinese characters that neither the Latin nor the Japanese
+// family has are drawn from the Chinese one, whatever face was asked for.
+TEST(FontTest, SimplifiedChineseHasGlyphsInEveryFace) {
+  for (const auto face : {u"Arial", u"MS UI Gothic", u"SimSun"}) {
+    auto font = Font::Open(FontRequest{face, -16, FW_NORMAL, false, GlyphDepth::Mono});
+    ASSERT_NE(font, nullptr);
+    for (const auto& placed : font->Layout(u"浏览这应该卸载", POINTL{0, 0})) {
+      EXPECT_NE(placed.glyph, 0u);
+      const GlyphImage* glyph = font->Glyph(placed.glyph);
+      ASSERT_NE(glyph, nullptr);
+      EXPECT_TRUE(std::any_of(glyph->bits.begin(), glyph->bits.end(), [](BYTE b) { return b != 0; }));
+    }
+  }
 }
 
 TEST(FontTest, HeightsAndMissingCharactersFromTheOtherFamily) {

@@ -31,6 +31,7 @@ struct Page {
   std::atomic<LONG_PTR> wizardNext{0};
   std::atomic<LPARAM> wizardButtons{0};
   std::atomic<bool> refuseCancel{false};
+  std::atomic<bool> askOnNext{false};  // PSN_WIZNEXT asks in a box owned by the page: No stays
   std::mutex lock;
   std::vector<UINT> heard;
 
@@ -66,6 +67,7 @@ INT_PTR PageProcedure(HWND page, UINT message, WPARAM, LPARAM lParam) {
       break;
     case PSN_WIZNEXT:
       answer = self->wizardNext;
+      if (self->askOnNext && MessageBoxW(page, u"Go on?", u"Printer", MB_YESNO | MB_ICONQUESTION) != IDYES) answer = -1;
       break;
     case PSN_QUERYCANCEL:
       answer = self->refuseCancel ? TRUE : FALSE;
@@ -268,6 +270,43 @@ TEST_F(PropertySheetTest, AWizardsButtonsFollowItsPages) {
   EXPECT_TRUE(driver::Press(sheet_, ID_WIZFINISH));
   EXPECT_EQ(result_.get(), 1);
   EXPECT_EQ(behaviour_[2].Heard(), std::vector<UINT>{PSN_WIZFINISH});
+}
+
+// A box a page opens disables the sheet round the page while it is up, as
+// the system's does: a second press of Next cannot open a second box.
+TEST_F(PropertySheetTest, ABoxOfAPageKeepsItsSheetDisabledUntilAnswered) {
+  behaviour_[0].askOnNext = true;
+  Open(2, PSH_WIZARD);
+  ASSERT_TRUE(driver::Press(sheet_, ID_WIZNEXT));
+  const auto boxes = [&] {
+    std::vector<driver::DialogView> found;
+    for (auto& dialog : driver::OpenDialogs()) {
+      if (dialog.handle != sheet_) found.push_back(std::move(dialog));
+    }
+    return found;
+  };
+  auto open = zk::test::AwaitDialogs(boxes);
+  ASSERT_EQ(open.size(), 1u);
+  EXPECT_EQ(open[0].owner, sheet_);
+  EXPECT_FALSE(driver::ViewOf(sheet_)->enabled);
+  EXPECT_FALSE(driver::Press(sheet_, ID_WIZNEXT));
+  EXPECT_FALSE(driver::Press(sheet_, IDCANCEL));
+  // No keeps the page; the sheet takes the user's input again. (A second
+  // box, newer, is answered first, so that a failing test still ends.)
+  open = boxes();
+  EXPECT_EQ(open.size(), 1u);
+  for (auto box = open.rbegin(); box != open.rend(); ++box) EXPECT_TRUE(driver::Press(box->handle, IDNO));
+  EXPECT_TRUE(driver::ViewOf(sheet_)->enabled);
+  EXPECT_EQ(Shown(), 0);
+  EXPECT_TRUE(boxes().empty());
+  // Yes goes on.
+  ASSERT_TRUE(driver::Press(sheet_, ID_WIZNEXT));
+  open = zk::test::AwaitDialogs(boxes);
+  ASSERT_EQ(open.size(), 1u);
+  ASSERT_TRUE(driver::Press(open[0].handle, IDYES));
+  EXPECT_EQ(Shown(), 1);
+  EXPECT_TRUE(driver::Press(sheet_, IDCANCEL));
+  result_.get();
 }
 
 TEST_F(PropertySheetTest, ItsTitleFollowsTheCaptionAndPropTitle) {

@@ -1,5 +1,5 @@
 // The renderer's lines: broken by the glyphs' own advances, at a space when
-// the line has one, and at every "\n".
+// the line has one, and at every line end ("\r\n", "\r" or "\n").
 #include "platform/windows/render/canvas.h"
 
 #include <gtest/gtest.h>
@@ -22,6 +22,9 @@ TEST(TextWrapTest, LinesBreakOnRealAdvancesSpacesAndNewlines) {
       {u"ab cd", u"ab c", {u"ab", u"cd"}},
       {u"ab\ncd", u"abcdefgh", {u"ab", u"cd"}},
       {u"ab\r\n\ncd", u"abcdefgh", {u"ab", u"", u"cd"}},
+      {u"ab\rcd", u"abcdefgh", {u"ab", u"cd"}},
+      {u"ab\r\rcd\r\n", u"abcdefgh", {u"ab", u"", u"cd", u""}},
+      {u"通信エラー\r詳細：タイムアウト", u"通信エラー詳細：タイムアウト", {u"通信エラー", u"詳細：タイムアウト"}},
       {u"プリンタドアが開いています", u"プリンタドア", {u"プリンタドア", u"が開いていま", u"す"}},
       {u"指定されたLUTファイルが見つかりません。\n(%s)", u"指定されたLUTファイルが見つ",
        {u"指定されたLUTファイルが見つ", u"かりません。", u"(%s)"}},
