@@ -99,7 +99,7 @@ Fed FeedPort(const MONITOR2& table, HANDLE port, const JobRecord& job, const Des
 DWORD Despool(const std::shared_ptr<detail::LoadedMonitor>& monitor, const JobRecord& job,
               const std::u16string& portName, const DespoolOptions& options, detail::JobClaim& claim) {
   const auto turn = detail::AwaitTurn(job, portName, options.beforeQueueWait);
-  if (!turn || !detail::StartPrinting(job.id)) return 0;  // it went while it waited
+  if (!turn || !detail::StartPrinting(job.id)) return 0;  // it went, or is in error
   MonitorCallScope scope;
   const MONITOR2& table = monitor->table;
   HANDLE port = nullptr;

@@ -144,30 +144,30 @@ std::optional<JobRecord> LoadRecord(const fs::path& path) {
   return DecodeJobRecord(bytes);
 }
 
-enum class Stored { kDone, kGone, kFailed };
+// What became of a change to a job's files.
+enum class Change { kDone, kGone, kFailed };
 
 // Writes the record of a job that still has one: kGone when it was deleted
 // meanwhile (by another process), whose files must not come back.
-Stored UpdateRecord(const JobRecord& record) {
+Change UpdateRecord(const JobRecord& record) {
   const StoreLock lock;
   const auto path = RecordPath(record.id);
-  if (!lock || !path) return Stored::kFailed;
-  if (!fs::exists(*path)) return Stored::kGone;
-  return StoreRecord(record) ? Stored::kDone : Stored::kFailed;
+  if (!lock || !path) return Change::kFailed;
+  if (!fs::exists(*path)) return Change::kGone;
+  return StoreRecord(record) ? Change::kDone : Change::kFailed;
 }
 
 // Removes the job's files: kGone when it had no record left, kFailed when
 // the files cannot be found to remove.
-Stored DeleteJobFiles(DWORD id) {
+Change DeleteJobFiles(DWORD id) {
   const StoreLock lock;
   const auto spool = SpoolPath(id);
   const auto record = RecordPath(id);
-  if (!lock || !spool || !record) return Stored::kFailed;
+  if (!lock || !spool || !record) return Change::kFailed;
   std::error_code error;
   fs::remove(*spool, error);
-  return fs::remove(*record, error) ? Stored::kDone : Stored::kGone;
+  return fs::remove(*record, error) ? Change::kDone : Change::kGone;
 }
-
 
 std::u16string UserName() {
   std::vector<char> buffer(16384);
@@ -224,8 +224,8 @@ bool FinishJob(OpenJob& job) {
   job.spool.Reset();
   if (job.record.state != JobState::kCancelled) {
     job.record.state = JobState::kSpooled;
-    const Stored stored = UpdateRecord(job.record);
-    if (stored != Stored::kGone) return stored == Stored::kDone;
+    const Change stored = UpdateRecord(job.record);
+    if (stored != Change::kGone) return stored == Change::kDone;
     job.record.state = JobState::kCancelled;
   }
   DeleteJobFiles(job.record.id);
@@ -334,7 +334,7 @@ bool DeleteJob(DWORD jobId) {
       return true;
     }
   }
-  return jobId != 0 && DeleteJobFiles(jobId) == Stored::kDone;
+  return jobId != 0 && DeleteJobFiles(jobId) == Change::kDone;
 }
 
 std::vector<JobRecord> AllJobRecords() {
@@ -442,11 +442,11 @@ BOOL EndPagePrinter(HANDLE printer) {
   if (job->record.state == JobState::kCancelled) return FailWith(ERROR_PRINT_CANCELLED);
   ++job->record.pagesSpooled;
   switch (UpdateRecord(job->record)) {
-    case Stored::kDone: return TRUE;
-    case Stored::kGone:
+    case Change::kDone: return TRUE;
+    case Change::kGone:
       job->record.state = JobState::kCancelled;  // deleted by another process
       return FailWith(ERROR_PRINT_CANCELLED);
-    case Stored::kFailed: break;
+    case Change::kFailed: break;
   }
   return FailWith(ERROR_CANTWRITE);
 }
@@ -520,7 +520,7 @@ BOOL AbortPrinter(HANDLE printer) {
   if (job == nullptr) return FALSE;
   const DWORD id = job->record.id;
   table.open.erase(printer);
-  if (DeleteJobFiles(id) == Stored::kFailed) return FailWith(ERROR_PATH_NOT_FOUND);
+  if (DeleteJobFiles(id) == Change::kFailed) return FailWith(ERROR_PATH_NOT_FOUND);
   return TRUE;
 }
 
