@@ -210,6 +210,21 @@ TEST_F(JobQueueTest, AProcessThatDiesFreesThePortAndItsJobStaysInError) {
   EXPECT_TRUE(spooler::PrinterJobs(kPrinter).empty());
 }
 
+// Printed jobs that their printer keeps stay listed as printed; they are
+// neither in the way of the next job nor taken for jobs that lost their
+// process.
+TEST_F(JobQueueTest, KeptPrintedJobsStayPrintedBehindTheNextJob) {
+  const auto host = sysroot::HostPath(u"C:\\Out");
+  fs::create_directories(*host);
+  ASSERT_EQ(AddPort(u"ZKFILE1", FilePortProperty(u"C:\\Out")), ERROR_SUCCESS);
+  AddPrinterOn(u"ZKFILE1", PRINTER_ATTRIBUTE_LOCAL | PRINTER_ATTRIBUTE_KEEPPRINTEDJOBS);
+  const DWORD first = PrintJob("first");
+  const DWORD second = PrintJob("second");
+  EXPECT_EQ(Outputs(*host), (std::vector<std::string>{"first", "second"}));
+  EXPECT_EQ(JobStatus(first), JOB_STATUS_PRINTED);
+  EXPECT_EQ(JobStatus(second), JOB_STATUS_PRINTED);
+}
+
 // Hooks that hold a job at its first write until other jobs have reached a
 // point, and note the order in which jobs write.
 class Rendezvous {
