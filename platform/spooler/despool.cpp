@@ -1,10 +1,12 @@
 // Despooling: a spooled job of a printer whose port belongs to an installed
-// monitor is fed to that port on a job thread of this process.
+// monitor is fed to that port on a job thread of this process, once its turn
+// at the port has come (port_queue.h).
 #include "platform/posix/unique_fd.h"
 #include "platform/spooler/jobs.h"
 #include "platform/spooler/jobs_internal.h"
 #include "platform/spooler/monitor_events.h"
 #include "platform/spooler/monitor_host_internal.h"
+#include "platform/spooler/port_queue.h"
 #include "platform/spooler/spooler_store.h"
 #include "platform/sync/thread.h"
 #include "platform/text/utf.h"
@@ -15,6 +17,7 @@
 
 #include <cerrno>
 #include <list>
+#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -76,7 +79,7 @@ Fed FeedPort(const MONITOR2& table, HANDLE port, const JobRecord& job, const Des
     if (options.beforeWrite) options.beforeWrite(job.id, offset);
     DWORD done = 0;
     while (done < static_cast<DWORD>(got)) {
-      if (!watch.StillSpooled()) {
+      if (!watch.StillPrinting()) {
         LogMonitorEvent("Despool job=" + std::to_string(job.id) + " deleted");
         return Fed::kStopped;
       }
@@ -94,7 +97,9 @@ Fed FeedPort(const MONITOR2& table, HANDLE port, const JobRecord& job, const Des
 }
 
 DWORD Despool(const std::shared_ptr<detail::LoadedMonitor>& monitor, const JobRecord& job,
-              const std::u16string& portName, const DespoolOptions& options) {
+              const std::u16string& portName, const DespoolOptions& options, detail::JobClaim& claim) {
+  const auto turn = detail::AwaitTurn(job, portName, options.beforeQueueWait);
+  if (!turn || !detail::StartPrinting(job.id)) return 0;  // it went, or is in error
   MonitorCallScope scope;
   const MONITOR2& table = monitor->table;
   HANDLE port = nullptr;
@@ -115,15 +120,24 @@ DWORD Despool(const std::shared_ptr<detail::LoadedMonitor>& monitor, const JobRe
     LogMonitorEvent(Line("EndDocPort", job.id, table.pfnEndDocPort(port)));
   }
   LogMonitorEvent(Line("ClosePort", job.id, table.pfnClosePort(port)));
+  // Let go while the port is still held: only a job thread holding it looks
+  // at claims, and a restart of the job in error must find it unclaimed.
+  claim.Release();
   if (!started || fed == Fed::kUnreadable) {
     // The port refused the job or never got all of it through no fault of
     // its own: the job waits, in error, for a user to restart or delete it,
     // unless it was deleted meanwhile.
-    if (detail::MarkJobError(job.id)) LogMonitorEvent("Despool job=" + std::to_string(job.id) + " error");
+    if (detail::MarkJobError(job.id, options.whileMarkingError)) {
+      LogMonitorEvent("Despool job=" + std::to_string(job.id) + " error");
+    }
     return 0;
   }
   const auto record = ReadPrinter(job.printer);
-  if (!record || (record->attributes & PRINTER_ATTRIBUTE_KEEPPRINTEDJOBS) == 0) detail::DeleteJob(job.id);
+  if (record && (record->attributes & PRINTER_ATTRIBUTE_KEEPPRINTEDJOBS) != 0) {
+    detail::KeepPrinted(job.id);
+  } else {
+    detail::DeleteJob(job.id);
+  }
   return 0;
 }
 
@@ -131,7 +145,7 @@ DWORD Despool(const std::shared_ptr<detail::LoadedMonitor>& monitor, const JobRe
 
 namespace detail {
 
-bool OnJobSpooled(const JobRecord& job) {
+bool OnJobSpooled(const JobRecord& job, JobClaim claim) {
   const auto printer = ReadPrinter(job.printer);
   if (!printer || !printer->port) return false;
   // The port's monitor first, so the host outlives the job threads at exit.
@@ -142,7 +156,13 @@ bool OnJobSpooled(const JobRecord& job) {
   const DespoolOptions options = threads.options;
   const std::u16string port = *printer->port;
   try {
-    threads.threads.emplace_back([monitor, job, port, options]() { return Despool(monitor, job, port, options); });
+    auto held = std::make_shared<JobClaim>(std::move(claim));
+    threads.threads.emplace_back(
+        [monitor, job, port, options, held]() {
+          const DWORD result = Despool(monitor, job, port, options, *held);
+          held->Release();  // the thread's function may outlive the thread
+          return result;
+        });
   } catch (...) {
     LogMonitorEvent("Despool job=" + std::to_string(job.id) + " no job thread");
     return false;

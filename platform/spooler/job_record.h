@@ -25,9 +25,11 @@ namespace zk::spooler {
 
 enum class JobState : DWORD {
   kSpooling = 0,   // its document is being written
-  kSpooled = 1,    // the document ended; ready for the port side
+  kSpooled = 1,    // the document ended; waits for its turn at the port
   kCancelled = 2,  // cancelled while spooling; goes when its document ends
   kError = 3,      // it could not go to its port; stays until restarted or deleted
+  kPrinting = 4,   // its port has it now
+  kPrinted = 5,    // it went to its port and stays, as its printer keeps printed jobs
 };
 
 struct JobRecord {

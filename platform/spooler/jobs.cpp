@@ -14,7 +14,6 @@
 #include "platform/spooler/printer_handle.h"
 #include "platform/spooler/printer_levels.h"
 #include "platform/sysroot/sysroot.h"
-#include "platform/win32/errors.h"
 #include "platform/text/case_fold.h"
 #include "platform/text/utf.h"
 #include "platform/win32/errors.h"
@@ -31,6 +30,8 @@
 #include <cstdio>
 #include <ctime>
 #include <fstream>
+#include <functional>
+#include <initializer_list>
 #include <iterator>
 #include <map>
 #include <mutex>
@@ -103,6 +104,21 @@ std::optional<DWORD> NextJobId() {
   return id;  // the lock goes with the descriptor
 }
 
+// The job store's lock: a job's files change only under it, so that a
+// change read from a record and written back never brings back a job that
+// another process deleted meanwhile. Held for a few file operations.
+class StoreLock {
+ public:
+  StoreLock()
+      : fd_(::open((sysroot::StateDirectory("spooler") / "jobs.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644)),
+        held_(fd_ && posix::LockExclusive(fd_.Get())) {}
+  explicit operator bool() const { return held_; }
+
+ private:
+  UniqueFd fd_;
+  bool held_;
+};
+
 bool StoreRecord(const JobRecord& record) {
   const auto found = RecordPath(record.id);
   if (!found) return false;
@@ -128,28 +144,29 @@ std::optional<JobRecord> LoadRecord(const fs::path& path) {
   return DecodeJobRecord(bytes);
 }
 
-// False when the files cannot be found to remove.
-bool DeleteJobFiles(DWORD id) {
-  const auto spool = SpoolPath(id);
-  const auto record = RecordPath(id);
-  if (!spool || !record) return false;
-  std::error_code error;
-  fs::remove(*spool, error);
-  fs::remove(*record, error);
-  return true;
+// What became of a change to a job's files.
+enum class Change { kDone, kGone, kFailed };
+
+// Writes the record of a job that still has one: kGone when it was deleted
+// meanwhile (by another process), whose files must not come back.
+Change UpdateRecord(const JobRecord& record) {
+  const StoreLock lock;
+  const auto path = RecordPath(record.id);
+  if (!lock || !path) return Change::kFailed;
+  if (!fs::exists(*path)) return Change::kGone;
+  return StoreRecord(record) ? Change::kDone : Change::kFailed;
 }
 
-std::vector<JobRecord> AllJobs() {
-  std::vector<JobRecord> jobs;
-  const auto folder = SpoolFolder();
-  if (!folder) return jobs;
+// Removes the job's files: kGone when it had no record left, kFailed when
+// the files cannot be found to remove.
+Change DeleteJobFiles(DWORD id) {
+  const StoreLock lock;
+  const auto spool = SpoolPath(id);
+  const auto record = RecordPath(id);
+  if (!lock || !spool || !record) return Change::kFailed;
   std::error_code error;
-  for (const auto& entry : fs::directory_iterator(*folder, error)) {
-    if (entry.path().extension() != ".SHD") continue;
-    if (auto record = LoadRecord(entry.path())) jobs.push_back(std::move(*record));
-  }
-  std::ranges::sort(jobs, {}, &JobRecord::id);
-  return jobs;
+  fs::remove(*spool, error);
+  return fs::remove(*record, error) ? Change::kDone : Change::kGone;
 }
 
 std::u16string UserName() {
@@ -184,7 +201,9 @@ DWORD StatusOf(JobState state) {
     case JobState::kSpooling: return JOB_STATUS_SPOOLING;
     case JobState::kCancelled: return JOB_STATUS_DELETING;
     case JobState::kError: return JOB_STATUS_ERROR;
-    case JobState::kSpooled: break;
+    case JobState::kPrinting: return JOB_STATUS_PRINTING;
+    case JobState::kPrinted: return JOB_STATUS_PRINTED;
+    case JobState::kSpooled: break;  // queued, waiting for its turn
   }
   return 0;
 }
@@ -199,15 +218,18 @@ std::shared_ptr<detail::PrinterHandle> UsablePrinter(HANDLE printer) {
   return handle;
 }
 
-// Ends a job's document: a cancelled job goes, any other is spooled.
+// Ends a job's document: a cancelled job goes, any other is spooled. A job
+// deleted by another process meanwhile counts as cancelled.
 bool FinishJob(OpenJob& job) {
   job.spool.Reset();
-  if (job.record.state == JobState::kCancelled) {
-    DeleteJobFiles(job.record.id);
-    return false;
+  if (job.record.state != JobState::kCancelled) {
+    job.record.state = JobState::kSpooled;
+    const Change stored = UpdateRecord(job.record);
+    if (stored != Change::kGone) return stored == Change::kDone;
+    job.record.state = JobState::kCancelled;
   }
-  job.record.state = JobState::kSpooled;
-  return StoreRecord(job.record);
+  DeleteJobFiles(job.record.id);
+  return false;
 }
 
 // Ends the documents whose printer handles were closed, as closing the
@@ -241,7 +263,7 @@ OpenJob* HandleJob(JobTable& table, HANDLE printer) {
 // and every further write fails.
 void Cancel(OpenJob& job) {
   job.record.state = JobState::kCancelled;
-  StoreRecord(job.record);
+  UpdateRecord(job.record);
 }
 
 }  // namespace
@@ -267,7 +289,7 @@ std::optional<fs::path> JobSpoolFile(DWORD jobId) {
 
 std::vector<DWORD> PrinterJobs(std::u16string_view printer) {
   std::vector<DWORD> ids;
-  for (const JobRecord& job : AllJobs()) {
+  for (const JobRecord& job : detail::AllJobRecords()) {
     if (text::EqualsNoCase(job.printer, printer)) ids.push_back(job.id);
   }
   return ids;
@@ -284,7 +306,7 @@ std::optional<JobRecord> FindJob(DWORD jobId) {
 
 JobWatch::JobWatch(DWORD jobId) : id_(jobId) { Reload(); }
 
-bool JobWatch::StillSpooled() {
+bool JobWatch::StillPrinting() {
   struct stat status {};
   if (record_ && ::fstat(record_.Get(), &status) == 0 && status.st_nlink > 0) return true;
   return Reload();
@@ -298,7 +320,7 @@ bool JobWatch::Reload() {
   record_.Reset(::open(path->c_str(), O_RDONLY | O_CLOEXEC));
   if (!record_) return false;
   const auto record = LoadRecord(*path);
-  if (record && record->state == JobState::kSpooled) return true;
+  if (record && record->state == JobState::kPrinting) return true;
   record_.Reset();
   return false;
 }
@@ -312,20 +334,32 @@ bool DeleteJob(DWORD jobId) {
       return true;
     }
   }
-  const auto path = RecordPath(jobId);
-  if (jobId == 0 || !path || !fs::exists(*path)) return false;
-  return DeleteJobFiles(jobId);
+  return jobId != 0 && DeleteJobFiles(jobId) == Change::kDone;
+}
+
+std::vector<JobRecord> AllJobRecords() {
+  std::vector<JobRecord> jobs;
+  const auto folder = SpoolFolder();
+  if (!folder) return jobs;
+  std::error_code error;
+  for (const auto& entry : fs::directory_iterator(*folder, error)) {
+    if (entry.path().extension() != ".SHD") continue;
+    if (auto record = LoadRecord(entry.path())) jobs.push_back(std::move(*record));
+  }
+  std::ranges::sort(jobs, {}, &JobRecord::id);
+  return jobs;
 }
 
 namespace {
 
-// Moves a job from one state to another under the table's lock, so that a
-// delete in this process either comes first and wins, or comes after.
-std::optional<JobRecord> MoveJob(DWORD jobId, JobState from, JobState to) {
-  JobTable& table = Jobs();
-  std::lock_guard lock(table.mutex);
+// Moves a job from one of the states `from` to `to`.
+std::optional<JobRecord> MoveJob(DWORD jobId, std::initializer_list<JobState> from, JobState to,
+                                 const std::function<void(DWORD)>& whileLocked = {}) {
+  const StoreLock lock;
+  if (!lock) return std::nullopt;
   auto record = FindJob(jobId);
-  if (!record || record->state != from) return std::nullopt;
+  if (!record || std::ranges::find(from, record->state) == from.end()) return std::nullopt;
+  if (whileLocked) whileLocked(jobId);
   record->state = to;
   if (!StoreRecord(*record)) return std::nullopt;
   return record;
@@ -333,9 +367,17 @@ std::optional<JobRecord> MoveJob(DWORD jobId, JobState from, JobState to) {
 
 }  // namespace
 
-bool MarkJobError(DWORD jobId) { return MoveJob(jobId, JobState::kSpooled, JobState::kError).has_value(); }
+bool MarkJobError(DWORD jobId, const std::function<void(DWORD)>& whileLocked) {
+  return MoveJob(jobId, {JobState::kSpooled, JobState::kPrinting}, JobState::kError, whileLocked).has_value();
+}
 
-std::optional<JobRecord> RequeueJob(DWORD jobId) { return MoveJob(jobId, JobState::kError, JobState::kSpooled); }
+std::optional<JobRecord> RequeueJob(DWORD jobId) { return MoveJob(jobId, {JobState::kError}, JobState::kSpooled); }
+
+bool StartPrinting(DWORD jobId) {
+  return MoveJob(jobId, {JobState::kSpooled}, JobState::kPrinting).has_value();
+}
+
+bool KeepPrinted(DWORD jobId) { return MoveJob(jobId, {JobState::kPrinting}, JobState::kPrinted).has_value(); }
 
 }  // namespace detail
 
@@ -399,8 +441,14 @@ BOOL EndPagePrinter(HANDLE printer) {
   if (job == nullptr) return FALSE;
   if (job->record.state == JobState::kCancelled) return FailWith(ERROR_PRINT_CANCELLED);
   ++job->record.pagesSpooled;
-  if (!StoreRecord(job->record)) return FailWith(ERROR_CANTWRITE);
-  return TRUE;
+  switch (UpdateRecord(job->record)) {
+    case Change::kDone: return TRUE;
+    case Change::kGone:
+      job->record.state = JobState::kCancelled;  // deleted by another process
+      return FailWith(ERROR_PRINT_CANCELLED);
+    case Change::kFailed: break;
+  }
+  return FailWith(ERROR_CANTWRITE);
 }
 
 BOOL WritePrinter(HANDLE printer, void* data, DWORD size, DWORD* written) {
@@ -449,12 +497,19 @@ BOOL EndDocPrinter(HANDLE printer) {
   if (job == nullptr) return FALSE;
   OpenJob ended = std::move(*job);
   table.open.erase(printer);
+  // Claimed before it shows as spooled, so that no other process takes it
+  // for a job whose process is gone.
+  auto claim = detail::JobClaim::Take(ended.record.id);
   if (!FinishJob(ended)) {
     return FailWith(ended.record.state == JobState::kCancelled ? ERROR_PRINT_CANCELLED
                                                            : ERROR_CANTWRITE);
   }
   lock.unlock();
-  detail::OnJobSpooled(ended.record);
+  if (claim) {
+    detail::OnJobSpooled(ended.record, std::move(*claim));
+  } else {
+    LogMonitorEvent("Despool job=" + std::to_string(ended.record.id) + " unclaimed");
+  }
   return TRUE;
 }
 
@@ -465,7 +520,7 @@ BOOL AbortPrinter(HANDLE printer) {
   if (job == nullptr) return FALSE;
   const DWORD id = job->record.id;
   table.open.erase(printer);
-  if (!DeleteJobFiles(id)) return FailWith(ERROR_PATH_NOT_FOUND);
+  if (DeleteJobFiles(id) == Change::kFailed) return FailWith(ERROR_PATH_NOT_FOUND);
   return TRUE;
 }
 
@@ -480,7 +535,7 @@ BOOL GetJobW(HANDLE printer, DWORD jobId, DWORD level, BYTE* job, DWORD bufferSi
   }
   if (level == 2) return detail::GetJobLevel2(printer, jobId, job, bufferSize, needed);
   if (level != 1) return FailWith(ERROR_INVALID_LEVEL);
-  const auto jobs = AllJobs();
+  const auto jobs = detail::AllJobRecords();
   const auto found = std::ranges::find_if(jobs, [&](const JobRecord& r) {
     return r.id == jobId && zk::text::EqualsNoCase(r.printer, record->name);
   });

@@ -74,8 +74,9 @@ BOOL EndPagePrinter(HANDLE printer);
 // cancelled job (see JobFaults) takes nothing: FALSE, *written 0 and
 // ERROR_PRINT_CANCELLED, as for a job deleted while it spools.
 BOOL WritePrinter(HANDLE printer, void* data, DWORD size, DWORD* written);
-// The job is spooled (status 0), ready for the port side. A job cancelled
-// meanwhile is deleted instead, and the call fails with ERROR_PRINT_CANCELLED.
+// The job is spooled and waits for its turn at its port (status 0; see
+// DespoolOptions). A job cancelled or deleted meanwhile is deleted instead,
+// and the call fails with ERROR_PRINT_CANCELLED.
 BOOL EndDocPrinter(HANDLE printer);
 // Deletes the handle's job with its spool file.
 BOOL AbortPrinter(HANDLE printer);

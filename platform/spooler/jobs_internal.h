@@ -3,32 +3,47 @@
 
 #include "platform/posix/unique_fd.h"
 #include "platform/spooler/job_record.h"
+#include "platform/spooler/port_queue.h"
 
+#include <functional>
 #include <optional>
+#include <vector>
 
 namespace zk::spooler::detail {
 
 // The job's record as stored; none for a job that is gone.
 std::optional<JobRecord> FindJob(DWORD jobId);
+// Every job's record, by id.
+std::vector<JobRecord> AllJobRecords();
 // Deletes the job: one still spooling in this process is cancelled (its
 // writes fail, its end deletes it), any other loses its files. False for an
 // unknown job.
 bool DeleteJob(DWORD jobId);
-// A spooled job that could not go to its port stays queued in error. False
-// when it went meanwhile (deleted by its monitor or a user) or is not spooled.
-bool MarkJobError(DWORD jobId);
-// A job in error is spooled again; its record then, none for a job in no
-// error.
-std::optional<JobRecord> RequeueJob(DWORD jobId);
 
-// Tells a despooler whether its job is still spooled without a path walk and
-// a record read per chunk: the record is replaced by rename and removed by
-// unlink, so the held record file losing its last link is the only sign that
-// calls for reading it again.
+// The moves of a job through the port side. Each reads the record and writes
+// it back under the job store's lock, which deletions take too, so that a
+// deletion from any process either comes first and wins, or comes after.
+//
+// A job waiting or printing that could not go to its port stays queued in
+// error. False when it went meanwhile (deleted by its monitor or a user) or
+// is in neither state. `whileLocked` runs between the read and the write.
+bool MarkJobError(DWORD jobId, const std::function<void(DWORD jobId)>& whileLocked = {});
+// A job in error waits for its port again; its record then, none for a job in
+// no error.
+std::optional<JobRecord> RequeueJob(DWORD jobId);
+// A waiting job goes to its port; false when it is no longer waiting.
+bool StartPrinting(DWORD jobId);
+// A printed job that its printer keeps stays as printed.
+bool KeepPrinted(DWORD jobId);
+
+// Tells a despooler whether its job is still printing without a path walk
+// and a record read per chunk: the record is replaced by rename and removed
+// by unlink, so the held record file losing its last link is the only sign
+// that calls for reading it again.
 class JobWatch {
  public:
   explicit JobWatch(DWORD jobId);
-  bool StillSpooled();
+  bool StillPrinting();
 
  private:
   bool Reload();
@@ -37,9 +52,11 @@ class JobWatch {
   posix::UniqueFd record_;
 };
 
-// Called once a job is spooled, outside the job table's lock: hands it to
-// the port side (despool.cpp). False when no despool started: the printer
-// has no port of an installed monitor, or no job thread could be made.
-bool OnJobSpooled(const JobRecord& job);
+// Called once a job is spooled and claimed by this process, outside the job
+// table's lock: hands it to the port side (despool.cpp), where it waits for
+// its turn at the port. False when no despool started (the claim is let go):
+// the printer has no port of an installed monitor, or no job thread could be
+// made.
+bool OnJobSpooled(const JobRecord& job, JobClaim claim);
 
 }  // namespace zk::spooler::detail

@@ -50,11 +50,13 @@ BOOL SetJobW(HANDLE printer, DWORD jobId, DWORD level, BYTE* /*job*/, DWORD comm
       if (!detail::DeleteJob(jobId)) return FailWith(ERROR_INVALID_PARAMETER);
       return TRUE;
     case JOB_CONTROL_RESTART: {
-      const auto requeued = detail::RequeueJob(jobId);
+      // This process despools it now: claimed before it waits again.
+      auto claim = detail::JobClaim::Take(jobId);
+      const auto requeued = claim ? detail::RequeueJob(jobId) : std::nullopt;
       if (!requeued) return FailWith(ERROR_INVALID_PARAMETER);
       // Nothing can take it now (its port or monitor is gone): back in
       // error, where a later restart finds it.
-      if (!detail::OnJobSpooled(*requeued)) detail::MarkJobError(jobId);
+      if (!detail::OnJobSpooled(*requeued, std::move(*claim))) detail::MarkJobError(jobId);
       return TRUE;
     }
     case JOB_CONTROL_SENT_TO_PRINTER:

@@ -70,20 +70,31 @@ void SetCallerIsAdministrator(bool administrator);
 bool CallerIsAdministrator();
 
 // Despooling. When a job whose printer's port belongs to an installed
-// monitor is spooled, a job thread of this process opens the port and feeds
-// the spool file through StartDocPort, WritePort (chunkSize bytes at a time),
-// EndDocPort and ClosePort. A failed WritePort or a job deleted meanwhile
-// stops the writes; EndDocPort still runs. The job is then deleted unless
-// its printer keeps printed jobs. A job the port refuses at StartDocPort, or
-// whose spool file cannot be read, stays queued in error (JOB_STATUS_ERROR)
-// until SetJobW restarts or deletes it; the port is closed and free for the
-// next job.
+// monitor is spooled, a job thread of this process waits for the job's turn
+// at the port: one job at a time per port, in job id order across every
+// process of the sysroot and every printer bound to the port (status 0 while
+// it waits; deletable). A waiting job whose process ended is put in error by
+// the next job thread that wants the port, as is a job whose process ended
+// while it printed. Then the thread opens the port and feeds the spool file
+// through StartDocPort, WritePort (chunkSize bytes at a time), EndDocPort and
+// ClosePort (JOB_STATUS_PRINTING meanwhile). A failed WritePort or a job
+// deleted meanwhile stops the writes; EndDocPort still runs. The job is then
+// deleted, or kept as printed (JOB_STATUS_PRINTED) when its printer keeps
+// printed jobs. A job the port refuses at StartDocPort, or whose spool file
+// cannot be read, stays queued in error (JOB_STATUS_ERROR) until SetJobW
+// restarts or deletes it; the port is closed and free for the next job.
 inline constexpr DWORD kDespoolChunkSize = 4096;
 struct DespoolOptions {
   DWORD chunkSize = kDespoolChunkSize;
   // Called on the job thread before each WritePort with the job id and the
   // offset of the chunk, so a test can act at a chosen point of the job.
   std::function<void(DWORD jobId, std::uint64_t offset)> beforeWrite;
+  // Called on the job thread each time the job is about to wait for its
+  // turn at the port.
+  std::function<void(DWORD jobId)> beforeQueueWait;
+  // Called on the job thread while the job is being put in error, between
+  // the read of its record and the write, with the job store locked.
+  std::function<void(DWORD jobId)> whileMarkingError;
 };
 void SetDespoolOptions(const DespoolOptions& options);
 // Waits for every job thread of this process to end.

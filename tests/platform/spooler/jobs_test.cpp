@@ -207,6 +207,29 @@ TEST_F(JobsTest, AbortDeletesTheJobAndItsSpoolFile) {
   ClosePrinter(printer);
 }
 
+// Another process deletes a job that spools here by removing its files:
+// the job's later record updates must not bring its record back without its
+// spool file; the job counts as cancelled.
+TEST_F(JobsTest, AJobDeletedElsewhereWhileItSpoolsStaysDeleted) {
+  HANDLE printer = Open(u"Card Printer", PRINTER_ACCESS_USE);
+  const DWORD job = Start(printer, u"Deleted elsewhere");
+  DWORD written = 0;
+  ASSERT_TRUE(Write(printer, "data", &written));
+  const auto spool = JobSpoolFile(job);
+  ASSERT_TRUE(spool.has_value());
+  std::filesystem::remove(*spool);
+  std::filesystem::remove(std::filesystem::path(*spool).replace_extension(".SHD"));
+
+  EXPECT_FALSE(EndPagePrinter(printer));
+  EXPECT_EQ(GetLastError(), ERROR_PRINT_CANCELLED);
+  EXPECT_FALSE(EndDocPrinter(printer));
+  EXPECT_EQ(GetLastError(), ERROR_PRINT_CANCELLED);
+  EXPECT_FALSE(JobSpoolFile(job).has_value());
+  EXPECT_TRUE(PrinterJobs(u"Card Printer").empty());
+  EXPECT_TRUE(std::filesystem::is_empty(spool->parent_path()));
+  ClosePrinter(printer);
+}
+
 TEST_F(JobsTest, ClosingTheHandleEndsItsDocument) {
   HANDLE printer = Open(u"Card Printer", PRINTER_ACCESS_USE);
   const DWORD job = Start(printer, u"Left open");

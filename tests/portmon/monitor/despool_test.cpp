@@ -12,6 +12,13 @@
 #include "platform/text/utf.h"
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <thread>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -81,26 +88,6 @@ class DespoolTest : public MonitorTest {
   static void MendPort() {
     ASSERT_EQ(MonitorXcv(u"ConfigPort", ConfigBytes(u"ZKFILE1", FilePortProperty(u"C:\\Out"))).status,
               ERROR_SUCCESS);
-  }
-
-  // The job's status at level 1; none for a job that is gone.
-  static std::optional<DWORD> JobStatus(DWORD job) {
-    HANDLE printer = nullptr;
-    if (!OpenPrinterW(kPrinter, &printer, nullptr)) return std::nullopt;
-    std::vector<BYTE> info(4096);
-    DWORD needed = 0;
-    const BOOL found = GetJobW(printer, job, 1, info.data(), static_cast<DWORD>(info.size()), &needed);
-    ClosePrinter(printer);
-    if (!found) return std::nullopt;
-    return reinterpret_cast<const JOB_INFO_1W*>(info.data())->Status;
-  }
-
-  // What the files of the folder hold, sorted.
-  static std::vector<std::string> Outputs(const fs::path& folder) {
-    std::vector<std::string> texts;
-    for (const auto& file : fs::directory_iterator(folder)) texts.push_back(ReadAll(file.path()));
-    std::ranges::sort(texts);
-    return texts;
   }
 
   static bool HasEvent(const std::string& start) {
@@ -386,6 +373,93 @@ TEST_F(DespoolTest, AJobWhoseSpoolFileCannotBeReadStaysQueuedInError) {
   EXPECT_EQ(Outputs(out), (std::vector<std::string>{"", "kept job"}));
   EXPECT_EQ(JobStatus(job), std::nullopt);
   ClosePrinter(printer);
+}
+
+// A clock whose sleeps on one chosen thread last until the test opens its
+// gate: a test then knows that thread waits for a lock, without a real delay.
+class GatedClock final : public Clock {
+ public:
+  std::uint64_t TickMs() override { return tick_.load(); }
+  std::int64_t WallMs() override { return real_.WallMs(); }
+  void Sleep(std::uint32_t ms) override {
+    std::unique_lock lock(mutex_);
+    if (std::this_thread::get_id() == gated_) {
+      sleeping_ = true;
+      changed_.notify_all();
+      changed_.wait(lock, [&] { return open_; });
+    }
+    tick_ += ms;
+  }
+  int Poll(std::span<pollfd> fds, std::optional<std::uint64_t> deadline) override {
+    if (!deadline) return real_.Poll(fds, std::nullopt);
+    return real_.Poll(fds, real_.TickMs() + (*deadline > TickMs() ? *deadline - TickMs() : 0));
+  }
+
+  void GateThisThread() {
+    std::lock_guard lock(mutex_);
+    gated_ = std::this_thread::get_id();
+  }
+  // Waits until the gated thread sleeps or `done` holds (told through Notify).
+  bool AwaitSleepOr(const std::function<bool()>& done) {
+    std::unique_lock lock(mutex_);
+    return changed_.wait_for(lock, std::chrono::seconds(30), [&] { return sleeping_ || done(); });
+  }
+  void Notify() {
+    std::lock_guard lock(mutex_);
+    changed_.notify_all();
+  }
+  void Open() {
+    std::lock_guard lock(mutex_);
+    open_ = true;
+    changed_.notify_all();
+  }
+
+ private:
+  SystemClock real_;
+  std::atomic<std::uint64_t> tick_{FakeClock::kDefaultStartTick};
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::thread::id gated_;
+  bool sleeping_ = false;
+  bool open_ = false;
+};
+
+// A user deletes the job while the despooler puts it in error: whichever
+// comes second waits for the first, so the job ends deleted, its record gone
+// with its spool file. The deletion runs on a thread of its own: the job
+// store's lock is a file lock per open file, which threads contend for as
+// processes do.
+TEST_F(DespoolTest, AJobDeletedWhileItIsPutInErrorStaysDeleted) {
+  GatedClock clock;
+  ScopedClock scoped(clock);
+  PrinterOnRefusingPort();
+  std::optional<std::thread> deleter;
+  std::atomic<bool> deleted{false};
+  std::atomic<bool> finished{false};
+  spooler::SetDespoolOptions({.whileMarkingError = [&](DWORD job) {
+    deleter.emplace([&, job] {
+      clock.GateThisThread();
+      HANDLE printer = nullptr;
+      if (OpenPrinterW(kPrinter, &printer, nullptr)) {
+        deleted = SetJobW(printer, job, 0, nullptr, JOB_CONTROL_DELETE) != FALSE;
+        ClosePrinter(printer);
+      }
+      finished = true;
+      clock.Notify();
+    });
+    // Either the deletion went through at once, or it waits for the store.
+    EXPECT_TRUE(clock.AwaitSleepOr([&] { return finished.load(); }));
+  }});
+  const DWORD job = PrintJob("refused job");
+  clock.Open();
+  ASSERT_TRUE(deleter);
+  deleter->join();
+
+  EXPECT_TRUE(deleted);
+  EXPECT_EQ(JobStatus(job), std::nullopt);
+  EXPECT_TRUE(spooler::PrinterJobs(kPrinter).empty());
+  const fs::path spoolFolder = *sysroot::HostPath(sysroot::SpoolDirectory());
+  EXPECT_TRUE(fs::is_empty(spoolFolder));
 }
 
 TEST_F(DespoolTest, APrinterCanOnlyBeBoundToAKnownPort) {

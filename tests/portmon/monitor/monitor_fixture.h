@@ -4,7 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -123,6 +128,29 @@ class MonitorTest : public zk::test::TempSysrootTest {
   }
   static DWORD AddPort(std::u16string_view name, const PortProperty& property) {
     return MonitorXcv(u"AddPort", ConfigBytes(name, property)).status;
+  }
+
+  // The job's status at level 1; none for a job that is gone.
+  static std::optional<DWORD> JobStatus(DWORD job) {
+    HANDLE printer = nullptr;
+    if (!OpenPrinterW(kPrinter, &printer, nullptr)) return std::nullopt;
+    std::vector<BYTE> info(4096);
+    DWORD needed = 0;
+    const BOOL found = GetJobW(printer, job, 1, info.data(), static_cast<DWORD>(info.size()), &needed);
+    ClosePrinter(printer);
+    if (!found) return std::nullopt;
+    return reinterpret_cast<const JOB_INFO_1W*>(info.data())->Status;
+  }
+
+  // What the files of a host folder hold, sorted.
+  static std::vector<std::string> Outputs(const std::filesystem::path& folder) {
+    std::vector<std::string> texts;
+    for (const auto& file : std::filesystem::directory_iterator(folder)) {
+      std::ifstream in(file.path(), std::ios::binary);
+      texts.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    std::ranges::sort(texts);
+    return texts;
   }
 };
 
