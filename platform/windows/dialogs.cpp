@@ -28,6 +28,10 @@ struct DialogRecord {
   DialogLayout layout;
   std::atomic<bool> ended{false};  // EndDialog may come from the test's thread
   INT_PTR result = 0;
+  // The owner a modal loop disabled, given back by whichever comes first:
+  // EndDialog (as the system does, so the owner takes input as soon as the
+  // dialog has ended) or the loop's end.
+  std::atomic<HWND> disabledOwner{nullptr};
 };
 
 // Never destroyed, like the window tables.
@@ -297,12 +301,14 @@ INT_PTR DialogBoxIndirectParamW(HINSTANCE instance, const DialogTemplate* dialog
   HWND dialog = CreateDialogFrom(instance, *dialogTemplate, owner, procedure);
   if (dialog == nullptr) return -1;
   const auto record = FindDialog(dialog);
-  const bool disableOwner = owner != nullptr && IsWindowEnabled(owner);
-  if (disableOwner) EnableWindow(owner, FALSE);
+  if (owner != nullptr && IsWindowEnabled(owner)) {
+    EnableWindow(owner, FALSE);
+    record->disabledOwner = owner;
+  }
   if (Initialise(dialog, param, true)) {
     zk::windows::RunModalLoop(dialog, [&] { return record->ended.load(); });
   }
-  if (disableOwner) EnableWindow(owner, TRUE);
+  if (HWND disabled = record->disabledOwner.exchange(nullptr)) EnableWindow(disabled, TRUE);
   if (IsWindow(dialog)) DestroyWindow(dialog);
   return record->ended ? record->result : -1;
 }
@@ -313,8 +319,9 @@ BOOL EndDialog(HWND dialog, INT_PTR result) {
     SetLastError(ERROR_INVALID_WINDOW_HANDLE);
     return FALSE;
   }
-  record->ended = true;
   record->result = result;
+  record->ended = true;
+  if (HWND disabled = record->disabledOwner.exchange(nullptr)) EnableWindow(disabled, TRUE);
   ShowWindow(dialog, SW_HIDE);
   // Wakes a modal loop that waits for a posted message.
   PostMessageW(dialog, WM_NULL, 0, 0);

@@ -179,6 +179,38 @@ TEST_F(DialogsTest, OwnedDialogsGoWithTheirOwnerAndHiddenOnesAreNotOpen) {
   EXPECT_TRUE(driver::OpenDialogs().empty());
 }
 
+// What a modal dialog's procedure saw of its owner when it ended itself.
+struct OwnerAtEnd {
+  HWND owner = nullptr;
+  BOOL enabledWhileUp = TRUE;
+  BOOL enabledAfterEnd = FALSE;
+};
+
+INT_PTR EndsAtOnce(HWND dialog, UINT message, WPARAM, LPARAM lParam) {
+  if (message != WM_INITDIALOG) return FALSE;
+  auto* seen = reinterpret_cast<OwnerAtEnd*>(lParam);
+  seen->enabledWhileUp = IsWindowEnabled(seen->owner);
+  EndDialog(dialog, 7);
+  seen->enabledAfterEnd = IsWindowEnabled(seen->owner);
+  return TRUE;
+}
+
+// As on the system, EndDialog gives the owner back its input at once: a user
+// (or test) acting on the owner right after the answer must not find it
+// still disabled until the dialog's loop wakes up.
+TEST_F(DialogsTest, EndDialogEnablesTheOwnerAtOnce) {
+  const DialogTemplate form = Form();
+  OwnerAtEnd seen;
+  seen.owner = CreateDialogIndirectParamW(nullptr, &form, nullptr, &Quiet, 0);
+  ASSERT_NE(seen.owner, nullptr);
+  const DialogTemplate box = Form();
+  EXPECT_EQ(DialogBoxIndirectParamW(nullptr, &box, seen.owner, &EndsAtOnce, reinterpret_cast<LPARAM>(&seen)), 7);
+  EXPECT_FALSE(seen.enabledWhileUp);
+  EXPECT_TRUE(seen.enabledAfterEnd);
+  EXPECT_TRUE(IsWindowEnabled(seen.owner));
+  EXPECT_TRUE(DestroyWindow(seen.owner));
+}
+
 TEST_F(DialogsTest, AnActionThatEndsTheDialogReturnsWhileItsThreadGoesOn) {
   // The dialog's thread goes on to other work once the dialog is over, and
   // pumps no messages until the action has returned.
