@@ -221,10 +221,9 @@ IniFile DecodeIniFile(std::string_view bytes) {
   }
   if (IsAscii(bytes)) return {IniDocument::Parse(Latin1(bytes)), IniEncoding::kAnsi};
   if (const auto text = text::Utf8ToUtf16(bytes)) return {IniDocument::Parse(*text), IniEncoding::kUtf8};
-  // Bytes that are no character of the code page are kept as Latin-1, so a
-  // damaged file still reads and its other keys survive a write.
-  const auto text = text::AnsiToUtf16(bytes, sysroot::AnsiCodePage());
-  return {IniDocument::Parse(text ? *text : Latin1(bytes)), IniEncoding::kAnsi};
+  // Bytes that are no character of the code page become its default
+  // character, as the system reads them; the rest of the file reads as it is.
+  return {IniDocument::Parse(text::AnsiToUtf16Replacing(bytes, sysroot::AnsiCodePage())), IniEncoding::kAnsi};
 }
 
 std::string EncodeIniFile(const IniDocument& document, IniEncoding& encoding) {

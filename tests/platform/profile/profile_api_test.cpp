@@ -147,6 +147,27 @@ TEST_F(ProfileTest, FilesAreReadInTheirEncoding) {
   }
 }
 
+TEST_F(ProfileTest, BytesThatAreNoCharacterSpoilOnlyThemselves) {
+  struct Case {
+    unsigned codePage;
+    std::string bytes;
+    std::u16string value;
+  };
+  const Case cases[] = {
+      {932, "; \x81\r\n[S]\r\nk=\x96\xBC\r\n", u"\u540D"},          // a stray lead byte in a comment
+      {932, "[S]\r\nk=\x96\xBC\x83\r\n", u"\u540D\u30FB"},             // a lead byte before the line's end
+      {932, "[S]\r\nk=\x96\xBC\x83 \x96\xBC\r\n", u"\u540D\u30FB \u540D"},  // a trail byte that is none
+      {932, "[S]\r\nk=\x96\xBC\r\nj=\x83", u"\u540D"},                  // at the end of the file
+      {1252, "; \x81\r\n[S]\r\nk=caf\xE9\x81\r\n", u"caf\u00E9?"},   // undefined in code page 1252
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.bytes);
+    zk::sysroot::SetAnsiCodePage(c.codePage);
+    PutBytes(c.bytes);
+    EXPECT_EQ(Get(u"S", u"k"), c.value);
+  }
+}
+
 TEST_F(ProfileTest, WritesKeepTheFileEncodingAndNeverLoseACharacter) {
   PutBytes(std::string("\xFF\xFE[\0S\0]\0\r\0\n\0", 12));
   ASSERT_TRUE(WritePrivateProfileStringW(u"S", u"k", u"v", kFile));
