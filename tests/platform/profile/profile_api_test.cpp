@@ -6,6 +6,7 @@
 #include "platform/sysroot/sysroot.h"
 #include "platform/win32/errors.h"
 #include "platform/win32/last_error.h"
+#include "tests/support/fifo_reader.h"
 #include "tests/support/temp_sysroot.h"
 
 #include <gtest/gtest.h>
@@ -166,6 +167,22 @@ TEST_F(ProfileTest, BytesThatAreNoCharacterSpoilOnlyThemselves) {
     PutBytes(c.bytes);
     EXPECT_EQ(Get(u"S", u"k"), c.value);
   }
+}
+
+TEST_F(ProfileTest, AFifoReadsAsMissingAndIsNeverReplaced) {
+  ASSERT_TRUE(zk::test::MakeFifo(Host()));
+  std::u16string value;
+  DWORD error = ERROR_SUCCESS;
+  BOOL written = TRUE;
+  ASSERT_TRUE(zk::test::EndsWithoutAWriter(Host(), [&] {
+    value = Get(u"S", u"k");
+    error = GetLastError();
+    written = WritePrivateProfileStringW(u"S", u"k", u"v", kFile);
+  }));
+  EXPECT_EQ(value, u"none");
+  EXPECT_EQ(error, DWORD{ERROR_FILE_NOT_FOUND});
+  EXPECT_FALSE(written);
+  EXPECT_TRUE(zk::test::IsFifo(Host()));
 }
 
 TEST_F(ProfileTest, WritesKeepTheFileEncodingAndNeverLoseACharacter) {
