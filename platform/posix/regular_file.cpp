@@ -13,7 +13,7 @@ UniqueFd OpenRegularFile(const std::filesystem::path& path) {
   struct stat info {};
   if (::fstat(fd.Get(), &info) != 0) return {};
   if (!S_ISREG(info.st_mode)) {
-    errno = ENOENT;
+    errno = S_ISDIR(info.st_mode) ? EISDIR : ENOENT;
     return {};
   }
   const int flags = ::fcntl(fd.Get(), F_GETFL);

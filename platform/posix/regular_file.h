@@ -13,7 +13,8 @@
 namespace zk::posix {
 
 // The regular file open for reading, its reads blocking as usual; empty with
-// errno set otherwise (ENOENT for anything that is no regular file).
+// errno set otherwise (EISDIR for a folder, ENOENT for anything else that is
+// no regular file).
 UniqueFd OpenRegularFile(const std::filesystem::path& path);
 
 // Reads from the descriptor to its end; false on a read error.

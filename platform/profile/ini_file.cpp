@@ -142,7 +142,8 @@ std::shared_ptr<const IniFile> CachedIfUnchanged(const fs::path& path, const fs:
 }
 
 // Reads the file; the caller holds the cache mutex and the lock. Anything
-// but a regular file (a FIFO would block the open or the read) is missing.
+// but a regular file or a folder (a FIFO would block the open or the read)
+// is missing.
 std::shared_ptr<const IniFile> ReadLocked(const fs::path& path, std::uint64_t generation, DWORD& error) {
   const posix::UniqueFd fd = posix::OpenRegularFile(path);
   if (!fd) {

@@ -30,8 +30,9 @@ IniFile DecodeIniFile(std::string_view bytes);
 std::string EncodeIniFile(const IniDocument& document, IniEncoding& encoding);
 
 // The parsed file, or null with `error` (ERROR_FILE_NOT_FOUND for a missing
-// file, and for anything that is no regular file, such as a FIFO, which is
-// never waited for). The result is shared with the cache and never changes.
+// file, and for anything but a folder that is no regular file, such as a
+// FIFO, which is never waited for; ERROR_ACCESS_DENIED for a folder). The
+// result is shared with the cache and never changes.
 std::shared_ptr<const IniFile> ReadIniFile(const std::filesystem::path& path, DWORD& error);
 
 // The cached file when neither it nor any profile file changed since it was
