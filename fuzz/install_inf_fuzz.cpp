@@ -1,14 +1,17 @@
 // Arbitrary bytes as the installer's information file, read in code page 932
 // or 1252 (the first byte chooses): a plan that is made names an install
-// folder and key of the allowed shape, and every file and shortcut entry it
+// folder below the Program Files folder (on its drive for a Folder that
+// begins with a separator), a Start-menu folder below the Start Menu and a
+// key name without "\" or "/", and every file and shortcut entry it
 // resolves lands below the folder it belongs to and fits a path buffer; a
 // shortcut split from a [Group] entry points at that entry's target.
+#include <array>
 #include <cstddef>
 #include <cstdint>
-#include <fstream>
 #include <string>
 #include <string_view>
 
+#include "fuzz/fuzz_profile_file.h"
 #include "fuzz/fuzz_sysroot.h"
 #include "platform/profile/profile.h"
 #include "platform/registry/reg_key.h"
@@ -54,11 +57,12 @@ const std::filesystem::path& InfHostPath() {
   return path;
 }
 
-// `path` lies below `folder` once both are resolved.
-bool Below(const std::string& path, const std::string& folder, unsigned codePage) {
+// `path` lies below `folder` (or is it, when `orSame`) once both are resolved.
+bool Below(const std::string& path, const std::string& folder, unsigned codePage, bool orSame = false) {
   const auto fullPath = FullPath(path, {}, codePage);
   const auto fullFolder = FullPath(folder, {}, codePage);
   if (!fullPath || !fullFolder) return false;
+  if (orSame && *fullPath == *fullFolder) return true;
   return fullPath->size() > fullFolder->size() && fullPath->starts_with(*fullFolder) &&
          IsSeparator((*fullPath)[fullFolder->size() - (EndsWithSeparator(*fullFolder, codePage) ? 1 : 0)]);
 }
@@ -68,17 +72,8 @@ bool Below(const std::string& path, const std::string& folder, unsigned codePage
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
   const std::filesystem::path& host = InfHostPath();
-  const unsigned codePage = (data[0] & 1) != 0 ? 1252 : 932;
-  static unsigned current = 0;
-  if (current != codePage) {
-    zk::sysroot::SetAnsiCodePage(codePage);
-    current = codePage;
-  }
-  {
-    std::ofstream file(host, std::ios::binary | std::ios::trunc);
-    file.write(reinterpret_cast<const char*>(data + 1), static_cast<std::streamsize>(size - 1));
-  }
-  WritePrivateProfileStringA(nullptr, nullptr, nullptr, nullptr);  // forget the parsed file
+  const unsigned codePage = zk::fuzz::UseInputCodePage(data[0]);
+  zk::fuzz::WriteProfileFile(host, {}, data + 1, size - 1);
 
   InstallPlan plan;
   plan.codePage = codePage;
@@ -88,7 +83,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   Require(!plan.title.empty() && plan.title.size() <= kMaxTitle);
   Require(FitsPath(plan.installFolder) && EndsWithSeparator(plan.installFolder, codePage));
-  Require(!plan.installKey.empty() && FirstSeparator(plan.installKey, codePage) == npos);
+  // A registry key's name: a leading "X:" is no separator there.
+  Require(!plan.installKey.empty() && FindChar(plan.installKey, '\\', codePage) == npos &&
+          FindChar(plan.installKey, '/', codePage) == npos);
+  if (!plan.entryFound) {
+    std::array<char, 8> folder{};
+    GetPrivateProfileStringA("Install", "Folder", "", folder.data(), folder.size(), plan.infPath.c_str());
+    Require(Below(plan.installFolder, IsSeparator(folder[0]) ? "C:\\" : "C:\\Program Files", codePage));
+  }
+  if (!plan.commonMenu) Require(Below(plan.menuFolder, "C:\\Start Menu", codePage, true));  // seeded for the user
   Require(plan.entryCount == static_cast<int>(plan.entries.size()));
   const std::string system = SystemFolder(codePage);
   const std::string windows = WindowsFolder(codePage);

@@ -44,7 +44,7 @@ OpenResult OpenShared(const std::filesystem::path& host, const OpenRequest& requ
   const int mode = (request.access & kAccessWrite) != 0 || truncate ? O_RDWR : O_RDONLY;
   struct stat info {};
   const bool existed = ::stat(host.c_str(), &info) == 0;
-  if (existed && S_ISDIR(info.st_mode)) {
+  if (existed && !S_ISREG(info.st_mode)) {
     return Failure(ERROR_ACCESS_DENIED);
   }
   if (existed && request.disposition == CREATE_NEW) {
@@ -57,7 +57,9 @@ OpenResult OpenShared(const std::filesystem::path& host, const OpenRequest& requ
     return Failure(ERROR_ACCESS_DENIED);
   }
   OpenResult result;
-  int flags = mode | O_CLOEXEC | O_NOFOLLOW;
+  // Never waiting in the open: a FIFO put there since the look above would
+  // wait for its other end.
+  int flags = mode | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK;
   if (!existed) {
     flags |= O_CREAT | O_EXCL;
   }
@@ -69,6 +71,11 @@ OpenResult OpenShared(const std::filesystem::path& host, const OpenRequest& requ
   }
   if (!result.fd) {
     return Failure(errno == EEXIST ? ERROR_FILE_EXISTS : ErrorOf(errno, host));
+  }
+  const int status = ::fcntl(result.fd.Get(), F_GETFL);
+  if (::fstat(result.fd.Get(), &info) != 0 || !S_ISREG(info.st_mode) || status < 0 ||
+      ::fcntl(result.fd.Get(), F_SETFL, status & ~O_NONBLOCK) != 0) {
+    return Failure(ERROR_ACCESS_DENIED);
   }
   if (existed) {
     SharingGate gate(result.fd.Get());

@@ -24,7 +24,8 @@ struct OpenResult {
   bool existed = false;
 };
 
-// A folder is ERROR_ACCESS_DENIED; see CreateFileW for the rest. The markers
+// Anything but a regular file (a folder, a FIFO) is ERROR_ACCESS_DENIED, and
+// the open never waits; see CreateFileW for the rest. The markers
 // of the new handle stay on the returned descriptor until it closes.
 OpenResult OpenShared(const std::filesystem::path& host, const OpenRequest& request);
 

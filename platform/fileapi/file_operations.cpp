@@ -32,6 +32,10 @@ OpenResult OpenForDelete(const fs::path& host, bool ignoreReadOnly = false) {
   return OpenShared(host, request);
 }
 
+// Only what CreateFileW opens can be held by a handle: a FIFO or the like
+// is deleted or moved without the sharing check, which could not open it.
+bool MayBeHeld(const struct stat& info) { return S_ISREG(info.st_mode) || S_ISLNK(info.st_mode); }
+
 bool CopyBytes(int from, int to) {
   std::array<char, 65536> buffer;
   for (;;) {
@@ -69,8 +73,11 @@ BOOL DeleteFileW(const WCHAR* path) {
   struct stat info {};
   if (::lstat(host->c_str(), &info) != 0) return FailWith(ErrorOf(errno, *host));
   if (S_ISDIR(info.st_mode)) return FailWith(ERROR_ACCESS_DENIED);
-  const auto held = OpenForDelete(*host);
-  if (!held.fd) return FailWith(held.error);
+  OpenResult held;
+  if (MayBeHeld(info)) {
+    held = OpenForDelete(*host);
+    if (!held.fd) return FailWith(held.error);
+  }
   if (::unlink(host->c_str()) != 0) return FailWith(ErrorOf(errno, *host));
   return TRUE;
 }
@@ -137,7 +144,7 @@ BOOL MoveFileExW(const WCHAR* existing, const WCHAR* target, DWORD flags) {
   struct stat info {};
   if (::lstat(from->c_str(), &info) != 0) return FailWith(ErrorOf(errno, *from));
   OpenResult sourceHeld;
-  if (!S_ISDIR(info.st_mode)) {
+  if (MayBeHeld(info)) {
     // A read-only file may still be renamed; only its sharing counts.
     sourceHeld = OpenForDelete(*from, true);
     if (!sourceHeld.fd) return FailWith(sourceHeld.error);
@@ -147,8 +154,10 @@ BOOL MoveFileExW(const WCHAR* existing, const WCHAR* target, DWORD flags) {
   if (::lstat(to->c_str(), &targetInfo) == 0) {
     if ((flags & MOVEFILE_REPLACE_EXISTING) == 0) return FailWith(ERROR_ALREADY_EXISTS);
     if (S_ISDIR(targetInfo.st_mode)) return FailWith(ERROR_ACCESS_DENIED);
-    targetHeld = OpenForDelete(*to);
-    if (!targetHeld.fd) return FailWith(targetHeld.error);
+    if (MayBeHeld(targetInfo)) {
+      targetHeld = OpenForDelete(*to);
+      if (!targetHeld.fd) return FailWith(targetHeld.error);
+    }
   }
   if (::rename(from->c_str(), to->c_str()) == 0) return TRUE;
   if (errno != EXDEV) return FailWith(ErrorOf(errno, *to));

@@ -69,7 +69,8 @@ struct WIN32_FIND_DATAW {
   WCHAR cAlternateFileName[14];
 };
 
-// Opens or creates a disk file (a folder is ERROR_ACCESS_DENIED). The
+// Opens or creates a disk file (a folder, a FIFO or any other file that is no
+// disk file is ERROR_ACCESS_DENIED, without waiting). The
 // access (GENERIC_READ, GENERIC_WRITE, DELETE, GENERIC_ALL or the specific
 // rights) must be allowed by the sharing of every handle already open on
 // the file, in any process of the sysroot, and this handle's sharing must

@@ -1,6 +1,7 @@
 // LoadImageW and LoadBitmapW: icons and bitmaps from resources and files,
 // bitmaps made GDI bitmaps of this library (see platform/windows/images.h).
 #include "platform/gdi/dc.h"
+#include "platform/posix/regular_file.h"
 #include "platform/sysroot/sysroot.h"
 #include "platform/win32/errors.h"
 #include "platform/win32/last_error.h"
@@ -9,8 +10,6 @@
 #include "platform/windows/images.h"
 
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <vector>
 
 namespace {
@@ -20,9 +19,9 @@ using zk::windows::PictureFrame;
 std::optional<std::vector<std::uint8_t>> ReadImageFile(const WCHAR* name) {
   const auto path = zk::sysroot::HostPath(name);
   if (!path) return std::nullopt;
-  std::ifstream in(*path, std::ios::binary);
-  if (!in) return std::nullopt;
-  return std::vector<std::uint8_t>{std::istreambuf_iterator<char>(in), {}};
+  const auto bytes = zk::posix::ReadRegularFile(*path);
+  if (!bytes) return std::nullopt;
+  return std::vector<std::uint8_t>(bytes->begin(), bytes->end());
 }
 
 // The picture as a 24-bit bottom-up GDI bitmap; where it draws nothing the

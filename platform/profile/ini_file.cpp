@@ -2,6 +2,7 @@
 
 #include "platform/profile/write_count.h"
 #include "platform/posix/file_lock.h"
+#include "platform/posix/regular_file.h"
 #include "platform/posix/unique_fd.h"
 #include "platform/sysroot/sysroot.h"
 #include "platform/text/ansi.h"
@@ -84,17 +85,6 @@ bool IsAscii(std::string_view bytes) {
   return true;
 }
 
-bool ReadAll(int fd, std::string& bytes) {
-  char buffer[16384];
-  for (;;) {
-    const ssize_t got = ::read(fd, buffer, sizeof buffer);
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) return false;
-    if (got == 0) return true;
-    bytes.append(buffer, static_cast<std::size_t>(got));
-  }
-}
-
 bool WriteAll(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
     const ssize_t put = ::write(fd, bytes.data(), bytes.size());
@@ -151,15 +141,17 @@ std::shared_ptr<const IniFile> CachedIfUnchanged(const fs::path& path, const fs:
   return found->second.file;
 }
 
-// Reads the file; the caller holds the cache mutex and the lock.
+// Reads the file; the caller holds the cache mutex and the lock. Anything
+// but a regular file or a folder (a FIFO would block the open or the read)
+// is missing.
 std::shared_ptr<const IniFile> ReadLocked(const fs::path& path, std::uint64_t generation, DWORD& error) {
-  posix::UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  const posix::UniqueFd fd = posix::OpenRegularFile(path);
   if (!fd) {
     error = ErrorOf(errno, ERROR_ACCESS_DENIED);
     return nullptr;
   }
   struct stat info {};
-  if (::fstat(fd.Get(), &info) != 0 || !S_ISREG(info.st_mode)) {
+  if (::fstat(fd.Get(), &info) != 0) {
     error = ERROR_ACCESS_DENIED;
     return nullptr;
   }
@@ -170,7 +162,7 @@ std::shared_ptr<const IniFile> ReadLocked(const fs::path& path, std::uint64_t ge
     return found->second.file;
   }
   std::string bytes;
-  if (!ReadAll(fd.Get(), bytes)) {
+  if (!posix::ReadToEnd(fd.Get(), bytes)) {
     error = ERROR_ACCESS_DENIED;
     return nullptr;
   }
@@ -221,10 +213,9 @@ IniFile DecodeIniFile(std::string_view bytes) {
   }
   if (IsAscii(bytes)) return {IniDocument::Parse(Latin1(bytes)), IniEncoding::kAnsi};
   if (const auto text = text::Utf8ToUtf16(bytes)) return {IniDocument::Parse(*text), IniEncoding::kUtf8};
-  // Bytes that are no character of the code page are kept as Latin-1, so a
-  // damaged file still reads and its other keys survive a write.
-  const auto text = text::AnsiToUtf16(bytes, sysroot::AnsiCodePage());
-  return {IniDocument::Parse(text ? *text : Latin1(bytes)), IniEncoding::kAnsi};
+  // Bytes that are no character of the code page become its default
+  // character, as the system reads them; the rest of the file reads as it is.
+  return {IniDocument::Parse(text::AnsiToUtf16Replacing(bytes, sysroot::AnsiCodePage())), IniEncoding::kAnsi};
 }
 
 std::string EncodeIniFile(const IniDocument& document, IniEncoding& encoding) {
@@ -281,6 +272,9 @@ bool EditIniFile(const fs::path& path, bool createWhenMissing, const std::functi
   if (const auto current = ReadLocked(path, generation, error)) {
     file = *current;
   } else if (error != ERROR_FILE_NOT_FOUND) {
+    return false;
+  } else if (struct stat info {}; ::stat(path.c_str(), &info) == 0) {
+    error = ERROR_ACCESS_DENIED;  // something that is no file: never replaced
     return false;
   } else if (!createWhenMissing) {
     error = ERROR_SUCCESS;

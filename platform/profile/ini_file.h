@@ -30,7 +30,9 @@ IniFile DecodeIniFile(std::string_view bytes);
 std::string EncodeIniFile(const IniDocument& document, IniEncoding& encoding);
 
 // The parsed file, or null with `error` (ERROR_FILE_NOT_FOUND for a missing
-// file). The result is shared with the cache and never changes.
+// file, and for anything but a folder that is no regular file, such as a
+// FIFO, which is never waited for; ERROR_ACCESS_DENIED for a folder). The
+// result is shared with the cache and never changes.
 std::shared_ptr<const IniFile> ReadIniFile(const std::filesystem::path& path, DWORD& error);
 
 // The cached file when neither it nor any profile file changed since it was
@@ -41,7 +43,8 @@ std::shared_ptr<const IniFile> CachedIniFile(const std::filesystem::path& path);
 // sysroot takes, so that concurrent writers do not lose each other's keys.
 // `edit` gets the current file (empty and ANSI when missing) and answers
 // whether there is anything to write; a missing file is created only then.
-// false with `error` when the file cannot be read or written.
+// false with `error` when the file cannot be read or written (something
+// there that is no regular file is ERROR_ACCESS_DENIED and stays).
 bool EditIniFile(const std::filesystem::path& path, bool createWhenMissing,
                  const std::function<bool(IniDocument&)>& edit, DWORD& error);
 

@@ -2,6 +2,7 @@
 // oemNN.pnf the system precompiles from it.
 #include "platform/devices/device_database.h"
 #include "platform/fileapi/fileapi.h"
+#include "platform/posix/regular_file.h"
 #include "platform/setupapi/setupapi.h"
 #include "platform/sysroot/sysroot.h"
 #include "platform/text/case_fold.h"
@@ -9,7 +10,6 @@
 #include "platform/win32/last_error.h"
 
 #include <fstream>
-#include <iterator>
 #include <optional>
 #include <string>
 #include <system_error>
@@ -20,12 +20,6 @@ namespace fs = std::filesystem;
 
 // The store keeps at most this many copies (oem0.inf to oem9999.inf).
 constexpr unsigned kMaxOemNumber = 9999;
-
-std::optional<std::string> ReadBytes(const fs::path& host) {
-  std::ifstream in(host, std::ios::binary);
-  if (!in) return std::nullopt;
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 std::u16string StorePath(std::u16string_view name) {
   return zk::sysroot::InfDirectory() + u'\\' + std::u16string(name);
@@ -56,7 +50,7 @@ std::optional<std::u16string> StoredCopy(const std::string& bytes) {
   do {
     const std::u16string name(found.cFileName);
     const auto host = zk::sysroot::HostPath(StorePath(name));
-    if (host && ReadBytes(*host) == bytes) {
+    if (host && zk::posix::ReadRegularFile(*host) == bytes) {
       match = name;
       break;
     }
@@ -78,7 +72,7 @@ BOOL SetupCopyOEMInfW(const WCHAR* sourceInf, const WCHAR*, DWORD, DWORD copySty
   if (sourceInf == nullptr) return FailWith(ERROR_INVALID_PARAMETER);
   const auto sourceHost = zk::sysroot::HostPath(sourceInf);
   if (!sourceHost) return FailWith(ERROR_PATH_NOT_FOUND);
-  const auto bytes = ReadBytes(*sourceHost);
+  const auto bytes = zk::posix::ReadRegularFile(*sourceHost);
   std::error_code error;
   if (!bytes || !fs::is_regular_file(*sourceHost, error)) return FailWith(ERROR_FILE_NOT_FOUND);
 

@@ -118,12 +118,45 @@ std::string Utf16ToAnsiReplacing(std::u16string_view utf16, unsigned codePage, s
     const std::size_t units = pair ? 2 : 1;
     const auto bytes = utf16[i] == u'\0' ? std::optional<std::string>(std::in_place, 1, '\0')
                                            : Utf16ToAnsi(utf16.substr(i, units), codePage);
-    const std::string_view character = bytes ? std::string_view(*bytes) : std::string_view("?");
+    const std::string_view character = bytes ? std::string_view(*bytes) : std::string_view(&kAnsiDefaultChar, 1);
     if (character.size() > limit - std::min(limit, out.size())) break;
     out.append(character.data(), character.size());
     i += units;
   }
   return out;
+}
+
+std::u16string AnsiToUtf16Replacing(std::string_view ansi, unsigned codePage) {
+  const char16_t fallback = UnicodeDefaultChar(codePage);
+  std::u16string out;
+  const CodePageConverters* converters = ConvertersFor(codePage);
+  if (converters == nullptr) {
+    for (const char byte : ansi) out += static_cast<unsigned char>(byte) < 0x80 ? char16_t(byte) : fallback;
+    return out;
+  }
+  const iconv_t cd = converters->toUtf16.get();
+  iconv(cd, nullptr, nullptr, nullptr, nullptr);
+  char* in = const_cast<char*>(ansi.data());
+  std::size_t inLeft = ansi.size();
+  std::vector<char16_t> buffer(std::max<std::size_t>(inLeft, 16));
+  while (inLeft > 0) {
+    char* outPtr = reinterpret_cast<char*>(buffer.data());
+    std::size_t outLeft = buffer.size() * sizeof(char16_t);
+    const std::size_t result = iconv(cd, &in, &inLeft, &outPtr, &outLeft);
+    const int error = errno;
+    out.append(buffer.data(), (buffer.size() * sizeof(char16_t) - outLeft) / sizeof(char16_t));
+    if (result != static_cast<std::size_t>(-1) || error == E2BIG) continue;
+    // EILSEQ or EINVAL: `in` is at the byte that starts no character.
+    out += fallback;
+    ++in;
+    --inLeft;
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);
+  }
+  return out;
+}
+
+char16_t UnicodeDefaultChar(unsigned codePage) {
+  return IsLeadByte(0x81, codePage) ? u'\u30FB' : u'?';
 }
 
 bool IsLeadByte(unsigned char byte, unsigned codePage) {

@@ -1,10 +1,9 @@
 #include "platform/windows/bmp_frame.h"
 
 #include "platform/image/bitmap_headers.h"
+#include "platform/posix/regular_file.h"
 
 #include <algorithm>
-#include <fstream>
-#include <iterator>
 #include <vector>
 
 namespace zk::windows {
@@ -81,10 +80,9 @@ std::optional<PictureFrame> DecodeBmp(std::span<const std::uint8_t> bytes) {
 }
 
 std::optional<PictureFrame> DecodeBmpFile(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return std::nullopt;
-  const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
-  return DecodeBmp(bytes);
+  const auto bytes = posix::ReadRegularFile(file);
+  if (!bytes) return std::nullopt;
+  return DecodeBmp(std::span(reinterpret_cast<const std::uint8_t*>(bytes->data()), bytes->size()));
 }
 
 std::optional<PictureFrame> DecodeIconDib(std::span<const std::uint8_t> dib) {

@@ -1,5 +1,7 @@
 #include "platform/windows/gif_frames.h"
 
+#include "platform/posix/regular_file.h"
+
 #include <gif_lib.h>
 
 #include <algorithm>
@@ -42,7 +44,11 @@ void Clear(std::vector<std::uint8_t>& canvas, int width, const Rect& r) {
 
 std::optional<std::vector<PictureFrame>> DecodeGifFile(const std::filesystem::path& file) {
   int error = 0;
-  std::unique_ptr<GifFileType, GifCloser> gif(DGifOpenFileName(file.c_str(), &error));
+  posix::UniqueFd fd = posix::OpenRegularFile(file);
+  if (!fd) return std::nullopt;
+  // The library owns the descriptor from here on, and closes it even when
+  // the open fails.
+  std::unique_ptr<GifFileType, GifCloser> gif(DGifOpenFileHandle(fd.Release(), &error));
   if (!gif) return std::nullopt;
   // A damaged tail keeps the frames read before it, not the one it cut.
   const bool whole = DGifSlurp(gif.get()) == GIF_OK;

@@ -5,6 +5,7 @@
 #include "platform/win32/last_error.h"
 #include "setup/installer/ansi_path.h"
 #include "setup/installer/file_finder.h"
+#include "setup/installer/install_record.h"
 #include "setup/installer/system_folders.h"
 
 #include <limits>
@@ -77,6 +78,7 @@ bool MakeOneDirectory(Session& session, std::string_view path) {
     ShowError(session, TextId::kFolderFailed, folder);
     return false;
   }
+  RecordCreatedFolder(session.plan, folder);
   return true;
 }
 
@@ -111,7 +113,9 @@ bool CopyOneFile(Session& session, bool force) {
   }
   const std::u16string from = Wide(session, source);
   const std::u16string to = Wide(session, destination);
-  if (!CopyFileW(from.c_str(), to.c_str(), TRUE)) {
+  if (CopyFileW(from.c_str(), to.c_str(), TRUE)) {
+    RecordCreatedFile(plan, destination);
+  } else {
     const DWORD error = GetLastError();
     if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) return ReportCopyFailure(session, error);
     if (!force && !SourceNotOlder(session, source, destination)) return true;  // a newer file stays

@@ -6,6 +6,7 @@
 #include "setup/installer/ansi_path.h"
 #include "setup/installer/copy_files.h"
 #include "setup/installer/install_entries.h"
+#include "setup/installer/install_record.h"
 #include "setup/installer/shortcuts.h"
 
 namespace zk::installer {
@@ -14,6 +15,9 @@ namespace {
 
 void SetUp(Session& session) {
   InstallPlan& plan = session.plan;
+  // A first install records what it makes from here on; a reinstall adds to
+  // the record of the install it repeats.
+  if (!plan.entryFound) plan.record = InstallRecord{.keptRegTrees = ExistingRegTrees(plan)};
   if (plan.copyAll) {
     const int found = EnumSourceTree(session);
     if (found < 1) {
@@ -76,6 +80,7 @@ void WriteUninstallEntry(const Session& session, std::string_view programPath) {
   registry::SetString(key.Get(), u"DisplayName", Wide(session, plan.title));
   registry::SetString(key.Get(), u"MenuDir", Wide(session, plan.menuFolder));
   registry::SetString(key.Get(), u"UninstallString", u"\"" + Wide(session, programPath) + u"\" /r");
+  if (plan.record) WriteInstallRecord(key.Get(), *plan.record, plan.codePage);
 }
 
 }  // namespace zk::installer

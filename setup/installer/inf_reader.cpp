@@ -3,6 +3,7 @@
 #include "platform/profile/profile.h"
 #include "setup/installer/ansi_path.h"
 #include "setup/installer/install_entries.h"
+#include "setup/installer/install_record.h"
 #include "setup/installer/reg_key.h"
 #include "setup/installer/system_folders.h"
 
@@ -50,30 +51,40 @@ void StripFinalSeparators(std::string& path, unsigned codePage) {
   while (EndsWithSeparator(path, codePage)) path.pop_back();
 }
 
-// Where the Start-menu shortcuts go.
+std::string_view WithoutLeadingSeparators(std::string_view path) {
+  while (!path.empty() && IsSeparator(path.front())) path.remove_prefix(1);
+  return path;
+}
+
+// Where the Start-menu shortcuts go. Each part of the file joined to a shell
+// folder must stay below it, as file entries do.
 bool PlaceMenuFolder(InstallPlan& plan, const std::string& menu, const std::string& programs,
                      const std::string& accessories) {
   const unsigned codePage = plan.codePage;
   plan.menuFolder = programs;
   if (!menu.empty() && IsSeparator(menu[0])) {
     plan.menuFolder = PlanShellFolder(plan, "Start Menu");
-    std::string_view below(menu);
-    while (!below.empty() && IsSeparator(below.front())) below.remove_prefix(1);
-    return below.empty() || AppendPath(plan.menuFolder, below, codePage);
+    const std::string_view below = WithoutLeadingSeparators(menu);
+    return below.empty() || (IsContainedRelativePath(below, codePage) && AppendPath(plan.menuFolder, below, codePage));
   }
   if (menu.starts_with("a!")) {
     const std::string_view rest = std::string_view(menu).substr(2);
     return AppendPath(plan.menuFolder, accessories, codePage) &&
-           (rest.empty() || AppendPath(plan.menuFolder, rest, codePage));
+           (rest.empty() || (IsContainedRelativePath(rest, codePage) && AppendPath(plan.menuFolder, rest, codePage)));
   }
-  if (!menu.empty()) return AppendPath(plan.menuFolder, menu, codePage);
-  if (plan.groupCount > 0) return AppendPath(plan.menuFolder, plan.title, codePage);
+  if (!menu.empty()) return IsContainedRelativePath(menu, codePage) && AppendPath(plan.menuFolder, menu, codePage);
+  if (plan.groupCount > 0) {
+    return IsContainedRelativePath(plan.title, codePage) && AppendPath(plan.menuFolder, plan.title, codePage);
+  }
   return true;
 }
 
-// The install folder: the Program Files folder joined with Folder.
+// The install folder: the Program Files folder joined with Folder, or its
+// drive with a Folder that begins with a separator; either way Folder stays
+// below it, as file entries do.
 bool PlaceInstallFolder(InstallPlan& plan, const std::string& folder) {
   const unsigned codePage = plan.codePage;
+  if (!IsContainedRelativePath(WithoutLeadingSeparators(folder), codePage)) return false;
   const std::string programFiles = ProgramFilesFolder(codePage);
   if (IsSeparator(folder[0])) {
     const bool drive = programFiles.size() >= 2 && programFiles[1] == ':';
@@ -94,9 +105,13 @@ std::string DisplayNameOf(const RegKey& key) { return key.ReadString("DisplayNam
 std::optional<PlanFailure> CheckUninstallEntries(InstallPlan& plan) {
   const unsigned codePage = plan.codePage;
   RegKey entry(codePage);
+  plan.entryFound = false;
+  plan.record.reset();
   if (entry.Open(HKEY_LOCAL_MACHINE, std::string(kUninstallKey) + '\\' + plan.installKey, KEY_READ)) {
     const std::string displayName = DisplayNameOf(entry);
     if (displayName != plan.title) return PlanFailure{TextId::kEntryInUse, displayName};
+    plan.entryFound = true;
+    plan.record = ReadInstallRecord(entry, codePage);
     if (const auto command = entry.ReadString("UninstallString", kMaxPath)) {
       const std::string program = FirstToken(*command);
       const std::size_t last = LastSeparator(program, codePage);

@@ -4,12 +4,23 @@
 
 #include "setup/installer/install_texts.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace zk::installer {
 
 inline constexpr std::size_t kMaxTitle = 99;
+
+// What an install made, kept in its uninstall entry so that the uninstall
+// removes nothing that was there before the install: the files and folders
+// the install created (full paths) and the [Reg] values whose trees
+// already existed.
+struct InstallRecord {
+  std::vector<std::string> files;
+  std::vector<std::string> folders;
+  std::vector<std::string> keptRegTrees;
+};
 inline constexpr std::size_t kMaxSourceFiles = 1000;
 
 struct InstallPlan {
@@ -36,6 +47,10 @@ struct InstallPlan {
   std::string uninstallItemName;
   std::string openTarget;      // [Install] Open, relative to the install folder
   std::vector<std::string> sourceList;  // CopyAll: paths relative to the base folder
+  bool entryFound = false;     // an uninstall entry of this application was there
+  // The entry's record; an install without an entry starts its own. None
+  // for an entry written without one: its uninstall removes as it always did.
+  std::optional<InstallRecord> record;
   // The wizard's choices and the copy sequence's progress.
   bool wantMenu = false;
   bool wantDesktop = false;

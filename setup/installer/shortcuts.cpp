@@ -221,6 +221,8 @@ void MakeShortcuts(Session& session, ShortcutKind kind, bool remove) {
     }
     return;
   }
+  // The shortcut named Title must stay in its folder, as [Group] names do.
+  if (!IsContainedRelativePath(plan.title, codePage)) return;
   if (remove) {
     Delete(session, folder + plan.title + std::string(kLinkExtension));
     return;

@@ -9,7 +9,9 @@
 #include "setup/installer/ansi_path.h"
 #include "setup/installer/file_finder.h"
 #include "setup/installer/install_entries.h"
+#include "setup/installer/install_record.h"
 #include "setup/installer/protected_folders.h"
+#include "setup/installer/reg_entries.h"
 #include "setup/installer/reg_key.h"
 #include "setup/installer/shortcuts.h"
 
@@ -18,59 +20,6 @@
 namespace zk::installer {
 
 namespace {
-
-constexpr const char* kRegSection = "Reg";
-constexpr DWORD kReadSize = 4096;
-
-struct RegRoot {
-  std::string_view name;
-  HKEY root;
-};
-const std::array kRegRoots = {RegRoot{"HKEY_CURRENT_USER", HKEY_CURRENT_USER},
-                              RegRoot{"HKEY_LOCAL_MACHINE", HKEY_LOCAL_MACHINE},
-                              RegRoot{"HKEY_CLASSES_ROOT", HKEY_CLASSES_ROOT}};
-// A key path needs at least this many components: one alone would be a
-// whole branch such as "Software".
-constexpr std::size_t kMinRegComponents = 2;
-
-std::size_t Components(std::string_view path, unsigned codePage) {
-  std::size_t count = 0;
-  bool inName = false;
-  for (std::size_t at = 0; at < path.size(); at = NextChar(path, at, codePage)) {
-    if (path[at] == '\\') {
-      inName = false;
-    } else if (!inName) {
-      inName = true;
-      ++count;
-    }
-  }
-  return count;
-}
-
-// [Reg] "1", "2", ... until an empty value.
-void DeleteRegTrees(Session& session) {
-  const InstallPlan& plan = session.plan;
-  for (int number = 1;; ++number) {
-    std::array<char, kReadSize> buffer{};
-    const DWORD length = GetPrivateProfileStringA(kRegSection, std::to_string(number).c_str(), "", buffer.data(),
-                                                  kReadSize, plan.infPath.c_str());
-    const std::string_view value(buffer.data(), length);
-    if (value.empty()) return;
-    const RegRoot* root = nullptr;
-    for (const RegRoot& candidate : kRegRoots) {
-      if (value.starts_with(candidate.name)) root = &candidate;
-    }
-    const std::string_view path = root != nullptr && value.size() > root->name.size()
-                                      ? value.substr(root->name.size() + 1)
-                                      : std::string_view();
-    if (root == nullptr || (!path.empty() && Components(path, plan.codePage) < kMinRegComponents)) {
-      ShowError(session, TextId::kBadRegSection);
-      continue;
-    }
-    if (path.empty()) continue;
-    DeleteKeyTree(root->root, path, plan.codePage);
-  }
-}
 
 bool IsGidFile(std::string_view name, unsigned codePage) {
   const std::size_t dot = ExtensionOf(name, codePage);
@@ -83,6 +32,19 @@ bool Exists(const Session& session, std::string_view path) {
 
 }  // namespace
 
+void DeleteRegTrees(const InstallPlan& plan, const std::function<void()>& abnormal) {
+  for (const std::string& value : ReadRegEntries(plan.infPath)) {
+    const RegEntry entry = ParseRegEntry(value, plan.codePage);
+    if (entry.kind == RegEntryKind::kAbnormal) {
+      abnormal();
+      continue;
+    }
+    if (entry.kind != RegEntryKind::kTree) continue;
+    if (plan.record && IsKeptRegTree(*plan.record, value, plan.codePage)) continue;
+    DeleteKeyTree(entry.root, entry.path, plan.codePage);
+  }
+}
+
 bool DeleteOneFile(Session& session, std::string_view path) {
   const std::u16string wide = Wide(session, path);
   if (GetFileAttributesW(wide.c_str()) == INVALID_FILE_ATTRIBUTES) return true;
@@ -91,12 +53,21 @@ bool DeleteOneFile(Session& session, std::string_view path) {
   return false;
 }
 
-bool DeleteFolderTree(Session& session, std::string_view folder) {
+namespace {
+
+// What the record says the install made; without a record everything
+// below the install folder counts as the application's.
+struct MadeByInstall {
+  RecordedPaths files;
+  RecordedPaths folders;
+};
+
+// `owned`: the folder was made by the install (or there is no record), so
+// all it holds is the application's. A folder that was there before the
+// install gives up only the files the install wrote into it, and stays.
+bool DeleteTree(Session& session, const std::string& base, const MadeByInstall* made, bool owned) {
   const InstallPlan& plan = session.plan;
   const unsigned codePage = plan.codePage;
-  std::string base(folder);
-  while (EndsWithSeparator(base, codePage)) base.pop_back();
-  if (base.empty() || IsProtectedFolder(base, codePage)) return false;
   bool kept = false;
   FileFinder finder(codePage);
   if (finder.First(base)) {
@@ -105,13 +76,14 @@ bool DeleteFolderTree(Session& session, std::string_view folder) {
       if (FileFinder::IsDotEntry(entry.name)) continue;
       std::string path = base;
       if (!AppendPath(path, entry.name, codePage)) {
-        kept = true;
+        kept = kept || owned;
         continue;
       }
       if (entry.isFolder) {
-        if (!DeleteFolderTree(session, path)) return false;
+        if (!DeleteTree(session, path, made, owned || made->folders.Contains(path))) return false;
         continue;
       }
+      if (!owned && !made->files.Contains(path)) continue;  // there before the install
       if (!IsGidFile(entry.name, codePage)) {
         if (plan.removeNone) {
           kept = true;
@@ -132,11 +104,25 @@ bool DeleteFolderTree(Session& session, std::string_view folder) {
   }
   finder.Close();
   if (kept) return false;
+  if (!owned) return true;
   if (Exists(session, base) && !RemoveDirectoryW(Wide(session, base).c_str())) {
     ShowError(session, TextId::kFolderDeleteFailed, base);
     return false;
   }
   return true;
+}
+
+}  // namespace
+
+bool DeleteFolderTree(Session& session, std::string_view folder) {
+  const InstallPlan& plan = session.plan;
+  const unsigned codePage = plan.codePage;
+  std::string base(folder);
+  while (EndsWithSeparator(base, codePage)) base.pop_back();
+  if (base.empty() || IsProtectedFolder(base, codePage)) return false;
+  if (!plan.record) return DeleteTree(session, base, nullptr, true);
+  const MadeByInstall made{RecordedPaths(plan.record->files, codePage), RecordedPaths(plan.record->folders, codePage)};
+  return DeleteTree(session, base, &made, made.folders.Contains(base));
 }
 
 void DeleteKeyTree(HKEY root, std::string_view keyPath, unsigned codePage) {
@@ -172,10 +158,13 @@ void DeleteOnReboot(Session& session, std::string_view path) {
 bool UninstallAll(Session& session) {
   InstallPlan& plan = session.plan;
   bool result = true;
-  DeleteRegTrees(session);
+  DeleteRegTrees(plan, [&] { ShowError(session, TextId::kBadRegSection); });
+  std::optional<RecordedPaths> installed;
+  if (plan.record) installed.emplace(plan.record->files, plan.codePage);
   for (int number = plan.entryCount; number >= -1; --number) {
     if (number == 0) MakeShortcuts(session, ShortcutKind::kStartMenu, true);
     if (ResolveInstallEntry(plan, number) != EntryUse::kDeletable) continue;
+    if (installed && !installed->Contains(plan.destPath)) continue;  // there before the install
     if (DeleteOneFile(session, plan.destPath)) continue;
     result = false;
     if (number == 1) {

@@ -6,11 +6,13 @@
 #include "platform/registry/registry.h"
 #include "setup/installer/installer_session.h"
 
+#include <functional>
 #include <string_view>
 
 namespace zk::installer {
 
-// Removes everything the install made; true when nothing was left.
+// Removes everything the install made (with the plan's record, nothing
+// that was there before it); true when nothing was left.
 bool UninstallAll(Session& session);
 
 // A missing file counts as deleted; a failure shows text 24.
@@ -18,10 +20,16 @@ bool DeleteOneFile(Session& session, std::string_view path);
 
 // Deletes the folder and what it holds, asking (text 25) for files that are
 // no ".gid" file unless RemoveNone keeps them or CopyAll deletes them
-// unasked. Refuses drive roots, the Windows, system and Program Files
-// folders and the shell folders (nothing deleted). True when the folder is
-// gone.
+// unasked. With the plan's record, a folder that was there before the
+// install keeps what the install did not write, and stays. Refuses drive
+// roots, the Windows, system and Program Files folders and the shell
+// folders (nothing deleted). True when all that was to go is gone.
 bool DeleteFolderTree(Session& session, std::string_view folder);
+
+// Deletes the trees of the plan's [Reg] entries in turn, but those its
+// record says were there before the install; `abnormal` runs for each
+// entry of another root or of a whole branch (text 27), which is skipped.
+void DeleteRegTrees(const InstallPlan& plan, const std::function<void()>& abnormal);
 
 // Deletes a registry key and all its subkeys; no messages.
 void DeleteKeyTree(HKEY root, std::string_view keyPath, unsigned codePage);

@@ -1,6 +1,8 @@
 #include "tests/platform/fileapi/fileapi_fixture.h"
+#include "tests/support/fifo_reader.h"
 
 #include <set>
+#include <vector>
 
 namespace zk::test {
 namespace {
@@ -132,6 +134,27 @@ TEST_F(FileApiTest, CreateDispositionsAndTheirLastErrors) {
   EXPECT_EQ(FileBytes(file), "");
   EXPECT_EQ(CreateFileW(u"C:\\a", GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr), INVALID_HANDLE_VALUE);
   EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
+}
+
+TEST_F(FileApiTest, AFifoIsNoDiskFileAndNeverWaitsForItsOtherEnd) {
+  PutFile(u"C:\\a\\src.txt", "data");
+  const auto fifo = HostOf(u"C:\\a\\pipe");
+  ASSERT_TRUE(MakeFifo(fifo));
+  std::vector<DWORD> errors;
+  ASSERT_TRUE(EndsWithoutAWriter(fifo, [&] {
+    for (const DWORD disposition : {OPEN_EXISTING, OPEN_ALWAYS, CREATE_ALWAYS}) {
+      const UniqueHandle file(CreateFileW(u"C:\\a\\pipe", GENERIC_READ, 0, nullptr, disposition, 0, nullptr));
+      errors.push_back(file ? ERROR_SUCCESS : GetLastError());
+    }
+    errors.push_back(CopyFileW(u"C:\\a\\pipe", u"C:\\a\\copy.txt", FALSE) ? ERROR_SUCCESS : GetLastError());
+    errors.push_back(CopyFileW(u"C:\\a\\src.txt", u"C:\\a\\pipe", FALSE) ? ERROR_SUCCESS : GetLastError());
+  }));
+  EXPECT_EQ(errors, std::vector<DWORD>(5, ERROR_ACCESS_DENIED));
+  EXPECT_TRUE(IsFifo(fifo));
+  EXPECT_FALSE(FileExists(u"C:\\a\\copy.txt"));
+  // No handle can hold it, so it goes like an unheld file.
+  EXPECT_TRUE(EndsWithoutAWriter(fifo, [] { EXPECT_TRUE(DeleteFileW(u"C:\\a\\pipe")); }));
+  EXPECT_FALSE(FileExists(u"C:\\a\\pipe"));
 }
 
 TEST_F(FileApiTest, FoldersAreRemovedOnlyWhenEmpty) {

@@ -6,6 +6,7 @@
 #include "platform/sysroot/sysroot.h"
 #include "platform/win32/errors.h"
 #include "platform/win32/last_error.h"
+#include "tests/support/fifo_reader.h"
 #include "tests/support/temp_sysroot.h"
 
 #include <gtest/gtest.h>
@@ -145,6 +146,43 @@ TEST_F(ProfileTest, FilesAreReadInTheirEncoding) {
     PutBytes(c.bytes);
     EXPECT_EQ(Get(u"S", u"k"), u"\u540D") << c.bytes;
   }
+}
+
+TEST_F(ProfileTest, BytesThatAreNoCharacterSpoilOnlyThemselves) {
+  struct Case {
+    unsigned codePage;
+    std::string bytes;
+    std::u16string value;
+  };
+  const Case cases[] = {
+      {932, "; \x81\r\n[S]\r\nk=\x96\xBC\r\n", u"\u540D"},          // a stray lead byte in a comment
+      {932, "[S]\r\nk=\x96\xBC\x83\r\n", u"\u540D\u30FB"},             // a lead byte before the line's end
+      {932, "[S]\r\nk=\x96\xBC\x83 \x96\xBC\r\n", u"\u540D\u30FB \u540D"},  // a trail byte that is none
+      {932, "[S]\r\nk=\x96\xBC\r\nj=\x83", u"\u540D"},                  // at the end of the file
+      {1252, "; \x81\r\n[S]\r\nk=caf\xE9\x81\r\n", u"caf\u00E9?"},   // undefined in code page 1252
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.bytes);
+    zk::sysroot::SetAnsiCodePage(c.codePage);
+    PutBytes(c.bytes);
+    EXPECT_EQ(Get(u"S", u"k"), c.value);
+  }
+}
+
+TEST_F(ProfileTest, AFifoReadsAsMissingAndIsNeverReplaced) {
+  ASSERT_TRUE(zk::test::MakeFifo(Host()));
+  std::u16string value;
+  DWORD error = ERROR_SUCCESS;
+  BOOL written = TRUE;
+  ASSERT_TRUE(zk::test::EndsWithoutAWriter(Host(), [&] {
+    value = Get(u"S", u"k");
+    error = GetLastError();
+    written = WritePrivateProfileStringW(u"S", u"k", u"v", kFile);
+  }));
+  EXPECT_EQ(value, u"none");
+  EXPECT_EQ(error, DWORD{ERROR_FILE_NOT_FOUND});
+  EXPECT_FALSE(written);
+  EXPECT_TRUE(zk::test::IsFifo(Host()));
 }
 
 TEST_F(ProfileTest, WritesKeepTheFileEncodingAndNeverLoseACharacter) {

@@ -5,6 +5,7 @@
 #include "platform/sysroot/sysroot.h"
 #include "platform/win32/last_error.h"
 #include "tests/support/sysroot_files.h"
+#include "tests/support/fifo_reader.h"
 #include "tests/support/temp_sysroot.h"
 
 #include <gtest/gtest.h>
@@ -49,6 +50,21 @@ TEST_F(DriverStoreTest, StagingNumbersCopiesAndReusesAnEqualOne) {
   EXPECT_EQ(needed, std::u16string_view(u"C:\\Windows\\Inf\\oem0.inf").size() + 1);
   EXPECT_FALSE(SetupCopyOEMInfW(u"C:\\pkg\\none.inf", nullptr, SPOST_PATH, 0, tiny, 8, &needed, nullptr));
   EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
+}
+
+TEST_F(DriverStoreTest, AFifoIsNoInformationFileAndIsNeverWaitedFor) {
+  PutFile(u"C:\\pkg\\zkusb.inf", "[Version]\r\n");
+  const auto fifo = HostOf(u"C:\\pkg\\fifo.inf");
+  ASSERT_TRUE(MakeFifo(fifo));
+  BOOL staged = TRUE;
+  DWORD error = ERROR_SUCCESS;
+  ASSERT_TRUE(EndsWithoutAWriter(fifo, [&] {
+    staged = SetupCopyOEMInfW(u"C:\\pkg\\fifo.inf", nullptr, SPOST_PATH, 0, nullptr, 0, nullptr, nullptr);
+    error = GetLastError();
+  }));
+  EXPECT_FALSE(staged);
+  EXPECT_EQ(error, DWORD{ERROR_FILE_NOT_FOUND});
+  EXPECT_FALSE(FileExists(u"C:\\Windows\\Inf\\oem0.inf"));
 }
 
 // Loaded as setup code loads it: "setupapi.dll" by name, the call resolved

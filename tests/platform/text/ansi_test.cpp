@@ -73,6 +73,25 @@ TEST(AnsiTest, RefusesBytesThatAreNoCharacter) {
   EXPECT_EQ(AnsiToUtf16("a\x81z", kWestern), std::nullopt);       // undefined in 1252
 }
 
+TEST(AnsiTest, ReplacingPutsTheDefaultCharacterForEachByteThatIsNone) {
+  struct Case {
+    std::string ansi;
+    unsigned codePage;
+    std::u16string text;
+  };
+  const Case cases[] = {
+      {kNotFound932, kJapanese, kNotFound},
+      {"ab\x83", kJapanese, u"ab\u30FB"},
+      {"\x83\x20\x96\xBC", kJapanese, u"\u30FB \u540D"},
+      {"\x81\x7F\x81\x40", kJapanese, u"\u30FB\x7F\u3000"},  // the next lead byte starts a character
+      {"a\x81z", kWestern, u"a?z"},
+      {"a\xE9", 99999, u"a?"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(AnsiToUtf16Replacing(c.ansi, c.codePage), c.text) << c.codePage << " " << c.ansi;
+  }
+}
+
 TEST(AnsiTest, ThreadsConvertAtTheSameTime) {
   std::vector<std::thread> threads;
   std::vector<int> failures(8, 0);

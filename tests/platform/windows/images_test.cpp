@@ -11,6 +11,7 @@
 #include "platform/win32/errors.h"
 #include "platform/win32/last_error.h"
 #include "tests/platform/windows/modal_form.h"
+#include "tests/support/fifo_reader.h"
 #include "tests/support/temp_sysroot.h"
 
 #include <gtest/gtest.h>
@@ -328,6 +329,19 @@ TEST_F(ProgramImagesTest, WhatCannotBeLoadedFailsWithItsError) {
     EXPECT_EQ(LoadImageW(nullptr, c.resource, c.type, 0, 0, c.flags), nullptr) << c.name;
     EXPECT_EQ(GetLastError(), c.error) << c.name;
   }
+}
+
+TEST_F(ProgramImagesTest, AFifoIsNoImageFileAndIsNeverWaitedFor) {
+  const auto fifo = sysroot_.Path() / "c" / "fifo.img";
+  ASSERT_TRUE(zk::test::MakeFifo(fifo));
+  std::vector<std::pair<HANDLE, DWORD>> results;
+  ASSERT_TRUE(zk::test::EndsWithoutAWriter(fifo, [&] {
+    for (const UINT type : {UINT{IMAGE_BITMAP}, UINT{IMAGE_ICON}}) {
+      HANDLE image = LoadImageW(nullptr, u"C:\\fifo.img", type, 0, 0, LR_LOADFROMFILE);
+      results.emplace_back(image, GetLastError());
+    }
+  }));
+  EXPECT_EQ(results, (std::vector<std::pair<HANDLE, DWORD>>(2, {nullptr, ERROR_FILE_NOT_FOUND})));
 }
 
 // The bitmap's pixel at (x, y); loaded bitmaps keep their rows top-down.

@@ -7,6 +7,7 @@
 #include "platform/windows/picture.h"
 #include "platform/windows/render/dialog_render.h"
 #include "tests/platform/windows/modal_form.h"
+#include "tests/support/fifo_reader.h"
 #include "tests/support/temp_sysroot.h"
 
 #include <gif_lib.h>
@@ -153,6 +154,20 @@ std::vector<std::uint8_t> Bitmap(int width, int height, int bits, std::uint32_t 
   head.fileSize = static_cast<std::uint32_t>(out.size() + rows.size());
   out.insert(out.end(), rows.begin(), rows.end());
   return out;
+}
+
+TEST_F(PictureTest, AFifoIsNoPictureAndIsNeverWaitedFor) {
+  const auto fifo = std::filesystem::path(::testing::TempDir()) / ("state_" + std::to_string(::getpid()) + ".fifo");
+  ASSERT_TRUE(zk::test::MakeFifo(fifo));
+  bool gif = true;
+  bool bmp = true;
+  EXPECT_TRUE(zk::test::EndsWithoutAWriter(fifo, [&] {
+    gif = zk::windows::DecodeGifFile(fifo).has_value();
+    bmp = zk::windows::DecodeBmpFile(fifo).has_value();
+  }));
+  EXPECT_FALSE(gif);
+  EXPECT_FALSE(bmp);
+  std::filesystem::remove(fifo);
 }
 
 TEST_F(PictureTest, BitmapFilesAreReadInEveryDepthAndRefusedWhenBroken) {

@@ -176,6 +176,31 @@ TEST_F(InfReaderTest, PathsLeavingTheirFolderGiveText1) {
   }
 }
 
+TEST_F(InfReaderTest, FolderAndMenuLeavingTheirFolderGiveText1) {
+  const char* const installs[] = {
+      "Folder=..\\..\\Windows\\Keep\r\n",
+      "Folder=Vendor\\..\\..\\Keep\r\n",
+      "Folder=\\..\\Windows\r\n",
+      "Folder=/../Windows\r\n",
+      "Folder=C:\\Windows\\Keep\r\n",
+      "Folder=\\Apps\\C:\r\n",
+      "Folder=App\r\nMenu=..\\..\\Desktop\r\n",
+      "Folder=App\r\nMenu=\\..\\..\\Windows\r\n",
+      "Folder=App\r\nMenu=a!..\\..\\..\\Windows\r\n",
+      "Folder=App\r\nMenu=D:\\Menu\r\n",
+  };
+  for (const char* install : installs) {
+    SCOPED_TRACE(install);
+    WriteInf(Inf("Title=App\r\n" + std::string(install)));
+    const auto failure = ReadInstallInf(plan_);
+    ASSERT_TRUE(failure);
+    EXPECT_EQ(failure->text, TextId::kDamagedFile);
+  }
+  // A title that climbs cannot name the menu folder of [Group] shortcuts.
+  WriteInf(Inf("Title=..\\..\\Windows\r\nFolder=App\r\n", "1=Run,app.exe\r\n"));
+  EXPECT_TRUE(ReadInstallInf(plan_));
+}
+
 TEST_F(InfReaderTest, PathsStayingInTheirFolderAreRead) {
   WriteInf(Inf("Title=App\r\nFolder=App\r\nOpen=doc\\readme.txt\r\n1=app.exe\r\n2=drv.dll,S!drv.dll\r\n"
                "3=readme.txt,w!readme.txt\r\n4=" SO ".txt, doc\\" SO ".txt\r\n",

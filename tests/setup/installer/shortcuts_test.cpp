@@ -120,6 +120,17 @@ TEST_F(ShortcutsTest, TheDesktopShortcutIsTheTitleAndEntryOnesDestination) {
   EXPECT_FALSE(Exists(std::u16string(kDesktop) + u"\\App.lnk"));
 }
 
+TEST_F(ShortcutsTest, ATitleThatClimbsNamesNoShortcutOutsideItsFolder) {
+  WriteFile(u"C:\\Users\\u\\Keep.lnk", "theirs");
+  WritePackage("[Install]\nTitle=..\\Keep\nFolder=App\n1=app.exe\n");
+  ASSERT_TRUE(ReadPlan());
+  for (const bool remove : {false, true}) {
+    MakeShortcuts(session_, ShortcutKind::kDesktop, remove);
+    MakeShortcuts(session_, ShortcutKind::kStartup, remove);
+    EXPECT_EQ(Contents(u"C:\\Users\\u\\Keep.lnk"), "theirs");
+  }
+}
+
 TEST_F(ShortcutsTest, RemovingDeletesEmptyParentsAndStopsAtPrograms) {
   WritePackage("[Install]\nTitle=App\nFolder=App\nMenu=Vendor\\App\n1=app.exe\n[Group]\n1=Run,app.exe\n");
   ASSERT_TRUE(ReadPlan());

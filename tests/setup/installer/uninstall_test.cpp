@@ -22,10 +22,22 @@ class UninstallTest : public SessionTest {
   // the wizard would with the Start menu and the desktop chosen, then reads
   // the plan again as the uninstall run does.
   void Install(std::string_view keys, std::string_view sections = {}) {
-    WritePackage("[Install]\nTitle=App\nFolder=App\n" + std::string(keys) +
-                     "1=app.exe\n2=doc\\readme.txt\n3=drv.dll,S!drv.dll\n[Group]\n1=Run,app.exe\n"
-                     "2=Remove,install.exe,/r\n" + std::string(sections),
-                 {{u"app.exe", "app"}, {u"doc\\readme.txt", "r"}, {u"drv.dll", "d"}});
+    InstallPackage("[Install]\nTitle=App\nFolder=App\n" + std::string(keys) +
+                       "1=app.exe\n2=doc\\readme.txt\n3=drv.dll,S!drv.dll\n[Group]\n1=Run,app.exe\n"
+                       "2=Remove,install.exe,/r\n" + std::string(sections),
+                   {{u"app.exe", "app"}, {u"doc\\readme.txt", "r"}, {u"drv.dll", "d"}});
+    ASSERT_TRUE(Exists(std::u16string(kDesktop) + u"\\App.lnk"));
+    ASSERT_TRUE(Exists(std::u16string(kPrograms) + u"\\App\\Run.lnk"));
+  }
+
+  // Installs the package as the wizard would with the Start menu and the
+  // desktop chosen, then reads the plan again as the uninstall run does
+  // from `installed`.
+  void InstallPackage(std::string_view inf, const std::map<std::u16string, std::string>& files,
+                      std::string_view installed = "C:\\Program Files\\App\\install.exe") {
+    WritePackage(inf, files);
+    session_ = Session();
+    session_.plan.codePage = 932;
     ASSERT_TRUE(ReadPlan());
     session_.plan.wantMenu = true;
     session_.plan.wantDesktop = true;
@@ -34,12 +46,9 @@ class UninstallTest : public SessionTest {
       while (CopyStep(session_)) {
       }
     });
-    ASSERT_TRUE(Exists(std::u16string(kDesktop) + u"\\App.lnk"));
-    ASSERT_TRUE(Exists(std::u16string(kPrograms) + u"\\App\\Run.lnk"));
-    Session run;
-    run.plan.codePage = 932;
-    session_ = std::move(run);
-    ASSERT_TRUE(ReadPlan("C:\\Program Files\\App\\install.exe"));
+    session_ = Session();
+    session_.plan.codePage = 932;
+    ASSERT_TRUE(ReadPlan(installed));
   }
 
   bool Uninstall(zk::test::UiUser& user) {
@@ -131,7 +140,11 @@ TEST_F(UninstallTest, YesAndNoDecideEachFile) {
   user.Expect(u"App", Says(u"Do you uninstall C:\\Program Files\\App\\keep.dat?", IDNO));
   EXPECT_FALSE(Uninstall(user));
   EXPECT_TRUE(Exists(u"C:\\Program Files\\App\\keep.dat"));
+  // What the user kept is no longer the application's: a new install in
+  // its place would keep it. Cleared, the folder is the new install's own.
+  std::filesystem::remove_all(Host(u"C:\\Program Files\\App"));
   Install("");
+  WriteFile(u"C:\\Program Files\\App\\keep.dat", "k");
   zk::test::UiUser again;
   again.Expect(u"App", Says(u"Do you uninstall C:\\Program Files\\App\\keep.dat?", IDYES));
   EXPECT_TRUE(Uninstall(again));
@@ -155,6 +168,45 @@ TEST_F(UninstallTest, EntryOneInUseIsText24ThenText28AndNothingMoreGoes) {
   EXPECT_TRUE(Exists(u"C:\\Program Files\\App\\install.exe"));
   EXPECT_TRUE(KeyExists(HKEY_LOCAL_MACHINE, kEntryKey));
   EXPECT_TRUE(Exists(std::u16string(kDesktop) + u"\\App.lnk"));
+}
+
+TEST_F(UninstallTest, WhatWasThereBeforeTheInstallStays) {
+  WriteFile(u"C:\\Program Files\\Shared\\keep.dat", "theirs");
+  WriteFile(u"C:\\Program Files\\Shared\\sub\\old.txt", "theirs");
+  WriteFile(u"C:\\Windows\\readme.txt", "theirs");
+  InstallPackage("[Install]\nTitle=App\nFolder=Shared\nInstallKey=App\nCopyAll=1\n1=app.exe\n"
+                 "2=readme.txt,W!readme.txt\n3=notes.txt,W!notes.txt\n",
+                 {{u"app.exe", "app"}, {u"readme.txt", "r"}, {u"notes.txt", "n"}, {u"sub\\new.txt", "new"},
+                  {u"doc\\deep\\manual.txt", "m"}},
+                 "C:\\Program Files\\Shared\\install.exe");
+  ASSERT_EQ(Contents(u"C:\\Program Files\\Shared\\sub\\new.txt"), "new");
+  WriteFile(u"C:\\Program Files\\Shared\\doc\\log.txt", "made by the application");
+  zk::test::UiUser user;  // CopyAll: no questions
+  EXPECT_TRUE(Uninstall(user));
+  EXPECT_EQ(Contents(u"C:\\Program Files\\Shared\\keep.dat"), "theirs");
+  EXPECT_EQ(Contents(u"C:\\Program Files\\Shared\\sub\\old.txt"), "theirs");
+  EXPECT_TRUE(Exists(u"C:\\Windows\\readme.txt"));
+  for (const auto gone : {u"C:\\Program Files\\Shared\\sub\\new.txt", u"C:\\Program Files\\Shared\\app.exe",
+                          u"C:\\Program Files\\Shared\\install.exe", u"C:\\Program Files\\Shared\\install.INF",
+                          u"C:\\Program Files\\Shared\\doc", u"C:\\Windows\\notes.txt"}) {
+    EXPECT_FALSE(Exists(gone)) << Utf8(gone);
+  }
+  EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, kEntryKey));
+}
+
+TEST_F(UninstallTest, RegTreesThatWereThereStayThroughAReinstall) {
+  MakeKey(HKEY_CURRENT_USER, u"Software\\Vendor\\Shared\\Deep");
+  const std::string reg = "[Reg]\n1=HKEY_CURRENT_USER\\Software\\Vendor\\Shared\n"
+                          "2=HKEY_CURRENT_USER\\Software\\Vendor\\App\n";
+  Install("CopyAll=1\n", reg);
+  MakeKey(HKEY_CURRENT_USER, u"Software\\Vendor\\App\\Settings");
+  WriteFile(u"C:\\Program Files\\App\\user.dat", "mine");
+  Install("CopyAll=1\n", reg);  // in place: the first install's record holds
+  zk::test::UiUser user;
+  EXPECT_TRUE(Uninstall(user));
+  EXPECT_TRUE(KeyExists(HKEY_CURRENT_USER, u"Software\\Vendor\\Shared\\Deep"));
+  EXPECT_FALSE(KeyExists(HKEY_CURRENT_USER, u"Software\\Vendor\\App"));
+  EXPECT_FALSE(Exists(u"C:\\Program Files\\App"));
 }
 
 TEST_F(UninstallTest, RootsAndTheSystemsFoldersAreNeverDeleted) {

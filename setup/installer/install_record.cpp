@@ -1,0 +1,102 @@
+#include "setup/installer/install_record.h"
+
+#include "platform/registry/typed_value.h"
+#include "platform/text/ansi.h"
+#include "platform/win32/errors.h"
+#include "setup/installer/ansi_path.h"
+#include "setup/installer/reg_entries.h"
+
+#include <algorithm>
+
+namespace zk::installer {
+
+namespace {
+
+// Values of the uninstall entry beside DisplayName, MenuDir and
+// UninstallString; the files' value marks an entry that has a record.
+constexpr std::u16string_view kFilesValue = u"InstalledFiles";
+constexpr std::u16string_view kFoldersValue = u"InstalledFolders";
+constexpr std::u16string_view kKeptRegValue = u"KeptRegTrees";
+
+std::optional<std::vector<std::string>> ReadList(HKEY key, std::u16string_view name, unsigned codePage) {
+  std::vector<std::u16string> wide;
+  if (registry::GetMultiString(key, name, wide) != ERROR_SUCCESS) return std::nullopt;
+  std::vector<std::string> list;
+  list.reserve(wide.size());
+  for (const std::u16string& item : wide) list.push_back(text::Utf16ToAnsiReplacing(item, codePage));
+  return list;
+}
+
+void WriteList(HKEY key, std::u16string_view name, const std::vector<std::string>& list, unsigned codePage) {
+  std::vector<std::u16string> wide;
+  for (const std::string& item : list) {
+    if (auto converted = text::AnsiToUtf16(item, codePage); converted && !converted->empty()) {
+      wide.push_back(std::move(*converted));
+    }
+  }
+  registry::SetMultiString(key, name, wide);
+}
+
+void Add(std::vector<std::string>& list, std::string_view path) {
+  if (std::find(list.begin(), list.end(), path) == list.end()) list.emplace_back(path);
+}
+
+}  // namespace
+
+std::optional<InstallRecord> ReadInstallRecord(const RegKey& entry, unsigned codePage) {
+  InstallRecord record;
+  auto files = ReadList(entry.Handle(), kFilesValue, codePage);
+  if (!files) return std::nullopt;
+  record.files = std::move(*files);
+  record.folders = ReadList(entry.Handle(), kFoldersValue, codePage).value_or(std::vector<std::string>());
+  record.keptRegTrees = ReadList(entry.Handle(), kKeptRegValue, codePage).value_or(std::vector<std::string>());
+  return record;
+}
+
+void WriteInstallRecord(HKEY entry, const InstallRecord& record, unsigned codePage) {
+  WriteList(entry, kFilesValue, record.files, codePage);
+  WriteList(entry, kFoldersValue, record.folders, codePage);
+  WriteList(entry, kKeptRegValue, record.keptRegTrees, codePage);
+}
+
+void RecordCreatedFile(InstallPlan& plan, std::string_view path) {
+  if (plan.record) Add(plan.record->files, path);
+}
+
+void RecordCreatedFolder(InstallPlan& plan, std::string_view path) {
+  if (plan.record) Add(plan.record->folders, path);
+}
+
+std::vector<std::string> ExistingRegTrees(const InstallPlan& plan) {
+  std::vector<std::string> existing;
+  for (std::string& value : ReadRegEntries(plan.infPath)) {
+    if (RegTreeExists(ParseRegEntry(value, plan.codePage), plan.codePage)) existing.push_back(std::move(value));
+  }
+  return existing;
+}
+
+bool IsKeptRegTree(const InstallRecord& record, std::string_view value, unsigned codePage) {
+  const auto wide = text::AnsiToUtf16(value, codePage);
+  return wide && std::any_of(record.keptRegTrees.begin(), record.keptRegTrees.end(), [&](const std::string& kept) {
+           const auto keptWide = text::AnsiToUtf16(kept, codePage);
+           return keptWide && text::EqualsNoCase(*keptWide, *wide);
+         });
+}
+
+RecordedPaths::RecordedPaths(const std::vector<std::string>& paths, unsigned codePage) : codePage_(codePage) {
+  for (const std::string& path : paths) {
+    if (auto key = Key(path)) paths_.insert(std::move(*key));
+  }
+}
+
+bool RecordedPaths::Contains(std::string_view path) const {
+  const auto key = Key(path);
+  return key && paths_.contains(*key);
+}
+
+std::optional<std::u16string> RecordedPaths::Key(std::string_view path) const {
+  const auto full = FullPath(path, {}, codePage_);
+  return full ? text::AnsiToUtf16(*full, codePage_) : std::nullopt;
+}
+
+}  // namespace zk::installer
