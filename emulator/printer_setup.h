@@ -74,7 +74,8 @@ struct PrinterSetup {
 // magnetic, contact_ic, contactless_ic, laminator1, laminator2, flipper,
 // firmware, config, table,
 // door (open/closed), condition, sense (hex), supply, card_level, counter_total,
-// counter_since_reset, counter_head, counter_cleaning, queue (user/document),
+// counter_since_reset, counter_head, counter_cleaning, queue (user/document,
+// UTF-8),
 // at (a scripted condition, ParseCondition's form), firmware_refuse (a
 // refused firmware block, ParseFirmwareRefusal's form).
 // nullopt with `problem` naming the first bad line.
