@@ -102,8 +102,17 @@ void UsbPrinter::Stop() {
     std::filesystem::remove(socketPath_, ignored);
   }
   const std::lock_guard lock(mutex_);
-  clients_.clear();
+  DropClientsLocked([](const Client&) { return true; });
   listener_.Reset();
+}
+
+void UsbPrinter::DropClientsLocked(const std::function<bool(const Client&)>& which) {
+  // A job whose connection is gone has ended: the printer goes to the next.
+  std::erase_if(clients_, [&](const std::unique_ptr<Client>& client) {
+    if (!which(*client)) return false;
+    options_.state->EndJob(client->owner);
+    return true;
+  });
 }
 
 void UsbPrinter::UpdatePresence(std::uint8_t adapters) {
@@ -186,7 +195,7 @@ void UsbPrinter::Run() {
     }
     if (!gone.empty()) {
       const std::lock_guard lock(mutex_);
-      std::erase_if(clients_, [&](const auto& c) { return std::find(gone.begin(), gone.end(), c.get()) != gone.end(); });
+      DropClientsLocked([&](const Client& c) { return std::find(gone.begin(), gone.end(), &c) != gone.end(); });
     }
   }
 }
@@ -202,6 +211,7 @@ void UsbPrinter::Accept() {
     const std::lock_guard lock(mutex_);
     auto client = std::make_unique<Client>();
     client->fd = std::move(fd);
+    client->owner = options_.state->NewJobOwner();
     clients_.push_back(std::move(client));
     ++connections_;
   }
@@ -349,7 +359,7 @@ void UsbPrinter::Execute(Client& client, wire::Message request) {
   if (!present) {
     done.done = {.status = usb::kStatusCompletedWithError, .hostStatus = usb::kHostSelectionTimeout};
   } else if (fault == nullptr || fault->action == UsbFaultAction::kCompleteAtOnce) {
-    done.done = Answer(e);
+    done.done = Answer(client, e);
   } else {
     switch (fault->action) {
       case UsbFaultAction::kStatus4: done.done = {.status = usb::kStatusCompletedWithError}; break;
@@ -383,14 +393,15 @@ void UsbPrinter::Execute(Client& client, wire::Message request) {
             CompletionNote(done.done, fault != nullptr)});
 }
 
-wire::Done UsbPrinter::Answer(wire::Execute& e) {
+wire::Done UsbPrinter::Answer(const Client& client, wire::Execute& e) {
   if (e.cdb[0] == usbcmd::kRequestSense) {
     const std::uint32_t sense = std::exchange(pendingSense_, 0);
     return {.status = usb::kStatusCompleted, .dataIn = FixedSense(sense)};
   }
   const std::size_t cdbLength = std::min<std::size_t>(e.cdbLength, e.cdb.size());
-  UsbAnswer answer =
-      AnswerUsbCommand(*options_.state, std::span(e.cdb).first(cdbLength), std::move(e.dataOut), options_.name);
+  UsbAnswer answer = AnswerUsbCommand(*options_.state, std::span(e.cdb).first(cdbLength), std::move(e.dataOut),
+                                      options_.name, client.owner);
+  if (answer.busy) return {.status = usb::kStatusCompleted, .targetStatus = usb::kTargetBusy};
   if (answer.sense == 0) return {.status = usb::kStatusCompleted, .dataIn = std::move(answer.dataIn)};
   pendingSense_ = answer.sense;
   return {.status = usb::kStatusCompleted, .targetStatus = usb::kTargetCheckCondition,
