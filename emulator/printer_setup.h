@@ -36,6 +36,7 @@ inline constexpr std::uint8_t kMagneticJis = 2;
 struct QueuedJob {
   std::u16string user;
   std::u16string document;
+  friend bool operator==(const QueuedJob&, const QueuedJob&) = default;
 };
 
 struct PrinterSetup {

@@ -276,6 +276,42 @@ INSTANTIATE_TEST_SUITE_P(Marks, UsbBusyTest,
                                          BusyCase{"held_beyond_the_bound", 0, true}),
                          [](const auto& row) { return std::string(row.param.name); });
 
+class UsbTurnTest : public UsbJobStartTest, public testing::WithParamInterface<BusyCase> {};
+
+// Another job holds the printer when the job starts: the printer answers its
+// job information busy until that job ends, and the job prints then. A job
+// that gives up waiting leaves the printer's line of jobs.
+TEST_P(UsbTurnTest, TheJobWaitsForThePrintersJobBeforeItAndLeavesTheLineWhenCancelled) {
+  StartUsbPrinter();
+  ASSERT_EQ(AddUsbPort(u"USB001"), ERROR_SUCCESS);
+  AddPrinterOn(u"USB001");
+  StartPeers(optui::kAnswerCancel);
+  const printer::JobInfo other{u"other", u"their card"};
+  const auto otherBytes = printer::EncodeJobInfo(other);
+  ASSERT_EQ(printer_->State().WriteBuffer(printer::kBufferModeData, printer::buffer::kJobInfo, otherBytes), 0u);
+  ActingClock clock(GetParam().releaseAfter, [&] { printer_->State().EndJob(emu::kPanelJobOwner); });
+  const ScopedClock useClock(clock);
+  PrintDocument(u"Card");
+
+  const auto shown = Shown();
+  if (GetParam().asked) {
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_TRUE(Logged("StartDocPort job=1 ok=0"));
+    EXPECT_GE(clock.RepeatWaits(), kMaxPositiveRepeats);
+    EXPECT_EQ(printer_->State().Queue(), (std::vector<emu::QueuedJob>{{other.userName, other.documentName}}));
+  } else {
+    EXPECT_TRUE(shown.empty()) << shown.front();
+    EXPECT_TRUE(Logged("StartDocPort job=1 ok=1"));
+    EXPECT_EQ(printer_->Commands(usbcmd::kWriteBuffer), static_cast<std::uint32_t>(GetParam().releaseAfter + 2));
+    EXPECT_TRUE(printer_->State().Queue().empty());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Jobs, UsbTurnTest,
+                         testing::Values(BusyCase{"other_job_ends_after_three_waits", 3, false},
+                                         BusyCase{"other_job_outlasts_the_bound", 0, true}),
+                         [](const auto& row) { return std::string(row.param.name); });
+
 std::array<std::uint8_t, printer::kJobInfoSize> ReadJobInfo() {
   std::array<std::uint8_t, printer::kJobInfoSize> bytes{};
   bytes.fill(0xCC);
