@@ -74,9 +74,12 @@ std::unique_ptr<UsbPrinter> UsbPrinter::Start(UsbOptions options, std::string& p
   std::filesystem::create_directories(printer->socketPath_.parent_path(), ignored);
   std::filesystem::remove(printer->socketPath_, ignored);
   printer->listener_.Reset(::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0));
+  // Every local user may use the machine's printer, as with the named
+  // pipes: the socket is open to all, and who connected is known by the
+  // connection's credentials.
   if (!printer->listener_ ||
       ::bind(printer->listener_.Get(), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-      ::chmod(path.c_str(), 0600) != 0 || ::listen(printer->listener_.Get(), 16) != 0) {
+      ::chmod(path.c_str(), 0666) != 0 || ::listen(printer->listener_.Get(), 16) != 0) {
     problem = "device socket: " + std::string(std::strerror(errno));
     return nullptr;
   }
@@ -203,10 +206,10 @@ void UsbPrinter::Run() {
 void UsbPrinter::Accept() {
   posix::UniqueFd fd(::accept4(listener_.Get(), nullptr, nullptr, SOCK_CLOEXEC));
   if (!fd) return;
-  // Only this user's processes may drive the printer.
+  // A local process of any user, its credentials vouched for by the system.
   ucred peer{};
   socklen_t length = sizeof peer;
-  if (::getsockopt(fd.Get(), SOL_SOCKET, SO_PEERCRED, &peer, &length) != 0 || peer.uid != ::getuid()) return;
+  if (::getsockopt(fd.Get(), SOL_SOCKET, SO_PEERCRED, &peer, &length) != 0) return;
   {
     const std::lock_guard lock(mutex_);
     auto client = std::make_unique<Client>();
