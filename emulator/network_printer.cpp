@@ -124,10 +124,16 @@ std::unique_ptr<NetworkPrinter> NetworkPrinter::Start(PrinterOptions options, st
     }
   }
   printer->wake_.Reset(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
-  if (!printer->wake_) {
+  printer->turns_.Reset(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
+  if (!printer->wake_ || !printer->turns_) {
     problem = "eventfd failed";
     return nullptr;
   }
+  // The printer may pass to a waiting session's job from another front.
+  printer->turnListener_ = printer->state_->AddTurnListener([fd = printer->turns_.Get()] {
+    const std::uint64_t one = 1;
+    [[maybe_unused]] const ssize_t written = ::write(fd, &one, sizeof one);
+  });
   printer->thread_ = std::thread([p = printer.get()] { p->Run(); });
   return printer;
 }
@@ -167,6 +173,12 @@ void NetworkPrinter::Stop() {
     [[maybe_unused]] const ssize_t written = ::write(wake_.Get(), &one, sizeof one);
     thread_.join();
   }
+  if (turnListener_ != 0) {
+    state_->RemoveTurnListener(turnListener_);
+    turnListener_ = 0;
+  }
+  for (const auto& session : sessions_) EndJobOf(*session);
+  if (fed_) EndJobOf(*fed_);
   sessions_.clear();
   {
     const std::lock_guard lock(openMutex_);
@@ -181,19 +193,22 @@ void NetworkPrinter::Stop() {
 void NetworkPrinter::Run() {
   std::vector<pollfd> fds;
   for (;;) {
+    const int timeout = AnswerOwedKeepAlives();
     fds.clear();
     fds.push_back({wake_.Get(), POLLIN, 0});
     fds.push_back({listener_.Fd(), POLLIN, 0});
     fds.push_back({datagram_.Fd(), POLLIN, 0});
     fds.push_back({search_.Valid() ? search_.Fd() : -1, POLLIN, 0});
+    fds.push_back({turns_.Get(), POLLIN, 0});
     for (const auto& session : sessions_) {
       // A peer that does not take its replies is not read meanwhile.
       short events = session->unsentBytes < kMaxUnsentReplyBytes && !session->closeWhenWritten ? POLLIN : 0;
       if (!session->unsent.empty()) events |= POLLOUT;
       fds.push_back({session->socket.Fd(), events, 0});
     }
-    // The emulator keeps no time: it only ever waits for a message or Stop.
-    if (::poll(fds.data(), fds.size(), -1) < 0) {
+    // The emulator waits for a message, Stop, the printer passing to the
+    // next job, or a waiting session's next wait answer; it keeps no other time.
+    if (::poll(fds.data(), fds.size(), timeout) < 0) {
       if (errno == EINTR) continue;
       return;
     }
@@ -201,7 +216,11 @@ void NetworkPrinter::Run() {
     if (fds[1].revents != 0) AcceptSession();
     if (fds[2].revents != 0) ReadDatagram(datagram_, false);
     if (fds[3].revents != 0) ReadDatagram(search_, true);
-    constexpr std::size_t kFixed = 4;
+    if (fds[4].revents != 0) {
+      std::uint64_t count = 0;
+      [[maybe_unused]] const ssize_t got = ::read(turns_.Get(), &count, sizeof count);
+    }
+    constexpr std::size_t kFixed = 5;
     const std::size_t existing = fds.size() - kFixed;
     for (std::size_t i = 0; i < existing && i < sessions_.size(); ++i) {
       Session& session = *sessions_[i];
@@ -214,6 +233,9 @@ void NetworkPrinter::Run() {
           session.closed = true;  // hung up or failed while not being read
         }
       }
+    }
+    for (const auto& session : sessions_) {
+      if (session->closed || session->closeWhenWritten) EndJobOf(*session);
     }
     std::erase_if(sessions_, [](const auto& s) { return s->closed || (s->closeWhenWritten && s->unsent.empty()); });
     {
@@ -253,6 +275,7 @@ void NetworkPrinter::AcceptSession() {
 
 void NetworkPrinter::OpenSession(Session& session) {
   const std::uint32_t number = ++sessionsOpened_;
+  session.owner = state_->NewJobOwner();
   session.sessionValue = ToSessionValue(net::MixBits(number * 0x9E3779B9u + tcpPort_));
   const Fault* fault = FindFault({FaultTrigger::On::kSessionOpen, 0, 0}, number);
   const bool accept = options_.acceptSessions && !(fault != nullptr && fault->action == FaultAction::kRefuse);
@@ -500,12 +523,43 @@ bool NetworkPrinter::Flush(Session& session) {
 }
 
 NetworkPrinter::Message NetworkPrinter::JobAnswer(Session& session) {
-  const bool wait = session.waitsLeft > 0;
-  if (wait) --session.waitsLeft;
-  session.awaitingGoAhead = wait;
-  if (!wait) ++jobsAccepted_;
-  return HeaderOnlyReply(net::kSessionReply, wait ? net::kJobWait : net::kJobGoAhead, 0,
-                         net::kAnnouncementRequestId);
+  const bool scripted = session.waitsLeft > 0;
+  if (scripted) --session.waitsLeft;
+  const bool go = !scripted && state_->HoldsPrinter(session.owner);
+  session.awaitingGoAhead = !go;
+  if (go) ++jobsAccepted_;
+  return HeaderOnlyReply(net::kSessionReply, go ? net::kJobGoAhead : net::kJobWait, 0, net::kAnnouncementRequestId);
+}
+
+int NetworkPrinter::AnswerOwedKeepAlives() {
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point now = Clock::now();
+  std::optional<Clock::duration> next;
+  for (const auto& owed : sessions_) {
+    Session& session = *owed;
+    if (!session.answerOwed || session.closed) continue;
+    const bool holds = state_->HoldsPrinter(session.owner);
+    if (!holds && now < session.answerDue) {
+      const Clock::duration left = session.answerDue - now;
+      if (!next || left < *next) next = left;
+      continue;
+    }
+    session.answerOwed = false;
+    Exchange exchange;
+    exchange.session = &session;
+    exchange.peer = session.peer;
+    exchange.note = holds ? "its turn came" : "still waiting its turn";
+    Answer(exchange, {JobAnswer(session)}, nullptr);
+  }
+  if (!next) return -1;
+  return static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(*next).count());
+}
+
+void NetworkPrinter::EndJobOf(Session& session) {
+  if (!session.inJob) return;
+  session.inJob = false;
+  session.answerOwed = false;
+  state_->EndJob(session.owner);
 }
 
 NetworkPrinter::Replies NetworkPrinter::OnAnnouncement(Exchange& exchange) {
@@ -527,13 +581,25 @@ NetworkPrinter::Replies NetworkPrinter::OnAnnouncement(Exchange& exchange) {
     lastAnnouncement_ = announcement;
   }
   session.waitsLeft = options_.goAheadWaits;
+  session.answerOwed = false;
+  session.inJob = true;
+  state_->StartJob(session.owner, {announcement->userName, announcement->documentName});
   return {JobAnswer(session)};
 }
 
 NetworkPrinter::Replies NetworkPrinter::OnKeepAlive(Exchange& exchange) {
   ++keepAlives_;
-  if (exchange.session == nullptr || !exchange.session->awaitingGoAhead) return {};
-  return {JobAnswer(*exchange.session)};
+  Session* session = exchange.session;
+  if (session == nullptr || !session->awaitingGoAhead) return {};
+  if (session->waitsLeft == 0 && !state_->HoldsPrinter(session->owner) && thread_.joinable()) {
+    // Another job holds the printer: the answer goes once it is free, or
+    // as a wait in a while (AnswerOwedKeepAlives).
+    session->answerOwed = true;
+    session->answerDue = std::chrono::steady_clock::now() + options_.waitAnswerInterval;
+    exchange.note = "waits its turn";
+    return {};
+  }
+  return {JobAnswer(*session)};
 }
 
 NetworkPrinter::Replies NetworkPrinter::OnWhoAreYou(Exchange& exchange) {

@@ -87,8 +87,14 @@ class NetworkPrinter {
     net::Ipv4Endpoint peer;
     net::StreamFramer framer;
     net::SessionValue sessionValue{};
+    JobOwner owner = kPanelJobOwner;
+    bool inJob = false;  // announced, and not yet ended
     bool awaitingGoAhead = false;
     std::uint32_t waitsLeft = 0;
+    // A keep-alive whose answer waits for the printer to be free, at the
+    // latest until `answerDue`.
+    bool answerOwed = false;
+    std::chrono::steady_clock::time_point answerDue;
     Message held;  // replies held back to go out with the next one
     // Writes not yet taken by the peer, in order; the front one partly sent.
     std::deque<Message> unsent;
@@ -142,6 +148,12 @@ class NetworkPrinter {
   Replies OnTable(Exchange& exchange);
   Replies OnPassword(Exchange& exchange);
   Message JobAnswer(Session& session);
+  // Answers the keep-alives owed whose session now holds the printer or
+  // whose time is up; how long poll may sleep until the next is due (-1:
+  // none is owed).
+  int AnswerOwedKeepAlives();
+  // A session that has closed, or said all it will, ends its job.
+  void EndJobOf(Session& session);
 
   PrinterOptions options_;
   CommandLog log_;
@@ -150,6 +162,8 @@ class NetworkPrinter {
   net::Socket search_;  // bound to the broadcast address, when answering searches
   std::shared_ptr<PrinterState> state_;
   posix::UniqueFd wake_;
+  posix::UniqueFd turns_;  // readable when the printer passed to the next job
+  std::uint64_t turnListener_ = 0;
   std::uint16_t tcpPort_ = 0;
   std::uint16_t udpPort_ = 0;
   std::vector<std::unique_ptr<Session>> sessions_;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -28,7 +29,12 @@ struct PrinterOptions {
   std::uint16_t udpPort = 0;
   PrinterIdentity identity;
   bool acceptSessions = true;
-  std::uint32_t goAheadWaits = 0;  // wait answers before the go-ahead
+  std::uint32_t goAheadWaits = 0;  // wait answers before the go-ahead, whoever holds the printer
+  // While another job holds the printer, a waiting job's keep-alive is
+  // answered with the go-ahead once the printer is free, or with a wait
+  // after this long: a waiting peer hears from the printer now and then,
+  // without a flood of waits and keep-alives.
+  std::chrono::milliseconds waitAnswerInterval{1000};
   std::vector<Fault> faults;
   std::filesystem::path logFile;  // empty: the log stays in memory only
   PrinterSetup setup;             // what the printer starts with

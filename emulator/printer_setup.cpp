@@ -1,6 +1,9 @@
 #include "emulator/printer_setup.h"
 
 #include <charconv>
+#include <utility>
+
+#include "platform/text/utf.h"
 
 namespace zk::emu {
 
@@ -30,8 +33,6 @@ bool Flag(std::string_view text, bool& out) {
   }
   return true;
 }
-
-std::u16string Widen(std::string_view text) { return std::u16string(text.begin(), text.end()); }
 
 bool Apply(PrinterSetup& s, std::string_view key, std::string_view value) {
   if (key == "ribbon") return Number(value, s.ribbonKind);
@@ -77,9 +78,14 @@ bool Apply(PrinterSetup& s, std::string_view key, std::string_view value) {
     return refusal.has_value();
   }
   if (key == "queue") {
+    // The file is UTF-8: names in any script reach the printer's answers as
+    // the same characters.
     const auto slash = value.find('/');
     if (slash == std::string_view::npos) return false;
-    s.queue.push_back({Widen(value.substr(0, slash)), Widen(value.substr(slash + 1))});
+    auto user = text::Utf8ToUtf16(value.substr(0, slash));
+    auto document = text::Utf8ToUtf16(value.substr(slash + 1));
+    if (!user || !document) return false;
+    s.queue.push_back({std::move(*user), std::move(*document)});
     return true;
   }
   return false;

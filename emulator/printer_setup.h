@@ -36,6 +36,7 @@ inline constexpr std::uint8_t kMagneticJis = 2;
 struct QueuedJob {
   std::u16string user;
   std::u16string document;
+  friend bool operator==(const QueuedJob&, const QueuedJob&) = default;
 };
 
 struct PrinterSetup {
@@ -74,7 +75,8 @@ struct PrinterSetup {
 // magnetic, contact_ic, contactless_ic, laminator1, laminator2, flipper,
 // firmware, config, table,
 // door (open/closed), condition, sense (hex), supply, card_level, counter_total,
-// counter_since_reset, counter_head, counter_cleaning, queue (user/document),
+// counter_since_reset, counter_head, counter_cleaning, queue (user/document,
+// UTF-8),
 // at (a scripted condition, ParseCondition's form), firmware_refuse (a
 // refused firmware block, ParseFirmwareRefusal's form).
 // nullopt with `problem` naming the first bad line.

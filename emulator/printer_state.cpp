@@ -344,6 +344,12 @@ std::optional<Bytes> PrinterState::ReadBuffer(std::uint8_t mode, std::uint8_t id
       const auto found = current_.find(S::kIpsecMode);
       return Bytes{found == current_.end() ? std::uint8_t{0} : found->second[0], 0, 0, 0};
     }
+    case printer::buffer::kJobInfo: {
+      const std::vector<QueuedJob> jobs = QueueLocked();
+      if (jobs.empty()) return Bytes(printer::kJobInfoSize, 0);
+      const auto bytes = printer::EncodeJobInfo({jobs.front().user, jobs.front().document});
+      return Bytes(bytes.begin(), bytes.end());
+    }
     default: {
       const auto found = buffers_.find(id);
       return found == buffers_.end() ? Bytes(definition->length, 0) : found->second;
@@ -351,7 +357,8 @@ std::optional<Bytes> PrinterState::ReadBuffer(std::uint8_t mode, std::uint8_t id
   }
 }
 
-std::uint32_t PrinterState::WriteBuffer(std::uint8_t mode, std::uint8_t id, std::span<const std::uint8_t> data) {
+std::uint32_t PrinterState::WriteBuffer(std::uint8_t mode, std::uint8_t id, std::span<const std::uint8_t> data,
+                                       JobOwner owner, bool* waiting) {
   const printer::BufferDefinition* definition = printer::FindBuffer(id);
   if (definition == nullptr || !definition->writable) return kSenseInvalidField;
   const std::lock_guard lock(mutex_);
@@ -373,6 +380,17 @@ std::uint32_t PrinterState::WriteBuffer(std::uint8_t mode, std::uint8_t id, std:
       if (!ClockValid(data)) return kSenseInvalidParameter;
       clock_ = printer::DecodePrinterClock(data.first<printer::kPrinterClockSize>());
       return 0;
+    case printer::buffer::kJobInfo: {
+      const printer::JobInfo info = printer::DecodeJobInfo(data.first<printer::kJobInfoSize>());
+      bool waits = false;
+      if (info.userName.empty() && info.documentName.empty()) {
+        EndJobLocked(owner);
+      } else {
+        waits = !turns_.Join(owner, {info.userName, info.documentName});
+      }
+      if (waiting != nullptr) *waiting = waits;
+      return 0;
+    }
     default:
       if (definition->secret || id == printer::buffer::kCertificate || id == printer::buffer::kAuthorityCertificate) {
         if (!IpsecMaterialWellFormed(id, data)) return kSenseInvalidParameter;
@@ -703,9 +721,51 @@ std::uint32_t PrinterState::Password(std::uint8_t operation) {
   return 0;
 }
 
+JobOwner PrinterState::NewJobOwner() {
+  const std::lock_guard lock(mutex_);
+  return ++lastOwner_;
+}
+
+bool PrinterState::StartJob(JobOwner owner, QueuedJob job) {
+  const std::lock_guard lock(mutex_);
+  return turns_.Join(owner, std::move(job));
+}
+
+bool PrinterState::HoldsPrinter(JobOwner owner) const {
+  const std::lock_guard lock(mutex_);
+  return turns_.Holds(owner);
+}
+
+void PrinterState::EndJob(JobOwner owner) {
+  const std::lock_guard lock(mutex_);
+  EndJobLocked(owner);
+}
+
+void PrinterState::EndJobLocked(JobOwner owner) {
+  if (!turns_.Leave(owner)) return;
+  for (const auto& [id, listener] : turnListeners_) listener();
+}
+
+std::uint64_t PrinterState::AddTurnListener(std::function<void()> listener) {
+  const std::lock_guard lock(mutex_);
+  turnListeners_.emplace(++lastListener_, std::move(listener));
+  return lastListener_;
+}
+
+void PrinterState::RemoveTurnListener(std::uint64_t id) {
+  const std::lock_guard lock(mutex_);
+  turnListeners_.erase(id);
+}
+
+std::vector<QueuedJob> PrinterState::QueueLocked() const {
+  std::vector<QueuedJob> jobs = turns_.Jobs();
+  jobs.insert(jobs.end(), setup_.queue.begin(), setup_.queue.end());
+  return jobs;
+}
+
 std::vector<QueuedJob> PrinterState::Queue() const {
   const std::lock_guard lock(mutex_);
-  return setup_.queue;
+  return QueueLocked();
 }
 std::vector<PrintedSide> PrinterState::PrintedSides() const {
   const std::lock_guard lock(mutex_);

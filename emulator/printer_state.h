@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -19,8 +20,10 @@
 #include <vector>
 
 #include "emulator/firmware_download.h"
+#include "emulator/job_turns.h"
 #include "emulator/printer_setup.h"
 #include "emulator/self_test.h"
+#include "printeraccess/common/job_info_buffer.h"
 #include "printeraccess/common/mode_pages.h"
 #include "printeraccess/common/printer_items.h"
 
@@ -79,6 +82,10 @@ struct PlaneBufferUse {
   std::size_t bytesHeld = 0;
 };
 
+// The owner of job information written straight into the model (a test,
+// or the printer's own panel); fronts number their owners from 1.
+inline constexpr JobOwner kPanelJobOwner = 0;
+
 // What a device command asks (the network and USB fronts decode their own
 // forms into this).
 struct DeviceRequest {
@@ -124,9 +131,14 @@ class PrinterState {
 
   // Numbered buffers: what a read of `id` in `mode` returns (nullopt: the
   // buffer cannot be read so), and a write: 0 or the sense of a refused one.
-  // Key material is taken but only its length kept.
+  // Key material is taken but only its length kept. The job information is
+  // `owner`'s job: names start it, empty names end it; `waiting` (when
+  // given) tells whether that job waits for another to end, the names then
+  // taken but not yet the printer's. A read of it answers the names of the
+  // job that holds the printer.
   std::optional<Bytes> ReadBuffer(std::uint8_t mode, std::uint8_t id) const;
-  std::uint32_t WriteBuffer(std::uint8_t mode, std::uint8_t id, std::span<const std::uint8_t> data);
+  std::uint32_t WriteBuffer(std::uint8_t mode, std::uint8_t id, std::span<const std::uint8_t> data,
+                            JobOwner owner = kPanelJobOwner, bool* waiting = nullptr);
   std::optional<std::size_t> MaterialLength(std::uint8_t id) const;
   // The firmware blocks taken, by their numbers, and the image of the last
   // complete download.
@@ -153,6 +165,19 @@ class PrinterState {
   std::uint32_t Password(std::uint8_t operation);
 
   std::uint32_t Sense() const;  // 0 when the printer is ready for commands
+
+  // One job at a time (job_turns.h). Owners are numbered from 1.
+  JobOwner NewJobOwner();
+  // `owner`'s job starts, or has its names replaced; true when it holds the
+  // printer.
+  bool StartJob(JobOwner owner, QueuedJob job);
+  bool HoldsPrinter(JobOwner owner) const;
+  void EndJob(JobOwner owner);
+  // `listener` is called whenever the printer passes to the next job, with
+  // the printer's lock held: it must not call back. 0 is never an id.
+  std::uint64_t AddTurnListener(std::function<void()> listener);
+  void RemoveTurnListener(std::uint64_t id);
+  // The jobs in line (the holder's first), then the start-up file's.
   std::vector<QueuedJob> Queue() const;
   // The last kKeptSides sides printed, the oldest first.
   std::vector<PrintedSide> PrintedSides() const;
@@ -183,6 +208,8 @@ class PrinterState {
   void TransferLocked(bool secondSide);
   // The sense of a scripted condition the command runs into, or 0.
   std::uint32_t ConditionLocked(std::uint8_t command);
+  void EndJobLocked(JobOwner owner);
+  std::vector<QueuedJob> QueueLocked() const;
 
   mutable std::mutex mutex_;
   PrinterSetup setup_;
@@ -214,6 +241,10 @@ class PrinterState {
   Bytes printingStatus_ = Bytes(10, 0);  // the USB printing-status record
   std::vector<DiagnosticRun> diagnostics_;
   std::filesystem::path imageFolder_;
+  JobTurns turns_;
+  JobOwner lastOwner_ = kPanelJobOwner;
+  std::map<std::uint64_t, std::function<void()>> turnListeners_;
+  std::uint64_t lastListener_ = 0;
 };
 
 }  // namespace zk::emu

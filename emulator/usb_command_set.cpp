@@ -178,7 +178,7 @@ Bytes InquiryData(const PrinterState& state, const std::string& productName) {
 }
 
 UsbAnswer AnswerUsbCommand(PrinterState& state, std::span<const std::uint8_t> cdb, Bytes dataOutBytes,
-                           const std::string& productName) {
+                           const std::string& productName, JobOwner owner) {
   using net::DeviceCommand;
   const std::span<const std::uint8_t> dataOut = dataOutBytes;
   if (cdb.size() < 6) return Failed(kSenseInvalidCommand);
@@ -251,8 +251,12 @@ UsbAnswer AnswerUsbCommand(PrinterState& state, std::span<const std::uint8_t> cd
       if (dataOut.size() != cmd::kPrintingStatusBlockSize) return Failed(kSenseInvalidParameter);
       state.SetPrintingStatus(dataOut.subspan(cmd::kPrintingStatusOffset, cmd::kPrintingStatusSize));
       return Ok();
-    case cmd::kWriteBuffer:
-      return Failed(state.WriteBuffer(cdb[1] & cmd::kBufferModeMask, cdb[2], dataOut));
+    case cmd::kWriteBuffer: {
+      bool waiting = false;
+      UsbAnswer answer = Failed(state.WriteBuffer(cdb[1] & cmd::kBufferModeMask, cdb[2], dataOut, owner, &waiting));
+      answer.busy = waiting;
+      return answer;
+    }
     case cmd::kReadBuffer: {
       auto data = state.ReadBuffer(cdb[1] & cmd::kBufferModeMask, cdb[2]);
       if (!data) return Failed(kSenseInvalidField);

@@ -74,9 +74,12 @@ std::unique_ptr<UsbPrinter> UsbPrinter::Start(UsbOptions options, std::string& p
   std::filesystem::create_directories(printer->socketPath_.parent_path(), ignored);
   std::filesystem::remove(printer->socketPath_, ignored);
   printer->listener_.Reset(::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0));
+  // Every local user may use the machine's printer, as with the named
+  // pipes: the socket is open to all, and who connected is known by the
+  // connection's credentials.
   if (!printer->listener_ ||
       ::bind(printer->listener_.Get(), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-      ::chmod(path.c_str(), 0600) != 0 || ::listen(printer->listener_.Get(), 16) != 0) {
+      ::chmod(path.c_str(), 0666) != 0 || ::listen(printer->listener_.Get(), 16) != 0) {
     problem = "device socket: " + std::string(std::strerror(errno));
     return nullptr;
   }
@@ -102,8 +105,17 @@ void UsbPrinter::Stop() {
     std::filesystem::remove(socketPath_, ignored);
   }
   const std::lock_guard lock(mutex_);
-  clients_.clear();
+  DropClientsLocked([](const Client&) { return true; });
   listener_.Reset();
+}
+
+void UsbPrinter::DropClientsLocked(const std::function<bool(const Client&)>& which) {
+  // A job whose connection is gone has ended: the printer goes to the next.
+  std::erase_if(clients_, [&](const std::unique_ptr<Client>& client) {
+    if (!which(*client)) return false;
+    options_.state->EndJob(client->owner);
+    return true;
+  });
 }
 
 void UsbPrinter::UpdatePresence(std::uint8_t adapters) {
@@ -186,7 +198,7 @@ void UsbPrinter::Run() {
     }
     if (!gone.empty()) {
       const std::lock_guard lock(mutex_);
-      std::erase_if(clients_, [&](const auto& c) { return std::find(gone.begin(), gone.end(), c.get()) != gone.end(); });
+      DropClientsLocked([&](const Client& c) { return std::find(gone.begin(), gone.end(), &c) != gone.end(); });
     }
   }
 }
@@ -194,14 +206,15 @@ void UsbPrinter::Run() {
 void UsbPrinter::Accept() {
   posix::UniqueFd fd(::accept4(listener_.Get(), nullptr, nullptr, SOCK_CLOEXEC));
   if (!fd) return;
-  // Only this user's processes may drive the printer.
+  // A local process of any user, its credentials vouched for by the system.
   ucred peer{};
   socklen_t length = sizeof peer;
-  if (::getsockopt(fd.Get(), SOL_SOCKET, SO_PEERCRED, &peer, &length) != 0 || peer.uid != ::getuid()) return;
+  if (::getsockopt(fd.Get(), SOL_SOCKET, SO_PEERCRED, &peer, &length) != 0) return;
   {
     const std::lock_guard lock(mutex_);
     auto client = std::make_unique<Client>();
     client->fd = std::move(fd);
+    client->owner = options_.state->NewJobOwner();
     clients_.push_back(std::move(client));
     ++connections_;
   }
@@ -349,7 +362,7 @@ void UsbPrinter::Execute(Client& client, wire::Message request) {
   if (!present) {
     done.done = {.status = usb::kStatusCompletedWithError, .hostStatus = usb::kHostSelectionTimeout};
   } else if (fault == nullptr || fault->action == UsbFaultAction::kCompleteAtOnce) {
-    done.done = Answer(e);
+    done.done = Answer(client, e);
   } else {
     switch (fault->action) {
       case UsbFaultAction::kStatus4: done.done = {.status = usb::kStatusCompletedWithError}; break;
@@ -383,14 +396,15 @@ void UsbPrinter::Execute(Client& client, wire::Message request) {
             CompletionNote(done.done, fault != nullptr)});
 }
 
-wire::Done UsbPrinter::Answer(wire::Execute& e) {
+wire::Done UsbPrinter::Answer(const Client& client, wire::Execute& e) {
   if (e.cdb[0] == usbcmd::kRequestSense) {
     const std::uint32_t sense = std::exchange(pendingSense_, 0);
     return {.status = usb::kStatusCompleted, .dataIn = FixedSense(sense)};
   }
   const std::size_t cdbLength = std::min<std::size_t>(e.cdbLength, e.cdb.size());
-  UsbAnswer answer =
-      AnswerUsbCommand(*options_.state, std::span(e.cdb).first(cdbLength), std::move(e.dataOut), options_.name);
+  UsbAnswer answer = AnswerUsbCommand(*options_.state, std::span(e.cdb).first(cdbLength), std::move(e.dataOut),
+                                      options_.name, client.owner);
+  if (answer.busy) return {.status = usb::kStatusCompleted, .targetStatus = usb::kTargetBusy};
   if (answer.sense == 0) return {.status = usb::kStatusCompleted, .dataIn = std::move(answer.dataIn)};
   pendingSense_ = answer.sense;
   return {.status = usb::kStatusCompleted, .targetStatus = usb::kTargetCheckCondition,

@@ -11,6 +11,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -107,6 +108,7 @@ class UsbPrinter {
   };
   struct Client {
     posix::UniqueFd fd;
+    JobOwner owner = kPanelJobOwner;  // the job of this connection's process
     std::set<std::uint32_t> neverCompleting;
     std::map<std::uint32_t, Incoming> receiving;
   };
@@ -122,7 +124,9 @@ class UsbPrinter {
   // next packet is none (`head`: its first bytes, `length`: its size).
   std::optional<bool> ReceiveDataOut(Client& client, std::span<const std::uint8_t> head, std::size_t length);
   void Execute(Client& client, usb::wire::Message request);
-  usb::wire::Done Answer(usb::wire::Execute& request);
+  usb::wire::Done Answer(const Client& client, usb::wire::Execute& request);
+  // Ends the jobs of the clients and forgets them; under mutex_.
+  void DropClientsLocked(const std::function<bool(const Client&)>& which);
   const UsbFault* FindFault(std::uint8_t opcode, std::uint32_t occurrence) const;
   void Broadcast(const usb::wire::Message& message);
   // The printer's device node is present while it is plugged in.

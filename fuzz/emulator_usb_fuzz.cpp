@@ -16,6 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::span<const std::uint8_t> rest(data, size);
   // A fresh printer for every input; it writes no file (no image folder).
   zk::emu::PrinterState state;
+  const zk::emu::JobOwner connection = state.NewJobOwner();
   while (rest.size() >= 2) {
     const std::size_t length = std::min<std::size_t>(rest.size() - 2, rest[0] * 256u + rest[1]);
     const auto message = wire::Decode(rest.subspan(2, length));
@@ -24,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const wire::Execute& e = message->execute;
     const std::size_t cdbLength = std::min<std::size_t>(e.cdbLength, e.cdb.size());
     if (cdbLength == 0) continue;
-    (void)zk::emu::AnswerUsbCommand(state, std::span(e.cdb).first(cdbLength), e.dataOut, "ZK-710");
+    (void)zk::emu::AnswerUsbCommand(state, std::span(e.cdb).first(cdbLength), e.dataOut, "ZK-710", connection);
   }
   return 0;
 }

@@ -8,6 +8,7 @@
 #include "portmon/monitor/card_sequence.h"
 #include "portmon/monitor/port_record.h"
 #include "portmon/monitor/printer_link.h"
+#include "portmon/monitor/repeat_wait.h"
 #include "portmon/monitor/user_question.h"
 #include "printeraccess/common/result_code.h"
 
@@ -16,10 +17,8 @@
 
 namespace zk::portmon {
 
-// Bounds and waits of the sequence.
-inline constexpr std::uint32_t kRepeatWaitMs = 100;
-// A positive result is repeated at most this many times (60 s at 100 ms).
-inline constexpr unsigned kMaxPositiveRepeats = 600;
+// Bounds and waits of the sequence (the repeat wait and its bound:
+// repeat_wait.h).
 // Tries of the card moves, the position read and the rezero.
 inline constexpr unsigned kCardTries = 10;
 inline constexpr std::uint32_t kPowerSaveWaitMs = 1000;

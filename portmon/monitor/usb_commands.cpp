@@ -3,6 +3,7 @@
 
 #include "platform/clock/clock.h"
 #include "portmon/monitor/card_print.h"
+#include "portmon/monitor/repeat_wait.h"
 #include "printeraccess/common/job_mode_pages.h"
 #include "printeraccess/common/mode_pages.h"
 #include "printeraccess/usblib/usblib_exports.h"
@@ -108,13 +109,21 @@ bool PrinterConnected(const UsbLink& link) {
 
 ResultCode CheckPrinterIdentity(const UsbLink& link, std::span<const std::uint8_t, 8> refused) {
   if (!PrinterConnected(link)) return kPrinterNotFoundCode;
-  for (unsigned tries = 0; tries < kIdentityTries; ++tries) {
+  unsigned repeats = 0;
+  for (unsigned tries = 0; tries < kIdentityTries;) {
     std::array<std::uint8_t, 8> identity{};
-    if (ZKCMD_ReadBuffer(link.hostAdapter, link.target, printer::kBufferModeData, printer::buffer::kIdentity,
-                         identity.data(), 0, Length(identity.size())) != 0) {
+    const ResultCode read = ZKCMD_ReadBuffer(link.hostAdapter, link.target, printer::kBufferModeData,
+                                             printer::buffer::kIdentity, identity.data(), 0, Length(identity.size()));
+    // Try again (another process's command holds the printer, or it is not
+    // ready): read again after the repeat wait, within the step's bound,
+    // without using up a try.
+    if (read > 0 && repeats < kMaxPositiveRepeats) {
+      ++repeats;
+      CurrentClock().Sleep(kRepeatWaitMs);
       continue;
     }
-    if (!std::equal(identity.begin(), identity.end(), refused.begin())) return 0;
+    ++tries;
+    if (read == 0 && !std::equal(identity.begin(), identity.end(), refused.begin())) return 0;
   }
   return kPrinterNotFoundCode;
 }

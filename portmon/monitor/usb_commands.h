@@ -69,7 +69,9 @@ inline constexpr unsigned kIdentityTries = 4;
 // True when a printer answers at the link's address.
 bool PrinterConnected(const UsbLink& link);
 // 0 when a printer answers and one of kIdentityTries reads gives an identity
-// other than `refused`; kPrinterNotFoundCode otherwise.
+// other than `refused`; kPrinterNotFoundCode otherwise. A read answered with
+// try again is repeated after the repeat wait and uses up no try, at most
+// kMaxPositiveRepeats times.
 ResultCode CheckPrinterIdentity(const UsbLink& link, std::span<const std::uint8_t, 8> refused);
 // Writes the job-information buffer: a unit attention is sent again at once,
 // another positive result after the repeat wait, both bounded.

@@ -46,7 +46,12 @@ BOOL StartPrinterJob(PortRecord& port) {
     const ResultCode written = WriteJobInfo(link, JobNames(port));
     if (written == 0) break;
     const std::int32_t answer = ReportError(port, JobPhase::kJobStart, written, jobInfo);
-    if (answer == optui::kAnswerCancel) return RefuseDocument();
+    if (answer == optui::kAnswerCancel) {
+      // A printer that took the names while answering (busy: another job
+      // holds it) keeps this job in line until it hears that none runs.
+      ClearJobInfo(port);
+      return RefuseDocument();
+    }
     if (answer == optui::kAnswerIgnore) break;
   }
 

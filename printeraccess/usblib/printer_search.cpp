@@ -56,8 +56,11 @@ ResultCode ScanFrom(UsbPrinterAddress from, UsbPrinterAddress& found) {
 }
 
 bool PrinterPresent(std::int32_t hostAdapter, std::int32_t target) {
-  if (IsTargetBusy(target) != kResultSuccess) return true;
+  // The port manager is asked even when the answer is already known: it
+  // takes commands only for the adapters it last counted, and a process's
+  // first presence test may find the mark taken by another process.
   const auto count = AdapterCount();
+  if (IsTargetBusy(target) != kResultSuccess) return true;
   if (!count || *count == 0 || hostAdapter < 0 || hostAdapter >= *count) return false;
   const ResultCode model = CheckPrinterModel(hostAdapter, target);
   return model > 0 || IsSenseError(model);

@@ -1,10 +1,11 @@
 // The memory every process of one build of the USB library shares: a busy
 // mark per target number 0..6, a command log of the last 100 commands per
-// target, and after them the holder of each mark. It is POSIX shared memory named per sysroot and build, created
-// readable and writable by its owner only; whoever maps it while no other
-// process has it mapped zeroes it (under a file lock), and a section of the
-// wrong size is refused. Its contents are never trusted: counts and indices
-// are clamped before use.
+// target, and after them the holder of each mark. It is POSIX shared memory
+// named per sysroot and build, readable and writable by every local user,
+// as are its lock files; whoever maps it while no other process has it
+// mapped zeroes it (under a file lock), and a section of the wrong size is
+// refused. Its contents are never trusted: counts and indices are clamped
+// before use.
 #pragma once
 
 #include <cstddef>

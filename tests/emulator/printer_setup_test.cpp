@@ -18,7 +18,7 @@ TEST(PrinterSetupTest, ReadsEveryKey) {
       "firmware = 2.50X\nconfig = 5\ntable = 26\n"
       "\n door = open   # shut it later\ncondition = 255\nsense = 0x033100\nsupply = 1\ncard_level = 20\n"
       "counter_total = 10\ncounter_since_reset = 4\ncounter_head = 30\ncounter_cleaning = 2\n"
-      "queue = alice/report\nqueue = bob/badge\n",
+      "queue = alice/report\nqueue = bob/badge\nqueue = 佐藤/会員証\n",
       problem);
   ASSERT_TRUE(setup) << problem;
   EXPECT_EQ(setup->ribbonKind, ribbon::kYmckUv);
@@ -41,8 +41,10 @@ TEST(PrinterSetupTest, ReadsEveryKey) {
   EXPECT_EQ(setup->supplyState, 1);
   EXPECT_EQ(setup->cardLevel, 20);
   EXPECT_EQ(setup->counters, (std::array<std::uint32_t, 4>{10, 4, 30, 2}));
-  ASSERT_EQ(setup->queue.size(), 2u);
+  ASSERT_EQ(setup->queue.size(), 3u);
   EXPECT_EQ(setup->queue[1].document, u"badge");
+  EXPECT_EQ(setup->queue[2].user, u"佐藤");  // the file is UTF-8
+  EXPECT_EQ(setup->queue[2].document, u"会員証");
 }
 
 TEST(PrinterSetupTest, NamesTheFirstBadLine) {
@@ -58,6 +60,7 @@ TEST(PrinterSetupTest, NamesTheFirstBadLine) {
       {"ribbon = 300", "line 1"},
       {"sense = 0x1000000", "line 1"},
       {"queue = nobody", "line 1"},
+      {"queue = \xE4\xBD/card", "line 1"},  // not UTF-8
       {"table = 256", "line 1"},
   };
   for (const auto& c : cases) {

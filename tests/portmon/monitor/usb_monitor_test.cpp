@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -15,6 +16,7 @@
 #include "platform/system/identity.h"
 #include "platform/text/utf.h"
 #include "portmon/common/opt_ui_records.h"
+#include "portmon/monitor/repeat_wait.h"
 #include "portmon/monitor/usb_commands.h"
 #include "platform/registry/reg_key.h"
 #include "platform/registry/typed_value.h"
@@ -25,6 +27,7 @@
 #include "printeraccess/common/job_info_buffer.h"
 #include "printeraccess/common/mode_pages.h"
 #include "printeraccess/common/usb_commands.h"
+#include "printeraccess/usblib/target_state.h"
 #include "printeraccess/usblib/usblib_exports.h"
 #include "spoolstream/spool_writer.h"
 #include "tests/portmon/monitor/parser_fixture.h"
@@ -207,6 +210,106 @@ TEST_P(UsbIdentityTest, FailedIdentityReadsAreTriedFourTimesBeforeAsking) {
 INSTANTIATE_TEST_SUITE_P(Reads, UsbIdentityTest,
                          testing::Values(IdentityCase{"three_failures_then_accepted", 3, false},
                                          IdentityCase{"four_failures_asked", 4, true}),
+                         [](const auto& row) { return std::string(row.param.name); });
+
+// The quick clock of the fixture that also acts once the monitor has waited
+// `after` repeat waits (never at 0): another process's work ends then.
+class ActingClock final : public Clock {
+ public:
+  ActingClock(unsigned after, std::function<void()> act) : after_(after), act_(std::move(act)) {}
+  std::uint64_t TickMs() override { return quick_.TickMs(); }
+  std::int64_t WallMs() override { return quick_.WallMs(); }
+  int Poll(std::span<pollfd> fds, std::optional<std::uint64_t> deadline) override { return quick_.Poll(fds, deadline); }
+  void Sleep(std::uint32_t ms) override {
+    quick_.Sleep(ms);
+    if (ms == kRepeatWaitMs && ++repeatWaits_ == after_) act_();
+  }
+  unsigned RepeatWaits() const { return repeatWaits_; }
+
+ private:
+  zk::test::QuickClock quick_;
+  unsigned after_;
+  std::function<void()> act_;
+  unsigned repeatWaits_ = 0;
+};
+
+struct BusyCase {
+  const char* name;
+  unsigned releaseAfter;  // repeat waits before the other work ends; 0: never
+  bool asked;
+};
+
+class UsbBusyTest : public UsbJobStartTest, public testing::WithParamInterface<BusyCase> {};
+
+// Another process's card command holds the printer's busy mark while the job
+// starts, the first USB work of this process: the identity read that answers
+// try again is read again every 100 ms, and the printer is found once the
+// mark is free; only a mark held past the step's bound asks "printer not
+// found".
+TEST_P(UsbBusyTest, TheIdentityIsReadAgainWhileAnotherCommandHoldsThePrinter) {
+  StartUsbPrinter();
+  ASSERT_EQ(AddUsbPort(u"USB001"), ERROR_SUCCESS);
+  AddPrinterOn(u"USB001");
+  StartPeers(optui::kAnswerCancel);
+  ActingClock clock(GetParam().releaseAfter, [] { usb::ReleaseTargetSlot(0); });
+  const ScopedClock useClock(clock);
+  ASSERT_EQ(usb::TakeTargetSlot(0, usbcmd::kMediumControl), kResultSuccess);
+  PrintDocument(u"Card");
+  usb::ReleaseTargetSlot(0);
+
+  const auto shown = Shown();
+  if (GetParam().asked) {
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_NE(shown[0].find(kNotFoundMessage), std::string::npos) << shown[0];
+    EXPECT_TRUE(Logged("StartDocPort job=1 ok=0"));
+    EXPECT_GE(clock.RepeatWaits(), kMaxPositiveRepeats);
+  } else {
+    EXPECT_TRUE(shown.empty()) << shown.front();
+    EXPECT_TRUE(Logged("StartDocPort job=1 ok=1"));
+    EXPECT_EQ(printer_->Commands(usbcmd::kReadBuffer), 1u);  // the identity, once the mark was free
+    EXPECT_EQ(printer_->Commands(usbcmd::kWriteBuffer), 2u);  // job information at the start and at the end
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Marks, UsbBusyTest,
+                         testing::Values(BusyCase{"freed_after_three_waits", 3, false},
+                                         BusyCase{"held_beyond_the_bound", 0, true}),
+                         [](const auto& row) { return std::string(row.param.name); });
+
+class UsbTurnTest : public UsbJobStartTest, public testing::WithParamInterface<BusyCase> {};
+
+// Another job holds the printer when the job starts: the printer answers its
+// job information busy until that job ends, and the job prints then. A job
+// that gives up waiting leaves the printer's line of jobs.
+TEST_P(UsbTurnTest, TheJobWaitsForThePrintersJobBeforeItAndLeavesTheLineWhenCancelled) {
+  StartUsbPrinter();
+  ASSERT_EQ(AddUsbPort(u"USB001"), ERROR_SUCCESS);
+  AddPrinterOn(u"USB001");
+  StartPeers(optui::kAnswerCancel);
+  const printer::JobInfo other{u"other", u"their card"};
+  const auto otherBytes = printer::EncodeJobInfo(other);
+  ASSERT_EQ(printer_->State().WriteBuffer(printer::kBufferModeData, printer::buffer::kJobInfo, otherBytes), 0u);
+  ActingClock clock(GetParam().releaseAfter, [&] { printer_->State().EndJob(emu::kPanelJobOwner); });
+  const ScopedClock useClock(clock);
+  PrintDocument(u"Card");
+
+  const auto shown = Shown();
+  if (GetParam().asked) {
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_TRUE(Logged("StartDocPort job=1 ok=0"));
+    EXPECT_GE(clock.RepeatWaits(), kMaxPositiveRepeats);
+    EXPECT_EQ(printer_->State().Queue(), (std::vector<emu::QueuedJob>{{other.userName, other.documentName}}));
+  } else {
+    EXPECT_TRUE(shown.empty()) << shown.front();
+    EXPECT_TRUE(Logged("StartDocPort job=1 ok=1"));
+    EXPECT_EQ(printer_->Commands(usbcmd::kWriteBuffer), static_cast<std::uint32_t>(GetParam().releaseAfter + 2));
+    EXPECT_TRUE(printer_->State().Queue().empty());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Jobs, UsbTurnTest,
+                         testing::Values(BusyCase{"other_job_ends_after_three_waits", 3, false},
+                                         BusyCase{"other_job_outlasts_the_bound", 0, true}),
                          [](const auto& row) { return std::string(row.param.name); });
 
 std::array<std::uint8_t, printer::kJobInfoSize> ReadJobInfo() {

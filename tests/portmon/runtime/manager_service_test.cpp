@@ -15,6 +15,7 @@
 #include "product/product_build.h"
 #include "tests/portmon/runtime/peer_processes.h"
 #include "tests/portmon/runtime/raw_request.h"
+#include "tests/support/other_users.h"
 #include "tests/support/temp_sysroot.h"
 
 #include <gtest/gtest.h>
@@ -404,28 +405,6 @@ TEST_F(ManagerServiceTest, AClientThatNeverReadsHoldsNoWorkerPastTheBoundAndDoes
   CloseHandle(greedy);
 }
 
-// The sysroot stands for one machine: every local user reaches its folders.
-void OpenToEveryUser(const std::filesystem::path& root) {
-  namespace fs = std::filesystem;
-  const auto everyone = fs::perms::others_read | fs::perms::others_exec | fs::perms::group_read | fs::perms::group_exec;
-  fs::permissions(root, everyone, fs::perm_options::add);
-  for (const auto& entry : fs::recursive_directory_iterator(root)) {
-    if (entry.is_directory()) fs::permissions(entry.path(), everyone, fs::perm_options::add);
-  }
-}
-
-// Whether a user without rights of its own can run `program`: every folder
-// above it searchable and the file executable by others.
-bool RunnableByOthers(const std::filesystem::path& program) {
-  struct stat info {};
-  if (::stat(program.c_str(), &info) != 0 || (info.st_mode & S_IXOTH) == 0) return false;
-  for (auto folder = program.parent_path(); !folder.empty(); folder = folder.parent_path()) {
-    if (::stat(folder.c_str(), &info) != 0 || (info.st_mode & S_IXOTH) == 0) return false;
-    if (folder == folder.root_path()) break;
-  }
-  return true;
-}
-
 std::optional<zk::test::ChildProcess> StartListenerAs(uid_t user, const std::string& tag) {
   const std::string id = std::to_string(user);
   return zk::test::StartServing(
@@ -435,12 +414,12 @@ std::optional<zk::test::ChildProcess> StartListenerAs(uid_t user, const std::str
 
 TEST_F(ManagerServiceTest, EachUsersListenerRegistersAsThatUserAndGetsOnlyThatUsersQuestions) {
   if (::geteuid() != 0) GTEST_SKIP() << "needs root to run listeners as two other users";
-  if (!RunnableByOthers(ZK_RTSERVE_PATH)) GTEST_SKIP() << "the build folder is closed to other users";
+  if (!zk::test::RunnableByOthers(ZK_RTSERVE_PATH)) GTEST_SKIP() << "the build folder is closed to other users";
   // Two host users without accounts: their names are what the system reports.
   constexpr uid_t kAlice = 61001, kBob = 61002;
   const std::u16string alice = *zk::pipe::UserNameOf(kAlice), bob = *zk::pipe::UserNameOf(kBob);
   StartService();  // as the system's account
-  OpenToEveryUser(sysroot_.Path());
+  zk::test::OpenToEveryUser(sysroot_.Path());
 
   // A registration whose request claims to be Alice's is recorded as the
   // sender's own.

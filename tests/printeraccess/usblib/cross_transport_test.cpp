@@ -1,16 +1,22 @@
 // One printer served over both transports: a setting written over USB reads
-// back the same over the network, and the reverse.
+// back the same over the network, and the reverse; a USB job and a network
+// job take turns at it, and both read who prints what.
 #include <gtest/gtest.h>
+#include <poll.h>
 
 #include <array>
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "emulator/printer_setup.h"
 #include "emulator/usb_printer.h"
+#include "printeraccess/common/job_info_buffer.h"
 #include "printeraccess/common/job_mode_pages.h"
 #include "printeraccess/common/mode_pages.h"
 #include "printeraccess/netlib/reply.h"
+#include "printeraccess/netlib/queue_status.h"
 #include "printeraccess/netlib/request_messages.h"
 #include "printeraccess/netlib/request_buffer.h"
 #include "printeraccess/netlib/requests.h"
@@ -28,9 +34,11 @@ namespace S = printer::setting;
 class CrossTransport : public test::EmulatorTest {
  protected:
   void SetUp() override {
-    auto state = std::make_shared<emu::PrinterState>();
+    auto state = std::make_shared<emu::PrinterState>(setup_);
     emu::PrinterOptions network;
     network.state = state;
+    // A waiting job hears from the printer when its turn comes, not before.
+    network.waitAnswerInterval = std::chrono::hours(1);
     StartPrinter(network);
     std::string problem;
     usb_ = emu::UsbPrinter::Start({.state = state}, problem);
@@ -63,6 +71,7 @@ class CrossTransport : public test::EmulatorTest {
     return net::CheckReply(session_, &errorWord_, &requestId_, &kind_, body_.data(), &length_, 30'000);
   }
 
+  emu::PrinterSetup setup_;
   std::unique_ptr<emu::UsbPrinter> usb_;
   net::PrinterConnection* session_ = nullptr;
   std::int32_t error_ = 0, errorWord_ = 0, kind_ = -1, length_ = -1;
@@ -131,6 +140,110 @@ TEST_F(CrossTransport, SettingsWrittenOverTheNetworkReadBackOverUsb) {
   ASSERT_EQ(ZKCMD_LogSense(0, 0, printer::kCounterLogPageCode, counters.data()), kResultSuccess);
   EXPECT_EQ(counters[0], printer::kCounterLogPageCode);
   EXPECT_EQ(counters[19], 0);
+}
+
+ResultCode WriteUsbJob(const printer::JobInfo& names) {
+  const printer::JobInfoBytes bytes = printer::EncodeJobInfo(names);
+  return ZKCMD_WriteBuffer(0, 0, printer::kBufferModeData, printer::buffer::kJobInfo, bytes.data(), 0,
+                           static_cast<INT>(bytes.size()));
+}
+
+printer::JobInfo ReadUsbJob() {
+  printer::JobInfoBytes bytes{};
+  EXPECT_EQ(ZKCMD_ReadBuffer(0, 0, printer::kBufferModeData, printer::buffer::kJobInfo, bytes.data(), 0,
+                             static_cast<INT>(bytes.size())),
+            kResultSuccess);
+  return printer::DecodeJobInfo(bytes);
+}
+
+// The printer's answer to a job's announcement or keep-alive, once it came
+// (a bound for a broken test, not a delay).
+NetResult JobAnswer(net::PrinterConnection* c) {
+  std::int32_t error = 0;
+  int reserved = 0;
+  for (;;) {
+    const NetResult r = net::CheckGoAhead(c, &error, &reserved);
+    if (r != 0) return r;
+    pollfd fd{c->socket.Fd(), POLLIN, 0};
+    if (::poll(&fd, 1, 30'000) <= 0) return 0;
+  }
+}
+
+// A network job and a USB job of one printer take turns: the USB job's job
+// information, written while the network job holds the printer, is answered
+// busy until that job's session has closed; a job announced while the USB
+// job holds the printer goes ahead once the USB job has emptied its job
+// information.
+TEST_F(CrossTransport, ANetworkJobAndAUsbJobTakeTurns) {
+  ASSERT_EQ(net::SendPrintJob(session_, &error_, u"net-user", u"net-card"), kNetSuccess);
+  ASSERT_EQ(JobAnswer(session_), kNetGo);
+  EXPECT_EQ(WriteUsbJob({u"usb-user", u"usb-card"}), kResultBusy);
+  EXPECT_EQ(WriteUsbJob({u"usb-user", u"usb-card"}), kResultBusy);
+  EXPECT_EQ(ReadUsbJob(), (printer::JobInfo{u"net-user", u"net-card"}));
+  ASSERT_EQ(net::Close(session_, &error_), kNetSuccess);
+  session_ = nullptr;
+  ASSERT_TRUE(printer_->WaitUntilNoSession());
+  EXPECT_EQ(WriteUsbJob({u"usb-user", u"usb-card"}), kResultSuccess);
+  EXPECT_EQ(ReadUsbJob(), (printer::JobInfo{u"usb-user", u"usb-card"}));
+
+  std::array<std::uint8_t, net::kPrinterRecordSize> record{};
+  ASSERT_EQ(net::Connect(&session_, net::kModeSession, &error_, Address(), record.data(), 0), kNetSuccess);
+  ASSERT_EQ(net::SendPrintJob(session_, &error_, u"next", u"card"), kNetSuccess);
+  ASSERT_EQ(JobAnswer(session_), kNetWait);
+  const std::uint32_t keptAlive = printer_->KeepAlives();
+  ASSERT_EQ(net::KeepAlive(session_, &error_), kNetSuccess);
+  ASSERT_TRUE(printer_->Log().WaitUntil([&](const auto&) { return printer_->KeepAlives() > keptAlive; }));
+  EXPECT_EQ(WriteUsbJob({u"usb-user", u"usb-card, again"}), kResultSuccess);  // still its turn
+  EXPECT_EQ(WriteUsbJob({}), kResultSuccess);  // the USB job ends
+  EXPECT_EQ(JobAnswer(session_), kNetGo);
+  EXPECT_EQ(ReadUsbJob(), (printer::JobInfo{u"next", u"card"}));
+}
+
+class CrossTransportJobs : public CrossTransport {
+ protected:
+  void SetUp() override {
+    std::string problem;
+    // The start-up file is UTF-8.
+    auto setup = emu::ParsePrinterSetup("queue = 佐藤/会員証\n", problem);
+    ASSERT_TRUE(setup) << problem;
+    setup_ = std::move(*setup);
+    CrossTransport::SetUp();
+  }
+
+  // The jobs the network's queue status lists.
+  std::vector<printer::JobInfo> NetworkQueue() {
+    EXPECT_EQ(net::QueryQueueStatus(session_, &error_, &number_), kNetSuccess);
+    EXPECT_EQ(Reply(), kNetSuccess);
+    EXPECT_EQ(kind_, static_cast<std::int32_t>(net::ReplyKind::kQueueStatus));
+    const net::QueueStatus status =
+        net::ParseQueueStatus(std::span(body_).first(static_cast<std::size_t>(std::max(0, length_))));
+    EXPECT_EQ(status.count, status.entries.size());
+    std::vector<printer::JobInfo> jobs;
+    for (const net::QueueEntry& entry : status.entries) jobs.push_back({entry.user, entry.document});
+    return jobs;
+  }
+};
+
+// Who prints what reads the same over both fronts, in any script: the
+// start-up file's job, a USB job's names and a network job's announcement.
+TEST_F(CrossTransportJobs, WhoPrintsWhatReadsTheSameOverUsbAndTheNetwork) {
+  const printer::JobInfo fromFile{u"佐藤", u"会員証"};
+  const printer::JobInfo usbJob{u"鈴木", u"社員証"};
+  const printer::JobInfo networkJob{u"田中", u"入館証"};
+  EXPECT_EQ(NetworkQueue(), std::vector{fromFile});
+  EXPECT_EQ(ReadUsbJob(), fromFile);
+
+  ASSERT_EQ(WriteUsbJob(usbJob), kResultSuccess);
+  EXPECT_EQ(ReadUsbJob(), usbJob);
+  net::PrinterConnection* announcing = nullptr;
+  std::array<std::uint8_t, net::kPrinterRecordSize> record{};
+  ASSERT_EQ(net::Connect(&announcing, net::kModeSession, &error_, Address(), record.data(), 0), kNetSuccess);
+  ASSERT_EQ(net::SendPrintJob(announcing, &error_, networkJob.userName.c_str(), networkJob.documentName.c_str()),
+            kNetSuccess);
+  EXPECT_EQ(JobAnswer(announcing), kNetWait);
+  EXPECT_EQ(NetworkQueue(), (std::vector{usbJob, networkJob, fromFile}));
+  EXPECT_EQ(ReadUsbJob(), usbJob);
+  net::Close(announcing, &error_);
 }
 
 }  // namespace
