@@ -811,6 +811,12 @@ void PrinterState::SetDoorOpen(bool open) {
   setup_.doorOpen = open;
 }
 
+void PrinterState::ScriptCondition(ScriptedCondition condition) {
+  const std::lock_guard lock(mutex_);
+  condition.occurrence += commandsSeen_[condition.command];
+  setup_.conditions.push_back(condition);
+}
+
 void PrinterState::SetErrorSense(std::uint32_t sense) {
   const std::lock_guard lock(mutex_);
   setup_.condition = sense == 0 ? std::uint8_t{0} : printer::kConditionError;

@@ -190,6 +190,9 @@ class PrinterState {
   std::uint32_t PasswordOperations() const;
 
   void SetDoorOpen(bool open);
+  // Scripts a condition as the start-up file does, its occurrence counted
+  // from now: 1 is the next time its command comes.
+  void ScriptCondition(ScriptedCondition condition);
   // A test's condition: commands fail with `sense` (0: the printer is ready).
   void SetErrorSense(std::uint32_t sense);
   // Each side printed from now on is also written as a PNG into `folder`

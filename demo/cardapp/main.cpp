@@ -1,8 +1,9 @@
-// zkcardapp [--printer NAME] [--cards N] [--stripe-escape] [--setup]: a sample card
-// application. It prints the member card, front and back, N times in one job
-// (default once; a longer job is for profiling) on the printer (default: the
-// model's name) through GDI, as a Windows card application does, then tells
-// the job's id and the job's spool file. The magnetic stripe's data goes to
+// zkcardapp [--printer NAME] [--cards N] [--jobs M] [--stripe-escape] [--setup]: a
+// sample card application. It prints the member card, front and back, N times
+// in one job (default once; a longer job is for profiling) on the printer
+// (default: the model's name) through GDI, as a Windows card application does,
+// then tells the job's id and the job's spool file; with --jobs, M such jobs
+// one after another, as an office application printing a batch does. The magnetic stripe's data goes to
 // the driver as track-1 text, or with --stripe-escape as JIS II data through
 // the driver's escape. With --setup the printer driver's document sheet
 // opens first on the card's settings (on the desktop when ZK_DESKTOP=1), and
@@ -34,7 +35,7 @@ constexpr int kFailed = 1;
 constexpr int kUsage = 2;
 
 int Usage(const char* problem) {
-  std::fprintf(stderr, "zkcardapp: %s\nusage: zkcardapp [--printer NAME] [--cards N] [--stripe-escape] [--setup]\nThe sysroot is $ZK_ROOT.\n", problem);
+  std::fprintf(stderr, "zkcardapp: %s\nusage: zkcardapp [--printer NAME] [--cards N] [--jobs M] [--stripe-escape] [--setup]\nThe sysroot is $ZK_ROOT.\n", problem);
   return kUsage;
 }
 
@@ -45,11 +46,20 @@ int Failed(const std::string& message) {
 
 constexpr int kMostCards = 999;
 
+// A count of cards or jobs: 1 to 999.
+std::optional<int> Count(const std::string& text) {
+  int value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc() || end != text.data() + text.size() || value < 1 || value > kMostCards) return std::nullopt;
+  return value;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   std::u16string printer(zk::product::CurrentBuild().shown.model);
   int cards = 1;
+  int jobs = 1;
   StripeData stripe = StripeData::kText;
   bool setup = false;
   for (int i = 1; i < argc; ++i) {
@@ -62,15 +72,10 @@ int main(int argc, char** argv) {
       stripe = StripeData::kEscape;
       continue;
     }
-    if (arg == "--cards") {
-      if (i + 1 >= argc) return Usage("--cards takes a number");
-      const std::string count = argv[++i];
-      int value = 0;
-      const auto [end, error] = std::from_chars(count.data(), count.data() + count.size(), value);
-      if (error != std::errc() || end != count.data() + count.size() || value < 1 || value > kMostCards) {
-        return Usage("--cards takes a number from 1 to 999");
-      }
-      cards = value;
+    if (arg == "--cards" || arg == "--jobs") {
+      const std::optional<int> value = i + 1 < argc ? Count(argv[++i]) : std::nullopt;
+      if (!value) return Usage(arg == "--cards" ? "--cards takes a number from 1 to 999" : "--jobs takes a number from 1 to 999");
+      (arg == "--cards" ? cards : jobs) = *value;
       continue;
     }
     if (arg != "--printer") return Usage("unknown argument");
@@ -94,11 +99,16 @@ int main(int argc, char** argv) {
     if (outcome == SetupOutcome::kFailed) return Failed("the print setup of \"" + printerText + "\" cannot be shown");
   }
   try {
-    const DWORD job = PrintCards(printer, *settings, cards, stripe);
-    const auto spoolFile = zk::spooler::JobSpoolFile(job);
-    if (!spoolFile) return Failed("job " + std::to_string(job) + " has no spool file");
-    std::printf("printed \"%s\" on %s: job %u\n", zk::text::Narrow(kDocumentName).c_str(), printerText.c_str(), job);
-    std::printf("spool file: %s\n", spoolFile->c_str());
+    for (int n = 0; n < jobs; ++n) {
+      const DWORD job = PrintCards(printer, *settings, cards, stripe);
+      const auto spoolFile = zk::spooler::JobSpoolFile(job);
+      if (!spoolFile) return Failed("job " + std::to_string(job) + " has no spool file");
+      std::printf("printed \"%s\" on %s: job %u\n", zk::text::Narrow(kDocumentName).c_str(), printerText.c_str(), job);
+      std::printf("spool file: %s\n", spoolFile->c_str());
+      // Each job is told as soon as it is spooled: a watcher learns it while
+      // the next one is drawn.
+      std::fflush(stdout);
+    }
   } catch (const GdiFailure& failure) {
     return Failed(std::string(failure.what()) + " (printer \"" + printerText + "\")");
   }
