@@ -1,10 +1,11 @@
 // Printers and shares: ordinals 22 CheckPrinterName, 23 AddPrinter, 24
 // AddPrinterWithProcessor, 71 IsShareNameUsed and 73 IsPrinterBusy. A share
 // is the printer key's "Share Name" value with the shared attribute; the
-// default printer is the user's "Device" value, as Windows keeps them.
+// default printer is the spooler's (default_printer.h).
 #include "platform/loader/ordinal_export.h"
 #include "platform/registry/reg_key.h"
 #include "platform/registry/typed_value.h"
+#include "platform/spooler/default_printer.h"
 #include "platform/spooler/monitor_host.h"
 #include "platform/spooler/printer_admin.h"
 #include "platform/spooler/spooler_store.h"
@@ -23,10 +24,7 @@ using zk::setup::PrinterSetupRecord;
 namespace {
 
 constexpr std::u16string_view kShareNameValue = u"Share Name";
-constexpr std::u16string_view kWindowsKey = u"Software\\Microsoft\\Windows NT\\CurrentVersion\\Windows";
-constexpr std::u16string_view kDeviceValue = u"Device";
 constexpr DWORD kAttributeShared = 0x8;
-constexpr DWORD kAttributeDefault = 0x4;
 // The longest printer name the spooler takes.
 constexpr std::size_t kMaxPrinterName = 220;
 constexpr std::u16string_view kInvalidShareCharacters = u"\"*/:<>?\\|,";
@@ -84,7 +82,7 @@ std::int32_t Install(const NewPrinter& p) {
     setup.datatype = std::u16string(p.dataType);
   }
   if (!p.share.empty()) setup.attributes |= kAttributeShared;
-  if (p.flags & zk::setup::kPrinterMakeDefault) setup.attributes |= kAttributeDefault;
+  if (p.flags & zk::setup::kPrinterMakeDefault) setup.attributes |= PRINTER_ATTRIBUTE_DEFAULT;
   if (const DWORD result = zk::spooler::AddPrinter(setup); result != ERROR_SUCCESS) return Fail(result);
   if (!p.share.empty()) {
     zk::registry::RegKey key;
@@ -94,13 +92,7 @@ std::int32_t Install(const NewPrinter& p) {
       return Fail(ERROR_ACCESS_DENIED);
     }
   }
-  if (p.flags & zk::setup::kPrinterMakeDefault) {
-    zk::registry::RegKey key;
-    std::u16string device = std::u16string(p.printer) + u",winspool," + std::u16string(p.port);
-    if (key.Create(HKEY_CURRENT_USER, kWindowsKey) == ERROR_SUCCESS) {
-      zk::registry::SetString(key.Get(), kDeviceValue, device);
-    }
-  }
+  if (p.flags & zk::setup::kPrinterMakeDefault) zk::spooler::WriteDefaultDevice(p.printer, p.port);
   return Succeed();
 }
 
