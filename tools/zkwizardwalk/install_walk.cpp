@@ -65,13 +65,18 @@ bool InstallWalk::Go(int button) {
 }
 
 bool InstallWalk::InputPages(const std::u16string& printer, int monitorRow, bool makeDefault) {
-  driver::DialogView view;
-  if (PageWith(page::kAgree)) {
-    if (!OnPage(page::kAgree, "licence page", view) || !remote_.Press(view.handle, page::kAgree) ||
-        !Go(ID_WIZNEXT)) {
-      return false;
-    }
+  // The licence page when the wizard has one, else the welcome page:
+  // whichever shows first, since the wizard may not show either yet.
+  std::optional<driver::DialogView> first;
+  if (!Await([&] { return (first = PageWith(page::kAgree)) || (first = PageWith(page::kWelcomeText)); },
+             "licence or welcome page")) {
+    return false;
   }
+  if (first->Control(page::kAgree) != nullptr &&
+      (!remote_.Press(first->handle, page::kAgree) || !Go(ID_WIZNEXT))) {
+    return false;
+  }
+  driver::DialogView view;
   if (!OnPage(page::kWelcomeText, "welcome page", view) || !Go(ID_WIZNEXT)) return false;
   if (!OnPage(page::kModelList, "printer page", view) || !remote_.Type(view.handle, page::kNameEdit, printer)) {
     return false;
