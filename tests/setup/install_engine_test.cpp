@@ -29,6 +29,7 @@
 #include "setup/wizard/engine_text_ids.h"
 #include "setup/wizard/install_steps.h"
 #include "tests/platform/windows/await_dialogs.h"
+#include "tests/setup/package_install.h"
 #include "tests/setup/package_names.h"
 #include "tests/setup/scripted_install_ui.h"
 #include "tests/setup/support_fixture.h"
@@ -304,6 +305,27 @@ TEST_F(InstallEngineTest, AnOlderInstalledMonitorIsUpdatedAndAFailedAddRetriedAf
   EXPECT_EQ(ids.back(), text::kInstallDone);
   EXPECT_TRUE(spooler::ReadPrinter(u"ZK-710 File"));
   EXPECT_FALSE(ui_.Showed(text::kConnectPrinter));  // the TCP/IP monitor needs no device driver
+}
+
+// The package installed again: both monitors are installed already and
+// take the new files at the next restart. The user hears of that once, and
+// is asked once, at the end, whether to restart now.
+TEST_F(InstallEngineTest, InstallingAgainTellsOfTheRestartOnceAndAsksOnce) {
+  InstallTcpMonitorWithFilePort();
+  InstallPackage(info_, lib_, 0, u"ZK-710 File");
+  InstallChoices choices = OnFilePort();
+  choices.monitorRow = kTcpRow;
+  choices.printerName = u"ZK-710 Again";
+  ui_.answers[text::kRestartNow] = 7;
+  ASSERT_EQ(Run(choices), 1);
+  const auto ids = ui_.StatusIds();
+  EXPECT_EQ(std::count(ids.begin(), ids.end(), text::kMonitorNeedsRestart), 1);
+  EXPECT_EQ(ui_.Questions(), 1);
+  ASSERT_EQ(ui_.asked.size(), 1u);
+  EXPECT_EQ(ui_.asked[0], (std::pair<int, unsigned>{text::kRestartNow, 0x34u}));
+  EXPECT_EQ(ui_.restartNeeded, 1);
+  EXPECT_EQ(ids.back(), text::kInstallDone);
+  EXPECT_TRUE(spooler::ReadPrinter(u"ZK-710 Again"));
 }
 
 TEST_F(InstallEngineTest, AnOlderMonitorThatCannotBeReplacedAsksAndAbortEnds) {
