@@ -3,6 +3,8 @@
 #include "platform/registry/reg_key.h"
 #include "platform/registry/typed_value.h"
 #include "platform/spooler/default_printer.h"
+#include "platform/spooler/jobs.h"
+#include "platform/spooler/jobs_internal.h"
 #include "platform/spooler/spooler_store.h"
 #include "platform/text/case_fold.h"
 #include "platform/win32/errors.h"
@@ -84,6 +86,9 @@ DWORD DeletePrinter(std::u16string_view name) {
   const auto record = ReadPrinter(name);
   if (!record) return ERROR_INVALID_PRINTER_NAME;
   if (const DWORD error = RemovePrinterKey(record->name)) return error;
+  // Its jobs go with it: nothing would print them any more, and a later
+  // printer of the same name must not take them up.
+  for (const DWORD job : PrinterJobs(record->name)) detail::DeleteJob(job);
   ReplaceDefault(record->name);
   return ERROR_SUCCESS;
 }
