@@ -46,15 +46,6 @@ bool ShareUsed(std::u16string_view share) {
   return false;
 }
 
-bool PortExists(std::u16string_view port) {
-  const auto ports = zk::spooler::ListPorts();
-  if (!ports) return false;
-  for (const auto& entry : *ports) {
-    if (zk::text::EqualsNoCase(entry.name, port)) return true;
-  }
-  return false;
-}
-
 struct NewPrinter {
   std::u16string_view printer, driver, port, share, processor, dataType;
   std::uint32_t flags = 0;
@@ -65,7 +56,7 @@ std::int32_t Install(const NewPrinter& p) {
   if (!ValidPrinterName(p.printer)) return Fail(ERROR_INVALID_PRINTER_NAME);
   if (zk::spooler::ReadPrinter(p.printer)) return Fail(ERROR_PRINTER_ALREADY_EXISTS, zk::setup::detail::kNameInUse);
   if (p.driver.empty() || !zk::spooler::ReadDriver(p.driver)) return Fail(ERROR_UNKNOWN_PRINTER_DRIVER);
-  if (p.port.empty() || !PortExists(p.port)) return Fail(ERROR_UNKNOWN_PORT);
+  if (p.port.empty() || !PortServed(p.port)) return Fail(ERROR_UNKNOWN_PORT);
   if (!PrintProcessorInstalled(p.processor)) return Fail(ERROR_UNKNOWN_PRINTPROCESSOR);
   if (!p.share.empty()) {
     if (p.share.find_first_of(kInvalidShareCharacters) != std::u16string_view::npos) return Fail(ERROR_INVALID_NAME);
