@@ -86,11 +86,20 @@ printf 'ribbon = 5\n' >"$setup/printer.txt"
 "$bin/zkemu" --address "$address" --usb 1 --name "ZK-710" --setup "$setup/printer.txt" --log "$out/emulator-log.jsonl" --images "$out/printed" \
   >"$setup/emu.out" 2>"$setup/emu.err" &
 emu_pid=$!
-for _ in $(seq 100); do
-  [[ -s "$setup/emu.out" ]] && break
+# Its first whole line gives its ports; a busy machine may take a while to
+# start it (a bound, not a delay).
+for _ in $(seq 600); do
+  [[ $(wc -l <"$setup/emu.out") -ge 1 ]] && break
+  kill -0 "$emu_pid" 2>/dev/null || break
   sleep 0.1
 done
-read -r ports <"$setup/emu.out"
+ports=""
+read -r ports <"$setup/emu.out" || true
+if [[ $ports != tcp_port=*udp_port=* ]]; then
+  echo "the emulated printer did not start" >&2
+  cat "$setup/emu.err" >&2
+  exit 1
+fi
 tcp_port=${ports#tcp_port=}; tcp_port=${tcp_port%% *}
 udp_port=${ports##*udp_port=}
 echo "$ports"

@@ -61,6 +61,16 @@ std::optional<std::filesystem::path> ProgramHostPath(std::u16string_view windows
   return std::nullopt;
 }
 
+std::optional<std::u16string> ProgramWindowsPath(const std::filesystem::path& hostProgram) {
+  if (auto inSysroot = sysroot::WindowsPath(hostProgram)) return inSysroot;
+  std::error_code error;
+  const auto folder = std::filesystem::weakly_canonical(hostProgram.parent_path(), error);
+  if (error || folder != std::filesystem::weakly_canonical(ProgramDirectory(), error) || error) return std::nullopt;
+  const auto name = text::Utf8ToUtf16(hostProgram.filename().string());
+  if (!name || name->empty()) return std::nullopt;
+  return sysroot::SystemDirectory() + u"\\" + *name + std::u16string(kProgramSuffix);
+}
+
 bool IsRunning(pid_t pid) {
   if (pid <= 0 || (::kill(pid, 0) != 0 && errno == ESRCH)) return false;
   std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
@@ -165,4 +175,28 @@ BOOL CreateProcessW(const WCHAR* application, WCHAR* commandLine, BOOL, DWORD, c
     information->dwThreadId = static_cast<DWORD>(*pid);
   }
   return TRUE;
+}
+
+const WCHAR* GetCommandLineW() {
+  static const std::u16string line = [] {
+    // Arguments that are no UTF-8 have no Windows form: they read as empty.
+    const auto wide = [](const std::string& utf8) { return zk::text::Utf8ToUtf16(utf8).value_or(std::u16string()); };
+    std::ifstream in("/proc/self/cmdline", std::ios::binary);
+    std::vector<std::string> args;
+    for (std::string arg; std::getline(in, arg, '\0');) args.push_back(std::move(arg));
+    std::error_code error;
+    const auto program = std::filesystem::read_symlink("/proc/self/exe", error);
+    std::optional<std::u16string> windows;
+    if (!error) windows = zk::process::ProgramWindowsPath(program);
+    if (!windows) windows = wide(!error ? program.string() : args.empty() ? std::string() : args.front());
+    std::u16string text = zk::process::QuoteArgument(*windows);
+    for (std::size_t i = 1; i < args.size(); ++i) {
+      const std::u16string arg = wide(args[i]);
+      const bool plain = !arg.empty() && arg.find_first_of(u" \t\"") == std::u16string::npos;
+      text += u' ';
+      text += plain ? arg : zk::process::QuoteArgument(arg);
+    }
+    return text;
+  }();
+  return line.c_str();
 }

@@ -19,6 +19,10 @@
 namespace zk::process {
 
 std::optional<std::filesystem::path> ProgramHostPath(std::u16string_view windowsPath);
+// The other way: a program of the sysroot by its Windows path, one of the
+// project's programs as the system folder's NAME.EXE; nullopt for a program
+// elsewhere on the host.
+std::optional<std::u16string> ProgramWindowsPath(const std::filesystem::path& hostProgram);
 
 // What a started program inherits of the starter's descriptors besides
 // its standard input, output (both /dev/null) and error (shared).
@@ -58,3 +62,9 @@ struct PROCESS_INFORMATION {
 // not map to a host program.
 BOOL CreateProcessW(const WCHAR* application, WCHAR* commandLine, BOOL inheritHandles, DWORD creationFlags,
                     const WCHAR* currentDirectory, PROCESS_INFORMATION* information);
+
+// The running program's command line, as CreateProcessW would take it to
+// start the program again: the program's Windows path (ProgramWindowsPath;
+// its host path when it has none) quoted, then its arguments, each quoted
+// when it is empty or holds a blank or a quote. Valid for the process's life.
+const WCHAR* GetCommandLineW();

@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/win32/errors.h"
+#include "platform/win32/last_error.h"
 #include "platform/win32/types.h"
 
 namespace zk::spooler::detail {
@@ -54,5 +56,45 @@ class InfoBuffer {
   std::size_t structSize_;
   std::vector<std::uint8_t> tail_;
 };
+
+// Moves a pointer of a level block from `from` to the same place in `to`.
+template <class T>
+void Relocate(T*& field, const BYTE* from, BYTE* to) {
+  if (field != nullptr) field = reinterpret_cast<T*>(to + (reinterpret_cast<const BYTE*>(field) - from));
+}
+
+// The Enum calls' answer from one level block per entry (its structure
+// first, its pieces behind it, pointing into the block): the structures as
+// one array, then each block's pieces at an 8-byte boundary. `relocate`
+// (Info&, const BYTE* from, BYTE* to) moves a structure's pointers with
+// Relocate. Sets *needed; false with ERROR_INSUFFICIENT_BUFFER when the
+// buffer cannot take everything.
+template <class Info, class RelocateFields>
+bool PackBlocks(const std::vector<std::vector<BYTE>>& blocks, BYTE* buffer, DWORD bufferSize, DWORD* needed,
+                DWORD* returned, RelocateFields relocate) {
+  constexpr std::size_t kInfo = sizeof(Info);
+  const auto aligned = [](std::size_t n) { return (n + 7) & ~std::size_t{7}; };
+  std::size_t total = blocks.size() * kInfo;
+  for (const auto& b : blocks) total = aligned(total) + b.size() - kInfo;
+  *needed = static_cast<DWORD>(total);
+  if (buffer == nullptr || bufferSize < total) {
+    SetLastError(ERROR_INSUFFICIENT_BUFFER);
+    return false;
+  }
+  std::size_t tail = blocks.size() * kInfo;
+  for (std::size_t i = 0; i < blocks.size(); ++i) {
+    tail = aligned(tail);
+    const BYTE* from = blocks[i].data();
+    BYTE* to = buffer + tail - kInfo;  // where the block's start would lie
+    std::memcpy(buffer + tail, from + kInfo, blocks[i].size() - kInfo);
+    Info info;
+    std::memcpy(&info, from, kInfo);
+    relocate(info, from, to);
+    std::memcpy(buffer + i * kInfo, &info, kInfo);
+    tail += blocks[i].size() - kInfo;
+  }
+  *returned = static_cast<DWORD>(blocks.size());
+  return true;
+}
 
 }  // namespace zk::spooler::detail

@@ -83,6 +83,12 @@ BOOL AbortPrinter(HANDLE printer);
 // Level 1 of a job of the handle's printer; ERROR_INVALID_PARAMETER for an
 // unknown job, ERROR_INSUFFICIENT_BUFFER with *needed for a short buffer.
 BOOL GetJobW(HANDLE printer, DWORD jobId, DWORD level, BYTE* job, DWORD bufferSize, DWORD* needed);
+// Level 1 of `count` jobs of the handle's printer from the one at place
+// `firstJob` (0 the oldest), as GetJobW gives each: the structures as one
+// array, then their texts. ERROR_INSUFFICIENT_BUFFER with *needed for a
+// short buffer; ERROR_INVALID_LEVEL for another level.
+BOOL EnumJobsW(HANDLE printer, DWORD firstJob, DWORD count, DWORD level, BYTE* jobs, DWORD bufferSize, DWORD* needed,
+               DWORD* returned);
 
 namespace zk::spooler {
 

@@ -2,7 +2,11 @@
 
 #include "platform/registry/reg_key.h"
 #include "platform/registry/typed_value.h"
+#include "platform/spooler/default_printer.h"
+#include "platform/spooler/jobs.h"
+#include "platform/spooler/jobs_internal.h"
 #include "platform/spooler/spooler_store.h"
+#include "platform/text/case_fold.h"
 #include "platform/win32/errors.h"
 
 namespace zk::spooler {
@@ -25,6 +29,27 @@ LONG PutText(HKEY key, std::u16string_view name, const std::optional<std::u16str
 LONG PutDevmode(HKEY key, std::optional<std::span<const std::uint8_t>> devmode) {
   if (devmode) return registry::SetBinary(key, value::kDefaultDevmode, *devmode);
   return PutText(key, value::kDefaultDevmode, std::nullopt);
+}
+
+// The default printer went: the first printer left takes its place, as the
+// system chooses one; with none left there is no default.
+void ReplaceDefault(std::u16string_view deleted) {
+  const auto current = DefaultPrinterName();
+  if (!current || !text::EqualsNoCase(*current, deleted)) return;
+  for (const auto& name : ListPrinters()) {
+    const auto next = ReadPrinter(name);
+    if (!next) continue;
+    WriteDefaultDevice(next->name, next->port.value_or(u""));
+    registry::RegKey key;
+    if (key.Open(HKEY_LOCAL_MACHINE, PrinterKeyPath(next->name), KEY_SET_VALUE) == 0) {
+      registry::SetDword(key.Get(), value::kAttributes, next->attributes | PRINTER_ATTRIBUTE_DEFAULT);
+    }
+    return;
+  }
+  registry::RegKey windows;
+  if (windows.Open(HKEY_CURRENT_USER, kUserWindowsKey, KEY_SET_VALUE) == 0) {
+    RegDeleteValueW(windows.Get(), std::u16string(kDefaultDeviceValue).c_str());
+  }
 }
 
 }  // namespace
@@ -50,11 +75,22 @@ DWORD AddPrinter(const PrinterSetup& s) {
   return ERROR_SUCCESS;
 }
 
-DWORD DeletePrinter(std::u16string_view name) {
+DWORD RemovePrinterKey(std::u16string_view name) {
   if (!ReadPrinter(name)) return ERROR_INVALID_PRINTER_NAME;
   registry::RegKey printers;
   if (const LONG error = printers.Open(HKEY_LOCAL_MACHINE, kPrintersKey, KEY_ALL_ACCESS)) return Result(error);
   return Result(RegDeleteTreeW(printers.Get(), std::u16string(name).c_str()));
+}
+
+DWORD DeletePrinter(std::u16string_view name) {
+  const auto record = ReadPrinter(name);
+  if (!record) return ERROR_INVALID_PRINTER_NAME;
+  if (const DWORD error = RemovePrinterKey(record->name)) return error;
+  // Its jobs go with it: nothing would print them any more, and a later
+  // printer of the same name must not take them up.
+  for (const DWORD job : PrinterJobs(record->name)) detail::DeleteJob(job);
+  ReplaceDefault(record->name);
+  return ERROR_SUCCESS;
 }
 
 DWORD SetPrinterDevmode(std::u16string_view name, std::optional<std::span<const std::uint8_t>> devmode) {

@@ -4,6 +4,7 @@
 
 #include "platform/registry/reg_key.h"
 #include "platform/registry/typed_value.h"
+#include "platform/spooler/default_printer.h"
 #include "platform/spooler/jobs.h"
 #include "platform/spooler/printer_notify.h"
 #include "platform/spooler/printer_notify_internal.h"
@@ -109,7 +110,12 @@ DWORD RenamePrinterNotified(std::u16string_view name, std::u16string_view newNam
   if (LONG error = CopyTree(from.Get(), to.Get())) return static_cast<DWORD>(error);
   if (LONG error = registry::SetString(to.Get(), value::kName, newName)) return static_cast<DWORD>(error);
   from.Close();
-  if (const DWORD error = DeletePrinter(record->name)) return error;
+  const auto defaultPrinter = DefaultPrinterName();
+  if (const DWORD error = RemovePrinterKey(record->name)) return error;
+  // The default printer keeps being the default under its new name.
+  if (defaultPrinter && text::EqualsNoCase(*defaultPrinter, record->name)) {
+    WriteDefaultDevice(newName, record->port.value_or(u""));
+  }
   {
     Renames& renames = AllRenames();
     std::lock_guard lock(renames.mutex);

@@ -95,10 +95,16 @@ std::vector<BYTE> ConnectionLevel2(const Connection& c) {
   return bytes;
 }
 
-// Moves a pointer of a level-2 block from `from` to the same place in `to`.
-template <class T>
-void Relocate(T*& field, const BYTE* from, BYTE* to) {
-  if (field != nullptr) field = reinterpret_cast<T*>(to + (reinterpret_cast<const BYTE*>(field) - from));
+// A level-2 block's pointers moved into the caller's buffer.
+void RelocateLevel2(PRINTER_INFO_2W& info, const BYTE* from, BYTE* to) {
+  using detail::Relocate;
+  for (WCHAR** text : {&info.pServerName, &info.pPrinterName, &info.pShareName, &info.pPortName, &info.pDriverName,
+                       &info.pComment, &info.pLocation, &info.pSepFile, &info.pPrintProcessor, &info.pDatatype,
+                       &info.pParameters}) {
+    Relocate(*text, from, to);
+  }
+  Relocate(info.pDevMode, from, to);
+  Relocate(info.pSecurityDescriptor, from, to);
 }
 
 }  // namespace
@@ -222,37 +228,6 @@ BOOL EnumPrintersW(DWORD flags, const WCHAR* name, DWORD level, BYTE* buffer, DW
   if (flags & PRINTER_ENUM_CONNECTIONS) {
     for (const auto& c : Connections()) blocks.push_back(ConnectionLevel2(c));
   }
-  constexpr std::size_t kInfo = sizeof(PRINTER_INFO_2W);
-  // Each block's pieces keep their 8-byte alignment.
-  const auto aligned = [](std::size_t n) { return (n + 7) & ~std::size_t{7}; };
-  std::size_t total = blocks.size() * kInfo;
-  for (const auto& b : blocks) total = aligned(total) + b.size() - kInfo;
-  *needed = static_cast<DWORD>(total);
-  if (buffer == nullptr || bufferSize < total) return FailWith(ERROR_INSUFFICIENT_BUFFER);
-  std::size_t tail = blocks.size() * kInfo;
-  for (std::size_t i = 0; i < blocks.size(); ++i) {
-    tail = aligned(tail);
-    const BYTE* from = blocks[i].data();
-    BYTE* to = buffer + tail - kInfo;  // where the block's start would lie
-    std::memcpy(buffer + tail, from + kInfo, blocks[i].size() - kInfo);
-    PRINTER_INFO_2W info;
-    std::memcpy(&info, from, kInfo);
-    Relocate(info.pServerName, from, to);
-    Relocate(info.pPrinterName, from, to);
-    Relocate(info.pShareName, from, to);
-    Relocate(info.pPortName, from, to);
-    Relocate(info.pDriverName, from, to);
-    Relocate(info.pComment, from, to);
-    Relocate(info.pLocation, from, to);
-    Relocate(info.pDevMode, from, to);
-    Relocate(info.pSepFile, from, to);
-    Relocate(info.pPrintProcessor, from, to);
-    Relocate(info.pDatatype, from, to);
-    Relocate(info.pParameters, from, to);
-    Relocate(info.pSecurityDescriptor, from, to);
-    std::memcpy(buffer + i * kInfo, &info, kInfo);
-    tail += blocks[i].size() - kInfo;
-  }
-  *returned = static_cast<DWORD>(blocks.size());
-  return TRUE;
+  return detail::PackBlocks<PRINTER_INFO_2W>(blocks, buffer, bufferSize, needed, returned, RelocateLevel2) ? TRUE
+                                                                                                    : FALSE;
 }

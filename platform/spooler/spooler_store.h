@@ -67,6 +67,10 @@ std::u16string PrinterKeyPath(std::u16string_view printer);
 std::u16string DriverKeyPath(std::u16string_view driver);
 
 std::optional<PrinterRecord> ReadPrinter(std::u16string_view printer);
+// Removes the printer's key with its data, and nothing else: no job goes
+// and the default printer stays as it is (a rename moves them itself).
+// ERROR_INVALID_PRINTER_NAME when there is no such printer.
+DWORD RemovePrinterKey(std::u16string_view printer);
 std::optional<DriverRecord> ReadDriver(std::u16string_view driver);
 
 // A name as callers pass it: the server part and the suffix removed.

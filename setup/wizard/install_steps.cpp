@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <array>
 #include <functional>
+#include <utility>
 #include <vector>
 
 namespace zk::setup {
@@ -225,6 +226,8 @@ int InstallSequence::WaitForPrinter(int modelRow, int monitorRow, int osNumber) 
 int InstallSequence::InstallMonitors(int modelRow, int monitorRow) {
   if (monitorRow == -1) return 1;
   int result = 1;
+  // The user hears once that a restart brings the updated monitors in.
+  bool toldRestart = false;
   for (int i = 0; i < info_.MonitorCount(modelRow); ++i) {
     if (CancelConfirmed()) return 0;
     info_.SelectMonitor(modelRow, i);
@@ -253,8 +256,10 @@ int InstallSequence::InstallMonitors(int modelRow, int monitorRow) {
     }
     if (restart == 1) {
       ui_.SetRestartNeeded();
-      ui_.SetStatus(text::kMonitorNeedsRestart);
-      ui_.AskChoice(cancelled_);
+      if (!std::exchange(toldRestart, true)) {
+        ui_.SetStatus(text::kMonitorNeedsRestart);
+        ui_.AskChoice(cancelled_);
+      }
       added = 1;
     }
     // Every monitor's result counts, as with the device drivers.

@@ -155,14 +155,17 @@ bool SetupInfo::BuildTables() {
     if (available(u"WDM", i)) deviceDrivers_.push_back(static_cast<std::uint8_t>(i));
   }
 
-  // References past the row's width (repeated numbers) are dropped.
+  // Each referenced entry has one place in the row: a repeated number adds
+  // nothing (the entry would be installed and removed twice), so a row never
+  // outgrows its width.
   const auto references = [&](std::u16string_view listSection, int i, std::size_t width,
                               const auto& rowOfNumber) {
     std::vector<std::uint8_t> rows;
     r.ReadString(listSection, IndexedKey(u"Name", i));
     const int fields = r.FieldCount();
     for (int f = 3; f <= fields && rows.size() < width; ++f) {
-      if (auto row = rowOfNumber(r.FieldInt(f))) rows.push_back(*row);
+      const auto row = rowOfNumber(r.FieldInt(f));
+      if (row && std::find(rows.begin(), rows.end(), *row) == rows.end()) rows.push_back(*row);
     }
     return rows;
   };

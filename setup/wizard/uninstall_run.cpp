@@ -1,26 +1,13 @@
 // The uninstall runner: the uninstall wizard, then the progress sheet with
 // the uninstall sequence on its worker thread.
-#include "platform/loader/loader.h"
-#include "platform/win32/limits.h"
+#include "platform/process/spawn.h"
 #include "setup/wizard/page_texts.h"
 #include "setup/wizard/sheet_engine_ui.h"
 #include "setup/wizard/uninstall_main.h"
 #include "setup/wizard/uninstall_sheet.h"
 #include "setup/wizard/uninstall_steps.h"
 
-#include <array>
-
 namespace zk::setup {
-namespace {
-
-// The program that loaded the wizard, started again after a restart.
-std::u16string ProgramPath() {
-  std::array<WCHAR, MAX_PATH> buffer{};
-  const DWORD length = GetModuleFileNameW(nullptr, buffer.data(), MAX_PATH);
-  return length > 0 && length < MAX_PATH ? std::u16string(buffer.data(), length) : std::u16string();
-}
-
-}  // namespace
 
 int CUWzMain::Run(HWND parent) {
   CUWzSheet input(parent);
@@ -43,7 +30,7 @@ int CUWzMain::RunSequence() {
   UninstallChoices choices;
   choices.modelRow = inputSheet->ModelRow;
   choices.installedModelCount = inputSheet->InstalledModelCount;
-  choices.programPath = ProgramPath();
+  choices.restartCommand = GetCommandLineW();
   choices.setupFileName = std::u16string(TrimSpace(TheApp().Texts().String(text::kSetupFile)));
   SheetEngineUi ui(progressPage, *progressSheet, text::kCancelUninstall);
   UninstallSequence sequence(ui, *TheApp().setupInfo, *TheApp().supportLibrary, std::move(choices));

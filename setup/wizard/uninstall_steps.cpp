@@ -5,6 +5,7 @@
 #include "platform/process/spawn.h"
 #include "platform/registry/reg_key.h"
 #include "platform/registry/typed_value.h"
+#include "platform/service/service.h"
 #include "platform/win32/errors.h"
 #include "platform/win32/last_error.h"
 #include "platform/win32/limits.h"
@@ -162,11 +163,11 @@ int UninstallSequence::AskAfterDriverInUse() {
     cancelled_ = 1;
     return 0;
   }
-  // Windows starts the program once more after the restart. The path is
-  // quoted, so a folder with blanks is not split into other programs.
+  // Windows starts the program once more after the restart, as it was
+  // started, so that it removes what is left.
   registry::RegKey runOnce;
-  if (runOnce.Create(HKEY_LOCAL_MACHINE, kRunOnceKey) == ERROR_SUCCESS) {
-    registry::SetString(runOnce.Get(), info_.ProductName(), u"\"" + choices_.programPath + u"\"");
+  if (!choices_.restartCommand.empty() && runOnce.Create(HKEY_LOCAL_MACHINE, service::kRunOnceKey) == ERROR_SUCCESS) {
+    registry::SetString(runOnce.Get(), info_.ProductName(), choices_.restartCommand);
   }
   lib_.RestartWindows();
   return 1;

@@ -20,15 +20,14 @@ namespace zk::setup {
 struct UninstallChoices {
   int modelRow = 0;
   int installedModelCount = 1;
-  // The full path of the program that loaded the wizard: started again
-  // after a restart chosen while the driver was in use.
-  std::u16string programPath;
+  // The command line of the program that loaded the wizard, as it was
+  // started (its Windows path, then its arguments): it starts once more
+  // after a restart chosen while the driver was in use, and the uninstall
+  // goes on. Empty: nothing is started.
+  std::u16string restartCommand;
   // The setup-information file's name, to load the model again.
   std::u16string setupFileName;
 };
-
-// The RunOnce key that starts the program once after the restart.
-inline constexpr std::u16string_view kRunOnceKey = u"Software\\Microsoft\\Windows\\CurrentVersion\\RunOnce";
 
 // The (VER index, 64-bit switch) pairs whose drivers the sequence removes
 // besides the running system's, by the running system's OS number.

@@ -29,6 +29,7 @@
 #include "setup/wizard/engine_text_ids.h"
 #include "setup/wizard/install_steps.h"
 #include "tests/platform/windows/await_dialogs.h"
+#include "tests/setup/package_install.h"
 #include "tests/setup/package_names.h"
 #include "tests/setup/scripted_install_ui.h"
 #include "tests/setup/support_fixture.h"
@@ -211,6 +212,45 @@ TEST_F(InstallEngineTest, APrinterPluggedInBeforehandGetsTheDriverDirectly) {
   EXPECT_TRUE(spooler::ReadPrinter(u"ZK-710 U1"));
 }
 
+// A model that names the USB monitor three times: the printer, plugged in
+// beforehand, gets its driver and the wait ends, as with one reference.
+TEST_F(InstallEngineTest, AModelNamingItsMonitorThriceFindsThePluggedInPrinter) {
+  const fs::path ini = Folder() / "ZKSetup.ini";
+  std::string text = Read(ini);
+  const std::string model = "Name1=ZK-710 Card Printer Driver,Model710,1,2\n";
+  const auto at = text.find(model);
+  ASSERT_NE(at, std::string::npos);
+  text.replace(at, model.size(), "Name1=ZK-710 Card Printer Driver,Model710,2,2,2\n");
+  std::ofstream(ini, std::ios::trunc) << text;
+  ASSERT_EQ(info_.Load(static_cast<std::uint32_t>(lib_.GetOsCode()), u"ZKSetup.ini"), 1);
+  printer_->Plug(1);
+  // A wait that does not end is cancelled after a bound of polls.
+  int polls = 0;
+  ui_.onConfirm = [&](ScriptedUi& ui) {
+    const auto ids = ui.StatusIds();
+    if (ids.empty() || ids.back() != text::kConnectPrinter || ++polls < 20) return;
+    ui.answers[kCancelQuestion] = 6;
+    ui.PressCancel();
+  };
+  InstallChoices choices = OnNewUsbPort();
+  choices.monitorRow = 0;
+  auto installed = std::async(std::launch::async, [&] { return Run(choices); });
+  const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (!ui_.Showed(text::kAddingPort) && installed.wait_for(std::chrono::seconds(0)) != std::future_status::ready &&
+         std::chrono::steady_clock::now() < limit) {
+    std::this_thread::yield();
+  }
+  if (ui_.Showed(text::kAddingPort)) AcceptProposedUsbPort();
+  ASSERT_EQ(installed.get(), 1);
+  const auto ids = ui_.StatusIds();
+  EXPECT_EQ(std::count(ids.begin(), ids.end(), text::kConnectPrinter), 1);
+  EXPECT_EQ(ids.back(), text::kInstallDone);
+  EXPECT_FALSE(ui_.Showed(text::kMonitorNeedsRestart));
+  const auto node = devices::Find(u"USB\\VID_7A10&PID_0710\\ZK710A0T0");
+  ASSERT_TRUE(node);
+  EXPECT_EQ(node->description, u"ZK-710 USB Printer");
+}
+
 TEST_F(InstallEngineTest, CancelDuringTheWaitAskedTwiceNoThenYes) {
   int polls = 0;
   bool enabledAfterNo = false;
@@ -265,6 +305,27 @@ TEST_F(InstallEngineTest, AnOlderInstalledMonitorIsUpdatedAndAFailedAddRetriedAf
   EXPECT_EQ(ids.back(), text::kInstallDone);
   EXPECT_TRUE(spooler::ReadPrinter(u"ZK-710 File"));
   EXPECT_FALSE(ui_.Showed(text::kConnectPrinter));  // the TCP/IP monitor needs no device driver
+}
+
+// The package installed again: both monitors are installed already and
+// take the new files at the next restart. The user hears of that once, and
+// is asked once, at the end, whether to restart now.
+TEST_F(InstallEngineTest, InstallingAgainTellsOfTheRestartOnceAndAsksOnce) {
+  InstallTcpMonitorWithFilePort();
+  InstallPackage(info_, lib_, 0, u"ZK-710 File");
+  InstallChoices choices = OnFilePort();
+  choices.monitorRow = kTcpRow;
+  choices.printerName = u"ZK-710 Again";
+  ui_.answers[text::kRestartNow] = 7;
+  ASSERT_EQ(Run(choices), 1);
+  const auto ids = ui_.StatusIds();
+  EXPECT_EQ(std::count(ids.begin(), ids.end(), text::kMonitorNeedsRestart), 1);
+  EXPECT_EQ(ui_.Questions(), 1);
+  ASSERT_EQ(ui_.asked.size(), 1u);
+  EXPECT_EQ(ui_.asked[0], (std::pair<int, unsigned>{text::kRestartNow, 0x34u}));
+  EXPECT_EQ(ui_.restartNeeded, 1);
+  EXPECT_EQ(ids.back(), text::kInstallDone);
+  EXPECT_TRUE(spooler::ReadPrinter(u"ZK-710 Again"));
 }
 
 TEST_F(InstallEngineTest, AnOlderMonitorThatCannotBeReplacedAsksAndAbortEnds) {

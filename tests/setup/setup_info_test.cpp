@@ -151,17 +151,18 @@ TEST_F(SetupInfoTest, BuildsTheLinkedTablesOfTheOsGroup) {
   EXPECT_EQ(info_.DeviceDriverTable(), (std::vector<std::uint8_t>{1, 3}));
   ASSERT_EQ(info_.MonitorTable().size(), 2u);
   // 1,2,3,3,1 on a row of width 3: 1 -> row 0, 2 skipped, 3 -> row 1, the
-  // surplus repeats dropped once the row is full.
-  EXPECT_EQ(info_.MonitorTable()[0].deviceDrivers, (std::vector<std::uint8_t>{0, 1, 1}));
+  // repeats dropped: each device driver once.
+  EXPECT_EQ(info_.MonitorTable()[0].deviceDrivers, (std::vector<std::uint8_t>{0, 1}));
   EXPECT_TRUE(info_.MonitorTable()[1].deviceDrivers.empty());
-  // Model 3 has no OS2 section; model 1's references 2,1,2,2 are cut to 2.
+  // Model 3 has no OS2 section; model 1's references 2,1,2,2 name each
+  // monitor once.
   ASSERT_EQ(info_.ModelCount(), 2);
   EXPECT_EQ(info_.ModelTable()[0].monitors, (std::vector<std::uint8_t>{1, 0}));
   EXPECT_EQ(Narrow(info_.ModelName(0)), "ZK-710 Printer");
   EXPECT_EQ(Narrow(info_.ModelName(1)), "ZK-710 Second");
   EXPECT_EQ(info_.MonitorCount(1), 0);
   EXPECT_EQ(Narrow(info_.MonitorName(0, 1)), "ZK-710 USB Port");
-  EXPECT_EQ(info_.DeviceDriverCount(0, 1), 3);
+  EXPECT_EQ(info_.DeviceDriverCount(0, 1), 2);
   EXPECT_EQ(Narrow(info_.DeviceDriverName(0, 1, 1)), "Other USB");
   EXPECT_EQ(info_.ModelName(-1), u"");
   EXPECT_EQ(info_.MonitorCount(-1), 0);

@@ -1,5 +1,6 @@
 // Contract tests of the stand-in setup-support library's spooler calls:
 // drivers, printers, shares and busy printers, checked on the sysroot.
+#include "tests/setup/held_job.h"
 #include "tests/setup/support_fixture.h"
 
 namespace zk::setup::testing {
@@ -19,6 +20,13 @@ class SupportPrinterTest : public SupportTest {
     fs::create_directories(Folder() / "dep");
     std::ofstream(Folder() / "dep" / "zkres.dat") << "resource";
     WriteBytes("libZKLM.so", "language monitor");
+  }
+  // The printer on a FILE port of the TCP/IP monitor whose output folder
+  // is there: its jobs print.
+  void PrintingOnFilePort(std::u16string_view printer) {
+    AddMonitorWithPort(u"FILE1:");
+    fs::create_directories(Host(u"C:\\Out"));
+    AddPrinterDirectly(printer, kPrinterDriver, u"FILE1:");
   }
   DriverRecord Record() {
     DriverRecord r{};
@@ -82,8 +90,10 @@ TEST_F(SupportPrinterTest, IsDriverInstalledFollowsTheSpooler) {
 
 TEST_F(SupportPrinterTest, DeleteDriverWaitsForABusyPrinterUntilTheSpoolerRestarts) {
   InstallDriver();
-  AddPrinterDirectly(u"Card", kPrinterDriver, u"nul:");
+  PrintingOnFilePort(u"Card");
+  HeldJob job;
   SpoolJob(u"Card");
+  ASSERT_TRUE(job.Printing());
   const DriverRecord r = Record();
   EXPECT_EQ(lib_.DeleteDriver(kPrinterDriver, &r, 0x30001, 0), 0);
   EXPECT_EQ(LastError(), ERROR_PRINTER_DRIVER_IN_USE);
@@ -206,11 +216,13 @@ TEST_F(SupportPrinterTest, AddPrinterWithProcessorTakesTheRecordsDataType) {
 
 TEST_F(SupportPrinterTest, IsPrinterBusyWhileAJobIsInProgress) {
   AddDriverDirectly(kPrinterDriver);
-  AddPrinterDirectly(u"Card", kPrinterDriver, u"nul:");
+  PrintingOnFilePort(u"Card");
   std::int32_t busy = -1;
   ASSERT_EQ(lib_.IsPrinterBusy(u"Card", &busy), 1);
   EXPECT_EQ(busy, 0);
+  HeldJob job;
   SpoolJob(u"Card");
+  ASSERT_TRUE(job.Printing());
   ASSERT_EQ(lib_.IsPrinterBusy(u"Card", &busy), 1);
   EXPECT_EQ(busy, 1);
   // A restart interrupts it; the job stays queued.
@@ -221,6 +233,21 @@ TEST_F(SupportPrinterTest, IsPrinterBusyWhileAJobIsInProgress) {
   EXPECT_EQ(spooler::PrinterJobs(u"Card").size(), 1u);
   EXPECT_EQ(lib_.IsPrinterBusy(u"Absent", &busy), 0);
   EXPECT_EQ(LastError(), ERROR_INVALID_PRINTER_NAME);
+}
+
+// A job on a port that no installed monitor serves is never taken up:
+// nothing prints it, so the printer is not busy and its driver goes.
+TEST_F(SupportPrinterTest, AJobOnAPortNoMonitorServesDoesNotMakeThePrinterBusy) {
+  InstallDriver();
+  AddPrinterDirectly(u"Card", kPrinterDriver, u"nul:");
+  SpoolJob(u"Card");
+  ASSERT_EQ(spooler::PrinterJobs(u"Card").size(), 1u);
+  std::int32_t busy = -1;
+  ASSERT_EQ(lib_.IsPrinterBusy(u"Card", &busy), 1);
+  EXPECT_EQ(busy, 0);
+  const DriverRecord r = Record();
+  EXPECT_EQ(lib_.DeleteDriver(kPrinterDriver, &r, 0x30001, 0), 1);
+  EXPECT_FALSE(spooler::ReadPrinter(u"Card"));
 }
 
 // A job the port refused stays queued in error until a user restarts or

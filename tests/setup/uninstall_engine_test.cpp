@@ -43,7 +43,7 @@ constexpr char16_t kUsbNode[] = u"USB\\VID_7A10&PID_0710\\ZK710A0T0";
 constexpr char16_t kDriver[] = u"ZK-710 Card Printer Driver";
 constexpr char16_t kSecondDriver[] = u"ZK-710 Second Driver";
 constexpr char16_t kPrinter[] = u"ZK-710 File";
-constexpr char16_t kProgramPath[] = u"C:\\Program Files\\ZK Setup\\zksetup.exe";
+constexpr char16_t kRestartCommand[] = u"\"C:\\Program Files\\ZK Setup\\zksetup.exe\" -u C:\\pkg\\ZKSetupW64.DLL";
 
 // A file of the sysroot; a library by its host name, as the file calls
 // name it.
@@ -90,7 +90,7 @@ class UninstallEngineTest : public testing::SupportTest {
     UninstallChoices choices;
     choices.modelRow = modelRow;
     choices.installedModelCount = installedModels;
-    choices.programPath = kProgramPath;
+    choices.restartCommand = kRestartCommand;
     choices.setupFileName = u"ZKSetup.ini";
     UninstallSequence sequence(ui_, info_, lib_, choices);
     return sequence.RunSequence();
@@ -259,7 +259,7 @@ TEST_F(UninstallEngineTest, AnyOtherFirstFailureAsksAtOnce) {
 }
 
 // Restart (415): the RunOnce value named after the product starts the
-// program that loaded the wizard, its path quoted; Windows is asked to
+// program that loaded the wizard as it was started; Windows is asked to
 // restart, and the removal is tried again.
 TEST_F(UninstallEngineTest, RestartChoiceWritesTheQuotedRunOnceValue) {
   Install();
@@ -267,10 +267,10 @@ TEST_F(UninstallEngineTest, RestartChoiceWritesTheQuotedRunOnceValue) {
   ui_.choices = {0};
   ASSERT_EQ(Uninstall(), 1);
   registry::RegKey runOnce;
-  ASSERT_EQ(runOnce.Open(HKEY_LOCAL_MACHINE, kRunOnceKey), ERROR_SUCCESS);
+  ASSERT_EQ(runOnce.Open(HKEY_LOCAL_MACHINE, service::kRunOnceKey), ERROR_SUCCESS);
   std::u16string value;
   ASSERT_EQ(registry::GetString(runOnce.Get(), info_.ProductName(), value), ERROR_SUCCESS);
-  EXPECT_EQ(value, u"\"" + std::u16string(kProgramPath) + u"\"");
+  EXPECT_EQ(value, kRestartCommand);
   EXPECT_TRUE(fs::exists(sysroot::StateDirectory("setupsupport") / "restart"));
   EXPECT_EQ(ui_.StatusIds().back(), text::kUninstallDone);
   EXPECT_NE(lib_.IsDriverInstalled(kDriver, 0), 1);

@@ -19,6 +19,8 @@
 #include "platform/desktop/desktop_host.h"
 #include "platform/loader/library_name.h"
 #include "platform/net/net_settings.h"
+#include "platform/spooler/jobs.h"
+#include "platform/spooler/monitor_calls.h"
 #include "platform/spooler/monitor_host.h"
 #include "platform/spooler/monitor_ui_library.h"
 #include "platform/osversion/osversion.h"
@@ -56,6 +58,8 @@ constexpr const char* kUsageText =
     "        search's broadcast address on this sysroot)\n"
     "  list-ports\n"
     "  set-port PRINTER PORT\n"
+    "  jobs PRINTER  (its jobs, oldest first: id, state, owner, document, submitted)\n"
+    "  delete-job PRINTER ID\n"
     "  add-port-ui MONITOR | configure-port-ui PORT | delete-port-ui PORT\n"
     "           (through the monitor's user interface; its windows on the desktop with ZK_DESKTOP=1;\n"
     "            delete-port-ui asks nothing; exit 3 when the user cancelled)\n"
@@ -404,6 +408,86 @@ int SetPortCommand(const Arguments& a) {
   return error == ERROR_SUCCESS ? kDone : Refused("set-port", error);
 }
 
+// A printer opened for the queue's calls; closed when it goes.
+class QueueHandle {
+ public:
+  explicit QueueHandle(const std::u16string& printer) {
+    PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ACCESS_ADMINISTER};
+    if (!OpenPrinterW(printer.c_str(), &handle_, &defaults)) handle_ = nullptr;
+  }
+  ~QueueHandle() {
+    if (handle_ != nullptr) ClosePrinter(handle_);
+  }
+  QueueHandle(const QueueHandle&) = delete;
+  QueueHandle& operator=(const QueueHandle&) = delete;
+  HANDLE Get() const { return handle_; }
+
+ private:
+  HANDLE handle_ = nullptr;
+};
+
+// The job's state in words, as its status bits tell it; "queued" for none.
+std::string JobState(DWORD status) {
+  static constexpr std::pair<DWORD, const char*> kWords[] = {
+      {JOB_STATUS_PAUSED, "paused"},     {JOB_STATUS_ERROR, "error"},       {JOB_STATUS_DELETING, "deleting"},
+      {JOB_STATUS_SPOOLING, "spooling"}, {JOB_STATUS_PRINTING, "printing"}, {JOB_STATUS_PRINTED, "printed"},
+      {JOB_STATUS_DELETED, "deleted"},   {JOB_STATUS_COMPLETE, "complete"},
+  };
+  if (status == 0) return "queued";
+  std::string words;
+  for (const auto& [bit, word] : kWords) {
+    if ((status & bit) == 0) continue;
+    if (!words.empty()) words += ',';
+    words += word;
+    status &= ~bit;
+  }
+  if (status != 0) {
+    char other[16];
+    std::snprintf(other, sizeof other, "0x%x", status);
+    words += (words.empty() ? "" : ",") + std::string(other);
+  }
+  return words;
+}
+
+int JobsCommand(const Arguments& a) {
+  if (a.positional.size() != 1) return Usage("jobs takes one printer name");
+  const auto printer = Wide(a.positional[0]);
+  if (!printer) return Usage("the name is not UTF-8");
+  const QueueHandle queue(*printer);
+  if (queue.Get() == nullptr) return Refused("opening the printer", GetLastError());
+  DWORD needed = 0;
+  DWORD count = 0;
+  std::vector<BYTE> buffer;
+  // The queue may grow between the two calls: asked again until it fits.
+  while (!EnumJobsW(queue.Get(), 0, 0xFFFFFFFF, 1, buffer.data(), static_cast<DWORD>(buffer.size()), &needed,
+                    &count)) {
+    if (GetLastError() != ERROR_INSUFFICIENT_BUFFER) return Refused("jobs", GetLastError());
+    buffer.resize(needed);
+  }
+  for (DWORD i = 0; i < count; ++i) {
+    JOB_INFO_1W job{};
+    std::memcpy(&job, buffer.data() + i * sizeof job, sizeof job);
+    const SYSTEMTIME& t = job.Submitted;
+    std::printf("%u\t%s\t%s\t%s\t%04u-%02u-%02uT%02u:%02u:%02uZ\n", job.JobId, JobState(job.Status).c_str(),
+                zk::text::Narrow(job.pUserName != nullptr ? job.pUserName : u"").c_str(),
+                zk::text::Narrow(job.pDocument != nullptr ? job.pDocument : u"").c_str(), t.wYear, t.wMonth, t.wDay,
+                t.wHour, t.wMinute, t.wSecond);
+  }
+  return kDone;
+}
+
+int DeleteJobCommand(const Arguments& a) {
+  if (a.positional.size() != 2) return Usage("delete-job takes a printer name and a job id");
+  const auto printer = Wide(a.positional[0]);
+  const auto id = Number(a.positional[1]);
+  if (!printer) return Usage("the name is not UTF-8");
+  if (!id || *id == 0) return Usage("the job id is a number");
+  const QueueHandle queue(*printer);
+  if (queue.Get() == nullptr) return Refused("opening the printer", GetLastError());
+  if (!SetJobW(queue.Get(), *id, 0, nullptr, JOB_CONTROL_DELETE)) return Refused("delete-job", GetLastError());
+  return kDone;
+}
+
 // The monitor's user interface acts on the port; with ZK_DESKTOP=1 its
 // windows show on the desktop.
 int PortUiCommand(const Arguments& a, const char* what, BOOL (*action)(HWND, std::u16string_view)) {
@@ -446,6 +530,8 @@ int main(int argc, char** argv) {
       {"set-net-ports", {"--tcp", "--udp", "--local-udp", "--broadcast"}, SetNetPortsCommand},
       {"list-ports", {}, ListPortsCommand},
       {"set-port", {}, SetPortCommand},
+      {"jobs", {}, JobsCommand},
+      {"delete-job", {}, DeleteJobCommand},
       {"add-port-ui", {}, AddPortUiCommand},
       {"configure-port-ui", {}, ConfigurePortUiCommand},
       {"delete-port-ui", {}, DeletePortUiCommand},

@@ -11,11 +11,10 @@
 #include "setup/wizard/uninstall_sheet.h"
 #include "setup/wizard/uninstall_text_ids.h"
 #include "setup/wizard/wizard_texts.h"
+#include "tests/setup/held_job.h"
 #include "tests/setup/wizard/wizard_fixture.h"
 #include "tests/support/quick_clock.h"
 
-#include <condition_variable>
-#include <mutex>
 
 namespace zk::setup::testing {
 namespace {
@@ -91,43 +90,6 @@ class UninstallPagesTest : public SheetTest {
   // The uninstall's pauses pass at once.
   test::QuickClock clock_;
   ScopedClock quick_{clock_};
-
-  // Holds every job of this process at its first write to the port until
-  // released (at the latest when it goes), so a printer stays printing.
-  class HeldJob {
-   public:
-    HeldJob() {
-      spooler::DespoolOptions options;
-      options.beforeWrite = [this](DWORD, std::uint64_t) {
-        std::unique_lock lock(mutex_);
-        printing_ = true;
-        changed_.notify_all();
-        changed_.wait(lock, [this] { return released_; });
-      };
-      spooler::SetDespoolOptions(options);
-    }
-    ~HeldJob() {
-      Release();
-      spooler::WaitForDespool();
-      spooler::SetDespoolOptions({});
-    }
-    // Whether a job reached the port (bounded for a broken test).
-    bool Printing() {
-      std::unique_lock lock(mutex_);
-      return changed_.wait_for(lock, std::chrono::seconds(20), [this] { return printing_; });
-    }
-    void Release() {
-      std::lock_guard lock(mutex_);
-      released_ = true;
-      changed_.notify_all();
-    }
-
-   private:
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    bool printing_ = false;
-    bool released_ = false;
-  };
 };
 
 using summary::Item;

@@ -1,10 +1,11 @@
 // Printers and shares: ordinals 22 CheckPrinterName, 23 AddPrinter, 24
 // AddPrinterWithProcessor, 71 IsShareNameUsed and 73 IsPrinterBusy. A share
 // is the printer key's "Share Name" value with the shared attribute; the
-// default printer is the user's "Device" value, as Windows keeps them.
+// default printer is the spooler's (default_printer.h).
 #include "platform/loader/ordinal_export.h"
 #include "platform/registry/reg_key.h"
 #include "platform/registry/typed_value.h"
+#include "platform/spooler/default_printer.h"
 #include "platform/spooler/monitor_host.h"
 #include "platform/spooler/printer_admin.h"
 #include "platform/spooler/spooler_store.h"
@@ -23,10 +24,7 @@ using zk::setup::PrinterSetupRecord;
 namespace {
 
 constexpr std::u16string_view kShareNameValue = u"Share Name";
-constexpr std::u16string_view kWindowsKey = u"Software\\Microsoft\\Windows NT\\CurrentVersion\\Windows";
-constexpr std::u16string_view kDeviceValue = u"Device";
 constexpr DWORD kAttributeShared = 0x8;
-constexpr DWORD kAttributeDefault = 0x4;
 // The longest printer name the spooler takes.
 constexpr std::size_t kMaxPrinterName = 220;
 constexpr std::u16string_view kInvalidShareCharacters = u"\"*/:<>?\\|,";
@@ -48,15 +46,6 @@ bool ShareUsed(std::u16string_view share) {
   return false;
 }
 
-bool PortExists(std::u16string_view port) {
-  const auto ports = zk::spooler::ListPorts();
-  if (!ports) return false;
-  for (const auto& entry : *ports) {
-    if (zk::text::EqualsNoCase(entry.name, port)) return true;
-  }
-  return false;
-}
-
 struct NewPrinter {
   std::u16string_view printer, driver, port, share, processor, dataType;
   std::uint32_t flags = 0;
@@ -67,7 +56,7 @@ std::int32_t Install(const NewPrinter& p) {
   if (!ValidPrinterName(p.printer)) return Fail(ERROR_INVALID_PRINTER_NAME);
   if (zk::spooler::ReadPrinter(p.printer)) return Fail(ERROR_PRINTER_ALREADY_EXISTS, zk::setup::detail::kNameInUse);
   if (p.driver.empty() || !zk::spooler::ReadDriver(p.driver)) return Fail(ERROR_UNKNOWN_PRINTER_DRIVER);
-  if (p.port.empty() || !PortExists(p.port)) return Fail(ERROR_UNKNOWN_PORT);
+  if (p.port.empty() || !PortServed(p.port)) return Fail(ERROR_UNKNOWN_PORT);
   if (!PrintProcessorInstalled(p.processor)) return Fail(ERROR_UNKNOWN_PRINTPROCESSOR);
   if (!p.share.empty()) {
     if (p.share.find_first_of(kInvalidShareCharacters) != std::u16string_view::npos) return Fail(ERROR_INVALID_NAME);
@@ -84,7 +73,7 @@ std::int32_t Install(const NewPrinter& p) {
     setup.datatype = std::u16string(p.dataType);
   }
   if (!p.share.empty()) setup.attributes |= kAttributeShared;
-  if (p.flags & zk::setup::kPrinterMakeDefault) setup.attributes |= kAttributeDefault;
+  if (p.flags & zk::setup::kPrinterMakeDefault) setup.attributes |= PRINTER_ATTRIBUTE_DEFAULT;
   if (const DWORD result = zk::spooler::AddPrinter(setup); result != ERROR_SUCCESS) return Fail(result);
   if (!p.share.empty()) {
     zk::registry::RegKey key;
@@ -94,13 +83,7 @@ std::int32_t Install(const NewPrinter& p) {
       return Fail(ERROR_ACCESS_DENIED);
     }
   }
-  if (p.flags & zk::setup::kPrinterMakeDefault) {
-    zk::registry::RegKey key;
-    std::u16string device = std::u16string(p.printer) + u",winspool," + std::u16string(p.port);
-    if (key.Create(HKEY_CURRENT_USER, kWindowsKey) == ERROR_SUCCESS) {
-      zk::registry::SetString(key.Get(), kDeviceValue, device);
-    }
-  }
+  if (p.flags & zk::setup::kPrinterMakeDefault) zk::spooler::WriteDefaultDevice(p.printer, p.port);
   return Succeed();
 }
 

@@ -1,8 +1,11 @@
 #include "tools/outsidelibs/setupsupport/spooler_service.h"
 
 #include "platform/spooler/jobs.h"
+#include "platform/spooler/monitor_host.h"
 #include "platform/spooler/opened_printer.h"
 #include "platform/spooler/printer_admin.h"
+#include "platform/spooler/spooler_store.h"
+#include "platform/text/case_fold.h"
 #include "tools/outsidelibs/setupsupport/support_status.h"
 
 #include <algorithm>
@@ -77,7 +80,16 @@ bool StartSpooler() {
   return Write(state);
 }
 
+bool PortServed(std::u16string_view port) {
+  const auto ports = spooler::ListPorts();
+  return ports && std::any_of(ports->begin(), ports->end(),
+                              [&](const spooler::PortEntry& entry) { return text::EqualsNoCase(entry.name, port); });
+}
+
 bool PrinterBusy(std::u16string_view printer) {
+  // Jobs on a port that no installed monitor serves are never taken up.
+  const auto record = spooler::ReadPrinter(printer);
+  if (!record || !record->port || !PortServed(*record->port)) return false;
   const SpoolerState state = Read();
   const spooler::OpenedPrinter handle(std::u16string(printer), PRINTER_ACCESS_USE);
   for (DWORD id : spooler::PrinterJobs(printer)) {

@@ -6,7 +6,8 @@
 //   ids of the jobs that were queued when it last started.
 //
 // A job counts as in progress (its printer busy, its driver in use) when it
-// was spooled since the spooler last started; a restart interrupts the
+// was spooled since the spooler last started, on a printer whose port an
+// installed monitor serves, and is not in error; a restart interrupts the
 // jobs in progress, which stay queued.
 #pragma once
 
@@ -20,5 +21,7 @@ bool SpoolerRunning();
 bool StopSpooler();
 bool StartSpooler();
 bool PrinterBusy(std::u16string_view printer);
+// An installed monitor lists the port (the case of its name aside).
+bool PortServed(std::u16string_view port);
 
 }  // namespace zk::setupsupport
