@@ -4,6 +4,7 @@
 #include "platform/windows/control_look.h"
 #include "platform/windows/controls/control_table.h"
 #include "platform/windows/images.h"
+#include "platform/windows/pixel_layout.h"
 #include "platform/windows/shell_notify.h"
 #include "platform/win32/last_error.h"
 #include "platform/windows/window_info.h"
@@ -225,6 +226,11 @@ HWND CreateDialogFrom(HINSTANCE instance, const DialogTemplate& from, HWND owner
   auto record = std::make_shared<DialogRecord>();
   record->procedure = procedure;
   record->layout = DialogLayout{from.fontFace, from.pointSize, from.cx, from.cy, from.x, from.y, from.items};
+  // The controls lie where the units of the dialog's font put them.
+  record->layout.units = zk::windows::DialogUnitsOf(from.fontFace, from.pointSize);
+  for (DialogItem& item : record->layout.items) {
+    if (!item.placed) item.placed = zk::windows::PixelBoxOf(item, record->layout.units);
+  }
   {
     std::lock_guard guard(dialogTables.lock);
     dialogTables.dialogs[dialog] = record;
