@@ -46,13 +46,14 @@ bool Has(std::u16string_view folded, std::u16string_view word) {
 Family FamilyOf(std::u16string_view face) {
   if (!face.empty() && face.front() == u'@') face.remove_prefix(1);  // vertical variants
   const std::u16string f = Folded(face);
-  // Japanese proportional faces carry a "P" right before the style word.
+  // Japanese proportional faces carry a "P" right before the style word, or
+  // "UI" (the user-interface face, proportional too).
   if (Has(f, u"\u660E\u671D") || Has(f, u"mincho")) {  // Mincho
     return Has(f, u"p\u660E\u671D") || Has(f, u"pmincho") ? Family::PMincho : Family::Mincho;
   }
   if (Has(f, u"\u30B4\u30B7\u30C3\u30AF") || Has(f, u"gothic")) {  // Gothic
-    return Has(f, u"p\u30B4\u30B7\u30C3\u30AF") || Has(f, u"pgothic") ? Family::PGothic
-                                                                       : Family::Gothic;
+    return Has(f, u"p\u30B4\u30B7\u30C3\u30AF") || Has(f, u"pgothic") || Has(f, u"ui gothic") ? Family::PGothic
+                                                                                              : Family::Gothic;
   }
   if (Has(f, u"mono") || Has(f, u"courier") || Has(f, u"console") || Has(f, u"fixed") ||
       Has(f, u"terminal")) {

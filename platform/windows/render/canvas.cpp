@@ -350,6 +350,35 @@ void Canvas::Offer(int left, int top, int right, int bottom, Colour background,
   DeleteDC(dc);
 }
 
+std::optional<std::array<int, 4>> Canvas::InkExtent(int width, int height, Colour background,
+                                                    const std::function<void(HDC__* dc, int width, int height)>& draw) {
+  if (width <= 0 || height <= 0) return std::nullopt;
+  Canvas drawn(width, height, std::u16string(kDefaultFace), 9);
+  State& s = *drawn.state_;
+  if (s.dc == nullptr || s.bits == nullptr) return std::nullopt;
+  drawn.Fill(0, 0, width, height, background);
+  // In the font text is drawn in now, as Offer hands it.
+  if (state_->font != nullptr) SelectObject(s.dc, state_->font);
+  draw(s.dc, width, height);
+  const std::vector<std::uint8_t> rgb = drawn.Pixels();
+  std::optional<std::array<int, 4>> extent;
+  const std::uint8_t want[3] = {static_cast<std::uint8_t>(background), static_cast<std::uint8_t>(background >> 8),
+                                static_cast<std::uint8_t>(background >> 16)};
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      const std::uint8_t* p = rgb.data() + (static_cast<std::size_t>(y) * width + x) * 3;
+      if (std::equal(p, p + 3, want)) continue;
+      if (!extent) extent = std::array<int, 4>{x, y, x + 1, y + 1};
+      auto& [left, top, right, bottom] = *extent;
+      left = std::min(left, x);
+      top = std::min(top, y);
+      right = std::max(right, x + 1);
+      bottom = std::max(bottom, y + 1);
+    }
+  }
+  return extent;
+}
+
 void Canvas::Clipped(int left, int top, int right, int bottom, const std::function<void()>& draw) {
   State& s = *state_;
   if (s.bits == nullptr) return;

@@ -6,6 +6,7 @@
 #include "platform/windows/dialog_units.h"
 #include "platform/windows/gif_frames.h"
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -67,6 +68,11 @@ class Canvas {
   // what it drew is copied into the box.
   void Offer(int left, int top, int right, int bottom, Colour background,
              const std::function<void(HDC__* dc, int width, int height)>& draw);
+  // Lets `draw` paint as Offer does, into a context of `width` by `height`
+  // of its own, and answers the box (left, top, right, bottom) of what it
+  // drew that differs from `background`; nullopt for nothing drawn.
+  std::optional<std::array<int, 4>> InkExtent(int width, int height, Colour background,
+                                              const std::function<void(HDC__* dc, int width, int height)>& draw);
   // Runs `draw`, keeping what it draws inside the box only: a window's
   // children show in its client area alone.
   void Clipped(int left, int top, int right, int bottom, const std::function<void()>& draw);

@@ -1047,6 +1047,30 @@ std::vector<PixelRect> InkOf(Canvas& canvas, const std::vector<ShownLine>& lines
   return ink;
 }
 
+// What the owner of an owner-drawn button or list draws, drawn with room
+// beyond the box it is given (`inside`): its ink's extent as one line, which
+// shows in full only inside that box (a list's rows scroll through it from
+// top to bottom, so only across).
+void OwnerDrawn(Canvas& canvas, ShownControl& shown, const PixelRect& inside, bool list) {
+  constexpr int kRoom = 400;
+  const int width = inside.right - inside.left, height = inside.bottom - inside.top;
+  if (width <= 0 || height <= 0) return;
+  const HWND handle = shown.control.handle;
+  const auto extent = canvas.InkExtent(width + kRoom, height + kRoom, list ? kWhite : kFace, [&](HDC dc, int, int) {
+    if (list) {
+      DrawOwnerDrawnList(handle, dc, width, height);
+    } else {
+      DrawOwnerDrawnButton(handle, dc, width, height);
+    }
+  });
+  shown.textBox = inside;
+  if (!extent) return;
+  const auto [left, top, right, bottom] = *extent;
+  shown.lines.push_back({u"(drawn by its owner)",
+                         {inside.left + left, inside.top + top, inside.left + right,
+                          list ? std::min(inside.bottom, inside.top + bottom) : inside.top + bottom}});
+}
+
 // What the picture shows of one control at `box`, measured in the font it
 // is drawn in.
 ShownControl Shown(Canvas& canvas, HWND part, const driver::ControlView& control, const DialogItem& item,
@@ -1096,6 +1120,7 @@ ShownControl Shown(Canvas& canvas, HWND part, const driver::ControlView& control
           shown.ink.push_back({left, top + 1, left + kCheckBox, top + 1 + kCheckBox});
           break;
         case BS_OWNERDRAW:
+          OwnerDrawn(canvas, shown, shown.box, false);
           break;
         default:
           if ((control.style & (BS_BITMAP | BS_ICON)) == 0) {
@@ -1132,7 +1157,10 @@ ShownControl Shown(Canvas& canvas, HWND part, const driver::ControlView& control
       }
       break;
     case ControlClass::kListBox: {
-      if ((control.style & LBS_OWNERDRAWFIXED) != 0) break;
+      if ((control.style & LBS_OWNERDRAWFIXED) != 0) {
+        OwnerDrawn(canvas, shown, {left + 1, top + 1, right - 1, bottom - 1}, true);
+        break;
+      }
       // Each item on a row, the rows scrolled through the box; all are
       // measured at the first row.
       const int rowsRight = TextBox(control, shown.box).right;

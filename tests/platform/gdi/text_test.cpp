@@ -129,6 +129,7 @@ TEST(FontTest, FaceNamesMapToFixedFiles) {
   EXPECT_EQ(FontFileFor(u"MS Gothic", FW_NORMAL), gothic + "ipag.ttf");
   EXPECT_EQ(FontFileFor(u"ＭＳ ゴシック", FW_BOLD), gothic + "ipag.ttf");
   EXPECT_EQ(FontFileFor(u"@ＭＳ Ｐゴシック", FW_NORMAL), gothic + "ipagp.ttf");
+  EXPECT_EQ(FontFileFor(u"MS UI Gothic", FW_NORMAL), gothic + "ipagp.ttf");
   EXPECT_EQ(FontFileFor(u"ＭＳ 明朝", FW_NORMAL), mincho + "ipam.ttf");
   EXPECT_EQ(FontFileFor(u"No Such Face", FW_NORMAL), dejavu + "DejaVuSans.ttf");
 }
