@@ -228,16 +228,20 @@ std::shared_ptr<Font> Font::Open(const FontRequest& request) {
   }
 
   // The em size: given, or from the cell height by the primary face's
-  // Windows metrics (usWinAscent + usWinDescent per em).
+  // Windows metrics (usWinAscent + usWinDescent per em). The Japanese faces
+  // stand in for the system's, whose cell is their em: theirs is the em box
+  // of their typographic metrics, so a line of them is as tall as there.
   double unitsAscent = 0;
   double unitsDescent = 0;
   double upem = 0;
+  bool emCell = false;
   {
     std::unique_lock<std::mutex> lock;
     const FT_Face primary = state->faces[0].Activate(lock);
     const auto* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(primary, FT_SFNT_OS2));
-    unitsAscent = os2 ? os2->usWinAscent : primary->ascender;
-    unitsDescent = os2 ? os2->usWinDescent : -primary->descender;
+    emCell = os2 != nullptr && Japanese(family) && os2->sTypoAscender > 0 && os2->sTypoDescender <= 0;
+    unitsAscent = emCell ? os2->sTypoAscender : os2 ? os2->usWinAscent : primary->ascender;
+    unitsDescent = emCell ? -os2->sTypoDescender : os2 ? os2->usWinDescent : -primary->descender;
     upem = primary->units_per_EM;
   }
   double em = kDefaultEm;
@@ -254,6 +258,11 @@ std::shared_ptr<Font> Font::Open(const FontRequest& request) {
   }
   state->ascent = static_cast<LONG>(std::ceil(unitsAscent * em / upem));
   state->descent = static_cast<LONG>(std::ceil(unitsDescent * em / upem));
+  if (emCell) {
+    // The cell is the em itself, split where the em box puts the baseline.
+    state->ascent = std::lround(unitsAscent * em / upem);
+    state->descent = std::max(0L, std::lround((unitsAscent + unitsDescent) * em / upem) - state->ascent);
+  }
   const bool boldFile = family == Family::Sans || family == Family::Serif || family == Family::Mono;
   if (bold && !boldFile) state->embolden = std::max<FT_Pos>(64, em26 / 24);
   return std::shared_ptr<Font>(new Font(std::move(state)));
