@@ -4,6 +4,7 @@
 
 #include "platform/windows/controls.h"
 #include "statusmonitor/ini_profile.h"
+#include "statusmonitor/modal_form.h"
 
 namespace zk::statmon {
 namespace {
@@ -26,8 +27,8 @@ struct Context {
 DialogTemplate AdminFormTemplate() {
   DialogTemplate t;
   t.caption = std::u16string(kCaption);
-  t.fontFace = u"MS UI Gothic";
-  t.pointSize = 9;
+  t.fontFace = std::u16string(kFormFace);
+  t.pointSize = kFormPoints;
   t.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME;
   t.cx = 200;
   t.cy = 170;

@@ -19,6 +19,7 @@
 #include "statusmonitor/ini_profile.h"
 #include "statusmonitor/main_form_ids.h"
 #include "statusmonitor/message_box.h"
+#include "statusmonitor/modal_form.h"
 #include "statusmonitor/popup_placement.h"
 #include "statusmonitor/printer_list.h"
 #include "statusmonitor/profile_text.h"
@@ -87,8 +88,8 @@ constexpr TabControls kTabControls[] = {
 DialogTemplate FormTemplate() {
   DialogTemplate t;
   t.caption = MessageTitle();
-  t.fontFace = u"MS UI Gothic";
-  t.pointSize = 9;
+  t.fontFace = std::u16string(kFormFace);
+  t.pointSize = kFormPoints;
   t.style = WS_POPUP | WS_CAPTION | WS_SYSMENU;
   t.cx = 320;
   t.cy = 220;

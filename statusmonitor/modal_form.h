@@ -9,11 +9,15 @@
 
 namespace zk::statmon {
 
+// The face and size of every window of the program.
+inline constexpr std::u16string_view kFormFace = u"MS UI Gothic";
+inline constexpr int kFormPoints = 9;
+
 inline DialogTemplate ModalFormTemplate(std::u16string_view caption, int cx, int cy) {
   DialogTemplate t;
   t.caption = std::u16string(caption);
-  t.fontFace = u"MS UI Gothic";
-  t.pointSize = 9;
+  t.fontFace = std::u16string(kFormFace);
+  t.pointSize = kFormPoints;
   t.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME;
   t.cx = cx;
   t.cy = cy;

@@ -39,31 +39,23 @@ constexpr Caption kFixedCaptions[] = {
     {u"%", 295, 65, 8, 8},        {kScale, 170, 74, 124, 8}, {u"所有者", 166, 146, 50, 8}, {u"ドキュメント名", 222, 146, 80, 8},
 };
 
-// The pictures' places, shared by the template and the bitmaps drawn for them.
+// The pictures' places.
 constexpr DialogItem PictureItem(int id, int x, int y, int cx, int cy) {
   return {ControlClass::kStatic, id, u"", SS_BITMAP, x, y, cx, cy};
 }
-const DialogItem kLogoItem = PictureItem(kLogo, 12, 20, 80, 18);
-const DialogItem kStateItem = PictureItem(kStatePicture, 118, 84, 34, 30);
-const DialogItem kRibbonItem = PictureItem(kRibbon, 14, 148, 44, 15);
-const DialogItem kInkItem = PictureItem(kInkBar, 170, 37, 104, 9);
-const DialogItem kFilmItem = PictureItem(kFilmBar, 170, 65, 104, 9);
 
-// The state caption as made; Show places it in its frame.
-const DialogItem kStateLabelItem{ControlClass::kStatic, form::kStateLabel, u"", SS_LEFT, 14, 81, 100, 43};
 // The frame it lies in: "プリンタ状態".
 constexpr std::size_t kStateFrame = 1;
 
-struct PixelSize {
-  int width, height;
-};
-PixelSize SizeOf(const DialogItem& item) {
-  const windows::PixelRect r = windows::ItemRect(item);
-  return {r.right - r.left, r.bottom - r.top};
+// Where control `id` of the window lies, in pixels: its pictures are drawn
+// for it.
+PlacedBox BoxOf(HWND window, int id) {
+  const auto item = windows::ItemOf(GetDlgItem(window, id));
+  return item ? windows::PixelBoxOf(*item) : PlacedBox{};
 }
-OwnedBitmap NeutralFor(const DialogItem& item) {
-  const PixelSize size = SizeOf(item);
-  return NeutralBitmap(size.width, size.height);
+OwnedBitmap NeutralFor(HWND window, int id) {
+  const PlacedBox box = BoxOf(window, id);
+  return NeutralBitmap(box.cx, box.cy);
 }
 
 void SetText(HWND window, int id, std::u16string_view text) {
@@ -99,12 +91,13 @@ std::vector<DialogItem> StatusTabItems() {
   for (const Caption& c : kFixedCaptions) {
     items.push_back({ControlClass::kStatic, id++, std::u16string(c.text), SS_LEFT, c.x, c.y, c.cx, c.cy});
   }
-  items.push_back(kLogoItem);
-  items.push_back(kStateItem);
-  items.push_back(kRibbonItem);
-  items.push_back(kInkItem);
-  items.push_back(kFilmItem);
-  items.push_back(kStateLabelItem);
+  items.push_back(PictureItem(kLogo, 12, 20, 80, 18));
+  items.push_back(PictureItem(kStatePicture, 118, 84, 34, 30));
+  items.push_back(PictureItem(kRibbon, 14, 148, 44, 15));
+  items.push_back(PictureItem(kInkBar, 170, 37, 104, 9));
+  items.push_back(PictureItem(kFilmBar, 170, 65, 104, 9));
+  // The state caption as made; Show places it in its frame.
+  items.push_back({ControlClass::kStatic, form::kStateLabel, u"", SS_LEFT, 14, 81, 100, 43});
   items.push_back({ControlClass::kComboBox, form::kStatusPrinters, u"", CBS_DROPDOWNLIST | WS_TABSTOP, 50, 52, 66, 80});
   items.push_back({ControlClass::kButton, kSearch, u"更新", BS_PUSHBUTTON | WS_TABSTOP, 120, 51, 32, 14});
   items.push_back({ControlClass::kStatic, kPrintsLeft, u"", SS_LEFT, 86, 151, 40, 8});
@@ -124,9 +117,9 @@ StatusTab::StatusTab(HWND window, std::filesystem::path programFolder, UINT load
       programFolder_(std::move(programFolder)),
       pump_(std::move(pump)),
       loader_(GetDlgItem(window, kStatePicture), window, loadedMessage),
-      neutralLogo_(NeutralFor(kLogoItem)),
-      neutralState_(NeutralFor(kStateItem)),
-      neutralRibbon_(NeutralFor(kRibbonItem)) {}
+      neutralLogo_(NeutralFor(window, kLogo)),
+      neutralState_(NeutralFor(window, kStatePicture)),
+      neutralRibbon_(NeutralFor(window, kRibbon)) {}
 
 void StatusTab::Init(const RightsTable& rights, bool isAdministrator) {
   SetText(window_, form::kStateLabel, u"");
@@ -178,10 +171,8 @@ void StatusTab::UseCaptionFont(int pointSize) {
   if (pointSize == captionPoints_) return;
   const auto layout = windows::LayoutOf(window_);
   const std::u16string face = layout && !layout->fontFace.empty() ? layout->fontFace : u"Arial";
-  // Points at the window's 96 pixels an inch, rounded as the system does.
-  const int pixels = (pointSize * 96 + 36) / 72;
-  std::unique_ptr<void, FontDeleter> font(
-      CreateFontW(-pixels, 0, 0, 0, FW_NORMAL, 0, 0, 0, 0, 0, 0, 0, 0, face.c_str()));
+  std::unique_ptr<void, FontDeleter> font(CreateFontW(-windows::PointsToPixels(pointSize), 0, 0, 0, FW_NORMAL, 0, 0, 0,
+                                                      0, 0, 0, 0, 0, face.c_str()));
   if (!font) return;
   SendDlgItemMessageW(window_, form::kStateLabel, WM_SETFONT, reinterpret_cast<WPARAM>(font.get()), TRUE);
   // The former font goes once the caption no longer draws with it.
@@ -191,8 +182,8 @@ void StatusTab::UseCaptionFont(int pointSize) {
 
 void StatusTab::PlaceCaption() {
   // Its top and height in its frame, its left and width as made.
-  const PlacedBox label = windows::PixelBoxOf(kStateLabelItem);
-  const int frameTop = windows::PixelsDown(kFrames[kStateFrame].y);
+  const PlacedBox label = BoxOf(window_, form::kStateLabel);
+  const int frameTop = BoxOf(window_, kFrame + static_cast<int>(kStateFrame)).y;
   MoveWindow(GetDlgItem(window_, form::kStateLabel), label.x, frameTop + look_.topTwips / kTwipsPerPixel, label.cx,
              look_.heightTwips / kTwipsPerPixel, TRUE);
 }
@@ -210,18 +201,17 @@ void StatusTab::PageLoadedSet(WPARAM number) {
 }
 
 void StatusTab::ShowBar(int id, int level, int range, int percentId) {
-  const DialogItem& item = id == kInkBar ? kInkItem : kFilmItem;
   OwnedBitmap& bitmap = id == kInkBar ? inkBar_ : filmBar_;
   ShowControl(window_, id, true);
-  const PixelSize size = SizeOf(item);
-  const auto bar = LevelBarOf(size.width * kTwipsPerPixel, level, range);
+  const PlacedBox size = BoxOf(window_, id);
+  const auto bar = LevelBarOf(size.cx * kTwipsPerPixel, level, range);
   if (!bar) {
     SetPictureBitmap(GetDlgItem(window_, id), nullptr);
     SetText(window_, percentId, u"");
     return;
   }
-  OwnedBitmap drawn = BarBitmap(size.width, size.height, bar->fillTwips / kTwipsPerPixel,
-                                (size.height * kTwipsPerPixel - kBarBottomTwips) / kTwipsPerPixel, kBarColour);
+  OwnedBitmap drawn = BarBitmap(size.cx, size.cy, bar->fillTwips / kTwipsPerPixel,
+                                (size.cy * kTwipsPerPixel - kBarBottomTwips) / kTwipsPerPixel, kBarColour);
   SetPictureBitmap(GetDlgItem(window_, id), &drawn);
   bitmap = std::move(drawn);
   SetText(window_, percentId, bar->percent);

@@ -2,6 +2,7 @@
 
 #include "platform/windows/controls.h"
 #include "product/product_build.h"
+#include "statusmonitor/modal_form.h"
 #include "statusmonitor/printer_busy.h"
 
 namespace zk::statmon {
@@ -49,8 +50,8 @@ bool WaitUntilIdle(PrinterAccess& access, MonitorState& state, HWND owner, const
   pollTimer(false);
   DialogTemplate t;
   t.caption = std::u16string(product::CurrentBuild().shown.statusMonitorCaption);
-  t.fontFace = u"MS UI Gothic";
-  t.pointSize = 9;
+  t.fontFace = std::u16string(kFormFace);
+  t.pointSize = kFormPoints;
   t.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME;
   t.cx = 220;
   t.cy = 64;

@@ -47,13 +47,14 @@ bool Has(std::u16string_view folded, std::u16string_view word) {
 Family FamilyOf(std::u16string_view face) {
   if (!face.empty() && face.front() == u'@') face.remove_prefix(1);  // vertical variants
   const std::u16string f = Folded(face);
-  // Japanese proportional faces carry a "P" right before the style word.
+  // Japanese proportional faces carry a "P" right before the style word, or
+  // "UI" (the user-interface face, proportional too).
   if (Has(f, u"\u660E\u671D") || Has(f, u"mincho")) {  // Mincho
     return Has(f, u"p\u660E\u671D") || Has(f, u"pmincho") ? Family::PMincho : Family::Mincho;
   }
   if (Has(f, u"\u30B4\u30B7\u30C3\u30AF") || Has(f, u"gothic")) {  // Gothic
-    return Has(f, u"p\u30B4\u30B7\u30C3\u30AF") || Has(f, u"pgothic") ? Family::PGothic
-                                                                       : Family::Gothic;
+    return Has(f, u"p\u30B4\u30B7\u30C3\u30AF") || Has(f, u"pgothic") || Has(f, u"ui gothic") ? Family::PGothic
+                                                                                              : Family::Gothic;
   }
   // Simplified Chinese faces: Song (宋), Hei (黑) and Kai (楷) styles.
   if (Has(f, u"song") || Has(f, u"simsun") || Has(f, u"\u5B8B") || Has(f, u"hei") || Has(f, u"\u9ED1") ||
@@ -236,16 +237,20 @@ std::shared_ptr<Font> Font::Open(const FontRequest& request) {
   }
 
   // The em size: given, or from the cell height by the primary face's
-  // Windows metrics (usWinAscent + usWinDescent per em).
+  // Windows metrics (usWinAscent + usWinDescent per em). The Japanese faces
+  // stand in for the system's, whose cell is their em: theirs is the em box
+  // of their typographic metrics, so a line of them is as tall as there.
   double unitsAscent = 0;
   double unitsDescent = 0;
   double upem = 0;
+  bool emCell = false;
   {
     std::unique_lock<std::mutex> lock;
     const FT_Face primary = state->faces[0].Activate(lock);
     const auto* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(primary, FT_SFNT_OS2));
-    unitsAscent = os2 ? os2->usWinAscent : primary->ascender;
-    unitsDescent = os2 ? os2->usWinDescent : -primary->descender;
+    emCell = os2 != nullptr && Japanese(family) && os2->sTypoAscender > 0 && os2->sTypoDescender <= 0;
+    unitsAscent = emCell ? os2->sTypoAscender : os2 ? os2->usWinAscent : primary->ascender;
+    unitsDescent = emCell ? -os2->sTypoDescender : os2 ? os2->usWinDescent : -primary->descender;
     upem = primary->units_per_EM;
   }
   double em = kDefaultEm;
@@ -262,6 +267,11 @@ std::shared_ptr<Font> Font::Open(const FontRequest& request) {
   }
   state->ascent = static_cast<LONG>(std::ceil(unitsAscent * em / upem));
   state->descent = static_cast<LONG>(std::ceil(unitsDescent * em / upem));
+  if (emCell) {
+    // The cell is the em itself, split where the em box puts the baseline.
+    state->ascent = std::lround(unitsAscent * em / upem);
+    state->descent = std::max(0L, std::lround((unitsAscent + unitsDescent) * em / upem) - state->ascent);
+  }
   const bool boldFile = family == Family::Sans || family == Family::Serif || family == Family::Mono;
   if (bold && !boldFile) state->embolden = std::max<FT_Pos>(64, em26 / 24);
   return std::shared_ptr<Font>(new Font(std::move(state)));

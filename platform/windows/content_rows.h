@@ -3,18 +3,14 @@
 // box holds to scroll its content, the renderer draws them there.
 #pragma once
 
-#include "platform/windows/render/canvas.h"
+#include "platform/windows/dialog_units.h"
 
 namespace zk::windows {
 
 // Above a list's first row, and from one row to the next.
 inline constexpr int kListTop = 2;
-inline constexpr int kListRow = kLineHeight + 1;
-// Above a multi-line field's first line, and from one line to the next.
+inline constexpr int kListRow = kLineHeight;
+// Above a multi-line field's first line; its lines are its font's.
 inline constexpr int kFieldInsetTop = 2;
-inline constexpr int kFieldLine = kLineHeight + 1;
-
-// Dialog units down to pixels: 8 units to a line.
-constexpr int PixelsDown(int dialogUnits) { return dialogUnits * kLineHeight / 8; }
 
 }  // namespace zk::windows

@@ -84,6 +84,22 @@ ControlLook LookOf(HWND window) {
   return it == Looks().looks.end() ? ControlLook{} : it->second;
 }
 
+std::optional<LOGFONTW> DrawnFontOf(HWND control) {
+  if (auto own = LookOf(control).logFont) return own;
+  const HWND dialog = GetParent(control);
+  if (dialog == nullptr || !LayoutOf(dialog)) return std::nullopt;
+  return LookOf(dialog).logFont;
+}
+
+int LineHeightOf(HWND control) {
+  if (const auto font = DrawnFontOf(control)) {
+    const std::u16string face(font->lfFaceName);
+    return MeasureFontOf(face.empty() ? std::u16string(kDefaultFace) : face, font->lfHeight).lineHeight;
+  }
+  const auto layout = LayoutOf(GetParent(control));
+  return layout ? layout->units.lineHeight : kLineHeight;
+}
+
 std::optional<LRESULT> LookMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_SETFONT: {

@@ -44,6 +44,12 @@ struct ControlLook {
 // What is kept for `window`; the default look for one never set.
 ControlLook LookOf(HWND window);
 
+// The font a control is drawn and measured in: its own (WM_SETFONT), else
+// the one its dialog was given; nullopt: its dialog's template face.
+std::optional<LOGFONTW> DrawnFontOf(HWND control);
+// From one line of that font's text to the next, in pixels.
+int LineHeightOf(HWND control);
+
 // The model's message a control is posted when another thread changed it:
 // the look is asked again on its own thread.
 inline constexpr UINT kAskLook = 0x03E5;

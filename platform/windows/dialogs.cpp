@@ -232,6 +232,11 @@ HWND CreateDialogFrom(HINSTANCE instance, const DialogTemplate& from, HWND owner
   auto record = std::make_shared<DialogRecord>();
   record->procedure = procedure;
   record->layout = DialogLayout{from.fontFace, from.pointSize, from.cx, from.cy, from.x, from.y, from.items};
+  // The controls lie where the units of the dialog's font put them.
+  record->layout.units = zk::windows::DialogUnitsOf(from.fontFace, from.pointSize);
+  for (DialogItem& item : record->layout.items) {
+    if (!item.placed) item.placed = zk::windows::PixelBoxOf(item, record->layout.units);
+  }
   {
     std::lock_guard guard(dialogTables.lock);
     dialogTables.dialogs[dialog] = record;
@@ -464,18 +469,18 @@ SIZE MeasureBoxText(const std::u16string& face, const std::u16string& text, int 
     line += advance;
     width = std::max(width, line);
   }
-  return {width, lines * (zk::windows::kLineHeight + 1)};
+  return {width, lines * zk::windows::kLineHeight};
 }
 
-// The fewest dialog units that hold `pixels`.
-int UnitsAcross(int pixels) {
-  int units = pixels * 4 / zk::windows::kCharWidth;
-  while (zk::windows::PixelsAcross(units) < pixels) ++units;
+// The fewest dialog units of the box's font that hold `pixels`.
+int UnitsAcross(int pixels, const zk::windows::DialogUnits& font) {
+  int units = static_cast<int>(pixels * 4 / font.letterWidth);
+  while (zk::windows::PixelsAcross(units, font) < pixels) ++units;
   return units;
 }
-int UnitsDown(int pixels) {
-  int units = pixels * 8 / zk::windows::kLineHeight;
-  while (zk::windows::PixelsDown(units) < pixels) ++units;
+int UnitsDown(int pixels, const zk::windows::DialogUnits& font) {
+  int units = pixels * 8 / font.lineHeight;
+  while (zk::windows::PixelsDown(units, font) < pixels) ++units;
   return units;
 }
 
@@ -514,13 +519,14 @@ int MessageBoxW(HWND owner, const WCHAR* text, const WCHAR* caption, UINT type) 
     row += widths.back() + kBoxButtonGap;
   }
   // The box is sized in dialog units, its controls placed in pixels.
-  box.cx = UnitsAcross(std::min(workArea, std::max(textX + textWidth + kBoxMargin, row + 2 * kBoxMargin)));
-  const int width = zk::windows::PixelsAcross(box.cx);
+  const zk::windows::DialogUnits units = zk::windows::DialogUnitsOf(box.fontFace, box.pointSize);
+  box.cx = UnitsAcross(std::min(workArea, std::max(textX + textWidth + kBoxMargin, row + 2 * kBoxMargin)), units);
+  const int width = zk::windows::PixelsAcross(box.cx, units);
   // A text shorter than the icon stands beside its middle.
   const int body = std::max(textHeight, iconSize);
   const int textY = kBoxMargin + (body - textHeight) / 2;
   const int buttonY = kBoxMargin + body + kBoxButtonRowGap;
-  box.cy = UnitsDown(buttonY + kBoxButtonHeight + kBoxMargin);
+  box.cy = UnitsDown(buttonY + kBoxButtonHeight + kBoxMargin, units);
   const auto placed = [](int x, int y, int cx, int cy) { return std::optional<PlacedBox>(PlacedBox{x, y, cx, cy}); };
   if (icon != 0) {
     DialogItem item{ControlClass::kStatic, 20, u"", SS_ICON, 0, 0, 0, 0, icon};

@@ -6,6 +6,7 @@
 
 #include "platform/win32/command_ids.h"
 #include "platform/windows/controls.h"
+#include "platform/windows/dialog_units.h"
 #include "platform/windows/messages.h"
 
 #include <optional>
@@ -57,8 +58,10 @@ struct DialogItem {
   DWORD style = 0;  // WS_CHILD and WS_VISIBLE are implied
   int x = 0, y = 0, cx = 0, cy = 0;
   int icon = 0;  // an SS_ICON static's icon resource
-  // Where MoveWindow or SetWindowPos put the control, in pixels; it stands
-  // for x, y, cx and cy from then on.
+  // Where the control lies in its dialog's client area, in pixels: in a
+  // dialog's layout its box in the dialog's units as the dialog was made,
+  // then where MoveWindow or SetWindowPos put it. A template's items have
+  // none.
   std::optional<PlacedBox> placed;
 };
 
@@ -78,6 +81,8 @@ struct DialogLayout {
   int cx = 0, cy = 0;
   int x = 0, y = 0;  // a child dialog's place in its parent
   std::vector<DialogItem> items;  // as created, then moved; texts and states live on the windows
+  // The units of its font, in which its template was laid out.
+  zk::windows::DialogUnits units;
   // Where MoveWindow or SetWindowPos put the dialog: x, y of its frame,
   // cx, cy of its client area (pixels); it stands for cx and cy from then
   // on (and for x and y of a page inside a dialog).

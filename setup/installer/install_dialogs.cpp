@@ -6,7 +6,8 @@ namespace zk::installer {
 
 namespace {
 
-// The texts of the dialogs, UTF-8 in every language.
+// The texts of the dialogs, UTF-8 in every language, and the sizes in
+// which a language's longer texts show whole (dialog units).
 struct DialogTexts {
   std::string_view fontFace;
   std::string_view browse;
@@ -18,6 +19,8 @@ struct DialogTexts {
   std::string_view desktopIcon;
   std::string_view uninstalling;
   std::string_view finish;
+  int desktopIconWidth;     // the desktop check box's label on one line
+  int uninstallTextHeight;  // the uninstall outcome's lines, a long folder's three
 };
 
 constexpr DialogTexts kEnglish{
@@ -31,6 +34,8 @@ constexpr DialogTexts kEnglish{
     "Make a shortcut icon on desktop.",
     "Uninstalling ...",
     "Finish",
+    120,
+    20,
 };
 
 constexpr DialogTexts kJapanese{
@@ -44,6 +49,8 @@ constexpr DialogTexts kJapanese{
     "デスクトップにショートカット アイコンを作成する",
     "アンインストールしています...",
     "完了",
+    200,
+    24,
 };
 
 constexpr DialogTexts kChinese{
@@ -57,6 +64,8 @@ constexpr DialogTexts kChinese{
     "在桌面上创建快捷方式图标",
     "正在卸载...",
     "完成",
+    120,
+    20,
 };
 
 const DialogTexts& TextsOf(Language language) {
@@ -110,7 +119,8 @@ DialogTemplate InstallerDialog(DialogId id, Language language) {
       DialogTemplate page = Frame(t, 319, 105);
       page.items = {
           {ControlClass::kButton, kMenuCheck, W(t.registerMenu), WS_TABSTOP | BS_AUTOCHECKBOX, 15, 15, 90, 10},
-          {ControlClass::kButton, kDesktopCheck, W(t.desktopIcon), WS_TABSTOP | BS_AUTOCHECKBOX, 15, 35, 120, 10},
+          {ControlClass::kButton, kDesktopCheck, W(t.desktopIcon), WS_TABSTOP | BS_AUTOCHECKBOX, 15, 35,
+           t.desktopIconWidth, 10},
           {ControlClass::kComboBox, kMenuCombo, u"", WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWN | CBS_SORT, 105, 13, 155,
            76},
           {ControlClass::kStatic, -1, u"", SS_ICON, 285, 10, 20, 20, kPageIcon},
@@ -121,7 +131,7 @@ DialogTemplate InstallerDialog(DialogId id, Language language) {
       DialogTemplate dialog = Frame(t, 199, 70);
       dialog.style |= WS_VISIBLE | WS_SYSMENU;
       dialog.items = {
-          {ControlClass::kStatic, kUninstallText, W(t.uninstalling), 0, 15, 15, 170, 20},
+          {ControlClass::kStatic, kUninstallText, W(t.uninstalling), 0, 15, 15, 170, t.uninstallTextHeight},
           {ControlClass::kButton, kFinishButton, W(t.finish), WS_TABSTOP | BS_DEFPUSHBUTTON, 75, 45, 50, 15},
           {ControlClass::kStatic, -1, u"", SS_ICON, 165, 45, 20, 20, kUninstallIcon},
       };

@@ -19,7 +19,10 @@ DialogTemplate PageFrame(bool withLogo) {
   return frame;
 }
 
-DialogItem HintItem(int id) { return PageItem(ControlClass::kStatic, id, SS_LEFT | kSunkenStatic, 10, 160, 270, 20); }
+DialogItem HintItem(int id) {
+  const auto& texts = TheApp().Texts();
+  return PageItem(ControlClass::kStatic, id, SS_LEFT | kSunkenStatic, 10, texts.hintY, 270, texts.hintHeight);
+}
 
 DialogItem PageItem(ControlClass kind, int id, DWORD style, int x, int y, int cx, int cy, std::u16string_view text) {
   DialogItem item;

@@ -144,7 +144,7 @@ std::u16string_view WizardLanguage::String(int id) const {
 
 std::u16string_view WizardLanguage::Control(int id) const { return Find(controls, id); }
 
-const WizardLanguage kJapaneseWizard{true, u"ＭＳ Ｐゴシック", kJapaneseStrings, kJapaneseControls, 135, 12, 120, 92};
-const WizardLanguage kEnglishWizard{false, u"Arial", kEnglishStrings, kEnglishControls, 130, 20, 125, 120};
+const WizardLanguage kJapaneseWizard{true, u"ＭＳ Ｐゴシック", kJapaneseStrings, kJapaneseControls, 135, 12, 156, 24, 120, 92};
+const WizardLanguage kEnglishWizard{false, u"Arial", kEnglishStrings, kEnglishControls, 130, 20, 160, 20, 125, 120};
 
 }  // namespace zk::setup

@@ -48,6 +48,9 @@ struct WizardLanguage {
   // Control texts of the dialogs, by control id (the hint lines too).
   std::span<const StringEntry> controls;
   int welcomeNoteY, welcomeNoteHeight;  // control 2107
+  // The pages' hint lines; the Japanese hints take three lines of the page
+  // font where the English take two.
+  int hintY, hintHeight;
   // The logo bitmap's size (resource 3001).
   int logoWidth, logoHeight;
 

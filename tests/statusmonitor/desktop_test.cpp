@@ -22,6 +22,7 @@
 #include "platform/text/utf.h"
 #include "printeraccess/common/mode_pages.h"
 #include "printeraccess/common/usb_commands.h"
+#include "platform/windows/pixel_layout.h"
 #include "platform/windows/remote_driver.h"
 #include "platform/windows/render/dialog_render.h"
 #include "statusmonitor/main_form_ids.h"
@@ -32,6 +33,7 @@
 #include "statusmonitor/ini_profile.h"
 #include "statusmonitor/ipsec_forms.h"
 #include "statusmonitor/maintenance_tab.h"
+#include "statusmonitor/modal_form.h"
 #include "statusmonitor/profile_text.h"
 #include "statusmonitor/property_tab.h"
 #include "statusmonitor/rights_controls.h"
@@ -51,6 +53,13 @@ namespace {
 
 namespace driver = windows::driver;
 using test::Await;
+
+// Where the program's window shows an item of its template: in the units
+// of the program's face.
+windows::PixelRect OnForm(DialogItem item) {
+  item.placed = windows::PixelBoxOf(item, windows::DialogUnitsOf(std::u16string(kFormFace), kFormPoints));
+  return windows::ItemRect(item);
+}
 
 constexpr const char* kDriverName = "statusmonitor-desktop";
 constexpr const char* kCaption = "ZK-710ステータスモニタ";
@@ -160,7 +169,7 @@ class StatusMonitorDesktopTest : public test::TempSysrootTest {
   // arrow keys move on to the maintenance tab.
   void OpenOnMaintenanceTab(Window& shown) {
     ASSERT_NO_FATAL_FAILURE(OpenFromIcon(shown));
-    const auto tabs = windows::ItemRect({ControlClass::kTab, form::kTabs, u"", 0, 4, 4, 312, 190});
+    const auto tabs = OnForm({ControlClass::kTab, form::kTabs, u"", 0, 4, 4, 312, 190});
     ASSERT_TRUE(server_->Click(shown, tabs.left + 8, tabs.top + 6));
     ASSERT_TRUE(server_->XdoTool({"key", "--delay", "40", "Right", "Right", "Right", "Right", "Right", "Right", "Right"}));
   }
@@ -261,7 +270,7 @@ TEST_F(StatusMonitorDesktopTest, TheStateCaptionOfAnErrorIsRedOnTheDisplay) {
   const auto items = StatusTabItems();
   const auto item = std::find_if(items.begin(), items.end(), [](const DialogItem& i) { return i.id == form::kStateLabel; });
   ASSERT_NE(item, items.end());
-  const auto box = windows::ItemRect(*item);
+  const auto box = OnForm(*item);
   const auto redPixels = [&] {
     const auto shot = server_->Screenshot(shown);
     int count = 0;
@@ -289,7 +298,7 @@ TEST_F(StatusMonitorDesktopTest, ThePropertiesTabChosenWithMouseAndKeysShowsTheP
 
   // A click on the first tab gives the tabs the focus; the arrow keys move
   // to the properties.
-  const auto tabs = windows::ItemRect({ControlClass::kTab, form::kTabs, u"", 0, 4, 4, 312, 190});
+  const auto tabs = OnForm({ControlClass::kTab, form::kTabs, u"", 0, 4, 4, 312, 190});
   ASSERT_TRUE(server_->Click(shown, tabs.left + 8, tabs.top + 6));
   ASSERT_TRUE(server_->XdoTool({"key", "--delay", "40", "Right", "Right", "Right", "Right", "Right"}));
   const auto label = [&](int index) {
@@ -322,7 +331,7 @@ TEST_F(StatusMonitorDesktopTest, TheAdministratorDialogOpensFromTheMaintenanceTa
     const auto main = Main();
     return main && main->Control(rights_controls::kAdminOpen)->visible;
   }));
-  const auto button = windows::ItemRect(adminButton);
+  const auto button = OnForm(adminButton);
   ASSERT_TRUE(server_->Click(shown, button.left + 6, button.top + 4));
 
   const auto dialog = server_->FindWindow("管理者設定");
@@ -331,7 +340,7 @@ TEST_F(StatusMonitorDesktopTest, TheAdministratorDialogOpensFromTheMaintenanceTa
   const auto media = std::find_if(layout.items.begin(), layout.items.end(),
                                   [](const DialogItem& item) { return item.id == admin_form::Check(kRightMedia); });
   ASSERT_NE(media, layout.items.end());
-  const auto box = windows::ItemRect(*media);
+  const auto box = OnForm(*media);
   ASSERT_TRUE(server_->Click(*dialog, box.left + 4, box.top + 4));
   ASSERT_TRUE(server_->XdoTool({"key", "Return"}));
   EXPECT_TRUE(Await([&] { return ReadProfileText(IniPathOf(folder), "ADMIN", "USERTAB", 255) == "4"; }));
@@ -370,10 +379,10 @@ TEST_F(StatusMonitorDesktopTest, AFirmwareFileChosenInTheBrowserGoesToThePrinter
 
   const auto place = [](int id) {
     for (const DialogItem& item : MaintenanceTabItems()) {
-      if (item.id == id) return windows::ItemRect(item);
+      if (item.id == id) return OnForm(item);
     }
     for (const TabItem& item : RightsTabItems()) {
-      if (item.item.id == id) return windows::ItemRect(item.item);
+      if (item.item.id == id) return OnForm(item.item);
     }
     return windows::PixelRect{};
   };
@@ -389,7 +398,7 @@ TEST_F(StatusMonitorDesktopTest, AFirmwareFileChosenInTheBrowserGoesToThePrinter
   }
   const BrowserArea frame = FolderFrameArea(maintenance_tab::kBrowserArea);
   const auto folders =
-      windows::ItemRect({ControlClass::kListBox, browser.folders, u"", 0, frame.x, frame.y, frame.cx, frame.cy});
+      OnForm({ControlClass::kListBox, browser.folders, u"", 0, frame.x, frame.y, frame.cx, frame.cy});
   ASSERT_TRUE(server_->Click(shown, folders.left + 3, folders.top + 6));
   ASSERT_TRUE(Await([&] { return control(browser.path)->text == u"C:\\"; }));
   ASSERT_TRUE(server_->XdoTool({"key", "Down"}));
@@ -435,12 +444,12 @@ TEST_F(StatusMonitorDesktopTest, APresharedKeyChosenInTheIpsecWindowsOnTheDispla
 
   Window shown = 0;
   ASSERT_NO_FATAL_FAILURE(OpenFromIcon(shown));
-  const auto tabs = windows::ItemRect({ControlClass::kTab, form::kTabs, u"", 0, 4, 4, 312, 190});
+  const auto tabs = OnForm({ControlClass::kTab, form::kTabs, u"", 0, 4, 4, 312, 190});
   ASSERT_TRUE(server_->Click(shown, tabs.left + 8, tabs.top + 6));
   ASSERT_TRUE(server_->XdoTool({"key", "--delay", "40", "Right", "Right", "Right", "Right", "Right", "Right"}));
   const auto setupButton = [] {
     for (const TabItem& place : RightsTabItems()) {
-      if (place.item.id == rights_controls::kIpsecSetup) return windows::ItemRect(place.item);
+      if (place.item.id == rights_controls::kIpsecSetup) return OnForm(place.item);
     }
     return windows::PixelRect{};
   }();
@@ -458,7 +467,7 @@ TEST_F(StatusMonitorDesktopTest, APresharedKeyChosenInTheIpsecWindowsOnTheDispla
   const auto pressOnForm = [&](int id) {
     const DialogTemplate layout = IpsecFormTemplate();
     for (const DialogItem& item : layout.items) {
-      const auto box = windows::ItemRect(item);
+      const auto box = OnForm(item);
       if (item.id == id) return server_->Click(*form, box.left + 6, box.top + 4);
     }
     return false;
@@ -517,7 +526,7 @@ TEST_F(StatusMonitorDesktopTest, AReTransferCellClickedAndSetPressedReachThePrin
   Window shown = 0;
   ASSERT_NO_FATAL_FAILURE(OpenFromIcon(shown));
 
-  const auto tabs = windows::ItemRect({ControlClass::kTab, form::kTabs, u"", 0, 4, 4, 312, 190});
+  const auto tabs = OnForm({ControlClass::kTab, form::kTabs, u"", 0, 4, 4, 312, 190});
   ASSERT_TRUE(server_->Click(shown, tabs.left + 8, tabs.top + 6));
   ASSERT_TRUE(server_->XdoTool({"key", "--delay", "40", "Right", "Right"}));
   const auto caption = [&](int id) {
@@ -530,7 +539,7 @@ TEST_F(StatusMonitorDesktopTest, AReTransferCellClickedAndSetPressedReachThePrin
 
   const auto place = [](const std::vector<DialogItem>& layout, int id) {
     const auto found = std::find_if(layout.begin(), layout.end(), [&](const DialogItem& i) { return i.id == id; });
-    return found != layout.end() ? windows::ItemRect(*found) : windows::PixelRect{};
+    return found != layout.end() ? OnForm(*found) : windows::PixelRect{};
   };
   const auto cell = place(GridTabs::RetransferItems(), grid_tabs::FrontCell(40));
   ASSERT_TRUE(server_->Click(shown, (cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2));
@@ -572,7 +581,7 @@ TEST_F(StatusMonitorDesktopTest, ThePrinterNameTypedOnTheSelectionTabAndTheClock
 
   Window shown = 0;
   ASSERT_NO_FATAL_FAILURE(OpenFromIcon(shown));
-  const auto tabs = windows::ItemRect({ControlClass::kTab, form::kTabs, u"", 0, 4, 4, 312, 190});
+  const auto tabs = OnForm({ControlClass::kTab, form::kTabs, u"", 0, 4, 4, 312, 190});
   ASSERT_TRUE(server_->Click(shown, tabs.left + 8, tabs.top + 6));
   ASSERT_TRUE(server_->XdoTool({"key", "--delay", "40", "Right", "Right", "Right", "Right", "Right", "Right"}));
   const auto text = [&](int id) {
@@ -592,14 +601,14 @@ TEST_F(StatusMonitorDesktopTest, ThePrinterNameTypedOnTheSelectionTabAndTheClock
     return DialogItem{};
   };
   // The name box: a click after its text, the old name taken back, a new one typed.
-  const auto name = windows::ItemRect(item(select_tab::kName));
+  const auto name = OnForm(item(select_tab::kName));
   ASSERT_TRUE(server_->Click(shown, name.right - 4, (name.top + name.bottom) / 2));
   ASSERT_TRUE(server_->XdoTool({"key", "--delay", "20", "BackSpace", "BackSpace", "BackSpace", "BackSpace", "BackSpace",
                                 "BackSpace"}));
   ASSERT_TRUE(server_->XdoTool({"type", "--delay", "30", "DESK 7"}));
   ASSERT_TRUE(Await([&] { return text(select_tab::kName) == u"DESK 7"; }));
 
-  const auto apply = windows::ItemRect(item(select_tab::kApply));
+  const auto apply = OnForm(item(select_tab::kApply));
   ASSERT_TRUE(server_->Click(shown, apply.left + 6, apply.top + 4));
   ASSERT_TRUE(Await([&] {
     for (const auto& open : user_->OpenDialogs()) {
@@ -614,7 +623,7 @@ TEST_F(StatusMonitorDesktopTest, ThePrinterNameTypedOnTheSelectionTabAndTheClock
   EXPECT_EQ(page[0], printer::kNetworkPageCode);
   EXPECT_EQ(std::string(page.begin() + 17, page.begin() + 24), std::string("DESK 7\0", 7));
 
-  const auto clock = windows::ItemRect(item(select_tab::kClock));
+  const auto clock = OnForm(item(select_tab::kClock));
   ASSERT_TRUE(server_->Click(shown, clock.left + 6, clock.top + 4));
   ASSERT_TRUE(Await([&] { return received(usbcmd::kWriteBuffer, printer::buffer::kClock).size() == 1; }));
   EXPECT_EQ(received(usbcmd::kWriteBuffer, printer::buffer::kClock)[0].size(), printer::kPrinterClockSize);

@@ -10,6 +10,7 @@
 // one, scrolled by its own bar, the wheel and EM_LINESCROLL; the caret
 // moved by the keyboard or typing comes into sight.
 #include "platform/windows/content_rows.h"
+#include "platform/windows/control_look.h"
 #include "platform/windows/controls/content_scroll.h"
 #include "platform/windows/controls/control_table.h"
 #include "platform/windows/window_info.h"
@@ -57,7 +58,7 @@ std::size_t LineAt(const std::vector<std::size_t>& starts, std::size_t at) {
   return static_cast<std::size_t>(std::upper_bound(starts.begin(), starts.end(), at) - starts.begin()) - 1;
 }
 
-int ShownLines(HWND window) { return ShownRows(window, kFieldLine, kFieldInsetTop); }
+int ShownLines(HWND window) { return ShownRows(window, LineHeightOf(window), kFieldInsetTop); }
 
 // Moves a multi-line field's first line shown by `move` (the first line,
 // the line count, the caret's line, the lines shown: the new first line),

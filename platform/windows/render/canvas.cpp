@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <map>
+#include <mutex>
+#include <optional>
 #include <string_view>
 #include <tuple>
 
@@ -21,24 +23,41 @@ LOGFONTW LogFont(const std::u16string& face, int pixels, int weight) {
   return font;
 }
 
-// How much the face is stretched across so that its letters' mean width is
-// kCharWidth, the width the layout's dialog units stand for: the installed
-// faces are wider than the ones the dialogs were laid out for, and their
-// labels would wrap in boxes made to hold them.
-double FittedScale(const std::u16string& face, int pixels) {
+// The extent of `text` in the face at `pixels` as the font file draws it.
+std::optional<SIZE> NaturalExtent(const std::u16string& face, int pixels, std::u16string_view text) {
   const LOGFONTW request = LogFont(face, pixels, FW_NORMAL);
   HFONT natural = CreateFontIndirectW(&request);
   HDC dc = CreateCompatibleDC(nullptr);
-  SIZE size{};
-  bool measured = false;
+  std::optional<SIZE> size;
   if (dc != nullptr && natural != nullptr) {
     SelectObject(dc, natural);
-    measured = GetTextExtentPoint32W(dc, kBaseLetters.data(), static_cast<INT>(kBaseLetters.size()), &size) != 0;
+    SIZE measured{};
+    if (GetTextExtentPoint32W(dc, text.data(), static_cast<INT>(text.size()), &measured) && measured.cx > 0) {
+      size = measured;
+    }
   }
   if (dc != nullptr) DeleteDC(dc);
   if (natural != nullptr) DeleteObject(natural);
-  if (!measured || size.cx <= 0) return 1.0;
-  return static_cast<double>(kCharWidth) * static_cast<double>(kBaseLetters.size()) / size.cx;
+  return size;
+}
+
+// How much the face is stretched across at `pixels` (a LOGFONT height) so
+// that its letters average what the system's face would there
+// (LetterWidthAt its em): the installed faces are wider than the ones the
+// dialogs were laid out for, and their labels would wrap in boxes made to
+// hold them.
+double FittedScale(const std::u16string& face, int pixels) {
+  int em = -pixels;
+  if (pixels > 0) {
+    // A cell height: the em it stands for in this face.
+    constexpr int kProbe = 100;
+    const auto cell = NaturalExtent(face, -kProbe, u"M");
+    if (!cell || cell->cy <= 0) return 1.0;
+    em = (pixels * kProbe + cell->cy / 2) / cell->cy;
+  }
+  const auto letters = NaturalExtent(face, pixels, kBaseLetters);
+  if (em <= 0 || !letters) return 1.0;
+  return static_cast<double>(LetterWidthAt(em)) * static_cast<double>(kBaseLetters.size()) / letters->cx;
 }
 
 // Fonts stay realised between pictures, so their faces and glyphs are
@@ -48,7 +67,7 @@ class FontCache {
   ~FontCache() {
     for (const auto& [key, font] : fonts_) DeleteObject(font);
   }
-  // The face fitted to the dialog units; bold keeps the regular's scale.
+  // The face fitted to the system's; bold keeps the regular's scale.
   HFONT Get(const std::u16string& face, int pixels, int weight) {
     auto& font = fonts_[{face, pixels, weight}];
     if (font != nullptr) return font;
@@ -80,12 +99,50 @@ struct Canvas::State {
   HFONT font = nullptr;
   HFONT boldFont = nullptr;
   HFONT ownFont = nullptr;
-  int ownLineStep = kLineHeight + 1;
+  int ownLineStep = kLineHeight;
   void* bits = nullptr;
   int width = 0;
   int height = 0;
-  int lineStep = kLineHeight + 1;
+  int lineStep = kLineHeight;
 };
+
+namespace {
+
+// A font's line height, as the system steps lines of text: its cell.
+int LineHeight(HDC dc, HFONT font, int fallback) {
+  SIZE cell{};
+  if (dc == nullptr || font == nullptr) return fallback;
+  SelectObject(dc, font);
+  return GetTextExtentPoint32W(dc, u"M", 1, &cell) ? cell.cy : fallback;
+}
+
+}  // namespace
+
+std::optional<DialogUnits> MeasureFace(const std::u16string& face, int height) {
+  // Measured once a process: every dialog made asks its font's.
+  static std::mutex lock;
+  static auto& measured = *new std::map<std::pair<std::u16string, int>, std::optional<DialogUnits>>;
+  const std::pair key{face.empty() ? std::u16string(kDefaultFace) : face, height};
+  {
+    std::lock_guard guard(lock);
+    if (const auto it = measured.find(key); it != measured.end()) return it->second;
+  }
+  std::optional<DialogUnits> units;
+  HDC dc = CreateCompatibleDC(nullptr);
+  HFONT font = fontCache.Get(key.first, height, FW_NORMAL);
+  SIZE letters{};
+  if (dc != nullptr && font != nullptr) {
+    SelectObject(dc, font);
+    if (GetTextExtentPoint32W(dc, kBaseLetters.data(), static_cast<INT>(kBaseLetters.size()), &letters) &&
+        letters.cx > 0) {
+      units = DialogUnits{static_cast<double>(letters.cx) / static_cast<double>(kBaseLetters.size()), letters.cy};
+    }
+  }
+  if (dc != nullptr) DeleteDC(dc);
+  std::lock_guard guard(lock);
+  measured.emplace(key, units);
+  return units;
+}
 
 Canvas::Canvas(int width, int height, const std::u16string& face, int pointSize) : state_(std::make_unique<State>()) {
   State& s = *state_;
@@ -96,13 +153,11 @@ Canvas::Canvas(int width, int height, const std::u16string& face, int pointSize)
   info.bmiHeader = {sizeof(BITMAPINFOHEADER), width, -height, 1, 24, BI_RGB, 0, 0, 0, 0, 0};
   s.bitmap = s.dc ? CreateDIBSection(s.dc, &info, DIB_RGB_COLORS, &s.bits, nullptr, 0) : nullptr;
   if (s.bitmap != nullptr) SelectObject(s.dc, s.bitmap);
-  const int pixels = -(pointSize * 96 / 72);
+  const int pixels = -PointsToPixels(pointSize);
   s.font = fontCache.Get(face, pixels, 400);
   s.boldFont = fontCache.Get(face, pixels, 700);
-  if (s.dc != nullptr && s.font != nullptr) SelectObject(s.dc, s.font);
   if (s.dc != nullptr) SetBkMode(s.dc, TRANSPARENT);
-  SIZE cell{};
-  if (s.dc != nullptr && s.font != nullptr && GetTextExtentPoint32W(s.dc, u"M", 1, &cell)) s.lineStep = cell.cy + 1;
+  s.lineStep = LineHeight(s.dc, s.font, s.lineStep);
   s.ownFont = s.font;
   s.ownLineStep = s.lineStep;
 }
@@ -112,9 +167,7 @@ void Canvas::UseFont(const std::u16string& face, int height, int weight) {
   HFONT font = fontCache.Get(face, height, weight);
   if (font == nullptr || s.dc == nullptr) return;
   s.font = font;
-  SelectObject(s.dc, font);
-  SIZE cell{};
-  s.lineStep = GetTextExtentPoint32W(s.dc, u"M", 1, &cell) ? cell.cy + 1 : s.ownLineStep;
+  s.lineStep = LineHeight(s.dc, font, s.ownLineStep);
 }
 
 void Canvas::UseOwnFont() {
@@ -294,6 +347,35 @@ void Canvas::Offer(int left, int top, int right, int bottom, Colour background,
     DeleteObject(bitmap);
   }
   DeleteDC(dc);
+}
+
+std::optional<std::array<int, 4>> Canvas::InkExtent(int width, int height, Colour background,
+                                                    const std::function<void(HDC__* dc, int width, int height)>& draw) {
+  if (width <= 0 || height <= 0) return std::nullopt;
+  Canvas drawn(width, height, std::u16string(kDefaultFace), 9);
+  State& s = *drawn.state_;
+  if (s.dc == nullptr || s.bits == nullptr) return std::nullopt;
+  drawn.Fill(0, 0, width, height, background);
+  // In the font text is drawn in now, as Offer hands it.
+  if (state_->font != nullptr) SelectObject(s.dc, state_->font);
+  draw(s.dc, width, height);
+  const std::vector<std::uint8_t> rgb = drawn.Pixels();
+  std::optional<std::array<int, 4>> extent;
+  const std::uint8_t want[3] = {static_cast<std::uint8_t>(background), static_cast<std::uint8_t>(background >> 8),
+                                static_cast<std::uint8_t>(background >> 16)};
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      const std::uint8_t* p = rgb.data() + (static_cast<std::size_t>(y) * width + x) * 3;
+      if (std::equal(p, p + 3, want)) continue;
+      if (!extent) extent = std::array<int, 4>{x, y, x + 1, y + 1};
+      auto& [left, top, right, bottom] = *extent;
+      left = std::min(left, x);
+      top = std::min(top, y);
+      right = std::max(right, x + 1);
+      bottom = std::max(bottom, y + 1);
+    }
+  }
+  return extent;
 }
 
 void Canvas::Clipped(int left, int top, int right, int bottom, const std::function<void()>& draw) {

@@ -3,11 +3,14 @@
 // whose Win32 names would clash with the GDI stand-in's.
 #pragma once
 
+#include "platform/windows/dialog_units.h"
 #include "platform/windows/gif_frames.h"
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,9 +24,10 @@ constexpr Colour Rgb(std::uint8_t r, std::uint8_t g, std::uint8_t b) {
   return static_cast<Colour>(r) | (static_cast<Colour>(g) << 8) | (static_cast<Colour>(b) << 16);
 }
 
-// The estimated average character width and line height of the face.
-inline constexpr int kCharWidth = 6;
-inline constexpr int kLineHeight = 14;
+// What the canvas's fonts make of `face` at a LOGFONT height (below 0 the
+// em, above 0 the cell, in pixels): the average width of its letters and
+// its line height; the units of a dialog in that font.
+std::optional<DialogUnits> MeasureFace(const std::u16string& face, int height);
 
 class Canvas {
  public:
@@ -52,7 +56,7 @@ class Canvas {
   std::vector<std::u16string> Wrap(const std::u16string& text, int width, bool bold = false);
   // The pixels the text advances over in the face.
   int Width(std::u16string_view text, bool bold = false);
-  // From one line's top to the next one's.
+  // From one line's top to the next one's: the font's line height.
   int LineStep() const;
   void Disc(int left, int top, int right, int bottom, Colour colour);
   // A picture from the box's corner, cut to it; where the picture draws
@@ -65,6 +69,11 @@ class Canvas {
   // what it drew is copied into the box.
   void Offer(int left, int top, int right, int bottom, Colour background,
              const std::function<void(HDC__* dc, int width, int height)>& draw);
+  // Lets `draw` paint as Offer does, into a context of `width` by `height`
+  // of its own, and answers the box (left, top, right, bottom) of what it
+  // drew that differs from `background`; nullopt for nothing drawn.
+  std::optional<std::array<int, 4>> InkExtent(int width, int height, Colour background,
+                                              const std::function<void(HDC__* dc, int width, int height)>& draw);
   // Runs `draw`, keeping what it draws inside the box only: a window's
   // children show in its client area alone.
   void Clipped(int left, int top, int right, int bottom, const std::function<void()>& draw);

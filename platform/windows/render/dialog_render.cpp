@@ -40,6 +40,13 @@ constexpr int kViewCheck = kBaseY - 4;
 // A trackbar's channel ends this far inside the control; its thumb is
 // twice this wide.
 constexpr int kTrackInset = 4;
+// Where a text starts in its control: a check box's or radio button's
+// label right of its box, a group box's caption in its frame's top edge, a
+// list's row and a combo box's field inside the frame.
+constexpr int kCheckBox = kBaseY - 2;
+constexpr int kLabelLeft = kCheckBox + 4;
+constexpr int kCaptionLeft = 8;
+constexpr int kItemInset = 3;
 
 using namespace palette;
 
@@ -114,12 +121,13 @@ void DrawButton(Canvas& canvas, const driver::ControlView& control, int left, in
                 Colour ink) {
   const DWORD kind = control.style & BS_TYPEMASK;
   const std::u16string label = WithoutAccessMark(control.text);
-  const int box = kBaseY - 2;
+  const int box = kCheckBox;
   switch (kind) {
     case BS_GROUPBOX:
-      canvas.Box(left, top + kBaseY / 2, right, bottom, kFrame);
-      canvas.Fill(left + 6, top, left + 10 + canvas.Width(label), top + kBaseY, kFace);
-      canvas.Text(label, left + 8, top, right, bottom, ink);
+      canvas.Box(left, top + canvas.LineStep() / 2, right, bottom, kFrame);
+      canvas.Fill(left + kCaptionLeft - 2, top, left + kCaptionLeft + 2 + canvas.Width(label), top + canvas.LineStep(),
+                  kFace);
+      canvas.Text(label, left + kCaptionLeft, top, right, bottom, ink);
       return;
     case BS_CHECKBOX:
     case BS_AUTOCHECKBOX:
@@ -129,7 +137,7 @@ void DrawButton(Canvas& canvas, const driver::ControlView& control, int left, in
       canvas.Box(left, top + 1, left + box, top + 1 + box, kFrame);
       if (control.state.checked) CheckMark(canvas, left, top + 1, box, ink);
       if (control.state.indeterminate) CheckMark(canvas, left, top + 1, box, kGreyText);
-      canvas.Text(label, left + box + 4, top, right, bottom, ink);
+      canvas.Text(label, left + kLabelLeft, top, right, bottom, ink);
       if (control.focused) FocusLabel(canvas, label, left + box + 2, top, right, bottom);
       return;
     case BS_RADIOBUTTON:
@@ -137,7 +145,7 @@ void DrawButton(Canvas& canvas, const driver::ControlView& control, int left, in
       canvas.Disc(left, top + 1, left + box, top + 1 + box, kFrame);
       canvas.Disc(left + 1, top + 2, left + box - 1, top + box, kWhite);
       if (control.state.checked) canvas.Disc(left + 4, top + 5, left + box - 4, top + box - 3, ink);
-      canvas.Text(label, left + box + 4, top, right, bottom, ink);
+      canvas.Text(label, left + kLabelLeft, top, right, bottom, ink);
       if (control.focused) FocusLabel(canvas, label, left + box + 2, top, right, bottom);
       return;
     case BS_OWNERDRAW:
@@ -153,7 +161,7 @@ void DrawButton(Canvas& canvas, const driver::ControlView& control, int left, in
       if (image) {
         DrawButtonImage(canvas, *image, {left + 2, top + 2, right - 2, bottom - 2});
       } else {
-        canvas.Text(label, left, top + (bottom - top - kBaseY) / 2, right, bottom, ink, true);
+        canvas.Text(label, left, top + (bottom - top - canvas.LineStep()) / 2, right, bottom, ink, true);
       }
       if (control.focused) FocusFrame(canvas, left + 3, top + 3, right - 3, bottom - 3, kText);
   }
@@ -199,7 +207,10 @@ ScrollParts ScrollBarLayout(const controls::BarView& st, const PixelRect& box, b
   bar.thumb = std::max<int>(
       8, st.page > 0 ? static_cast<int>(bar.length * std::min<long long>(st.page, span) / span) : bar.across);
   const long long travel = std::max<long long>(1, span - std::max(st.page, 1));
-  const int offset = static_cast<int>((bar.length - bar.thumb) * (st.position - st.low) / travel);
+  // Rounded to the nearest pixel, as BarPositionAt rounds back: a thumb let
+  // go where it is keeps its position.
+  const int offset =
+      static_cast<int>((2LL * (bar.length - bar.thumb) * (st.position - st.low) + travel) / (2 * travel));
   bar.start = bar.across + std::clamp(offset, 0, std::max(0, bar.length - bar.thumb));
   return bar;
 }
@@ -265,19 +276,10 @@ void DrawSelection(Canvas& canvas, const FieldLine& line, std::size_t from, std:
   canvas.Line(std::u16string_view(line.text).substr(a - line.start, b - a), x0, y, right, bottom, kWhite);
 }
 
-// The font a control is drawn and measured in: its own (WM_SETFONT), else
-// the one its dialog was given; nullopt: the dialog's template face.
-std::optional<LOGFONTW> FontOf(HWND control) {
-  if (auto own = LookOf(control).logFont) return own;
-  const HWND dialog = GetParent(control);
-  if (dialog == nullptr || !LayoutOf(dialog)) return std::nullopt;
-  return LookOf(dialog).logFont;
-}
-
 void UseControlFont(Canvas& canvas, const std::optional<LOGFONTW>& font) {
   if (!font) return;
   const std::u16string face(font->lfFaceName);
-  canvas.UseFont(face.empty() ? u"Arial" : face, font->lfHeight, font->lfWeight);
+  canvas.UseFont(face.empty() ? std::u16string(kDefaultFace) : face, font->lfHeight, font->lfWeight);
 }
 
 // A canvas only to measure text in the face of top-level `dialog`, in the
@@ -288,7 +290,7 @@ std::unique_ptr<Canvas> Measurer(HWND dialog, HWND control) {
   auto canvas = std::make_unique<Canvas>(1, 1, layout->fontFace.empty() ? u"Arial" : layout->fontFace,
                                          layout->pointSize);
   if (!canvas->Ready()) return nullptr;
-  UseControlFont(*canvas, FontOf(control));
+  UseControlFont(*canvas, DrawnFontOf(control));
   return canvas;
 }
 
@@ -302,6 +304,8 @@ std::optional<TabMeasure> MeasureTabLabels(HWND tab, const std::vector<std::u16s
   return measure;
 }
 [[maybe_unused]] const bool kTabsMeasured = (UseTabMeasure(&MeasureTabLabels), true);
+// The model makes a dialog in the units of its font as drawn here.
+[[maybe_unused]] const bool kFontsMeasured = (UseFontMeasure(&MeasureFace), true);
 
 // The box a multi-line field's text wraps in: its own, less its own
 // vertical bar where that shows.
@@ -355,7 +359,7 @@ void DrawList(Canvas& canvas, const ControlState& state, int left, int top, int 
     const int rowBottom = std::min(bottom - 1, y + kListRow);
     if (selected) canvas.Fill(left + 1, y, rowsRight - 1, rowBottom, kHighlight);
     // A row is one line, cut at its box.
-    canvas.Line(state.items[i], left + 3, y, rowsRight - 2, rowBottom, selected ? kWhite : ink);
+    canvas.Line(state.items[i], left + kItemInset, y, rowsRight - 2, rowBottom, selected ? kWhite : ink);
     if (state.focused && static_cast<int>(i) == focusRow) {
       FocusFrame(canvas, left + 1, y, rowsRight - 1, rowBottom, selected ? kWhite : kText);
     }
@@ -476,10 +480,10 @@ int BarPositionAt(const controls::BarView& values, const PixelRect& box, bool ve
   return values.low + static_cast<int>((2 * along * travel + room) / (2 * room));
 }
 
-// The control's font (FontOf) while it is drawn.
+// The control's font (DrawnFontOf) while it is drawn.
 class OwnFont {
  public:
-  OwnFont(Canvas& canvas, HWND control) : canvas_(canvas) { UseControlFont(canvas_, FontOf(control)); }
+  OwnFont(Canvas& canvas, HWND control) : canvas_(canvas) { UseControlFont(canvas_, DrawnFontOf(control)); }
   ~OwnFont() { canvas_.UseOwnFont(); }
   OwnFont(const OwnFont&) = delete;
   OwnFont& operator=(const OwnFont&) = delete;
@@ -563,7 +567,7 @@ void DrawControl(Canvas& canvas, const driver::ControlView& control, const Dialo
       canvas.Box(left, top, right, top + height, kFrame);
       canvas.Fill(right - height, top + 1, right - 1, top + height - 1, Rgb(225, 225, 225));
       // The field's text is one line, cut at the arrow.
-      canvas.Line(control.text, left + 3, top + 3, right - height, top + height, ink);
+      canvas.Line(control.text, left + kItemInset, top + kItemInset, right - height, top + height, ink);
       if (control.focused) FocusFrame(canvas, left + 2, top + 2, right - height - 1, top + height - 2, kText);
       if (control.state.dropped) DrawList(canvas, control.state, left, top + height, right, bottom, ink);
       break;
@@ -1007,25 +1011,211 @@ std::optional<RenderedWindow> RenderDialog(HWND dialog) {
   return RenderedWindow{static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height), canvas.Pixels()};
 }
 
-std::optional<bool> TextShowsInFull(HWND dialog, int id) {
-  const auto layout = LayoutOf(dialog);
-  const auto view = driver::ViewOf(dialog);
-  if (!layout || !view) return std::nullopt;
-  const auto* control = view->Control(id);
-  const auto item = std::find_if(layout->items.begin(), layout->items.end(),
-                                 [&](const DialogItem& i) { return i.id == id; });
-  if (control == nullptr || item == layout->items.end() || control->controlClass != ControlClass::kStatic ||
-      (item->style & 0xF) == SS_ICON) {
-    return std::nullopt;
+namespace {
+
+// The lines `text` is drawn in from (left, top) of a box `width` wide, one
+// line step apart, each centred in that width when asked.
+std::vector<ShownLine> TextLines(Canvas& canvas, const std::u16string& text, int left, int top, int width,
+                                 bool centred = false) {
+  std::vector<ShownLine> lines;
+  int y = top;
+  for (std::u16string& line : canvas.Wrap(text, width)) {
+    const int needed = canvas.Width(line);
+    const int x = centred ? left + std::max(0, (width - needed) / 2) : left;
+    lines.push_back({std::move(line), {x, y, x + needed, y + canvas.LineStep()}});
+    y += canvas.LineStep();
   }
-  Canvas canvas(1, 1, layout->fontFace.empty() ? u"Arial" : layout->fontFace, layout->pointSize);
-  if (!canvas.Ready()) return std::nullopt;
-  UseControlFont(canvas, FontOf(control->handle));
-  const PlacedBox box = PixelBoxOf(*item);
-  const int width = box.cx, height = box.cy;
-  const auto lines = canvas.Wrap(control->text, width);
-  if (static_cast<int>(lines.size()) * canvas.LineStep() - 1 > height) return false;
-  return std::all_of(lines.begin(), lines.end(), [&](const std::u16string& line) { return canvas.Width(line) <= width; });
+  return lines;
+}
+
+// One line, never wrapped: a field's, a list's row.
+ShownLine OneLine(Canvas& canvas, const std::u16string& text, int left, int top) {
+  return {text, {left, top, left + canvas.Width(text), top + canvas.LineStep()}};
+}
+
+// What of the lines shows as ink: each from its first character that is not
+// a blank (blanks draw nothing; a picture may stand over them).
+std::vector<PixelRect> InkOf(Canvas& canvas, const std::vector<ShownLine>& lines) {
+  std::vector<PixelRect> ink;
+  for (const ShownLine& line : lines) {
+    const std::size_t first = line.text.find_first_not_of(u' ');
+    if (first == std::u16string::npos) continue;
+    PixelRect drawn = line.drawn;
+    drawn.left += canvas.Width(std::u16string_view(line.text).substr(0, first));
+    ink.push_back(drawn);
+  }
+  return ink;
+}
+
+// What the owner of an owner-drawn button or list draws, drawn with room
+// beyond the box it is given (`inside`): its ink's extent as one line, which
+// shows in full only inside that box (a list's rows scroll through it from
+// top to bottom, so only across).
+void OwnerDrawn(Canvas& canvas, ShownControl& shown, const PixelRect& inside, bool list) {
+  constexpr int kRoom = 400;
+  const int width = inside.right - inside.left, height = inside.bottom - inside.top;
+  if (width <= 0 || height <= 0) return;
+  const HWND handle = shown.control.handle;
+  const auto extent = canvas.InkExtent(width + kRoom, height + kRoom, list ? kWhite : kFace, [&](HDC dc, int, int) {
+    if (list) {
+      DrawOwnerDrawnList(handle, dc, width, height);
+    } else {
+      DrawOwnerDrawnButton(handle, dc, width, height);
+    }
+  });
+  shown.textBox = inside;
+  if (!extent) return;
+  const auto [left, top, right, bottom] = *extent;
+  shown.lines.push_back({u"(drawn by its owner)",
+                         {inside.left + left, inside.top + top, inside.left + right,
+                          list ? std::min(inside.bottom, inside.top + bottom) : inside.top + bottom}});
+}
+
+// What the picture shows of one control at `box`, measured in the font it
+// is drawn in.
+ShownControl Shown(Canvas& canvas, HWND part, const driver::ControlView& control, const DialogItem& item,
+                   ClientOrigin origin) {
+  using Cover = ShownControl::Cover;
+  ShownControl shown{part, control, ItemRect(item, origin), Cover::kBox, {}, {}, {}};
+  const auto [left, top, right, bottom] = shown.box;
+  shown.textBox = shown.box;
+  switch (control.controlClass) {
+    case ControlClass::kStatic: {
+      const DWORD type = control.style & SS_TYPEMASK;
+      if (type == SS_ICON) {
+        // At the icon's own size.
+        const auto icon = IconPicture(ShownIcon(control.handle));
+        shown.box = {left, top, left + (icon ? static_cast<int>(icon->width) : 0),
+                     top + (icon ? static_cast<int>(icon->height) : 0)};
+        break;
+      }
+      if (type == SS_BITMAP) break;
+      shown.lines = TextLines(canvas, control.text, left, top, right - left, type == SS_CENTER);
+      if (!LookOf(control.handle).background) {
+        shown.cover = Cover::kInk;
+        shown.ink = InkOf(canvas, shown.lines);
+      }
+      break;
+    }
+    case ControlClass::kButton: {
+      const std::u16string label = WithoutAccessMark(control.text);
+      switch (control.style & BS_TYPEMASK) {
+        case BS_GROUPBOX:
+          // One line of caption, inside the frame's right edge.
+          shown.cover = Cover::kFrame;
+          shown.lines = TextLines(canvas, label, left + kCaptionLeft, top, right - (left + kCaptionLeft));
+          shown.textBox = {left + kCaptionLeft, top, right - 1, top + canvas.LineStep()};
+          shown.ink = InkOf(canvas, shown.lines);
+          break;
+        case BS_CHECKBOX:
+        case BS_AUTOCHECKBOX:
+        case BS_3STATE:
+        case BS_AUTO3STATE:
+        case BS_RADIOBUTTON:
+        case BS_AUTORADIOBUTTON:
+          shown.cover = Cover::kInk;
+          shown.lines = TextLines(canvas, label, left + kLabelLeft, top, right - (left + kLabelLeft));
+          shown.textBox = {left + kLabelLeft, top, right, bottom};
+          shown.ink = InkOf(canvas, shown.lines);
+          shown.ink.push_back({left, top + 1, left + kCheckBox, top + 1 + kCheckBox});
+          break;
+        case BS_OWNERDRAW:
+          OwnerDrawn(canvas, shown, shown.box, false);
+          break;
+        default:
+          if ((control.style & (BS_BITMAP | BS_ICON)) == 0) {
+            shown.lines = TextLines(canvas, label, left, top + (bottom - top - canvas.LineStep()) / 2, right - left, true);
+          }
+      }
+      break;
+    }
+    case ControlClass::kEdit: {
+      const std::u16string text = ShownEditText(control);
+      shown.textBox = {left + kFieldInsetLeft, top, right - kFieldInsetRight, bottom};
+      if ((control.style & ES_MULTILINE) == 0) {
+        if ((control.style & ES_AUTOHSCROLL) == 0) {
+          shown.lines.push_back(OneLine(canvas, text, left + kFieldInsetLeft, top + kFieldInsetTop));
+        }
+        break;
+      }
+      // A field with a vertical bar scrolls its lines.
+      const auto bar = controls::WindowBarOf(control.handle, SB_VERT);
+      if ((control.style & WS_VSCROLL) != 0 || (bar && bar->set)) break;
+      int y = top + kFieldInsetTop;
+      for (const FieldLine& line : FieldLines(canvas, text, shown.box)) {
+        shown.lines.push_back(OneLine(canvas, line.text, left + kFieldInsetLeft, y));
+        y += canvas.LineStep();
+      }
+      break;
+    }
+    case ControlClass::kComboBox:
+      // Any of its items may show in its field, left of the arrow.
+      shown.box = HitRect(item, origin);
+      shown.textBox = {left + kItemInset, top, right - kComboHeight, top + kComboHeight};
+      for (const std::u16string& entry : control.state.items) {
+        shown.lines.push_back(OneLine(canvas, entry, left + kItemInset, top + kItemInset));
+      }
+      break;
+    case ControlClass::kListBox: {
+      if ((control.style & LBS_OWNERDRAWFIXED) != 0) {
+        OwnerDrawn(canvas, shown, {left + 1, top + 1, right - 1, bottom - 1}, true);
+        break;
+      }
+      // Each item on a row, the rows scrolled through the box; all are
+      // measured at the first row.
+      const int rowsRight = TextBox(control, shown.box).right;
+      shown.textBox = {left + kItemInset, top, rowsRight - 2, top + kListTop + kListRow};
+      for (const std::u16string& entry : control.state.items) {
+        shown.lines.push_back(OneLine(canvas, entry, left + kItemInset, top + kListTop));
+      }
+      break;
+    }
+    case ControlClass::kTab:
+      shown.cover = Cover::kFrame;
+      shown.ink.push_back({left, top, right, top + kTabHeight});
+      break;
+    default:
+      break;
+  }
+  return shown;
+}
+
+}  // namespace
+
+std::vector<ShownControl> ShownControls(HWND dialog) {
+  std::vector<ShownControl> shown;
+  const auto layout = LayoutOf(dialog);
+  if (!layout) return shown;
+  Canvas canvas(1, 1, layout->fontFace.empty() ? std::u16string(kDefaultFace) : layout->fontFace, layout->pointSize);
+  if (!canvas.Ready()) return shown;
+  for (const auto& [part, origin, clip] : Parts(dialog)) {
+    const auto partLayout = LayoutOf(part);
+    const auto view = driver::ViewOf(part);
+    if (!partLayout || !view) continue;
+    // The n-th control of an id stands at the n-th item of that id.
+    std::map<int, int> seen;
+    for (const auto& control : view->controls) {
+      int nth = seen[control.id]++;
+      const auto item = std::find_if(partLayout->items.begin(), partLayout->items.end(),
+                                     [&](const DialogItem& i) { return i.id == control.id && nth-- == 0; });
+      if (item == partLayout->items.end() || !control.visible) continue;
+      const OwnFont font(canvas, control.handle);
+      shown.push_back(Shown(canvas, part, control, *item, origin));
+    }
+  }
+  return shown;
+}
+
+std::optional<bool> TextShowsInFull(HWND dialog, int id) {
+  for (const ShownControl& shown : ShownControls(dialog)) {
+    if (shown.part != dialog || shown.control.id != id) continue;
+    if (shown.control.controlClass != ControlClass::kStatic || (shown.control.style & SS_TYPEMASK) == SS_ICON) break;
+    const auto& box = shown.textBox;
+    return std::all_of(shown.lines.begin(), shown.lines.end(), [&](const ShownLine& line) {
+      return line.drawn.left >= box.left && line.drawn.right <= box.right && line.drawn.bottom <= box.bottom;
+    });
+  }
+  return std::nullopt;
 }
 
 std::optional<std::string> RenderDialogToPng(HWND dialog, const std::filesystem::path& path) {

@@ -123,6 +123,30 @@ int OwnBarPositionAt(HWND window, int bar, const PixelRect& box, int x, int y);
 // up arrow (the upper one), else its down arrow.
 bool UpDownUpAt(const DialogItem& item, ClientOrigin origin, int y);
 
+// What the picture of top-level `dialog` shows of a visible control of it
+// or of a dialog inside it, measured as it is drawn, for checks of a
+// layout.
+struct ShownLine {
+  std::u16string text;
+  PixelRect drawn;  // where the line is drawn, as wide and tall as it needs
+};
+struct ShownControl {
+  HWND part = nullptr;  // the dialog the control is one of
+  driver::ControlView control;
+  PixelRect box;  // where it lies (a combo box: its closed field)
+  // What it hides of what lies under it: its whole box; only its ink (a
+  // label's text, a check box's box and label); or, a frame around the
+  // controls inside it (a group box, a tab control), only its ink.
+  enum class Cover { kBox, kInk, kFrame } cover = Cover::kBox;
+  std::vector<PixelRect> ink;  // kInk and kFrame: what of it shows
+  // The lines of its text as drawn (a list's items one each, all at its
+  // first row) and the box they are cut to. None where the text scrolls in
+  // its box (an edit field that scrolls, a list view's cells).
+  std::vector<ShownLine> lines;
+  PixelRect textBox;
+};
+std::vector<ShownControl> ShownControls(HWND dialog);
+
 // nullopt for a window that is no dialog of the model, or when drawing fails.
 std::optional<RenderedWindow> RenderDialog(HWND dialog);
 // Whether the text of static control `id` shows in full: every line it

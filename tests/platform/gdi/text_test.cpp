@@ -130,6 +130,7 @@ TEST(FontTest, FaceNamesMapToFixedFiles) {
   EXPECT_EQ(FontFileFor(u"MS Gothic", FW_NORMAL), gothic + "ipag.ttf");
   EXPECT_EQ(FontFileFor(u"ＭＳ ゴシック", FW_BOLD), gothic + "ipag.ttf");
   EXPECT_EQ(FontFileFor(u"@ＭＳ Ｐゴシック", FW_NORMAL), gothic + "ipagp.ttf");
+  EXPECT_EQ(FontFileFor(u"MS UI Gothic", FW_NORMAL), gothic + "ipagp.ttf");
   EXPECT_EQ(FontFileFor(u"ＭＳ 明朝", FW_NORMAL), mincho + "ipam.ttf");
   EXPECT_EQ(FontFileFor(u"No Such Face", FW_NORMAL), dejavu + "DejaVuSans.ttf");
   const std::string zenHei = "/usr/share/fonts/truetype/wqy/wqy-zenhei.ttc";
@@ -150,6 +151,22 @@ TEST(FontTest, SimplifiedChineseHasGlyphsInEveryFace) {
       ASSERT_NE(glyph, nullptr);
       EXPECT_TRUE(std::any_of(glyph->bits.begin(), glyph->bits.end(), [](BYTE b) { return b != 0; }));
     }
+  }
+}
+
+// The Japanese faces stand in for the system's, whose cell is their em: a
+// line of them is as tall as their size, where a Latin face's cell is its
+// own Windows metrics'.
+TEST(FontTest, AJapaneseFacesCellIsItsEm) {
+  const struct {
+    const char16_t* face;
+    LONG em, cell;
+  } cases[] = {{u"ＭＳ Ｐゴシック", 12, 12}, {u"MS UI Gothic", 15, 15}, {u"ＭＳ 明朝", 16, 16}, {u"Arial", 12, 15}};
+  for (const auto& c : cases) {
+    auto font = Font::Open(FontRequest{c.face, -c.em, FW_NORMAL, false, GlyphDepth::Mono});
+    ASSERT_NE(font, nullptr);
+    EXPECT_EQ(font->Ascent() + font->Descent(), c.cell) << c.em;
+    EXPECT_GT(font->Descent(), 0) << c.em;
   }
 }
 

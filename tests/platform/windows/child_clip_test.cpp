@@ -1,6 +1,7 @@
 // A window inside a dialog clips its controls to its client area: a list
 // slid partly out of its frame shows, and is reached, only inside the frame,
 // and the dialog's own controls beside the frame stay as they are.
+#include "platform/windows/content_rows.h"
 #include "platform/windows/controls.h"
 #include "platform/windows/dialogs.h"
 #include "platform/windows/pixel_layout.h"
@@ -58,8 +59,9 @@ class ChildClipTest : public zk::test::TempSysrootTest {
   // The frame's client area in the picture.
   windows::PixelRect FrameBox() const {
     const auto origin = windows::TopOrigin();
-    const int left = origin.x + windows::PixelsAcross(60), top = origin.y + windows::PixelsDown(10);
-    return {left, top, left + windows::PixelsAcross(80), top + windows::PixelsDown(60)};
+    const auto units = windows::LayoutOf(frame_)->units;
+    const int left = origin.x + windows::PixelsAcross(60, units), top = origin.y + windows::PixelsDown(10, units);
+    return {left, top, left + windows::PixelsAcross(80, units), top + windows::PixelsDown(60, units)};
   }
   // Slides the list `by` pixels left, as wide again to its old right edge.
   void Slide(int by) {

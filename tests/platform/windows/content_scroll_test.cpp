@@ -3,6 +3,7 @@
 // multi-line field's keys go by line; an open combo box list takes Escape
 // and Enter before its dialog does.
 #include "platform/windows/content_rows.h"
+#include "platform/windows/control_look.h"
 #include "platform/windows/dialogs.h"
 #include "platform/windows/render/dialog_render.h"
 #include "platform/windows/ui_driver.h"
@@ -318,7 +319,8 @@ TEST(ContentScrollTest, AMultiLineSelectionIsHighlightedOnEachLineItCovers) {
   const HWND d = dialog.Handle();
   ASSERT_NE(d, nullptr);
   SetDlgItemTextW(d, kNote, Lines(0).c_str());
-  const auto box = zk::windows::ItemRect(Form().items[1]);
+  const auto box = zk::windows::ItemRect(zk::windows::LayoutOf(d)->items[1]);
+  const int lineHeight = zk::windows::LineHeightOf(GetDlgItem(d, kNote));
   struct Case {
     DWORD from, to;
     int lines;  // the lines shown highlighted
@@ -332,9 +334,8 @@ TEST(ContentScrollTest, AMultiLineSelectionIsHighlightedOnEachLineItCovers) {
     const auto rows = HighlightedRows(*picture, box);
     // Each line shown (three) highlighted where the selection covers it.
     for (int line = 0; line < 3; ++line) {
-      const int top = box.top + zk::windows::kFieldInsetTop + line * zk::windows::kFieldLine;
-      const bool lit = std::any_of(rows.begin(), rows.end(),
-                                   [&](int y) { return y >= top && y < top + zk::windows::kFieldLine; });
+      const int top = box.top + zk::windows::kFieldInsetTop + line * lineHeight;
+      const bool lit = std::any_of(rows.begin(), rows.end(), [&](int y) { return y >= top && y < top + lineHeight; });
       EXPECT_EQ(lit, line < c.lines) << "line " << line;
     }
   }

@@ -2,6 +2,7 @@
 // one line cut at the field's box: a text wider than the field never shows
 // a second line below the first, selected or not.
 #include "platform/windows/content_rows.h"
+#include "platform/windows/control_look.h"
 #include "platform/windows/dialogs.h"
 #include "platform/windows/render/dialog_render.h"
 #include "platform/windows/render/palette.h"
@@ -68,7 +69,7 @@ TEST_F(FieldLineTest, ALongTextStaysOnTheFieldsFirstLine) {
     ASSERT_TRUE(picture);
     for (const Case& c : cases) {
       SCOPED_TRACE(std::string(c.name) + (selected ? ", selected" : ""));
-      const int below = c.textTop + zk::windows::kFieldLine;
+      const int below = c.textTop + zk::windows::LineHeightOf(GetDlgItem(dialog, kName));
       ASSERT_LT(below, c.field.bottom);  // the field has room below its line
       // The line shows the text's head up to the field's right side.
       int inkedRight = c.field.left;

@@ -101,8 +101,8 @@ TEST_F(PointerGeometryTest, TheCaretShowsWhereAClickWouldPutIt) {
 }
 
 TEST(PointerGeometry, AClickOnAListViewFindsTheRowAndItsCheckBox) {
-  // At (10, 33)-(295, 155) of the picture: the header 18 pixels high, rows of
-  // 18 from 52, the first column 141 wide, check boxes at 13-23 across.
+  // At (11, 34)-(296, 165) of the picture: the header 19 pixels high, rows of
+  // 19 from 54, the first column 141 wide, check boxes at 14-25 across.
   const DialogItem item{ControlClass::kListView, 30, u"", LVS_REPORT, 5, 5, 190, 70};
   zk::windows::ControlState state;
   state.columns = {u"Name", u"Port"};
@@ -119,8 +119,8 @@ TEST(PointerGeometry, AClickOnAListViewFindsTheRowAndItsCheckBox) {
       {"the header", false, 50, 40, {-1, false}},
       {"the first row's check box", false, 18, 57, {0, true}},
       {"the second row's name", false, 50, 75, {1, false}},
-      {"the third row's last line", false, 50, 52 + 3 * 18 - 1, {2, false}},
-      {"below the last row", false, 50, 52 + 3 * 18 + 2, {-1, false}},
+      {"the third row's last line", false, 50, 54 + 3 * 19 - 1, {2, false}},
+      {"below the last row", false, 50, 54 + 3 * 19 + 2, {-1, false}},
       {"a second column without full-row selection", false, 200, 57, {-1, false}},
       {"a second column with full-row selection", true, 200, 57, {0, false}},
       {"outside the control", true, 300, 57, {-1, false}},

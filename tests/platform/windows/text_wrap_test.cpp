@@ -29,7 +29,8 @@ TEST(TextWrapTest, LinesBreakOnRealAdvancesSpacesAndNewlines) {
       {u"指定されたLUTファイルが見つかりません。\n(%s)", u"指定されたLUTファイルが見つ",
        {u"指定されたLUTファイルが見つ", u"かりません。", u"(%s)"}},
   };
-  for (const auto face : {u"Arial", u"MS UI Gothic"}) {
+  // Japanese in a fixed-pitch face too, where every kana is as wide.
+  for (const auto face : {u"Arial", u"MS Gothic"}) {
     zk::windows::Canvas canvas(4, 4, face, 9);
     ASSERT_TRUE(canvas.Ready());
     for (const WrapCase& c : cases) {

@@ -309,7 +309,7 @@ TEST_F(ListenerTest, ShutdownClosesOpenQuestionsAndTheServer) {
 
 // What the user sees of a Retry/Cancel question, pinned by the digest of
 // its pixels (golden/question_dialog.png shows it to people).
-constexpr std::uint64_t kQuestionPictureDigest = 0x19ADB813DF176B6Bull;
+constexpr std::uint64_t kQuestionPictureDigest = 0xD7817E5670394FBFull;
 
 TEST_F(ListenerTest, TheQuestionDialogLooksAsPinned) {
   // The door-open message of the error tables, wrapped on the glyphs' widths.
@@ -323,7 +323,7 @@ TEST_F(ListenerTest, TheQuestionDialogLooksAsPinned) {
   const auto picture = zk::windows::RenderDialog(dialog);
   ASSERT_TRUE(picture);
   EXPECT_EQ(picture->width, 321u);
-  EXPECT_EQ(picture->height, 220u);
+  EXPECT_EQ(picture->height, 234u);
   const std::uint64_t digest = zk::digest::Fnv1a64(picture->rgb);
   const auto file = sysroot_.Path() / "question.png";
   EXPECT_EQ(zk::windows::RenderDialogToPng(dialog, file), std::nullopt);
