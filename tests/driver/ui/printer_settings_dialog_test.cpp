@@ -1,6 +1,8 @@
 // Dialog 136 and the Laminate page as the user meets them in the document
 // sheet: what they show of the record, what OK and Cancel leave in it.
 #include <array>
+#include <numeric>
+#include <span>
 
 #include "driver/ui/laminate_page.h"
 #include "driver/ui/page_controls.h"
@@ -35,6 +37,14 @@ class PrinterSettingsDialogTest : public SheetTest {
         access);
   }
   HWND OpenDialog(HWND sheet) { return OpenFromPrintPage(sheet, print::kPrinterSettings, kSettingsCaption); }
+  // A tick at every position of each row's texts.
+  static void ExpectTickAtEveryPosition(HWND window, std::span<const TrackbarSetting> rows) {
+    for (const TrackbarSetting& row : rows) {
+      std::vector<int> every(TextsOf(row.texts).size());
+      std::iota(every.begin(), every.end(), 0);
+      EXPECT_EQ(Control(window, row.trackbar).state.ticks, every) << row.trackbar;
+    }
+  }
 };
 
 TEST_F(PrinterSettingsDialogTest, AllDefaultShowsNothingCheckedAndOkStores255) {
@@ -167,6 +177,20 @@ TEST_F(PrinterSettingsDialogTest, AUserWithoutPermissionCannotChangeTheSettings)
     EXPECT_FALSE(Enabled(page, id)) << id;
   }
   EXPECT_EQ(driver::ViewOf(page)->Text(5105), u"-4");
+  EXPECT_EQ(Close(sheet, IDCANCEL), CPSUI_CANCEL);
+}
+
+TEST_F(PrinterSettingsDialogTest, EveryTrackbarTicksAtEachPosition) {
+  AddPrinterWith(AllPrinterDefault);
+  const HWND sheet = OpenDocumentSheet();
+  ASSERT_NE(sheet, nullptr);
+  const HWND dialog = OpenDialog(sheet);
+  ASSERT_NE(dialog, nullptr);
+  ExpectTickAtEveryPosition(dialog, PrinterTrackbars());
+  EndSubDialog(dialog, IDCANCEL);
+  const HWND page = ShowPage(sheet, kLaminateTab);
+  ASSERT_NE(page, nullptr);
+  ExpectTickAtEveryPosition(page, LaminateTrackbars());
   EXPECT_EQ(Close(sheet, IDCANCEL), CPSUI_CANCEL);
 }
 
