@@ -37,6 +37,15 @@ class PrinterSettingsDialogTest : public SheetTest {
         access);
   }
   HWND OpenDialog(HWND sheet) { return OpenFromPrintPage(sheet, print::kPrinterSettings, kSettingsCaption); }
+  // The document sheet of a printer whose settings are all the printer's
+  // own, and the dialog opened from it.
+  void OpenOnDefaults(HWND& sheet, HWND& dialog) {
+    AddPrinterWith(AllPrinterDefault);
+    sheet = OpenDocumentSheet();
+    ASSERT_NE(sheet, nullptr);
+    dialog = OpenDialog(sheet);
+    ASSERT_NE(dialog, nullptr);
+  }
   // A tick at every position of each row's texts.
   static void ExpectTickAtEveryPosition(HWND window, std::span<const TrackbarSetting> rows) {
     for (const TrackbarSetting& row : rows) {
@@ -48,11 +57,8 @@ class PrinterSettingsDialogTest : public SheetTest {
 };
 
 TEST_F(PrinterSettingsDialogTest, AllDefaultShowsNothingCheckedAndOkStores255) {
-  AddPrinterWith(AllPrinterDefault);
-  const HWND sheet = OpenDocumentSheet();
-  ASSERT_NE(sheet, nullptr);
-  const HWND dialog = OpenDialog(sheet);
-  ASSERT_NE(dialog, nullptr);
+  HWND sheet = nullptr, dialog = nullptr;
+  ASSERT_NO_FATAL_FAILURE(OpenOnDefaults(sheet, dialog));
   const auto view = driver::ViewOf(dialog);
   for (const auto& row : PrinterTrackbars()) {
     EXPECT_FALSE(Checked(dialog, row.check)) << row.check;
@@ -84,11 +90,8 @@ TEST_F(PrinterSettingsDialogTest, AllDefaultShowsNothingCheckedAndOkStores255) {
 }
 
 TEST_F(PrinterSettingsDialogTest, GridCellsAndTheRemedyAreStoredAsRowAndColumn) {
-  AddPrinterWith(AllPrinterDefault);
-  const HWND sheet = OpenDocumentSheet();
-  ASSERT_NE(sheet, nullptr);
-  const HWND dialog = OpenDialog(sheet);
-  ASSERT_NE(dialog, nullptr);
+  HWND sheet = nullptr, dialog = nullptr;
+  ASSERT_NO_FATAL_FAILURE(OpenOnDefaults(sheet, dialog));
   ASSERT_TRUE(driver::Press(dialog, kRetransferCheck));
   EXPECT_TRUE(Enabled(dialog, printer_settings::kBackGroup));
   // The back grid first: its column stays when the front moves the row.
@@ -181,11 +184,8 @@ TEST_F(PrinterSettingsDialogTest, AUserWithoutPermissionCannotChangeTheSettings)
 }
 
 TEST_F(PrinterSettingsDialogTest, EveryTrackbarTicksAtEachPosition) {
-  AddPrinterWith(AllPrinterDefault);
-  const HWND sheet = OpenDocumentSheet();
-  ASSERT_NE(sheet, nullptr);
-  const HWND dialog = OpenDialog(sheet);
-  ASSERT_NE(dialog, nullptr);
+  HWND sheet = nullptr, dialog = nullptr;
+  ASSERT_NO_FATAL_FAILURE(OpenOnDefaults(sheet, dialog));
   ExpectTickAtEveryPosition(dialog, PrinterTrackbars());
   EndSubDialog(dialog, IDCANCEL);
   const HWND page = ShowPage(sheet, kLaminateTab);

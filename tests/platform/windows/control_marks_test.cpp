@@ -4,6 +4,7 @@
 #include "platform/windows/dialogs.h"
 #include "platform/windows/render/dialog_render.h"
 #include "platform/windows/render/palette.h"
+#include "tests/platform/windows/one_control_dialog.h"
 #include "tests/platform/windows/picture_pixels.h"
 #include "tests/support/temp_sysroot.h"
 
@@ -20,27 +21,14 @@ using zk::test::PixelAt;
 constexpr int kBox = 40;
 constexpr int kCombo = 41;
 
-INT_PTR Plain(HWND, UINT message, WPARAM, LPARAM) { return message == WM_INITDIALOG ? TRUE : FALSE; }
-
 // A dialog of one control, drawn.
 struct OneControl {
-  explicit OneControl(const DialogItem& item) {
-    form.caption = u"Marks";
-    form.fontFace = u"Arial";
-    form.pointSize = 9;
-    form.cx = 120;
-    form.cy = 60;
-    form.items = {item};
-    dialog = CreateDialogIndirectParamW(nullptr, &form, nullptr, &Plain, 0);
-  }
-  ~OneControl() { DestroyWindow(dialog); }
-  OneControl(const OneControl&) = delete;
-  OneControl& operator=(const OneControl&) = delete;
+  explicit OneControl(const DialogItem& item) : form(item, 120, 60), dialog(form.Dialog()) {}
 
   zk::windows::PixelRect Box() const { return zk::windows::ItemRect(zk::windows::LayoutOf(dialog)->items[0]); }
   zk::windows::RenderedWindow Picture() const { return *zk::windows::RenderDialog(dialog); }
 
-  DialogTemplate form;
+  zk::test::OneControlDialog form;
   HWND dialog = nullptr;
 };
 
