@@ -5,11 +5,15 @@
 namespace zk::desktop {
 
 UiHosts StartUiHosts() {
-  windows::driver::SetPictureWriter(&windows::RenderDialogToPng);
   UiHosts hosts;
-  hosts.driver = windows::driver::RemoteDriverServer::StartFromEnvironment();
+  hosts.driver = ServeUiDriver();
   hosts.desktop = DesktopHost::StartFromEnvironment();
   return hosts;
+}
+
+std::unique_ptr<windows::driver::RemoteDriverServer> ServeUiDriver() {
+  windows::driver::SetPictureWriter(&windows::RenderDialogToPng);
+  return windows::driver::RemoteDriverServer::StartFromEnvironment();
 }
 
 }  // namespace zk::desktop

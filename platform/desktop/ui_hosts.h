@@ -20,5 +20,8 @@ struct UiHosts {
 };
 
 UiHosts StartUiHosts();
+// The test driver alone, with the pictures, for a program that starts the
+// desktop later.
+std::unique_ptr<windows::driver::RemoteDriverServer> ServeUiDriver();
 
 }  // namespace zk::desktop
