@@ -109,6 +109,16 @@ void CardAndButtons(std::vector<DialogItem>& items, int cardFrame, int card, int
   Group(items, buttonsFrame, u"", 5520, 4560, 2400, 700);
 }
 
+// The mark's ink on a cell of `colour` (0x00BBGGRR): black on a light
+// cell, white on a dark one, so that it shows on every colour the advisor
+// may give (and on the black of no advice).
+std::uint32_t MarkInkOn(std::uint32_t colour) {
+  const std::uint32_t red = colour & 0xFF, green = (colour >> 8) & 0xFF, blue = (colour >> 16) & 0xFF;
+  // Perceived lightness, 0..255 000.
+  const std::uint32_t lightness = 299 * red + 587 * green + 114 * blue;
+  return lightness >= 128 * 1000 ? 0x000000 : 0xFFFFFF;
+}
+
 std::u16string CardText(std::int16_t kind) {
   return kind >= 0 && kind < static_cast<int>(kCardTexts.size()) ? std::u16string(kCardTexts[static_cast<std::size_t>(kind)])
                                                                   : std::u16string();
@@ -331,14 +341,19 @@ bool GridTabs::Draw(const DRAWITEMSTRUCT& item) const {
   HBRUSH brush = CreateSolidBrush(colour);
   FillRect(item.hDC, &item.rcItem, brush);
   DeleteObject(brush);
+  const std::uint32_t ink = MarkInkOn(colour);
   if (border) {
-    HGDIOBJ old = SelectObject(item.hDC, GetStockObject(NULL_BRUSH));
+    HPEN pen = CreatePen(PS_SOLID, 1, ink);
+    HGDIOBJ oldPen = SelectObject(item.hDC, pen);
+    HGDIOBJ oldBrush = SelectObject(item.hDC, GetStockObject(NULL_BRUSH));
     Rectangle(item.hDC, item.rcItem.left, item.rcItem.top, item.rcItem.right, item.rcItem.bottom);
-    SelectObject(item.hDC, old);
+    SelectObject(item.hDC, oldBrush);
+    SelectObject(item.hDC, oldPen);
+    DeleteObject(pen);
   }
   if (star) {
     SetBkMode(item.hDC, TRANSPARENT);
-    SetTextColor(item.hDC, 0);
+    SetTextColor(item.hDC, ink);
     SetTextAlign(item.hDC, TA_CENTER);
     TextOutW(item.hDC, (item.rcItem.left + item.rcItem.right) / 2, item.rcItem.top, u"*", 1);
   }

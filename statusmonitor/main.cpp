@@ -7,11 +7,9 @@
 #include <string>
 #include <system_error>
 
-#include "platform/desktop/desktop_host.h"
+#include "platform/desktop/ui_hosts.h"
 #include "platform/text/utf.h"
 #include "platform/windows/dialogs.h"
-#include "platform/windows/remote_driver.h"
-#include "platform/windows/render/dialog_render.h"
 #include "product/product_build.h"
 #include "statusmonitor/library_binding.h"
 #include "statusmonitor/main_form.h"
@@ -45,9 +43,7 @@ int main(int argc, char** argv) {
   if (!lock) return 0;  // another instance runs
 
   // Tests act on the windows from another process; people see them on the desktop.
-  zk::windows::driver::SetPictureWriter(&zk::windows::RenderDialogToPng);
-  auto driver = zk::windows::driver::RemoteDriverServer::StartFromEnvironment();
-  auto desktop = zk::desktop::DesktopHost::StartFromEnvironment();
+  auto hosts = zk::desktop::StartUiHosts();
   const std::u16string caption(zk::product::CurrentBuild().shown.statusMonitorCaption);
 
   const std::filesystem::path programFolder = ProgramFolder(argv[0]);
@@ -73,7 +69,6 @@ int main(int argc, char** argv) {
   MainForm form(state, {StartModeOf(CommandLine(argc, argv)), iniPath, programFolder, isAdministrator, rights}, names);
   if (!form.Load()) return 0;
   const int code = form.Run();
-  desktop.reset();
-  driver.reset();
+  hosts = {};
   return code;
 }

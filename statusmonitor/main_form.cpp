@@ -345,6 +345,7 @@ INT_PTR MainForm::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         OnMaintenance(id);
         return TRUE;
       }
+      if (statusTab_ && statusTab_->OnJobList(id, code)) return TRUE;
       if (id == form::kStatusPrinters && code == CBN_SELCHANGE) {
         OnPrinterChosen();
         return TRUE;

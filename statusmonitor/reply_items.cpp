@@ -1,7 +1,6 @@
 #include "statusmonitor/reply_items.h"
 
 #include <algorithm>
-#include <limits>
 
 #include "platform/codec/big_endian.h"
 #include "statusmonitor/settings_pages.h"
@@ -13,10 +12,9 @@ std::optional<std::int16_t> ByteItemValue(const printer::ItemView& item) {
   return item.value[0];
 }
 
-std::optional<std::int16_t> PrintsLeftItemValue(const printer::ItemView& item) {
+std::optional<std::int32_t> PrintsLeftItemValue(const printer::ItemView& item) {
   if (item.value.size() < sizeof(std::uint16_t)) return std::nullopt;
-  const std::uint16_t raw = be::Load<std::uint16_t>(item.value, 0);
-  return static_cast<std::int16_t>(std::min<std::uint16_t>(raw, std::numeric_limits<std::int16_t>::max()));
+  return be::Load<std::uint16_t>(item.value, 0);
 }
 
 std::optional<std::int32_t> CounterItemValue(const printer::ItemView& item) {

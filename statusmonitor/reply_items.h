@@ -14,9 +14,8 @@ namespace zk::statmon {
 
 // A one-byte value.
 std::optional<std::int16_t> ByteItemValue(const printer::ItemView& item);
-// A ribbon's prints left (2 bytes, big-endian); counts beyond the field's
-// range show as its largest value.
-std::optional<std::int16_t> PrintsLeftItemValue(const printer::ItemView& item);
+// A ribbon's prints left (2 bytes, big-endian, without sign).
+std::optional<std::int32_t> PrintsLeftItemValue(const printer::ItemView& item);
 // A big-endian 4-byte counter; values that do not fit a signed 32-bit
 // number count as 0.
 std::optional<std::int32_t> CounterItemValue(const printer::ItemView& item);

@@ -147,7 +147,7 @@ bool DecodeModePage(std::uint8_t page, std::span<const std::uint8_t> reply, Sett
     case printer::kRibbonPageCode: {
       DecodeBytes(std::span(&kRibbonType, 1), bytes, record);
       if (const auto remaining = Bytes(bytes, kRibbonRemainingByte, 2); !remaining.empty()) {
-        record.ribbonRemaining = static_cast<std::int16_t>(be::Load<std::uint16_t>(remaining, 0));
+        record.ribbonRemaining = be::Load<std::uint16_t>(remaining, 0);
       }
       if (const auto lot = Bytes(bytes, kRibbonLotByte, kRibbonLotMax); !lot.empty()) record.ribbonLot = TextUpToNul(lot);
       break;

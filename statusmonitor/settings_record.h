@@ -34,7 +34,8 @@ struct SettingsRecord {
   std::int16_t curlCell = 0;
 
   std::int16_t ribbonType = 0;
-  std::int16_t ribbonRemaining = 0;
+  // The printer counts prints left in 16 bits without sign: 0..65535.
+  std::int32_t ribbonRemaining = 0;
   std::string ribbonLot;  // ANSI, at most kRibbonLotMax characters
   std::int16_t magEncoderKind = 0;
   std::int16_t contactIcEncoder = 0;

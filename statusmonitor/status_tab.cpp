@@ -268,4 +268,13 @@ void StatusTab::ShowJobs(const JobLists& jobs) {
   SendDlgItemMessageW(window_, kJobDocuments, CB_SETCURSEL, 0, 0);
 }
 
+bool StatusTab::OnJobList(int id, WORD code) {
+  if ((id != kJobOwners && id != kJobDocuments) || (code != CBN_SELCHANGE && code != CBN_DROPDOWN)) return false;
+  // The two lists are the columns of one list of jobs: a row picked in one,
+  // or the one a list drops down on, is the other's row too.
+  const LRESULT row = SendDlgItemMessageW(window_, id, CB_GETCURSEL, 0, 0);
+  SendDlgItemMessageW(window_, id == kJobOwners ? kJobDocuments : kJobOwners, CB_SETCURSEL, static_cast<WPARAM>(row), 0);
+  return true;
+}
+
 }  // namespace zk::statmon

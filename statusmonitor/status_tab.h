@@ -77,6 +77,8 @@ class StatusTab {
   void Refresh(const MonitorState& state, const PrinterValues& values);
   // The state picture reports load `number` done.
   void PageLoadedSet(WPARAM number);
+  // A choice or a drop-down of a job list; false for other controls.
+  bool OnJobList(int id, WORD code);
 
   const CaptionLook& Look() const { return look_; }
   // The form's answer to WM_CTLCOLORSTATIC for `control`: the state

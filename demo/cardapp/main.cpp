@@ -6,7 +6,8 @@
 // one after another, as an office application printing a batch does. The magnetic stripe's data goes to
 // the driver as track-1 text, or with --stripe-escape as JIS II data through
 // the driver's escape. With --setup the printer driver's document sheet
-// opens first on the card's settings (on the desktop when ZK_DESKTOP=1), and
+// opens first on the card's settings (on the desktop when ZK_DESKTOP=1,
+// served to another process with ZK_UI_DRIVER=NAME), and
 // the card prints with what the user chose there; Cancel prints nothing.
 // The sysroot is $ZK_ROOT.
 // Exit codes: 0 printed (or the setup cancelled), 1 a call failed, 2 usage.
@@ -20,7 +21,7 @@
 #include "demo/cardapp/print_job.h"
 #include "demo/cardapp/print_setup.h"
 #include "demo/cardapp/sample_card.h"
-#include "platform/desktop/desktop_host.h"
+#include "platform/desktop/ui_hosts.h"
 #include "platform/spooler/jobs.h"
 #include "platform/spooler/monitor_host.h"
 #include "platform/text/utf.h"
@@ -89,9 +90,9 @@ int main(int argc, char** argv) {
   auto settings = ReadCardSettings(printer);
   if (!settings) return Failed("the printer \"" + printerText + "\" cannot be opened or its settings read");
   if (setup) {
-    auto desktop = zk::desktop::DesktopHost::StartFromEnvironment();
+    auto hosts = zk::desktop::StartUiHosts();
     const SetupOutcome outcome = ChoosePrintSettings(nullptr, printer, *settings);
-    desktop.reset();
+    hosts = {};
     if (outcome == SetupOutcome::kCancelled) {
       std::printf("print setup cancelled: nothing printed\n");
       return std::fflush(stdout) == 0 ? kPrinted : kFailed;

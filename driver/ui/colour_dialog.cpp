@@ -69,9 +69,9 @@ LONG& FieldOf(settings::ColorSettings& color, Field field) {
   }
 }
 
-// Ranges, line and page steps.
-constexpr int kLevelMin = -100, kLevelMax = 100, kLevelPage = 10;
-constexpr int kGammaMin = 10, kGammaMax = 100, kGammaPage = 5;
+// Ranges, tick spacing, line and page steps.
+constexpr int kLevelMin = -100, kLevelMax = 100, kLevelTicks = 20, kLevelPage = 10;
+constexpr int kGammaMin = 10, kGammaMax = 100, kGammaTicks = 10, kGammaPage = 5;
 constexpr int kGammaNeutral = 10;
 
 void ShowValue(HWND dialog, const SliderRow& row, int position) {
@@ -92,6 +92,7 @@ void Fill(HWND dialog, SheetContext& context) {
     const bool gamma = IsGamma(row.field);
     SendDlgItemMessageW(dialog, row.slider, TBM_SETRANGE, TRUE,
                         MakeRange(gamma ? kGammaMin : kLevelMin, gamma ? kGammaMax : kLevelMax));
+    SendDlgItemMessageW(dialog, row.slider, TBM_SETTICFREQ, gamma ? kGammaTicks : kLevelTicks, 0);
     SendDlgItemMessageW(dialog, row.slider, TBM_SETLINESIZE, 0, 1);
     SendDlgItemMessageW(dialog, row.slider, TBM_SETPAGESIZE, 0, gamma ? kGammaPage : kLevelPage);
     SetTrackbarPos(dialog, row.slider, FieldOf(color, row.field));

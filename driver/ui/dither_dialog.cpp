@@ -15,12 +15,13 @@ using namespace dither;
 
 constexpr std::array<HelpPair, 2> kHelp{{{kSlider, 1401}, {kDefaultButton, 1402}}};
 
-constexpr int kMin = 10, kMax = 30, kMiddle = 20, kPage = 5;
+constexpr int kMin = 10, kMax = 30, kMiddle = 20, kTicks = 1, kPage = 5;
 
 void Show(HWND dialog) { SetItemText(dialog, kText, DitherText(GetTrackbarPos(dialog, kSlider))); }
 
 void Fill(HWND dialog, SheetContext& context) {
   SendDlgItemMessageW(dialog, kSlider, TBM_SETRANGE, TRUE, MakeRange(kMin, kMax));
+  SendDlgItemMessageW(dialog, kSlider, TBM_SETTICFREQ, kTicks, 0);
   SendDlgItemMessageW(dialog, kSlider, TBM_SETLINESIZE, 0, 1);
   SendDlgItemMessageW(dialog, kSlider, TBM_SETPAGESIZE, 0, kPage);
   SetTrackbarPos(dialog, kSlider, static_cast<int>(context.working->devmode.dither.ditherAdjust[0]));

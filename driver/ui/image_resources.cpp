@@ -1,6 +1,7 @@
 // The module's images, listed for the window model by id (see
-// platform/windows/images.h): the Setup page's orientation icons, 32 pixels
-// square, drawn for this driver (images/*.ico).
+// platform/windows/images.h), drawn for this driver: the Setup page's
+// orientation icons, 32 pixels square (images/*.ico), and the Version
+// page's picture of the printer, 80 pixels square (images/version.bmp).
 #include "driver/ui/page_controls.h"
 #include "platform/windows/images.h"
 
@@ -10,6 +11,7 @@
 namespace zk::embedded {
 extern const std::span<const std::uint8_t> kPortraitIconFile;
 extern const std::span<const std::uint8_t> kLandscapeIconFile;
+extern const std::span<const std::uint8_t> kVersionBitmapFile;
 }  // namespace zk::embedded
 
 namespace {
@@ -23,6 +25,7 @@ struct ImageEntry {
 constexpr std::array kImages{
     ImageEntry{IMAGE_ICON, zk::ui::kPortraitIcon, &zk::embedded::kPortraitIconFile},
     ImageEntry{IMAGE_ICON, zk::ui::kLandscapeIcon, &zk::embedded::kLandscapeIconFile},
+    ImageEntry{static_cast<UINT>(IMAGE_BITMAP), zk::ui::kVersionBitmap, &zk::embedded::kVersionBitmapFile},
 };
 
 }  // namespace

@@ -12,6 +12,8 @@ inline constexpr int kVersionPage = 107;
 
 inline constexpr int kPortraitIcon = 111;
 inline constexpr int kLandscapeIcon = 112;
+// The Version page's picture of the printer.
+inline constexpr int kVersionBitmap = 204;
 
 namespace setup {
 inline constexpr int kOrientationIcon = 3114;

@@ -30,8 +30,9 @@ inline DialogItem PushButton(int id, const char16_t* text, int x, int y, int cx 
 inline DialogItem EditField(int id, int x, int y, int cx, DWORD style = 0) {
   return Edit(id, ES_AUTOHSCROLL | WS_TABSTOP | style, x, y, cx);
 }
+// With ticks along its lower edge, as often as its dialog sets them.
 inline DialogItem Slider(int id, int x, int y, int cx) {
-  return {ControlClass::kTrackbar, id, u"", WS_TABSTOP, x, y, cx, 14};
+  return {ControlClass::kTrackbar, id, u"", TBS_AUTOTICKS | WS_TABSTOP, x, y, cx, 14};
 }
 
 }  // namespace zk::ui

@@ -6,6 +6,8 @@ namespace zk::ui {
 
 namespace {
 
+// A tick at every position.
+constexpr int kTickFrequency = 1;
 constexpr int kLineSize = 1;
 constexpr int kPageSize = 2;
 
@@ -19,6 +21,7 @@ void ShowText(HWND dialog, const TrackbarSetting& row, int position) {
 void SetUpTrackbarRow(HWND dialog, const TrackbarSetting& row) {
   const int last = static_cast<int>(TextsOf(row.texts).size()) - 1;
   SendDlgItemMessageW(dialog, row.trackbar, TBM_SETRANGE, TRUE, MakeRange(0, last));
+  SendDlgItemMessageW(dialog, row.trackbar, TBM_SETTICFREQ, kTickFrequency, 0);
   SendDlgItemMessageW(dialog, row.trackbar, TBM_SETLINESIZE, 0, kLineSize);
   SendDlgItemMessageW(dialog, row.trackbar, TBM_SETPAGESIZE, 0, kPageSize);
 }

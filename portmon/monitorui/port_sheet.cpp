@@ -18,6 +18,10 @@ INT_PTR VersionPageProc(HWND page, UINT message, WPARAM, LPARAM) {
   return TRUE;
 }
 
+// A port's name, once it exists or is stored, is no longer typed: the port
+// is made under the name the box shows.
+void FixName(HWND page) { SendDlgItemMessageW(page, kNameEdit, EM_SETREADONLY, TRUE, 0); }
+
 std::u16string ReadText(HWND page, int id, int limit) {
   std::vector<WCHAR> buffer(static_cast<std::size_t>(limit) + 1, 0);
   const UINT length = GetDlgItemTextW(page, id, buffer.data(), limit + 1);
@@ -30,10 +34,12 @@ INT_PTR ShowPortSheet(HWND parent, PortUiContext& context) {
   const std::u16string propertyTitle = UiString(kStringPropertyTitle);
   const std::u16string versionTitle = UiString(kStringVersionTitle);
   const LPARAM record = reinterpret_cast<LPARAM>(&context);
+  // The templates are values; the instance gives the pages the library's icon.
+  const HINSTANCE instance = ModuleInstance();
   const std::array<PROPSHEETPAGEW, 2> pages{{
-      {sizeof(PROPSHEETPAGEW), PSP_USETITLE, nullptr, &PrinterPageTemplate(kUsbBuild), propertyTitle.c_str(),
+      {sizeof(PROPSHEETPAGEW), PSP_USETITLE, instance, &PrinterPageTemplate(kUsbBuild), propertyTitle.c_str(),
        &PrinterPageProc, record},
-      {sizeof(PROPSHEETPAGEW), PSP_USETITLE, nullptr, &VersionPageTemplate(), versionTitle.c_str(),
+      {sizeof(PROPSHEETPAGEW), PSP_USETITLE, instance, &VersionPageTemplate(), versionTitle.c_str(),
        &VersionPageProc, record},
   }};
   std::array<HPROPSHEETPAGE, 2> handles{};
@@ -49,7 +55,7 @@ INT_PTR ShowPortSheet(HWND parent, PortUiContext& context) {
   header.dwSize = sizeof header;
   header.dwFlags = 0;
   header.hwndParent = parent;
-  header.hInstance = nullptr;  // templates are values here, not resources of a module
+  header.hInstance = instance;
   header.pszCaption = caption.c_str();
   header.nPages = static_cast<UINT>(handles.size());
   header.nStartPage = 0;
@@ -68,7 +74,7 @@ PortUiContext* ContextOf(HWND page) { return reinterpret_cast<PortUiContext*>(Ge
 void InitNamePart(HWND page, const PortUiContext& context) {
   if (!context.IsNewPort() || !context.newPortName.empty()) {
     SetDlgItemTextW(page, kNameEdit, context.PortName().c_str());
-    SendDlgItemMessageW(page, kNameEdit, EM_SETREADONLY, TRUE, 0);
+    FixName(page);
   } else {
     SetDlgItemTextW(page, kNameEdit, u"");
     SendDlgItemMessageW(page, kNameEdit, EM_LIMITTEXT, kNewNameLimit, 0);
@@ -87,6 +93,7 @@ bool ApplyNamePart(HWND page, PortUiContext& context) {
     return false;
   }
   context.newPortName = name.substr(0, kNewPortNameUnits - 1);
+  FixName(page);
   return true;
 }
 

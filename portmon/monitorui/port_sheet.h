@@ -18,8 +18,8 @@ PortUiContext* ContextOf(HWND page);
 // The name box as the page opens: an existing or already applied name
 // read-only, else empty and taking a new name.
 void InitNamePart(HWND page, const PortUiContext& context);
-// On apply: stores a new port's name once. False after telling the user
-// why the name cannot be taken.
+// On apply: stores a new port's name once, and the box turns read-only.
+// False after telling the user why the name cannot be taken.
 bool ApplyNamePart(HWND page, PortUiContext& context);
 // A message of the string table, OK only, under the build's caption.
 void ShowMessage(HWND page, unsigned stringId);

@@ -24,4 +24,7 @@ inline std::u16string_view BuildCaption() {
 // The build's printer page (page 1 of the sheet).
 INT_PTR PrinterPageProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam);
 
+// The library's own instance, whose images the sheet's pages show.
+HINSTANCE ModuleInstance();
+
 }  // namespace zk::portui

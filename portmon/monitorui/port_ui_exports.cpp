@@ -6,6 +6,8 @@
 #include "platform/win32/errors.h"
 #include "platform/win32/last_error.h"
 #include "portmon/monitorui/port_flows.h"
+#include "portmon/monitorui/port_ui_build.h"
+#include "portmon/monitorui/port_ui_resources.h"
 
 #include <new>
 
@@ -58,7 +60,14 @@ constexpr MONITORUI kMonitorUi{sizeof(MONITORUI), &AddPortUI, &ConfigurePortUI, 
 
 }  // namespace
 
+HINSTANCE zk::portui::ModuleInstance() { return reinterpret_cast<HINSTANCE>(gModule); }
+
 extern "C" __attribute__((visibility("default"))) const MONITORUI* InitializePrintMonitorUI() { return &kMonitorUi; }
+
+// The library's images, for the window model.
+extern "C" __attribute__((visibility("default"))) const BYTE* ZkImageResource(UINT type, WORD id, DWORD* size) {
+  return zk::portui::UiImage(type, id, size);
+}
 
 extern "C" __attribute__((visibility("default"))) BOOL DllMain(HMODULE module, DWORD reason, void*) {
   if (reason == DLL_PROCESS_ATTACH) {

@@ -1,6 +1,11 @@
 #include "portmon/monitorui/port_ui_resources.h"
 
+#include "platform/windows/images.h"
 #include "product/product_build.h"
+
+namespace zk::embedded {
+extern const std::span<const std::uint8_t> kPortIconFile;
+}  // namespace zk::embedded
 
 namespace zk::portui {
 namespace {
@@ -53,6 +58,12 @@ DialogTemplate MakeVersionPage() {
 }
 
 }  // namespace
+
+const BYTE* UiImage(UINT type, WORD id, DWORD* size) {
+  if (type != IMAGE_ICON || id != kVersionIcon || size == nullptr) return nullptr;
+  *size = static_cast<DWORD>(embedded::kPortIconFile.size());
+  return embedded::kPortIconFile.data();
+}
 
 std::u16string UiString(unsigned id) {
   switch (id) {

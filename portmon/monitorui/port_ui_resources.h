@@ -8,6 +8,10 @@
 
 namespace zk::portui {
 
+// Images: the Version page's icon, 32 pixels square (images/port.ico).
+// The bytes of image `id` of `type`; null for one the library lacks.
+const BYTE* UiImage(UINT type, WORD id, DWORD* size);
+
 // Strings.
 inline constexpr unsigned kStringNameEmpty = 7;
 inline constexpr unsigned kStringNameInvalid = 8;

@@ -73,6 +73,8 @@ INT_PTR PrinterPageProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam) {
       KeepContext(page, lParam);
       const auto& context = *ContextOf(page);
       InitNamePart(page, context);
+      // This build finds its printers once; it has nothing to search again.
+      ShowWindow(GetDlgItem(page, kFindButton), SW_HIDE);
       FillList(page, context);
       return TRUE;
     }

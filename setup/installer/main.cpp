@@ -1,15 +1,13 @@
 // install: installs the application its information file describes
 // (install.INF next to it), "/r" asks to remove it again. With ZK_DESKTOP=1
 // its windows are real windows of the display.
-#include "platform/desktop/desktop_host.h"
+#include "platform/desktop/ui_hosts.h"
 #include "platform/loader/loader.h"
 #include "platform/shell/shell_folders.h"
 #include "platform/sysroot/sysroot.h"
 #include "platform/system/user_language.h"
 #include "platform/text/ansi.h"
 #include "platform/text/utf.h"
-#include "platform/windows/remote_driver.h"
-#include "platform/windows/render/dialog_render.h"
 #include "setup/installer/ansi_path.h"
 #include "setup/installer/installer_main.h"
 #include "setup/installer/system_folders.h"
@@ -20,9 +18,7 @@
 int main(int argc, char** argv) {
   using namespace zk::installer;
   // Tests act on the windows from another process; people see them on the desktop.
-  zk::windows::driver::SetPictureWriter(&zk::windows::RenderDialogToPng);
-  auto driver = zk::windows::driver::RemoteDriverServer::StartFromEnvironment();
-  auto desktop = zk::desktop::DesktopHost::StartFromEnvironment();
+  const auto hosts = zk::desktop::StartUiHosts();
 
   Session session;
   session.plan.codePage = zk::sysroot::AnsiCodePage();

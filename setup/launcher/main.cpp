@@ -7,12 +7,10 @@
 // wizard.
 //
 //   zksetup [-u] C:\pkg\ZKSetupW64.DLL
-#include "platform/desktop/desktop_host.h"
+#include "platform/desktop/ui_hosts.h"
 #include "platform/loader/loader.h"
 #include "platform/text/utf.h"
 #include "platform/windows/dialogs.h"
-#include "platform/windows/remote_driver.h"
-#include "platform/windows/render/dialog_render.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -60,9 +58,7 @@ int main(int argc, char** argv) {
   if (wizard.empty()) return Usage();
 
   // Tests act on the windows from another process; people see them on the desktop.
-  zk::windows::driver::SetPictureWriter(&zk::windows::RenderDialogToPng);
-  auto driver = zk::windows::driver::RemoteDriverServer::StartFromEnvironment();
-  auto desktop = zk::desktop::DesktopHost::StartFromEnvironment();
+  const auto hosts = zk::desktop::StartUiHosts();
 
   const Module module{LoadLibraryW(wizard.c_str())};
   if (module.handle == nullptr) {

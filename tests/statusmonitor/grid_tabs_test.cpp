@@ -5,10 +5,14 @@
 // quietly missing).
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <string>
 
+#include "platform/windows/render/dialog_render.h"
 #include "statusmonitor/grid_tabs.h"
 #include "statusmonitor/rights_controls.h"
+#include "tests/platform/windows/picture_pixels.h"
 #include "tests/statusmonitor/settings_form_fixture.h"
 #include "tests/statusmonitor/tint_script.h"
 
@@ -114,6 +118,58 @@ TEST_F(GridTabsTest, OnlyTheFlaggedGridsTakeNewColoursAndNoAdviceIsQuiet) {
     EXPECT_EQ(Grids().Colour(Grid::kCurl, 29), c.curl);
     EXPECT_EQ(Grids().Tints().back[0], 0u);
     EXPECT_EQ(driver::OpenDialogs().size(), 1u);  // no message
+    TearDown();
+    usb_.reset();
+    state_ = MonitorState{};
+  }
+}
+
+// Perceived lightness of a 0x00BBGGRR colour, 0..255.
+int Lightness(std::uint32_t colour) {
+  return static_cast<int>((299 * (colour & 0xFF) + 587 * ((colour >> 8) & 0xFF) + 114 * ((colour >> 16) & 0xFF)) / 1000);
+}
+
+// The pixels of `id`'s box in the window's picture whose lightness stands
+// well apart from `colour`'s.
+int PixelsApartFrom(HWND window, int id, std::uint32_t colour) {
+  const auto layout = windows::LayoutOf(window);
+  const auto picture = windows::RenderDialog(window);
+  if (!layout || !picture) return -1;
+  const auto item = std::find_if(layout->items.begin(), layout->items.end(), [&](const DialogItem& i) { return i.id == id; });
+  if (item == layout->items.end()) return -1;
+  const auto box = windows::ItemRect(*item);
+  int count = 0;
+  for (int y = box.top; y < box.bottom; ++y) {
+    for (int x = box.left; x < box.right; ++x) {
+      if (std::abs(Lightness(test::PixelAt(*picture, x, y)) - Lightness(colour)) > 100) ++count;
+    }
+  }
+  return count;
+}
+
+TEST_F(GridTabsTest, TheMarkShowsOnDarkAndOnLightCells) {
+  const struct {
+    const char* name;
+    const char* script;  // null: no library, every cell stays black
+  } cases[] = {
+      {"black without advice", nullptr},
+      {"dark advice", "0 7"},       // entries 0..128: the darkest reds
+      {"light advice", "16777 7"},  // near 0xFFFF28: a light cyan
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    LibraryNames names = LibraryNames::Installed();
+    if (c.script != nullptr) {
+      ScriptTintAdvisor(c.script);
+    } else {
+      names.colourAdvisor = u"ZKNOADVISOR";
+    }
+    ASSERT_NO_FATAL_FAILURE(StartWith(Transport::kUsb, {}, {{76, 5}, {77, 2}, {78, 7}}, names));
+    ASSERT_TRUE(driver::Select(Window(), form::kTabs, form::kRetransferTab));
+    ASSERT_EQ(FrontMarks(), std::vector<int>{75});
+    // The marked cell's border and star stand out; a cell beside it is plain.
+    EXPECT_GT(PixelsApartFrom(Window(), FrontCell(75), Grids().Colour(Grid::kFront, 75)), 20);
+    EXPECT_EQ(PixelsApartFrom(Window(), FrontCell(74), Grids().Colour(Grid::kFront, 74)), 0);
     TearDown();
     usb_.reset();
     state_ = MonitorState{};

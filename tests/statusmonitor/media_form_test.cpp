@@ -17,6 +17,8 @@
 #include "statusmonitor/ini_profile.h"
 #include "statusmonitor/media_tab.h"
 #include "statusmonitor/profile_text.h"
+#include "statusmonitor/status_tab.h"
+#include "platform/text/utf.h"
 #include "tests/statusmonitor/form_fixture.h"
 #include "tests/statusmonitor/tint_script.h"
 
@@ -33,15 +35,16 @@ class MediaFormTest : public FormTest {
     if (usb_) usb_->Stop();
   }
   // An administrator with CARDTYPE `cardType` in the INI file, on the media
-  // tab of a USB printer with a tagless ribbon, 750-frame film and thin cards.
-  void StartOnMediaTab(std::uint8_t film = 2, const char* cardType = "1") {
+  // tab of a USB printer with a tagless ribbon of `printsLeft`, 750-frame
+  // film and thin cards.
+  void StartOnMediaTab(std::uint8_t film = 2, const char* cardType = "1", std::uint16_t printsLeft = 77) {
     iniPath_ = IniPathOf(sysroot_.Path() / "program");
     std::filesystem::create_directories(iniPath_.parent_path());
     std::ofstream(iniPath_) << "[MEDIASETTING]\nCARDTYPE=" << cardType << "\n";
     isAdministrator_ = true;
     emu::UsbOptions options;
     options.setup.ribbonKind = 254;
-    options.setup.ribbonRemaining = 77;
+    options.setup.ribbonRemaining = printsLeft;
     options.setup.ribbonBatch = "LOT123";
     options.setup.filmKind = film;
     options.setup.cardKind = 2;
@@ -72,6 +75,20 @@ class MediaFormTest : public FormTest {
 
   std::unique_ptr<emu::UsbPrinter> usb_;
 };
+
+TEST_F(MediaFormTest, PrintsLeftBeyond32767ShowAsTheNumberTheyAreOnBothTabs) {
+  for (const std::uint16_t printsLeft : {std::uint16_t{32767}, std::uint16_t{40000}, std::uint16_t{65535}}) {
+    SCOPED_TRACE(printsLeft);
+    StartOnMediaTab(2, "1", printsLeft);
+    const std::u16string shown = u" " + text::Widen(std::to_string(printsLeft));
+    EXPECT_EQ(driver::ViewOf(Window())->Text(media_tab::Label(1)), shown);
+    ASSERT_TRUE(driver::Select(Window(), form::kTabs, form::kStatusTab));
+    EXPECT_EQ(driver::ViewOf(Window())->Text(status_tab::kPrintsLeft), shown);
+    TearDown();
+    usb_.reset();
+    state_ = MonitorState{};
+  }
+}
 
 TEST_F(MediaFormTest, ShowsTheRibbonAndTheChoicesAndWritesFilmAndThicknessTogether) {
   StartOnMediaTab();

@@ -67,7 +67,7 @@ TEST(MediaReplyTest, RibbonAndMediaItemsAndAnItemRunningPastTheReply) {
                          ItemBytes(S::kFilmKind, {2})}),
                    record);
   EXPECT_EQ(record.ribbonType, 254);
-  EXPECT_EQ(record.ribbonRemaining, 32767);  // beyond the field: its largest value
+  EXPECT_EQ(record.ribbonRemaining, 36864);  // a count without sign
   EXPECT_EQ(record.filmKind, 0);             // not a ribbon item
   ApplyMediaSettingReply(JoinItems({ItemBytes(S::kFilmKind, {2}), ItemBytes(S::kCardKind, {2})}), record);
   EXPECT_EQ(record.filmKind, 2);

@@ -45,15 +45,16 @@ TEST(StatusReplyTest, ValuesThatDoNotFitAndShortItemsAreHandled) {
     std::vector<std::uint8_t> body;
     std::int32_t cleaning;
     std::int32_t cards;
-    std::int16_t remaining;
+    std::int32_t remaining;
   };
   const Case cases[] = {
       // A counter of 2^31 or more is stored as 0.
       {{item::kCounterCleaning, 6, 4, 0x80, 0, 0, 0, 0}, 0, -1, -1},
       {{item::kCounterSinceReset, 6, 4, 0xFF, 0xFF, 0xFF, 0xFF, 0}, -1, 0, -1},
       {{item::kCounterSinceReset, 6, 4, 0x7F, 0xFF, 0xFF, 0xFF, 0}, -1, 0x7FFFFFFF, -1},
-      // Prints left beyond the field show as its largest value.
-      {{item::kRibbonRemaining, 2, 2, 0x80, 0x00, 0, 0, 0}, -1, -1, 32767},
+      // Prints left are a count without sign.
+      {{item::kRibbonRemaining, 2, 2, 0x80, 0x00, 0, 0, 0}, -1, -1, 32768},
+      {{item::kRibbonRemaining, 2, 2, 0xFF, 0xFF, 0, 0, 0}, -1, -1, 65535},
       // A value shorter than the field leaves it as it was.
       {{item::kCounterCleaning, 4, 2, 0x00, 0x05, 0}, -1, -1, -1},
       {{item::kRibbonRemaining, 2, 1, 0x05}, -1, -1, -1},

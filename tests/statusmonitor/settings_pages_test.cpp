@@ -134,7 +134,7 @@ TEST(SettingsPagesTest, RibbonPage) {
     std::uint16_t remaining;
     std::string batch;
     std::string lot;
-  } cases[] = {{0x1234, "LOT123", "LOT123"}, {7, "AB", "AB"}, {0, "", ""}};
+  } cases[] = {{0x1234, "LOT123", "LOT123"}, {7, "AB", "AB"}, {0, "", ""}, {40000, "LOT9", "LOT9"}};
   for (const auto& c : cases) {
     emu::PrinterSetup setup;
     setup.ribbonKind = emu::ribbon::kNoTag;
@@ -249,7 +249,7 @@ TEST(SettingsPagesTest, AFailedReadTakesBackExactlyItsPagesFields) {
     std::uint8_t page;
     std::vector<Field> fields;
   } cases[] = {
-      {printer::kRibbonPageCode, {&SettingsRecord::ribbonType, &SettingsRecord::ribbonRemaining}},
+      {printer::kRibbonPageCode, {&SettingsRecord::ribbonType}},
       {printer::kMagneticPageCode, {&SettingsRecord::isoCoercivity, &SettingsRecord::magRetries}},
       {printer::kPrintSettingsPageCode,
        {&SettingsRecord::ribbonType, &SettingsRecord::magEncoderKind, &SettingsRecord::filmLevel,
@@ -263,7 +263,10 @@ TEST(SettingsPagesTest, AFailedReadTakesBackExactlyItsPagesFields) {
     RestorePageFields(c.page, record, backup);
     SettingsRecord expected;
     for (const Field f : c.fields) expected.*f = backup.*f;
-    if (c.page == printer::kRibbonPageCode) expected.ribbonLot = backup.ribbonLot;
+    if (c.page == printer::kRibbonPageCode) {
+      expected.ribbonRemaining = backup.ribbonRemaining;
+      expected.ribbonLot = backup.ribbonLot;
+    }
     if (c.page == printer::kPrintSettingsPageCode) {
       for (const SettingCase& s : kWrittenFields) {
         if (PageOf(s.id) == c.page) expected.*s.field = backup.*s.field;

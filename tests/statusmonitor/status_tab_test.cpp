@@ -437,5 +437,30 @@ TEST_F(NetStatusTabTest, ThreeJobsFillTheListsAndTheUsersChoiceSurvivesTheRefres
   EXPECT_EQ(windows::StateOf(GetDlgItem(Window(), kJobDocuments))->items.size(), 3u);
 }
 
+TEST_F(NetStatusTabTest, ARowPickedInOneJobListIsPickedInTheOther) {
+  emu::PrinterOptions options;
+  options.setup.queue = {{u"sato", u"会員証"}, {u"suzuki", u"社員証"}, {u"tanaka", u"入館証"}};
+  std::string problem;
+  printer_ = test::StartSettingsPrinter(std::move(options), problem);
+  ASSERT_TRUE(printer_) << problem;
+  state_.netLibraryPresent = true;
+  ASSERT_TRUE(StartForm(StartMode::kNormal, LibraryNames::Installed(), OnceAnswered(*printer_)));
+  const auto selection = [&](int id) { return windows::StateOf(GetDlgItem(Window(), id))->selection; };
+
+  ASSERT_TRUE(driver::Select(Window(), kJobOwners, 2));
+  EXPECT_EQ(selection(kJobDocuments), 2);
+  ASSERT_TRUE(driver::Select(Window(), kJobDocuments, 1));
+  EXPECT_EQ(selection(kJobOwners), 1);
+  // Dropping a list down brings the other to its row.
+  SendDlgItemMessageW(Window(), kJobOwners, CB_SETCURSEL, 0, 0);
+  ASSERT_TRUE(driver::Drop(Window(), kJobDocuments, true));
+  EXPECT_EQ(selection(kJobOwners), 1);
+  ASSERT_TRUE(driver::Drop(Window(), kJobDocuments, false));
+  // The pair survives the refresh.
+  ASSERT_TRUE(Polls(2));
+  EXPECT_EQ(selection(kJobOwners), 1);
+  EXPECT_EQ(selection(kJobDocuments), 1);
+}
+
 }  // namespace
 }  // namespace zk::statmon

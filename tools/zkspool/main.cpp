@@ -16,7 +16,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/desktop/desktop_host.h"
+#include "platform/desktop/ui_hosts.h"
 #include "platform/loader/library_name.h"
 #include "platform/net/net_settings.h"
 #include "platform/spooler/jobs.h"
@@ -61,7 +61,8 @@ constexpr const char* kUsageText =
     "  jobs PRINTER  (its jobs, oldest first: id, state, owner, document, submitted)\n"
     "  delete-job PRINTER ID\n"
     "  add-port-ui MONITOR | configure-port-ui PORT | delete-port-ui PORT\n"
-    "           (through the monitor's user interface; its windows on the desktop with ZK_DESKTOP=1;\n"
+    "           (through the monitor's user interface; its windows on the desktop with ZK_DESKTOP=1,\n"
+    "            driven and pictured from another process with ZK_UI_DRIVER=NAME;\n"
     "            delete-port-ui asks nothing; exit 3 when the user cancelled)\n"
     "The sysroot is $ZK_ROOT.\n";
 
@@ -489,12 +490,12 @@ int DeleteJobCommand(const Arguments& a) {
 }
 
 // The monitor's user interface acts on the port; with ZK_DESKTOP=1 its
-// windows show on the desktop.
+// windows show on the desktop, with ZK_UI_DRIVER another process drives them.
 int PortUiCommand(const Arguments& a, const char* what, BOOL (*action)(HWND, std::u16string_view)) {
   if (a.positional.size() != 1) return Usage("the port actions take one name");
   const auto name = Wide(a.positional[0]);
   if (!name) return Usage("the name is not UTF-8");
-  const auto host = zk::desktop::DesktopHost::StartFromEnvironment();
+  const auto hosts = zk::desktop::StartUiHosts();
   if (action(nullptr, *name)) return kDone;
   const DWORD error = GetLastError();
   if (error == ERROR_CANCELLED) return kCancelled;

@@ -9,6 +9,7 @@
 #include "platform/windows/owner_draw.h"
 #include "platform/windows/render/canvas.h"
 #include "platform/windows/render/look_gdi.h"
+#include "platform/windows/render/marks.h"
 #include "platform/windows/render/palette.h"
 #include "platform/windows/tab_strip.h"
 #include "platform/windows/ui_driver.h"
@@ -71,7 +72,14 @@ ShownTabs TabRects(Canvas& canvas, const ControlState& state, int left, int top,
   return shown;
 }
 
+// What a check box of `size` pixels square from (left, top) shows inside
+// its frame: a tick when checked; the third state (BST_INDETERMINATE) is a
+// filled square, which must not be taken for a check.
 void CheckMark(Canvas& canvas, int left, int top, int size, Colour ink) {
+  // Inside the frame, a pixel clear of it.
+  DrawTick(canvas, left + 2, top + 2, size - 4, size - 4, ink);
+}
+void IndeterminateMark(Canvas& canvas, int left, int top, int size, Colour ink) {
   canvas.Fill(left + 3, top + 3, left + size - 3, top + size - 3, ink);
 }
 
@@ -136,7 +144,7 @@ void DrawButton(Canvas& canvas, const driver::ControlView& control, int left, in
       canvas.Fill(left, top + 1, left + box, top + 1 + box, kWhite);
       canvas.Box(left, top + 1, left + box, top + 1 + box, kFrame);
       if (control.state.checked) CheckMark(canvas, left, top + 1, box, ink);
-      if (control.state.indeterminate) CheckMark(canvas, left, top + 1, box, kGreyText);
+      if (control.state.indeterminate) IndeterminateMark(canvas, left, top + 1, box, kGreyText);
       canvas.Text(label, left + kLabelLeft, top, right, bottom, ink);
       if (control.focused) FocusLabel(canvas, label, left + box + 2, top, right, bottom);
       return;
@@ -498,12 +506,8 @@ void DrawTabArrows(Canvas& canvas, const PixelRect& box, Colour ink) {
   for (const auto& [from, to] : {std::pair(box.left, middle), std::pair(middle, box.right)}) {
     canvas.Fill(from, box.top, to, box.bottom, Rgb(225, 225, 225));
     canvas.Box(from, box.top, to, box.bottom, kFrame);
-    const int cx = (from + to) / 2, cy = (box.top + box.bottom) / 2;
-    const bool leftward = from == box.left;
-    for (int column = 0; column < 3; ++column) {
-      const int half = leftward ? column : 2 - column;
-      canvas.Fill(cx - 1 + column, cy - half - 1, cx + column, cy + half + 1, ink);
-    }
+    DrawArrow(canvas, (from + to) / 2, (box.top + box.bottom) / 2,
+              from == box.left ? ArrowPointing::kLeft : ArrowPointing::kRight, ink);
   }
 }
 
@@ -566,6 +570,7 @@ void DrawControl(Canvas& canvas, const driver::ControlView& control, const Dialo
       canvas.Fill(left, top, right, top + height, kWhite);
       canvas.Box(left, top, right, top + height, kFrame);
       canvas.Fill(right - height, top + 1, right - 1, top + height - 1, Rgb(225, 225, 225));
+      DrawArrow(canvas, right - (height + 1) / 2, top + height / 2, ArrowPointing::kDown, ink);
       // The field's text is one line, cut at the arrow.
       canvas.Line(control.text, left + kItemInset, top + kItemInset, right - height, top + height, ink);
       if (control.focused) FocusFrame(canvas, left + 2, top + 2, right - height - 1, top + height - 2, kText);
@@ -671,12 +676,8 @@ void DrawControl(Canvas& canvas, const driver::ControlView& control, const Dialo
       for (const auto& [from, to] : {std::pair(top, middle), std::pair(middle, bottom)}) {
         canvas.Fill(left, from, right, to, Rgb(225, 225, 225));
         canvas.Box(left, from, right, to, kFrame);
-        const int cx = (left + right) / 2, cy = (from + to) / 2;
-        const bool up = from == top;
-        for (int row = 0; row < 3; ++row) {
-          const int half = up ? row : 2 - row;
-          canvas.Fill(cx - half - 1, cy - 1 + row, cx + half + 1, cy + row, ink);
-        }
+        DrawArrow(canvas, (left + right) / 2, (from + to) / 2, from == top ? ArrowPointing::kUp : ArrowPointing::kDown,
+                  ink);
       }
       break;
     }

@@ -1,6 +1,7 @@
 #include "platform/windows/render/menu_render.h"
 
 #include "platform/windows/render/canvas.h"
+#include "platform/windows/render/marks.h"
 #include "platform/windows/render/palette.h"
 
 #include <algorithm>
@@ -15,12 +16,6 @@ constexpr Colour kRule = Rgb(200, 200, 200);
 constexpr int kTickColumn = 24;
 
 int RowHeight(const MenuItemView& item) { return item.separator ? kMenuSeparatorHeight : kMenuItemHeight; }
-
-// A tick drawn in pixels, so that no face needs the glyph.
-void Tick(Canvas& canvas, int left, int top, Colour ink) {
-  for (int i = 0; i < 3; ++i) canvas.Fill(left + i, top + 4 + i, left + i + 2, top + 6 + i, ink);
-  for (int i = 0; i < 6; ++i) canvas.Fill(left + 3 + i, top + 5 - i, left + 5 + i, top + 7 - i, ink);
-}
 
 }  // namespace
 
@@ -41,7 +36,7 @@ std::optional<RenderedWindow> RenderMenu(const MenuView& menu, int highlighted) 
       const bool lit = static_cast<int>(i) == highlighted && item.enabled;
       if (lit) canvas.Fill(kMenuMargin, top, width - kMenuMargin, bottom, kHighlight);
       const Colour ink = !item.enabled ? kGreyText : lit ? kWhite : kText;
-      if (item.checked) Tick(canvas, 8, top + (kMenuItemHeight - 12) / 2, ink);
+      if (item.checked) DrawTick(canvas, 8, top + (kMenuItemHeight - 12) / 2, 10, 8, ink);
       canvas.Text(item.text, kTickColumn + 4, top + (kMenuItemHeight - kLineHeight) / 2, width - 4, bottom, ink);
     }
     top = bottom;

@@ -5,10 +5,9 @@
 // goes away). Its one line on standard error says that the loop runs. With
 // ZK_DESKTOP=1 in its environment and a display, the questions are real
 // windows of the display.
-#include "platform/desktop/desktop_host.h"
+#include "platform/desktop/ui_hosts.h"
 #include "platform/loader/loader.h"
 #include "platform/text/utf.h"
-#include "platform/windows/remote_driver.h"
 #include "product/product_build.h"
 
 #include <signal.h>
@@ -52,7 +51,7 @@ int main() {
     return 1;
   }
   // Test set-ups ask for the dialogs to be reachable from another process.
-  auto driver = zk::windows::driver::RemoteDriverServer::StartFromEnvironment();
+  auto driver = zk::desktop::ServeUiDriver();
 
   std::thread waiter([&] {
     int signal = 0;

@@ -475,6 +475,30 @@ TEST_F(PrintDialogsTest, DitherShowsThePositionAroundTheMiddle) {
   EXPECT_EQ(dm->dither, (settings::DitherSettings{mode, 0, 0, {27, 27, 27}, {0, 0, 0}}));
 }
 
+// Every position from `low` to `high`, `step` apart.
+std::vector<int> Every(int step, int low, int high) {
+  std::vector<int> ticks;
+  for (int at = low; at <= high; at += step) ticks.push_back(at);
+  return ticks;
+}
+
+TEST_F(PrintDialogsTest, TheSlidersTickAlongTheirScales) {
+  OpenPrintPage();
+  const HWND colour = OpenDialog(print::kColorSettings, u"Color");
+  ASSERT_NE(colour, nullptr);
+  for (const int level : {color::kBrightness, color::kContrast, color::kHueRed, color::kHueRed + 1, color::kHueRed + 2}) {
+    EXPECT_EQ(View(colour, level).state.ticks, Every(20, -100, 100)) << level;
+  }
+  for (const int gamma : {color::kGammaRed, color::kGammaRed + 1, color::kGammaRed + 2}) {
+    EXPECT_EQ(View(colour, gamma).state.ticks, Every(10, 10, 100)) << gamma;
+  }
+  End(colour, IDCANCEL);
+  const HWND dither = OpenDialog(print::kDither, u"Dither");
+  ASSERT_NE(dither, nullptr);
+  EXPECT_EQ(View(dither, dither::kSlider).state.ticks, Every(1, 10, 30));
+  End(dither, IDCANCEL);
+}
+
 TEST_F(PrintDialogsTest, HelpOnADialogsControlOpensTheDriversHelpFile) {
   OpenPrintPage();
   const HWND dialog = OpenDialog(print::kDither, u"Dither");

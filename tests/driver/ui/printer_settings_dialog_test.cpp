@@ -1,6 +1,8 @@
 // Dialog 136 and the Laminate page as the user meets them in the document
 // sheet: what they show of the record, what OK and Cancel leave in it.
 #include <array>
+#include <numeric>
+#include <span>
 
 #include "driver/ui/laminate_page.h"
 #include "driver/ui/page_controls.h"
@@ -35,14 +37,28 @@ class PrinterSettingsDialogTest : public SheetTest {
         access);
   }
   HWND OpenDialog(HWND sheet) { return OpenFromPrintPage(sheet, print::kPrinterSettings, kSettingsCaption); }
+  // The document sheet of a printer whose settings are all the printer's
+  // own, and the dialog opened from it.
+  void OpenOnDefaults(HWND& sheet, HWND& dialog) {
+    AddPrinterWith(AllPrinterDefault);
+    sheet = OpenDocumentSheet();
+    ASSERT_NE(sheet, nullptr);
+    dialog = OpenDialog(sheet);
+    ASSERT_NE(dialog, nullptr);
+  }
+  // A tick at every position of each row's texts.
+  static void ExpectTickAtEveryPosition(HWND window, std::span<const TrackbarSetting> rows) {
+    for (const TrackbarSetting& row : rows) {
+      std::vector<int> every(TextsOf(row.texts).size());
+      std::iota(every.begin(), every.end(), 0);
+      EXPECT_EQ(Control(window, row.trackbar).state.ticks, every) << row.trackbar;
+    }
+  }
 };
 
 TEST_F(PrinterSettingsDialogTest, AllDefaultShowsNothingCheckedAndOkStores255) {
-  AddPrinterWith(AllPrinterDefault);
-  const HWND sheet = OpenDocumentSheet();
-  ASSERT_NE(sheet, nullptr);
-  const HWND dialog = OpenDialog(sheet);
-  ASSERT_NE(dialog, nullptr);
+  HWND sheet = nullptr, dialog = nullptr;
+  ASSERT_NO_FATAL_FAILURE(OpenOnDefaults(sheet, dialog));
   const auto view = driver::ViewOf(dialog);
   for (const auto& row : PrinterTrackbars()) {
     EXPECT_FALSE(Checked(dialog, row.check)) << row.check;
@@ -74,11 +90,8 @@ TEST_F(PrinterSettingsDialogTest, AllDefaultShowsNothingCheckedAndOkStores255) {
 }
 
 TEST_F(PrinterSettingsDialogTest, GridCellsAndTheRemedyAreStoredAsRowAndColumn) {
-  AddPrinterWith(AllPrinterDefault);
-  const HWND sheet = OpenDocumentSheet();
-  ASSERT_NE(sheet, nullptr);
-  const HWND dialog = OpenDialog(sheet);
-  ASSERT_NE(dialog, nullptr);
+  HWND sheet = nullptr, dialog = nullptr;
+  ASSERT_NO_FATAL_FAILURE(OpenOnDefaults(sheet, dialog));
   ASSERT_TRUE(driver::Press(dialog, kRetransferCheck));
   EXPECT_TRUE(Enabled(dialog, printer_settings::kBackGroup));
   // The back grid first: its column stays when the front moves the row.
@@ -167,6 +180,17 @@ TEST_F(PrinterSettingsDialogTest, AUserWithoutPermissionCannotChangeTheSettings)
     EXPECT_FALSE(Enabled(page, id)) << id;
   }
   EXPECT_EQ(driver::ViewOf(page)->Text(5105), u"-4");
+  EXPECT_EQ(Close(sheet, IDCANCEL), CPSUI_CANCEL);
+}
+
+TEST_F(PrinterSettingsDialogTest, EveryTrackbarTicksAtEachPosition) {
+  HWND sheet = nullptr, dialog = nullptr;
+  ASSERT_NO_FATAL_FAILURE(OpenOnDefaults(sheet, dialog));
+  ExpectTickAtEveryPosition(dialog, PrinterTrackbars());
+  EndSubDialog(dialog, IDCANCEL);
+  const HWND page = ShowPage(sheet, kLaminateTab);
+  ASSERT_NE(page, nullptr);
+  ExpectTickAtEveryPosition(page, LaminateTrackbars());
   EXPECT_EQ(Close(sheet, IDCANCEL), CPSUI_CANCEL);
 }
 

@@ -4,6 +4,7 @@
 #include "platform/windows/dialogs.h"
 #include "platform/windows/render/dialog_render.h"
 #include "platform/windows/render/palette.h"
+#include "tests/platform/windows/one_control_dialog.h"
 #include "tests/platform/windows/picture_pixels.h"
 #include "tests/support/temp_sysroot.h"
 
@@ -17,34 +18,19 @@ namespace {
 
 constexpr int kSlider = 60;
 
-DialogTemplate Form(DWORD style) {
-  DialogTemplate form;
-  form.caption = u"Ticks";
-  form.fontFace = u"Arial";
-  form.pointSize = 9;
-  form.cx = 160;
-  form.cy = 40;
-  form.items = {{ControlClass::kTrackbar, kSlider, u"", style, 10, 10, 140, 16}};
-  return form;
-}
-
-INT_PTR Plain(HWND, UINT message, WPARAM, LPARAM) { return message == WM_INITDIALOG ? TRUE : FALSE; }
-
 // A dialog with one trackbar of `style`, ranged 0 to 10.
 struct Slider {
-  explicit Slider(DWORD style) : form(Form(style)) {
-    dialog = CreateDialogIndirectParamW(nullptr, &form, nullptr, &Plain, 0);
-    slider = GetDlgItem(dialog, kSlider);
+  explicit Slider(DWORD style)
+      : form({ControlClass::kTrackbar, kSlider, u"", style, 10, 10, 140, 16}, 160, 40),
+        dialog(form.Dialog()),
+        slider(form.Control()) {
     SendMessageW(slider, TBM_SETRANGE, TRUE, MakeRange(0, 10));
   }
-  ~Slider() { DestroyWindow(dialog); }
-  Slider(const Slider&) = delete;
-  Slider& operator=(const Slider&) = delete;
   LRESULT Send(UINT message, WPARAM wParam = 0, LPARAM lParam = 0) const {
     return SendMessageW(slider, message, wParam, lParam);
   }
 
-  DialogTemplate form;
+  zk::test::OneControlDialog form;
   HWND dialog = nullptr;
   HWND slider = nullptr;
 };

@@ -5,6 +5,7 @@
 
 #include "platform/desktop/desktop_host.h"
 #include "platform/text/utf.h"
+#include "platform/windows/remote_driver.h"
 #include "platform/windows/render/dialog_render.h"
 #include "tests/platform/desktop/x_server.h"
 #include "tests/printeraccess/netlib/emulator_fixture.h"
@@ -14,6 +15,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <fstream>
 
 namespace zk::portmon::test {
 namespace {
@@ -129,6 +131,39 @@ TEST_F(PrintersWindowTest, ScriptsDeleteAndRefuseThroughZkspool) {
   EXPECT_FALSE(StoredValue(kUsbMonitorName, u"USB004", u"Property"));
   EXPECT_EQ(run({"delete-port-ui", "USB004"}), 1);
   EXPECT_EQ(run({"configure-port-ui"}), 2);
+}
+
+TEST_F(PrintersWindowTest, ZkspoolsPortSheetIsDrivenAndPicturedFromAnotherProcess) {
+  const std::string name = "zkspool-port-ui";
+  auto child = zk::test::ChildProcess::Start(
+      ZKSPOOL_PATH, {"add-port-ui", text::Narrow(kUsbMonitorName)},
+      {.environment = {std::string(driver::kRemoteDriverVariable) + "=" + name}});
+  ASSERT_TRUE(child);
+  std::optional<driver::RemoteDriver> user;
+  ASSERT_TRUE(zk::test::Await([&] { return (user = driver::RemoteDriver::Connect(name)).has_value(); }));
+  std::optional<driver::DialogView> sheet;
+  HWND page = nullptr;
+  ASSERT_TRUE(zk::test::Await([&] {
+    for (const auto& dialog : user->OpenDialogs()) {
+      if (dialog.caption == kUsbMonitorName && dialog.visible) sheet = dialog;
+    }
+    return sheet && (page = user->ShownPage(sheet->handle)) != nullptr;
+  }));
+  ASSERT_TRUE(user->Type(page, portui::kNameEdit, u"USBAWAY"));
+
+  // Its picture, as zkwindowshot asks for it.
+  const auto picture = sysroot_.Path() / "sheet.png";
+  ASSERT_TRUE(user->WritePicture(sheet->handle, picture));
+  std::ifstream png(picture, std::ios::binary);
+  std::string signature(8, '\0');
+  png.read(signature.data(), 8);
+  EXPECT_EQ(signature, "\x89PNG\r\n\x1a\n");
+
+  ASSERT_TRUE(user->Press(sheet->handle, IDOK));
+  const auto result = child->Wait();
+  ASSERT_TRUE(result);
+  EXPECT_EQ(result->exitCode, 0);
+  EXPECT_TRUE(StoredProperty(kUsbMonitorName, u"USBAWAY"));
 }
 
 // The same window on a real X server, used by clicks and keys.

@@ -182,6 +182,35 @@ INSTANTIATE_TEST_SUITE_P(
                       EntryCase{"address_typed", u"ZKNET4", u"  10.0.0.1", u"", 0x0A000001}),
     [](const auto& row) { return std::string(row.param.what); });
 
+TEST_F(TcpIpPortUiTest, ANameStoredBeforeTheAddressWasRefusedStaysTheName) {
+  SearchFindsNothing();
+  auto added = AddPortUi(NetUi(), kMonitorName);
+  const HWND sheet = AwaitSheet();
+  ASSERT_NE(sheet, nullptr);
+  const HWND page = PageView(sheet).handle;
+  ASSERT_TRUE(driver::Type(page, portui::kNameEdit, u"ZKNET6"));
+  TypeIntoCombo(page, u"224.0.0.1");
+  {
+    zk::test::UiUser user;
+    user.Expect(kCaption, [](const driver::DialogView& box) {
+      EXPECT_EQ(box.Text(kMessageBoxTextId), u"IP Address Invalid.");
+      EXPECT_TRUE(driver::Press(box.handle, IDOK));
+    });
+    ASSERT_TRUE(driver::Press(sheet, IDOK));
+    ASSERT_TRUE(user.AnswerAll());
+  }
+  ASSERT_TRUE(windows::AwaitIdle(sheet));
+  EXPECT_TRUE(PageView(sheet).Control(portui::kNameEdit)->readOnly);
+  EXPECT_FALSE(driver::Type(page, portui::kNameEdit, u"ZKNET7"));
+  TypeIntoCombo(page, u"10.0.0.6");
+  ASSERT_TRUE(driver::Press(sheet, IDOK));
+  ASSERT_TRUE(added.get().ok);
+  const auto property = StoredProperty(kMonitorName, u"ZKNET6");
+  ASSERT_TRUE(property);
+  EXPECT_EQ(property->Ipv4(), 0x0A000006u);
+  EXPECT_EQ(PortCount(), 1u);
+}
+
 TEST_F(TcpIpPortUiTest, ConfiguringMovesThePortToTheChosenPrinter) {
   PortProperty stored;
   stored.SetPortType(3);

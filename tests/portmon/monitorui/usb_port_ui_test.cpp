@@ -24,6 +24,7 @@ TEST_F(UsbPortUiTest, TheScannedPrinterGivesTheProposedNameAndIsStored) {
   const auto* find = page.Control(portui::kFindButton);
   ASSERT_NE(find, nullptr);
   EXPECT_FALSE(find->enabled);
+  EXPECT_FALSE(find->visible);
   ASSERT_TRUE(driver::Press(sheet, IDOK));
   const UiOutcome outcome = added.get();
   ASSERT_TRUE(outcome.ok) << outcome.error;
@@ -55,6 +56,24 @@ TEST_F(UsbPortUiTest, NoDeviceStoresNoPrinter) {
   EXPECT_EQ(property->UsbHostAdapter(), 8);
   EXPECT_EQ(property->UsbTarget(), 7);
   EXPECT_EQ(StoredValue(kUsbMonitorName, u"USB001", u"ScsiId"), std::vector<BYTE>{0x87});
+}
+
+TEST_F(UsbPortUiTest, ANameStoredAtApplyIsTheOneThePortIsMadeUnder) {
+  auto added = AddPortUi(UsbUi(), kUsbMonitorName);
+  const HWND sheet = AwaitSheet();
+  ASSERT_NE(sheet, nullptr);
+  const HWND page = PageView(sheet).handle;
+  ASSERT_TRUE(driver::Type(page, portui::kNameEdit, u"USBFIRST"));
+  ASSERT_TRUE(driver::Press(sheet, ID_APPLY_NOW));
+  // Stored: the box shows it and takes no other.
+  EXPECT_TRUE(PageView(sheet).Control(portui::kNameEdit)->readOnly);
+  EXPECT_FALSE(driver::Type(page, portui::kNameEdit, u"USBSECOND"));
+  EXPECT_EQ(PageView(sheet).Text(portui::kNameEdit), u"USBFIRST");
+  ASSERT_TRUE(driver::Press(sheet, IDOK));
+  ASSERT_TRUE(added.get().ok);
+  EXPECT_TRUE(StoredProperty(kUsbMonitorName, u"USBFIRST"));
+  EXPECT_FALSE(StoredProperty(kUsbMonitorName, u"USBSECOND"));
+  EXPECT_EQ(PortCount(), 1u);
 }
 
 TEST_F(UsbPortUiTest, ConfiguringAPortOfNoPrinterOffersTheScannedOne) {

@@ -11,6 +11,7 @@
 #include <signal.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <vector>
 
 namespace {
@@ -40,6 +41,10 @@ TEST_F(HostTest, AQuestionIsShownInTheHostAndTheUsersRetryReachesTheMonitor) {
   EXPECT_EQ(open[0].Text(kMessageText), u"カバーが開いています");
   EXPECT_EQ(open[0].Text(kPrinterLineText), u"Printer : 10.0.0.9");
   EXPECT_EQ(open[0].Text(kStatusLineText), u"Status  : 0x0102D100");
+  // The question's picture, as zkwindowshot takes it.
+  const auto picture = sysroot_.Path() / "question.png";
+  EXPECT_TRUE(listener_.user->WritePicture(open[0].handle, picture));
+  EXPECT_GT(std::filesystem::exists(picture) ? std::filesystem::file_size(picture) : 0u, 0u);
 
   question.command = RequestCommand::kPoll;
   EXPECT_EQ(zk::test::SendRequest(question).Reply()->answered, 0u);

@@ -1,0 +1,91 @@
+// The marks inside controls as the picture shows them: a checked box holds
+// a tick, and only the third state a filled square; every combo box's drop
+// button carries its arrow.
+#include "platform/windows/dialogs.h"
+#include "platform/windows/render/dialog_render.h"
+#include "platform/windows/render/palette.h"
+#include "tests/platform/windows/one_control_dialog.h"
+#include "tests/platform/windows/picture_pixels.h"
+#include "tests/support/temp_sysroot.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+namespace palette = zk::windows::palette;
+using zk::test::DarkAt;
+using zk::test::PixelAt;
+
+constexpr int kBox = 40;
+constexpr int kCombo = 41;
+
+// A dialog of one control, drawn.
+struct OneControl {
+  explicit OneControl(const DialogItem& item) : form(item, 120, 60), dialog(form.Dialog()) {}
+
+  zk::windows::PixelRect Box() const { return zk::windows::ItemRect(zk::windows::LayoutOf(dialog)->items[0]); }
+  zk::windows::RenderedWindow Picture() const { return *zk::windows::RenderDialog(dialog); }
+
+  zk::test::OneControlDialog form;
+  HWND dialog = nullptr;
+};
+
+using ControlMarksTest = zk::test::TempSysrootTest;
+
+TEST_F(ControlMarksTest, ACheckedBoxShowsATickAndOnlyTheThirdStateASquare) {
+  struct Case {
+    const char* name;
+    WPARAM state;
+    bool square;  // the corners of the mark's area filled
+    bool tick;    // its knee low in the box and its end high at the right, its top left clear
+  };
+  const Case cases[] = {
+      {"unchecked", BST_UNCHECKED, false, false},
+      {"checked", BST_CHECKED, false, true},
+      {"third state", BST_INDETERMINATE, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const OneControl form({ControlClass::kButton, kBox, u"Laminate", BS_AUTO3STATE, 10, 10, 90, 12});
+    SendDlgItemMessageW(form.dialog, kBox, BM_SETCHECK, c.state, 0);
+    const auto picture = form.Picture();
+    // The box is a line high less two, from a pixel below the control's top.
+    const auto item = form.Box();
+    const int size = zk::windows::kLineHeight - 2;
+    const int left = item.left, top = item.top + 1;
+    const auto filled = [&](int x, int y) { return PixelAt(picture, x, y) != PixelAt(picture, left + 1, top + 1); };
+    ASSERT_EQ(PixelAt(picture, left + 1, top + 1), palette::kWhite);
+    const bool corners = filled(left + 3, top + 3) && filled(left + size - 4, top + 3) &&
+                         filled(left + 3, top + size - 4) && filled(left + size - 4, top + size - 4);
+    EXPECT_EQ(corners, c.square);
+    const bool knee = DarkAt(picture, left + size / 2 - 1, top + size - 3, 60) ||
+                      DarkAt(picture, left + size / 2 - 2, top + size - 3, 60);
+    const bool end = DarkAt(picture, left + size - 3, top + 3, 60) || DarkAt(picture, left + size - 4, top + 3, 60);
+    EXPECT_EQ(knee && end && !filled(left + 2, top + 2), c.tick);
+  }
+}
+
+TEST_F(ControlMarksTest, EveryComboBoxsDropButtonShowsADownwardArrow) {
+  for (const DWORD style : {DWORD{CBS_DROPDOWNLIST}, DWORD{CBS_DROPDOWN}}) {
+    SCOPED_TRACE(style);
+    const OneControl form({ControlClass::kComboBox, kCombo, u"", style, 10, 10, 90, 60});
+    const auto picture = form.Picture();
+    const auto box = form.Box();
+    // The button is as wide as the closed box is high, at its right end.
+    const int height = zk::windows::HitRect(zk::windows::LayoutOf(form.dialog)->items[0], zk::windows::TopOrigin())
+                           .bottom -
+                       box.top;
+    std::vector<int> widths;  // of the dark rows inside the button, top down
+    for (int y = box.top + 2; y < box.top + height - 2; ++y) {
+      int width = 0;
+      for (int x = box.right - height + 2; x < box.right - 2; ++x) width += DarkAt(picture, x, y, 60) ? 1 : 0;
+      if (width > 0) widths.push_back(width);
+    }
+    ASSERT_GE(widths.size(), 2u) << "no arrow on the drop button";
+    EXPECT_GT(widths.front(), widths.back()) << "the arrow does not point down";
+  }
+}
+
+}  // namespace
