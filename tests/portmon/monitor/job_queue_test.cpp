@@ -114,6 +114,21 @@ class JobQueueTest : public MonitorTest {
     return done != FALSE;
   }
 
+  // The statuses of the printer's jobs as EnumJobsW lists them, oldest first.
+  static std::vector<DWORD> ListedStatuses() {
+    HANDLE printer = nullptr;
+    if (!OpenPrinterW(kPrinter, &printer, nullptr)) return {};
+    std::vector<BYTE> jobs(8192);
+    DWORD needed = 0;
+    DWORD returned = 0;
+    std::vector<DWORD> statuses;
+    if (EnumJobsW(printer, 0, 100, 1, jobs.data(), static_cast<DWORD>(jobs.size()), &needed, &returned)) {
+      for (DWORD i = 0; i < returned; ++i) statuses.push_back(reinterpret_cast<const JOB_INFO_1W*>(jobs.data())[i].Status);
+    }
+    ClosePrinter(printer);
+    return statuses;
+  }
+
   // Where the event log has each line, in order; fails on one missing or out of order.
   static void ExpectInOrder(const std::vector<std::string>& lines) {
     const auto events = spooler::ReadMonitorEvents();
@@ -207,6 +222,30 @@ TEST_F(JobQueueTest, AProcessThatDiesFreesThePortAndItsJobStaysInError) {
   EXPECT_TRUE(Control(2, JOB_CONTROL_RESTART));
   spooler::WaitForDespool();
   EXPECT_EQ(Outputs(out), (std::vector<std::string>{"", "first", "second", "third"}));
+  EXPECT_TRUE(spooler::PrinterJobs(kPrinter).empty());
+}
+
+// A job whose process died reads as what it is at once, in the printer's
+// list and on its own, without waiting for another job to want the port;
+// a restart prints it.
+TEST_F(JobQueueTest, AJobWhoseProcessDiedReadsInErrorBeforeAnotherJobComes) {
+  const fs::path out = FilePrinter(kPrinter, u"ZKFILE1", u"C:\\Out");
+  Peer printing(kPrinter, "first", {"--pause-printing"});
+  ASSERT_EQ(printing.Line(), "job 1");
+  ASSERT_EQ(printing.Line(), "printing 1");
+  Peer waiting(kPrinter, "second", {"--pause-waiting"});
+  ASSERT_EQ(waiting.Line(), "job 2");
+  ASSERT_EQ(waiting.Line(), "waiting 2");
+  EXPECT_EQ(ListedStatuses(), (std::vector<DWORD>{JOB_STATUS_PRINTING, 0}));
+
+  waiting.Kill();
+  printing.Kill();
+  EXPECT_EQ(ListedStatuses(), (std::vector<DWORD>{JOB_STATUS_ERROR, JOB_STATUS_ERROR}));
+  EXPECT_EQ(JobStatus(2), JOB_STATUS_ERROR);
+  EXPECT_TRUE(Control(1, JOB_CONTROL_RESTART));
+  EXPECT_TRUE(Control(2, JOB_CONTROL_RESTART));
+  spooler::WaitForDespool();
+  EXPECT_EQ(Outputs(out), (std::vector<std::string>{"", "first", "second"}));
   EXPECT_TRUE(spooler::PrinterJobs(kPrinter).empty());
 }
 
