@@ -141,6 +141,11 @@ endfunction()
 # whole cards on the emulator): its tests run one to a shard, and its shards
 # start before the others, so they do not end the run alone.
 include(GoogleTest)
+# Every test starts in one known locale, whatever the caller's: the
+# platform's own words and a new sysroot's code page follow LC_ALL,
+# LC_MESSAGES and LANG, and LC_ALL comes first. A test that wants another
+# language sets it itself (tests/support/user_locale.h).
+set(ZK_TEST_LOCALE "LC_ALL=set:C.UTF-8")
 set(ZK_TEST_SHARD 0 CACHE STRING
     "Tests run to a process (0: each its own CTest test, found by listing the program)")
 function(zk_test name)
@@ -167,7 +172,7 @@ function(zk_test name)
   if(ZK_TEST_SHARD GREATER 0)
     zk_test_shards(${name} "${A_LABEL}" "${A_SOURCES}" "${A_ALONE}" ${A_SLOW})
   else()
-    gtest_discover_tests(${name} PROPERTIES LABELS "${A_LABEL}"
+    gtest_discover_tests(${name} PROPERTIES LABELS "${A_LABEL}" ENVIRONMENT_MODIFICATION "${ZK_TEST_LOCALE}"
                          DISCOVERY_TIMEOUT 60)
   endif()
 endfunction()
@@ -195,7 +200,7 @@ function(zk_test_shards name label sources alone slow)
   set(filter "")
   foreach(test IN LISTS alone)
     add_test(NAME ${name}.${test} COMMAND ${name} --gtest_filter=${test})
-    set_tests_properties(${name}.${test} PROPERTIES LABELS "${label}")
+    set_tests_properties(${name}.${test} PROPERTIES LABELS "${label}" ENVIRONMENT_MODIFICATION "${ZK_TEST_LOCALE}")
     string(APPEND filter ":${test}")
   endforeach()
   if(filter)
@@ -206,6 +211,7 @@ function(zk_test_shards name label sources alone slow)
   foreach(i RANGE ${last})
     add_test(NAME ${name}.shard${i} COMMAND ${name} ${filter})
     set_tests_properties(${name}.shard${i} PROPERTIES LABELS "${label}" COST ${cost}
-      ENVIRONMENT "GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${i}")
+      ENVIRONMENT "GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${i}"
+      ENVIRONMENT_MODIFICATION "${ZK_TEST_LOCALE}")
   endforeach()
 endfunction()

@@ -20,7 +20,8 @@
 #include "printeraccess/usblib/target_state.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  zk::fuzz::UseFuzzSysroot("usb-fuzz");
+  // The log goes to a regular file: the library writes no other kind.
+  const std::filesystem::path log = zk::fuzz::UseFuzzSysroot("usb-fuzz") / "command.log";
   const std::span<const std::uint8_t> input(data, size);
 
   std::vector<std::uint8_t> block(zk::usb::kBuildLayout.size, 0);
@@ -35,10 +36,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::fill(section.begin(), section.end(), std::uint8_t{0});
   std::copy_n(rest.begin(), std::min(rest.size(), section.size()), section.begin());
   const int target = size > 0 ? data[0] % 8 : 0;  // 7 is out of range on purpose
-  (void)zk::usb::WriteCommandLogFile(target, "/dev/null");
+  (void)zk::usb::WriteCommandLogFile(target, log);
   const std::uint8_t cdb[12] = {size > 1 ? data[1] : std::uint8_t{0}, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11};
   zk::usb::LogCommandStart(target, std::span(cdb, size > 2 && (data[2] & 1) ? 6 : 12));
   zk::usb::LogCommandEnd(target, size >= 8 ? zk::le::Load<std::int32_t>(input, 4) : 0);
-  (void)zk::usb::WriteCommandLogFile(target, "/dev/null");
+  (void)zk::usb::WriteCommandLogFile(target, log);
   return 0;
 }

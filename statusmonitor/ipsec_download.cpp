@@ -1,6 +1,5 @@
 #include "statusmonitor/ipsec_download.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -8,7 +7,7 @@
 #include <exception>
 #include <span>
 
-#include "platform/posix/unique_fd.h"
+#include "platform/posix/regular_file.h"
 #include "platform/sysroot/sysroot.h"
 #include "platform/text/ansi.h"
 #include "printeraccess/certconv/certconv_exports.h"
@@ -55,7 +54,7 @@ void Step(std::u16string_view text, const std::function<ResultCode()>& step) {
 std::optional<std::size_t> ReadWhole(std::u16string_view path, std::span<std::uint8_t> room) {
   const auto host = sysroot::HostPath(path);
   if (!host) return std::nullopt;
-  const posix::UniqueFd file(::open(host->c_str(), O_RDONLY | O_CLOEXEC));
+  const posix::UniqueFd file = posix::OpenRegularFile(*host);
   if (!file) return std::nullopt;
   std::size_t filled = 0;
   while (true) {

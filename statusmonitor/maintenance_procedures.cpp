@@ -2,10 +2,10 @@
 
 #include <exception>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <system_error>
 
+#include "platform/posix/regular_file.h"
 #include "platform/sysroot/sysroot.h"
 #include "statusmonitor/text_routines.h"
 
@@ -62,8 +62,7 @@ FileOpen TryOpenForReading(std::u16string_view path) {
     return std::filesystem::is_directory(host->parent_path(), error) ? FileOpen::kNotFound : FileOpen::kFailed;
   }
   if (std::filesystem::is_directory(*host, error)) return FileOpen::kFailed;
-  std::ifstream file(*host, std::ios::binary);
-  return file ? FileOpen::kOpened : FileOpen::kFailed;
+  return posix::OpenRegularFile(*host) ? FileOpen::kOpened : FileOpen::kFailed;
 }
 
 }  // namespace zk::statmon

@@ -34,7 +34,7 @@ FirmwareName FirmwareNameOf(std::u16string_view path);
 enum class FileOpen {
   kOpened,
   kNotFound,  // no such file in a folder that exists
-  kFailed,    // no such folder, a folder, no access, not a path of a drive
+  kFailed,    // no such folder, a folder, a FIFO or device, no access, not a path of a drive
 };
 FileOpen TryOpenForReading(std::u16string_view path);
 

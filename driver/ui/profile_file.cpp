@@ -4,13 +4,11 @@
 #include "driver/settings/model_tables.h"
 #include "driver/ui/profile_table.h"
 #include "platform/codec/little_endian.h"
+#include "platform/posix/regular_file.h"
 #include "platform/profile/profile.h"
 #include "platform/sysroot/sysroot.h"
 #include "platform/text/fixed_field.h"
 #include "product/product_build.h"
-
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <array>
 #include <filesystem>
@@ -215,9 +213,7 @@ SaveResult SaveProfileFile(const std::u16string& windowsPath, const settings::Pr
   if (setup.copies < kMinCopies || setup.copies > kMaxCopies) return SaveResult::kBadCopies;
   const auto host = sysroot::HostPath(windowsPath);
   if (!host) return SaveResult::kCannotCreate;
-  const int fd = ::open(host->c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) return SaveResult::kCannotCreate;
-  ::close(fd);
+  if (!posix::CreateRegularFile(*host)) return SaveResult::kCannotCreate;
   const KeyWriter write = writer ? writer : [](const ProfileEntry& entry, const std::u16string& file) {
     const std::u16string section(entry.section);
     return WritePrivateProfileStringW(section.c_str(), entry.key.c_str(), entry.value.c_str(), file.c_str()) != 0;

@@ -540,7 +540,7 @@ BOOL GetJobW(HANDLE printer, DWORD jobId, DWORD level, BYTE* job, DWORD bufferSi
     return r.id == jobId && zk::text::EqualsNoCase(r.printer, record->name);
   });
   if (jobId == 0 || found == jobs.end()) return FailWith(ERROR_INVALID_PARAMETER);
-  const JobRecord& r = *found;
+  const JobRecord r = detail::Settled(*found);
   const auto position = std::count_if(jobs.begin(), found, [&](const JobRecord& other) {
     return zk::text::EqualsNoCase(other.printer, r.printer);
   });

@@ -3,6 +3,7 @@
 #include "platform/digest/fnv1a.h"
 #include "platform/spooler/jobs_internal.h"
 #include "platform/spooler/monitor_events.h"
+#include "platform/spooler/monitor_host_internal.h"
 #include "platform/spooler/spooler_store.h"
 #include "platform/sysroot/sysroot.h"
 #include "platform/text/case_fold.h"
@@ -79,6 +80,16 @@ class PortPrinters {
   std::map<std::u16string, bool> known_;
 };
 
+bool WaitsOrPrints(const JobRecord& job) { return job.state == JobState::kSpooled || job.state == JobState::kPrinting; }
+
+// A job that waits or prints with nobody holding its claim has lost its
+// process: nothing would ever print it, so it goes in error. Only with its
+// port held: a job thread lets go of its claim just before it ends its job,
+// and holds the port until then.
+void MarkAbandoned(DWORD jobId) {
+  if (MarkJobError(jobId)) LogMonitorEvent("Despool job=" + std::to_string(jobId) + " abandoned");
+}
+
 // The first job before `job` on the port that still waits or prints and has
 // its process; the abandoned ones before it are put in error. Asked with the
 // port held, so no other job thread changes the queue meanwhile.
@@ -86,10 +97,9 @@ std::optional<DWORD> EarlierJob(const JobRecord& job, std::u16string_view port) 
   PortPrinters printers(port);
   for (const JobRecord& other : AllJobRecords()) {
     if (other.id >= job.id) break;
-    if (other.state != JobState::kSpooled && other.state != JobState::kPrinting) continue;
-    if (!printers.Has(other.printer)) continue;
+    if (!WaitsOrPrints(other) || !printers.Has(other.printer)) continue;
     if (JobClaim::Held(other.id)) return other.id;
-    if (MarkJobError(other.id)) LogMonitorEvent("Despool job=" + std::to_string(other.id) + " abandoned");
+    MarkAbandoned(other.id);
   }
   return std::nullopt;
 }
@@ -112,6 +122,19 @@ bool JobClaim::Held(DWORD jobId) {
 void JobClaim::AwaitRelease(DWORD jobId) {
   UniqueFd fd = OpenClaims();
   if (fd) LockByte(fd.Get(), jobId, true);  // let go at once as the descriptor closes
+}
+
+JobRecord Settled(const JobRecord& job) {
+  if (!WaitsOrPrints(job) || JobClaim::Held(job.id)) return job;
+  const auto printer = ReadPrinter(job.printer);
+  if (!printer || !printer->port) return job;
+  // Taken without waiting: a job thread that holds the port judges itself.
+  const UniqueFd held = OpenPortLock(*printer->port);
+  if (!held || !LockByte(held.Get(), 0, false)) return job;
+  // Jobs of a port no installed monitor serves are never taken up: they wait.
+  if (!PortMonitor(*printer->port)) return job;
+  if (!JobClaim::Held(job.id)) MarkAbandoned(job.id);
+  return FindJob(job.id).value_or(job);
 }
 
 std::optional<PortTurn> AwaitTurn(const JobRecord& job, std::u16string_view port,

@@ -44,6 +44,12 @@ class PortTurn {
   posix::UniqueFd fd_;
 };
 
+// The job as its readers see it: one that waits or prints at a port of an
+// installed monitor but whose process is gone is put in error on the way,
+// as nothing would ever print it. While a job thread holds the port the job
+// reads as it stands; that thread settles it.
+JobRecord Settled(const JobRecord& job);
+
 // Blocks until it is the claimed job's turn at `port`: the port is free and
 // no earlier job of a printer on it is waiting or printing. Earlier jobs
 // whose process is gone are put in error on the way, as nothing would ever

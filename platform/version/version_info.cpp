@@ -1,6 +1,7 @@
 #include "platform/version/version_info.h"
 
 #include "platform/loader/library_file.h"
+#include "platform/posix/regular_file.h"
 #include "platform/process/spawn.h"
 #include "platform/sysroot/sysroot.h"
 #include "platform/text/case_fold.h"
@@ -10,9 +11,10 @@
 #include "platform/win32/last_error.h"
 
 #include <elf.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
-#include <fstream>
 #include <optional>
 #include <string>
 #include <system_error>
@@ -50,15 +52,30 @@ std::optional<fs::path> HostFile(std::u16string_view path) {
   return std::nullopt;
 }
 
+// All `size` bytes at `offset`; false when the file ends before.
+bool ReadBytesAt(int fd, std::uint64_t offset, void* into, std::size_t size) {
+  auto* at = static_cast<char*>(into);
+  while (size > 0) {
+    const ssize_t got = ::pread(fd, at, size, static_cast<off_t>(offset));
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) return false;
+    at += got;
+    offset += static_cast<std::uint64_t>(got);
+    size -= static_cast<std::size_t>(got);
+  }
+  return true;
+}
+
 template <class T>
-bool ReadAt(std::ifstream& in, std::uint64_t offset, T& value) {
-  in.seekg(static_cast<std::streamoff>(offset));
-  return static_cast<bool>(in.read(reinterpret_cast<char*>(&value), sizeof value));
+bool ReadAt(int fd, std::uint64_t offset, T& value) {
+  return ReadBytesAt(fd, offset, &value, sizeof value);
 }
 
 // The bytes of the ".zkversion" section of a 64-bit little-endian ELF file.
 std::optional<std::vector<char>> RecordSection(const fs::path& host) {
-  std::ifstream in(host, std::ios::binary);
+  const zk::posix::UniqueFd file = zk::posix::OpenRegularFile(host);
+  if (!file) return std::nullopt;
+  const int in = file.Get();
   Elf64_Ehdr header{};
   if (!ReadAt(in, 0, header) || std::memcmp(header.e_ident, ELFMAG, SELFMAG) != 0 ||
       header.e_ident[EI_CLASS] != ELFCLASS64 || header.e_ident[EI_DATA] != ELFDATA2LSB ||
@@ -72,14 +89,13 @@ std::optional<std::vector<char>> RecordSection(const fs::path& host) {
     Elf64_Shdr section{};
     if (!ReadAt(in, header.e_shoff + std::uint64_t{i} * sizeof(Elf64_Shdr), section)) return std::nullopt;
     if (section.sh_name >= names.sh_size || section.sh_type == SHT_NOBITS) continue;
+    // A name near the file's end may be shorter than the room for it.
     std::array<char, 16> name{};
-    in.seekg(static_cast<std::streamoff>(names.sh_offset + section.sh_name));
-    in.read(name.data(), name.size());
+    if (::pread(in, name.data(), name.size(), static_cast<off_t>(names.sh_offset + section.sh_name)) <= 0) continue;
     if (std::string_view(name.data(), ::strnlen(name.data(), name.size())) != wanted) continue;
     if (section.sh_size < sizeof(RecordHeader) || section.sh_size > kMaxRecordBytes) return std::nullopt;
     std::vector<char> bytes(section.sh_size);
-    in.seekg(static_cast<std::streamoff>(section.sh_offset));
-    if (!in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()))) return std::nullopt;
+    if (!ReadBytesAt(in, section.sh_offset, bytes.data(), bytes.size())) return std::nullopt;
     return bytes;
   }
   return std::nullopt;

@@ -2,6 +2,8 @@
 
 #include "platform/sysroot/sysroot.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -30,9 +32,13 @@ bool ValidName(std::string_view name) {
   });
 }
 
+std::filesystem::path SocketPath(std::string_view name) {
+  return sysroot::RunDirectory() / ("ui-driver-" + std::string(name));
+}
+
 std::optional<sockaddr_un> AddressOf(std::string_view name) {
   if (!ValidName(name)) return std::nullopt;
-  const std::string path = (sysroot::RunDirectory() / ("ui-driver-" + std::string(name))).string();
+  const std::string path = SocketPath(name).string();
   sockaddr_un address{};
   address.sun_family = AF_UNIX;
   if (path.size() >= sizeof address.sun_path) return std::nullopt;
@@ -227,6 +233,13 @@ std::string Perform(const std::string& line) {
 std::unique_ptr<RemoteDriverServer> RemoteDriverServer::Start(std::string_view name) {
   const auto address = AddressOf(name);
   if (!address) return nullptr;
+  // The name's server holds its lock while it lives, and the kernel lets go
+  // of it when that process ends: a name held by a live process is not
+  // taken over (every program a served one starts inherits the name), a
+  // socket left by a dead one is replaced.
+  posix::UniqueFd held(::open((SocketPath(name).string() + ".lock").c_str(),
+                              O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600));
+  if (!held || ::flock(held.Get(), LOCK_EX | LOCK_NB) != 0) return nullptr;
   posix::UniqueFd socket(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
   if (!socket) return nullptr;
   ::unlink(address->sun_path);
@@ -234,7 +247,7 @@ std::unique_ptr<RemoteDriverServer> RemoteDriverServer::Start(std::string_view n
   const int bound = ::bind(socket.Get(), reinterpret_cast<const sockaddr*>(&*address), sizeof *address);
   ::umask(former);
   if (bound != 0 || ::listen(socket.Get(), 4) != 0) return nullptr;
-  std::unique_ptr<RemoteDriverServer> server(new RemoteDriverServer(std::move(socket)));
+  std::unique_ptr<RemoteDriverServer> server(new RemoteDriverServer(std::move(socket), std::move(held)));
   server->thread_ = std::thread([s = server.get()] { s->Serve(); });
   return server;
 }
@@ -246,7 +259,8 @@ std::unique_ptr<RemoteDriverServer> RemoteDriverServer::StartFromEnvironment() {
   return name == nullptr ? nullptr : Start(name);
 }
 
-RemoteDriverServer::RemoteDriverServer(posix::UniqueFd socket) : socket_(std::move(socket)) {}
+RemoteDriverServer::RemoteDriverServer(posix::UniqueFd socket, posix::UniqueFd held)
+    : socket_(std::move(socket)), held_(std::move(held)) {}
 
 RemoteDriverServer::~RemoteDriverServer() {
   {

@@ -32,8 +32,9 @@ void SetPictureWriter(PictureWriter writer);
 
 class RemoteDriverServer {
  public:
-  // Serves until destroyed; nullptr for a bad name or a socket that cannot
-  // be bound.
+  // Serves until destroyed; nullptr for a bad name, a name another live
+  // server holds (in this process or another) or a socket that cannot be
+  // bound.
   static std::unique_ptr<RemoteDriverServer> Start(std::string_view name);
   // Start with the name the environment gives; nullptr when none is given.
   static std::unique_ptr<RemoteDriverServer> StartFromEnvironment();
@@ -42,10 +43,11 @@ class RemoteDriverServer {
   RemoteDriverServer& operator=(const RemoteDriverServer&) = delete;
 
  private:
-  explicit RemoteDriverServer(posix::UniqueFd socket);
+  RemoteDriverServer(posix::UniqueFd socket, posix::UniqueFd held);
   void Serve();
 
   posix::UniqueFd socket_;
+  posix::UniqueFd held_;  // the name's lock, held while serving
   std::mutex lock_;
   std::condition_variable answered_;
   int connection_ = -1;  // the one being served, ended with the server

@@ -1,11 +1,14 @@
 // Firmware download: the whole file read first, then sent in numbered
 // blocks with WRITE BUFFER mode 5.
+#include <sys/stat.h>
+
 #include <algorithm>
-#include <fstream>
 #include <new>
+#include <string>
 #include <vector>
 
 #include "platform/clock/clock.h"
+#include "platform/posix/regular_file.h"
 #include "platform/sysroot/sysroot.h"
 #include "printeraccess/common/mode_pages.h"
 #include "printeraccess/common/result_code.h"
@@ -21,26 +24,23 @@ namespace cmd = zk::usbcmd;
 
 struct FirmwareFile {
   ResultCode result = kResultSuccess;
-  std::vector<std::uint8_t> bytes;
+  std::string bytes;
 };
 
 FirmwareFile ReadFirmware(const WCHAR* path) {
   const auto file = sysroot::HostPath(path);
   if (!file) return {kLibraryFirmwareFile, {}};
-  std::ifstream in(*file, std::ios::binary | std::ios::ate);
-  if (!in) return {kLibraryFirmwareFile, {}};
-  const std::streamoff size = in.tellg();
-  if (size <= 0) return {kLibraryFirmwareFile, {}};
+  const posix::UniqueFd in = posix::OpenRegularFile(*file);
+  struct stat info {};
+  if (!in || ::fstat(in.Get(), &info) != 0 || info.st_size <= 0) return {kLibraryFirmwareFile, {}};
   // A longer file would need block numbers past 255: unusable, nothing is sent.
-  if (static_cast<std::uint64_t>(size) > cmd::kMaxFirmwareSize) return {kLibraryFirmwareFile, {}};
+  if (static_cast<std::uint64_t>(info.st_size) > cmd::kMaxFirmwareSize) return {kLibraryFirmwareFile, {}};
   FirmwareFile firmware;
-  try {
-    firmware.bytes.resize(static_cast<std::size_t>(size));
-  } catch (const std::bad_alloc&) {
-    return {kTransportAllocFailed, {}};
+  firmware.bytes.reserve(static_cast<std::size_t>(info.st_size));  // out of memory: UpdateFirmware says so
+  if (!posix::ReadToEnd(in.Get(), firmware.bytes) || firmware.bytes.empty() ||
+      firmware.bytes.size() > cmd::kMaxFirmwareSize) {
+    return {kLibraryFirmwareFile, {}};
   }
-  in.seekg(0);
-  if (!in.read(reinterpret_cast<char*>(firmware.bytes.data()), size)) return {kLibraryFirmwareFile, {}};
   return firmware;
 }
 

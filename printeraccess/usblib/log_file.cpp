@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/codec/little_endian.h"
+#include "platform/posix/regular_file.h"
 #include "printeraccess/usblib/command_names.h"
 #include "printeraccess/usblib/shared_section.h"
 
@@ -61,8 +62,10 @@ int WriteCommandLogFile(int target, const std::filesystem::path& file) {
   const std::uint32_t count = std::min<std::uint32_t>(le::Load<std::uint32_t>(log, kLogCountOffset), kLogEntries);
   if (count == 0) return 0;
   const std::uint32_t oldest = le::Load<std::uint32_t>(log, kLogOldestIndexOffset) % kLogEntries;
-  std::unique_ptr<std::FILE, FileCloser> out(std::fopen(file.c_str(), "wb"));
+  posix::UniqueFd fd = posix::CreateRegularFile(file, 0666);
+  std::unique_ptr<std::FILE, FileCloser> out(fd ? ::fdopen(fd.Get(), "wb") : nullptr);
   if (!out) return -1;
+  fd.Release();  // closed with the stream
   for (std::uint32_t i = 0; i < count; ++i) {
     const auto entry = log.subspan(kLogHeaderSize + ((oldest + i) % kLogEntries) * kLogEntrySize, kLogEntrySize);
     const std::string line = EntryLine(target, entry);

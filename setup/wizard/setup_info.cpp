@@ -1,5 +1,6 @@
 #include "setup/wizard/setup_info.h"
 
+#include "platform/posix/regular_file.h"
 #include "platform/sysroot/sysroot.h"
 #include "platform/text/ansi.h"
 #include "platform/text/case_fold.h"
@@ -8,8 +9,6 @@
 #include "setup/wizard/os_names.h"
 
 #include <algorithm>
-#include <fstream>
-#include <iterator>
 
 namespace zk::setup {
 namespace {
@@ -202,20 +201,15 @@ bool SetupInfo::BuildTables() {
 int SetupInfo::HasLicenseFile() const {
   if (licensePath_.empty()) return 0;
   const auto host = sysroot::HostPath(licensePath_);
-  if (!host) return 0;
-  std::ifstream file(*host, std::ios::binary);
-  return file.is_open() ? 1 : 0;
+  return host && posix::OpenRegularFile(*host) ? 1 : 0;
 }
 
 std::u16string SetupInfo::LicenseText() const {
   if (licensePath_.empty()) return {};
   const auto host = sysroot::HostPath(licensePath_);
-  if (!host) return {};
-  std::ifstream file(*host, std::ios::binary);
-  if (!file) return {};
-  const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-  if (file.bad()) return {};
-  return text::AnsiToUtf16(bytes, sysroot::AnsiCodePage()).value_or(std::u16string());
+  const auto bytes = host ? posix::ReadRegularFile(*host) : std::nullopt;
+  if (!bytes) return {};
+  return text::AnsiToUtf16(*bytes, sysroot::AnsiCodePage()).value_or(std::u16string());
 }
 
 void SetupInfo::ReadLicenseText(HWND window) const {

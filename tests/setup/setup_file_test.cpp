@@ -7,6 +7,7 @@
 #include "platform/windows/messages.h"
 #include "setup/wizard/setup_info.h"
 #include "tests/setup/setup_fixture.h"
+#include "tests/support/fifo_reader.h"
 
 #include <functional>
 
@@ -172,6 +173,26 @@ TEST_F(SetupFileTest, TheLicenceNeedsABareNameAndAFile) {
   ASSERT_EQ(other.Load(0x0E00, u"ZKSetup.ini"), 1);
   EXPECT_EQ(other.LicensePath(), u"");
   EXPECT_EQ(other.HasLicenseFile(), 0);
+}
+
+TEST_F(SetupFileTest, ALicenceThatIsAFifoOrAFolderIsNoFileAndIsNeverWaitedFor) {
+  WriteBytes("ZKSetup.ini", "[Information]\nLicense=License.txt\n");
+  SetupInfo info(kWizardPath);
+  ASSERT_EQ(info.Load(0x0E00, u"ZKSetup.ini"), 1);
+  const auto licence = Folder() / "License.txt";
+  ASSERT_TRUE(zk::test::MakeFifo(licence));
+  int has = 1;
+  std::u16string text = u"x";
+  ASSERT_TRUE(zk::test::EndsWithoutAWriter(licence, [&] {
+    has = info.HasLicenseFile();
+    text = info.LicenseText();
+  }));
+  EXPECT_EQ(has, 0);
+  EXPECT_EQ(text, u"");
+  std::filesystem::remove(licence);
+  std::filesystem::create_directory(licence);
+  EXPECT_EQ(info.HasLicenseFile(), 0);
+  EXPECT_EQ(info.LicenseText(), u"");
 }
 
 TEST_F(SetupFileTest, AnAbsentOrEmptyNamedSectionReadsEmpty) {

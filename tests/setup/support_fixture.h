@@ -105,11 +105,13 @@ class SupportTest : public SetupFolderTest {
     setup.driverFile = u"TKW10GD.DLL";
     ASSERT_EQ(spooler::AddPrinterDriver(setup), ERROR_SUCCESS);
   }
-  static void AddPrinterDirectly(std::u16string_view name, std::u16string_view driver, std::u16string_view port) {
+  static void AddPrinterDirectly(std::u16string_view name, std::u16string_view driver, std::u16string_view port,
+                                 DWORD attributes = PRINTER_ATTRIBUTE_LOCAL) {
     spooler::PrinterSetup setup;
     setup.name = name;
     setup.driver = std::u16string(driver);
     setup.port = std::u16string(port);
+    setup.attributes = attributes;
     ASSERT_EQ(spooler::AddPrinter(setup), ERROR_SUCCESS);
   }
   // One job spooled on the printer; nothing prints it.

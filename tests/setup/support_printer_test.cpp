@@ -2,6 +2,12 @@
 // drivers, printers, shares and busy printers, checked on the sysroot.
 #include "tests/setup/held_job.h"
 #include "tests/setup/support_fixture.h"
+#include "platform/posix/unique_fd.h"
+#include "tests/support/child_process.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
 
 namespace zk::setup::testing {
 namespace {
@@ -262,6 +268,37 @@ TEST_F(SupportPrinterTest, AJobThePortRefusedDoesNotMakeThePrinterBusy) {
   ASSERT_EQ(spooler::PrinterJobs(u"Card").size(), 1u);
   std::int32_t busy = -1;
   ASSERT_EQ(lib_.IsPrinterBusy(u"Card", &busy), 1);
+  EXPECT_EQ(busy, 0);
+}
+
+// Neither a job whose printing process died (nothing will ever print it)
+// nor a printed job that its printer keeps makes the printer busy.
+TEST_F(SupportPrinterTest, AJobWhoseProcessDiedOrAKeptPrintedJobDoesNotMakeThePrinterBusy) {
+  AddDriverDirectly(kPrinterDriver);
+  PrintingOnFilePort(u"Card");
+  // Paused at its first write to the port for as long as its input stays open.
+  int pause[2];
+  ASSERT_EQ(::pipe2(pause, O_CLOEXEC), 0);
+  auto peer = zk::test::ChildProcess::Start(ZK_SPOOL_PEER, {"Card", "card", "--pause-printing"},
+                                            {.standardInput = pause[0]});
+  ::close(pause[0]);
+  const posix::UniqueFd paused(pause[1]);
+  ASSERT_TRUE(peer);
+  ASSERT_EQ(peer->ReadLine(), "job 1");
+  ASSERT_EQ(peer->ReadLine(), "printing 1");
+  std::int32_t busy = -1;
+  ASSERT_EQ(lib_.IsPrinterBusy(u"Card", &busy), 1);
+  EXPECT_EQ(busy, 1);
+  ASSERT_TRUE(peer->Signal(SIGKILL));
+  ASSERT_TRUE(peer->Wait().has_value());
+  ASSERT_EQ(lib_.IsPrinterBusy(u"Card", &busy), 1);
+  EXPECT_EQ(busy, 0);
+
+  AddPrinterDirectly(u"Keeping", kPrinterDriver, u"FILE1:", PRINTER_ATTRIBUTE_LOCAL | PRINTER_ATTRIBUTE_KEEPPRINTEDJOBS);
+  SpoolJob(u"Keeping");
+  spooler::WaitForDespool();
+  ASSERT_EQ(spooler::PrinterJobs(u"Keeping").size(), 1u);
+  ASSERT_EQ(lib_.IsPrinterBusy(u"Keeping", &busy), 1);
   EXPECT_EQ(busy, 0);
 }
 

@@ -20,6 +20,7 @@
 #include "platform/text/utf.h"
 #include "statusmonitor/status_table.h"
 #include "tests/statusmonitor/ipsec_fixture.h"
+#include "tests/support/fifo_reader.h"
 
 namespace zk::statmon {
 namespace {
@@ -72,6 +73,18 @@ TEST_F(IpsecDownloadTest, AKeyWithNoRoomForItsZeroOrAnOverLongFileWritesNothingA
   EXPECT_EQ(failures_[0], expected);
   EXPECT_EQ(failures_[1], expected);
   EXPECT_EQ(failures_[2], std::u16string(ipsec_text::kDerFailed) + std::u16string(kDetailInvalid));
+}
+
+TEST_F(IpsecDownloadTest, AFifoIsAnUnreadableFileAndIsNeverWaitedFor) {
+  Start();
+  const auto fifo = sysroot_.Path() / "c" / "keys" / "fifo.key";
+  std::filesystem::create_directories(fifo.parent_path());
+  ASSERT_TRUE(test::MakeFifo(fifo));
+  ResultCode result = 0;
+  ASSERT_TRUE(test::EndsWithoutAWriter(
+      fifo, [&] { result = Download(IpsecFileKind::kPresharedKey, u"C:\\keys\\fifo.key"); }));
+  EXPECT_EQ(result, kLibraryInvalidArgument);
+  EXPECT_TRUE(Writes().empty());
 }
 
 TEST_F(IpsecDownloadTest, APkcs12FileSplitsIntoCertificateKeyAndPasswordWithTheirLengths) {

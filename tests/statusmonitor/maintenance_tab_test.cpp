@@ -19,6 +19,7 @@
 #include "statusmonitor/status_table.h"
 #include "tests/printeraccess/netlib/emulator_fixture.h"
 #include "tests/statusmonitor/form_fixture.h"
+#include "tests/support/fifo_reader.h"
 
 namespace zk::statmon {
 namespace {
@@ -80,6 +81,15 @@ TEST_F(MaintenanceProcedures, AUsbLibraryThatCannotBeBoundIsAFailureNotAnEndOfTh
   MonitorState state;
   EXPECT_EQ(TestPrint(access, state, 0), kLibraryInvalidArgument);
   EXPECT_EQ(FirmwareDownload(access, state, u"C:\\FW.PRF"), kLibraryInvalidArgument);
+}
+
+TEST_F(MaintenanceProcedures, AFifoIsAFileThatCannotBeOpenedAndIsNeverWaitedFor) {
+  const auto fifo = sysroot_.Path() / "c" / "FW.PRF";
+  std::filesystem::create_directories(fifo.parent_path());
+  ASSERT_TRUE(test::MakeFifo(fifo));
+  FileOpen opened = FileOpen::kOpened;
+  ASSERT_TRUE(test::EndsWithoutAWriter(fifo, [&] { opened = TryOpenForReading(u"C:\\FW.PRF"); }));
+  EXPECT_EQ(opened, FileOpen::kFailed);
 }
 
 class MaintenanceTabTest : public FormTest {

@@ -1,6 +1,6 @@
-// A FIFO where a file belongs, and a bound on code that reads it: opening a
-// FIFO for reading waits for a writer, so a test that checks that the code
-// does not wait must not hang when it does.
+// A FIFO where a file belongs, and a bound on code that reads or writes it:
+// opening a FIFO waits for its other end, so a test that checks that the
+// code does not wait must not hang when it does.
 #pragma once
 
 #include "platform/posix/unique_fd.h"
@@ -35,6 +35,22 @@ bool EndsWithoutAWriter(const std::filesystem::path& fifo, Work work) {
   if (done.wait_for(kFifoReadBound) == std::future_status::ready) return true;
   do {
     const posix::UniqueFd writer(::open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC));
+  } while (done.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready);
+  return false;
+}
+
+// The same for code that writes the FIFO: when it did not end by itself, a
+// reader holds the FIFO open and drains it until it ends, which lets each
+// writer stuck on it go on (none meets a FIFO without a reader meanwhile).
+template <class Work>
+bool EndsWithoutAReader(const std::filesystem::path& fifo, Work work) {
+  auto done = std::async(std::launch::async, work);
+  if (done.wait_for(kFifoReadBound) == std::future_status::ready) return true;
+  const posix::UniqueFd reader(::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+  char drained[4096];
+  do {
+    while (reader && ::read(reader.Get(), drained, sizeof drained) > 0) {
+    }
   } while (done.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready);
   return false;
 }

@@ -5,6 +5,7 @@
 #include "platform/profile/profile.h"
 #include "platform/sysroot/sysroot.h"
 #include "platform/text/fixed_field.h"
+#include "tests/support/fifo_reader.h"
 #include "tests/support/temp_sysroot.h"
 
 #include <gtest/gtest.h>
@@ -292,6 +293,23 @@ TEST_F(ProfileFileTest, SpInkRowsBeyondTheRecordsLimitLoadUnused) {
   EXPECT_EQ(record.area.rects[0].rectValid, 1u);
   EXPECT_EQ(record.area.rects[2], (zk::settings::PrintAreaRect{0, 1, 1, 50, 50, 1, 1}));
   EXPECT_EQ(record.area.rects[3].rectValid, 1u);
+}
+
+// A FIFO named for the profile is no file: it loads nothing, takes no
+// save, stays as it was and is never waited for.
+TEST_F(ProfileFileTest, AFifoIsNoProfileAndIsNeverWaitedFor) {
+  ASSERT_TRUE(zk::test::MakeFifo(Host()));
+  const PrivateDevmode original = RichRecord();
+  PrivateDevmode record = original;
+  bool loaded = true;
+  SaveResult saved = SaveResult::kSaved;
+  ASSERT_TRUE(zk::test::EndsWithoutAWriter(Host(), [&] { loaded = LoadProfileFile(kPath, record); }));
+  ASSERT_TRUE(
+      zk::test::EndsWithoutAReader(Host(), [&] { saved = SaveProfileFile(kPath, original, SetupOf(original)); }));
+  EXPECT_FALSE(loaded);
+  EXPECT_EQ(FirstDifference(record, original), std::nullopt);
+  EXPECT_EQ(saved, SaveResult::kCannotCreate);
+  EXPECT_TRUE(zk::test::IsFifo(Host()));
 }
 
 TEST_F(ProfileFileTest, AFailedWriteLeavesNoFile) {

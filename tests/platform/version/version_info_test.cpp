@@ -3,6 +3,7 @@
 #include "platform/version/version_record.h"
 #include "platform/win32/errors.h"
 #include "platform/win32/last_error.h"
+#include "tests/support/fifo_reader.h"
 #include "tests/support/temp_sysroot.h"
 
 #include <gtest/gtest.h>
@@ -103,6 +104,23 @@ TEST_F(VersionInfoTest, TheSuitesOwnProgramsAndLibrariesCarryOne) {
   ASSERT_TRUE(library);
   EXPECT_EQ(Fixed(*library).dwFileType, VFT_DLL);
   EXPECT_EQ(Text(*library, u"ProductName"), u"ZK-710");
+}
+
+// A program's name on a FIFO the user may run: what the version reader
+// opens is no file with a record.
+TEST_F(VersionInfoTest, AFifoIsNoFileWithARecordAndIsNeverWaitedFor) {
+  const auto fifo = sysroot::HostPath(u"C:\\Program Files\\ZK\\pipe.exe").value();
+  std::filesystem::create_directories(fifo.parent_path());
+  ASSERT_TRUE(MakeFifo(fifo));
+  std::filesystem::permissions(fifo, std::filesystem::perms::owner_all);
+  DWORD size = 1;
+  DWORD error = ERROR_SUCCESS;
+  ASSERT_TRUE(EndsWithoutAWriter(fifo, [&] {
+    size = GetFileVersionInfoSizeW(u"C:\\Program Files\\ZK\\pipe.exe", nullptr);
+    error = GetLastError();
+  }));
+  EXPECT_EQ(size, 0u);
+  EXPECT_EQ(error, DWORD{ERROR_RESOURCE_TYPE_NOT_FOUND});
 }
 
 struct NoneCase {

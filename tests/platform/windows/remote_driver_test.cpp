@@ -9,6 +9,7 @@
 #include "tests/support/temp_sysroot.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -25,13 +26,11 @@ using namespace zk::test::host;
 class RemoteDriverTest : public zk::test::TempSysrootTest {
  protected:
   void SetUp() override {
-    const std::string name = "host-" + std::to_string(::getpid());
-    auto host = zk::test::ChildProcess::Start(ZK_DIALOG_HOST, {},
-                                              {{std::string(driver::kRemoteDriverVariable) + "=" + name}});
+    auto host = StartHost();
     ASSERT_TRUE(host);
     host_.emplace(std::move(*host));
     ASSERT_EQ(host_->ReadLine(), "serving");
-    remote_ = driver::RemoteDriver::Connect(name);
+    remote_ = driver::RemoteDriver::Connect(name_);
     ASSERT_TRUE(remote_);
     const auto open = zk::test::AwaitDialogs([&] { return remote_->OpenDialogs(); });
     ASSERT_EQ(open.size(), 1u);
@@ -39,6 +38,12 @@ class RemoteDriverTest : public zk::test::TempSysrootTest {
     sheet_ = open[0].handle;
     page_ = remote_->ShownPage(sheet_);
     ASSERT_NE(page_, nullptr);
+  }
+
+  // A dialog host serving the test's name.
+  std::optional<zk::test::ChildProcess> StartHost() const {
+    return zk::test::ChildProcess::Start(ZK_DIALOG_HOST, {},
+                                         {{std::string(driver::kRemoteDriverVariable) + "=" + name_}});
   }
 
   // The page's control `id` as the other process shows it now.
@@ -51,6 +56,7 @@ class RemoteDriverTest : public zk::test::TempSysrootTest {
     return *view->Control(id);
   }
 
+  const std::string name_ = "host-" + std::to_string(::getpid());
   std::optional<zk::test::ChildProcess> host_;
   std::optional<driver::RemoteDriver> remote_;
   HWND sheet_ = nullptr;
@@ -151,6 +157,44 @@ TEST_F(RemoteDriverTest, TheUserTurnsThePageAndEscapesTheSheet) {
   EXPECT_EQ(ended->exitCode, 0);
   EXPECT_EQ(ended->output, "result 0\n");
   host_.reset();
+}
+
+// Every program a served one starts inherits the name: such a program goes
+// on without a driver, and the name keeps reaching the process that served
+// it first. A server that died leaves its socket, which the next one takes.
+TEST_F(RemoteDriverTest, ANameALiveProcessServesIsNotTakenOverButADeadOnesIs) {
+  auto second = StartHost();
+  ASSERT_TRUE(second);
+  EXPECT_EQ(second->ReadLine(), "no driver");
+  const auto refused = second->Wait();
+  ASSERT_TRUE(refused.has_value());
+  EXPECT_EQ(refused->exitCode, 2);
+  // A new connection (the first server serves one at a time).
+  remote_.reset();
+  auto again = driver::RemoteDriver::Connect(name_);
+  ASSERT_TRUE(again);
+  EXPECT_TRUE(again->PressEscape(sheet_));
+  const auto first = host_->Wait();
+  ASSERT_TRUE(first.has_value());
+  EXPECT_EQ(first->output, "result 0\n");
+  host_.reset();
+
+  auto killed = StartHost();
+  ASSERT_TRUE(killed);
+  ASSERT_EQ(killed->ReadLine(), "serving");
+  ASSERT_TRUE(killed->Signal(SIGKILL));
+  ASSERT_TRUE(killed->Wait().has_value());
+  auto next = StartHost();
+  ASSERT_TRUE(next);
+  ASSERT_EQ(next->ReadLine(), "serving");
+  auto reached = driver::RemoteDriver::Connect(name_);
+  ASSERT_TRUE(reached);
+  const auto open = zk::test::AwaitDialogs([&] { return reached->OpenDialogs(); });
+  ASSERT_EQ(open.size(), 1u);
+  EXPECT_TRUE(reached->PressEscape(open[0].handle));
+  const auto ended = next->Wait();
+  ASSERT_TRUE(ended.has_value());
+  EXPECT_EQ(ended->output, "result 0\n");
 }
 
 }  // namespace

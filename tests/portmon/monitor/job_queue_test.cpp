@@ -22,6 +22,7 @@
 #include <fstream>
 #include <iterator>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <sstream>
 
@@ -106,12 +107,38 @@ class JobQueueTest : public MonitorTest {
   }
   std::set<std::u16string> ports_;
 
+  // Job 1 printing and job 2 waiting behind it, each spooled by a process of
+  // its own and paused there.
+  static void PrintingAndWaiting(std::optional<Peer>& printing, std::optional<Peer>& waiting) {
+    printing.emplace(kPrinter, "first", std::vector<std::string>{"--pause-printing"});
+    ASSERT_EQ(printing->Line(), "job 1");
+    ASSERT_EQ(printing->Line(), "printing 1");
+    waiting.emplace(kPrinter, "second", std::vector<std::string>{"--pause-waiting"});
+    ASSERT_EQ(waiting->Line(), "job 2");
+    ASSERT_EQ(waiting->Line(), "waiting 2");
+  }
+
   static bool Control(DWORD job, DWORD command) {
     HANDLE printer = nullptr;
     if (!OpenPrinterW(kPrinter, &printer, nullptr)) return false;
     const BOOL done = SetJobW(printer, job, 0, nullptr, command);
     ClosePrinter(printer);
     return done != FALSE;
+  }
+
+  // The statuses of the printer's jobs as EnumJobsW lists them, oldest first.
+  static std::vector<DWORD> ListedStatuses() {
+    HANDLE printer = nullptr;
+    if (!OpenPrinterW(kPrinter, &printer, nullptr)) return {};
+    std::vector<BYTE> jobs(8192);
+    DWORD needed = 0;
+    DWORD returned = 0;
+    std::vector<DWORD> statuses;
+    if (EnumJobsW(printer, 0, 100, 1, jobs.data(), static_cast<DWORD>(jobs.size()), &needed, &returned)) {
+      for (DWORD i = 0; i < returned; ++i) statuses.push_back(reinterpret_cast<const JOB_INFO_1W*>(jobs.data())[i].Status);
+    }
+    ClosePrinter(printer);
+    return statuses;
   }
 
   // Where the event log has each line, in order; fails on one missing or out of order.
@@ -131,12 +158,8 @@ class JobQueueTest : public MonitorTest {
 
 TEST_F(JobQueueTest, JobsOfSeveralProcessesPrintOneAtATimeInSubmissionOrder) {
   const fs::path out = FilePrinter(kPrinter, u"ZKFILE1", u"C:\\Out");
-  Peer first(kPrinter, "first", {"--pause-printing"});
-  ASSERT_EQ(first.Line(), "job 1");
-  ASSERT_EQ(first.Line(), "printing 1");
-  Peer second(kPrinter, "second", {"--pause-waiting"});
-  ASSERT_EQ(second.Line(), "job 2");
-  ASSERT_EQ(second.Line(), "waiting 2");
+  std::optional<Peer> first, second;
+  ASSERT_NO_FATAL_FAILURE(PrintingAndWaiting(first, second));
   Peer third(kPrinter, "third");
   ASSERT_EQ(third.Line(), "job 3");
   ASSERT_EQ(third.Line(), "waiting 3");
@@ -148,11 +171,11 @@ TEST_F(JobQueueTest, JobsOfSeveralProcessesPrintOneAtATimeInSubmissionOrder) {
   EXPECT_EQ(JobStatus(3), 0u);
 
   // The port free, the third job still lets the second go first.
-  first.Go();
-  EXPECT_EQ(first.Rest(), "done 1\n");
+  first->Go();
+  EXPECT_EQ(first->Rest(), "done 1\n");
   EXPECT_EQ(third.Line(), "waiting 3");
-  second.Go();
-  EXPECT_EQ(second.Rest(), "printing 2\ndone 2\n");
+  second->Go();
+  EXPECT_EQ(second->Rest(), "printing 2\ndone 2\n");
   EXPECT_EQ(third.Rest(), "printing 3\ndone 3\n");
 
   EXPECT_EQ(Outputs(out), (std::vector<std::string>{"first", "second", "third"}));
@@ -183,18 +206,14 @@ TEST_F(JobQueueTest, AWaitingJobDeletedFromAnotherProcessNeverPrints) {
 // a restart prints them.
 TEST_F(JobQueueTest, AProcessThatDiesFreesThePortAndItsJobStaysInError) {
   const fs::path out = FilePrinter(kPrinter, u"ZKFILE1", u"C:\\Out");
-  Peer printing(kPrinter, "first", {"--pause-printing"});
-  ASSERT_EQ(printing.Line(), "job 1");
-  ASSERT_EQ(printing.Line(), "printing 1");
-  Peer waiting(kPrinter, "second", {"--pause-waiting"});
-  ASSERT_EQ(waiting.Line(), "job 2");
-  ASSERT_EQ(waiting.Line(), "waiting 2");
+  std::optional<Peer> printing, waiting;
+  ASSERT_NO_FATAL_FAILURE(PrintingAndWaiting(printing, waiting));
   Peer last(kPrinter, "third");
   ASSERT_EQ(last.Line(), "job 3");
   ASSERT_EQ(last.Line(), "waiting 3");
 
-  waiting.Kill();
-  printing.Kill();
+  waiting->Kill();
+  printing->Kill();
   EXPECT_EQ(last.Rest(), "printing 3\ndone 3\n");
   for (const DWORD job : {1u, 2u}) {
     EXPECT_EQ(JobStatus(job), JOB_STATUS_ERROR) << job;
@@ -207,6 +226,26 @@ TEST_F(JobQueueTest, AProcessThatDiesFreesThePortAndItsJobStaysInError) {
   EXPECT_TRUE(Control(2, JOB_CONTROL_RESTART));
   spooler::WaitForDespool();
   EXPECT_EQ(Outputs(out), (std::vector<std::string>{"", "first", "second", "third"}));
+  EXPECT_TRUE(spooler::PrinterJobs(kPrinter).empty());
+}
+
+// A job whose process died reads as what it is at once, in the printer's
+// list and on its own, without waiting for another job to want the port;
+// a restart prints it.
+TEST_F(JobQueueTest, AJobWhoseProcessDiedReadsInErrorBeforeAnotherJobComes) {
+  const fs::path out = FilePrinter(kPrinter, u"ZKFILE1", u"C:\\Out");
+  std::optional<Peer> printing, waiting;
+  ASSERT_NO_FATAL_FAILURE(PrintingAndWaiting(printing, waiting));
+  EXPECT_EQ(ListedStatuses(), (std::vector<DWORD>{JOB_STATUS_PRINTING, 0}));
+
+  waiting->Kill();
+  printing->Kill();
+  EXPECT_EQ(ListedStatuses(), (std::vector<DWORD>{JOB_STATUS_ERROR, JOB_STATUS_ERROR}));
+  EXPECT_EQ(JobStatus(2), JOB_STATUS_ERROR);
+  EXPECT_TRUE(Control(1, JOB_CONTROL_RESTART));
+  EXPECT_TRUE(Control(2, JOB_CONTROL_RESTART));
+  spooler::WaitForDespool();
+  EXPECT_EQ(Outputs(out), (std::vector<std::string>{"", "first", "second"}));
   EXPECT_TRUE(spooler::PrinterJobs(kPrinter).empty());
 }
 

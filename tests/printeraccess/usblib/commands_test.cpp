@@ -20,6 +20,7 @@
 #include "printeraccess/usblib/target_state.h"
 #include "printeraccess/usblib/usblib_exports.h"
 #include "tests/printeraccess/usblib/usb_emulator_fixture.h"
+#include "tests/support/fifo_reader.h"
 #include "tests/support/hex_bytes.h"
 
 namespace zk::usb {
@@ -452,6 +453,19 @@ TEST_F(UsbCommands, FirmwareGoesInNumberedBlocksWithTheLastNumberedZero) {
   WriteFile(u"empty.bin", {});
   EXPECT_EQ(UpdateFirmware(u"C:\\empty.bin"), kLibraryFirmwareFile);
   EXPECT_EQ(UpdateFirmware(u"C:\\missing.bin"), kLibraryFirmwareFile);
+  EXPECT_TRUE(Taken().empty());
+}
+
+TEST_F(UsbCommands, AFifoOrAFolderIsAnUnusableFirmwareFileAndIsNeverWaitedFor) {
+  Start();
+  const auto fifo = *sysroot::HostPath(u"C:\\fw.prf");
+  std::filesystem::create_directories(fifo.parent_path());
+  ASSERT_TRUE(test::MakeFifo(fifo));
+  std::filesystem::create_directories(*sysroot::HostPath(u"C:\\dir.prf"));
+  INT fromFifo = kResultSuccess;
+  ASSERT_TRUE(test::EndsWithoutAWriter(fifo, [&] { fromFifo = UpdateFirmware(u"C:\\fw.prf"); }));
+  EXPECT_EQ(fromFifo, kLibraryFirmwareFile);
+  EXPECT_EQ(UpdateFirmware(u"C:\\dir.prf"), kLibraryFirmwareFile);
   EXPECT_TRUE(Taken().empty());
 }
 

@@ -22,6 +22,7 @@
 #include "printeraccess/usblib/shared_section.h"
 #include "printeraccess/usblib/target_state.h"
 #include "printeraccess/usblib/usblib_exports.h"
+#include "tests/support/fifo_reader.h"
 #include "tests/support/temp_sysroot.h"
 
 namespace zk::usb {
@@ -101,6 +102,20 @@ TEST_F(CommandLogTest, EmptyClearedAndOutOfRangeLogs) {
     LogCommandStart(target, kTestUnitReady);  // ignored, never an index
     LogCommandEnd(target, kResultSuccess);
   }
+}
+
+// A log file named on a FIFO or a folder is not written, and the write
+// never waits for a FIFO's reader.
+TEST_F(CommandLogTest, AFifoOrAFolderIsNoLogFileAndIsNeverWaitedFor) {
+  Command(0, kTestUnitReady, kResultSuccess);
+  ASSERT_TRUE(test::MakeFifo(LogFile()));
+  int written = 0;
+  ASSERT_TRUE(test::EndsWithoutAReader(LogFile(), [&] { written = WriteLog(0); }));
+  EXPECT_EQ(written, -1);
+  EXPECT_TRUE(test::IsFifo(LogFile()));
+  fs::remove(LogFile());
+  fs::create_directory(LogFile());
+  EXPECT_EQ(WriteLog(0), -1);
 }
 
 TEST_F(CommandLogTest, ContentsOutOfRangeAreClampedWhenRead) {

@@ -49,8 +49,11 @@ bool Write(const SpoolerState& state) {
   return !ec;
 }
 
-// The job's level 1 status says it is in error; false for a job gone meanwhile.
-bool InError(HANDLE printer, DWORD id) {
+// Whether the job's level 1 status says it spools, waits or prints: a job in
+// error waits for a user to restart or delete it (so does one whose process
+// died), and a printed job that its printer keeps is done. False for a job
+// gone meanwhile.
+bool StillToPrint(HANDLE printer, DWORD id) {
   DWORD needed = 0;
   GetJobW(printer, id, 1, nullptr, 0, &needed);
   if (needed < sizeof(JOB_INFO_1W)) return false;
@@ -58,7 +61,7 @@ bool InError(HANDLE printer, DWORD id) {
   if (!GetJobW(printer, id, 1, info.data(), needed, &needed)) return false;
   JOB_INFO_1W job{};
   std::memcpy(&job, info.data(), sizeof(job));
-  return (job.Status & JOB_STATUS_ERROR) != 0;
+  return (job.Status & (JOB_STATUS_ERROR | JOB_STATUS_PRINTED)) == 0;
 }
 
 }  // namespace
@@ -94,9 +97,8 @@ bool PrinterBusy(std::u16string_view printer) {
   const spooler::OpenedPrinter handle(std::u16string(printer), PRINTER_ACCESS_USE);
   for (DWORD id : spooler::PrinterJobs(printer)) {
     if (std::find(state.interrupted.begin(), state.interrupted.end(), id) != state.interrupted.end()) continue;
-    // A job in error waits for a user to restart or delete it: not printing.
     // Without a handle to ask through, every job counts.
-    if (handle.Get() == nullptr || !InError(handle.Get(), id)) return true;
+    if (handle.Get() == nullptr || StillToPrint(handle.Get(), id)) return true;
   }
   return false;
 }
