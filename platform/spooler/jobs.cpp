@@ -51,6 +51,9 @@ struct OpenJob {
   UniqueFd spool;
   JobFaults faults;
   std::uint64_t written = 0;
+  // Held from the start of the document until the job has ended at its
+  // port, so another process can tell a job whose process died.
+  std::optional<detail::JobClaim> claim;
 };
 
 struct JobTable {
@@ -371,6 +374,10 @@ bool MarkJobError(DWORD jobId, const std::function<void(DWORD)>& whileLocked) {
   return MoveJob(jobId, {JobState::kSpooled, JobState::kPrinting}, JobState::kError, whileLocked).has_value();
 }
 
+bool MarkSpoolingJobError(DWORD jobId) {
+  return MoveJob(jobId, {JobState::kSpooling}, JobState::kError, {}).has_value();
+}
+
 std::optional<JobRecord> RequeueJob(DWORD jobId) { return MoveJob(jobId, {JobState::kError}, JobState::kSpooled); }
 
 bool StartPrinting(DWORD jobId) {
@@ -416,6 +423,8 @@ DWORD StartDocPrinterW(HANDLE printer, DWORD level, BYTE* docInfo) {
   }
   const auto spoolPath = SpoolPath(r.id);
   if (!spoolPath) return FailWith(ERROR_PATH_NOT_FOUND);
+  job.claim = detail::JobClaim::Take(r.id);
+  if (!job.claim) return FailWith(ERROR_CANTWRITE);
   job.spool.Reset(::open(spoolPath->c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
   if (!job.spool || !StoreRecord(r)) {
     DeleteJobFiles(r.id);
@@ -497,19 +506,14 @@ BOOL EndDocPrinter(HANDLE printer) {
   if (job == nullptr) return FALSE;
   OpenJob ended = std::move(*job);
   table.open.erase(printer);
-  // Claimed before it shows as spooled, so that no other process takes it
-  // for a job whose process is gone.
-  auto claim = detail::JobClaim::Take(ended.record.id);
+  // Claimed since its document started, so that no other process takes it
+  // for a job whose process is gone; the claim goes on to its despooling.
   if (!FinishJob(ended)) {
     return FailWith(ended.record.state == JobState::kCancelled ? ERROR_PRINT_CANCELLED
                                                            : ERROR_CANTWRITE);
   }
   lock.unlock();
-  if (claim) {
-    detail::OnJobSpooled(ended.record, std::move(*claim));
-  } else {
-    LogMonitorEvent("Despool job=" + std::to_string(ended.record.id) + " unclaimed");
-  }
+  detail::OnJobSpooled(ended.record, std::move(*ended.claim));
   return TRUE;
 }
 

@@ -28,6 +28,9 @@ bool DeleteJob(DWORD jobId);
 // error. False when it went meanwhile (deleted by its monitor or a user) or
 // is in neither state. `whileLocked` runs between the read and the write.
 bool MarkJobError(DWORD jobId, const std::function<void(DWORD jobId)>& whileLocked = {});
+// A job still spooling whose process is gone (nobody claims it) can never be
+// ended: it goes in error. False when it is not spooling.
+bool MarkSpoolingJobError(DWORD jobId);
 // A job in error waits for its port again; its record then, none for a job in
 // no error.
 std::optional<JobRecord> RequeueJob(DWORD jobId);

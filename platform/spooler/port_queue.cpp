@@ -125,6 +125,13 @@ void JobClaim::AwaitRelease(DWORD jobId) {
 }
 
 JobRecord Settled(const JobRecord& job) {
+  if (job.state == JobState::kSpooling) {
+    // Its process claims it from the start of its document: a document
+    // nobody claims will never be ended.
+    if (JobClaim::Held(job.id) || !MarkSpoolingJobError(job.id)) return job;
+    LogMonitorEvent("Despool job=" + std::to_string(job.id) + " abandoned while spooling");
+    return FindJob(job.id).value_or(job);
+  }
   if (!WaitsOrPrints(job) || JobClaim::Held(job.id)) return job;
   const auto printer = ReadPrinter(job.printer);
   if (!printer || !printer->port) return job;

@@ -249,6 +249,20 @@ TEST_F(JobQueueTest, AJobWhoseProcessDiedReadsInErrorBeforeAnotherJobComes) {
   EXPECT_TRUE(spooler::PrinterJobs(kPrinter).empty());
 }
 
+// An application that dies while it spools its job never ends the document:
+// the job reads as in error, not as spooling for ever, so it is not taken
+// for a job being printed and the user can delete it.
+TEST_F(JobQueueTest, AJobWhoseProcessDiedWhileSpoolingReadsInError) {
+  FilePrinter(kPrinter, u"ZKFILE1", u"C:\\Out");
+  Peer spooling(kPrinter, "never ended", {"--pause-spooling"});
+  ASSERT_EQ(spooling.Line(), "job 1");
+  EXPECT_EQ(ListedStatuses(), (std::vector<DWORD>{JOB_STATUS_SPOOLING}));
+  spooling.Kill();
+  EXPECT_EQ(ListedStatuses(), (std::vector<DWORD>{JOB_STATUS_ERROR}));
+  EXPECT_TRUE(Control(1, JOB_CONTROL_DELETE));
+  EXPECT_TRUE(spooler::PrinterJobs(kPrinter).empty());
+}
+
 // Printed jobs that their printer keeps stay listed as printed; they are
 // neither in the way of the next job nor taken for jobs that lost their
 // process.

@@ -1,12 +1,13 @@
 // Another printing process for the job queue tests, in the sysroot that
 // ZK_ROOT names:
-//   spool_peer PRINTER TEXT [--pause-printing] [--pause-waiting]
+//   spool_peer PRINTER TEXT [--pause-spooling] [--pause-printing] [--pause-waiting]
 // Spools TEXT as one job on PRINTER and despools it, saying on its standard
 // output "job ID" once the job exists, "waiting ID" each time the job is
 // about to wait for its turn at the port, "printing ID" at its first write
-// to the port and "done ID" when its despooling has ended. --pause-printing
-// stops at the first write, --pause-waiting at the first wait, until a line
-// comes on the standard input. Exits 1 when the job cannot be spooled.
+// to the port and "done ID" when its despooling has ended. --pause-spooling
+// stops before the job's document is written, --pause-printing at the first
+// write, --pause-waiting at the first wait, until a line comes on the
+// standard input. Exits 1 when the job cannot be spooled.
 #include "platform/spooler/jobs.h"
 #include "platform/spooler/monitor_host.h"
 #include "platform/spooler/spooler.h"
@@ -35,9 +36,11 @@ void AwaitLine() {
 
 int main(int argc, char** argv) {
   if (argc < 3) return 2;
+  bool pauseSpooling = false;
   bool pausePrinting = false;
   bool pauseWaiting = false;
   for (int i = 3; i < argc; ++i) {
+    pauseSpooling = pauseSpooling || std::strcmp(argv[i], "--pause-spooling") == 0;
     pausePrinting = pausePrinting || std::strcmp(argv[i], "--pause-printing") == 0;
     pauseWaiting = pauseWaiting || std::strcmp(argv[i], "--pause-waiting") == 0;
   }
@@ -64,6 +67,7 @@ int main(int argc, char** argv) {
   const DWORD job = StartDocPrinterW(printer, 1, reinterpret_cast<BYTE*>(&info));
   if (job == 0) return 1;
   Say("job", job);
+  if (pauseSpooling) AwaitLine();
   std::string text = argv[2];
   DWORD written = 0;
   if (!WritePrinter(printer, text.data(), static_cast<DWORD>(text.size()), &written) || !EndDocPrinter(printer)) {
