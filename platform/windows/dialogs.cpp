@@ -310,11 +310,15 @@ INT_PTR DialogBoxIndirectParamW(HINSTANCE instance, const DialogTemplate* dialog
     EnableWindow(owner, FALSE);
     record->disabledOwner = owner;
   }
+  // The control the user was on gets the focus back once the dialog is gone,
+  // as its window becomes the active one again.
+  HWND formerFocus = GetFocus();
   if (Initialise(dialog, param, true)) {
     zk::windows::RunModalLoop(dialog, [&] { return record->ended.load(); });
   }
   if (HWND disabled = record->disabledOwner.exchange(nullptr)) EnableWindow(disabled, TRUE);
   if (IsWindow(dialog)) DestroyWindow(dialog);
+  if (GetFocus() == nullptr && formerFocus != nullptr && IsWindow(formerFocus)) SetFocus(formerFocus);
   return record->ended ? record->result : -1;
 }
 
@@ -391,7 +395,15 @@ std::vector<BoxButton> ButtonsOf(UINT type) {
 }
 
 INT_PTR MessageBoxProcedure(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
-  if (message != WM_COMMAND) return message == WM_INITDIALOG ? TRUE : FALSE;
+  if (message == WM_INITDIALOG) {
+    // The default button has the focus: Space presses it too, and Tab goes
+    // on to the next one.
+    for (HWND child : zk::windows::ChildrenOf(dialog)) {
+      if (ButtonKind(child) == BS_DEFPUSHBUTTON) SetFocus(child);
+    }
+    return FALSE;
+  }
+  if (message != WM_COMMAND) return FALSE;
   int id = CommandId(wParam);
   // Escape answers a box whose only button is OK with OK.
   if (id == IDCANCEL && GetDlgItem(dialog, IDCANCEL) == nullptr && GetDlgItem(dialog, IDNO) == nullptr &&
