@@ -333,6 +333,28 @@ TEST_F(PropertySheetTest, AWizardsDefaultButtonFollowsItsButtonsAndTakesTheFocus
   EXPECT_EQ(result_.get(), 1);
 }
 
+// Ctrl+Tab and Ctrl+Shift+Tab turn the pages, round from the last to the
+// first; a page that keeps the user keeps them from it too.
+TEST_F(PropertySheetTest, CtrlTabTurnsThePagesRoundTheEnds) {
+  Open(3, 0);
+  struct Step {
+    bool shift;
+    int shown;
+  };
+  const Step steps[] = {{false, 1}, {false, 2}, {false, 0}, {true, 2}, {true, 1}};
+  for (std::size_t i = 0; i < std::size(steps); ++i) {
+    SCOPED_TRACE(i);
+    ASSERT_TRUE(driver::Key(sheet_, VK_TAB, steps[i].shift, true));
+    EXPECT_EQ(Shown(), steps[i].shown);
+    EXPECT_EQ(Button(kSheetTabId)->state.selection, steps[i].shown);
+  }
+  behaviour_[1].keepWhenEmpty = true;
+  ASSERT_TRUE(driver::Key(sheet_, VK_TAB, false, true));
+  EXPECT_EQ(Shown(), 1);
+  ASSERT_TRUE(driver::Key(sheet_, VK_ESCAPE));
+  EXPECT_EQ(result_.get(), 0);
+}
+
 // A box a page opens disables the sheet round the page while it is up, as
 // the system's does: a second press of Next cannot open a second box.
 TEST_F(PropertySheetTest, ABoxOfAPageKeepsItsSheetDisabledUntilAnswered) {
