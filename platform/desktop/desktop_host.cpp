@@ -120,12 +120,24 @@ struct DesktopHost::State {
     return nullptr;
   }
 
+  // Where the keyboard of a closed window goes: its owner, as the owner of
+  // a closed box becomes the active window again; else (no owner shown, or
+  // one disabled by a modal window of its own) the program's newest window
+  // that takes input. Handles only grow, so the newest is the last.
+  MirrorWindow* KeyboardHeir(HWND owner) {
+    MirrorWindow* heir = ShownOwner(owner);
+    if (heir != nullptr && IsWindowEnabled(heir->Dialog()) != FALSE) return heir;
+    for (auto it = mirrors.rbegin(); it != mirrors.rend(); ++it) {
+      if (IsWindowEnabled(it->first) != FALSE) return it->second.get();
+    }
+    return nullptr;
+  }
+
   void Sync() {
     auto shown = ShownDialogs();
     // The display gives the keyboard of a window that closes to the one
     // under the pointer, or to none: the keys the user types next would be
-    // lost. The window's owner takes it instead, as the owner of a closed
-    // box becomes the active window again.
+    // lost. Another window of the program takes it instead.
     HWND keyboardOwner = nullptr;
     bool keyboardClosed = false;
     for (auto it = mirrors.begin(); it != mirrors.end();) {
@@ -141,13 +153,8 @@ struct DesktopHost::State {
       it = mirrors.erase(it);
     }
     if (keyboardClosed) {
-      MirrorWindow* next = ShownOwner(keyboardOwner);
-      // A disabled owner has a modal window of its own open, which keeps
-      // the keyboard.
-      if (next != nullptr && IsWindowEnabled(next->Dialog()) != FALSE) {
-        SDL_RaiseWindow(next->Window());
-        // Without a window manager no one hands the keyboard over.
-        SDL_SetWindowInputFocus(next->Window());
+      if (MirrorWindow* next = KeyboardHeir(keyboardOwner)) {
+        next->TakeKeyboard();
         FocusAgain(*next, *workers);
       }
     }
@@ -159,8 +166,11 @@ struct DesktopHost::State {
         mirror = MirrorWindow::Open(dialog, picture.first, picture.second);
         if (!mirror) {
           mirrors.erase(dialog);
-        } else if (display < 0) {
-          display = DisplaySocketOf(mirror->Window());
+        } else {
+          if (display < 0) display = DisplaySocketOf(mirror->Window());
+          // A window the program shows takes the keyboard, as it becomes
+          // the active window on the system, a window manager or not.
+          if (IsWindowEnabled(dialog) != FALSE) mirror->TakeKeyboard();
         }
       }
       // Where the program put the dialog; else where the display chose.

@@ -81,6 +81,11 @@ void MirrorWindow::Repaint() {
   SDL_UpdateWindowSurface(window_);
 }
 
+void MirrorWindow::TakeKeyboard() {
+  SDL_RaiseWindow(window_);
+  SDL_SetWindowInputFocus(window_);
+}
+
 void MirrorWindow::MoveTo(int x, int y) {
   if (placed_ == std::pair(x, y)) return;
   placed_ = std::pair(x, y);

@@ -37,6 +37,9 @@ class MirrorWindow {
   void Show(const windows::RenderedWindow& picture, const std::u16string& caption);
   // Paints the picture shown again (the display lost it).
   void Repaint();
+  // Raises the window and gives it the keyboard; without a window manager
+  // no one else would.
+  void TakeKeyboard();
   // Puts the window's corner at (x, y) of the screen when the model placed
   // the dialog elsewhere than last time (MoveWindow, SetWindowPos).
   void MoveTo(int x, int y);

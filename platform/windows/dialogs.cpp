@@ -110,6 +110,23 @@ HWND DroppedComboBox(HWND dialog) {
   return nullptr;
 }
 
+// Ctrl+Tab (Ctrl+Shift+Tab) picks the next (previous) tab of the dialog's
+// tab strip, round from the last to the first, as a click on it would.
+void StepTabStrip(HWND dialog, bool backward) {
+  std::vector<HWND> controls;
+  AppendTabOrder(dialog, controls);
+  const auto strip = std::find_if(controls.begin(), controls.end(), [](HWND c) {
+    return zk::windows::ControlClassOf(c) == ControlClass::kTab && Reachable(c);
+  });
+  if (strip == controls.end()) return;
+  const auto count = static_cast<int>(SendMessageW(*strip, TCM_GETITEMCOUNT, 0, 0));
+  if (count < 2) return;
+  const auto selection = static_cast<int>(SendMessageW(*strip, TCM_GETCURSEL, 0, 0));
+  const int from = selection < 0 ? (backward ? 0 : count - 1) : selection;
+  const int to = (from + (backward ? count - 1 : 1)) % count;
+  SendMessageW(*strip, zk::windows::controls::kUserSelect, static_cast<WPARAM>(to), 0);
+}
+
 // The keys a dialog takes for itself before its controls see them.
 void DialogKey(HWND dialog, WPARAM key, LPARAM modifiers) {
   const bool shift = (modifiers & zk::windows::controls::kShiftHeld) != 0;
@@ -117,6 +134,10 @@ void DialogKey(HWND dialog, WPARAM key, LPARAM modifiers) {
   if (!KeyboardControlOf(dialog, focus)) focus = nullptr;
   switch (key) {
     case VK_TAB:
+      if ((modifiers & zk::windows::controls::kControlHeld) != 0) {
+        StepTabStrip(dialog, shift);
+        return;
+      }
       if (HWND next = NextTabStop(dialog, focus, shift)) {
         SetFocus(next);
         if (zk::windows::ControlClassOf(next) == ControlClass::kEdit) SendMessageW(next, EM_SETSEL, 0, -1);
@@ -310,11 +331,15 @@ INT_PTR DialogBoxIndirectParamW(HINSTANCE instance, const DialogTemplate* dialog
     EnableWindow(owner, FALSE);
     record->disabledOwner = owner;
   }
+  // The control the user was on gets the focus back once the dialog is gone,
+  // as its window becomes the active one again.
+  HWND formerFocus = GetFocus();
   if (Initialise(dialog, param, true)) {
     zk::windows::RunModalLoop(dialog, [&] { return record->ended.load(); });
   }
   if (HWND disabled = record->disabledOwner.exchange(nullptr)) EnableWindow(disabled, TRUE);
   if (IsWindow(dialog)) DestroyWindow(dialog);
+  if (GetFocus() == nullptr && formerFocus != nullptr && IsWindow(formerFocus)) SetFocus(formerFocus);
   return record->ended ? record->result : -1;
 }
 
@@ -391,7 +416,15 @@ std::vector<BoxButton> ButtonsOf(UINT type) {
 }
 
 INT_PTR MessageBoxProcedure(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
-  if (message != WM_COMMAND) return message == WM_INITDIALOG ? TRUE : FALSE;
+  if (message == WM_INITDIALOG) {
+    // The default button has the focus: Space presses it too, and Tab goes
+    // on to the next one.
+    for (HWND child : zk::windows::ChildrenOf(dialog)) {
+      if (ButtonKind(child) == BS_DEFPUSHBUTTON) SetFocus(child);
+    }
+    return FALSE;
+  }
+  if (message != WM_COMMAND) return FALSE;
   int id = CommandId(wParam);
   // Escape answers a box whose only button is OK with OK.
   if (id == IDCANCEL && GetDlgItem(dialog, IDCANCEL) == nullptr && GetDlgItem(dialog, IDNO) == nullptr &&

@@ -131,6 +131,57 @@ void Command(HWND sheet, Sheet& s, int id) {
   }
 }
 
+// The wizard button Enter presses for the buttons `flags` leave: Finish
+// where it shows and can be pressed, else Next, else Back. With none of them
+// usable the button in Next's place stays the default and Enter does
+// nothing: it never becomes Cancel, which would end the wizard.
+int WizardDefault(LPARAM flags) {
+  const bool finish = (flags & (PSWIZB_FINISH | PSWIZB_DISABLEDFINISH)) != 0;
+  if ((flags & PSWIZB_FINISH) != 0) return ID_WIZFINISH;
+  if (!finish && (flags & PSWIZB_NEXT) != 0) return ID_WIZNEXT;
+  if ((flags & PSWIZB_BACK) != 0) return ID_WIZBACK;
+  return finish ? ID_WIZFINISH : ID_WIZNEXT;
+}
+
+// Whether the user can reach `window` in the sheet: it and every window
+// round it up to the sheet, the sheet too, shown and enabled.
+bool Usable(HWND sheet, HWND window) {
+  for (; window != nullptr; window = GetParent(window)) {
+    if (!IsWindowVisible(window) || !IsWindowEnabled(window)) return false;
+    if (window == sheet) return true;
+  }
+  return false;
+}
+
+// Whether `window` lies in the sheet (a page's control or the sheet's own).
+bool InSheet(HWND sheet, HWND window) {
+  for (; window != nullptr; window = GetParent(window)) {
+    if (window == sheet) return true;
+  }
+  return false;
+}
+
+// Makes button `id` the sheet's default one. It takes the focus from the
+// button it replaces, and where the focus is nowhere the user can reach in
+// the sheet (none, a hidden page, a button just hidden or disabled), so that
+// Enter and Space go on with it.
+void MakeDefault(HWND sheet, int id) {
+  HWND former = nullptr;
+  for (const int button : {ID_WIZBACK, ID_WIZNEXT, ID_WIZFINISH, IDCANCEL}) {
+    HWND control = GetDlgItem(sheet, button);
+    if (control == nullptr) continue;
+    const bool isDefault = (GetWindowLongPtrW(control, GWL_STYLE) & BS_TYPEMASK) == BS_DEFPUSHBUTTON;
+    if (isDefault) former = control;
+    if (isDefault != (button == id)) {
+      SendMessageW(control, BM_SETSTYLE, button == id ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON, TRUE);
+    }
+  }
+  HWND target = GetDlgItem(sheet, id);
+  if (target == nullptr || !Usable(sheet, target)) return;
+  HWND focus = GetFocus();
+  if (focus == nullptr || focus == former || (InSheet(sheet, focus) && !Usable(sheet, focus))) SetFocus(target);
+}
+
 void SetWizardButtons(HWND sheet, LPARAM flags) {
   EnableWindow(GetDlgItem(sheet, ID_WIZBACK), (flags & PSWIZB_BACK) != 0);
   const bool finish = (flags & (PSWIZB_FINISH | PSWIZB_DISABLEDFINISH)) != 0;
@@ -140,6 +191,7 @@ void SetWizardButtons(HWND sheet, LPARAM flags) {
   EnableWindow(next, (flags & PSWIZB_NEXT) != 0);
   ShowWindow(done, finish ? SW_SHOW : SW_HIDE);
   EnableWindow(done, (flags & PSWIZB_FINISH) != 0);
+  MakeDefault(sheet, WizardDefault(flags));
 }
 
 INT_PTR Answer(HWND sheet, LONG_PTR result) {

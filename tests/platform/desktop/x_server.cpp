@@ -15,6 +15,7 @@
 #include <thread>
 
 // Xlib last: its macros would reach the headers above.
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
@@ -254,6 +255,33 @@ std::optional<XWindow> XServer::ParentOf(XWindow window) const {
   if (XQueryTree(x.display, window, &root, &parent, &children, &count) == 0) return std::nullopt;
   if (children != nullptr) XFree(children);
   return parent == root ? std::nullopt : std::optional<XWindow>(parent);
+}
+
+std::optional<XWindow> XServer::KeyboardWindow() const {
+  DisplayConnection x(name_);
+  if (x.display == nullptr) return std::nullopt;
+  Window focus = 0;
+  int revert = 0;
+  XGetInputFocus(x.display, &focus, &revert);
+  if (focus == None || focus == PointerRoot) return std::nullopt;
+  return focus;
+}
+
+bool XServer::PretendWindowManager() const {
+  DisplayConnection x(name_);
+  if (x.display == nullptr) return false;
+  const Window root = DefaultRootWindow(x.display);
+  // The manager's check window points at itself, as the root points at it;
+  // it outlives this connection.
+  const Window check = XCreateSimpleWindow(x.display, root, 0, 0, 1, 1, 0, 0, 0);
+  const Atom supporting = XInternAtom(x.display, "_NET_SUPPORTING_WM_CHECK", False);
+  for (const Window on : {root, check}) {
+    XChangeProperty(x.display, on, supporting, XA_WINDOW, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(&check), 1);
+  }
+  XSetCloseDownMode(x.display, RetainPermanent);
+  XSync(x.display, False);
+  return true;
 }
 
 }  // namespace zk::test

@@ -56,6 +56,13 @@ class XServer {
   std::optional<windows::RenderedWindow> Screenshot(XWindow window) const;
   // The window's parent; nullopt while that is the root (no tray host took it).
   std::optional<XWindow> ParentOf(XWindow window) const;
+  // The window that has the keyboard; nullopt for none (or the one under
+  // the pointer).
+  std::optional<XWindow> KeyboardWindow() const;
+  // Marks the display as run by a window manager, as one announces itself,
+  // that hands no window the keyboard: a program's windows must take it
+  // themselves. Call it before the program opens the display.
+  bool PretendWindowManager() const;
 
  private:
   XServer(ChildProcess server, std::string name) : server_(std::move(server)), name_(std::move(name)) {}

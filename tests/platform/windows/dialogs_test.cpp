@@ -3,11 +3,13 @@
 #include "platform/windows/dialogs.h"
 #include "platform/windows/remote_driver.h"
 #include "platform/windows/ui_driver.h"
+#include "platform/windows/window_info.h"
 #include "tests/platform/windows/await_dialogs.h"
 #include "tests/support/temp_sysroot.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <future>
 #include <thread>
@@ -155,6 +157,42 @@ TEST_F(DialogsTest, MessageBoxesAnswerWithThePressedButton) {
 }
 
 INT_PTR Quiet(HWND, UINT message, WPARAM, LPARAM) { return message == WM_INITDIALOG ? TRUE : FALSE; }
+
+// OK asks in a box whose answer it keeps; Cancel ends the dialog.
+std::atomic<int> boxAnswer{0};
+INT_PTR Asking(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
+  if (message != WM_COMMAND) return message == WM_INITDIALOG ? TRUE : FALSE;
+  if (CommandId(wParam) == IDOK) boxAnswer = MessageBoxW(dialog, u"Print the card now?", u"Printing", MB_YESNO);
+  if (CommandId(wParam) == IDCANCEL) EndDialog(dialog, 0);
+  return TRUE;
+}
+
+// A box takes the focus on its default button, so Tab goes on to the next
+// one and Space presses the focused one; once answered, the field the user
+// was typing in has the focus again.
+TEST_F(DialogsTest, ABoxFocusesItsDefaultButtonAndGivesTheFocusBack) {
+  boxAnswer = 0;
+  auto result = std::async(std::launch::async, [] {
+    const DialogTemplate form = Form();
+    return DialogBoxIndirectParamW(nullptr, &form, nullptr, &Asking, 0);
+  });
+  const auto open = AwaitDialogs(&driver::OpenDialogs);
+  ASSERT_EQ(open.size(), 1u);
+  HWND form = open[0].handle;
+  ASSERT_TRUE(driver::PlaceCaret(form, kName, 0));
+  ASSERT_TRUE(driver::Key(form, VK_RETURN));
+  const auto box = zk::test::AwaitDialog(&driver::OpenDialogs, [](const auto& d) { return d.caption == u"Printing"; });
+  ASSERT_TRUE(box);
+  EXPECT_TRUE(box->Control(IDYES)->focused);
+  EXPECT_FALSE(driver::ViewOf(form)->Control(kName)->focused);
+  ASSERT_TRUE(driver::Key(box->handle, VK_TAB));
+  ASSERT_TRUE(driver::Key(box->handle, VK_SPACE));
+  ASSERT_TRUE(zk::windows::AwaitIdle(form));
+  EXPECT_EQ(boxAnswer.load(), IDNO);
+  EXPECT_TRUE(driver::ViewOf(form)->Control(kName)->focused);
+  ASSERT_TRUE(driver::Key(form, VK_ESCAPE));
+  EXPECT_EQ(result.get(), 0);
+}
 
 TEST_F(DialogsTest, OwnedDialogsGoWithTheirOwnerAndHiddenOnesAreNotOpen) {
   DialogTemplate hidden = Form();

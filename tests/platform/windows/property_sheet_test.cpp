@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <future>
 #include <mutex>
 #include <utility>
@@ -270,6 +271,88 @@ TEST_F(PropertySheetTest, AWizardsButtonsFollowItsPages) {
   EXPECT_TRUE(driver::Press(sheet_, ID_WIZFINISH));
   EXPECT_EQ(result_.get(), 1);
   EXPECT_EQ(behaviour_[2].Heard(), std::vector<UINT>{PSN_WIZFINISH});
+}
+
+// The control of the sheet, or of a page of it, that has the focus: its
+// window and id; none when no control has it.
+std::pair<HWND, int> FocusedControl(HWND sheet);
+
+// Enter presses the wizard's default button, which follows the buttons the
+// page leaves: Finish once it shows and can be pressed, else Next, else
+// Back; it takes the focus from the button it replaces and from nowhere,
+// never from where the user put it.
+TEST_F(PropertySheetTest, AWizardsDefaultButtonFollowsItsButtonsAndTakesTheFocus) {
+  behaviour_[0].wizardButtons = PSWIZB_NEXT;
+  Open(2, PSH_WIZARD);
+  const auto post = [&](LPARAM flags) {
+    PostMessageW(sheet_, PSM_SETWIZBUTTONS, 0, flags);
+    ASSERT_TRUE(zk::windows::AwaitIdle(sheet_));
+  };
+  // Tab until control `id` of the sheet (kField: of the page) has the focus.
+  const auto focusOn = [&](int id) {
+    const std::pair<HWND, int> wanted{id == kField ? PageWindow(0) : sheet_, id};
+    for (int i = 0; i < 6 && FocusedControl(sheet_) != wanted; ++i) ASSERT_TRUE(driver::Key(sheet_, VK_TAB));
+    ASSERT_EQ(FocusedControl(sheet_), wanted);
+  };
+  const auto isDefault = [&](int id) { return Button(id)->isDefault; };
+  struct Step {
+    int focusFirst;  // 0: where the step before left it
+    LPARAM flags;
+    int expectedDefault;
+    int expectedFocus;  // kField: the page's field
+  };
+  const Step steps[] = {
+      {0, PSWIZB_BACK | PSWIZB_FINISH, ID_WIZFINISH, ID_WIZFINISH},  // from Next, now hidden
+      {0, PSWIZB_BACK | PSWIZB_NEXT, ID_WIZNEXT, ID_WIZNEXT},        // from Finish, now hidden
+      {ID_WIZBACK, PSWIZB_BACK | PSWIZB_FINISH, ID_WIZFINISH, ID_WIZBACK},
+      {0, PSWIZB_BACK, ID_WIZBACK, ID_WIZBACK},
+      {0, PSWIZB_NEXT, ID_WIZNEXT, ID_WIZNEXT},  // from a disabled Back
+      {kField, PSWIZB_BACK | PSWIZB_NEXT, ID_WIZNEXT, kField},
+      {0, 0, ID_WIZNEXT, kField},
+      {0, PSWIZB_DISABLEDFINISH, ID_WIZFINISH, kField},
+      {0, PSWIZB_FINISH, ID_WIZFINISH, kField},
+  };
+  for (std::size_t i = 0; i < std::size(steps); ++i) {
+    SCOPED_TRACE(i);
+    const Step& step = steps[i];
+    if (step.focusFirst != 0) focusOn(step.focusFirst);
+    post(step.flags);
+    for (const int id : {ID_WIZBACK, ID_WIZNEXT, ID_WIZFINISH, IDCANCEL}) {
+      EXPECT_EQ(isDefault(id), id == step.expectedDefault) << id;
+    }
+    const std::pair<HWND, int> focus{step.expectedFocus == kField ? PageWindow(0) : sheet_, step.expectedFocus};
+    EXPECT_EQ(FocusedControl(sheet_), focus);
+  }
+  // Typing in the field, Enter presses Finish; else Finish ends the sheet,
+  // so that the test does.
+  ASSERT_TRUE(driver::Key(sheet_, VK_RETURN));
+  if (result_.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+    ADD_FAILURE() << "Enter did not press Finish";
+    driver::Press(sheet_, ID_WIZFINISH);
+  }
+  EXPECT_EQ(result_.get(), 1);
+}
+
+// Ctrl+Tab and Ctrl+Shift+Tab turn the pages, round from the last to the
+// first; a page that keeps the user keeps them from it too.
+TEST_F(PropertySheetTest, CtrlTabTurnsThePagesRoundTheEnds) {
+  Open(3, 0);
+  struct Step {
+    bool shift;
+    int shown;
+  };
+  const Step steps[] = {{false, 1}, {false, 2}, {false, 0}, {true, 2}, {true, 1}};
+  for (std::size_t i = 0; i < std::size(steps); ++i) {
+    SCOPED_TRACE(i);
+    ASSERT_TRUE(driver::Key(sheet_, VK_TAB, steps[i].shift, true));
+    EXPECT_EQ(Shown(), steps[i].shown);
+    EXPECT_EQ(Button(kSheetTabId)->state.selection, steps[i].shown);
+  }
+  behaviour_[1].keepWhenEmpty = true;
+  ASSERT_TRUE(driver::Key(sheet_, VK_TAB, false, true));
+  EXPECT_EQ(Shown(), 1);
+  ASSERT_TRUE(driver::Key(sheet_, VK_ESCAPE));
+  EXPECT_EQ(result_.get(), 0);
 }
 
 // A box a page opens disables the sheet round the page while it is up, as

@@ -165,6 +165,34 @@ TEST_F(InstallWizardTest, TheWholeWalkCopiesMakesShortcutsAndNamesTheUninstallIt
   EXPECT_TRUE(LoadShellLink(std::u16string(kDesktop) + u"\\App.lnk"));
 }
 
+// Enter alone walks the wizard: Next on both pages, then Finish, which
+// becomes the default button (and takes the focus) once copying is done.
+TEST_F(InstallWizardTest, EnterAloneWalksTheWizardToFinish) {
+  Package();
+  auto wizard = StartWizard();
+  HWND sheet = AwaitSheet();
+  ASSERT_NE(sheet, nullptr);
+  ASSERT_NE(PageWith(sheet, kFolderEdit), nullptr);
+  ASSERT_TRUE(driver::Key(sheet, VK_RETURN));
+  ASSERT_NE(PageWith(sheet, kMenuCheck), nullptr);
+  ASSERT_TRUE(driver::Key(sheet, VK_RETURN));
+  ASSERT_NE(PageWith(sheet, kCopyingText), nullptr);
+  for (int i = 0; i < 4000 && !session_.plan.completed; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  windows::AwaitIdle(sheet);
+  const auto buttons = driver::ViewOf(sheet);
+  ASSERT_TRUE(buttons);
+  EXPECT_TRUE(buttons->Control(ID_WIZFINISH)->isDefault);
+  EXPECT_TRUE(buttons->Control(ID_WIZFINISH)->focused);
+  ASSERT_TRUE(driver::Key(sheet, VK_RETURN));
+  // Ended by the key; else Finish ends it, so that the test does.
+  if (wizard.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+    ADD_FAILURE() << "Enter did not press Finish";
+    driver::Press(sheet, ID_WIZFINISH);
+  }
+  wizard.get();
+  EXPECT_TRUE(session_.plan.completed);
+}
+
 TEST_F(InstallWizardTest, AResidentApplicationGoesStraightToCopyingWithAStartupShortcut) {
   Package("TSR=1\n");
   auto wizard = StartWizard();

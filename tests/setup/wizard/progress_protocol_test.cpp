@@ -167,6 +167,32 @@ TEST_F(ProgressTest, AQuestionIsAnsweredByTheCheckedChoiceAndCancelDeclinedAsksA
   EXPECT_EQ(cancelled, 0);
 }
 
+// With the keyboard: Enter answers a question with Next, the first choice
+// checked, and at the end presses Finish, which then has the focus.
+TEST_F(ProgressTest, EnterAnswersAQuestionAndPressesFinishAtTheEnd) {
+  int answer = -1, cancelled = 0;
+  Start([&](CPrgGuide& page, CPrgSheet& sheet) {
+    page.SetStatus(u"question", u"first", u"second");
+    answer = AskChoice(page, sheet, text::kCancelInstall, cancelled);
+    End(page, cancelled);
+  });
+  ASSERT_TRUE(Eventually([&] { return Enabled(ID_WIZNEXT); }));
+  ASSERT_TRUE(drv::Key(sheet_, VK_RETURN));
+  ASSERT_TRUE(AwaitStatus(kJapaneseWizard.String(text::kInstallDone)));
+  ASSERT_TRUE(Eventually([&] { return Enabled(ID_WIZFINISH) && !Enabled(IDCANCEL); }));
+  ASSERT_TRUE(windows::AwaitIdle(sheet_));
+  EXPECT_TRUE(drv::ViewOf(sheet_)->Control(ID_WIZFINISH)->focused);
+  ASSERT_TRUE(drv::Key(sheet_, VK_RETURN));
+  // Ended by the key; else Finish ends it, so that the test does.
+  if (!Eventually([&] { return !IsWindow(sheet_); })) {
+    ADD_FAILURE() << "Enter did not press Finish";
+    drv::Press(sheet_, ID_WIZFINISH);
+  }
+  launcher_.join();
+  EXPECT_EQ(answer, 0);
+  EXPECT_EQ(cancelled, 0);
+}
+
 TEST_F(ProgressTest, CancelConfirmedDuringAQuestionEndsTheEngine) {
   int cancelled = 0;
   Start([&](CPrgGuide& page, CPrgSheet& sheet) {
