@@ -3,6 +3,7 @@
 #include <array>
 
 #include "platform/windows/controls.h"
+#include "statusmonitor/grid_tabs.h"
 #include "statusmonitor/main_form_ids.h"
 
 namespace zk::statmon {
@@ -49,8 +50,8 @@ std::vector<TabItem> RightsTabItems() {
   constexpr DWORD kPush = BS_PUSHBUTTON | WS_TABSTOP;
   return {
       {form::kPrinterSettingsTab, {ControlClass::kButton, kConditionApply, u"設定", kPush, 256, 172, 50, 14}},
-      {form::kRetransferTab, {ControlClass::kButton, kRetransferApply, u"設定", kPush, 205, 175, 34, 11}},
-      {form::kCurlTab, {ControlClass::kButton, kCurlApply, u"設定", kPush, 205, 175, 34, 11}},
+      {form::kRetransferTab, GridTabs::ButtonItem(kRetransferApply, u"設定", 0)},
+      {form::kCurlTab, GridTabs::ButtonItem(kCurlApply, u"設定", 0)},
       {form::kMediaTab, {ControlClass::kButton, kMediaApply, u"設定", kPush, 256, 172, 50, 14}},
       {form::kSelectTab, {ControlClass::kButton, kSelectApply, u"設定", kPush, 256, 172, 50, 14}},
       {form::kSelectTab, {ControlClass::kButton, kIpsecSetup, u"詳細設定...", kPush, 190, 150, 60, 14}},
