@@ -49,7 +49,7 @@ const Guard* GuardOf(int id) {
 std::vector<TabItem> RightsTabItems() {
   constexpr DWORD kPush = BS_PUSHBUTTON | WS_TABSTOP;
   return {
-      {form::kPrinterSettingsTab, {ControlClass::kButton, kConditionApply, u"設定", kPush, 256, 172, 50, 14}},
+      {form::kPrinterSettingsTab, {ControlClass::kButton, kConditionApply, u"設定", kPush, 308, 190, 50, 14}},
       {form::kRetransferTab, GridTabs::ButtonItem(kRetransferApply, u"設定", 0)},
       {form::kCurlTab, GridTabs::ButtonItem(kCurlApply, u"設定", 0)},
       {form::kMediaTab, {ControlClass::kButton, kMediaApply, u"設定", kPush, 256, 172, 50, 14}},
