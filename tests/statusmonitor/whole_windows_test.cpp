@@ -17,6 +17,7 @@
 #include "tests/statusmonitor/form_fixture.h"
 #include "tests/statusmonitor/ipsec_fixture.h"
 #include "tests/statusmonitor/printer_fixtures.h"
+#include "tests/platform/windows/await_dialogs.h"
 #include "tests/support/ui_user.h"
 #include "tests/support/whole_window.h"
 
@@ -208,7 +209,15 @@ TEST_F(FormWindowsTest, IpsecSetUpFileChoicePasswordAndItsFailure) {
                 driver::Press(form.handle, ipsec_form::kChoose);
               })
       .Expect(std::u16string(ipsec_sub_form::kCaption), Whole("certificate file choice", file_dialog::kAccept))
-      .Expect(std::u16string(ipsec_pwd_form::kCaption), Whole("password", ipsec_pwd_form::kOk))
+      .Expect(std::u16string(ipsec_pwd_form::kCaption),
+              [](const driver::DialogView& password) {
+                Whole("password", ipsec_pwd_form::kOk)(password);
+                // The selection window is the user's again until the
+                // conversion has failed: the answer waits for its message.
+                zk::test::AwaitDialog(&driver::OpenDialogs, [](const driver::DialogView& dialog) {
+                  return dialog.Control(kMessageBoxTextId) != nullptr;
+                });
+              })
       .Expect(MessageTitle(), Whole("conversion failure", IDOK))
       .Expect(std::u16string(ipsec_sub_form::kCaption), Whole("certificate file choice again", file_dialog::kCancel))
       .Expect(std::u16string(ipsec_form::kCaption), Whole("IPsec set-up again", ipsec_form::kClose));
