@@ -14,10 +14,10 @@
 #include "statusmonitor/status_tab.h"
 #include "statusmonitor/status_table.h"
 #include "statusmonitor/wait_form.h"
+#include "tests/platform/windows/await_dialogs.h"
 #include "tests/statusmonitor/form_fixture.h"
 #include "tests/statusmonitor/ipsec_fixture.h"
 #include "tests/statusmonitor/printer_fixtures.h"
-#include "tests/platform/windows/await_dialogs.h"
 #include "tests/support/ui_user.h"
 #include "tests/support/whole_window.h"
 
@@ -78,7 +78,8 @@ class MonitorWindowsTest : public FormTest {
 };
 
 TEST_F(MonitorWindowsTest, EveryTabOverUsb) {
-  // Firmware files beside the program fill the maintenance tab's browser.
+  // A folder and a firmware file beside the program fill the maintenance
+  // tab's browser.
   programFolder_ = sysroot_.Path() / "c" / "ZK710";
   std::filesystem::create_directories(programFolder_ / "firmware");
   std::ofstream(programFolder_ / "ZK710V14.PRF") << "firmware";
