@@ -191,7 +191,9 @@ TEST_P(WizardTextsTest, TheProgressPageAtEveryStepAndQuestion) {
     zk::test::ExpectWholeWindow(sheet->handle, Named(step.status));
   }
   checked.set_value();
+  // Finish once the worker's last word, the end of Cancel, has arrived.
   ASSERT_TRUE(Eventually([&] { return ButtonUsable(sheet->handle, ID_WIZFINISH); }));
+  ASSERT_TRUE(Eventually([&] { return !ButtonUsable(sheet->handle, IDCANCEL); }));
   ASSERT_TRUE(drv::Press(sheet->handle, ID_WIZFINISH));
   launcher.join();
 }
