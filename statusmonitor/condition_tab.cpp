@@ -62,9 +62,13 @@ void Frame(std::vector<DialogItem>& items, int index, std::u16string_view captio
 }
 
 // A frame with a scroll bar, its end labels and its value label.
+// The frames inside the columns' frames are this wide, the right column's wider.
+constexpr int kInnerWidth = 142;
+constexpr int kRightInnerWidth = 194;
+
 void ScrollFrame(std::vector<DialogItem>& items, int frame, std::u16string_view caption, int k,
-                 std::u16string_view low, std::u16string_view high, int x, int y) {
-  Frame(items, frame, caption, x, y, 142, 20);
+                 std::u16string_view low, std::u16string_view high, int x, int y, int cx = kInnerWidth) {
+  Frame(items, frame, caption, x, y, cx, 20);
   items.push_back({ControlClass::kStatic, LowEnd(k), std::u16string(low), SS_RIGHT, x + 4, y + 9, 20, 8});
   items.push_back({ControlClass::kScrollBar, Scroll(k), u"", SBS_HORZ | WS_TABSTOP, x + 26, y + 9, 70, 8});
   items.push_back({ControlClass::kStatic, HighEnd(k), std::u16string(high), SS_LEFT, x + 98, y + 9, 20, 8});
@@ -72,8 +76,8 @@ void ScrollFrame(std::vector<DialogItem>& items, int frame, std::u16string_view 
 }
 
 void OptionFrame(std::vector<DialogItem>& items, int frame, std::u16string_view caption, int pair,
-                 std::u16string_view first, std::u16string_view second, int x, int y) {
-  Frame(items, frame, caption, x, y, 142, 18);
+                 std::u16string_view first, std::u16string_view second, int x, int y, int cx = kInnerWidth) {
+  Frame(items, frame, caption, x, y, cx, 18);
   items.push_back({ControlClass::kButton, Option(pair, 0), std::u16string(first), kRadioFirst, x + 8, y + 8, 60, 9});
   items.push_back({ControlClass::kButton, Option(pair, 1), std::u16string(second), kRadio, x + 72, y + 8, 60, 9});
 }
@@ -160,21 +164,24 @@ std::vector<DialogItem> ConditionTabItems() {
   OptionFrame(items, 13, u"K-YMC 節約モード", 4, u"有効", u"無効", kLeft, 124);
   OptionFrame(items, 15, u"ラミネート待機位置", 7, u"表面待ち", u"裏面待ち", kLeft, 142);
   OptionFrame(items, 16, u"再転写フィルム剥がし方(MG JIS)", 6, u"有効", u"無効", kLeft, 160);
-  Frame(items, 6, u"磁気エンコーダ", 160, 18, 150, 48);
-  OptionFrame(items, 8, u"ISOモード", 2, u"Lo-Co", u"Hi-Co", kRight, 26);
-  ScrollFrame(items, 7, u"リトライ数", kMagRetryScroll, u"0", u"3", kRight, 44);
-  Frame(items, 9, u"その他", 160, 68, 150, 68);
-  OptionFrame(items, 14, u"低温待機モード", 5, u"有効", u"無効", kRight, 76);
-  Frame(items, 11, u"パワーセーブ(有効時間)", kRight, 94, 142, 22);
-  items.push_back({ControlClass::kComboBox, kPowerSave, u"", CBS_DROPDOWNLIST | WS_TABSTOP, kRight + 8, 103, 80, 80});
-  OptionFrame(items, 10, u"ブザー音", 3, u"有効", u"無効", kRight, 116);
-  Frame(items, 17, u"エンコーダ ユニット", 160, 138, 150, 30);
-  Frame(items, 19, u"非接触ICエンコーダ", kRight, 146, 70, 20);
-  items.push_back({ControlClass::kComboBox, kContactlessIc, u"", CBS_DROPDOWNLIST | WS_TABSTOP, kRight + 3, 154, 64, 60});
-  Frame(items, 18, u"接触ICエンコーダ", kRight + 72, 146, 70, 20);
-  items.push_back({ControlClass::kComboBox, kContactIc, u"", CBS_DROPDOWNLIST | WS_TABSTOP, kRight + 75, 154, 64, 60});
-  Frame(items, 12, u"", 196, 168, 114, 20);
-  items.push_back({ControlClass::kButton, kShow, u"表示", BS_PUSHBUTTON | WS_TABSTOP, 200, 172, 50, 14});
+  // The right column is wider: its frames hold a drop-down list each, and
+  // the two encoders' frames their captions and lists side by side.
+  constexpr int kWide = kRightInnerWidth;
+  Frame(items, 6, u"磁気エンコーダ", 160, 18, 202, 48);
+  OptionFrame(items, 8, u"ISOモード", 2, u"Lo-Co", u"Hi-Co", kRight, 26, kWide);
+  ScrollFrame(items, 7, u"リトライ数", kMagRetryScroll, u"0", u"3", kRight, 44, kWide);
+  Frame(items, 9, u"その他", 160, 68, 202, 74);
+  OptionFrame(items, 14, u"低温待機モード", 5, u"有効", u"無効", kRight, 76, kWide);
+  Frame(items, 11, u"パワーセーブ(有効時間)", kRight, 94, kWide, 27);
+  items.push_back({ControlClass::kComboBox, kPowerSave, u"", CBS_DROPDOWNLIST | WS_TABSTOP, kRight + 8, 104, 80, 80});
+  OptionFrame(items, 10, u"ブザー音", 3, u"有効", u"無効", kRight, 121, kWide);
+  Frame(items, 17, u"エンコーダ ユニット", 160, 144, 202, 38);
+  Frame(items, 19, u"非接触ICエンコーダ", kRight, 152, 96, 27);
+  items.push_back({ControlClass::kComboBox, kContactlessIc, u"", CBS_DROPDOWNLIST | WS_TABSTOP, kRight + 4, 162, 88, 60});
+  Frame(items, 18, u"接触ICエンコーダ", kRight + 98, 152, 96, 27);
+  items.push_back({ControlClass::kComboBox, kContactIc, u"", CBS_DROPDOWNLIST | WS_TABSTOP, kRight + 102, 162, 88, 60});
+  Frame(items, 12, u"", 248, 186, 114, 22);
+  items.push_back({ControlClass::kButton, kShow, u"表示", BS_PUSHBUTTON | WS_TABSTOP, 252, 190, 50, 14});
   for (DialogItem& item : items) {
     if (item.controlClass == ControlClass::kScrollBar) item.style |= WS_GROUP;
   }

@@ -12,7 +12,7 @@
 #include "platform/windows/controls.h"
 #include "platform/windows/window_place.h"
 #include "statusmonitor/message_box.h"
-#include "statusmonitor/status_values.h"
+#include "statusmonitor/twips.h"
 
 namespace zk::statmon {
 namespace {
@@ -150,7 +150,8 @@ std::vector<DialogItem> FileBrowserItems(const FileBrowserIds& ids, const Browse
   };
 }
 
-FileBrowser::FileBrowser(FileBrowserIds ids, BrowserArea area, std::u16string pattern, int baseWidthTwips)
+FileBrowser::FileBrowser(FileBrowserIds ids, BrowserArea area, std::u16string pattern,
+                         std::optional<int> baseWidthTwips)
     : ids_(ids), area_(area), pattern_(std::move(pattern)), baseWidth_(baseWidthTwips) {}
 
 void FileBrowser::MakeFrame() {
@@ -177,12 +178,17 @@ void FileBrowser::PlaceFolders() {
   RECT client{};
   GetClientRect(frame_, &client);
   const FolderPlace place = Place();
-  MoveWindow(Item(ids_.folders), place.left / kTwipsPerPixel, 0, place.width / kTwipsPerPixel, client.bottom, TRUE);
+  MoveWindow(Item(ids_.folders), TwipsToPixels(place.left), 0, TwipsToPixels(place.width), client.bottom, TRUE);
 }
 
 void FileBrowser::Start(HWND host, std::u16string_view folder) {
   host_ = host;
   if (frame_ == nullptr) MakeFrame();
+  if (!baseWidth_) {
+    RECT list{};
+    GetWindowRect(Item(ids_.folders), &list);
+    baseWidth_ = (list.right - list.left) * kTwipsPerPixel;
+  }
   SendMessageW(Item(ids_.path), EM_LIMITTEXT, MAX_PATH - 1, 0);
   SCROLLINFO range{sizeof(SCROLLINFO), SIF_RANGE | SIF_PAGE | SIF_POS, 0, kScrollMax, 0, 0, 0};
   SetScrollInfo(Item(ids_.scroll), SB_CTL, &range, TRUE);

@@ -5,6 +5,7 @@
 // path field always shows the file list's folder and its selected file.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -69,7 +70,9 @@ std::vector<DialogItem> FileBrowserItems(const FileBrowserIds& ids, const Browse
 
 class FileBrowser {
  public:
-  FileBrowser(FileBrowserIds ids, BrowserArea area, std::u16string pattern, int baseWidthTwips);
+  // `baseWidthTwips`: the folder list's width before it slides; none for
+  // its width as made, taken when the browser starts.
+  FileBrowser(FileBrowserIds ids, BrowserArea area, std::u16string pattern, std::optional<int> baseWidthTwips);
 
   // From the host's initialisation: the folder list's frame made on the
   // host (shown when the drive list is), the drive of the folder's first
@@ -83,7 +86,7 @@ class FileBrowser {
   // What the path field shows now (the user may have edited it).
   std::u16string PathText() const;
   const std::u16string& Folder() const { return folder_; }
-  FolderPlace Place() const { return FolderPlaceAt(baseWidth_, scroll_); }
+  FolderPlace Place() const { return FolderPlaceAt(baseWidth_.value_or(0), scroll_); }
 
  private:
   void FillDrives();
@@ -102,7 +105,7 @@ class FileBrowser {
   FileBrowserIds ids_;
   BrowserArea area_;
   std::u16string pattern_;
-  int baseWidth_;
+  std::optional<int> baseWidth_;
   HWND host_ = nullptr;
   HWND frame_ = nullptr;
   std::u16string folder_;

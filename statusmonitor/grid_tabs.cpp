@@ -5,24 +5,32 @@
 #include "platform/gdi/dc.h"
 #include "platform/windows/control_look.h"
 #include "platform/windows/controls.h"
+#include "statusmonitor/main_form_ids.h"
+#include "statusmonitor/modal_form.h"
 #include "statusmonitor/rights_controls.h"
+#include "statusmonitor/twips.h"
 
 namespace zk::statmon {
 namespace {
 
 using namespace grid_tabs;
 
-// The form's places are in twips; the window's in dialog units, from the
-// tab control's corner.
-constexpr int kTwipsPerUnit = 28;
-constexpr int kTabOrigin = 4;
-constexpr int Dlu(int twips) { return twips / kTwipsPerUnit; }
-constexpr int At(int twips) { return kTabOrigin + Dlu(twips); }
+// The form's places are in twips from the tab control's corner, under a
+// strip 840 twips tall: its pages begin where the other tabs' do.
+constexpr int kFormPageTop = 840;
 
-constexpr int kCellWidth = 255;
-constexpr int kCellHeight = 225;
+TwipOrigin Origin() {
+  const windows::DialogUnits units = windows::DialogUnitsOf(std::u16string(kFormFace), kFormPoints);
+  return {windows::PixelsAcross(form::kTabsX, units),
+          windows::PixelsDown(form::kPageTop, units) - TwipsToPixels(kFormPageTop)};
+}
+
+// A cell is as wide and as tall as the step to the next one: cells that
+// overlapped their neighbours by a pixel hid part of a marked cell's border.
 constexpr int kColumnStep = 240;
 constexpr int kRowStep = 210;
+constexpr int kCellWidth = kColumnStep;
+constexpr int kCellHeight = kRowStep;
 
 // Statics that only show text, one id each.
 constexpr int kRetransferTexts = 5300;
@@ -59,13 +67,17 @@ class TextIds {
   int next_;
 };
 
-void Text(std::vector<DialogItem>& items, TextIds& ids, std::u16string_view text, int x, int y, int cx, int cy,
-          DWORD style = SS_LEFT) {
-  items.push_back({ControlClass::kStatic, ids.Next(), std::u16string(text), style, At(x), At(y), Dlu(cx), Dlu(cy)});
+void Add(std::vector<DialogItem>& items, DialogItem item, const TwipBox& box) {
+  items.push_back(PlacedInTwips(std::move(item), box, Origin()));
 }
 
-void Group(std::vector<DialogItem>& items, int id, std::u16string_view caption, int x, int y, int cx, int cy) {
-  items.push_back({ControlClass::kButton, id, std::u16string(caption), BS_GROUPBOX, At(x), At(y), Dlu(cx), Dlu(cy)});
+void Text(std::vector<DialogItem>& items, TextIds& ids, std::u16string_view text, const TwipBox& box,
+          DWORD style = SS_LEFT) {
+  Add(items, {ControlClass::kStatic, ids.Next(), std::u16string(text), style}, box);
+}
+
+void Group(std::vector<DialogItem>& items, int id, std::u16string_view caption, const TwipBox& box) {
+  Add(items, {ControlClass::kButton, id, std::u16string(caption), BS_GROUPBOX}, box);
 }
 
 // A grid of cells inside the frame at (x, y): cell i at left
@@ -79,34 +91,34 @@ void GridItems(std::vector<DialogItem>& items, TextIds& ids, int (*idOf)(int), i
   for (int cell = 0; cell < columns * static_cast<int>(Rows); ++cell) {
     const int left = x + firstLeft - kColumnStep * (cell % columns);
     const int top = y + firstTop - kRowStep * (cell / columns);
-    items.push_back({ControlClass::kButton, idOf(cell), u"", BS_OWNERDRAW | WS_TABSTOP, At(left), At(top), Dlu(kCellWidth),
-                     Dlu(kCellHeight)});
+    Add(items, {ControlClass::kButton, idOf(cell), u"", BS_OWNERDRAW | WS_TABSTOP}, {left, top, kCellWidth, kCellHeight});
   }
   const int gridLeft = x + firstLeft - kColumnStep * (columns - 1);
   const int gridTop = y + firstTop - kRowStep * (static_cast<int>(Rows) - 1);
   const int gridRight = x + firstLeft + kCellWidth;
   const int gridBottom = y + firstTop + kCellHeight;
   for (int c = 0; c < columns; ++c) {
-    Text(items, ids, columnCaptions[static_cast<std::size_t>(c)], gridLeft + kColumnStep * c - 60, gridTop - 230, 360,
-         200, SS_CENTER);
+    Text(items, ids, columnCaptions[static_cast<std::size_t>(c)], {gridLeft + kColumnStep * c - 60, gridTop - 225, 360, 210},
+         SS_CENTER);
   }
   for (std::size_t r = 0; r < Rows; ++r) {
-    Text(items, ids, rowCaptions[r], gridRight + 60, gridTop + kRowStep * static_cast<int>(r), 300, 200);
+    Text(items, ids, rowCaptions[r], {gridRight + 60, gridTop + kRowStep * static_cast<int>(r), 300, 210});
   }
   const int titleLeft = gridLeft - 700;
-  Text(items, ids, u"(高)", titleLeft, gridTop, 600, 200);
-  Text(items, ids, u"温度", titleLeft + 150, (gridTop + gridBottom) / 2 - 200, 260, 420, SS_CENTER);
-  Text(items, ids, u"(低)", titleLeft, gridBottom - 220, 600, 200);
-  Text(items, ids, u"(速い)", gridLeft - 560, gridBottom + 30, 700, 200, SS_RIGHT);
-  Text(items, ids, u"速度", (gridLeft + gridRight) / 2 - 250, gridBottom + 30, 500, 200, SS_CENTER);
-  Text(items, ids, u"(遅い)", gridRight - 140, gridBottom + 30, 700, 200);
+  Text(items, ids, u"(高)", {titleLeft, gridTop, 600, 210});
+  Text(items, ids, u"温度", {titleLeft + 150, (gridTop + gridBottom) / 2 - 210, 270, 420}, SS_CENTER);
+  Text(items, ids, u"(低)", {titleLeft, gridBottom - 210, 600, 210});
+  Text(items, ids, u"(速い)", {gridLeft - 560, gridBottom + 30, 700, 210}, SS_RIGHT);
+  Text(items, ids, u"速度", {(gridLeft + gridRight) / 2 - 300, gridBottom + 30, 600, 210}, SS_CENTER);
+  Text(items, ids, u"(遅い)", {gridRight - 140, gridBottom + 30, 600, 210});
 }
 
 // The card frame and the buttons frame, at the same places on both tabs.
+constexpr TwipBox kButtonsFrame{5520, 4560, 2400, 700};
 void CardAndButtons(std::vector<DialogItem>& items, int cardFrame, int card, int buttonsFrame) {
-  Group(items, cardFrame, u"使用カード", 5520, 3720, 2400, 700);
-  items.push_back({ControlClass::kStatic, card, u"", SS_LEFT, At(5640), At(3990), Dlu(2140), Dlu(300)});
-  Group(items, buttonsFrame, u"", 5520, 4560, 2400, 700);
+  Group(items, cardFrame, u"使用カード", {5520, 3720, 2400, 700});
+  Add(items, {ControlClass::kStatic, card, u"", SS_LEFT}, {5640, 3990, 2140, 300});
+  Group(items, buttonsFrame, u"", kButtonsFrame);
 }
 
 // The mark's ink on a cell of `colour` (0x00BBGGRR): black on a light
@@ -129,41 +141,50 @@ std::u16string CardText(std::int16_t kind) {
 std::vector<DialogItem> GridTabs::RetransferItems() {
   std::vector<DialogItem> items;
   TextIds ids(kRetransferTexts);
-  Group(items, 1310, u"表面設定", 120, 840, 4700, 2120);
+  Group(items, 1310, u"表面設定", {120, 840, 4700, 2120});
   GridItems(items, ids, &FrontCell, 1170, 1200, 2880, 1140, kSpeedCaptions, kTemperatureCaptions);
-  Group(items, 1312, u"裏面設定", 120, 3120, 4700, 2120);
+  Group(items, 1312, u"裏面設定", {120, 3120, 4700, 2120});
   GridItems(items, ids, &BackCell, 1170, 3480, 2880, 1140, kSpeedCaptions, kTemperatureCaptions);
-  Text(items, ids, u"升目の色は設定の目安です。", 5040, 1020, 3560, 240);
+  constexpr int kNotesLeft = 5040;
+  constexpr int kNotesWidth = kButtonsFrame.x + kButtonsFrame.cx - kNotesLeft;
+  Text(items, ids, u"升目の色は設定の目安です。", {kNotesLeft, 1020, kNotesWidth, 240});
+  // The installed face's seven blanks are narrower than the square: each
+  // text starts a little right of it, so that the square leaves its "：".
+  constexpr int kLegendShift = 120;
   for (std::size_t i = 0; i < kLegend.size(); ++i) {
     const int top = 1320 + 240 * static_cast<int>(i);
-    Text(items, ids, kLegend[i].text, 5040, top, 3560, 210);
-    items.push_back({ControlClass::kButton, kLegendSquares + static_cast<int>(i), u"", BS_OWNERDRAW | WS_DISABLED,
-                     At(5040), At(top), Dlu(360), Dlu(210)});
+    Text(items, ids, kLegend[i].text, {kNotesLeft + kLegendShift, top, kNotesWidth - kLegendShift, 210});
+    Add(items, {ControlClass::kButton, kLegendSquares + static_cast<int>(i), u"", BS_OWNERDRAW | WS_DISABLED},
+        {kNotesLeft, top, 360, 210});
   }
-  Text(items, ids, u"説明：", 5040, 2580, 3560, 240);
-  Text(items, ids, u"右上ほどカードへの転写力は強くなりますが、熱によるカードの変形が大きくなります。", 5040, 2820,
-       3560, 840);
+  Text(items, ids, u"説明：", {kNotesLeft, 2580, kNotesWidth, 240});
+  Text(items, ids, u"右上ほどカードへの転写力は強くなりますが、熱によるカードの変形が大きくなります。",
+       {kNotesLeft, 2820, kNotesWidth, 840});
   CardAndButtons(items, 1315, kRetransferCard, 1314);
-  items.push_back({ControlClass::kButton, kRetransferShow, u"表示", BS_PUSHBUTTON | WS_TABSTOP, At(6825), At(4800),
-                   Dlu(975), Dlu(315)});
+  items.push_back(ButtonItem(kRetransferShow, u"表示", 1));
   return items;
 }
 
 std::vector<DialogItem> GridTabs::CurlItems() {
   std::vector<DialogItem> items;
   TextIds ids(kCurlTexts);
-  Group(items, 1360, u"反り矯正設定", 1920, 840, 4400, 2600);
-  items.push_back({ControlClass::kButton, kNoCorrection, u"矯正しない", BS_AUTORADIOBUTTON | WS_GROUP | WS_TABSTOP,
-                   At(4800), At(1200), Dlu(1500), Dlu(315)});
+  Group(items, 1360, u"反り矯正設定", {1920, 840, 4400, 2600});
+  Add(items, {ControlClass::kButton, kNoCorrection, u"矯正しない", BS_AUTORADIOBUTTON | WS_GROUP | WS_TABSTOP},
+      {4920, 1200, 1200, 315});
   GridItems(items, ids, &CurlCell, 3120, 1320, 1080, 1230, kCurlSpeedCaptions, kCurlTemperatureCaptions);
-  Text(items, ids, u"説明：", 1920, 3560, 3400, 240);
+  Text(items, ids, u"説明：", {1920, 3560, 3400, 240});
   Text(items, ids,
        u"反り矯正力は左下から右上に向かい強くなります。色はおおよその矯正力の強さを示しています。同じ色は、同じ矯正力であることを意味します。",
-       1920, 3800, 3400, 1200);
+       {1920, 3800, 3400, 1200});
   CardAndButtons(items, 1363, kCurlCard, 1362);
-  items.push_back({ControlClass::kButton, kCurlShow, u"表示", BS_PUSHBUTTON | WS_TABSTOP, At(6825), At(4800),
-                   Dlu(975), Dlu(315)});
+  items.push_back(ButtonItem(kCurlShow, u"表示", 1));
   return items;
+}
+
+DialogItem GridTabs::ButtonItem(int id, std::u16string_view caption, int index) {
+  const int left = kButtonsFrame.x + (index == 0 ? 120 : 1305);
+  return PlacedInTwips({ControlClass::kButton, id, std::u16string(caption), BS_PUSHBUTTON | WS_TABSTOP},
+                       {left, kButtonsFrame.y + 240, 975, 315}, Origin());
 }
 
 GridTabs::GridTabs(HWND window, BoundLibrary& advisor, SettingsRecord& record)

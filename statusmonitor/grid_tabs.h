@@ -45,6 +45,9 @@ class GridTabs {
   // buttons are the rights table's).
   static std::vector<DialogItem> RetransferItems();
   static std::vector<DialogItem> CurlItems();
+  // A button of either tab's buttons frame: index 0 the first ("設定"),
+  // 1 the second ("表示").
+  static DialogItem ButtonItem(int id, std::u16string_view caption, int index);
 
   // Every cell red, unmarked and without caption; "no correction" cleared.
   void Init();

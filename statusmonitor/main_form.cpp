@@ -85,17 +85,21 @@ constexpr TabControls kTabControls[] = {
     {form::kSelectTab, &SelectTabItems},
 };
 
-DialogTemplate FormTemplate() {
+}  // namespace
+
+DialogTemplate MainFormTemplate() {
   DialogTemplate t;
   t.caption = MessageTitle();
   t.fontFace = std::u16string(kFormFace);
   t.pointSize = kFormPoints;
   t.style = WS_POPUP | WS_CAPTION | WS_SYSMENU;
-  t.cx = 320;
-  t.cy = 220;
+  t.cx = form::kTabsX + form::kTabsWidth + 4;
+  t.cy = form::kTabsY + form::kTabsHeight + 26;
   t.items = {
-      {ControlClass::kTab, form::kTabs, u"", WS_TABSTOP, 4, 4, 312, 190},
-      {ControlClass::kButton, form::kMinimise, u"最小化", BS_PUSHBUTTON | WS_TABSTOP, 256, 200, 60, 14},
+      {ControlClass::kTab, form::kTabs, u"", WS_TABSTOP, form::kTabsX, form::kTabsY, form::kTabsWidth,
+       form::kTabsHeight},
+      {ControlClass::kButton, form::kMinimise, u"最小化", BS_PUSHBUTTON | WS_TABSTOP, t.cx - 64,
+       form::kTabsY + form::kTabsHeight + 6, 60, 14},
   };
   for (const TabControls& tab : kTabControls) {
     const std::vector<DialogItem> items = tab.items();
@@ -106,8 +110,6 @@ DialogTemplate FormTemplate() {
   t.items.insert(t.items.end(), maintenance.begin(), maintenance.end());
   return t;
 }
-
-}  // namespace
 
 MainForm::MainForm(MonitorState& state, ProgramSetup setup, const LibraryNames& names)
     : state_(state), setup_(std::move(setup)), access_(*this, names) {}
@@ -126,7 +128,7 @@ bool MainForm::Load() {
     return RegisterClassW(&iconClass) != 0;
   }();
   if (!registered) return false;
-  const DialogTemplate formTemplate = FormTemplate();
+  const DialogTemplate formTemplate = MainFormTemplate();
   window_ = CreateDialogIndirectParamW(nullptr, &formTemplate, nullptr, &MainForm::DialogProcedure,
                                        reinterpret_cast<LPARAM>(this));
   iconWindow_ = CreateWindowExW(0, kIconClass, u"", 0, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);

@@ -34,6 +34,9 @@ struct ProgramSetup {
   RightsTable rights{};
 };
 
+// The main window's template: the tab control with every tab's controls.
+DialogTemplate MainFormTemplate();
+
 class MainForm final : public Waiter {
  public:
   MainForm(MonitorState& state, ProgramSetup setup, const LibraryNames& names = LibraryNames::Installed());

@@ -26,6 +26,14 @@ inline constexpr UINT kIconCallback = WM_MOUSEMOVE;
 inline constexpr UINT_PTR kMenuOpen = 1;     // MenuItem(0)
 inline constexpr UINT_PTR kMenuVersion = 3;  // MenuItem(2)
 
+// The tab control's box in the main window, in dialog units, and where the
+// tabs' pages begin, under its strip.
+inline constexpr int kTabsX = 4;
+inline constexpr int kTabsY = 4;
+inline constexpr int kTabsWidth = 364;
+inline constexpr int kTabsHeight = 218;
+inline constexpr int kPageTop = 20;
+
 inline constexpr int kStatusTab = 0;
 inline constexpr int kPrinterSettingsTab = 1;
 inline constexpr int kRetransferTab = 2;

@@ -6,7 +6,6 @@
 #include "statusmonitor/maintenance_procedures.h"
 #include "statusmonitor/message_box.h"
 #include "statusmonitor/rights_controls.h"
-#include "statusmonitor/status_values.h"
 #include "statusmonitor/text_routines.h"
 
 namespace zk::statmon {
@@ -14,10 +13,6 @@ namespace {
 
 using namespace maintenance_tab;
 namespace rc = rights_controls;
-
-// The folder list's width in twips: its frame's, a dialog unit 1.5 pixels
-// across.
-constexpr int kFolderListTwips = FolderFrameArea(kBrowserArea).cx * 3 / 2 * kTwipsPerPixel;
 
 constexpr int kTestPrintGroup[] = {rc::kTestPrintFrame, rc::kOneSide, rc::kBothSides, rc::kTestPrint};
 constexpr int kFirmwareGroup[] = {rc::kFirmwareFrame, kBrowser.drives, kBrowser.folderFrame, kBrowser.files,
@@ -66,7 +61,7 @@ MaintenanceTab::MaintenanceTab(HWND window, PrinterAccess& access, MonitorState&
     : window_(window),
       access_(access),
       state_(state),
-      browser_(kBrowser, kBrowserArea, std::u16string(kFirmwarePattern), kFolderListTwips) {}
+      browser_(kBrowser, kBrowserArea, std::u16string(kFirmwarePattern), std::nullopt) {}
 
 void MaintenanceTab::Init(std::u16string_view programFolder) {
   browser_.Start(window_, programFolder);

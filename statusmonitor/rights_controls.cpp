@@ -3,6 +3,7 @@
 #include <array>
 
 #include "platform/windows/controls.h"
+#include "statusmonitor/grid_tabs.h"
 #include "statusmonitor/main_form_ids.h"
 
 namespace zk::statmon {
@@ -48,9 +49,9 @@ const Guard* GuardOf(int id) {
 std::vector<TabItem> RightsTabItems() {
   constexpr DWORD kPush = BS_PUSHBUTTON | WS_TABSTOP;
   return {
-      {form::kPrinterSettingsTab, {ControlClass::kButton, kConditionApply, u"設定", kPush, 256, 172, 50, 14}},
-      {form::kRetransferTab, {ControlClass::kButton, kRetransferApply, u"設定", kPush, 205, 175, 34, 11}},
-      {form::kCurlTab, {ControlClass::kButton, kCurlApply, u"設定", kPush, 205, 175, 34, 11}},
+      {form::kPrinterSettingsTab, {ControlClass::kButton, kConditionApply, u"設定", kPush, 308, 190, 50, 14}},
+      {form::kRetransferTab, GridTabs::ButtonItem(kRetransferApply, u"設定", 0)},
+      {form::kCurlTab, GridTabs::ButtonItem(kCurlApply, u"設定", 0)},
       {form::kMediaTab, {ControlClass::kButton, kMediaApply, u"設定", kPush, 256, 172, 50, 14}},
       {form::kSelectTab, {ControlClass::kButton, kSelectApply, u"設定", kPush, 256, 172, 50, 14}},
       {form::kSelectTab, {ControlClass::kButton, kIpsecSetup, u"詳細設定...", kPush, 190, 150, 60, 14}},

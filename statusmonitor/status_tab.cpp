@@ -23,11 +23,14 @@ constexpr int kFrame = 1130;  // the frames, one id each from here
 constexpr int kCaptions = 1150;  // fixed captions, one id each from here
 constexpr std::u16string_view kScale = u"0             50          100";
 
+// The state caption's frame is as wide as the longest state on one line
+// at 14 points and a long message in five lines at 11 points need, with the
+// state picture beside them.
 constexpr FrameBox kFrames[] = {
-    {u"プリンタの選択", 10, 40, 146, 32}, {u"プリンタ状態", 10, 74, 146, 62}, {u"インク", 10, 138, 146, 28},
-    {u"フィルム", 10, 168, 146, 22},     {u"メディア状態", 162, 20, 148, 86}, {u"インク量", 166, 28, 140, 26},
-    {u"フィルム量", 166, 56, 140, 26},   {u"カード量", 166, 84, 140, 19},     {u"発行枚数", 162, 108, 148, 26},
-    {u"ドキュメント情報", 162, 136, 148, 54},
+    {u"プリンタの選択", 10, 44, 198, 32}, {u"プリンタ状態", 10, 78, 198, 62}, {u"インク", 10, 142, 198, 30},
+    {u"フィルム", 10, 174, 198, 22},     {u"メディア状態", 214, 20, 148, 90}, {u"インク量", 218, 28, 140, 28},
+    {u"フィルム量", 218, 58, 140, 28},   {u"カード量", 218, 88, 140, 19},     {u"発行枚数", 214, 112, 148, 26},
+    {u"ドキュメント情報", 214, 140, 148, 54},
 };
 
 struct Caption {
@@ -35,8 +38,8 @@ struct Caption {
   int x, y, cx, cy;
 };
 constexpr Caption kFixedCaptions[] = {
-    {u"プリンタ名", 14, 54, 36, 8}, {u"枚数", 64, 151, 20, 8}, {u"%", 295, 37, 8, 8}, {kScale, 170, 46, 124, 8},
-    {u"%", 295, 65, 8, 8},        {kScale, 170, 74, 124, 8}, {u"所有者", 166, 146, 50, 8}, {u"ドキュメント名", 222, 146, 80, 8},
+    {u"プリンタ名", 14, 58, 36, 8}, {u"枚数", 64, 157, 20, 8},  {u"%", 347, 38, 8, 8},      {kScale, 222, 47, 124, 8},
+    {u"%", 347, 68, 8, 8},        {kScale, 222, 77, 124, 8}, {u"所有者", 218, 150, 50, 8}, {u"ドキュメント名", 274, 150, 80, 8},
 };
 
 // The pictures' places.
@@ -91,24 +94,26 @@ std::vector<DialogItem> StatusTabItems() {
   for (const Caption& c : kFixedCaptions) {
     items.push_back({ControlClass::kStatic, id++, std::u16string(c.text), SS_LEFT, c.x, c.y, c.cx, c.cy});
   }
-  items.push_back(PictureItem(kLogo, 12, 20, 80, 18));
-  items.push_back(PictureItem(kStatePicture, 118, 84, 34, 30));
-  items.push_back(PictureItem(kRibbon, 14, 148, 44, 15));
-  items.push_back(PictureItem(kInkBar, 170, 37, 104, 9));
-  items.push_back(PictureItem(kFilmBar, 170, 65, 104, 9));
+  // Each picture box holds its picture: the logo 120 by 30 pixels, the
+  // state 48 by 48, the ribbon 64 by 24.
+  items.push_back(PictureItem(kLogo, 12, 20, 80, 20));
+  items.push_back(PictureItem(kStatePicture, 168, 88, 36, 34));
+  items.push_back(PictureItem(kRibbon, 14, 152, 44, 16));
+  items.push_back(PictureItem(kInkBar, 222, 38, 104, 8));
+  items.push_back(PictureItem(kFilmBar, 222, 68, 104, 8));
   // The state caption as made; Show places it in its frame.
-  items.push_back({ControlClass::kStatic, form::kStateLabel, u"", SS_LEFT, 14, 81, 100, 43});
-  items.push_back({ControlClass::kComboBox, form::kStatusPrinters, u"", CBS_DROPDOWNLIST | WS_TABSTOP, 50, 52, 66, 80});
-  items.push_back({ControlClass::kButton, kSearch, u"更新", BS_PUSHBUTTON | WS_TABSTOP, 120, 51, 32, 14});
-  items.push_back({ControlClass::kStatic, kPrintsLeft, u"", SS_LEFT, 86, 151, 40, 8});
-  items.push_back({ControlClass::kStatic, kFilmKind, u"", SS_LEFT, 14, 178, 130, 8});
-  items.push_back({ControlClass::kStatic, kInkPercent, u"", SS_RIGHT, 276, 37, 18, 8});
-  items.push_back({ControlClass::kStatic, kFilmPercent, u"", SS_RIGHT, 276, 65, 18, 8});
-  items.push_back({ControlClass::kStatic, kCardSupply, u"", SS_LEFT, 170, 93, 130, 8});
-  items.push_back({ControlClass::kStatic, kCardCount, u"", SS_LEFT, 166, 119, 60, 8});
-  items.push_back({ControlClass::kButton, kCounterReset, u"初期化", BS_PUSHBUTTON | WS_TABSTOP, 262, 116, 44, 14});
-  items.push_back({ControlClass::kComboBox, kJobOwners, u"", CBS_DROPDOWNLIST | WS_TABSTOP, 166, 156, 52, 60});
-  items.push_back({ControlClass::kComboBox, kJobDocuments, u"", CBS_DROPDOWNLIST | WS_TABSTOP, 222, 156, 84, 60});
+  items.push_back({ControlClass::kStatic, form::kStateLabel, u"", SS_LEFT, 14, 85, 152, 43});
+  items.push_back({ControlClass::kComboBox, form::kStatusPrinters, u"", CBS_DROPDOWNLIST | WS_TABSTOP, 50, 56, 66, 80});
+  items.push_back({ControlClass::kButton, kSearch, u"更新", BS_PUSHBUTTON | WS_TABSTOP, 120, 55, 32, 14});
+  items.push_back({ControlClass::kStatic, kPrintsLeft, u"", SS_LEFT, 86, 157, 40, 8});
+  items.push_back({ControlClass::kStatic, kFilmKind, u"", SS_LEFT, 14, 184, 130, 8});
+  items.push_back({ControlClass::kStatic, kInkPercent, u"", SS_RIGHT, 328, 38, 18, 8});
+  items.push_back({ControlClass::kStatic, kFilmPercent, u"", SS_RIGHT, 328, 68, 18, 8});
+  items.push_back({ControlClass::kStatic, kCardSupply, u"", SS_LEFT, 222, 97, 130, 8});
+  items.push_back({ControlClass::kStatic, kCardCount, u"", SS_LEFT, 218, 123, 60, 8});
+  items.push_back({ControlClass::kButton, kCounterReset, u"初期化", BS_PUSHBUTTON | WS_TABSTOP, 314, 120, 44, 14});
+  items.push_back({ControlClass::kComboBox, kJobOwners, u"", CBS_DROPDOWNLIST | WS_TABSTOP, 218, 160, 52, 60});
+  items.push_back({ControlClass::kComboBox, kJobDocuments, u"", CBS_DROPDOWNLIST | WS_TABSTOP, 274, 160, 84, 60});
   return items;
 }
 

@@ -9,10 +9,10 @@
 #include <string_view>
 
 #include "statusmonitor/status_caption.h"
+#include "statusmonitor/twips.h"
 
 namespace zk::statmon {
 
-inline constexpr int kTwipsPerPixel = 15;
 // The bar leaves this much of its picture free at the right and the bottom.
 inline constexpr int kBarRightTwips = 60;
 inline constexpr int kBarBottomTwips = 75;

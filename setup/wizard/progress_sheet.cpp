@@ -36,10 +36,12 @@ void CPrgSheet::ShowTitle() { SetTitle(Title()); }
 DialogTemplate ProgressTemplate() {
   DialogTemplate layout = PageFrame();
   layout.items.push_back(PageItem(ControlClass::kStatic, kStatusText, SS_LEFT, 100, 10, 175, 90, u" "));
+  // Each choice holds two lines, as wide as the status above it: the
+  // longest choices of both languages take two.
   layout.items.push_back(PageItem(ControlClass::kButton, kFirstChoice, BS_AUTORADIOBUTTON | WS_GROUP | WS_TABSTOP,
-                                  115, 130, 155, 10, u" "));
+                                  115, 130, 160, 20, u" "));
   layout.items.push_back(
-      PageItem(ControlClass::kButton, kSecondChoice, BS_AUTORADIOBUTTON | WS_TABSTOP, 115, 145, 155, 10, u" "));
+      PageItem(ControlClass::kButton, kSecondChoice, BS_AUTORADIOBUTTON | WS_TABSTOP, 115, 154, 160, 20, u" "));
   return layout;
 }
 

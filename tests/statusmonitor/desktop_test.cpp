@@ -55,9 +55,9 @@ namespace driver = windows::driver;
 using test::Await;
 
 // Where the program's window shows an item of its template: in the units
-// of the program's face.
+// of the program's face, or where the template places it in pixels.
 windows::PixelRect OnForm(DialogItem item) {
-  item.placed = windows::PixelBoxOf(item, windows::DialogUnitsOf(std::u16string(kFormFace), kFormPoints));
+  if (!item.placed) item.placed = windows::PixelBoxOf(item, windows::DialogUnitsOf(std::u16string(kFormFace), kFormPoints));
   return windows::ItemRect(item);
 }
 

@@ -23,6 +23,7 @@
 #include "platform/windows/control_look.h"
 #include "platform/windows/gif_frames.h"
 #include "platform/windows/picture.h"
+#include "platform/windows/pixel_layout.h"
 #include "platform/windows/render/dialog_render.h"
 #include "platform/windows/window_place.h"
 #include "platform/windows/window_info.h"
@@ -212,6 +213,23 @@ TEST_F(StatusTabTest, TheTabShowsThePrintersRibbonLevelsCountersFilmAndJob) {
   ASSERT_TRUE(Settle([&] { return Text(form::kStateLabel).starts_with(u"エラー(0102D100"); }));
   EXPECT_EQ(form_.load()->StatusPage()->Look(), (CaptionLook{kRed, 180, 1140, 11}));
   EXPECT_TRUE(Settle([&] { return Shows(Control(kStatePicture), kPictures / "ERROR.gif"); }));
+}
+
+// The logo, the ribbon and the state picture each show whole in their box.
+TEST_F(StatusTabTest, EachPictureShowsWholeInItsBox) {
+  emu::UsbOptions options;
+  options.setup = StatusSetup();
+  StartPrinter(std::move(options));
+  programFolder_ = kPictures;
+  ASSERT_TRUE(StartSettled(StartMode::kNormal));
+  for (const int id : {kLogo, kRibbon, kStatePicture}) {
+    const auto frame = windows::ShownFrame(Control(id));
+    const auto item = windows::ItemOf(Control(id));
+    ASSERT_TRUE(frame && item) << id;
+    const PlacedBox box = windows::PixelBoxOf(*item);
+    EXPECT_LE(frame->width, static_cast<std::uint32_t>(box.cx)) << id;
+    EXPECT_LE(frame->height, static_cast<std::uint32_t>(box.cy)) << id;
+  }
 }
 
 // Pixels of exactly `rgb` where the picture shows the state caption.

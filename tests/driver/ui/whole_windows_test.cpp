@@ -1,8 +1,13 @@
 // Every window of the driver's user interface shows its texts whole: the
-// document and printer sheets' pages and the Print page's dialogs.
+// document and printer sheets' pages, the Print page's dialogs and the
+// messages the user interface refuses an input or asks a question with.
 #include "driver/ui/page_controls.h"
+#include "driver/ui/string_table.h"
 #include "tests/driver/ui/sheet_fixture.h"
+#include "tests/support/ui_user.h"
 #include "tests/support/whole_window.h"
+
+#include <thread>
 
 namespace zk::ui::test {
 namespace {
@@ -52,6 +57,38 @@ TEST_F(DriverWindowsTest, EveryPageAndDialogShowsItsTextsWhole) {
     EndSubDialog(dialog, IDCANCEL);
   }
   Close(sheet, IDCANCEL);
+}
+
+TEST_F(DriverWindowsTest, ThePrinterSheetShowsItsTextsWhole) {
+  AddFullPrinter();
+  const HWND sheet = OpenPrinterSheet();
+  ASSERT_NE(sheet, nullptr);
+  zk::test::ExpectWholeWindow(sheet, "printer sheet");
+  Close(sheet, IDCANCEL);
+}
+
+// Every refusal of the pages and dialogs and the question before loading a
+// profile, in the box the user interface shows them in.
+TEST_F(DriverWindowsTest, EveryRefusalAndQuestionShowsWhole) {
+  const int refusals[] = {kMsgCopiesRange, 437, 441, 442, 531, 532, 533, 534, 535, 536, kMsgInvalidFile,
+                          kMsgCannotCreate, kMsgCannotWrite, 666, 667, 668, 669};
+  const std::u16string printer(kCardPrinter);
+  zk::test::UiUser user;
+  const auto whole = [](int id, int button) {
+    return [id, button](const driver::DialogView& box) {
+      EXPECT_EQ(box.Text(kMessageBoxTextId), LoadText(id));
+      zk::test::ExpectWholeWindow(box.handle, "message " + std::to_string(id));
+      driver::Press(box.handle, button);
+    };
+  };
+  for (const int id : refusals) user.Expect(printer, whole(id, IDOK));
+  user.Expect(printer, whole(kMsgLoadQuestion, IDNO));
+  std::thread shown([&] {
+    for (const int id : refusals) ShowMessage(nullptr, printer, id);
+    AskQuestion(nullptr, printer, kMsgLoadQuestion);
+  });
+  EXPECT_TRUE(user.AnswerAll());
+  shown.join();
 }
 
 }  // namespace

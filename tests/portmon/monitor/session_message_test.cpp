@@ -1,5 +1,6 @@
 // The throughput report's message to the users: a system-modal box of the
-// window model on Windows 2000, a message to the active sessions after it.
+// window model on Windows 2000, shown whole, a message to the active
+// sessions after it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -14,6 +15,7 @@
 #include "portmon/monitor/version_code.h"
 #include "tests/platform/windows/await_dialogs.h"
 #include "tests/support/temp_sysroot.h"
+#include "tests/support/whole_window.h"
 
 namespace zk::portmon::test {
 namespace {
@@ -49,6 +51,19 @@ TEST_F(SessionMessageTest, Windows2000ShowsABoxThatWaitsForItsButton) {
   EXPECT_TRUE(driver::Press(open[0].handle, IDOK));
   EXPECT_EQ(shown.get(), static_cast<DWORD>(IDOK));
   EXPECT_FALSE(SentToASession());
+}
+
+TEST_F(SessionMessageTest, AReportOfLongNamesShowsWhole) {
+  RunAs(5, 0);
+  const std::u16string report = ThroughputText(
+      u"ZK-710 受付カウンター (2階)", u"会員カード_2024年度_東京本社_再発行分_第3版_裏面付き.card", 2'147'483'647,
+      86'399'999);
+  auto shown = std::async(std::launch::async, [&] { return ShowSessionMessage(report); });
+  const auto open = zk::test::AwaitDialogs(&driver::OpenDialogs);
+  ASSERT_EQ(open.size(), 1u);
+  zk::test::ExpectWholeWindow(open[0].handle, "throughput report");
+  EXPECT_TRUE(driver::Press(open[0].handle, IDOK));
+  shown.get();
 }
 
 TEST_F(SessionMessageTest, LaterSystemsSendToTheSessionsWithoutABox) {

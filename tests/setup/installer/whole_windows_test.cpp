@@ -1,9 +1,11 @@
 // Every window of the installer shows its texts whole in each of its
 // languages: the three install pages and a message of the destination
-// page, then the uninstall window with its longest outcome.
+// page, then the uninstall window with its longest outcome, and every
+// message the installer shows.
 #include "platform/windows/property_sheet.h"
 #include "setup/installer/install_dialogs.h"
 #include "setup/installer/install_wizard.h"
+#include "setup/installer/installer_session.h"
 #include "tests/platform/windows/await_dialogs.h"
 #include "tests/setup/installer/session_fixture.h"
 #include "tests/support/whole_window.h"
@@ -93,6 +95,54 @@ TEST_P(InstallerWindowsTest, PagesMessagesAndTheUninstallWindow) {
   Check(window, "uninstall window at its end");
   ASSERT_TRUE(driver::Press(window, kFinishButton));
   EXPECT_EQ(uninstall.wait_for(std::chrono::seconds(20)), std::future_status::ready);
+}
+
+// Every message box with its icon and buttons, a path or title where the
+// text names one, in the language's own code page.
+TEST_P(InstallerWindowsTest, EveryMessage) {
+  session_.language = GetParam().language;
+  session_.plan.codePage = GetParam().language == Language::kChinese ? 936 : 932;
+  session_.plan.title = "Card Sample Application";
+  const std::string path = "C:\\Program Files\\Card Sample\\Templates\\member card front side.bmp";
+  const std::string folder = "C:\\Program Files\\Card Sample\\Templates";
+  const auto text = [&](TextId id, auto... args) { return FormatText(id, session_.language, session_.plan.codePage, args...); };
+  const struct {
+    std::string text;
+    Caption caption;
+    UINT type;
+    int answer;
+  } messages[] = {
+      {text(TextId::kDamagedFile), Caption::kDefault, MB_OK | MB_ICONERROR, IDOK},
+      {text(TextId::kEntryInUse, session_.plan.title), Caption::kDefault, MB_OK | MB_ICONERROR, IDOK},
+      {text(TextId::kFolderIsFile, folder), Caption::kDefault, MB_OK | MB_ICONERROR, IDOK},
+      {text(TextId::kFolderFailed, folder), Caption::kDefault, MB_OK | MB_ICONERROR, IDOK},
+      {text(TextId::kRootFolder), Caption::kDefault, MB_OK | MB_ICONERROR, IDOK},
+      {text(TextId::kBadFolder), Caption::kDefault, MB_OK | MB_ICONERROR, IDOK},
+      {text(TextId::kFreeSpace, 4294967295u), Caption::kTitle, MB_YESNO | MB_ICONQUESTION, IDNO},
+      {text(TextId::kFileInUse, path), Caption::kDefault, MB_OK | MB_ICONERROR, IDOK},
+      {text(TextId::kCopyFailed, path), Caption::kDefault, MB_OK | MB_ICONERROR, IDOK},
+      {text(TextId::kUninstallFileFailed, path), Caption::kDefault, MB_OK | MB_ICONERROR, IDOK},
+      {text(TextId::kAskUninstallFile, path), Caption::kTitle, MB_YESNOCANCEL | MB_ICONQUESTION, IDCANCEL},
+      {text(TextId::kFolderDeleteFailed, folder), Caption::kDefault, MB_OK | MB_ICONERROR, IDOK},
+      {text(TextId::kBadRegSection), Caption::kDefault, MB_OK | MB_ICONERROR, IDOK},
+      {text(TextId::kUninstallEntryFailed, session_.plan.title, session_.plan.title), Caption::kDefault,
+       MB_OK | MB_ICONERROR, IDOK},
+      {text(TextId::kWillUninstall, session_.plan.title) + text(TextId::kCloseResident), Caption::kTitle,
+       MB_OKCANCEL | MB_ICONINFORMATION, IDCANCEL},
+      {text(TextId::kUninstallerFailed), Caption::kDefault, MB_OK | MB_ICONERROR, IDOK},
+      {text(TextId::kInstallCompleted), Caption::kTitle, MB_OK | MB_ICONINFORMATION, IDOK},
+      {text(TextId::kInstallInterrupted), Caption::kTitle, MB_OK | MB_ICONINFORMATION, IDOK},
+      {text(TextId::kOldWindows), Caption::kDefault, MB_OK | MB_ICONERROR, IDOK},
+  };
+  for (const auto& message : messages) {
+    auto shown = std::async(std::launch::async,
+                            [&] { return ShowMessage(session_, nullptr, message.text, message.caption, message.type); });
+    const HWND box = Newest();
+    ASSERT_NE(box, nullptr);
+    Check(box, "message \"" + message.text + "\"");
+    ASSERT_TRUE(driver::Press(box, message.answer));
+    EXPECT_EQ(shown.get(), message.answer);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryLanguage, InstallerWindowsTest,

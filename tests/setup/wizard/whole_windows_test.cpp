@@ -1,10 +1,16 @@
 // Every window of both builds of the setup wizard shows its texts whole:
 // the install pages walked from the licence to the summary, the messages
 // the pages refuse with, the progress sheet, then the uninstall pages of
-// what was installed and their progress sheet.
+// what was installed and their progress sheet; and in each language the
+// progress page at every step and question of the engines, and every
+// message box the wizard shows.
+#include "setup/wizard/engine_text_ids.h"
 #include "setup/wizard/install_pages.h"
+#include "setup/wizard/setup_app.h"
 #include "setup/wizard/uninstall_sheet.h"
+#include "setup/wizard/uninstall_text_ids.h"
 #include "setup/wizard/wizard_texts.h"
+#include "tests/support/ui_user.h"
 #include "tests/setup/wizard/wizard_fixture.h"
 #include "tests/support/quick_clock.h"
 #include "tests/support/whole_window.h"
@@ -104,6 +110,137 @@ TEST_P(WizardWindowsTest, InstallAndUninstallPagesProgressAndMessages) {
 
 INSTANTIATE_TEST_SUITE_P(BothBuilds, WizardWindowsTest, ::testing::ValuesIn(kBuilds),
                          [](const auto& build) { return build.param.library; });
+
+struct Texts {
+  const WizardLanguage* language;
+  const char* name;
+};
+
+class WizardTextsTest : public zk::test::TempSysrootTest, public ::testing::WithParamInterface<Texts> {
+ protected:
+  void SetUp() override {
+    zk::test::TempSysrootTest::SetUp();
+    TheApp().language = GetParam().language;
+  }
+  void TearDown() override {
+    TheApp().language = &kJapaneseWizard;
+    zk::test::TempSysrootTest::TearDown();
+  }
+  std::u16string String(int id) const { return id == 0 ? std::u16string() : std::u16string(GetParam().language->String(id)); }
+  std::string Named(int id) const { return std::string(GetParam().name) + " text " + std::to_string(id); }
+};
+
+// The progress page as the engines leave it at each step, a question with
+// its two choices, and at the end of either run.
+TEST_P(WizardTextsTest, TheProgressPageAtEveryStepAndQuestion) {
+  const struct {
+    int status, first, second;
+  } steps[] = {
+      {text::kPreparing, 0, 0},
+      {text::kInstallingMetadata, 0, 0},
+      {text::kMetadataFailed, 0, 0},
+      {text::kInstallingService, 0, 0},
+      {text::kServiceFailed, 0, 0},
+      {text::kInstallingDeviceDriver, 0, 0},
+      {text::kDeviceDriverFailed, 0, 0},
+      {text::kConnectPrinter, 0, 0},
+      {text::kInstallingMonitor, 0, 0},
+      {text::kRestartingSpooler, 0, 0},
+      {text::kMonitorNeedsRestart, 0, 0},
+      {text::kMonitorFailed, 0, 0},
+      {text::kOlderMonitor, text::kAbortInstall, text::kContinueAndUpdateAtRestart},
+      {text::kAddingPort, 0, 0},
+      {text::kPortFailed, 0, 0},
+      {text::kInstallingDriver, 0, 0},
+      {text::kDriverFailed, 0, 0},
+      {text::kInstallingPrinter, 0, 0},
+      {text::kInstallDone, 0, 0},
+      {text::kInstallCancelled, 0, 0},
+      {text::kUninstallPreparing, 0, 0},
+      {text::kDriverInUse, text::kRestartAndContinue, text::kContinueWithoutRestart},
+      {text::kRemovingDriver, 0, 0},
+      {text::kRemovingMonitor, 0, 0},
+      {text::kMonitorUsedByOthers, text::kKeepMonitor, text::kForceMonitorRemoval},
+      {text::kMonitorNotRemoved, 0, 0},
+      {text::kRemovingDeviceDriver, 0, 0},
+      {text::kRemovingService, 0, 0},
+      {text::kRemovingMetadata, 0, 0},
+      {text::kMetadataRemovalFailed, 0, 0},
+      {text::kUninstallDone, 0, 0},
+      {text::kUninstallCancelled, 0, 0},
+  };
+  constexpr char16_t kTitle[] = u"Progress";
+  std::promise<void> checked;
+  std::atomic<CPrgGuide*> shownPage{nullptr};
+  std::thread launcher([&] {
+    CPrgSheet sheet(kTitle, nullptr);
+    CPrgGuide page;
+    RunProgressSheet(sheet, page, [&] {
+      if (!page.AwaitShown()) return;
+      shownPage = &page;
+      checked.get_future().wait();
+      page.SetButtons(PSWIZB_FINISH, 1);
+    });
+  });
+  const auto sheet = AwaitDialog(kTitle);
+  ASSERT_TRUE(sheet);
+  ASSERT_TRUE(Eventually([&] { return shownPage.load() != nullptr; }));
+  for (const auto& step : steps) {
+    shownPage.load()->SetStatus(String(step.status), String(step.first), String(step.second));
+    ASSERT_TRUE(windows::AwaitIdle(sheet->handle));
+    zk::test::ExpectWholeWindow(sheet->handle, Named(step.status));
+  }
+  checked.set_value();
+  // Finish once the worker's last word, the end of Cancel, has arrived.
+  ASSERT_TRUE(Eventually([&] { return ButtonUsable(sheet->handle, ID_WIZFINISH); }));
+  ASSERT_TRUE(Eventually([&] { return !ButtonUsable(sheet->handle, IDCANCEL); }));
+  ASSERT_TRUE(drv::Press(sheet->handle, ID_WIZFINISH));
+  launcher.join();
+}
+
+// Every message box of the pages and the engines, in its style.
+TEST_P(WizardTextsTest, EveryMessageBox) {
+  const struct {
+    int id;
+    UINT style;
+    int answer;
+  } boxes[] = {
+      {text::kNoSupportLibrary, MB_ICONERROR, IDOK},
+      {text::kBadSetupFile, MB_ICONERROR, IDOK},
+      {text::kNoPrinterEntry, kStopStyle, IDOK},
+      {text::kCancelInstall, kQuestionStyle, IDNO},
+      {text::kNoPrinterName, kStopStyle, IDOK},
+      {text::kPrinterNameUsed, kStopStyle, IDOK},
+      {text::kPrinterNameBad, kStopStyle, IDOK},
+      {text::kNoPort, kStopStyle, IDOK},
+      {text::kNoMonitor, kStopStyle, IDOK},
+      {text::kShareNameUsed, kStopStyle, IDOK},
+      {text::kShareNameBad, kStopStyle, IDOK},
+      {text::kReplaceServiceAtRestart, MB_OKCANCEL | MB_ICONWARNING, IDCANCEL},
+      {text::kRestartNow, MB_YESNO | MB_ICONWARNING, IDNO},
+      {text::kCancelUninstall, kQuestionStyle, IDNO},
+      {420, kStopStyle, IDOK},  // no printer model chosen
+      {425, kStopStyle, IDOK},  // a printer still printing
+  };
+  const std::u16string title = TheApp().ProductString(text::kInstallTitle);
+  zk::test::UiUser user;
+  for (const auto& box : boxes) {
+    user.Expect(title, [&, box](const drv::DialogView& shown) {
+      EXPECT_EQ(shown.Text(kMessageBoxTextId), String(box.id));
+      zk::test::ExpectWholeWindow(shown.handle, Named(box.id));
+      drv::Press(shown.handle, box.answer);
+    });
+  }
+  std::thread showing([&] {
+    for (const auto& box : boxes) MessageBoxW(nullptr, String(box.id).c_str(), title.c_str(), box.style);
+  });
+  EXPECT_TRUE(user.AnswerAll());
+  showing.join();
+}
+
+INSTANTIATE_TEST_SUITE_P(BothLanguages, WizardTextsTest,
+                         ::testing::Values(Texts{&kJapaneseWizard, "Japanese"}, Texts{&kEnglishWizard, "English"}),
+                         [](const auto& texts) { return std::string(texts.param.name); });
 
 }  // namespace
 }  // namespace zk::setup::testing
