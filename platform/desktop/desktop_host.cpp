@@ -25,6 +25,8 @@
 #include <map>
 #include <optional>
 #include <thread>
+#include <utility>
+#include <vector>
 
 namespace zk::desktop {
 namespace {
@@ -90,6 +92,10 @@ struct DesktopHost::State {
   // When one of the host's windows last lost the keyboard, until the host
   // has looked where it went.
   std::optional<std::chrono::steady_clock::time_point> focusLost;
+  // The last closed window that had the keyboard, and the dialog that took
+  // it: keys the display still delivers to the closed window are the
+  // user's typing for that dialog.
+  std::optional<std::pair<std::uint32_t, HWND>> keyboardHeir;
 
   // The keyboard gone to a window not the host's closes the open lists.
   void LookAtFocus() {
@@ -139,25 +145,31 @@ struct DesktopHost::State {
     // under the pointer, or to none: the keys the user types next would be
     // lost. Another window of the program takes it instead.
     HWND keyboardOwner = nullptr;
-    bool keyboardClosed = false;
+    std::optional<std::uint32_t> keyboardClosed;
+    // Closed only once the keyboard has its next window, so that no key
+    // falls between the two.
+    std::vector<std::unique_ptr<MirrorWindow>> closed;
     for (auto it = mirrors.begin(); it != mirrors.end();) {
       if (shown.count(it->first) != 0) {
         ++it;
         continue;
       }
       if (SDL_GetKeyboardFocus() == it->second->Window()) {
-        keyboardClosed = true;
+        keyboardClosed = it->second->WindowId();
         keyboardOwner = it->second->Owner();
       }
       workers->Forget(it->first);
+      closed.push_back(std::move(it->second));
       it = mirrors.erase(it);
     }
     if (keyboardClosed) {
       if (MirrorWindow* next = KeyboardHeir(keyboardOwner)) {
         next->TakeKeyboard();
         FocusAgain(*next, *workers);
+        keyboardHeir.emplace(*keyboardClosed, next->Dialog());
       }
     }
+    closed.clear();
     for (auto& [dialog, picture] : shown) {
       auto& mirror = mirrors[dialog];
       if (mirror) {
@@ -222,6 +234,12 @@ struct DesktopHost::State {
         return;
     }
     MirrorWindow* mirror = MirrorOf(windowId);
+    const bool keyboard =
+        event.type == SDL_KEYDOWN || event.type == SDL_TEXTINPUT || event.type == SDL_TEXTEDITING;
+    if (mirror == nullptr && keyboard && keyboardHeir && keyboardHeir->first == windowId) {
+      const auto heir = mirrors.find(keyboardHeir->second);
+      if (heir != mirrors.end()) mirror = heir->second.get();
+    }
     if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
       focusLost = std::chrono::steady_clock::now();
     }
@@ -290,22 +308,27 @@ struct DesktopHost::State {
     pointer = std::make_unique<PointerShapes>();
     started.set_value({});
     std::uint64_t seen = windows::ModelRevision() - 1;
+    const auto follow = [&] {
+      const std::uint64_t now = windows::ModelRevision();
+      if (now == seen) return;
+      seen = now;
+      Sync();
+    };
     while (!stop.load()) {
       SDL_Event event;
-      if (SDL_PollEvent(&event) != 0) {
+      const bool input = SDL_PollEvent(&event) != 0;
+      if (!input) AwaitDisplay(display, kLookMs);
+      // The model before the input: keys that came after a window closed in
+      // the model go where the keyboard went, not to the closed window.
+      follow();
+      if (input) {
         do Handle(event);
         while (SDL_PollEvent(&event) != 0);
-      } else {
-        AwaitDisplay(display, kLookMs);
       }
       if (tray) tray->Pump();
       LookAtFocus();
       pointer->Show(windows::CurrentPointerShape());
-      const std::uint64_t now = windows::ModelRevision();
-      if (now != seen) {
-        seen = now;
-        Sync();
-      }
+      follow();
     }
     pointer.reset();
     // Before the workers they hand input to.

@@ -39,9 +39,18 @@ bool OpenNew(TempFile& file, const std::u16string& path) {
     SetLastError(Win32ErrorOf(errno));
     return false;
   }
-  ::flock(fd.Get(), LOCK_EX | LOCK_NB);
+  // A second descriptor of the same open file keeps the lock while `fd`
+  // is closed and opened again.
+  posix::UniqueFd hold(::fcntl(fd.Get(), F_DUPFD_CLOEXEC, 0));
+  if (!hold) {
+    SetLastError(Win32ErrorOf(errno));
+    ::unlink(host->c_str());
+    return false;
+  }
+  ::flock(hold.Get(), LOCK_EX | LOCK_NB);
   file.path = path;
   file.fd = std::move(fd);
+  file.hold = std::move(hold);
   return true;
 }
 
@@ -152,6 +161,8 @@ bool DeleteTempFiles(TempFiles& files) {
   for (TempFile* file : {&files.a, &files.b}) {
     if (file->path.empty() || !Delete(file->path)) ok = false;
     file->path.clear();
+    // Unlocked only once gone: a sweep cannot take it between the two.
+    file->hold.Reset();
   }
   return ok;
 }

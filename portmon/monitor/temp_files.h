@@ -2,8 +2,9 @@
 // (the first card's also the job-start record), file B the back side's.
 // They live in a folder private to the monitor, <temp><prefix>JOBS (mode
 // 0700, files 0600), named <prefix><nnn>A.TMP and <prefix><nnn>B.TMP with
-// the first free number from 001 to 999. An open file carries a lock, so a
-// monitor starting meanwhile sweeps only files nobody holds.
+// the first free number from 001 to 999. A file carries a lock from its
+// creation to its deletion, also while it is closed between writing and
+// printing, so a monitor starting meanwhile sweeps only files nobody holds.
 #pragma once
 
 #include "platform/posix/unique_fd.h"
@@ -22,6 +23,7 @@ inline constexpr int kLastTempNumber = 999;
 struct TempFile {
   std::u16string path;  // Windows form; empty when none
   posix::UniqueFd fd;
+  posix::UniqueFd hold;  // the lock's descriptor, until the file is deleted
 };
 
 struct TempFiles {

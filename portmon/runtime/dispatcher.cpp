@@ -20,9 +20,21 @@ LiveRecords<MessageRecord>& Messages() { return ImmortalRecords<MessageRecord>()
 
 namespace {
 
+thread_local const MessageRecord* deliveredHere = nullptr;
+
+// Delivery threads that have ended give their handles back.
+void DropEndedDeliveries(std::vector<Delivery>& deliveries) {
+  std::erase_if(deliveries, [](const Delivery& delivery) {
+    if (WaitForSingleObject(delivery.thread, 0) != WAIT_OBJECT_0) return false;
+    CloseHandle(delivery.thread);
+    return true;
+  });
+}
+
 DWORD Deliver(void* serverHandle, void* messageHandle,
               std::shared_ptr<MessageRecord> message, CallbackKind kind, RtouMessageCallback callback,
               HWND window, UINT windowMessage) {
+  deliveredHere = message.get();
   CouSetLastError(kOk);
   if (kind == CallbackKind::kMessage) {
     callback(serverHandle, messageHandle, message->userData, message->payload.data(),
@@ -37,6 +49,8 @@ DWORD Deliver(void* serverHandle, void* messageHandle,
 }
 
 }  // namespace
+
+const MessageRecord* DeliveredHere() { return deliveredHere; }
 
 int Dispatch(OU_PIPE_CLINENT_INFO_tag*, BYTE* request, DWORD requestLength, BYTE* reply, DWORD replyCapacity,
              DWORD* replyLength, void* context, HANDLE stopEvent) {
@@ -98,7 +112,12 @@ int Dispatch(OU_PIPE_CLINENT_INFO_tag*, BYTE* request, DWORD requestLength, BYTE
     answer.result = kEventOrThreadFailed;
     return finish();
   }
-  CloseHandle(thread);
+  DropEndedDeliveries(server->deliveries);
+  try {
+    server->deliveries.push_back({thread, message});
+  } catch (...) {
+    CloseHandle(thread);
+  }
   if (!message->expectsReply) return finish();
 
   const DWORD timeout = (header.sessionFlags & kSessionTimeoutValid) != 0 ? header.timeout : INFINITE;

@@ -96,14 +96,31 @@ bool AwaitIo(OU_PIPE_CLINENT_INFO_tag& connection, HANDLE stopEvent, DWORD* tran
   return zk::pipe::GetOverlappedResult(connection.pipe, &connection.overlapped, transferred, TRUE) != FALSE;
 }
 
-void EndConnection(OU_PIPE_CLINENT_INFO_tag& connection) {
+// The worker's end of a connection: the client is let go, the instance's
+// handle stays open.
+void EndExchanges(OU_PIPE_CLINENT_INFO_tag& connection) {
   zk::pipe::CancelIo(connection.pipe);
   zk::pipe::FlushFileBuffers(connection.pipe);
   DisconnectNamedPipe(connection.pipe);
-  CloseHandle(connection.pipe);
-  CloseHandle(connection.overlapped.hEvent);
   if (connection.buffer != nullptr) CouRefCountHeapFree(connection.listener->heap, connection.buffer);
   connection.buffer = nullptr;
+}
+
+// Closes the instance. The loop does it for an ended worker only after it
+// has opened the instances that replace it: a pipe whose last instance
+// closes stops existing, and a client arriving in that gap would be told
+// there is no such pipe instead of waiting for a free instance.
+void CloseConnection(OU_PIPE_CLINENT_INFO_tag& connection) {
+  if (connection.pipe == nullptr) return;
+  CloseHandle(connection.pipe);
+  CloseHandle(connection.overlapped.hEvent);
+  connection.pipe = nullptr;
+  connection.overlapped.hEvent = nullptr;
+}
+
+void EndConnection(OU_PIPE_CLINENT_INFO_tag& connection) {
+  EndExchanges(connection);
+  CloseConnection(connection);
 }
 
 // With parkIdle: waits for the connection's next request while the
@@ -218,7 +235,7 @@ bool StartWorker(OU_PIPE_LISTENER_INFO_tag& listener, std::shared_ptr<OU_PIPE_CL
   connection->handedBack.store(false, std::memory_order_relaxed);
   HANDLE thread = CreateThread([connection] {
     const DWORD code = Serve(*connection);
-    if (!connection->handedBack.load(std::memory_order_acquire)) EndConnection(*connection);
+    if (!connection->handedBack.load(std::memory_order_acquire)) EndExchanges(*connection);
     CouFreeTlsThread();
     return code;
   });
@@ -320,6 +337,7 @@ BOOL CouPipeListenerWaitProc(OU_PIPE_LISTENER_INFO_tag* listener) {
       return FALSE;
     }
     const Owner who = owners[r];
+    std::shared_ptr<OU_PIPE_CLINENT_INFO_tag> ended;  // closed once replaced
     if (who.kind == Kind::kInstance) {
       auto& slot = listener->slots[who.index];
       auto connection = std::make_shared<OU_PIPE_CLINENT_INFO_tag>();
@@ -341,6 +359,8 @@ BOOL CouPipeListenerWaitProc(OU_PIPE_LISTENER_INFO_tag* listener) {
       auto connection = std::move(listener->served[who.index]);
       if (connection && connection->handedBack.load(std::memory_order_acquire)) {
         listener->parked.push_back(std::move(connection));
+      } else {
+        ended = std::move(connection);
       }
     } else {
       auto connection = std::move(listener->parked[who.index]);
@@ -348,7 +368,9 @@ BOOL CouPipeListenerWaitProc(OU_PIPE_LISTENER_INFO_tag* listener) {
       connection->resumed = true;
       if (!StartWorker(*listener, std::move(connection))) return FALSE;
     }
-    if (!Refill(*listener)) return FALSE;
+    const bool refilled = Refill(*listener);
+    if (ended) CloseConnection(*ended);
+    if (!refilled) return FALSE;
     if (listener->shed != nullptr) {
       if (listener->running >= listener->workerLimit) {
         SetEvent(listener->shed);
@@ -377,8 +399,15 @@ BOOL CouPipeListenerDestroy(OU_PIPE_LISTENER_INFO_tag* listener, DWORD milliseco
   for (HANDLE worker : listener->workers) {
     if (worker != nullptr) CloseHandle(worker);
   }
+  // Connections of workers that ended after the loop's last turn are still
+  // open, as are the ones handed back.
   for (auto& connection : listener->served) {
-    if (connection && connection->handedBack.load(std::memory_order_acquire)) EndConnection(*connection);
+    if (!connection) continue;
+    if (connection->handedBack.load(std::memory_order_acquire)) {
+      EndConnection(*connection);
+    } else {
+      CloseConnection(*connection);
+    }
   }
   for (auto& connection : listener->parked) EndConnection(*connection);
   if (listener->shed != nullptr) CloseHandle(listener->shed);

@@ -24,6 +24,9 @@ constexpr DWORD kServerWorkers = 8;
 constexpr DWORD kServerPipeTimeoutMs = 10000;
 constexpr DWORD kListenerStopMs = 10000;
 constexpr DWORD kWorkerStopMs = 5000;
+// How long closing a server waits for the delivery threads of its ended
+// messages to leave the library.
+constexpr DWORD kDeliveryLeaveMs = 5000;
 
 std::u16string ThreadUser() {
   std::array<WCHAR, kUserNameChars + 1> user{};
@@ -62,6 +65,37 @@ std::optional<Answer> AskManager(Command command, const std::u16string& name, co
     return std::nullopt;
   }
   return answer;
+}
+
+// Waits for the delivery threads whose handlers have closed their messages
+// (all but the caller's own) and releases every delivery's thread handle.
+// Handlers still holding a message may call back later; they are the
+// caller's to end before it unloads the library. False when one did not
+// leave in time.
+bool AwaitLeavingDeliveries(ServerRecord& server) {
+  std::vector<Delivery> deliveries;
+  {
+    std::lock_guard guard(server.lock);
+    deliveries.swap(server.deliveries);
+  }
+  std::vector<HANDLE> leaving;
+  for (const Delivery& delivery : deliveries) {
+    const auto message = delivery.message.lock();
+    if (!message) {
+      leaving.push_back(delivery.thread);
+      continue;
+    }
+    if (message.get() == DeliveredHere()) continue;
+    std::lock_guard guard(message->lock);
+    if (message->closed) leaving.push_back(delivery.thread);
+  }
+  bool left = true;
+  if (!leaving.empty()) {
+    left = CouWaitForMultipleObjects(static_cast<DWORD>(leaving.size()), leaving.data(), TRUE,
+                                     kDeliveryLeaveMs) == WAIT_OBJECT_0;
+  }
+  for (const Delivery& delivery : deliveries) CloseHandle(delivery.thread);
+  return left;
 }
 
 void StopListening(ServerRecord& server) {
@@ -222,6 +256,7 @@ extern "C" BOOL RtouCloseServer(HANDLE handle) {
     failure = kSystemCallFailed;
   }
   server->listener = nullptr;
+  if (!AwaitLeavingDeliveries(*server)) failure = kSystemCallFailed;
   // Messages whose handlers have not ended them yet go with the server: no
   // call can name them any more, and a record left behind would never be freed.
   Messages().RemoveIf([handle](const MessageRecord& message) { return message.server == handle; });

@@ -4,6 +4,7 @@
 #include "portmon/runtime/live_records.h"
 #include "portmon/runtime/rtou.h"
 
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -11,6 +12,15 @@
 namespace zk::rt {
 
 enum class CallbackKind : DWORD { kNone = 0, kMessage = 1, kWindow = 2 };
+
+struct MessageRecord;
+
+// A delivery thread and the message it delivers (gone once both the thread
+// and the handler have let it go).
+struct Delivery {
+  HANDLE thread = nullptr;
+  std::weak_ptr<MessageRecord> message;
+};
 
 // OU_SERVER_INFO
 struct ServerRecord {
@@ -28,6 +38,10 @@ struct ServerRecord {
   HANDLE stopEvent = nullptr;
   HANDLE listenerThread = nullptr;
   std::mutex lock;  // one sent message at a time
+  // Under `lock`. A delivery thread runs this library's code until it ends,
+  // also after its handler closed the message, so closing the server waits
+  // for those: a caller may unload the library right after.
+  std::vector<Delivery> deliveries;
   DWORD magic2 = kMagic2;
 
   bool Intact() const { return magic1 == kMagic1 && size == sizeof(ServerRecord) && magic2 == kMagic2; }
@@ -57,6 +71,9 @@ struct MessageRecord {
   }
   bool Intact() const { return magic1 == kMagic1 && size == sizeof(MessageRecord) && magic2 == kMagic2; }
 };
+
+// The message the calling thread delivers, if it is a delivery thread.
+const MessageRecord* DeliveredHere();
 
 LiveRecords<ServerRecord>& Servers();
 LiveRecords<MessageRecord>& Messages();

@@ -8,6 +8,7 @@
 #include "platform/windows/ui_driver.h"
 #include "tests/platform/desktop/display_test.h"
 
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -107,6 +108,29 @@ TEST_F(OwnerFocusDesktopTest, AfterABoxAnsweredWithEnterTheKeysReachTheOwnersFie
   // And the owner's own keys too: Enter asks again.
   ASSERT_TRUE(server_->XdoTool({"key", "Return"}));
   EXPECT_TRUE(server_->FindWindow("Printing"));
+}
+
+TEST_F(OwnerFocusDesktopTest, AKeyTheDisplayStillGivesTheClosedBoxReachesTheOwnersField) {
+  ASSERT_TRUE(AskAfterTyping("Aoi"));
+  std::uint32_t box = 0;
+  ASSERT_TRUE(Await([&] {
+    SDL_Window* focused = SDL_GetKeyboardFocus();
+    if (focused == nullptr || std::string(SDL_GetWindowTitle(focused)) != "Printing") return false;
+    box = SDL_GetWindowID(focused);
+    return true;
+  }));
+  ASSERT_TRUE(server_->XdoTool({"key", "Return"}));
+  ASSERT_TRUE(Await([] { return answers.load() == 1; }));
+  // The user typed on at once: the key reached the box's window before the
+  // host had moved the keyboard to the owner.
+  SDL_Event left{};
+  left.type = SDL_KEYDOWN;
+  left.key.windowID = box;
+  left.key.state = SDL_PRESSED;
+  left.key.keysym.sym = SDLK_LEFT;
+  ASSERT_EQ(SDL_PushEvent(&left), 1);
+  ASSERT_TRUE(server_->XdoTool({"type", "--delay", "30", "-"}));
+  EXPECT_TRUE(Await([&] { return Text() == u"Ao-i"; })) << zk::text::Narrow(Text());
 }
 
 TEST_F(OwnerFocusDesktopTest, AfterABoxClosedByAClickTheKeysReachTheOwnersFieldWhereverThePointerIs) {

@@ -290,6 +290,28 @@ TEST_F(ParserTest, TheTemporaryFolderIsPrivateAndStaleFilesAreSwept) {
   EndParserJob(job);
 }
 
+// A monitor starting in another process sweeps the folder while each card
+// waits for the printer, its files written and closed.
+class SweptBeforeEachCard final : public CardSequence {
+ public:
+  RecordingSequence recorded;
+  bool PrintCard(JobState& job) override {
+    SweepStaleTempFiles();
+    return recorded.PrintCard(job);
+  }
+};
+
+TEST_F(ParserTest, AMonitorStartingMeanwhileSweepsNoFileOfAJobInProgress) {
+  SweptBeforeEachCard sequence;
+  JobState job;
+  ASSERT_TRUE(StartParserJob(job));
+  const auto stream = OneSided(2);  // the files wait between the copies too
+  EXPECT_TRUE(Feed(job, sequence, stream, {stream.size()}).ok);
+  EXPECT_EQ(EndParserJob(job), static_cast<DWORD>(ERROR_SUCCESS));
+  ASSERT_EQ(sequence.recorded.cards.size(), 2u);
+  for (const PrintedCard& card : sequence.recorded.cards) EXPECT_EQ(card.front, kOneSidedCard.front);
+}
+
 TEST_F(ParserTest, ReadingASideRefusesAPlaneOfAnotherLength) {
   JobState job;
   ASSERT_TRUE(StartParserJob(job));

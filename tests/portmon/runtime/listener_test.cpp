@@ -130,6 +130,18 @@ TEST_F(ListenerTest, AClientThatLeavesAtOnceFreesItsInstance) {
   CloseHandle(next);
 }
 
+TEST_F(ListenerTest, APipeWhoseOnlyInstanceChangesHandsIsNeverGone) {
+  // Each client takes the one instance; the next one must find the pipe
+  // busy and wait, never missing, while the listener replaces the instance.
+  Start(1, 1);
+  for (int i = 0; i < 100; ++i) {
+    HANDLE client = CouConnectToServer(nullptr, kPipeName);
+    ASSERT_NE(client, INVALID_HANDLE_VALUE) << i;
+    CloseHandle(client);
+    ASSERT_TRUE(WaitNamedPipeW(kPipePath, INFINITE)) << i << ": error " << GetLastError();
+  }
+}
+
 TEST_F(ListenerTest, AnIdleConnectionKeepsItsWorkerWhileWorkersAreToSpare) {
   Start(1, 4, true, &CountOnThisThread);
   HANDLE client = CouConnectToServer(nullptr, kPipeName);

@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -282,6 +283,55 @@ TEST_F(MessagingTest, ATimedOutAnswerNeverReachesTheNextExchange) {
   EXPECT_EQ(lateCode.get_future().get(), kOk);  // kept in the message's own area
   EXPECT_EQ(Ask(u"Slow", "two"), "on time:two");
   RtouCloseServer(server);
+}
+
+TEST_F(MessagingTest, AServerClosesOnlyOnceTheThreadsOfEndedMessagesHaveLeft) {
+  // A caller may unload the library as soon as the close returns, so no
+  // delivery thread may still be on its way out of it.
+  HANDLE server = RtouInitServerW(u"Leaving");
+  ASSERT_NE(server, nullptr);
+  std::latch ended(1), leave(1);
+  std::atomic<bool> handlerReturned{false};
+  Handler handler{[&](HANDLE s, HANDLE m, std::string) {
+    RtouResponseMessage(s, m, "ok", 2);
+    RtouCloseMessage(s, m);
+    ended.count_down();
+    leave.wait();
+    handlerReturned = true;
+  }};
+  RtouSetMessageCallback(server, &Handler::Call, &handler);
+  EXPECT_EQ(Ask(u"Leaving", "question"), "ok");
+  ended.wait();
+  auto closing = std::async(std::launch::async, [&] {
+    const BOOL closed = RtouCloseServer(server);
+    return std::pair{closed, handlerReturned.load()};
+  });
+  // Room for a close that does not wait to return first; one that waits
+  // cannot, so this only bounds how long the fault takes to show.
+  closing.wait_for(std::chrono::milliseconds(100));
+  leave.count_down();
+  const auto [closed, returnedFirst] = closing.get();
+  EXPECT_TRUE(closed);
+  EXPECT_TRUE(returnedFirst);
+}
+
+TEST_F(MessagingTest, AHandlerMayCloseItsOwnServerAfterEndingItsMessage) {
+  HANDLE server = RtouInitServerW(u"SelfClosing");
+  ASSERT_NE(server, nullptr);
+  std::promise<BOOL> closed;
+  Handler handler{[&](HANDLE s, HANDLE m, std::string) {
+    RtouCloseMessage(s, m);
+    closed.set_value(RtouCloseServer(s));
+  }};
+  RtouSetMessageCallback(server, &Handler::Call, &handler);
+  HANDLE session = RtouOpenSessionByAddrW(u"SelfClosing", 1, nullptr, nullptr);
+  ASSERT_NE(session, nullptr);
+  EXPECT_TRUE(RtouPostMessage(session, "quit", 4));
+  RtouCloseSession(session);
+  // Its own thread is not among those the close waits for.
+  auto result = closed.get_future();
+  ASSERT_EQ(result.wait_for(std::chrono::seconds(20)), std::future_status::ready);
+  EXPECT_TRUE(result.get());
 }
 
 // The event descriptors this process holds: each message's answered event
