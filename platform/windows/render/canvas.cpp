@@ -1,6 +1,7 @@
 #include "platform/windows/render/canvas.h"
 
 #include "platform/gdi/dc.h"
+#include "platform/windows/render/line_breaks.h"
 
 #include <algorithm>
 #include <map>
@@ -250,11 +251,7 @@ std::vector<std::u16string> Canvas::Wrap(const std::u16string& text, int width, 
         if (fits > 0 && Width(paragraph.substr(0, fits + units), bold) > width) break;
         fits += units;
       }
-      std::size_t take = fits;
-      if (fits < paragraph.size()) {
-        const auto space = paragraph.substr(0, fits + 1).rfind(u' ');
-        if (space != std::u16string_view::npos && space > 0) take = space + 1;
-      }
+      const std::size_t take = fits < paragraph.size() ? LineLength(paragraph, fits) : fits;
       std::u16string_view line = paragraph.substr(0, take);
       paragraph.remove_prefix(take);
       while (!line.empty() && line.back() == u' ') line.remove_suffix(1);

@@ -50,9 +50,8 @@ class Canvas {
   // list's row, which never wraps onto the rows below.
   void Line(std::u16string_view text, int left, int top, int right, int bottom, Colour colour, bool bold = false);
   // The lines the text takes in a box `width` pixels wide: "\r\n", "\r" and
-  // "\n" each end a line,
-  // and a line that would grow wider than the box breaks after its last
-  // space, or before the character that does not fit when it has none.
+  // "\n" each end a line, and a line that would grow wider than the box
+  // breaks where LineLength says. Measuring and drawing both wrap here.
   std::vector<std::u16string> Wrap(const std::u16string& text, int width, bool bold = false);
   // The pixels the text advances over in the face.
   int Width(std::u16string_view text, bool bold = false);

@@ -1,5 +1,6 @@
 // The renderer's lines: broken by the glyphs' own advances, at a space when
 // the line has one, and at every line end ("\r\n", "\r" or "\n").
+#include "platform/text/utf.h"
 #include "platform/windows/render/canvas.h"
 
 #include <gtest/gtest.h>
@@ -35,6 +36,43 @@ TEST(TextWrapTest, LinesBreakOnRealAdvancesSpacesAndNewlines) {
     ASSERT_TRUE(canvas.Ready());
     for (const WrapCase& c : cases) {
       SCOPED_TRACE(std::string(c.text.begin(), c.text.end()));
+      EXPECT_EQ(canvas.Wrap(c.text, canvas.Width(c.widthOf)), c.lines);
+    }
+  }
+}
+
+// Japanese and Chinese lines: a closing mark never starts a line (the
+// character before it goes down with it) and an opening bracket never ends
+// one; ideographs and kana break anywhere else, Latin words only at spaces.
+TEST(TextWrapTest, ClosingMarksStayOffALinesStartAndOpeningBracketsOffItsEnd) {
+  const WrapCase cases[] = {
+      {u"設定を保存しました。", u"設定を保存しました", {u"設定を保存しまし", u"た。"}},
+      {u"設定を保存しました。」", u"設定を保存しました", {u"設定を保存しまし", u"た。」"}},
+      {u"ボタン「再試行」を押してください。", u"ボタン「",
+       {u"ボタン", u"「再試", u"行」を押", u"してくだ", u"さい。"}},
+      {u"データをチェックしています", u"データをチ", {u"データを", u"チェックし", u"ています"}},
+      {u"プリンタードア", u"プリンタ", {u"プリン", u"タードア"}},
+      {u"ファームウェアを更新しました｡新しい", u"ファームウェアを更新しました",
+       {u"ファームウェアを更新しまし", u"た｡新しい"}},
+      {u"无法连接打印机，请检查电缆。", u"无法连接打印机", {u"无法连接打印", u"机，请检查电", u"缆。"}},
+      {u"请按“重试”按钮。", u"请按“", {u"请按", u"“重", u"试”按", u"钮。"}},
+      // Marks only: no break keeps them, so they break where they must.
+      {u"。。。。。。", u"。。。", {u"。。。", u"。。。"}},
+      // Mixed: a line fills up to its last ideograph, not its last space,
+      // and a Latin word stays whole.
+      {u"Port: USB001 に接続できません", u"Port: USB001 に接続", {u"Port: USB001 に接続", u"できません"}},
+      {u"LUTファイルを開けません。", u"LUTファイルを開けません", {u"LUTファイルを開けませ", u"ん。"}},
+      {u"ファイルLUTが", u"ファイルL", {u"ファイル", u"LUTが"}},
+      {u"エラー: Communication", u"エラー: Commun", {u"エラー:", u"Communication"}},
+      {u"(エラー)", u"(エラー", {u"(エ", u"ラー)"}},
+      // A word longer than the line breaks inside, still not before a mark.
+      {u"Supercalifragilistic。", u"Supercalifragilistic", {u"Supercalifragilisti", u"c。"}},
+  };
+  for (const auto face : {u"Arial", u"MS Gothic"}) {
+    zk::windows::Canvas canvas(4, 4, face, 9);
+    ASSERT_TRUE(canvas.Ready());
+    for (const WrapCase& c : cases) {
+      SCOPED_TRACE(zk::text::Narrow(c.text));
       EXPECT_EQ(canvas.Wrap(c.text, canvas.Width(c.widthOf)), c.lines);
     }
   }
