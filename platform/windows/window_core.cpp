@@ -187,7 +187,9 @@ std::optional<LRESULT> SendAcross(const Window& window, HWND handle, UINT messag
       return std::nullopt;
     }
     std::lock_guard guard(target->lock);
-    if (!target->alive) {
+    // A window destroyed since it was found: its queue has been swept of
+    // the sends for it already, and this one would never be run.
+    if (!target->alive || window.gone) {
       SetLastError(ERROR_INVALID_WINDOW_HANDLE);
       return std::nullopt;
     }
@@ -391,12 +393,11 @@ BOOL DestroyWindow(HWND handle) {
   zk::windows::ForgetLook(handle);
   zk::windows::NoteModelChange();
   if (OwnQueue()->focus == handle) OwnQueue()->focus = nullptr;
-  FailSentTo(handle);
+  // Marked before the sweep, which takes the queue's lock: a sender queues
+  // under that lock either before the sweep or after it sees the mark. A
+  // waiter between its test and its wait hears the news the same way.
   window->gone = true;
-  {
-    // Taken so that a waiter between its test and its wait hears the news.
-    std::lock_guard guard(OwnQueue()->lock);
-  }
+  FailSentTo(handle);
   OwnQueue()->idle.notify_all();
   return TRUE;
 }

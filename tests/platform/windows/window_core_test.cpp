@@ -205,6 +205,52 @@ TEST_F(WindowCoreTest, ASendToAWindowThatIsDestroyedIsReleased) {
   EXPECT_EQ(sent.get(), std::pair(LRESULT{0}, DWORD{ERROR_INVALID_WINDOW_HANDLE}));
 }
 
+// Senders racing a window's destruction on its own thread, which then
+// waits on something else: every send ends, answered or refused, however
+// close to the destruction it came (a send that found the window just
+// before it went was once queued after the queue was swept, and waited for
+// ever).
+LRESULT DestroyOnAsk(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == kAsk && wParam == 0) {
+    DestroyWindow(window);
+    PostQuitMessage(0);
+  }
+  return DefWindowProcW(window, message, wParam, lParam);
+}
+
+TEST_F(WindowCoreTest, SendsRacingTheWindowsDestructionAllEnd) {
+  WNDCLASSW c{};
+  c.lpfnWndProc = &DestroyOnAsk;
+  c.lpszClassName = u"ZkDestroyOnAsk";
+  RegisterClassW(&c);
+  constexpr int kRounds = 300, kSenders = 3;
+  for (int round = 0; round < kRounds; ++round) {
+    std::promise<HWND> created;
+    std::latch end(1);
+    std::thread owner([&] {
+      HWND window = CreateWindowExW(0, u"ZkDestroyOnAsk", u"", 0, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
+      created.set_value(window);
+      MSG message{};
+      while (IsWindow(window) && GetMessageW(&message, nullptr, 0, 0)) DispatchMessageW(&message);
+      end.wait();
+    });
+    const HWND window = created.get_future().get();
+    std::vector<std::future<void>> senders;
+    for (int s = 0; s < kSenders; ++s) {
+      senders.push_back(std::async(std::launch::async, [window, s] {
+        // The first sender's first message destroys the window.
+        for (WPARAM n = s == 0 ? 0 : 1; SendMessageW(window, kAsk, n, 0) != 0 || IsWindow(window); n = 1) {
+        }
+      }));
+    }
+    bool allEnded = true;
+    for (auto& sender : senders) allEnded = allEnded && sender.wait_for(std::chrono::seconds(20)) == std::future_status::ready;
+    end.count_down();
+    owner.join();
+    ASSERT_TRUE(allEnded) << "round " << round;
+  }
+}
+
 // Timers of a window on its own thread, counted by the procedure.
 std::atomic<int> timerTicks{0};
 std::atomic<int> procedureTicks{0};
