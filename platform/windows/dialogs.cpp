@@ -83,20 +83,73 @@ bool KeyboardControlOf(HWND dialog, HWND control) {
   return parent == dialog;
 }
 
-// The next control (or the previous one) in tab order that the user can
-// reach with Tab.
+bool IsRadio(HWND control) {
+  const DWORD kind = ButtonKind(control);
+  return kind == BS_RADIOBUTTON || kind == BS_AUTORADIOBUTTON;
+}
+
+DWORD StyleOf(HWND control) { return zk::windows::Describe(control).value_or(zk::windows::WindowInfo{}).style; }
+
+// What Tab walks in a dialog: one control, or a radio group (a run of radio
+// buttons from one with WS_GROUP), which is one stop.
+struct TabUnit {
+  std::vector<HWND> members;
+  // Where Tab lands: the control, or the group's checked button (its first
+  // the user can reach while none is); null when Tab passes it.
+  HWND Target() const {
+    const auto reachable = [](HWND c) { return Reachable(c); };
+    if (std::none_of(members.begin(), members.end(),
+                     [&](HWND c) { return reachable(c) && (StyleOf(c) & WS_TABSTOP) != 0; })) {
+      return nullptr;
+    }
+    if (members.size() > 1) {
+      for (HWND c : members) {
+        if (reachable(c) && SendMessageW(c, BM_GETCHECK, 0, 0) == BST_CHECKED) return c;
+      }
+    }
+    return *std::find_if(members.begin(), members.end(), reachable);
+  }
+};
+
+std::vector<TabUnit> TabUnits(HWND dialog) {
+  std::vector<HWND> order;
+  AppendTabOrder(dialog, order);
+  std::vector<TabUnit> units;
+  for (HWND c : order) {
+    const bool joins = !units.empty() && IsRadio(c) && (StyleOf(c) & WS_GROUP) == 0 &&
+                       IsRadio(units.back().members.back()) &&
+                       GetParent(units.back().members.back()) == GetParent(c);
+    if (joins) {
+      units.back().members.push_back(c);
+    } else {
+      units.push_back({{c}});
+    }
+  }
+  return units;
+}
+
+// Where Tab (Shift+Tab when `backward`) goes from `from`: the next stop in
+// tab order the user can reach, round the ends; from nowhere, the first
+// (the last). Null for none.
 HWND NextTabStop(HWND dialog, HWND from, bool backward) {
-  std::vector<HWND> children;
-  AppendTabOrder(dialog, children);
-  if (backward) std::reverse(children.begin(), children.end());
-  std::erase_if(children, [&](HWND c) {
-    return c != from && ((zk::windows::Describe(c).value_or(zk::windows::WindowInfo{}).style & WS_TABSTOP) == 0 ||
-                         !Reachable(c));
+  auto units = TabUnits(dialog);
+  if (backward) std::reverse(units.begin(), units.end());
+  const auto at = std::find_if(units.begin(), units.end(), [&](const TabUnit& u) {
+    return std::find(u.members.begin(), u.members.end(), from) != u.members.end();
   });
-  if (children.empty()) return nullptr;
-  const auto at = std::find(children.begin(), children.end(), from);
-  if (at == children.end()) return children.front();
-  return *(at + 1 == children.end() ? children.begin() : at + 1);
+  const std::size_t count = units.size();
+  const std::size_t start = at == units.end() ? 0 : static_cast<std::size_t>(at - units.begin()) + 1;
+  for (std::size_t i = 0; i < count; ++i) {
+    if (HWND target = units[(start + i) % count].Target()) return target;
+  }
+  return nullptr;
+}
+
+// Gives `control` the focus as Tab does: an edit field's text selected, so
+// that typing replaces it.
+void FocusStop(HWND control) {
+  SetFocus(control);
+  if (zk::windows::ControlClassOf(control) == ControlClass::kEdit) SendMessageW(control, EM_SETSEL, 0, -1);
 }
 
 // The combo box of the dialog whose list is open; null for none.
@@ -138,10 +191,7 @@ void DialogKey(HWND dialog, WPARAM key, LPARAM modifiers) {
         StepTabStrip(dialog, shift);
         return;
       }
-      if (HWND next = NextTabStop(dialog, focus, shift)) {
-        SetFocus(next);
-        if (zk::windows::ControlClassOf(next) == ControlClass::kEdit) SendMessageW(next, EM_SETSEL, 0, -1);
-      }
+      if (HWND next = NextTabStop(dialog, focus, shift)) FocusStop(next);
       return;
     case VK_ESCAPE: {
       // An open list takes Escape and Enter: they close it, the dialog stays.
@@ -287,10 +337,16 @@ HWND TopLevelOf(HWND window) {
 }
 
 // Runs WM_INITDIALOG and shows the dialog when asked; false when the
-// procedure destroyed it.
+// procedure destroyed it. The procedure is told the first tab stop; when it
+// answers TRUE that stop (as the controls are now) takes the focus, when
+// FALSE the focus stays where it put it. A page (DS_CONTROL, made hidden)
+// takes it when its sheet shows it.
 bool Initialise(HWND dialog, LPARAM param, bool show) {
-  SendMessageW(dialog, WM_INITDIALOG, 0, param);
+  HWND first = NextTabStop(dialog, nullptr, false);
+  const LRESULT answer = SendMessageW(dialog, WM_INITDIALOG, reinterpret_cast<WPARAM>(first), param);
   if (!IsWindow(dialog)) return false;
+  const bool page = (StyleOf(dialog) & DS_CONTROL) != 0 && !show;
+  if (answer != FALSE && !page) zk::windows::FocusFirstTabStop(dialog);
   // The controls show from here: their parent gives their colours.
   for (HWND control : zk::windows::ChildrenOf(dialog)) zk::windows::RefreshLook(control);
   if (show) ShowWindow(dialog, SW_SHOW);
@@ -582,6 +638,12 @@ int MessageBoxW(HWND owner, const WCHAR* text, const WCHAR* caption, UINT type) 
 }
 
 namespace zk::windows {
+
+bool FocusFirstTabStop(HWND dialog) {
+  HWND stop = NextTabStop(dialog, nullptr, false);
+  if (stop != nullptr) FocusStop(stop);
+  return stop != nullptr;
+}
 
 std::optional<DialogLayout> LayoutOf(HWND dialog) {
   const auto record = FindDialog(dialog);

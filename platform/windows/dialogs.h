@@ -120,6 +120,9 @@ namespace zk::windows {
 
 // Whether a window is a dialog of the model, and its layout.
 std::optional<DialogLayout> LayoutOf(HWND dialog);
+// Gives the focus to the first tab stop of `dialog` the user can reach, as
+// a dialog that opens does (a sheet's page as it is shown); false for none.
+bool FocusFirstTabStop(HWND dialog);
 // The item a dialog's control was made from, where it now lies; nullopt
 // for a window that is no control of a dialog's template.
 std::optional<DialogItem> ItemOf(HWND control);

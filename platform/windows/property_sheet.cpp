@@ -62,8 +62,18 @@ HWND MakePage(HWND sheet, Sheet& s, std::size_t index) {
   return s.windows[index];
 }
 
+// Whether `window` lies in `ancestor` (is it or one of its children's).
+bool Within(HWND ancestor, HWND window) {
+  for (; window != nullptr; window = GetParent(window)) {
+    if (window == ancestor) return true;
+  }
+  return false;
+}
+
 // Shows page `index`, or in a wizard the first page from it in `step`'s
-// direction that does not pass itself over; whether one was shown.
+// direction that does not pass itself over; whether one was shown. The page
+// takes the focus on its first tab stop, unless the user is on the tab strip
+// (where the arrows go on turning the pages) or already in the page.
 bool ShowPage(HWND sheet, Sheet& s, int index, int step) {
   const int count = static_cast<int>(s.pages.size());
   for (; index >= 0 && index < count; index += step) {
@@ -73,7 +83,10 @@ bool ShowPage(HWND sheet, Sheet& s, int index, int step) {
     if (HWND former = CurrentPage(s); former != nullptr && former != page) ShowWindow(former, SW_HIDE);
     s.current = index;
     ShowWindow(page, SW_SHOW);
-    if (HWND tab = GetDlgItem(sheet, kSheetTabId)) SendMessageW(tab, TCM_SETCURSEL, static_cast<WPARAM>(index), 0);
+    HWND tab = GetDlgItem(sheet, kSheetTabId);
+    if (tab != nullptr) SendMessageW(tab, TCM_SETCURSEL, static_cast<WPARAM>(index), 0);
+    HWND focus = GetFocus();
+    if (focus == nullptr || (focus != tab && !Within(page, focus))) zk::windows::FocusFirstTabStop(page);
     return true;
   }
   return false;
@@ -153,13 +166,6 @@ bool Usable(HWND sheet, HWND window) {
   return false;
 }
 
-// Whether `window` lies in the sheet (a page's control or the sheet's own).
-bool InSheet(HWND sheet, HWND window) {
-  for (; window != nullptr; window = GetParent(window)) {
-    if (window == sheet) return true;
-  }
-  return false;
-}
 
 // Makes button `id` the sheet's default one. It takes the focus from the
 // button it replaces, and where the focus is nowhere the user can reach in
@@ -179,7 +185,7 @@ void MakeDefault(HWND sheet, int id) {
   HWND target = GetDlgItem(sheet, id);
   if (target == nullptr || !Usable(sheet, target)) return;
   HWND focus = GetFocus();
-  if (focus == nullptr || focus == former || (InSheet(sheet, focus) && !Usable(sheet, focus))) SetFocus(target);
+  if (focus == nullptr || focus == former || (Within(sheet, focus) && !Usable(sheet, focus))) SetFocus(target);
 }
 
 void SetWizardButtons(HWND sheet, LPARAM flags) {
@@ -211,7 +217,9 @@ INT_PTR SheetProcedure(HWND sheet, UINT message, WPARAM wParam, LPARAM lParam) {
     }
     if (s.wizard) SetWizardButtons(sheet, PSWIZB_NEXT);
     if (!ShowPage(sheet, s, s.startPage, 1)) EndDialog(sheet, -1);
-    return TRUE;
+    // The page shown took the focus; the first of the sheet's own stops
+    // takes it when the page has none.
+    return Within(sheet, GetFocus()) ? FALSE : TRUE;
   }
   Sheet* s = SheetOf(sheet);
   if (s == nullptr) return FALSE;
@@ -272,6 +280,7 @@ DialogTemplate SheetTemplate(const PROPSHEETHEADERW& header, const Sheet& s) {
   sheet.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | WS_VISIBLE;
   const auto& words = zk::windows::Words();
   std::vector<std::pair<int, std::u16string_view>> buttons;
+  std::optional<DialogItem> strip;
   int top;
   if (s.wizard) {
     sheet.cx = pageWidth;
@@ -280,8 +289,7 @@ DialogTemplate SheetTemplate(const PROPSHEETHEADERW& header, const Sheet& s) {
   } else {
     sheet.cx = pageWidth + 2 * kMargin + 8;
     const int tabHeight = pageHeight + kTabHeight + 8;
-    sheet.items.push_back({ControlClass::kTab, kSheetTabId, u"", WS_TABSTOP, kMargin, kMargin, pageWidth + 8,
-                           tabHeight});
+    strip = DialogItem{ControlClass::kTab, kSheetTabId, u"", WS_TABSTOP, kMargin, kMargin, pageWidth + 8, tabHeight};
     top = kMargin + tabHeight + kMargin;
     buttons = {{IDOK, words.ok}, {IDCANCEL, words.cancel}};
     if ((header.dwFlags & PSH_NOAPPLYNOW) == 0) buttons.push_back({ID_APPLY_NOW, words.apply});
@@ -296,6 +304,10 @@ DialogTemplate SheetTemplate(const PROPSHEETHEADERW& header, const Sheet& s) {
     sheet.items.push_back({ControlClass::kButton, id, std::u16string(text), style, x, top, kButtonWidth, kButtonHeight});
     if (id != ID_WIZNEXT) x += kButtonWidth + kButtonGap;
   }
+  // The strip comes after the buttons, the pages (made later) after it: Tab
+  // goes from a page's controls to the buttons, then the strip, then round
+  // to the page.
+  if (strip) sheet.items.push_back(*strip);
   return sheet;
 }
 

@@ -60,18 +60,24 @@ void Click(HWND window) {
   }
 }
 
-// An arrow key in a radio group moves to the next enabled, visible radio
-// button of the group, checks it (when automatic) and tells the parent.
+bool IsPush(DWORD kind) { return kind == BS_PUSHBUTTON || kind == BS_DEFPUSHBUTTON; }
+
+// An arrow key moves to the next enabled, visible button of the group of
+// the same sort: in a radio group it checks it (when automatic) and tells
+// the parent; among push buttons it only takes the focus there.
 void MoveInGroup(HWND window, bool forward) {
+  const bool radio = IsRadio(Kind(window));
   auto group = GroupOf(window);
   std::erase_if(group, [&](HWND b) {
-    return b != window && (!IsRadio(Kind(b)) || !IsWindowEnabled(b) || !IsWindowVisible(b));
+    const DWORD kind = ControlClassOf(b) == ControlClass::kButton ? Kind(b) : BS_TYPEMASK;
+    return b != window && ((radio ? !IsRadio(kind) : !IsPush(kind)) || !IsWindowEnabled(b) || !IsWindowVisible(b));
   });
   const auto at = std::find(group.begin(), group.end(), window);
   if (group.size() < 2 || at == group.end()) return;
   const std::size_t index = static_cast<std::size_t>(at - group.begin());
   const HWND next = group[(index + (forward ? 1 : group.size() - 1)) % group.size()];
   SetFocus(next);
+  if (!radio) return;
   Click(next);
   NotifyParent(next, BN_CLICKED);
 }
@@ -145,7 +151,7 @@ LRESULT ButtonProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
       return 0;
     case kUserKey:
       if (wParam == VK_SPACE) return ButtonProcedure(window, BM_CLICK, 0, 0);
-      if (IsRadio(Kind(window)) && (wParam == VK_DOWN || wParam == VK_RIGHT || wParam == VK_UP || wParam == VK_LEFT)) {
+      if ((IsRadio(Kind(window)) || IsPush(Kind(window))) && (wParam == VK_DOWN || wParam == VK_RIGHT || wParam == VK_UP || wParam == VK_LEFT)) {
         MoveInGroup(window, wParam == VK_DOWN || wParam == VK_RIGHT);
       }
       return 0;

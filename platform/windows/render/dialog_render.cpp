@@ -544,7 +544,9 @@ void DrawControl(Canvas& canvas, const driver::ControlView& control, const Dialo
       canvas.Box(left, top, right, bottom, kFrame);
       const std::u16string shown = ShownEditText(control);
       const std::size_t from = std::min(control.selectionStart, shown.size());
-      const std::size_t to = std::clamp(control.selectionEnd, from, shown.size());
+      // Only the field with the focus shows its selection (kept for when it
+      // has the focus again), so only one control looks focused.
+      const std::size_t to = control.focused ? std::clamp(control.selectionEnd, from, shown.size()) : from;
       const int textLeft = left + kFieldInsetLeft, textTop = top + kFieldInsetTop;
       if ((control.style & ES_MULTILINE) != 0) {
         // From the first line shown; the selection highlighted on each line

@@ -16,6 +16,7 @@
 #include "platform/windows/render/menu_render.h"
 #include "platform/windows/ui_driver.h"
 #include "tests/platform/desktop/display_test.h"
+#include "tests/platform/desktop/shown_picture.h"
 #include "tests/platform/desktop/x_server.h"
 #include "tests/support/modal_task.h"
 
@@ -151,19 +152,10 @@ TEST_F(DesktopTest, TextTypedOnTheDisplayReachesTheEditField) {
   // The renderer's picture with the caret of the field typed into.
   auto shownAsDrawn = [&] {
     const auto shot = server_->Screenshot(*window);
-    auto drawn = zk::windows::RenderDialog(owner.Window());
     const auto view = zk::windows::driver::ViewOf(owner.Window());
-    if (!view) return false;
-    const auto caret =
-        zk::windows::CaretRect(owner.Window(), *view->Control(kNote), form.items[2], zk::windows::TopOrigin());
-    if (!shot || !drawn || !caret) return false;
-    for (int y = caret->top; y < caret->bottom; ++y) {
-      for (int x = caret->left; x < caret->right; ++x) {
-        const auto at = (static_cast<std::size_t>(y) * drawn->width + static_cast<std::size_t>(x)) * 3;
-        drawn->rgb[at] = drawn->rgb[at + 1] = drawn->rgb[at + 2] = 0;
-      }
-    }
-    return shot->rgb == drawn->rgb;
+    if (!view || !view->Control(kNote)->focused) return false;
+    const auto drawn = zk::test::ShownPicture(owner.Window());
+    return shot && drawn && shot->rgb == drawn->rgb;
   };
   EXPECT_TRUE(Await([&] { return !shownAsDrawn(); }));
   EXPECT_EQ(note(), u"VIP");

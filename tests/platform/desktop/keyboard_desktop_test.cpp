@@ -1,8 +1,9 @@
-// A dialog on the display walked with the keyboard only: Tab reaches every
-// tab stop (a field, a check box, a radio group, a combo box, buttons) and
-// the window shows which one has the focus; Space checks and presses, the
-// arrows move in a radio group and a combo box, typing goes to the field
-// Tab reached, Enter presses the default button.
+// A dialog on the display walked with the keyboard only: it opens with the
+// focus on its first tab stop (a field, which takes the typing), Tab
+// reaches every other one (a check box, a radio group, a combo box,
+// buttons) and the window shows which one has the focus; Space checks and
+// presses, the arrows move in a radio group and a combo box, Enter presses
+// the default button.
 #include "platform/desktop/desktop_host.h"
 #include "platform/text/utf.h"
 #include "platform/windows/render/dialog_render.h"
@@ -101,8 +102,8 @@ TEST_F(KeyboardDesktopTest, TabSpaceArrowsAndEnterOperateTheWholeDialog) {
     return shot && drawn && shot->rgb == drawn->rgb;
   };
 
-  // Tab reaches the field first, and the typing goes there.
-  ASSERT_TRUE(key("Tab"));
+  // The field, the first tab stop, has the focus as the window opens: the
+  // typing goes there with no Tab first.
   ASSERT_TRUE(Await([&] { return focused(kHolder); }));
   ASSERT_TRUE(server_->XdoTool({"type", "--delay", "30", "Aoi"}));
   EXPECT_TRUE(Await([&] { return view().Text(kHolder) == u"Aoi"; })) << zk::text::Narrow(view().Text(kHolder));

@@ -315,7 +315,8 @@ TEST(ContentScrollTest, ScrolledContentIsDrawnFromItsFirstRowBesideItsBar) {
 }
 
 TEST(ContentScrollTest, AMultiLineSelectionIsHighlightedOnEachLineItCovers) {
-  zk::test::ModalDialog dialog(Form());
+  // Only the field with the focus shows its selection.
+  zk::test::ModalDialog dialog(Form(), [](HWND d) { SetFocus(GetDlgItem(d, kNote)); });
   const HWND d = dialog.Handle();
   ASSERT_NE(d, nullptr);
   SetDlgItemTextW(d, kNote, Lines(0).c_str());

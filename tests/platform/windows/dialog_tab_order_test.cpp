@@ -1,7 +1,8 @@
 // A child dialog made with DS_CONTROL takes part in its parent's keyboard
 // navigation: Tab and Shift+Tab walk into its tab stops in its place among
 // the parent's controls, and keys reach the control focused inside it. Any
-// other child dialog, or one the user cannot reach, is walked past.
+// other child dialog, or one the user cannot reach, is walked past. A radio
+// group is one stop, reached on its checked button.
 #include "platform/windows/dialogs.h"
 #include "platform/windows/ui_driver.h"
 #include "tests/platform/windows/modal_dialog.h"
@@ -121,6 +122,68 @@ TEST_F(DialogTabOrderTest, KeysReachTheControlFocusedInsideTheChild) {
   // Escape is still the parent's.
   ASSERT_TRUE(driver::Key(dialog.Handle(), VK_ESCAPE));
   EXPECT_EQ(dialog.Result(), IDCANCEL);
+}
+
+constexpr int kStart = 20, kEco = 21, kFast = 22, kDraft = 23, kGloss = 24, kMatte = 25, kEnd = 26;
+
+// Between two fields, a radio group with a stop on its first button only,
+// then a pair with a stop on each.
+DialogTemplate RadioForm() {
+  DialogTemplate form = Form();
+  constexpr DWORD kRadio = BS_AUTORADIOBUTTON;
+  form.items = {{ControlClass::kEdit, kStart, u"", WS_TABSTOP, 6, 6, 60, 12},
+                {ControlClass::kButton, kEco, u"Eco", kRadio | WS_GROUP | WS_TABSTOP, 6, 22, 60, 10},
+                {ControlClass::kButton, kFast, u"Fast", kRadio, 6, 34, 60, 10},
+                {ControlClass::kButton, kDraft, u"Draft", kRadio, 6, 46, 60, 10},
+                {ControlClass::kButton, kGloss, u"Gloss", kRadio | WS_GROUP | WS_TABSTOP, 80, 22, 60, 10},
+                {ControlClass::kButton, kMatte, u"Matte", kRadio | WS_TABSTOP, 80, 34, 60, 10},
+                {ControlClass::kEdit, kEnd, u"", WS_GROUP | WS_TABSTOP, 6, 62, 60, 12}};
+  return form;
+}
+
+// The id of the control that has the focus; 0 for none.
+int FocusedId(HWND dialog) {
+  const auto view = driver::ViewOf(dialog);
+  for (const auto& control : view->controls) {
+    if (control.focused) return control.id;
+  }
+  return 0;
+}
+
+// Tab into a radio group lands on its checked button (its first while none
+// is checked), so Space there keeps the user's choice; the next Tab leaves
+// the group, however many of its buttons are stops.
+TEST_F(DialogTabOrderTest, TabIntoARadioGroupLandsOnItsCheckedButton) {
+  const struct {
+    const char* name;
+    std::vector<int> checked;
+    int from;
+    bool shift;
+    std::vector<int> reached;
+  } cases[] = {
+      {"Tab", {kFast, kMatte}, kStart, false, {kFast, kMatte, kEnd, kStart, kFast}},
+      {"Shift+Tab", {kDraft, kGloss}, kEnd, true, {kGloss, kDraft, kStart, kEnd}},
+      {"none checked", {}, kEnd, true, {kGloss, kEco}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ModalDialog dialog(RadioForm(), [&](HWND d) {
+      for (const int id : c.checked) CheckDlgButton(d, id, BST_CHECKED);
+      SetFocus(GetDlgItem(d, c.from));
+    });
+    ASSERT_NE(dialog.Handle(), nullptr);
+    for (const int id : c.reached) {
+      ASSERT_TRUE(driver::Key(dialog.Handle(), VK_TAB, c.shift));
+      EXPECT_EQ(FocusedId(dialog.Handle()), id);
+    }
+    // Space on the button reached keeps (or makes) it the choice.
+    ASSERT_TRUE(driver::Key(dialog.Handle(), VK_SPACE));
+    std::vector<int> checked;
+    for (const int id : {kEco, kFast, kDraft, kGloss, kMatte}) {
+      if (IsDlgButtonChecked(dialog.Handle(), id) == BST_CHECKED) checked.push_back(id);
+    }
+    EXPECT_EQ(checked, c.checked.empty() ? std::vector<int>{kEco} : c.checked);
+  }
 }
 
 TEST_F(DialogTabOrderTest, DsControlMakesTheDialogAControlParent) {

@@ -3,8 +3,10 @@
 // control (and no other). A click that opens a combo box's list gives the
 // box the keyboard; Enter presses the default button and leaves the focus.
 #include "platform/windows/render/dialog_render.h"
+#include "platform/windows/render/palette.h"
 #include "platform/windows/ui_driver.h"
 #include "tests/platform/windows/modal_dialog.h"
+#include "tests/platform/windows/picture_pixels.h"
 #include "tests/support/temp_sysroot.h"
 
 #include <gtest/gtest.h>
@@ -196,6 +198,60 @@ TEST_F(FocusMarkTest, EnterPressesTheDefaultButtonAndTheFocusStaysInTheField) {
   ASSERT_TRUE(driver::Key(dialog.Handle(), VK_RETURN));
   EXPECT_EQ(dialog.TakeCommands(), (std::vector<zk::test::Command>{{kPrint, BN_CLICKED}}));
   EXPECT_EQ(FocusedIds(dialog.Handle()), std::vector<int>{kName});
+}
+
+// Whether `box` of the picture shows a selection's highlight.
+bool Highlighted(const zk::windows::RenderedWindow& picture, const zk::windows::PixelRect& box) {
+  for (int y = box.top; y < box.bottom; ++y) {
+    for (int x = box.left; x < box.right; ++x) {
+      if (zk::test::PixelAt(picture, x, y) == zk::windows::palette::kHighlight) return true;
+    }
+  }
+  return false;
+}
+
+// Only the field with the focus shows its selection, a read-only licence
+// text too, so only one control looks focused; the selection is kept and
+// shows again with the focus.
+TEST_F(FocusMarkTest, AFieldShowsItsSelectionOnlyWhileItHasTheFocus) {
+  constexpr int kLicence = 40;
+  DialogTemplate form = Form();
+  form.items.insert(form.items.begin() + 1, {ControlClass::kEdit, kLicence, u"",
+                                             ES_MULTILINE | ES_READONLY | WS_VSCROLL | WS_TABSTOP, 6, 80, 80, 30});
+  ModalDialog dialog(form, [](HWND d) {
+    SetDlgItemTextW(d, kName, u"Card holder");
+    SetDlgItemTextW(d, kLicence, u"You may use the software\r\non one computer.");
+    SendDlgItemMessageW(d, kLicence, EM_SETSEL, 0, -1);
+    SetFocus(GetDlgItem(d, kName));
+    SendDlgItemMessageW(d, kName, EM_SETSEL, 0, -1);
+  });
+  ASSERT_NE(dialog.Handle(), nullptr);
+  const auto box = [&](int id) {
+    for (const DialogItem& item : form.items) {
+      if (item.id == id) return zk::windows::ItemRect(item);
+    }
+    return zk::windows::PixelRect{};
+  };
+  struct Step {
+    const char* what;
+    std::function<bool()> act;
+    bool name, licence;  // shows a highlight
+  };
+  const Step steps[] = {
+      {"the name field has the focus", [] { return true; }, true, false},
+      {"Tab into the licence text", [&] { return driver::Key(dialog.Handle(), VK_TAB); }, false, true},
+      {"Shift+Tab back", [&] { return driver::Key(dialog.Handle(), VK_TAB, true); }, true, false},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    ASSERT_TRUE(step.act());
+    const auto picture = zk::windows::RenderDialog(dialog.Handle());
+    ASSERT_TRUE(picture);
+    EXPECT_EQ(Highlighted(*picture, box(kName)), step.name);
+    EXPECT_EQ(Highlighted(*picture, box(kLicence)), step.licence);
+  }
+  const auto name = driver::ViewOf(dialog.Handle())->Control(kName);
+  EXPECT_EQ(name->selectionEnd - name->selectionStart, 11u);
 }
 
 }  // namespace

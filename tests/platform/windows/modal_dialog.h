@@ -59,7 +59,9 @@ class ModalDialog {
       SetWindowLongPtrW(dialog, DWLP_USER, lParam);
       auto* self = reinterpret_cast<ModalDialog*>(lParam);
       if (self->initialise_) self->initialise_(dialog);
-      return TRUE;
+      // The focus stays where `initialise` put it, nowhere without it: the
+      // tests start from it, and hear only what they do.
+      return FALSE;
     }
     auto* self = reinterpret_cast<ModalDialog*>(GetWindowLongPtrW(dialog, DWLP_USER));
     if (self == nullptr || message != WM_COMMAND) return FALSE;

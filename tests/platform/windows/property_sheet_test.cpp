@@ -302,7 +302,7 @@ TEST_F(PropertySheetTest, AWizardsDefaultButtonFollowsItsButtonsAndTakesTheFocus
     int expectedFocus;  // kField: the page's field
   };
   const Step steps[] = {
-      {0, PSWIZB_BACK | PSWIZB_FINISH, ID_WIZFINISH, ID_WIZFINISH},  // from Next, now hidden
+      {ID_WIZNEXT, PSWIZB_BACK | PSWIZB_FINISH, ID_WIZFINISH, ID_WIZFINISH},  // from Next, now hidden
       {0, PSWIZB_BACK | PSWIZB_NEXT, ID_WIZNEXT, ID_WIZNEXT},        // from Finish, now hidden
       {ID_WIZBACK, PSWIZB_BACK | PSWIZB_FINISH, ID_WIZFINISH, ID_WIZBACK},
       {0, PSWIZB_BACK, ID_WIZBACK, ID_WIZBACK},
@@ -464,6 +464,65 @@ TEST_F(PropertySheetTest, TabReachesTheShownPagesControlsAndPassesTheHiddenOnes)
   ASSERT_TRUE(driver::Key(sheet_, VK_RIGHT, true));
   EXPECT_EQ(driver::ViewOf(PageWindow(1))->Control(kField)->selectionStart, 0u);
   EXPECT_EQ(driver::ViewOf(PageWindow(1))->Control(kField)->selectionEnd, 1u);
+  ASSERT_TRUE(driver::Key(sheet_, VK_ESCAPE));
+  EXPECT_EQ(result_.get(), 0);
+}
+
+// A sheet opens with the focus on its page's first tab stop, so the user
+// types there straight away; Tab goes on to the sheet's buttons, then the
+// tab strip, and round to the page (Shift+Tab the other way). A tab picked
+// on the strip keeps the focus there, where the arrows turn the pages; Tab
+// from it reaches the new page.
+TEST_F(PropertySheetTest, ASheetOpensOnItsPageAndTabGoesPageButtonsTabStrip) {
+  Open(2, 0);
+  using Stop = std::pair<HWND, int>;
+  const Stop field{PageWindow(0), kField}, ok{sheet_, IDOK}, cancel{sheet_, IDCANCEL}, strip{sheet_, kSheetTabId};
+  EXPECT_EQ(FocusedControl(sheet_), field);
+  const struct {
+    bool shift;
+    std::vector<Stop> reached;
+  } walks[] = {{false, {ok, cancel, strip, field}}, {true, {strip, cancel, ok, field}}};
+  for (const auto& walk : walks) {
+    SCOPED_TRACE(walk.shift ? "Shift+Tab" : "Tab");
+    for (const Stop& stop : walk.reached) {
+      ASSERT_TRUE(driver::Key(sheet_, VK_TAB, walk.shift));
+      EXPECT_EQ(FocusedControl(sheet_), stop);
+    }
+  }
+  ASSERT_TRUE(driver::Select(sheet_, kSheetTabId, 1));
+  EXPECT_EQ(FocusedControl(sheet_), strip);
+  ASSERT_TRUE(driver::Key(sheet_, VK_TAB));
+  EXPECT_EQ(FocusedControl(sheet_), (Stop{PageWindow(1), kField}));
+  ASSERT_TRUE(driver::Key(sheet_, VK_ESCAPE));
+  EXPECT_EQ(result_.get(), 0);
+}
+
+// Each page a wizard shows takes the focus on its first tab stop, whether
+// Next or Back was clicked or Enter pressed; Tab goes from the page to the
+// buttons the user can press and round.
+TEST_F(PropertySheetTest, AWizardsPagesTakeTheFocusAndTabGoesPageThenButtons) {
+  behaviour_[0].wizardButtons = PSWIZB_NEXT;
+  behaviour_[1].wizardButtons = PSWIZB_BACK | PSWIZB_NEXT;
+  Open(2, PSH_WIZARD);
+  using Stop = std::pair<HWND, int>;
+  const auto field = [&](std::size_t page) { return Stop{PageWindow(page), kField}; };
+  const auto button = [&](int id) { return Stop{sheet_, id}; };
+  EXPECT_EQ(FocusedControl(sheet_), field(0));
+  for (const Stop& stop : {button(ID_WIZNEXT), button(IDCANCEL), field(0)}) {
+    ASSERT_TRUE(driver::Key(sheet_, VK_TAB));
+    EXPECT_EQ(FocusedControl(sheet_), stop);
+  }
+  ASSERT_TRUE(driver::Press(sheet_, ID_WIZNEXT));
+  EXPECT_EQ(FocusedControl(sheet_), field(1));
+  for (const Stop& stop : {button(IDCANCEL), button(ID_WIZNEXT), button(ID_WIZBACK), field(1)}) {
+    ASSERT_TRUE(driver::Key(sheet_, VK_TAB, true));
+    EXPECT_EQ(FocusedControl(sheet_), stop);
+  }
+  ASSERT_TRUE(driver::Press(sheet_, ID_WIZBACK));
+  EXPECT_EQ(FocusedControl(sheet_), field(0));
+  ASSERT_TRUE(driver::Key(sheet_, VK_RETURN));
+  EXPECT_EQ(Shown(), 1);
+  EXPECT_EQ(FocusedControl(sheet_), field(1));
   ASSERT_TRUE(driver::Key(sheet_, VK_ESCAPE));
   EXPECT_EQ(result_.get(), 0);
 }

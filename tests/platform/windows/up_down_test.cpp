@@ -226,7 +226,8 @@ TEST_F(UpDownTest, WrappingReversedAndUnreadablePositions) {
 
 TEST_F(UpDownTest, ArrowKeysInTheBuddyStepTheUpDown) {
   const HWND d = dialog_;
-  ASSERT_TRUE(driver::Key(d, VK_TAB));  // the focus into the buddy
+  // The buddy, the first tab stop, has the focus from the start.
+  ASSERT_TRUE(driver::ViewOf(d)->Control(kCopies)->focused);
   struct Press {
     const char* name;
     WPARAM key;

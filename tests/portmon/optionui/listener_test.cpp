@@ -309,7 +309,7 @@ TEST_F(ListenerTest, ShutdownClosesOpenQuestionsAndTheServer) {
 
 // What the user sees of a Retry/Cancel question, pinned by the digest of
 // its pixels (golden/question_dialog.png shows it to people).
-constexpr std::uint64_t kQuestionPictureDigest = 0xD7817E5670394FBFull;
+constexpr std::uint64_t kQuestionPictureDigest = 0xC1D19100356E45DDull;
 
 TEST_F(ListenerTest, TheQuestionDialogLooksAsPinned) {
   // The door-open message of the error tables, wrapped on the glyphs' widths.

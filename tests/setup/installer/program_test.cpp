@@ -12,6 +12,7 @@
 #include "setup/installer/install_dialogs.h"
 #include "setup/installer/install_wizard.h"
 #include "setup/installer/shell_link.h"
+#include "tests/platform/desktop/shown_picture.h"
 #include "tests/platform/desktop/x_server.h"
 #include "tests/platform/windows/await_dialogs.h"
 #include "tests/setup/installer/session_fixture.h"
@@ -283,10 +284,11 @@ TEST_F(InstallerDesktopTest, TheWizardIsWalkedThroughByClicks) {
   ASSERT_TRUE(host) << problem;
   const auto window = server_->FindWindow("Installation of App");
   ASSERT_TRUE(window);
-  // The display shows the page as the renderer draws it.
+  // The display shows the page as the renderer draws it, with the caret in
+  // the folder field, which has the focus.
   EXPECT_TRUE(zk::test::Await([&] {
     const auto shot = server_->Screenshot(*window);
-    const auto drawn = windows::RenderDialog(sheet);
+    const auto drawn = zk::test::ShownPicture(sheet);
     return shot && drawn && shot->width == drawn->width && shot->height == drawn->height && shot->rgb == drawn->rgb;
   }));
 
