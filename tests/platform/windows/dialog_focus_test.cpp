@@ -99,7 +99,8 @@ TEST_F(DialogFocusTest, ADialogOpensWithTheFocusWhereTheSystemOrItsProcedurePuts
     EXPECT_EQ(FocusedId(dialog), c.focused);
     // The procedure is told the first tab stop as the controls were before it.
     EXPECT_EQ(opening.told, GetDlgItem(dialog, kHidden));
-    const auto* name = driver::ViewOf(dialog)->Control(kName);
+    const auto view = driver::ViewOf(dialog);
+    const auto* name = view->Control(kName);
     if (c.focused == kName) {
       EXPECT_EQ(name->selectionStart, 0u);
       EXPECT_EQ(name->selectionEnd, 6u);

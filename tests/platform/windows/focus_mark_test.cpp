@@ -250,7 +250,8 @@ TEST_F(FocusMarkTest, AFieldShowsItsSelectionOnlyWhileItHasTheFocus) {
     EXPECT_EQ(Highlighted(*picture, box(kName)), step.name);
     EXPECT_EQ(Highlighted(*picture, box(kLicence)), step.licence);
   }
-  const auto name = driver::ViewOf(dialog.Handle())->Control(kName);
+  const auto view = driver::ViewOf(dialog.Handle());
+  const auto name = view->Control(kName);
   EXPECT_EQ(name->selectionEnd - name->selectionStart, 11u);
 }
 
