@@ -43,6 +43,9 @@ constexpr auto kEndStep = std::chrono::milliseconds(5);
 // How long after one of the host's windows lost the keyboard the host looks
 // where it went: the display tells the window that gains it a moment later.
 constexpr auto kFocusSettles = std::chrono::milliseconds(100);
+// The longest a closed window waits, hidden, for the display to move the
+// keyboard to the next one.
+constexpr auto kKeyboardMoves = std::chrono::seconds(2);
 
 // Input methods deliver text in the locale's encoding: take the
 // environment's, and UTF-8 where that is not UTF-8.
@@ -96,6 +99,11 @@ struct DesktopHost::State {
   // it: keys the display still delivers to the closed window are the
   // user's typing for that dialog.
   std::optional<std::pair<std::uint32_t, HWND>> keyboardHeir;
+  // That closed window, hidden, until the display says the keyboard has
+  // moved: the display drops keys addressed to a window already destroyed,
+  // and keys typed before the move still come addressed to it.
+  std::unique_ptr<MirrorWindow> keyboardLeaver;
+  std::chrono::steady_clock::time_point leaverUntil;
 
   // The keyboard gone to a window not the host's closes the open lists.
   void LookAtFocus() {
@@ -167,6 +175,12 @@ struct DesktopHost::State {
         next->TakeKeyboard();
         FocusAgain(*next, *workers);
         keyboardHeir.emplace(*keyboardClosed, next->Dialog());
+        for (auto& window : closed) {
+          if (window->WindowId() != *keyboardClosed) continue;
+          SDL_HideWindow(window->Window());
+          keyboardLeaver = std::move(window);
+          leaverUntil = std::chrono::steady_clock::now() + kKeyboardMoves;
+        }
       }
     }
     closed.clear();
@@ -242,6 +256,12 @@ struct DesktopHost::State {
     }
     if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
       focusLost = std::chrono::steady_clock::now();
+    }
+    // The display's events come in order: none for the closed window
+    // follows the keyboard's arrival elsewhere.
+    if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED && keyboardLeaver &&
+        keyboardLeaver->WindowId() != windowId) {
+      keyboardLeaver.reset();
     }
     if (event.type == SDL_WINDOWEVENT &&
         (event.window.event == SDL_WINDOWEVENT_EXPOSED || event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED)) {
@@ -327,6 +347,7 @@ struct DesktopHost::State {
       }
       if (tray) tray->Pump();
       LookAtFocus();
+      if (keyboardLeaver && std::chrono::steady_clock::now() > leaverUntil) keyboardLeaver.reset();
       pointer->Show(windows::CurrentPointerShape());
       follow();
     }
@@ -336,6 +357,7 @@ struct DesktopHost::State {
     menus.reset();
     drops.reset();
     workers.reset();
+    keyboardLeaver.reset();
     mirrors.clear();
     SDL_Quit();
     finished.set_value();
