@@ -24,6 +24,7 @@ trap 'rm -rf "$work"' EXIT
 artifacts="$build/artifacts"
 mkdir -p "$artifacts"
 export ASAN_OPTIONS=halt_on_error=1:abort_on_error=1:detect_leaks=1
+export LSAN_OPTIONS=suppressions=$top/tests/lsan_suppressions.txt
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 
 # One target: its report goes to <work>/<target>.out, a fault marks
