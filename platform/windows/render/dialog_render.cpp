@@ -1,5 +1,6 @@
 #include "platform/windows/render/dialog_render.h"
 
+#include "platform/windows/access_keys.h"
 #include "platform/windows/content_rows.h"
 #include "platform/windows/control_look.h"
 #include "platform/windows/controls/control_table.h"
@@ -83,15 +84,11 @@ void IndeterminateMark(Canvas& canvas, int left, int top, int size, Colour ink) 
   canvas.Fill(left + 3, top + 3, left + size - 3, top + size - 3, ink);
 }
 
-// A button's text as shown: "&" marks the access key and is not drawn,
-// "&&" shows one "&".
-std::u16string WithoutAccessMark(std::u16string_view text) {
-  std::u16string shown;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == u'&' && ++i == text.size()) break;
-    shown += text[i];
-  }
-  return shown;
+
+// A static's text as drawn: its access mark hidden unless it asks for
+// every "&" (SS_NOPREFIX).
+std::u16string StaticText(const driver::ControlView& control) {
+  return (control.style & SS_NOPREFIX) != 0 ? control.text : WithoutAccessMark(control.text);
 }
 
 void DrawBitmap(Canvas& canvas, HBITMAP bitmap, int left, int top, int right, int bottom);
@@ -533,7 +530,7 @@ void DrawControl(Canvas& canvas, const driver::ControlView& control, const Dialo
         }
       } else {
         if (look.background) canvas.Fill(left, top, right, bottom, *look.background);
-        canvas.Text(control.text, left, top, right, bottom, ink, (control.style & SS_TYPEMASK) == SS_CENTER);
+        canvas.Text(StaticText(control), left, top, right, bottom, ink, (control.style & SS_TYPEMASK) == SS_CENTER);
       }
       break;
     case ControlClass::kButton:
@@ -1093,7 +1090,7 @@ ShownControl Shown(Canvas& canvas, HWND part, const driver::ControlView& control
         break;
       }
       if (type == SS_BITMAP) break;
-      shown.lines = TextLines(canvas, control.text, left, top, right - left, type == SS_CENTER);
+      shown.lines = TextLines(canvas, StaticText(control), left, top, right - left, type == SS_CENTER);
       if (!LookOf(control.handle).background) {
         shown.cover = Cover::kInk;
         shown.ink = InkOf(canvas, shown.lines);
