@@ -412,8 +412,22 @@ WPARAM NavigationKey(SDL_Keycode key) {
   }
 }
 
+// The virtual key of a letter or digit, the keys that can be access keys;
+// 0 for others.
+WPARAM AccessKeyOf(SDL_Keycode key) {
+  if (key >= SDLK_a && key <= SDLK_z) return static_cast<WPARAM>('A' + (key - SDLK_a));
+  if (key >= SDLK_0 && key <= SDLK_9) return static_cast<WPARAM>('0' + (key - SDLK_0));
+  return 0;
+}
+
 void Key(MirrorWindow& mirror, const SDL_KeyboardEvent& key, InputWorkers& workers) {
   HWND dialog = mirror.Dialog();
+  // Alt with a letter reaches the control whose text marks it ("次へ(&N) >").
+  if (const WPARAM access = AccessKeyOf(key.keysym.sym);
+      access != 0 && (key.keysym.mod & KMOD_ALT) != 0 && (key.keysym.mod & KMOD_CTRL) == 0) {
+    workers.Run(dialog, [dialog, access] { driver::Key(KeysDialog(dialog), access, false, false, true); });
+    return;
+  }
   switch (key.keysym.sym) {
     // The dialog's own keys: it picks the button they press, as a dialog
     // of the model does for any user.
@@ -461,7 +475,10 @@ void ForwardInput(MirrorWindow& mirror, const SDL_Event& event, InputWorkers& wo
       Wheel(mirror, event.wheel, workers);
       break;
     case SDL_TEXTINPUT:
-      TypeText(mirror, event.text.text, workers);
+      // The letter of an access key is no typing.
+      if ((SDL_GetModState() & KMOD_ALT) == 0 || (SDL_GetModState() & KMOD_CTRL) != 0) {
+        TypeText(mirror, event.text.text, workers);
+      }
       break;
     case SDL_TEXTEDITING:
       Composing(mirror, event.edit.text);

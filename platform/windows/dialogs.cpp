@@ -1,6 +1,7 @@
 #include "platform/windows/dialogs.h"
 
 #include "platform/win32/errors.h"
+#include "platform/windows/access_keys.h"
 #include "platform/windows/control_look.h"
 #include "platform/windows/controls/control_table.h"
 #include "platform/windows/images.h"
@@ -180,11 +181,54 @@ void StepTabStrip(HWND dialog, bool backward) {
   SendMessageW(*strip, zk::windows::controls::kUserSelect, static_cast<WPARAM>(to), 0);
 }
 
+// Alt with a letter or digit: the next control after the focus, in tab
+// order and round, whose text marks that access key. A push button is
+// pressed; a check box or radio button takes the focus and the press; a
+// label or group box gives the focus to the first tab stop after it.
+void AccessKey(HWND dialog, HWND focus, char16_t key) {
+  std::vector<HWND> order;
+  AppendTabOrder(dialog, order);
+  const auto at = std::find(order.begin(), order.end(), focus);
+  const std::size_t start = at == order.end() ? 0 : static_cast<std::size_t>(at - order.begin()) + 1;
+  for (std::size_t i = 0; i < order.size(); ++i) {
+    const std::size_t index = (start + i) % order.size();
+    HWND control = order[index];
+    const auto kind = zk::windows::ControlClassOf(control);
+    const DWORD style = StyleOf(control);
+    const bool label = kind == ControlClass::kStatic || (kind == ControlClass::kButton && ButtonKind(control) == BS_GROUPBOX);
+    if (kind != ControlClass::kButton && kind != ControlClass::kStatic) continue;
+    if (kind == ControlClass::kStatic && (style & SS_NOPREFIX) != 0) continue;
+    if (!IsWindowVisible(control) || (!label && !IsWindowEnabled(control))) continue;
+    const auto text = zk::windows::Describe(control);
+    if (!text || zk::windows::AccessKeyOf(text->text) != key) continue;
+    if (label) {
+      for (std::size_t j = index + 1; j < order.size(); ++j) {
+        if (Reachable(order[j]) && (StyleOf(order[j]) & WS_TABSTOP) != 0) {
+          FocusStop(order[j]);
+          break;
+        }
+      }
+    } else if (const DWORD button = ButtonKind(control); button == BS_PUSHBUTTON || button == BS_DEFPUSHBUTTON) {
+      zk::windows::controls::NotifyParent(control, BN_CLICKED);
+    } else {
+      SetFocus(control);
+      SendMessageW(control, zk::windows::controls::kUserKey, VK_SPACE, 0);
+    }
+    return;
+  }
+}
+
+bool AccessKeyCandidate(WPARAM key) { return (key >= 'A' && key <= 'Z') || (key >= '0' && key <= '9'); }
+
 // The keys a dialog takes for itself before its controls see them.
 void DialogKey(HWND dialog, WPARAM key, LPARAM modifiers) {
   const bool shift = (modifiers & zk::windows::controls::kShiftHeld) != 0;
   HWND focus = GetFocus();
   if (!KeyboardControlOf(dialog, focus)) focus = nullptr;
+  if ((modifiers & zk::windows::controls::kAltHeld) != 0) {
+    if (AccessKeyCandidate(key)) AccessKey(dialog, focus, static_cast<char16_t>(key));
+    return;
+  }
   switch (key) {
     case VK_TAB:
       if ((modifiers & zk::windows::controls::kControlHeld) != 0) {
@@ -574,11 +618,7 @@ int UnitsDown(int pixels, const zk::windows::DialogUnits& font) {
 }
 
 int ButtonWidth(const std::u16string& face, std::u16string_view word) {
-  std::u16string shown;
-  for (std::size_t i = 0; i < word.size(); ++i) {
-    if (word[i] == u'&' && ++i == word.size()) break;
-    shown += word[i];
-  }
+  const std::u16string shown = zk::windows::WithoutAccessMark(word);
   return std::max(kBoxButtonWidth, static_cast<int>(MeasureBoxText(face, shown, kBoxLineLimit).cx) + kBoxButtonPadding);
 }
 

@@ -251,11 +251,12 @@ bool Drop(HWND dialog, int id, bool open) {
   return true;
 }
 
-bool Key(HWND dialog, WPARAM key, bool shift, bool control) {
+bool Key(HWND dialog, WPARAM key, bool shift, bool control, bool alt) {
   const auto view = ViewOf(dialog);
   if (!view || !view->visible || !view->enabled) return false;
   PostMessageW(dialog, controls::kUserKey, key,
-               (shift ? controls::kShiftHeld : 0) | (control ? controls::kControlHeld : 0));
+               (shift ? controls::kShiftHeld : 0) | (control ? controls::kControlHeld : 0) |
+                   (alt ? controls::kAltHeld : 0));
   AwaitIdle(dialog);
   return true;
 }

@@ -101,7 +101,7 @@ bool Drop(HWND dialog, int id, bool open);
 // caret; in a multi-line field Home and End go to the ends of the caret's
 // line (with `control`, Ctrl held, to the text's), Up and Down to the line
 // above or below.
-bool Key(HWND dialog, WPARAM key, bool shift = false, bool control = false);
+bool Key(HWND dialog, WPARAM key, bool shift = false, bool control = false, bool alt = false);
 // The Escape key.
 bool PressEscape(HWND dialog);
 

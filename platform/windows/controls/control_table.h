@@ -26,6 +26,7 @@ inline constexpr UINT kUserKey = 0x03E1;     // wParam: a virtual key pressed on
 // kUserKey's lParam to a dialog and an edit field: the modifiers held.
 inline constexpr LPARAM kShiftHeld = 1;
 inline constexpr LPARAM kControlHeld = 2;
+inline constexpr LPARAM kAltHeld = 4;
 inline constexpr UINT kUserCheckRow = 0x03E2;  // wParam: the row whose check box the user clicks
 inline constexpr UINT kUserDrop = 0x03E4;      // wParam: a combo box's list opens (1) or closes (0)
 inline constexpr UINT kUserPaste = 0x03E3;     // lParam: the token of the text that replaces an edit field's

@@ -2,8 +2,8 @@
 // focus on its first tab stop (a field, which takes the typing), Tab
 // reaches every other one (a check box, a radio group, a combo box,
 // buttons) and the window shows which one has the focus; Space checks and
-// presses, the arrows move in a radio group and a combo box, Enter presses
-// the default button.
+// presses, Alt with a button's marked letter presses it, the arrows move in
+// a radio group and a combo box, Enter presses the default button.
 #include "platform/desktop/desktop_host.h"
 #include "platform/text/utf.h"
 #include "platform/windows/render/dialog_render.h"
@@ -63,7 +63,7 @@ DialogTemplate Form() {
       {ControlClass::kButton, kEco, u"Eco", BS_AUTORADIOBUTTON | WS_GROUP | WS_TABSTOP, 10, 40, 60, 10},
       {ControlClass::kButton, kFast, u"Fast", BS_AUTORADIOBUTTON, 10, 52, 60, 10},
       {ControlClass::kComboBox, kFinish, u"", CBS_DROPDOWNLIST | WS_GROUP | WS_TABSTOP, 100, 26, 80, 50},
-      {ControlClass::kButton, kPreview, u"Preview", BS_PUSHBUTTON | WS_TABSTOP, 30, 88, 60, 14},
+      {ControlClass::kButton, kPreview, u"Pre&view", BS_PUSHBUTTON | WS_TABSTOP, 30, 88, 60, 14},
       {ControlClass::kButton, IDOK, u"OK", BS_DEFPUSHBUTTON | WS_TABSTOP, 110, 88, 60, 14},
   };
   return form;
@@ -108,6 +108,12 @@ TEST_F(KeyboardDesktopTest, TabSpaceArrowsAndEnterOperateTheWholeDialog) {
   ASSERT_TRUE(server_->XdoTool({"type", "--delay", "30", "Aoi"}));
   EXPECT_TRUE(Await([&] { return view().Text(kHolder) == u"Aoi"; })) << zk::text::Narrow(view().Text(kHolder));
 
+  // Alt with the button's marked letter presses it; the letter is no typing.
+  ASSERT_TRUE(key("alt+v"));
+  EXPECT_TRUE(Await([&] { return Pressed() == std::vector<int>{kPreview}; }));
+  ASSERT_TRUE(server_->XdoTool({"type", "--delay", "30", "!"}));
+  EXPECT_TRUE(Await([&] { return view().Text(kHolder) == u"Aoi!"; })) << zk::text::Narrow(view().Text(kHolder));
+
   // The check box: Space checks it; typed letters do not reach the field.
   ASSERT_TRUE(key("Tab"));
   ASSERT_TRUE(Await([&] { return focused(kLaminate); }));
@@ -134,15 +140,15 @@ TEST_F(KeyboardDesktopTest, TabSpaceArrowsAndEnterOperateTheWholeDialog) {
   ASSERT_TRUE(Await([&] { return focused(kPreview); }));
   EXPECT_TRUE(Await(shownAsDrawn));
   ASSERT_TRUE(key("space"));
-  EXPECT_TRUE(Await([&] { return Pressed() == std::vector<int>{kLaminate, kFast, kPreview}; }));
+  EXPECT_TRUE(Await([&] { return Pressed() == std::vector<int>{kPreview, kLaminate, kFast, kPreview}; }));
 
   // Shift+Tab goes back; Enter away from a push button presses the
   // default one.
   ASSERT_TRUE(key("shift+Tab"));
   ASSERT_TRUE(Await([&] { return focused(kFinish); }));
   ASSERT_TRUE(key("Return"));
-  EXPECT_TRUE(Await([&] { return Pressed() == std::vector<int>{kLaminate, kFast, kPreview, IDOK}; }));
-  EXPECT_EQ(view().Text(kHolder), u"Aoi");
+  EXPECT_TRUE(Await([&] { return Pressed() == std::vector<int>{kPreview, kLaminate, kFast, kPreview, IDOK}; }));
+  EXPECT_EQ(view().Text(kHolder), u"Aoi!");
 }
 
 }  // namespace keyboard_desktop_test

@@ -7,6 +7,7 @@
 #include "platform/windows/dialogs.h"
 #include "platform/windows/ui_driver.h"
 #include "tests/platform/windows/await_dialogs.h"
+#include "tests/platform/windows/modal_dialog.h"
 #include "tests/support/temp_sysroot.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +16,8 @@
 #include <vector>
 
 namespace {
+
+using zk::test::FocusedId;
 
 namespace driver = zk::windows::driver;
 
@@ -65,13 +68,6 @@ INT_PTR OpeningProcedure(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam
 }
 
 // The id of the dialog's control that has the focus; 0 for none.
-int FocusedId(HWND dialog) {
-  const auto view = driver::ViewOf(dialog);
-  for (const auto& control : view->controls) {
-    if (control.focused) return control.id;
-  }
-  return 0;
-}
 
 class DialogFocusTest : public zk::test::TempSysrootTest {};
 

@@ -15,6 +15,8 @@
 
 namespace {
 
+using zk::test::FocusedId;
+
 namespace driver = zk::windows::driver;
 using zk::test::Command;
 using zk::test::ModalDialog;
@@ -141,14 +143,6 @@ DialogTemplate RadioForm() {
   return form;
 }
 
-// The id of the control that has the focus; 0 for none.
-int FocusedId(HWND dialog) {
-  const auto view = driver::ViewOf(dialog);
-  for (const auto& control : view->controls) {
-    if (control.focused) return control.id;
-  }
-  return 0;
-}
 
 // Tab into a radio group lands on its checked button (its first while none
 // is checked), so Space there keeps the user's choice; the next Tab leaves

@@ -20,6 +20,16 @@ namespace zk::test {
 
 using Command = std::pair<int, WORD>;
 
+// The id of the dialog's control that has the focus; 0 for none.
+inline int FocusedId(HWND dialog) {
+  const auto view = windows::driver::ViewOf(dialog);
+  if (!view) return 0;
+  for (const auto& control : view->controls) {
+    if (control.focused) return control.id;
+  }
+  return 0;
+}
+
 class ModalDialog {
  public:
   // `initialise` runs in WM_INITDIALOG on the dialog's thread.
