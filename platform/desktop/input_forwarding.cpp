@@ -423,8 +423,11 @@ WPARAM AccessKeyOf(SDL_Keycode key) {
 void Key(MirrorWindow& mirror, const SDL_KeyboardEvent& key, InputWorkers& workers) {
   HWND dialog = mirror.Dialog();
   // Alt with a letter reaches the control whose text marks it ("次へ(&N) >").
-  if (const WPARAM access = AccessKeyOf(key.keysym.sym);
-      access != 0 && (key.keysym.mod & KMOD_ALT) != 0 && (key.keysym.mod & KMOD_CTRL) == 0) {
+  // The key's own modifiers tell, not the keyboard's state when the event
+  // is handled: the user may have let Alt go by then.
+  const WPARAM access = AccessKeyOf(key.keysym.sym);
+  mirror.accessKeyPressed = access != 0 && (key.keysym.mod & KMOD_ALT) != 0 && (key.keysym.mod & KMOD_CTRL) == 0;
+  if (mirror.accessKeyPressed) {
     workers.Run(dialog, [dialog, access] { driver::Key(KeysDialog(dialog), access, false, false, true); });
     return;
   }
@@ -476,9 +479,7 @@ void ForwardInput(MirrorWindow& mirror, const SDL_Event& event, InputWorkers& wo
       break;
     case SDL_TEXTINPUT:
       // The letter of an access key is no typing.
-      if ((SDL_GetModState() & KMOD_ALT) == 0 || (SDL_GetModState() & KMOD_CTRL) != 0) {
-        TypeText(mirror, event.text.text, workers);
-      }
+      if (!std::exchange(mirror.accessKeyPressed, false)) TypeText(mirror, event.text.text, workers);
       break;
     case SDL_TEXTEDITING:
       Composing(mirror, event.edit.text);

@@ -57,6 +57,9 @@ class MirrorWindow {
   windows::PixelRect focusRect;
   int pressed = 0;
   HWND pressedDialog = nullptr;
+  // The last key pressed went to an access key: the text the display makes
+  // of it is no typing.
+  bool accessKeyPressed = false;
   // The pressed control is a trackbar or scroll bar whose thumb is being
   // dragged, and the position the model was last told.
   bool sliding = false;
