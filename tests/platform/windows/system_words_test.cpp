@@ -59,7 +59,7 @@ const Expected kLanguages[] = {
      u"Error",
      {u"Yes", u"No", u"Cancel"},
      {u"Abort", u"Retry", u"Ignore"},
-     {u"< Back", u"Next >", u"Finish", u"Cancel"},
+     {u"< &Back", u"&Next >", u"Finish", u"Cancel"},
      {u"OK", u"Cancel", u"&Apply"},
      {u"Open", u"Save As", u"Color", u"Browse For Folder"},
      {u"Open", u"Save"}},
