@@ -25,13 +25,7 @@ struct Context {
 }  // namespace
 
 DialogTemplate AdminFormTemplate() {
-  DialogTemplate t;
-  t.caption = std::u16string(kCaption);
-  t.fontFace = std::u16string(kFormFace);
-  t.pointSize = kFormPoints;
-  t.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME;
-  t.cx = 200;
-  t.cy = 170;
+  DialogTemplate t = ModalFormTemplate(kCaption, 200, 170);
   t.items.push_back({ControlClass::kButton, kFrame, u"管理者権限がないユーザの設定項目", BS_GROUPBOX, 8, 6, 184, 134});
   int y = 20;
   for (std::size_t i = 0; i < kUsedRights.size(); ++i) {

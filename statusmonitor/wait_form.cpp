@@ -48,13 +48,7 @@ INT_PTR WaitProcedure(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
 bool WaitUntilIdle(PrinterAccess& access, MonitorState& state, HWND owner, const std::function<void(bool)>& pollTimer) {
   if (!PrinterBusy(access, state)) return true;
   pollTimer(false);
-  DialogTemplate t;
-  t.caption = std::u16string(product::CurrentBuild().shown.statusMonitorCaption);
-  t.fontFace = std::u16string(kFormFace);
-  t.pointSize = kFormPoints;
-  t.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME;
-  t.cx = 220;
-  t.cy = 64;
+  DialogTemplate t = ModalFormTemplate(product::CurrentBuild().shown.statusMonitorCaption, 220, 64);
   t.items = {
       {ControlClass::kStatic, kTextId, std::u16string(kWaitText), SS_LEFT, 8, 10, 204, 16},
       {ControlClass::kButton, IDCANCEL, std::u16string(kWaitCancelText), BS_PUSHBUTTON | WS_TABSTOP, 80, 40, 60, 14},
