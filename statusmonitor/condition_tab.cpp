@@ -61,11 +61,13 @@ void Frame(std::vector<DialogItem>& items, int index, std::u16string_view captio
   items.push_back({ControlClass::kButton, condition_tab::Frame(index), std::u16string(caption), kGroup, x, y, cx, cy});
 }
 
-// A frame with a scroll bar, its end labels and its value label.
-// The frames inside the columns' frames are this wide, the right column's wider.
+// The frames inside the columns' frames are this wide, the right column's
+// wider; a column's frame holds them with 4 units each side.
 constexpr int kInnerWidth = 142;
 constexpr int kRightInnerWidth = 194;
+constexpr int kRightOuterWidth = kRightInnerWidth + 8;
 
+// A frame with a scroll bar, its end labels and its value label.
 void ScrollFrame(std::vector<DialogItem>& items, int frame, std::u16string_view caption, int k,
                  std::u16string_view low, std::u16string_view high, int x, int y, int cx = kInnerWidth) {
   Frame(items, frame, caption, x, y, cx, 20);
@@ -166,16 +168,15 @@ std::vector<DialogItem> ConditionTabItems() {
   OptionFrame(items, 16, u"再転写フィルム剥がし方(MG JIS)", 6, u"有効", u"無効", kLeft, 160);
   // The right column is wider: its frames hold a drop-down list each, and
   // the two encoders' frames their captions and lists side by side.
-  constexpr int kWide = kRightInnerWidth;
-  Frame(items, 6, u"磁気エンコーダ", 160, 18, 202, 48);
-  OptionFrame(items, 8, u"ISOモード", 2, u"Lo-Co", u"Hi-Co", kRight, 26, kWide);
-  ScrollFrame(items, 7, u"リトライ数", kMagRetryScroll, u"0", u"3", kRight, 44, kWide);
-  Frame(items, 9, u"その他", 160, 68, 202, 74);
-  OptionFrame(items, 14, u"低温待機モード", 5, u"有効", u"無効", kRight, 76, kWide);
-  Frame(items, 11, u"パワーセーブ(有効時間)", kRight, 94, kWide, 27);
+  Frame(items, 6, u"磁気エンコーダ", 160, 18, kRightOuterWidth, 48);
+  OptionFrame(items, 8, u"ISOモード", 2, u"Lo-Co", u"Hi-Co", kRight, 26, kRightInnerWidth);
+  ScrollFrame(items, 7, u"リトライ数", kMagRetryScroll, u"0", u"3", kRight, 44, kRightInnerWidth);
+  Frame(items, 9, u"その他", 160, 68, kRightOuterWidth, 74);
+  OptionFrame(items, 14, u"低温待機モード", 5, u"有効", u"無効", kRight, 76, kRightInnerWidth);
+  Frame(items, 11, u"パワーセーブ(有効時間)", kRight, 94, kRightInnerWidth, 27);
   items.push_back({ControlClass::kComboBox, kPowerSave, u"", CBS_DROPDOWNLIST | WS_TABSTOP, kRight + 8, 104, 80, 80});
-  OptionFrame(items, 10, u"ブザー音", 3, u"有効", u"無効", kRight, 121, kWide);
-  Frame(items, 17, u"エンコーダ ユニット", 160, 144, 202, 38);
+  OptionFrame(items, 10, u"ブザー音", 3, u"有効", u"無効", kRight, 121, kRightInnerWidth);
+  Frame(items, 17, u"エンコーダ ユニット", 160, 144, kRightOuterWidth, 38);
   Frame(items, 19, u"非接触ICエンコーダ", kRight, 152, 96, 27);
   items.push_back({ControlClass::kComboBox, kContactlessIc, u"", CBS_DROPDOWNLIST | WS_TABSTOP, kRight + 4, 162, 88, 60});
   Frame(items, 18, u"接触ICエンコーダ", kRight + 98, 152, 96, 27);
