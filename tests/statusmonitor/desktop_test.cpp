@@ -61,6 +61,11 @@ windows::PixelRect OnForm(DialogItem item) {
   return windows::ItemRect(item);
 }
 
+// The main window's tab control as the form places it.
+windows::PixelRect TabsOnForm() {
+  return OnForm({ControlClass::kTab, form::kTabs, u"", 0, form::kTabsX, form::kTabsY, form::kTabsWidth, form::kTabsHeight});
+}
+
 constexpr const char* kDriverName = "statusmonitor-desktop";
 constexpr const char* kCaption = "ZK-710ステータスモニタ";
 
@@ -169,7 +174,7 @@ class StatusMonitorDesktopTest : public test::TempSysrootTest {
   // arrow keys move on to the maintenance tab.
   void OpenOnMaintenanceTab(Window& shown) {
     ASSERT_NO_FATAL_FAILURE(OpenFromIcon(shown));
-    const auto tabs = OnForm({ControlClass::kTab, form::kTabs, u"", 0, 4, 4, 312, 190});
+    const auto tabs = TabsOnForm();
     ASSERT_TRUE(server_->Click(shown, tabs.left + 8, tabs.top + 6));
     ASSERT_TRUE(server_->XdoTool({"key", "--delay", "40", "Right", "Right", "Right", "Right", "Right", "Right", "Right"}));
   }
@@ -298,7 +303,7 @@ TEST_F(StatusMonitorDesktopTest, ThePropertiesTabChosenWithMouseAndKeysShowsTheP
 
   // A click on the first tab gives the tabs the focus; the arrow keys move
   // to the properties.
-  const auto tabs = OnForm({ControlClass::kTab, form::kTabs, u"", 0, 4, 4, 312, 190});
+  const auto tabs = TabsOnForm();
   ASSERT_TRUE(server_->Click(shown, tabs.left + 8, tabs.top + 6));
   ASSERT_TRUE(server_->XdoTool({"key", "--delay", "40", "Right", "Right", "Right", "Right", "Right"}));
   const auto label = [&](int index) {
@@ -444,7 +449,7 @@ TEST_F(StatusMonitorDesktopTest, APresharedKeyChosenInTheIpsecWindowsOnTheDispla
 
   Window shown = 0;
   ASSERT_NO_FATAL_FAILURE(OpenFromIcon(shown));
-  const auto tabs = OnForm({ControlClass::kTab, form::kTabs, u"", 0, 4, 4, 312, 190});
+  const auto tabs = TabsOnForm();
   ASSERT_TRUE(server_->Click(shown, tabs.left + 8, tabs.top + 6));
   ASSERT_TRUE(server_->XdoTool({"key", "--delay", "40", "Right", "Right", "Right", "Right", "Right", "Right"}));
   const auto setupButton = [] {
@@ -526,7 +531,7 @@ TEST_F(StatusMonitorDesktopTest, AReTransferCellClickedAndSetPressedReachThePrin
   Window shown = 0;
   ASSERT_NO_FATAL_FAILURE(OpenFromIcon(shown));
 
-  const auto tabs = OnForm({ControlClass::kTab, form::kTabs, u"", 0, 4, 4, 312, 190});
+  const auto tabs = TabsOnForm();
   ASSERT_TRUE(server_->Click(shown, tabs.left + 8, tabs.top + 6));
   ASSERT_TRUE(server_->XdoTool({"key", "--delay", "40", "Right", "Right"}));
   const auto caption = [&](int id) {
@@ -581,7 +586,7 @@ TEST_F(StatusMonitorDesktopTest, ThePrinterNameTypedOnTheSelectionTabAndTheClock
 
   Window shown = 0;
   ASSERT_NO_FATAL_FAILURE(OpenFromIcon(shown));
-  const auto tabs = OnForm({ControlClass::kTab, form::kTabs, u"", 0, 4, 4, 312, 190});
+  const auto tabs = TabsOnForm();
   ASSERT_TRUE(server_->Click(shown, tabs.left + 8, tabs.top + 6));
   ASSERT_TRUE(server_->XdoTool({"key", "--delay", "40", "Right", "Right", "Right", "Right", "Right", "Right"}));
   const auto text = [&](int id) {
