@@ -23,7 +23,7 @@ constexpr std::uint64_t kInstallLimitMs = 600000;
 
 }  // namespace
 
-bool InstallWalk::Await(const std::function<bool()>& done, const char* what) {
+bool Await(const std::function<bool()>& done, const char* what) {
   Clock& clock = CurrentClock();
   const std::uint64_t end = clock.TickMs() + kStepLimitMs;
   while (clock.TickMs() < end) {

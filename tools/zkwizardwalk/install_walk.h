@@ -11,6 +11,11 @@
 
 namespace zk::tools {
 
+// Waits through the current clock, a step at a time, for `done`; false,
+// telling stderr "no <what>", once the bound for a launcher that never gets
+// there has passed.
+bool Await(const std::function<bool()>& done, const char* what);
+
 class InstallWalk {
  public:
   explicit InstallWalk(windows::driver::RemoteDriver remote) : remote_(std::move(remote)) {}
@@ -27,7 +32,6 @@ class InstallWalk {
   bool Progress();
 
  private:
-  bool Await(const std::function<bool()>& done, const char* what);
   std::optional<windows::driver::DialogView> PageWith(int id);
   bool OnPage(int id, const char* what, windows::driver::DialogView& view);
   bool Usable(int id);

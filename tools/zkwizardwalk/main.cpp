@@ -8,7 +8,6 @@
 // monitor's own port dialog proposes (OK), declines a restart, prints each
 // status line and presses Finish at the end. Exit 0 when the install ended
 // with Finish, 1 otherwise.
-#include "platform/clock/clock.h"
 #include "platform/text/utf.h"
 #include "tools/zkwizardwalk/install_walk.h"
 
@@ -21,10 +20,6 @@
 namespace {
 
 namespace driver = zk::windows::driver;
-
-constexpr std::uint32_t kConnectStepMs = 50;
-// A bound for a launcher that never starts, not a delay.
-constexpr std::uint64_t kConnectLimitMs = 120000;
 
 int Usage() {
   std::fputs("usage: zkwizardwalk NAME PRINTER MONITOR-ROW [--default]\n", stderr);
@@ -42,11 +37,8 @@ int main(int argc, char** argv) {
   if (argc == 5 && !makeDefault) return Usage();
 
   std::optional<driver::RemoteDriver> remote;
-  zk::Clock& clock = zk::CurrentClock();
-  const std::uint64_t end = clock.TickMs() + kConnectLimitMs;
-  while (!(remote = driver::RemoteDriver::Connect(name)) && clock.TickMs() < end) clock.Sleep(kConnectStepMs);
-  if (!remote) {
-    std::fprintf(stderr, "zkwizardwalk: nothing serves %s\n", name.c_str());
+  const std::string server = "launcher serving " + name;
+  if (!zk::tools::Await([&] { return (remote = driver::RemoteDriver::Connect(name)).has_value(); }, server.c_str())) {
     return 1;
   }
   zk::tools::InstallWalk walk(std::move(*remote));
