@@ -23,6 +23,7 @@
 #include "platform/spooler/monitor_calls.h"
 #include "platform/spooler/monitor_host.h"
 #include "platform/spooler/monitor_ui_library.h"
+#include "platform/spooler/opened_printer.h"
 #include "platform/osversion/osversion.h"
 #include "portmon/monitor/port_property.h"
 #include "platform/spooler/printer_admin.h"
@@ -409,24 +410,6 @@ int SetPortCommand(const Arguments& a) {
   return error == ERROR_SUCCESS ? kDone : Refused("set-port", error);
 }
 
-// A printer opened for the queue's calls; closed when it goes.
-class QueueHandle {
- public:
-  explicit QueueHandle(const std::u16string& printer) {
-    PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ACCESS_ADMINISTER};
-    if (!OpenPrinterW(printer.c_str(), &handle_, &defaults)) handle_ = nullptr;
-  }
-  ~QueueHandle() {
-    if (handle_ != nullptr) ClosePrinter(handle_);
-  }
-  QueueHandle(const QueueHandle&) = delete;
-  QueueHandle& operator=(const QueueHandle&) = delete;
-  HANDLE Get() const { return handle_; }
-
- private:
-  HANDLE handle_ = nullptr;
-};
-
 // The job's state in words, as its status bits tell it; "queued" for none.
 std::string JobState(DWORD status) {
   static constexpr std::pair<DWORD, const char*> kWords[] = {
@@ -454,7 +437,7 @@ int JobsCommand(const Arguments& a) {
   if (a.positional.size() != 1) return Usage("jobs takes one printer name");
   const auto printer = Wide(a.positional[0]);
   if (!printer) return Usage("the name is not UTF-8");
-  const QueueHandle queue(*printer);
+  const zk::spooler::OpenedPrinter queue(*printer, PRINTER_ACCESS_ADMINISTER);
   if (queue.Get() == nullptr) return Refused("opening the printer", GetLastError());
   DWORD needed = 0;
   DWORD count = 0;
@@ -483,7 +466,7 @@ int DeleteJobCommand(const Arguments& a) {
   const auto id = Number(a.positional[1]);
   if (!printer) return Usage("the name is not UTF-8");
   if (!id || *id == 0) return Usage("the job id is a number");
-  const QueueHandle queue(*printer);
+  const zk::spooler::OpenedPrinter queue(*printer, PRINTER_ACCESS_ADMINISTER);
   if (queue.Get() == nullptr) return Refused("opening the printer", GetLastError());
   if (!SetJobW(queue.Get(), *id, 0, nullptr, JOB_CONTROL_DELETE)) return Refused("delete-job", GetLastError());
   return kDone;

@@ -24,7 +24,6 @@ using zk::setup::PrinterSetupRecord;
 namespace {
 
 constexpr std::u16string_view kShareNameValue = u"Share Name";
-constexpr DWORD kAttributeShared = 0x8;
 // The longest printer name the spooler takes.
 constexpr std::size_t kMaxPrinterName = 220;
 constexpr std::u16string_view kInvalidShareCharacters = u"\"*/:<>?\\|,";
@@ -72,7 +71,7 @@ std::int32_t Install(const NewPrinter& p) {
   } else {
     setup.datatype = std::u16string(p.dataType);
   }
-  if (!p.share.empty()) setup.attributes |= kAttributeShared;
+  if (!p.share.empty()) setup.attributes |= PRINTER_ATTRIBUTE_SHARED;
   if (p.flags & zk::setup::kPrinterMakeDefault) setup.attributes |= PRINTER_ATTRIBUTE_DEFAULT;
   if (const DWORD result = zk::spooler::AddPrinter(setup); result != ERROR_SUCCESS) return Fail(result);
   if (!p.share.empty()) {
