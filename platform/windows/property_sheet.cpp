@@ -166,7 +166,6 @@ bool Usable(HWND sheet, HWND window) {
   return false;
 }
 
-
 // Makes button `id` the sheet's default one. It takes the focus from the
 // button it replaces, and where the focus is nowhere the user can reach in
 // the sheet (none, a hidden page, a button just hidden or disabled), so that

@@ -84,7 +84,6 @@ void IndeterminateMark(Canvas& canvas, int left, int top, int size, Colour ink) 
   canvas.Fill(left + 3, top + 3, left + size - 3, top + size - 3, ink);
 }
 
-
 // A static's text as drawn: its access mark hidden unless it asks for
 // every "&" (SS_NOPREFIX).
 std::u16string StaticText(const driver::ControlView& control) {

@@ -67,8 +67,6 @@ INT_PTR OpeningProcedure(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam
   return message == WM_COMMAND ? TRUE : FALSE;
 }
 
-// The id of the dialog's control that has the focus; 0 for none.
-
 class DialogFocusTest : public zk::test::TempSysrootTest {};
 
 TEST_F(DialogFocusTest, ADialogOpensWithTheFocusWhereTheSystemOrItsProcedurePutsIt) {

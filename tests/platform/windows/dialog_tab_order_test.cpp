@@ -143,7 +143,6 @@ DialogTemplate RadioForm() {
   return form;
 }
 
-
 // Tab into a radio group lands on its checked button (its first while none
 // is checked), so Space there keeps the user's choice; the next Tab leaves
 // the group, however many of its buttons are stops.
