@@ -89,7 +89,7 @@ bool IsRadio(HWND control) {
   return kind == BS_RADIOBUTTON || kind == BS_AUTORADIOBUTTON;
 }
 
-DWORD StyleOf(HWND control) { return zk::windows::Describe(control).value_or(zk::windows::WindowInfo{}).style; }
+using zk::windows::controls::StyleOf;
 
 // What Tab walks in a dialog: one control, or a radio group (a run of radio
 // buttons from one with WS_GROUP), which is one stop.
@@ -98,17 +98,16 @@ struct TabUnit {
   // Where Tab lands: the control, or the group's checked button (its first
   // the user can reach while none is); null when Tab passes it.
   HWND Target() const {
-    const auto reachable = [](HWND c) { return Reachable(c); };
     if (std::none_of(members.begin(), members.end(),
-                     [&](HWND c) { return reachable(c) && (StyleOf(c) & WS_TABSTOP) != 0; })) {
+                     [](HWND c) { return Reachable(c) && (StyleOf(c) & WS_TABSTOP) != 0; })) {
       return nullptr;
     }
     if (members.size() > 1) {
       for (HWND c : members) {
-        if (reachable(c) && SendMessageW(c, BM_GETCHECK, 0, 0) == BST_CHECKED) return c;
+        if (Reachable(c) && SendMessageW(c, BM_GETCHECK, 0, 0) == BST_CHECKED) return c;
       }
     }
-    return *std::find_if(members.begin(), members.end(), reachable);
+    return *std::find_if(members.begin(), members.end(), Reachable);
   }
 };
 
@@ -194,21 +193,17 @@ void AccessKey(HWND dialog, HWND focus, char16_t key) {
     const std::size_t index = (start + i) % order.size();
     HWND control = order[index];
     const auto kind = zk::windows::ControlClassOf(control);
-    const DWORD style = StyleOf(control);
-    const bool label = kind == ControlClass::kStatic || (kind == ControlClass::kButton && ButtonKind(control) == BS_GROUPBOX);
     if (kind != ControlClass::kButton && kind != ControlClass::kStatic) continue;
-    if (kind == ControlClass::kStatic && (style & SS_NOPREFIX) != 0) continue;
+    if (kind == ControlClass::kStatic && (StyleOf(control) & SS_NOPREFIX) != 0) continue;
+    const DWORD button = ButtonKind(control);
+    const bool label = kind == ControlClass::kStatic || button == BS_GROUPBOX;
     if (!IsWindowVisible(control) || (!label && !IsWindowEnabled(control))) continue;
     const auto text = zk::windows::Describe(control);
     if (!text || zk::windows::AccessKeyOf(text->text) != key) continue;
     if (label) {
-      for (std::size_t j = index + 1; j < order.size(); ++j) {
-        if (Reachable(order[j]) && (StyleOf(order[j]) & WS_TABSTOP) != 0) {
-          FocusStop(order[j]);
-          break;
-        }
-      }
-    } else if (const DWORD button = ButtonKind(control); button == BS_PUSHBUTTON || button == BS_DEFPUSHBUTTON) {
+      // Where Tab from the label lands.
+      if (HWND next = NextTabStop(dialog, control, false)) FocusStop(next);
+    } else if (button == BS_PUSHBUTTON || button == BS_DEFPUSHBUTTON) {
       zk::windows::controls::NotifyParent(control, BN_CLICKED);
     } else {
       SetFocus(control);

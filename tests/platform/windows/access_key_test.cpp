@@ -45,7 +45,7 @@ TEST(AccessKeyTest, TheMarkedLetterAndTheTextAsDrawn) {
 }
 
 constexpr int kNameLabel = 10, kName = 11, kBack = 12, kEco = 13, kFast = 14, kSave = 15, kSkip = 16, kRnD = 17,
-              kPlain = 18, kNote = 19;
+              kPlain = 18, kNote = 19, kQualityLabel = 20;
 
 DialogTemplate Form() {
   DialogTemplate form;
@@ -58,6 +58,7 @@ DialogTemplate Form() {
       {ControlClass::kStatic, kNameLabel, u"&Name:", 0, 6, 8, 40, 10},
       {ControlClass::kEdit, kName, u"Aoi", WS_TABSTOP, 50, 6, 100, 12},
       {ControlClass::kButton, kBack, u"&Back side too", BS_AUTOCHECKBOX | WS_TABSTOP, 50, 22, 100, 10},
+      {ControlClass::kStatic, kQualityLabel, u"&Quality:", 0, 6, 34, 40, 10},
       {ControlClass::kButton, kEco, u"&Eco", BS_AUTORADIOBUTTON | WS_GROUP | WS_TABSTOP, 50, 34, 60, 10},
       {ControlClass::kButton, kFast, u"&Fast", BS_AUTORADIOBUTTON, 50, 46, 60, 10},
       {ControlClass::kStatic, kRnD, u"R&&D", WS_GROUP, 6, 60, 40, 10},
@@ -80,7 +81,6 @@ std::vector<Command> Presses(const std::vector<Command>& heard) {
   return presses;
 }
 
-
 class AccessKeyDialogTest : public zk::test::TempSysrootTest {};
 
 TEST_F(AccessKeyDialogTest, AltWithALetterReachesTheControlItMarks) {
@@ -102,6 +102,8 @@ TEST_F(AccessKeyDialogTest, AltWithALetterReachesTheControlItMarks) {
       {"\"&&\" marks no key", 'D', kFast, {}},
       {"a static without prefixes marks no key", 'P', kFast, {}},
       {"a letter nothing marks", 'Z', kFast, {}},
+      {"a label again", 'N', kName, {}},
+      {"a label before a radio group: its checked button, as Tab lands", 'Q', kFast, {}},
   };
   for (const auto& step : steps) {
     SCOPED_TRACE(step.what);
