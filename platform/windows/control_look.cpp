@@ -94,7 +94,7 @@ std::optional<LOGFONTW> DrawnFontOf(HWND control) {
 int LineHeightOf(HWND control) {
   if (const auto font = DrawnFontOf(control)) {
     const std::u16string face(font->lfFaceName);
-    return MeasureFontOf(face.empty() ? std::u16string(kDefaultFace) : face, font->lfHeight).lineHeight;
+    return MeasureFontOf(FaceOrDefault(face), font->lfHeight).lineHeight;
   }
   const auto layout = LayoutOf(GetParent(control));
   return layout ? layout->units.lineHeight : kLineHeight;

@@ -21,6 +21,10 @@ inline constexpr int kCharWidth = 6;
 inline constexpr int kLineHeight = 15;
 // The face of a dialog or font that names none.
 inline constexpr std::u16string_view kDefaultFace = u"Arial";
+// `face`, or the default face for none.
+inline std::u16string FaceOrDefault(std::u16string_view face) {
+  return std::u16string(face.empty() ? kDefaultFace : face);
+}
 
 struct DialogUnits {
   double letterWidth = kCharWidth;  // pixels

@@ -123,7 +123,7 @@ std::optional<DialogUnits> MeasureFace(const std::u16string& face, int height) {
   // Measured once a process: every dialog made asks its font's.
   static std::mutex lock;
   static auto& measured = *new std::map<std::pair<std::u16string, int>, std::optional<DialogUnits>>;
-  const std::pair key{face.empty() ? std::u16string(kDefaultFace) : face, height};
+  const std::pair key{FaceOrDefault(face), height};
   {
     std::lock_guard guard(lock);
     if (const auto it = measured.find(key); it != measured.end()) return it->second;

@@ -283,7 +283,7 @@ void DrawSelection(Canvas& canvas, const FieldLine& line, std::size_t from, std:
 void UseControlFont(Canvas& canvas, const std::optional<LOGFONTW>& font) {
   if (!font) return;
   const std::u16string face(font->lfFaceName);
-  canvas.UseFont(face.empty() ? std::u16string(kDefaultFace) : face, font->lfHeight, font->lfWeight);
+  canvas.UseFont(FaceOrDefault(face), font->lfHeight, font->lfWeight);
 }
 
 // A canvas only to measure text in the face of top-level `dialog`, in the
@@ -291,7 +291,7 @@ void UseControlFont(Canvas& canvas, const std::optional<LOGFONTW>& font) {
 std::unique_ptr<Canvas> Measurer(HWND dialog, HWND control) {
   const auto layout = LayoutOf(dialog);
   if (!layout) return nullptr;
-  auto canvas = std::make_unique<Canvas>(1, 1, layout->fontFace.empty() ? u"Arial" : layout->fontFace,
+  auto canvas = std::make_unique<Canvas>(1, 1, FaceOrDefault(layout->fontFace),
                                          layout->pointSize);
   if (!canvas->Ready()) return nullptr;
   UseControlFont(*canvas, DrawnFontOf(control));
@@ -847,7 +847,7 @@ std::optional<RenderedWindow> RenderDropList(HWND dialog, const ControlState& st
                                              int height) {
   const auto layout = LayoutOf(dialog);
   if (!layout || width <= 0 || height <= 0) return std::nullopt;
-  Canvas canvas(width, height, layout->fontFace.empty() ? u"Arial" : layout->fontFace, layout->pointSize);
+  Canvas canvas(width, height, FaceOrDefault(layout->fontFace), layout->pointSize);
   if (!canvas.Ready()) return std::nullopt;
   ControlState shown = state;
   shown.selection = highlighted;
@@ -999,7 +999,7 @@ std::optional<RenderedWindow> RenderDialog(HWND dialog) {
   const int width = client.cx + 2 * kBorder;
   const int height = client.cy + 2 * kBorder + kTitle;
   Canvas& canvas =
-      CanvasFor(width, height, layout->fontFace.empty() ? u"Arial" : layout->fontFace, layout->pointSize);
+      CanvasFor(width, height, FaceOrDefault(layout->fontFace), layout->pointSize);
   if (!canvas.Ready()) return std::nullopt;
   canvas.Fill(0, 0, width, height, kFace);
   canvas.Box(0, 0, width, height, kFrame);
@@ -1185,7 +1185,7 @@ std::vector<ShownControl> ShownControls(HWND dialog) {
   std::vector<ShownControl> shown;
   const auto layout = LayoutOf(dialog);
   if (!layout) return shown;
-  Canvas canvas(1, 1, layout->fontFace.empty() ? std::u16string(kDefaultFace) : layout->fontFace, layout->pointSize);
+  Canvas canvas(1, 1, FaceOrDefault(layout->fontFace), layout->pointSize);
   if (!canvas.Ready()) return shown;
   for (const auto& [part, origin, clip] : Parts(dialog)) {
     const auto partLayout = LayoutOf(part);
