@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <string>
@@ -51,11 +52,16 @@ class JobTurnsTest : public test::EmulatorTest {
     }
   }
 
-  // Sends a keep-alive and waits until the printer has taken it.
+  // Sends a waiting job's keep-alive and waits until the printer has
+  // handled it, keeping the answer for the job's turn (the log notes it
+  // once the handling is done, before any answer would be written).
   void KeepAlive(PrinterConnection* c) {
-    const std::uint32_t before = printer_->KeepAlives();
+    const auto waits = [](const std::vector<LogEntry>& entries) {
+      return std::count_if(entries.begin(), entries.end(), [](const LogEntry& e) { return e.note == "waits its turn"; });
+    };
+    const auto before = waits(printer_->Log().Entries());
     ASSERT_EQ(net::KeepAlive(c, &error_), kNetSuccess);
-    ASSERT_TRUE(printer_->Log().WaitUntil([&](const auto&) { return printer_->KeepAlives() > before; }));
+    ASSERT_TRUE(printer_->Log().WaitUntil([&](const auto& entries) { return waits(entries) > before; }));
   }
 
   // Whether an answer has arrived without being waited for.
