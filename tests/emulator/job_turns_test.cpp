@@ -2,7 +2,6 @@
 // through the real network library take their turns in the order of their
 // announcements, and a job ends when its session closes.
 #include <gtest/gtest.h>
-#include <poll.h>
 
 #include <algorithm>
 #include <array>
@@ -20,9 +19,6 @@ namespace zk::emu {
 namespace {
 
 using net::PrinterConnection;
-
-// A bound for a broken test, not a delay.
-constexpr int kTurnLimitMs = 30'000;
 
 class JobTurnsTest : public test::EmulatorTest {
  protected:
@@ -42,15 +38,7 @@ class JobTurnsTest : public test::EmulatorTest {
   }
 
   // The printer's next answer to the job's announcement or keep-alive.
-  NetResult Answer(PrinterConnection* c) {
-    int reserved = 0;
-    for (;;) {
-      const NetResult r = net::CheckGoAhead(c, &error_, &reserved);
-      if (r != 0) return r;
-      pollfd fd{c->socket.Fd(), POLLIN, 0};
-      if (::poll(&fd, 1, kTurnLimitMs) <= 0) return 0;
-    }
-  }
+  NetResult Answer(PrinterConnection* c) { return test::AwaitJobAnswer(c); }
 
   // Sends a waiting job's keep-alive and waits until the printer has
   // handled it, keeping the answer for the job's turn (the log notes it

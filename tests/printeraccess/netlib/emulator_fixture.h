@@ -3,6 +3,7 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <poll.h>
 
 #include <cstddef>
 #include <memory>
@@ -12,6 +13,8 @@
 #include "emulator/network_printer.h"
 #include "platform/net/net_settings.h"
 #include "platform/net/socket.h"
+#include "printeraccess/netlib/connection.h"
+#include "printeraccess/netlib/session.h"
 #include "tests/support/temp_sysroot.h"
 
 namespace zk::test {
@@ -40,6 +43,19 @@ inline std::unique_ptr<emu::NetworkPrinter> StartSettingsPrinter(emu::PrinterOpt
     return nullptr;
   }
   return printer;
+}
+
+// The printer's answer to a job's announcement or keep-alive once it came;
+// 0 when none came within the bound (for a broken test, not a delay).
+inline NetResult AwaitJobAnswer(net::PrinterConnection* c) {
+  std::int32_t error = 0;
+  int reserved = 0;
+  for (;;) {
+    const NetResult r = net::CheckGoAhead(c, &error, &reserved);
+    if (r != 0) return r;
+    pollfd fd{c->socket.Fd(), POLLIN, 0};
+    if (::poll(&fd, 1, 30'000) <= 0) return 0;
+  }
 }
 
 class EmulatorTest : public TempSysrootTest {

@@ -2,7 +2,6 @@
 // back the same over the network, and the reverse; a USB job and a network
 // job take turns at it, and both read who prints what.
 #include <gtest/gtest.h>
-#include <poll.h>
 
 #include <array>
 #include <chrono>
@@ -156,19 +155,6 @@ printer::JobInfo ReadUsbJob() {
   return printer::DecodeJobInfo(bytes);
 }
 
-// The printer's answer to a job's announcement or keep-alive, once it came
-// (a bound for a broken test, not a delay).
-NetResult JobAnswer(net::PrinterConnection* c) {
-  std::int32_t error = 0;
-  int reserved = 0;
-  for (;;) {
-    const NetResult r = net::CheckGoAhead(c, &error, &reserved);
-    if (r != 0) return r;
-    pollfd fd{c->socket.Fd(), POLLIN, 0};
-    if (::poll(&fd, 1, 30'000) <= 0) return 0;
-  }
-}
-
 // A network job and a USB job of one printer take turns: the USB job's job
 // information, written while the network job holds the printer, is answered
 // busy until that job's session has closed; a job announced while the USB
@@ -176,7 +162,7 @@ NetResult JobAnswer(net::PrinterConnection* c) {
 // information.
 TEST_F(CrossTransport, ANetworkJobAndAUsbJobTakeTurns) {
   ASSERT_EQ(net::SendPrintJob(session_, &error_, u"net-user", u"net-card"), kNetSuccess);
-  ASSERT_EQ(JobAnswer(session_), kNetGo);
+  ASSERT_EQ(test::AwaitJobAnswer(session_), kNetGo);
   EXPECT_EQ(WriteUsbJob({u"usb-user", u"usb-card"}), kResultBusy);
   EXPECT_EQ(WriteUsbJob({u"usb-user", u"usb-card"}), kResultBusy);
   EXPECT_EQ(ReadUsbJob(), (printer::JobInfo{u"net-user", u"net-card"}));
@@ -189,13 +175,13 @@ TEST_F(CrossTransport, ANetworkJobAndAUsbJobTakeTurns) {
   std::array<std::uint8_t, net::kPrinterRecordSize> record{};
   ASSERT_EQ(net::Connect(&session_, net::kModeSession, &error_, Address(), record.data(), 0), kNetSuccess);
   ASSERT_EQ(net::SendPrintJob(session_, &error_, u"next", u"card"), kNetSuccess);
-  ASSERT_EQ(JobAnswer(session_), kNetWait);
+  ASSERT_EQ(test::AwaitJobAnswer(session_), kNetWait);
   const std::uint32_t keptAlive = printer_->KeepAlives();
   ASSERT_EQ(net::KeepAlive(session_, &error_), kNetSuccess);
   ASSERT_TRUE(printer_->Log().WaitUntil([&](const auto&) { return printer_->KeepAlives() > keptAlive; }));
   EXPECT_EQ(WriteUsbJob({u"usb-user", u"usb-card, again"}), kResultSuccess);  // still its turn
   EXPECT_EQ(WriteUsbJob({}), kResultSuccess);  // the USB job ends
-  EXPECT_EQ(JobAnswer(session_), kNetGo);
+  EXPECT_EQ(test::AwaitJobAnswer(session_), kNetGo);
   EXPECT_EQ(ReadUsbJob(), (printer::JobInfo{u"next", u"card"}));
 }
 
@@ -240,7 +226,7 @@ TEST_F(CrossTransportJobs, WhoPrintsWhatReadsTheSameOverUsbAndTheNetwork) {
   ASSERT_EQ(net::Connect(&announcing, net::kModeSession, &error_, Address(), record.data(), 0), kNetSuccess);
   ASSERT_EQ(net::SendPrintJob(announcing, &error_, networkJob.userName.c_str(), networkJob.documentName.c_str()),
             kNetSuccess);
-  EXPECT_EQ(JobAnswer(announcing), kNetWait);
+  EXPECT_EQ(test::AwaitJobAnswer(announcing), kNetWait);
   EXPECT_EQ(NetworkQueue(), (std::vector{usbJob, networkJob, fromFile}));
   EXPECT_EQ(ReadUsbJob(), usbJob);
   net::Close(announcing, &error_);
