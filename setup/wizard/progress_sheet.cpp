@@ -123,16 +123,15 @@ void CPrgGuide::SetButtons(LPARAM flags, int disableCancel) {
 }
 
 int CPrgGuide::PollCancel(AfterCancelPress after) {
-  int pressed = 0;
-  if (WaitForSingleObject(notCancelled_.Get(), 0) != WAIT_OBJECT_0) {
-    SetEvent(answer_.Get());
-    if (after == AfterCancelPress::kTurnsToClose) {
-      if (HWND sheet = sheet_.load()) SendMessageW(sheet, PSM_CANCELTOCLOSE, 0, 0);
-    }
-    pressed = 1;
-  }
+  if (WaitForSingleObject(notCancelled_.Get(), 0) == WAIT_OBJECT_0) return 0;
+  // Only a press seen is taken back: setting the event after a look that
+  // found it set would drop a press that came in between.
   SetEvent(notCancelled_.Get());
-  return pressed;
+  SetEvent(answer_.Get());
+  if (after == AfterCancelPress::kTurnsToClose) {
+    if (HWND sheet = sheet_.load()) SendMessageW(sheet, PSM_CANCELTOCLOSE, 0, 0);
+  }
+  return 1;
 }
 
 void CPrgGuide::WaitAnswer(int& second) {
