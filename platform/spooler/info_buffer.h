@@ -68,7 +68,8 @@ void Relocate(T*& field, const BYTE* from, BYTE* to) {
 // one array, then each block's pieces at an 8-byte boundary. `relocate`
 // (Info&, const BYTE* from, BYTE* to) moves a structure's pointers with
 // Relocate. Sets *needed; false with ERROR_INSUFFICIENT_BUFFER when the
-// buffer cannot take everything.
+// buffer cannot take everything. An empty list fits any buffer, none too:
+// 0 returned, 0 needed.
 template <class Info, class RelocateFields>
 bool PackBlocks(const std::vector<std::vector<BYTE>>& blocks, BYTE* buffer, DWORD bufferSize, DWORD* needed,
                 DWORD* returned, RelocateFields relocate) {
@@ -77,7 +78,7 @@ bool PackBlocks(const std::vector<std::vector<BYTE>>& blocks, BYTE* buffer, DWOR
   std::size_t total = blocks.size() * kInfo;
   for (const auto& b : blocks) total = aligned(total) + b.size() - kInfo;
   *needed = static_cast<DWORD>(total);
-  if (buffer == nullptr || bufferSize < total) {
+  if (total != 0 && (buffer == nullptr || bufferSize < total)) {
     SetLastError(ERROR_INSUFFICIENT_BUFFER);
     return false;
   }

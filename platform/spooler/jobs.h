@@ -86,7 +86,8 @@ BOOL GetJobW(HANDLE printer, DWORD jobId, DWORD level, BYTE* job, DWORD bufferSi
 // Level 1 of `count` jobs of the handle's printer from the one at place
 // `firstJob` (0 the oldest), as GetJobW gives each: the structures as one
 // array, then their texts. ERROR_INSUFFICIENT_BUFFER with *needed for a
-// short buffer; ERROR_INVALID_LEVEL for another level.
+// short buffer; ERROR_INVALID_LEVEL for another level. No job there: TRUE,
+// 0 returned and 0 needed, whatever the buffer.
 BOOL EnumJobsW(HANDLE printer, DWORD firstJob, DWORD count, DWORD level, BYTE* jobs, DWORD bufferSize, DWORD* needed,
                DWORD* returned);
 

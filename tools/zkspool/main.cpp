@@ -41,6 +41,8 @@ constexpr int kDone = 0;
 constexpr int kRefused = 1;
 constexpr int kUsage = 2;
 constexpr int kCancelled = 3;
+// How often a list that grows between the size query and the read is asked for again.
+constexpr int kEnumTries = 8;
 
 constexpr const char* kUsageText =
     "usage: zkspool COMMAND ...\n"
@@ -442,12 +444,17 @@ int JobsCommand(const Arguments& a) {
   DWORD needed = 0;
   DWORD count = 0;
   std::vector<BYTE> buffer;
-  // The queue may grow between the two calls: asked again until it fits.
-  while (!EnumJobsW(queue.Get(), 0, 0xFFFFFFFF, 1, buffer.data(), static_cast<DWORD>(buffer.size()), &needed,
-                    &count)) {
-    if (GetLastError() != ERROR_INSUFFICIENT_BUFFER) return Refused("jobs", GetLastError());
+  // The queue may grow between two calls: asked again, a bounded number of
+  // times, while it asks for more than it was given.
+  bool listed = false;
+  for (int tries = 0; tries < kEnumTries && !listed; ++tries) {
+    listed = EnumJobsW(queue.Get(), 0, 0xFFFFFFFF, 1, buffer.data(), static_cast<DWORD>(buffer.size()), &needed,
+                       &count);
+    if (listed) break;
+    if (GetLastError() != ERROR_INSUFFICIENT_BUFFER || needed <= buffer.size()) return Refused("jobs", GetLastError());
     buffer.resize(needed);
   }
+  if (!listed) return Refused("jobs", ERROR_INSUFFICIENT_BUFFER);
   for (DWORD i = 0; i < count; ++i) {
     JOB_INFO_1W job{};
     std::memcpy(&job, buffer.data() + i * sizeof job, sizeof job);

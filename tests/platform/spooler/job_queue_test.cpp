@@ -1,6 +1,7 @@
 // A printer's queue as its users see it: EnumJobsW lists its jobs, and a
 // deleted printer takes its jobs with it.
 #include "platform/spooler/jobs.h"
+#include "platform/spooler/printer_levels.h"
 #include "platform/text/utf.h"
 #include "tests/platform/spooler/spooler_fixture.h"
 
@@ -31,8 +32,14 @@ class JobQueueTest : public SpoolerTest {
   static std::vector<std::u16string> Documents(HANDLE printer, DWORD first, DWORD count) {
     DWORD needed = 0;
     DWORD returned = 7;
-    if (EnumJobsW(printer, first, count, 1, nullptr, 0, &needed, &returned)) return {u"(no buffer, yet listed)"};
+    if (EnumJobsW(printer, first, count, 1, nullptr, 0, &needed, &returned)) {
+      // Nothing to list: no buffer is needed.
+      EXPECT_EQ(needed, 0u);
+      EXPECT_EQ(returned, 0u);
+      return {};
+    }
     EXPECT_EQ(returned, 0u);
+    EXPECT_NE(needed, 0u);
     std::vector<BYTE> buffer(needed + 1, 0xCC);
     if (needed > 0) {
       EXPECT_FALSE(EnumJobsW(printer, first, count, 1, buffer.data(), needed - 1, &needed, &returned));
@@ -71,6 +78,29 @@ TEST_F(JobQueueTest, EnumJobsListsThePrintersJobsOldestFirst) {
   EXPECT_FALSE(EnumJobsW(printer, 0, 10, 2, nullptr, 0, &needed, &returned));
   EXPECT_EQ(GetLastError(), ERROR_INVALID_LEVEL);
   ClosePrinter(printer);
+}
+
+// An empty list is an answer, not a short buffer: a caller that asks again
+// while the buffer is short would otherwise ask for ever.
+TEST_F(JobQueueTest, EmptyListsSucceedWithNothingNeeded) {
+  HANDLE printer = Open(u"Card Printer", PRINTER_ACCESS_USE);
+  BYTE buffer[8] = {};
+  for (BYTE* given : {static_cast<BYTE*>(nullptr), buffer}) {
+    DWORD needed = 7;
+    DWORD returned = 7;
+    EXPECT_TRUE(EnumJobsW(printer, 0, 10, 1, given, 0, &needed, &returned));
+    EXPECT_EQ(needed, 0u);
+    EXPECT_EQ(returned, 0u);
+  }
+  ClosePrinter(printer);
+  for (const auto& name : ListPrinters()) ASSERT_EQ(DeletePrinter(name), ERROR_SUCCESS);
+  for (const DWORD flags : {PRINTER_ENUM_LOCAL, PRINTER_ENUM_LOCAL | PRINTER_ENUM_CONNECTIONS}) {
+    DWORD needed = 7;
+    DWORD returned = 7;
+    EXPECT_TRUE(EnumPrintersW(flags, nullptr, 2, nullptr, 0, &needed, &returned));
+    EXPECT_EQ(needed, 0u);
+    EXPECT_EQ(returned, 0u);
+  }
 }
 
 // The jobs of a deleted printer go with it: a printer added later under

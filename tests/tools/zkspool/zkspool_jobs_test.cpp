@@ -69,6 +69,16 @@ TEST_F(ZkspoolJobsTest, ListsAPrintersJobsAndDeletesOne) {
   EXPECT_EQ(lines[0].substr(0, lines[0].find('\t')), std::to_string(second));
 }
 
+// An empty queue lists nothing and ends (it once asked again for ever).
+TEST_F(ZkspoolJobsTest, AnEmptyQueueListsNothing) {
+  auto child = test::ChildProcess::Start(ZKSPOOL_PATH, {"jobs", "Card Printer"});
+  ASSERT_TRUE(child);
+  const auto listed = child->Wait(std::chrono::seconds(20));
+  ASSERT_TRUE(listed) << "zkspool jobs did not end";
+  EXPECT_EQ(listed->exitCode, 0);
+  EXPECT_EQ(listed->output, "");
+}
+
 TEST_F(ZkspoolJobsTest, RefusesWhatItCannotDo) {
   const DWORD other = Spool(u"Other Printer", u"elsewhere");
   struct Case {
