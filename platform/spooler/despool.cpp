@@ -17,6 +17,7 @@
 
 #include <cerrno>
 #include <list>
+#include <set>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -28,6 +29,10 @@ struct JobThreads {
   std::mutex mutex;
   DespoolOptions options;
   std::list<zk::Thread> threads;  // joined when they go
+  // The jobs the threads have, under a lock of their own: a thread takes it
+  // as it ends, which may be while the threads are joined under `mutex`.
+  std::mutex jobsMutex;
+  std::multiset<DWORD> jobs;
 
   ~JobThreads() {
     std::lock_guard lock(mutex);
@@ -132,11 +137,15 @@ DWORD Despool(const std::shared_ptr<detail::LoadedMonitor>& monitor, const JobRe
     }
     return 0;
   }
+  // Printed only when its monitor reported it sent; a job deleted meanwhile
+  // stays deleted.
   const auto record = ReadPrinter(job.printer);
-  if (record && (record->attributes & PRINTER_ATTRIBUTE_KEEPPRINTEDJOBS) != 0) {
-    detail::KeepPrinted(job.id);
-  } else {
-    detail::DeleteJob(job.id);
+  const bool keep = record && (record->attributes & PRINTER_ATTRIBUTE_KEEPPRINTEDJOBS) != 0;
+  if (keep ? detail::KeepPrinted(job.id) : detail::EndPrinted(job.id)) return 0;
+  // Ended by its port without being sent, nor deleted: it waits, in error,
+  // for a user to restart or delete it.
+  if (detail::MarkJobError(job.id, options.whileMarkingError)) {
+    LogMonitorEvent("Despool job=" + std::to_string(job.id) + " not sent");
   }
   return 0;
 }
@@ -157,13 +166,22 @@ bool OnJobSpooled(const JobRecord& job, JobClaim claim) {
   const std::u16string port = *printer->port;
   try {
     auto held = std::make_shared<JobClaim>(std::move(claim));
+    {
+      std::lock_guard jobsLock(threads.jobsMutex);
+      threads.jobs.insert(job.id);
+    }
     threads.threads.emplace_back(
         [monitor, job, port, options, held]() {
           const DWORD result = Despool(monitor, job, port, options, *held);
           held->Release();  // the thread's function may outlive the thread
+          JobThreads& all = Threads();
+          std::lock_guard jobsLock(all.jobsMutex);
+          all.jobs.erase(all.jobs.find(job.id));
           return result;
         });
   } catch (...) {
+    std::lock_guard jobsLock(threads.jobsMutex);
+    if (const auto it = threads.jobs.find(job.id); it != threads.jobs.end()) threads.jobs.erase(it);
     LogMonitorEvent("Despool job=" + std::to_string(job.id) + " no job thread");
     return false;
   }
@@ -176,6 +194,12 @@ void SetDespoolOptions(const DespoolOptions& options) {
   JobThreads& threads = Threads();
   std::lock_guard lock(threads.mutex);
   threads.options = options;
+}
+
+bool Despools(DWORD jobId) {
+  JobThreads& threads = Threads();
+  std::lock_guard lock(threads.jobsMutex);
+  return threads.jobs.contains(jobId);
 }
 
 void WaitForDespool() {

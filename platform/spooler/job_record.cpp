@@ -76,7 +76,7 @@ std::optional<JobRecord> DecodeJobRecord(std::span<const std::uint8_t> bytes) {
   JobRecord record;
   record.id = le::Load<std::uint32_t>(bytes, 4);
   const auto state = le::Load<std::uint32_t>(bytes, 8);
-  if (state > static_cast<std::uint32_t>(JobState::kPrinted)) return std::nullopt;
+  if (state > static_cast<std::uint32_t>(JobState::kDeleted)) return std::nullopt;
   record.state = static_cast<JobState>(state);
   record.pagesSpooled = le::Load<std::uint32_t>(bytes, 12);
   record.pagesPrinted = le::Load<std::uint32_t>(bytes, 16);

@@ -29,7 +29,9 @@ enum class JobState : DWORD {
   kCancelled = 2,  // cancelled while spooling; goes when its document ends
   kError = 3,      // it could not go to its port; stays until restarted or deleted
   kPrinting = 4,   // its port has it now
-  kPrinted = 5,    // it went to its port and stays, as its printer keeps printed jobs
+  kPrinted = 5,    // sent to its printer; stays as its printer keeps printed jobs, or as ended
+  kSent = 6,       // its monitor reported it sent while its port still has it
+  kDeleted = 7,    // ended without being sent: deleted by a user or its monitor (ended jobs only)
 };
 
 struct JobRecord {

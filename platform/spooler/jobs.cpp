@@ -7,6 +7,7 @@
 #include "platform/clock/clock.h"
 #include "platform/posix/file_lock.h"
 #include "platform/posix/unique_fd.h"
+#include "platform/spooler/ended_jobs.h"
 #include "platform/spooler/info_buffer.h"
 #include "platform/spooler/job_record.h"
 #include "platform/spooler/jobs_internal.h"
@@ -160,16 +161,30 @@ Change UpdateRecord(const JobRecord& record) {
   return StoreRecord(record) ? Change::kDone : Change::kFailed;
 }
 
+// Whether the job went to its printer: its monitor reported it sent.
+bool Sent(JobState state) { return state == JobState::kSent || state == JobState::kPrinted; }
+
+// Removes the job's files (the job store locked) and keeps it as ended:
+// printed when it had been sent, else deleted. kGone when it had no record
+// left.
+Change RemoveJobFiles(DWORD id) {
+  const auto spool = SpoolPath(id);
+  const auto recordPath = RecordPath(id);
+  if (!spool || !recordPath) return Change::kFailed;
+  const auto record = LoadRecord(*recordPath);
+  std::error_code error;
+  fs::remove(*spool, error);
+  if (!fs::remove(*recordPath, error)) return Change::kGone;
+  if (record) detail::KeepEnded(*record, Sent(record->state) ? JobState::kPrinted : JobState::kDeleted);
+  return Change::kDone;
+}
+
 // Removes the job's files: kGone when it had no record left, kFailed when
 // the files cannot be found to remove.
 Change DeleteJobFiles(DWORD id) {
   const StoreLock lock;
-  const auto spool = SpoolPath(id);
-  const auto record = RecordPath(id);
-  if (!lock || !spool || !record) return Change::kFailed;
-  std::error_code error;
-  fs::remove(*spool, error);
-  return fs::remove(*record, error) ? Change::kDone : Change::kGone;
+  if (!lock) return Change::kFailed;
+  return RemoveJobFiles(id);
 }
 
 std::u16string UserName() {
@@ -206,6 +221,8 @@ DWORD StatusOf(JobState state) {
     case JobState::kError: return JOB_STATUS_ERROR;
     case JobState::kPrinting: return JOB_STATUS_PRINTING;
     case JobState::kPrinted: return JOB_STATUS_PRINTED;
+    case JobState::kSent: return JOB_STATUS_PRINTING | JOB_STATUS_PRINTED;
+    case JobState::kDeleted: return JOB_STATUS_DELETED;
     case JobState::kSpooled: break;  // queued, waiting for its turn
   }
   return 0;
@@ -323,7 +340,7 @@ bool JobWatch::Reload() {
   record_.Reset(::open(path->c_str(), O_RDONLY | O_CLOEXEC));
   if (!record_) return false;
   const auto record = LoadRecord(*path);
-  if (record && record->state == JobState::kPrinting) return true;
+  if (record && (record->state == JobState::kPrinting || record->state == JobState::kSent)) return true;
   record_.Reset();
   return false;
 }
@@ -371,7 +388,8 @@ std::optional<JobRecord> MoveJob(DWORD jobId, std::initializer_list<JobState> fr
 }  // namespace
 
 bool MarkJobError(DWORD jobId, const std::function<void(DWORD)>& whileLocked) {
-  return MoveJob(jobId, {JobState::kSpooled, JobState::kPrinting}, JobState::kError, whileLocked).has_value();
+  return MoveJob(jobId, {JobState::kSpooled, JobState::kPrinting, JobState::kSent}, JobState::kError, whileLocked)
+      .has_value();
 }
 
 bool MarkSpoolingJobError(DWORD jobId) {
@@ -384,7 +402,20 @@ bool StartPrinting(DWORD jobId) {
   return MoveJob(jobId, {JobState::kSpooled}, JobState::kPrinting).has_value();
 }
 
-bool KeepPrinted(DWORD jobId) { return MoveJob(jobId, {JobState::kPrinting}, JobState::kPrinted).has_value(); }
+bool MarkSent(DWORD jobId) {
+  const auto record = FindJob(jobId);
+  if (record && Sent(record->state)) return true;
+  return MoveJob(jobId, {JobState::kPrinting}, JobState::kSent).has_value();
+}
+
+bool KeepPrinted(DWORD jobId) { return MoveJob(jobId, {JobState::kSent}, JobState::kPrinted).has_value(); }
+
+bool EndPrinted(DWORD jobId) {
+  const StoreLock lock;
+  if (!lock) return false;
+  const auto record = FindJob(jobId);
+  return record && record->state == JobState::kSent && RemoveJobFiles(jobId) == Change::kDone;
+}
 
 }  // namespace detail
 
@@ -543,9 +574,13 @@ BOOL GetJobW(HANDLE printer, DWORD jobId, DWORD level, BYTE* job, DWORD bufferSi
   const auto found = std::ranges::find_if(jobs, [&](const JobRecord& r) {
     return r.id == jobId && zk::text::EqualsNoCase(r.printer, record->name);
   });
-  if (jobId == 0 || found == jobs.end()) return FailWith(ERROR_INVALID_PARAMETER);
-  const JobRecord r = detail::Settled(*found);
-  const auto position = std::count_if(jobs.begin(), found, [&](const JobRecord& other) {
+  // A job that left the queue still tells its fate, at no place in it.
+  std::optional<JobRecord> ended;
+  if (found == jobs.end()) ended = detail::FindEnded(jobId);
+  if (ended && !zk::text::EqualsNoCase(ended->printer, record->name)) ended.reset();
+  if (jobId == 0 || (found == jobs.end() && !ended)) return FailWith(ERROR_INVALID_PARAMETER);
+  const JobRecord r = ended ? *ended : detail::Settled(*found);
+  const auto position = ended ? -1 : std::count_if(jobs.begin(), found, [&](const JobRecord& other) {
     return zk::text::EqualsNoCase(other.printer, r.printer);
   });
 

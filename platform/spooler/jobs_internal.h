@@ -16,16 +16,17 @@ std::optional<JobRecord> FindJob(DWORD jobId);
 // Every job's record, by id.
 std::vector<JobRecord> AllJobRecords();
 // Deletes the job: one still spooling in this process is cancelled (its
-// writes fail, its end deletes it), any other loses its files. False for an
-// unknown job.
+// writes fail, its end deletes it), any other loses its files and is kept
+// as ended (ended_jobs.h): printed when its monitor had reported it sent,
+// else deleted. False for an unknown job.
 bool DeleteJob(DWORD jobId);
 
 // The moves of a job through the port side. Each reads the record and writes
 // it back under the job store's lock, which deletions take too, so that a
 // deletion from any process either comes first and wins, or comes after.
 //
-// A job waiting or printing that could not go to its port stays queued in
-// error. False when it went meanwhile (deleted by its monitor or a user) or
+// A job waiting or printing (sent or not: a port may report sent a job it
+// never got whole) that could not go to its port stays queued in error. False when it went meanwhile (deleted by its monitor or a user) or
 // is in neither state. `whileLocked` runs between the read and the write.
 bool MarkJobError(DWORD jobId, const std::function<void(DWORD jobId)>& whileLocked = {});
 // A job still spooling whose process is gone (nobody claims it) can never be
@@ -36,8 +37,13 @@ bool MarkSpoolingJobError(DWORD jobId);
 std::optional<JobRecord> RequeueJob(DWORD jobId);
 // A waiting job goes to its port; false when it is no longer waiting.
 bool StartPrinting(DWORD jobId);
-// A printed job that its printer keeps stays as printed.
+// Its monitor reported the printing job sent (true also when it had). False
+// for a job that is not printing: one deleted meanwhile stays deleted.
+bool MarkSent(DWORD jobId);
+// A sent job that its printer keeps stays as printed.
 bool KeepPrinted(DWORD jobId);
+// A sent job that its printer does not keep leaves the queue as printed.
+bool EndPrinted(DWORD jobId);
 
 // Tells a despooler whether its job is still printing without a path walk
 // and a record read per chunk: the record is replaced by rename and removed

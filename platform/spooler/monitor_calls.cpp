@@ -60,6 +60,9 @@ BOOL SetJobW(HANDLE printer, DWORD jobId, DWORD level, BYTE* /*job*/, DWORD comm
       return TRUE;
     }
     case JOB_CONTROL_SENT_TO_PRINTER:
+      // Only a job at its port can have been sent.
+      if (!detail::MarkSent(jobId)) return FailWith(ERROR_INVALID_PARAMETER);
+      return TRUE;
     case JOB_CONTROL_LAST_PAGE_EJECTED:
       return TRUE;
     default:

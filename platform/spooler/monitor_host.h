@@ -78,11 +78,15 @@ bool CallerIsAdministrator();
 // while it printed. Then the thread opens the port and feeds the spool file
 // through StartDocPort, WritePort (chunkSize bytes at a time), EndDocPort and
 // ClosePort (JOB_STATUS_PRINTING meanwhile). A failed WritePort or a job
-// deleted meanwhile stops the writes; EndDocPort still runs. The job is then
-// deleted, or kept as printed (JOB_STATUS_PRINTED) when its printer keeps
-// printed jobs. A job the port refuses at StartDocPort, or whose spool file
-// cannot be read, stays queued in error (JOB_STATUS_ERROR) until SetJobW
-// restarts or deletes it; the port is closed and free for the next job.
+// deleted meanwhile stops the writes; EndDocPort still runs. A job its
+// monitor reported sent (SetJobW JOB_CONTROL_SENT_TO_PRINTER) then leaves the
+// queue as printed, or stays as printed (JOB_STATUS_PRINTED) when its printer
+// keeps printed jobs; a deleted job stays deleted, whatever comes after. A
+// job the port refuses at StartDocPort, whose spool file cannot be read, or
+// that its port ended without reporting it sent, stays queued in error
+// (JOB_STATUS_ERROR) until SetJobW restarts or deletes it; the port is closed
+// and free for the next job. GetJobW tells a job's fate after it left the
+// queue (JOB_STATUS_PRINTED or JOB_STATUS_DELETED).
 inline constexpr DWORD kDespoolChunkSize = 4096;
 struct DespoolOptions {
   DWORD chunkSize = kDespoolChunkSize;
@@ -99,5 +103,8 @@ struct DespoolOptions {
 void SetDespoolOptions(const DespoolOptions& options);
 // Waits for every job thread of this process to end.
 void WaitForDespool();
+// Whether a job thread of this process still has the job (waits for its
+// turn, or prints it): while none has, nothing of this process changes it.
+bool Despools(DWORD jobId);
 
 }  // namespace zk::spooler

@@ -80,14 +80,21 @@ class PortPrinters {
   std::map<std::u16string, bool> known_;
 };
 
-bool WaitsOrPrints(const JobRecord& job) { return job.state == JobState::kSpooled || job.state == JobState::kPrinting; }
+bool WaitsOrPrints(const JobRecord& job) {
+  return job.state == JobState::kSpooled || job.state == JobState::kPrinting || job.state == JobState::kSent;
+}
 
 // A job that waits or prints with nobody holding its claim has lost its
 // process: nothing would ever print it, so it goes in error. Only with its
 // port held: a job thread lets go of its claim just before it ends its job,
 // and holds the port until then.
 void MarkAbandoned(DWORD jobId) {
-  if (MarkJobError(jobId)) LogMonitorEvent("Despool job=" + std::to_string(jobId) + " abandoned");
+  // One its monitor had reported sent went to its printer.
+  if (EndPrinted(jobId)) {
+    LogMonitorEvent("Despool job=" + std::to_string(jobId) + " abandoned once sent");
+  } else if (MarkJobError(jobId)) {
+    LogMonitorEvent("Despool job=" + std::to_string(jobId) + " abandoned");
+  }
 }
 
 // The first job before `job` on the port that still waits or prints and has

@@ -57,7 +57,7 @@ TEST(JobRecordTest, RefusesDamagedRecords) {
   signature[3] = '2';
   cases.push_back({"signature", signature});
   auto state = good;
-  state[8] = 6;  // one past the last state
+  state[8] = 8;  // one past the last state
   cases.push_back({"state", state});
   auto huge = good;
   huge[28] = huge[29] = huge[30] = 0xFF;

@@ -199,9 +199,13 @@ TEST_F(JobsTest, AbortDeletesTheJobAndItsSpoolFile) {
   ASSERT_TRUE(AbortPrinter(printer));
   EXPECT_FALSE(std::filesystem::exists(*file));
   EXPECT_FALSE(JobSpoolFile(job).has_value());
-  DWORD needed = 0;
-  EXPECT_FALSE(GetJobW(printer, job, 1, nullptr, 0, &needed));
-  EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
+  // Out of the queue, its fate still told.
+  EXPECT_TRUE(PrinterJobs(u"Card Printer").empty());
+  std::vector<BYTE> storage;
+  const auto info = Info(printer, job, storage);
+  ASSERT_TRUE(info);
+  EXPECT_EQ(info->Status, JOB_STATUS_DELETED);
+  EXPECT_EQ(info->Position, 0u);
   EXPECT_FALSE(Write(printer, "more", &written));
   EXPECT_EQ(GetLastError(), ERROR_SPL_NO_STARTDOC);
   ClosePrinter(printer);

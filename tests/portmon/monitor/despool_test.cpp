@@ -115,8 +115,11 @@ TEST_F(DespoolTest, AFilePortJobIsWrittenToANewFileNamedByTheLocalTime) {
   EXPECT_EQ(fs::status(out / "ZOZ20130305-090702-1.PRN").permissions() & fs::perms::all,
             fs::perms::owner_read | fs::perms::owner_write);
   EXPECT_EQ(ReadAll(out / "ZOZ20130305-090702-2.PRN"), "second job");
-  // A printer that does not keep printed jobs loses them once sent.
+  // A printer that does not keep printed jobs loses them once sent; their
+  // application can still learn they printed.
   EXPECT_FALSE(spooler::JobSpoolFile(job));
+  EXPECT_TRUE(spooler::PrinterJobs(kPrinter).empty());
+  EXPECT_EQ(JobStatus(job), JOB_STATUS_PRINTED);
 
   // What the monitor asked of the spooler, in order.
   const std::vector<std::string> expected{
@@ -180,6 +183,17 @@ TEST_F(DespoolTest, AJobDeletedMeanwhileStopsItsWritesAndStillEndsTheDocument) {
   EXPECT_TRUE(HasEvent("Despool job=" + std::to_string(job) + " deleted"));
   EXPECT_TRUE(HasEvent("WritePort job=" + std::to_string(job) + " calls=2 bytes=2000"));
   EXPECT_TRUE(HasEvent("EndDocPort job=" + std::to_string(job) + " ok=1"));
+  // The port's end of document reports it sent all the same: a deleted job
+  // stays deleted.
+  EXPECT_TRUE(HasEvent("SetJobW job=" + std::to_string(job) + " command=SENT_TO_PRINTER"));
+  EXPECT_EQ(JobStatus(job), JOB_STATUS_DELETED);
+  EXPECT_TRUE(spooler::PrinterJobs(kPrinter).empty());
+  HANDLE printer = nullptr;
+  ASSERT_TRUE(OpenPrinterW(kPrinter, &printer, nullptr));
+  EXPECT_FALSE(SetJobW(printer, job, 0, nullptr, JOB_CONTROL_SENT_TO_PRINTER));
+  EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
+  ClosePrinter(printer);
+  EXPECT_EQ(JobStatus(job), JOB_STATUS_DELETED);
 }
 
 TEST_F(DespoolTest, AJobRecordReplacedButStillSpooledKeepsPrinting) {
@@ -216,7 +230,9 @@ TEST_F(DespoolTest, AFailingWritePortStopsTheJobAndEndDocPortStillRuns) {
   // The document still ends, and the job is not reported as sent.
   EXPECT_TRUE(HasEvent("EndDocPort job=" + std::to_string(job) + " ok=0 error=13"));
   EXPECT_FALSE(HasEvent("SetJobW job=" + std::to_string(job) + " command=SENT_TO_PRINTER"));
-  EXPECT_TRUE(spooler::JobSpoolFile(job));  // kept by its printer
+  // Not printed: it waits in error for a user to restart or delete it.
+  EXPECT_TRUE(spooler::JobSpoolFile(job));
+  EXPECT_EQ(JobStatus(job), JOB_STATUS_ERROR);
 }
 
 // A job the monitor cannot print ends as failed: the spooler sees the
@@ -253,6 +269,7 @@ TEST_F(DespoolTest, AJobThatCannotBePrintedFailsVisiblyAndLeavesNoFiles) {
     }
     EXPECT_TRUE(HasEvent("EndDocPort job=" + id + " ok=0 error=13"));
     EXPECT_FALSE(HasEvent("SetJobW job=" + id + " command=SENT_TO_PRINTER"));
+    EXPECT_EQ(JobStatus(job), JOB_STATUS_ERROR);
     EXPECT_TRUE(emulated->State().PrintedSides().empty());
     std::vector<std::string> cardFiles;
     for (const auto& e : fs::recursive_directory_iterator(sysroot_.Path())) {
@@ -371,7 +388,8 @@ TEST_F(DespoolTest, AJobWhoseSpoolFileCannotBeReadStaysQueuedInError) {
   spooler::WaitForDespool();
   // The port's file of the unread attempt stays empty.
   EXPECT_EQ(Outputs(out), (std::vector<std::string>{"", "kept job"}));
-  EXPECT_EQ(JobStatus(job), std::nullopt);
+  EXPECT_EQ(JobStatus(job), JOB_STATUS_PRINTED);  // out of the queue, printed
+  EXPECT_TRUE(spooler::PrinterJobs(kPrinter).empty());
   ClosePrinter(printer);
 }
 
@@ -456,7 +474,7 @@ TEST_F(DespoolTest, AJobDeletedWhileItIsPutInErrorStaysDeleted) {
   deleter->join();
 
   EXPECT_TRUE(deleted);
-  EXPECT_EQ(JobStatus(job), std::nullopt);
+  EXPECT_EQ(JobStatus(job), JOB_STATUS_DELETED);
   EXPECT_TRUE(spooler::PrinterJobs(kPrinter).empty());
   const fs::path spoolFolder = *sysroot::HostPath(sysroot::SpoolDirectory());
   EXPECT_TRUE(fs::is_empty(spoolFolder));
