@@ -141,8 +141,15 @@ if [[ $desktop == 1 ]]; then
 fi
 
 step "printing the sample card, both sides, magnetic stripe encoded (zkcardapp)"
-printed=$("$bin/zkcardapp" --printer "$printer")
+# It waits for its job's fate: 0 when the printer printed the card, 3 when
+# the job was deleted (a question answered Cancel), went in error or waits.
+cardapp=0
+printed=$("$bin/zkcardapp" --printer "$printer") || cardapp=$?
 printf '%s\n' "$printed"
+if [[ $cardapp != 0 ]]; then
+  echo "the card was not printed (zkcardapp ended with $cardapp)" >&2
+  exit 1
+fi
 spool_file=$(printf '%s\n' "$printed" | sed -n 's/^spool file: //p')
 
 if [[ $dump == 1 ]]; then

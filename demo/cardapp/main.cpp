@@ -2,22 +2,30 @@
 // sample card application. It prints the member card, front and back, N times
 // in one job (default once; a longer job is for profiling) on the printer
 // (default: the model's name) through GDI, as a Windows card application does,
-// then tells the job's id and the job's spool file; with --jobs, M such jobs
-// one after another, as an office application printing a batch does. The magnetic stripe's data goes to
+// tells the job's id and the job's spool file as soon as it is spooled; with
+// --jobs, M such jobs one after another, as an office application printing a
+// batch does. Then it watches each job until it is printed (its monitor
+// reported it sent), deleted or in error, and tells what became of it. The magnetic stripe's data goes to
 // the driver as track-1 text, or with --stripe-escape as JIS II data through
 // the driver's escape. With --setup the printer driver's document sheet
 // opens first on the card's settings (on the desktop when ZK_DESKTOP=1,
 // served to another process with ZK_UI_DRIVER=NAME), and
 // the card prints with what the user chose there; Cancel prints nothing.
 // The sysroot is $ZK_ROOT.
-// Exit codes: 0 printed (or the setup cancelled), 1 a call failed, 2 usage.
+// Exit codes: 0 printed (or the setup cancelled), 1 a call failed, 2 usage,
+// 3 a job was not printed (deleted, in error, or still queued when the
+// watch ended).
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
+#include <cstdlib>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "demo/cardapp/card_settings.h"
 #include "demo/cardapp/gdi_calls.h"
+#include "demo/cardapp/job_fate.h"
 #include "demo/cardapp/print_job.h"
 #include "demo/cardapp/print_setup.h"
 #include "demo/cardapp/sample_card.h"
@@ -34,6 +42,7 @@ using namespace zk::cardapp;
 constexpr int kPrinted = 0;
 constexpr int kFailed = 1;
 constexpr int kUsage = 2;
+constexpr int kNotPrinted = 3;
 
 int Usage(const char* problem) {
   std::fprintf(stderr, "zkcardapp: %s\nusage: zkcardapp [--printer NAME] [--cards N] [--jobs M] [--stripe-escape] [--setup]\nThe sysroot is $ZK_ROOT.\n", problem);
@@ -99,12 +108,15 @@ int main(int argc, char** argv) {
     }
     if (outcome == SetupOutcome::kFailed) return Failed("the print setup of \"" + printerText + "\" cannot be shown");
   }
+  const std::string document = zk::text::Narrow(kDocumentName);
+  std::vector<DWORD> spooled;
   try {
     for (int n = 0; n < jobs; ++n) {
       const DWORD job = PrintCards(printer, *settings, cards, stripe);
       const auto spoolFile = zk::spooler::JobSpoolFile(job);
       if (!spoolFile) return Failed("job " + std::to_string(job) + " has no spool file");
-      std::printf("printed \"%s\" on %s: job %u\n", zk::text::Narrow(kDocumentName).c_str(), printerText.c_str(), job);
+      spooled.push_back(job);
+      std::printf("spooled \"%s\" on %s: job %u\n", document.c_str(), printerText.c_str(), job);
       std::printf("spool file: %s\n", spoolFile->c_str());
       // Each job is told as soon as it is spooled: a watcher learns it while
       // the next one is drawn.
@@ -113,8 +125,25 @@ int main(int argc, char** argv) {
   } catch (const GdiFailure& failure) {
     return Failed(std::string(failure.what()) + " (printer \"" + printerText + "\")");
   }
-  // The spooler runs in this process: the job reaches the printer only if
-  // the process waits for its despooling before it ends.
+  // The spooler runs in this process: a job reaches the printer only while
+  // the process waits for it; each is told as it ended.
+  int result = kPrinted;
+  bool waiting = false;
+  for (const DWORD job : spooled) {
+    const JobFate fate = AwaitJobFate(printer, job);
+    if (fate == JobFate::kPrinted) {
+      std::printf("printed \"%s\" on %s: job %u\n", document.c_str(), printerText.c_str(), job);
+    } else {
+      std::printf("not printed \"%s\" on %s: job %u %s\n", document.c_str(), printerText.c_str(), job,
+                  FateWords(fate));
+      result = kNotPrinted;
+      waiting = waiting || fate == JobFate::kWaiting;
+    }
+    std::fflush(stdout);
+  }
+  if (std::fflush(stdout) != 0) return kFailed;
+  // A job still at its port past the watch is not waited for any longer.
+  if (waiting && std::any_of(spooled.begin(), spooled.end(), zk::spooler::Despools)) std::_Exit(result);
   zk::spooler::WaitForDespool();
-  return std::fflush(stdout) == 0 ? kPrinted : kFailed;
+  return result;
 }

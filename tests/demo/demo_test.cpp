@@ -36,6 +36,16 @@ const std::string kDriverFile = text::Narrow(product::CurrentBuild().files.graph
 
 class DemoTest : public test::TempSysrootTest {
  protected:
+  // No monitor serves the printer's port: the application's job stays in
+  // the queue, which the application tells (exit code 3, not printed).
+  static void ExpectSpooledNotPrinted(const test::ChildResult& printed) {
+    EXPECT_EQ(printed.exitCode, 3) << printed.output;
+    EXPECT_NE(printed.output.find("not printed \"Member card\" on " + kPrinter + ": job "),
+              std::string::npos)
+        << printed.output;
+    EXPECT_NE(printed.output.find(" still waiting\n"), std::string::npos) << printed.output;
+  }
+
   static test::ChildResult Run(const char* program, const std::vector<std::string>& arguments) {
     const auto result = test::RunChild(program, arguments);
     EXPECT_TRUE(result.has_value()) << program;
@@ -110,7 +120,7 @@ TEST_F(DemoTest, TheSampleCardSpoolsAsOneJobWithAnEndAfterEachSide) {
   InstallDriver();
   AddPrinter();
   const auto printed = Run(ZKCARDAPP_PATH, {"--printer", kPrinter});
-  ASSERT_EQ(printed.exitCode, 0) << printed.output;
+  ExpectSpooledNotPrinted(printed);
   const std::string marker = "spool file: ";
   const auto at = printed.output.find(marker);
   ASSERT_NE(at, std::string::npos) << printed.output;
@@ -173,7 +183,7 @@ TEST_F(DemoTest, TheStripeEscapeVariantWritesTheJisDataAsItsOneMagneticRecord) {
   InstallDriver();
   AddPrinter();
   const auto printed = Run(ZKCARDAPP_PATH, {"--printer", kPrinter, "--stripe-escape"});
-  ASSERT_EQ(printed.exitCode, 0) << printed.output;
+  ExpectSpooledNotPrinted(printed);
   const auto records = JobRecords();
   std::vector<std::size_t> magnetic;
   std::size_t firstSideEnd = records.size();
@@ -194,7 +204,7 @@ TEST_F(DemoTest, TheStripeEscapeVariantWritesTheJisDataAsItsOneMagneticRecord) {
 TEST_F(DemoTest, TheSampleCardsPlanesKeepTheirDigests) {
   InstallDriver();
   AddPrinter();
-  ASSERT_EQ(Run(ZKCARDAPP_PATH, {"--printer", kPrinter}).exitCode, 0);
+  ExpectSpooledNotPrinted(Run(ZKCARDAPP_PATH, {"--printer", kPrinter}));
 
   struct Plane {
     std::string record;

@@ -22,6 +22,7 @@
 #include <thread>
 #include <vector>
 
+#include "demo/cardapp/print_job.h"
 #include "emulator/network_printer.h"
 #include "emulator/printer_conditions.h"
 #include "emulator/usb_printer.h"
@@ -211,6 +212,7 @@ TEST_F(SharedPrinterTest, JobsOfSeveralProgramsPrintOneAtATimeInTheirOrderAsRigh
   struct Program {
     SharedPrinter* printer;
     test::ChildProcess process;
+    std::vector<DWORD> jobs = {};
   };
   std::vector<Program> programs;
   for (int i = 0; i < kPrograms; ++i) {
@@ -222,7 +224,7 @@ TEST_F(SharedPrinterTest, JobsOfSeveralProgramsPrintOneAtATimeInTheirOrderAsRigh
     }
   }
   // Each program tells each job as it is spooled.
-  static const std::regex kSpooled(R"(^printed ".*" on (.*): job (\d+)$)");
+  static const std::regex kSpooled(R"(^spooled ".*" on (.*): job (\d+)$)");
   for (Program& program : programs) {
     for (int j = 0; j < kJobsEach; ++j) {
       const auto line = program.process.ReadLine(kLimit);
@@ -231,6 +233,7 @@ TEST_F(SharedPrinterTest, JobsOfSeveralProgramsPrintOneAtATimeInTheirOrderAsRigh
       ASSERT_TRUE(std::regex_match(*line, match, kSpooled)) << *line;
       EXPECT_EQ(match[1].str(), program.printer->name);
       program.printer->jobs.push_back(static_cast<DWORD>(std::stoul(match[2].str())));
+      program.jobs.push_back(program.printer->jobs.back());
       ASSERT_TRUE(program.process.ReadLine(kLimit));  // its spool file
     }
   }
@@ -265,10 +268,21 @@ TEST_F(SharedPrinterTest, JobsOfSeveralProgramsPrintOneAtATimeInTheirOrderAsRigh
     ASSERT_TRUE(listener_.user->Press(question.handle, optionui::kRetryButton));
   }
 
+  // Each program tells what became of each of its jobs: the one the user
+  // deleted was not printed, and its program says so.
   for (Program& program : programs) {
     const auto ended = program.process.Wait(kLimit);
     ASSERT_TRUE(ended) << program.printer->name;
-    EXPECT_EQ(ended->exitCode, 0) << ended->output;
+    bool lost = false;
+    for (const DWORD job : program.jobs) {
+      const bool deleted = job == program.printer->deleted;
+      lost = lost || deleted;
+      const std::string told = (deleted ? "not printed \"" : "printed \"") + text::Narrow(cardapp::kDocumentName) +
+                               "\" on " + program.printer->name + ": job " + std::to_string(job) +
+                               (deleted ? " deleted\n" : "\n");
+      EXPECT_NE(ended->output.find(told), std::string::npos) << told << " in\n" << ended->output;
+    }
+    EXPECT_EQ(ended->exitCode, lost ? 3 : 0) << ended->output;
   }
   EXPECT_TRUE(listener_.user->OpenDialogs().empty()) << "a question more than the door's was asked";
 

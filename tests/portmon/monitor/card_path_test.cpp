@@ -11,6 +11,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -54,8 +55,8 @@ class CardPathTest : public zk::test::EmulatorTest {
   }
 
   // The driver, a printer on `port` and its settings; then the sample card
-  // printed by the application. Its output names the spool file.
-  static std::string PrintSampleCard(const std::string& port) {
+  // printed by the application, which ends as it says.
+  static std::optional<zk::test::ChildResult> RunSampleCard(const std::string& port) {
     Ok(ZKSPOOL_PATH, {"add-driver", kDriver, "--driver-file", kDriverFile, "--copy-from", ZK_DRIVER_BUILD_DIR});
     Ok(ZKSPOOL_PATH, {"add-printer", kPrinter, "--driver", kDriver, "--attributes", "0x140"});
     Ok(ZKSPOOL_PATH, {"set-port", kPrinter, port});
@@ -64,7 +65,11 @@ class CardPathTest : public zk::test::EmulatorTest {
     Ok(ZKDEVMODE_PATH, {kPrinter, "--raw-devmode", devmode, "--raw-private", value});
     Ok(ZKSPOOL_PATH, {"set-devmode", kPrinter, devmode});
     Ok(ZKSPOOL_PATH, {"set-data", kPrinter, text::Narrow(settings::kPrivateDevmodeValueName), "--file", value});
-    const auto printed = zk::test::RunChild(ZKCARDAPP_PATH, {"--printer", kPrinter});
+    return zk::test::RunChild(ZKCARDAPP_PATH, {"--printer", kPrinter});
+  }
+  // The sample card printed; the application's output names the spool file.
+  static std::string PrintSampleCard(const std::string& port) {
+    const auto printed = RunSampleCard(port);
     EXPECT_TRUE(printed.has_value());
     if (!printed) return {};
     EXPECT_EQ(printed->exitCode, 0) << printed->output;
@@ -126,6 +131,26 @@ TEST_F(CardPathTest, TheSampleCardIsPrintedOnTheEmulatedPrinter) {
   std::stringstream expected;
   expected << in.rdbuf();
   EXPECT_EQ(exchange, expected.str());
+}
+
+// A ribbon the card's settings do not fit, and nobody to answer: after its
+// unanswered questions the monitor deletes the job, and the application says
+// so instead of calling it printed, though the port's end of the document
+// reports the job sent.
+TEST_F(CardPathTest, AJobItsMonitorCancelsIsToldDeletedNotPrinted) {
+  emu::PrinterOptions options;
+  options.setup.ribbonKind = emu::ribbon::kYmck;  // no overlay panel for the card's overlay
+  StartPrinter(options);
+  Ok(ZKSPOOL_PATH, {"add-monitor", kMonitor, "--library", kMonitorFile});
+  Ok(ZKSPOOL_PATH, {"add-port", kMonitor, "ZKNET1", "--type", "printer", "--address", "127.0.0.1"});
+  const auto printed = RunSampleCard("ZKNET1");
+  ASSERT_TRUE(printed);
+  EXPECT_EQ(printed->exitCode, 3) << printed->output;
+  EXPECT_NE(printed->output.find("not printed \"Member card\" on " + std::string(kPrinter) + ": job 1 deleted\n"),
+            std::string::npos)
+      << printed->output;
+  EXPECT_EQ(printed->output.find("\nprinted "), std::string::npos) << printed->output;
+  EXPECT_TRUE(printer_->State().PrintedSides().empty());
 }
 
 TEST_F(CardPathTest, TheSampleCardIsPrintedOnTheEmulatedPrinterOverUsb) {
