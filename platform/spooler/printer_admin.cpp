@@ -31,27 +31,6 @@ LONG PutDevmode(HKEY key, std::optional<std::span<const std::uint8_t>> devmode) 
   return PutText(key, value::kDefaultDevmode, std::nullopt);
 }
 
-// The default printer went: the first printer left takes its place, as the
-// system chooses one; with none left there is no default.
-void ReplaceDefault(std::u16string_view deleted) {
-  const auto current = DefaultPrinterName();
-  if (!current || !text::EqualsNoCase(*current, deleted)) return;
-  for (const auto& name : ListPrinters()) {
-    const auto next = ReadPrinter(name);
-    if (!next) continue;
-    WriteDefaultDevice(next->name, next->port.value_or(u""));
-    registry::RegKey key;
-    if (key.Open(HKEY_LOCAL_MACHINE, PrinterKeyPath(next->name), KEY_SET_VALUE) == 0) {
-      registry::SetDword(key.Get(), value::kAttributes, next->attributes | PRINTER_ATTRIBUTE_DEFAULT);
-    }
-    return;
-  }
-  registry::RegKey windows;
-  if (windows.Open(HKEY_CURRENT_USER, kUserWindowsKey, KEY_SET_VALUE) == 0) {
-    RegDeleteValueW(windows.Get(), std::u16string(kDefaultDeviceValue).c_str());
-  }
-}
-
 }  // namespace
 
 DWORD AddPrinter(const PrinterSetup& s) {
@@ -68,10 +47,12 @@ DWORD AddPrinter(const PrinterSetup& s) {
                            PutText(key.Get(), value::kPrinterDriver, s.driver),
                            PutText(key.Get(), value::kPrintProcessor, s.printProcessor),
                            PutText(key.Get(), value::kDatatype, s.datatype),
-                           registry::SetDword(key.Get(), value::kAttributes, s.attributes),
+                           registry::SetDword(key.Get(), value::kAttributes, s.attributes & ~PRINTER_ATTRIBUTE_DEFAULT),
                            PutDevmode(key.Get(), devmode)}) {
     if (error != 0) return Result(error);
   }
+  // The default attribute goes with the user's default printer: one printer at a time.
+  if ((s.attributes & PRINTER_ATTRIBUTE_DEFAULT) != 0) return SetDefaultPrinter(s.name);
   return ERROR_SUCCESS;
 }
 
@@ -89,7 +70,7 @@ DWORD DeletePrinter(std::u16string_view name) {
   // Its jobs go with it: nothing would print them any more, and a later
   // printer of the same name must not take them up.
   for (const DWORD job : PrinterJobs(record->name)) detail::DeleteJob(job);
-  ReplaceDefault(record->name);
+  detail::OnPrinterGone(record->name);
   return ERROR_SUCCESS;
 }
 

@@ -27,12 +27,15 @@ struct PrinterSetup {
 };
 
 // ERROR_INVALID_PRINTER_NAME for an empty name or one holding '\' or ',';
-// ERROR_PRINTER_ALREADY_EXISTS. The driver need not be installed.
+// ERROR_PRINTER_ALREADY_EXISTS. The driver need not be installed. With
+// PRINTER_ATTRIBUTE_DEFAULT the printer becomes the default printer
+// (SetDefaultPrinter).
 DWORD AddPrinter(const PrinterSetup& setup);
 // Removes the printer with its printer data and its jobs; when it was the
-// default printer, the first printer left becomes the default (none left:
-// no default). ERROR_INVALID_PRINTER_NAME when there is none. Handles still
-// open on it fail from then on.
+// default printer, the printer that was the default before it becomes the
+// default again, else the first printer left (none left: no default).
+// ERROR_INVALID_PRINTER_NAME when there is none. Handles still open on it
+// fail from then on.
 DWORD DeletePrinter(std::u16string_view name);
 // Replaces (none: removes) the printer's default device mode, byte for byte.
 DWORD SetPrinterDevmode(std::u16string_view name, std::optional<std::span<const std::uint8_t>> devmode);

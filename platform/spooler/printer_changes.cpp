@@ -96,7 +96,8 @@ DWORD RenamePrinterNotified(std::u16string_view name, std::u16string_view newNam
   setup.port = record->port;
   setup.printProcessor = record->printProcessor;
   setup.datatype = record->datatype;
-  setup.attributes = record->attributes;
+  // The default follows the rename below, not the copy.
+  setup.attributes = record->attributes & ~PRINTER_ATTRIBUTE_DEFAULT;
   setup.devmode = record->devmode;
   if (const DWORD error = AddPrinter(setup)) return error;
   registry::RegKey from;
@@ -110,12 +111,9 @@ DWORD RenamePrinterNotified(std::u16string_view name, std::u16string_view newNam
   if (LONG error = CopyTree(from.Get(), to.Get())) return static_cast<DWORD>(error);
   if (LONG error = registry::SetString(to.Get(), value::kName, newName)) return static_cast<DWORD>(error);
   from.Close();
-  const auto defaultPrinter = DefaultPrinterName();
   if (const DWORD error = RemovePrinterKey(record->name)) return error;
   // The default printer keeps being the default under its new name.
-  if (defaultPrinter && text::EqualsNoCase(*defaultPrinter, record->name)) {
-    WriteDefaultDevice(newName, record->port.value_or(u""));
-  }
+  detail::OnPrinterGone(record->name, newName);
   {
     Renames& renames = AllRenames();
     std::lock_guard lock(renames.mutex);

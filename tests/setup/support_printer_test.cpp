@@ -3,6 +3,8 @@
 #include "tests/setup/held_job.h"
 #include "tests/setup/support_fixture.h"
 #include "platform/posix/unique_fd.h"
+#include "platform/spooler/default_printer.h"
+#include "platform/spooler/printer_admin.h"
 #include "tests/support/child_process.h"
 
 #include <fcntl.h>
@@ -203,6 +205,20 @@ TEST_F(SupportPrinterTest, AddPrinterSharesItAndMakesItTheDefault) {
   ASSERT_EQ(lib_.AddPrinter(u"Card 2", kPrinterDriver, kPrinterPort, nullptr, nullptr, nullptr, 0x2000200), 1);
   EXPECT_EQ(spooler::ReadPrinter(u"Card 2")->datatype, u"NT EMF 1.008");
   EXPECT_FALSE(PrinterValue(u"Card 2", u"Share Name"));
+
+  // Another printer made the default takes the default from the first, which
+  // is the default again once the other is removed.
+  const auto marked = [](const char16_t* name) {
+    return (spooler::ReadPrinter(name)->attributes & PRINTER_ATTRIBUTE_DEFAULT) != 0;
+  };
+  EXPECT_FALSE(marked(u"Card 2"));
+  ASSERT_EQ(lib_.AddPrinter(u"Card 3", kPrinterDriver, kPrinterPort, nullptr, nullptr, nullptr, 0x1000204), 1);
+  EXPECT_TRUE(marked(u"Card 3"));
+  EXPECT_FALSE(marked(u"Card"));
+  EXPECT_EQ(spooler::DefaultPrinterName(), u"Card 3");
+  ASSERT_EQ(spooler::DeletePrinter(u"Card 3"), ERROR_SUCCESS);
+  EXPECT_TRUE(marked(u"Card"));
+  EXPECT_EQ(spooler::DefaultPrinterName(), u"Card");
 }
 
 TEST_F(SupportPrinterTest, AddPrinterWithProcessorTakesTheRecordsDataType) {

@@ -1,6 +1,8 @@
-// The user's default printer ("Device" under the user's Windows key) when
-// printers go: the first printer left takes its place, none when none is
-// left; a rename keeps it.
+// The user's default printer ("Device" under the user's Windows key): one
+// printer at a time carries the default attribute, the one "Device" names.
+// When it goes, the printer that was the default before it takes its place
+// again, else the first printer left, none when none is left; a rename
+// keeps it.
 #include "platform/registry/reg_key.h"
 #include "platform/registry/typed_value.h"
 #include "platform/spooler/default_printer.h"
@@ -37,7 +39,55 @@ class DefaultPrinterTest : public SpoolerTest {
     const auto record = ReadPrinter(printer);
     return record && (record->attributes & PRINTER_ATTRIBUTE_DEFAULT) != 0;
   }
+  // The printers carrying the default attribute; the default printer alone.
+  static std::vector<std::u16string> Marked() {
+    std::vector<std::u16string> marked;
+    for (const auto& name : ListPrinters()) {
+      if (MarkedDefault(name)) marked.push_back(name);
+    }
+    return marked;
+  }
 };
+
+TEST_F(DefaultPrinterTest, ANewDefaultTakesTheMarkFromTheOldOne) {
+  AddPrinters(u"B");
+  ASSERT_EQ(SetDefaultPrinter(u"c"), ERROR_SUCCESS);
+  EXPECT_EQ(Device(), u"C,winspool,PC");
+  EXPECT_EQ(Marked(), std::vector<std::u16string>{u"C"});
+  // As an installer adds a printer to be the default.
+  PrinterSetup added = Printer(u"D");
+  added.port = u"PD";
+  added.attributes |= PRINTER_ATTRIBUTE_DEFAULT;
+  ASSERT_EQ(AddPrinter(added), ERROR_SUCCESS);
+  EXPECT_EQ(Device(), u"D,winspool,PD");
+  EXPECT_EQ(Marked(), std::vector<std::u16string>{u"D"});
+  EXPECT_EQ(SetDefaultPrinter(u"Nobody"), ERROR_INVALID_PRINTER_NAME);
+  EXPECT_EQ(Marked(), std::vector<std::u16string>{u"D"});
+}
+
+// The user had B; an installed printer became the default and is
+// uninstalled again: B is the default again, not the first printer listed.
+TEST_F(DefaultPrinterTest, DeletingTheDefaultGivesItBackToTheOneBefore) {
+  AddPrinters(u"B");
+  ASSERT_EQ(SetDefaultPrinter(u"C"), ERROR_SUCCESS);
+  PrinterSetup added = Printer(u"New");
+  added.port = u"PN";
+  added.attributes |= PRINTER_ATTRIBUTE_DEFAULT;
+  ASSERT_EQ(AddPrinter(added), ERROR_SUCCESS);
+  ASSERT_EQ(DeletePrinter(u"New"), ERROR_SUCCESS);
+  EXPECT_EQ(Device(), u"C,winspool,PC");
+  EXPECT_EQ(Marked(), std::vector<std::u16string>{u"C"});
+  ASSERT_EQ(DeletePrinter(u"C"), ERROR_SUCCESS);
+  EXPECT_EQ(Device(), u"B,winspool,PB");
+  EXPECT_EQ(Marked(), std::vector<std::u16string>{u"B"});
+  // A former default deleted meanwhile is passed over.
+  EXPECT_EQ(SetDefaultPrinter(u"C"), ERROR_INVALID_PRINTER_NAME);
+  ASSERT_EQ(SetDefaultPrinter(u"A"), ERROR_SUCCESS);
+  ASSERT_EQ(DeletePrinter(u"B"), ERROR_SUCCESS);
+  ASSERT_EQ(DeletePrinter(u"A"), ERROR_SUCCESS);
+  EXPECT_EQ(Device(), std::nullopt);
+  EXPECT_EQ(Marked(), std::vector<std::u16string>{});
+}
 
 TEST_F(DefaultPrinterTest, DeletingTheDefaultMovesItToTheFirstPrinterLeft) {
   struct Case {
@@ -56,7 +106,7 @@ TEST_F(DefaultPrinterTest, DeletingTheDefaultMovesItToTheFirstPrinterLeft) {
     ASSERT_EQ(DeletePrinter(c.deleted), ERROR_SUCCESS);
     EXPECT_EQ(Device(), c.device);
     EXPECT_EQ(DefaultPrinterName(), c.device->substr(0, 1));
-    EXPECT_TRUE(MarkedDefault(c.device->substr(0, 1)));
+    EXPECT_EQ(Marked(), std::vector<std::u16string>{c.device->substr(0, 1)});
     for (const auto& name : ListPrinters()) ASSERT_EQ(DeletePrinter(name), ERROR_SUCCESS);
   }
 }
@@ -74,8 +124,11 @@ TEST_F(DefaultPrinterTest, ARenamedDefaultStaysTheDefault) {
   AddPrinters(u"B");
   ASSERT_EQ(RenamePrinterNotified(u"B", u"Z"), ERROR_SUCCESS);
   EXPECT_EQ(Device(), u"Z,winspool,PB");
-  EXPECT_TRUE(MarkedDefault(u"Z"));
-  EXPECT_FALSE(MarkedDefault(u"A"));
+  EXPECT_EQ(Marked(), std::vector<std::u16string>{u"Z"});
+  // As a former default it keeps its new name.
+  ASSERT_EQ(SetDefaultPrinter(u"A"), ERROR_SUCCESS);
+  ASSERT_EQ(DeletePrinter(u"A"), ERROR_SUCCESS);
+  EXPECT_EQ(Device(), u"Z,winspool,PB");
 }
 
 }  // namespace

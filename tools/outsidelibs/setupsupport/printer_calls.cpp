@@ -72,7 +72,6 @@ std::int32_t Install(const NewPrinter& p) {
     setup.datatype = std::u16string(p.dataType);
   }
   if (!p.share.empty()) setup.attributes |= PRINTER_ATTRIBUTE_SHARED;
-  if (p.flags & zk::setup::kPrinterMakeDefault) setup.attributes |= PRINTER_ATTRIBUTE_DEFAULT;
   if (const DWORD result = zk::spooler::AddPrinter(setup); result != ERROR_SUCCESS) return Fail(result);
   if (!p.share.empty()) {
     zk::registry::RegKey key;
@@ -82,7 +81,9 @@ std::int32_t Install(const NewPrinter& p) {
       return Fail(ERROR_ACCESS_DENIED);
     }
   }
-  if (p.flags & zk::setup::kPrinterMakeDefault) zk::spooler::WriteDefaultDevice(p.printer, p.port);
+  if (p.flags & zk::setup::kPrinterMakeDefault) {
+    if (const DWORD result = zk::spooler::SetDefaultPrinter(p.printer); result != ERROR_SUCCESS) return Fail(result);
+  }
   return Succeed();
 }
 
