@@ -22,7 +22,9 @@
 // Xcv data exchange on a handle of OpenPrinterW(",XcvMonitor NAME" or
 // ",XcvPort NAME"). TRUE once the monitor was asked; *status is its answer.
 // FALSE with ERROR_INVALID_HANDLE for a handle that is no Xcv handle,
-// ERROR_INVALID_PARAMETER for a null command or status.
+// ERROR_INVALID_PARAMETER for a null command or status. The spooler answers
+// "DeletePort" of a port a printer uses itself, as in use (*status
+// ERROR_BUSY), without asking the monitor.
 BOOL XcvDataW(HANDLE xcv, const WCHAR* dataName, BYTE* input, DWORD inputSize, BYTE* output, DWORD outputSize,
               DWORD* needed, DWORD* status);
 

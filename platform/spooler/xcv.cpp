@@ -2,6 +2,9 @@
 // Xcv handle. Closing it closes the monitor's handle.
 #include "platform/spooler/monitor_events.h"
 #include "platform/spooler/monitor_host_internal.h"
+#include "platform/spooler/printer_admin.h"
+#include "platform/spooler/spooler_store.h"
+#include "platform/text/case_fold.h"
 #include "platform/win32/errors.h"
 #include "platform/win32/last_error.h"
 
@@ -74,6 +77,33 @@ bool OpenXcv(std::u16string_view name, ACCESS_MASK desired, HANDLE* handle) {
 
 bool IsXcvHandle(HANDLE handle) { return std::dynamic_pointer_cast<XcvObject>(sync::ObjectOf(handle)) != nullptr; }
 
+namespace {
+
+// The port a "DeletePort" input names: its name from the start of the
+// input, up to its terminator.
+std::u16string NamedPort(const BYTE* input, DWORD inputSize) {
+  std::u16string name;
+  for (DWORD at = 0; input != nullptr && at + 1 < inputSize; at += 2) {
+    const auto unit = static_cast<char16_t>(input[at] | (input[at + 1] << 8));
+    if (unit == u'\0') break;
+    name += unit;
+  }
+  return name;
+}
+
+// Whether a printer prints to the port: the spooler keeps such a port, as
+// its jobs would otherwise wait for ever without a word.
+bool PortInUse(std::u16string_view port) {
+  if (port.empty()) return false;
+  for (const auto& name : ListPrinters()) {
+    const auto printer = ReadPrinter(name);
+    if (printer && printer->port && text::EqualsNoCase(*printer->port, port)) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 }  // namespace zk::spooler::detail
 
 BOOL XcvDataW(HANDLE xcv, const WCHAR* dataName, BYTE* input, DWORD inputSize, BYTE* output, DWORD outputSize,
@@ -84,6 +114,10 @@ BOOL XcvDataW(HANDLE xcv, const WCHAR* dataName, BYTE* input, DWORD inputSize, B
   if (dataName == nullptr || status == nullptr) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
+  }
+  if (std::u16string_view(dataName) == u"DeletePort" && PortInUse(NamedPort(input, inputSize))) {
+    *status = ERROR_BUSY;
+    return TRUE;
   }
   DWORD ignored = 0;
   zk::spooler::MonitorCallScope scope;

@@ -5,6 +5,7 @@
 #include "platform/spooler/printer_admin.h"
 #include "platform/spooler/spooler_store.h"
 #include "platform/text/format.h"
+#include "platform/win32/error_text.h"
 #include "platform/win32/errors.h"
 #include "platform/win32/last_error.h"
 #include "tools/zkprinters/driver_ui_hook.h"
@@ -90,8 +91,10 @@ void Refresh(HWND window) {
 void Report(HWND window, BOOL done, const char16_t* what) {
   const DWORD error = GetLastError();
   if (done || error == ERROR_CANCELLED) return;
-  MessageBoxW(window, text::Format(u"%s failed (error %u).", what, error).c_str(), kWindowCaption,
-              MB_OK | MB_ICONERROR);
+  const std::u16string_view words = win32::ErrorText(error);
+  const std::u16string message = words.empty() ? text::Format(u"%s failed (error %u).", what, error)
+                                               : text::Format(u"%s failed: %s", what, std::u16string(words).c_str());
+  MessageBoxW(window, message.c_str(), kWindowCaption, MB_OK | MB_ICONERROR);
 }
 
 std::optional<std::u16string> SelectedPort(HWND window) {

@@ -30,6 +30,7 @@
 #include "platform/spooler/spooler.h"
 #include "platform/sysroot/sysroot.h"
 #include "platform/text/utf.h"
+#include "platform/win32/error_text.h"
 #include "platform/win32/errors.h"
 #include "platform/win32/last_error.h"
 
@@ -75,7 +76,9 @@ int Usage(const char* problem) {
 }
 
 int Refused(const char* what, DWORD error) {
-  std::fprintf(stderr, "zkspool: %s failed: error %u\n", what, error);
+  const std::u16string_view words = zk::win32::ErrorText(error);
+  std::fprintf(stderr, "zkspool: %s failed: error %u%s%s\n", what, error, words.empty() ? "" : ": ",
+               zk::text::Narrow(words).c_str());
   return kRefused;
 }
 

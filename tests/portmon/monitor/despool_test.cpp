@@ -9,6 +9,7 @@
 #include "platform/spooler/jobs.h"
 #include "platform/spooler/monitor_calls.h"
 #include "platform/spooler/printer_admin.h"
+#include "platform/spooler/monitor_host_internal.h"
 #include "platform/text/utf.h"
 
 #include <algorithm>
@@ -344,7 +345,19 @@ TEST_F(DespoolTest, AJobRestartedWithItsPortGoneStaysInError) {
   const DWORD job = PrintJob("orphaned job");
   ASSERT_EQ(JobStatus(job), JOB_STATUS_ERROR);
 
-  ASSERT_EQ(MonitorXcv(u"DeletePort", NameInput(u"ZKFILE1", 236)).status, ERROR_SUCCESS);
+  // The spooler keeps a port its printer uses: the port goes behind its
+  // back, through the monitor alone.
+  ASSERT_EQ(MonitorXcv(u"DeletePort", NameInput(u"ZKFILE1", 236)).status, ERROR_BUSY);
+  const auto monitor = spooler::detail::LoadMonitor(kMonitorName);
+  ASSERT_TRUE(monitor);
+  HANDLE xcv = nullptr;
+  ASSERT_TRUE(monitor->table.pfnXcvOpenPort(monitor->handle, nullptr, SERVER_ACCESS_ADMINISTER, &xcv));
+  auto input = NameInput(u"ZKFILE1", 236);
+  DWORD needed = 0;
+  ASSERT_EQ(monitor->table.pfnXcvDataPort(xcv, u"DeletePort", input.data(), static_cast<DWORD>(input.size()), nullptr,
+                                          0, &needed),
+            ERROR_SUCCESS);
+  monitor->table.pfnXcvClosePort(xcv);
   spooler::ClearMonitorEvents();
   EXPECT_TRUE(SetJobW(printer, job, 0, nullptr, JOB_CONTROL_RESTART));
   spooler::WaitForDespool();

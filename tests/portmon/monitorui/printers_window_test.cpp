@@ -131,6 +131,20 @@ TEST_F(PrintersWindowTest, ScriptsDeleteAndRefuseThroughZkspool) {
   EXPECT_FALSE(StoredValue(kUsbMonitorName, u"USB004", u"Property"));
   EXPECT_EQ(run({"delete-port-ui", "USB004"}), 1);
   EXPECT_EQ(run({"configure-port-ui"}), 2);
+
+  // A port a printer uses stays, and zkspool says why in words.
+  ASSERT_EQ(AddUsbPort(u"USB005"), ERROR_SUCCESS);
+  spooler::PrinterSetup setup;
+  setup.name = kPrinter;
+  setup.port = u"USB005";
+  ASSERT_EQ(spooler::AddPrinter(setup), ERROR_SUCCESS);
+  const auto refused = zk::test::RunChild(ZKSPOOL_PATH, {"delete-port-ui", "USB005"},
+                                          {.standardError = STDOUT_FILENO});
+  ASSERT_TRUE(refused);
+  EXPECT_EQ(refused->exitCode, 1);
+  EXPECT_NE(refused->output.find("error 170: The requested resource is in use."), std::string::npos)
+      << refused->output;
+  EXPECT_TRUE(StoredValue(kUsbMonitorName, u"USB005", u"Property"));
 }
 
 TEST_F(PrintersWindowTest, ZkspoolsPortSheetIsDrivenAndPicturedFromAnotherProcess) {

@@ -302,10 +302,16 @@ TEST_F(TcpIpPortUiTest, APortThatStaysBusyIsNeitherConfiguredNorDeleted) {
   EXPECT_EQ(outcome.error, ERROR_PRINT_MONITOR_IN_USE);
   EXPECT_EQ(StoredValue(kMonitorName, u"ZKFILE", u"Property"), before);
 
+  // Nor deleted: its printer prints to it, now and after the job.
   EXPECT_FALSE(NetUi().pfnDeletePortUI(nullptr, nullptr, u"ZKFILE"));
-  EXPECT_EQ(GetLastError(), ERROR_PRINT_MONITOR_IN_USE);
+  EXPECT_EQ(GetLastError(), ERROR_BUSY);
   held.Release();
   spooler::WaitForDespool();
+  EXPECT_FALSE(NetUi().pfnDeletePortUI(nullptr, nullptr, u"ZKFILE"));
+  EXPECT_EQ(GetLastError(), ERROR_BUSY);
+  EXPECT_EQ(PortCount(), 1u);
+  // Once no printer uses it, it goes.
+  ASSERT_EQ(spooler::DeletePrinter(kPrinter), ERROR_SUCCESS);
   ASSERT_TRUE(NetUi().pfnDeletePortUI(nullptr, nullptr, u"ZKFILE")) << GetLastError();
   EXPECT_EQ(PortCount(), 0u);
   EXPECT_FALSE(StoredValue(kMonitorName, u"ZKFILE", u"Property"));
