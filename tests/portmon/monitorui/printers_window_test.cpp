@@ -4,6 +4,7 @@
 #include "tests/portmon/monitorui/port_ui_fixture.h"
 
 #include "platform/desktop/desktop_host.h"
+#include "platform/sysroot/sysroot.h"
 #include "platform/text/utf.h"
 #include "platform/windows/remote_driver.h"
 #include "platform/windows/render/dialog_render.h"
@@ -116,6 +117,37 @@ TEST_F(PrintersWindowTest, APortIsAddedListedAndDeletedAfterTheQuestion) {
   }
   ASSERT_TRUE(zk::test::Await([&] { return ListItems(main, printers::kPortList).empty(); }));
   EXPECT_EQ(PortCount(), 0u);
+  ASSERT_TRUE(driver::Press(main, IDCANCEL));
+  EXPECT_EQ(closed.get(), IDCANCEL);
+}
+
+// A port a printer uses is not deleted: the user is told why, in words.
+TEST_F(PrintersWindowTest, APortInUseIsKeptAndTheUserToldWhy) {
+  ASSERT_EQ(AddUsbPort(u"USB005"), ERROR_SUCCESS);
+  spooler::PrinterSetup setup;
+  setup.name = kPrinter;
+  setup.port = u"USB005";
+  ASSERT_EQ(spooler::AddPrinter(setup), ERROR_SUCCESS);
+  auto closed = OpenWindow();
+  const auto window = AwaitDialog(kWindowCaption);
+  ASSERT_TRUE(window);
+  const HWND main = window->handle;
+  ASSERT_TRUE(windows::AwaitIdle(main));
+  ASSERT_TRUE(driver::Select(main, printers::kPortList, 0));
+  std::u16string told;
+  {
+    zk::test::UiUser user;
+    user.Expect(kWindowCaption, [](const driver::DialogView& box) { EXPECT_TRUE(driver::Press(box.handle, IDYES)); });
+    user.Expect(kWindowCaption, [&](const driver::DialogView& box) {
+      told = box.Text(kMessageBoxTextId);
+      EXPECT_FALSE(windows::RenderDialogToPng(box.handle, sysroot::Root() / "port-in-use.png"));
+      EXPECT_TRUE(driver::Press(box.handle, IDOK));
+    });
+    ASSERT_TRUE(driver::Press(main, printers::kDeletePortButton));
+    ASSERT_TRUE(user.AnswerAll());
+  }
+  EXPECT_EQ(told, u"Deleting the port failed: The requested resource is in use.");
+  EXPECT_EQ(PortCount(), 1u);
   ASSERT_TRUE(driver::Press(main, IDCANCEL));
   EXPECT_EQ(closed.get(), IDCANCEL);
 }
