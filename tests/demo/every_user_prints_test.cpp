@@ -1,0 +1,149 @@
+// Every local user of the machine prints: a sysroot set up by root (driver,
+// monitors, a TCP/IP and a USB port, a printer on each), then the sample
+// card application run at once by two users without rights of their own
+// and by root, on both printers, to the emulated printers. Every card must
+// come out, and one user's job files must stay out of another's reach.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "emulator/network_printer.h"
+#include "emulator/usb_printer.h"
+#include "platform/sysroot/sysroot.h"
+#include "platform/text/utf.h"
+#include "product/product_build.h"
+#include "tests/portmon/monitor/installed_names.h"
+#include "tests/printeraccess/netlib/emulator_fixture.h"
+#include "tests/support/child_process.h"
+#include "tests/support/other_users.h"
+#include "tests/support/temp_sysroot.h"
+
+namespace zk::demo {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace portmon::test::installed;
+
+// Host users without an account.
+constexpr uid_t kFirstUser = 61003;
+constexpr uid_t kSecondUser = 61004;
+constexpr char kSetpriv[] = "/usr/bin/setpriv";
+// A bound for a broken run on a slow machine, never a delay.
+constexpr auto kLimit = std::chrono::seconds(240);
+
+const std::string kUsbMonitor = text::Narrow(product::CurrentBuild().usb.monitorName);
+const std::string kUsbMonitorFile =
+    "C:\\Windows\\System32\\" + text::Narrow(product::CurrentBuild().files.usbMonitor) + ".DLL";
+
+unsigned CardsPrinted(const fs::path& images) {
+  unsigned cards = 0;
+  std::error_code error;
+  for (const auto& entry : fs::directory_iterator(images, error)) {
+    if (entry.path().filename().string().ends_with("-side-1.png")) ++cards;
+  }
+  return cards;
+}
+
+// `program` with its arguments, as `user` (root: as it is).
+std::pair<std::string, std::vector<std::string>> As(uid_t user, const std::string& program,
+                                                    std::vector<std::string> arguments) {
+  if (user == 0) return {program, std::move(arguments)};
+  const std::string id = std::to_string(user);
+  std::vector<std::string> line{"--reuid=" + id, "--regid=" + id, "--clear-groups", program};
+  line.insert(line.end(), arguments.begin(), arguments.end());
+  return {kSetpriv, std::move(line)};
+}
+
+class EveryUserPrintsTest : public test::TempSysrootTest {
+ protected:
+  void SetUp() override {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to run programs as other users";
+    if (!fs::exists(kSetpriv)) GTEST_SKIP() << "setpriv is missing";
+    if (!test::RunnableByOthers(ZKCARDAPP_PATH)) GTEST_SKIP() << "the build folder is closed to other users";
+  }
+
+  static void Ok(const char* program, const std::vector<std::string>& arguments) {
+    const auto result = test::RunChild(program, arguments);
+    ASSERT_TRUE(result.has_value()) << program;
+    ASSERT_EQ(result->exitCode, 0) << program << " " << arguments.front() << "\n" << result->output;
+  }
+
+  void AddPrinter(const std::string& name, const std::string& port) {
+    Ok(ZKSPOOL_PATH, {"add-printer", name, "--driver", kDriver, "--attributes", "0x40"});
+    Ok(ZKSPOOL_PATH, {"set-port", name, port});
+    const auto devmode = (sysroot::Root() / "devmode.bin").string();
+    const auto value = (sysroot::Root() / "private.bin").string();
+    Ok(ZKDEVMODE_PATH, {name, "--raw-devmode", devmode, "--raw-private", value});
+    Ok(ZKSPOOL_PATH, {"set-devmode", name, devmode});
+    Ok(ZKSPOOL_PATH, {"set-data", name, "Private DevMode", "--file", value});
+  }
+
+  // Root's set-up, as the setup wizard does it with the same calls.
+  void SetUpPrinters() {
+    Ok(ZKSPOOL_PATH, {"add-driver", kDriver, "--driver-file", kDriverFile, "--copy-from", ZK_DRIVER_BUILD_DIR});
+    Ok(ZKSPOOL_PATH, {"add-monitor", kMonitor, "--library", kMonitorFile});
+    Ok(ZKSPOOL_PATH, {"add-monitor", kUsbMonitor, "--library", kUsbMonitorFile});
+    Ok(ZKSPOOL_PATH, {"add-port", kMonitor, "ZKNET1", "--type", "printer", "--address", "127.0.0.1"});
+    Ok(ZKSPOOL_PATH, {"add-port", kUsbMonitor, "USB001", "--type", "printer", "--usb", "0/0"});
+    AddPrinter("ZK-710 Office", "ZKNET1");
+    AddPrinter("ZK-710 Desk", "USB001");
+    // The folder mkdtemp made stands for a machine's own: searchable, as a
+    // sysroot folder made by hand is. Nothing inside it is touched.
+    fs::permissions(sysroot_.Path(), fs::perms::others_exec | fs::perms::group_exec, fs::perm_options::add);
+  }
+};
+
+TEST_F(EveryUserPrintsTest, TwoUsersAndRootPrintAtOnceOnBothPrinters) {
+  emu::PrinterOptions netOptions;
+  netOptions.setup.ribbonKind = emu::ribbon::kYmckUv;  // the overlay panel the card needs
+  std::string problem;
+  auto net = test::StartSettingsPrinter(netOptions, problem);
+  ASSERT_TRUE(net) << problem;
+  emu::UsbOptions usbOptions;
+  usbOptions.setup.ribbonKind = emu::ribbon::kYmckUv;
+  auto usb = emu::UsbPrinter::Start(std::move(usbOptions), problem);
+  ASSERT_TRUE(usb) << problem;
+  SetUpPrinters();
+  if (HasFatalFailure()) return;
+  struct Printer {
+    std::string name;
+    emu::PrinterState* state;
+    fs::path images;
+  };
+  const std::vector<Printer> printers{{"ZK-710 Office", &net->State(), sysroot_.Path() / "printed-net"},
+                                      {"ZK-710 Desk", &usb->State(), sysroot_.Path() / "printed-usb"}};
+  for (const Printer& printer : printers) printer.state->SetImageFolder(printer.images);
+
+  struct Program {
+    uid_t user;
+    const Printer* printer;
+    test::ChildProcess process;
+  };
+  std::vector<Program> programs;
+  for (const uid_t user : {kFirstUser, kSecondUser, uid_t{0}}) {
+    for (const Printer& printer : printers) {
+      auto [path, line] = As(user, ZKCARDAPP_PATH, {"--printer", printer.name});
+      auto process = test::ChildProcess::Start(path, line);
+      ASSERT_TRUE(process) << printer.name;
+      programs.push_back({user, &printer, std::move(*process)});
+    }
+  }
+  for (Program& program : programs) {
+    const auto ended = program.process.Wait(kLimit);
+    ASSERT_TRUE(ended) << program.user << " on " << program.printer->name;
+    EXPECT_EQ(ended->exitCode, 0) << program.user << " on " << program.printer->name << "\n" << ended->output;
+  }
+  for (const Printer& printer : printers) {
+    EXPECT_EQ(CardsPrinted(printer.images), 3u) << printer.name;
+  }
+  const auto spool = sysroot::HostPath(sysroot::SpoolDirectory());
+  ASSERT_TRUE(spool);
+  EXPECT_TRUE(fs::is_empty(*spool)) << "the spool folder is not empty";
+}
+
+}  // namespace
+}  // namespace zk::demo
