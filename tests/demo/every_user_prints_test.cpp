@@ -3,20 +3,29 @@
 // card application run at once by two users without rights of their own
 // and by root, on both printers, to the emulated printers. Every card must
 // come out, and one user's job files must stay out of another's reach.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "emulator/network_printer.h"
+#include "emulator/printer_conditions.h"
 #include "emulator/usb_printer.h"
+#include "platform/posix/unique_fd.h"
 #include "platform/sysroot/sysroot.h"
 #include "platform/text/utf.h"
+#include "portmon/optionui/listener_templates.h"
+#include "printeraccess/netlib/request_messages.h"
 #include "product/product_build.h"
 #include "tests/portmon/monitor/installed_names.h"
+#include "tests/portmon/optionui/listener_session.h"
 #include "tests/printeraccess/netlib/emulator_fixture.h"
 #include "tests/support/child_process.h"
 #include "tests/support/other_users.h"
@@ -58,6 +67,30 @@ std::pair<std::string, std::vector<std::string>> As(uid_t user, const std::strin
   return {kSetpriv, std::move(line)};
 }
 
+bool Succeeds(uid_t user, const std::string& program, std::vector<std::string> arguments) {
+  auto [path, line] = As(user, program, std::move(arguments));
+  const posix::UniqueFd quiet(::open("/dev/null", O_WRONLY | O_CLOEXEC));
+  test::ChildOptions options;
+  options.standardError = quiet.Get();
+  const auto result = test::RunChild(path, line, options);
+  return result && result->exitCode == 0;
+}
+
+// The files `user` owns in the spool folder and in the temporary folder.
+std::vector<fs::path> JobFiles(uid_t user) {
+  std::vector<fs::path> files;
+  for (const auto& folder : {sysroot::SpoolDirectory(), sysroot::TempDirectory()}) {
+    std::error_code error;
+    for (const auto& entry : fs::recursive_directory_iterator(*sysroot::HostPath(folder), error)) {
+      struct stat info {};
+      if (::lstat(entry.path().c_str(), &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == user) {
+        files.push_back(entry.path());
+      }
+    }
+  }
+  return files;
+}
+
 class EveryUserPrintsTest : public test::TempSysrootTest {
  protected:
   void SetUp() override {
@@ -82,6 +115,29 @@ class EveryUserPrintsTest : public test::TempSysrootTest {
     Ok(ZKSPOOL_PATH, {"set-data", name, "Private DevMode", "--file", value});
   }
 
+  struct Printer {
+    std::string name;
+    emu::PrinterState* state;
+    fs::path images;
+  };
+
+  // Both emulated printers and root's set-up of a printer on each.
+  void StartPrinters() {
+    emu::PrinterOptions netOptions;
+    netOptions.setup.ribbonKind = emu::ribbon::kYmckUv;  // the overlay panel the card needs
+    std::string problem;
+    net_ = test::StartSettingsPrinter(netOptions, problem);
+    ASSERT_TRUE(net_) << problem;
+    emu::UsbOptions usbOptions;
+    usbOptions.setup.ribbonKind = emu::ribbon::kYmckUv;
+    usb_ = emu::UsbPrinter::Start(std::move(usbOptions), problem);
+    ASSERT_TRUE(usb_) << problem;
+    SetUpPrinters();
+    printers_ = {{"ZK-710 Office", &net_->State(), sysroot_.Path() / "printed-net"},
+                 {"ZK-710 Desk", &usb_->State(), sysroot_.Path() / "printed-usb"}};
+    for (const Printer& printer : printers_) printer.state->SetImageFolder(printer.images);
+  }
+
   // Root's set-up, as the setup wizard does it with the same calls.
   void SetUpPrinters() {
     Ok(ZKSPOOL_PATH, {"add-driver", kDriver, "--driver-file", kDriverFile, "--copy-from", ZK_DRIVER_BUILD_DIR});
@@ -95,29 +151,15 @@ class EveryUserPrintsTest : public test::TempSysrootTest {
     // sysroot folder made by hand is. Nothing inside it is touched.
     fs::permissions(sysroot_.Path(), fs::perms::others_exec | fs::perms::group_exec, fs::perm_options::add);
   }
+
+  std::unique_ptr<emu::NetworkPrinter> net_;
+  std::unique_ptr<emu::UsbPrinter> usb_;
+  std::vector<Printer> printers_;
 };
 
 TEST_F(EveryUserPrintsTest, TwoUsersAndRootPrintAtOnceOnBothPrinters) {
-  emu::PrinterOptions netOptions;
-  netOptions.setup.ribbonKind = emu::ribbon::kYmckUv;  // the overlay panel the card needs
-  std::string problem;
-  auto net = test::StartSettingsPrinter(netOptions, problem);
-  ASSERT_TRUE(net) << problem;
-  emu::UsbOptions usbOptions;
-  usbOptions.setup.ribbonKind = emu::ribbon::kYmckUv;
-  auto usb = emu::UsbPrinter::Start(std::move(usbOptions), problem);
-  ASSERT_TRUE(usb) << problem;
-  SetUpPrinters();
-  if (HasFatalFailure()) return;
-  struct Printer {
-    std::string name;
-    emu::PrinterState* state;
-    fs::path images;
-  };
-  const std::vector<Printer> printers{{"ZK-710 Office", &net->State(), sysroot_.Path() / "printed-net"},
-                                      {"ZK-710 Desk", &usb->State(), sysroot_.Path() / "printed-usb"}};
-  for (const Printer& printer : printers) printer.state->SetImageFolder(printer.images);
-
+  StartPrinters();
+  if (HasFatalFailure() || IsSkipped()) return;
   struct Program {
     uid_t user;
     const Printer* printer;
@@ -125,7 +167,7 @@ TEST_F(EveryUserPrintsTest, TwoUsersAndRootPrintAtOnceOnBothPrinters) {
   };
   std::vector<Program> programs;
   for (const uid_t user : {kFirstUser, kSecondUser, uid_t{0}}) {
-    for (const Printer& printer : printers) {
+    for (const Printer& printer : printers_) {
       auto [path, line] = As(user, ZKCARDAPP_PATH, {"--printer", printer.name});
       auto process = test::ChildProcess::Start(path, line);
       ASSERT_TRUE(process) << printer.name;
@@ -137,12 +179,52 @@ TEST_F(EveryUserPrintsTest, TwoUsersAndRootPrintAtOnceOnBothPrinters) {
     ASSERT_TRUE(ended) << program.user << " on " << program.printer->name;
     EXPECT_EQ(ended->exitCode, 0) << program.user << " on " << program.printer->name << "\n" << ended->output;
   }
-  for (const Printer& printer : printers) {
+  for (const Printer& printer : printers_) {
     EXPECT_EQ(CardsPrinted(printer.images), 3u) << printer.name;
   }
   const auto spool = sysroot::HostPath(sysroot::SpoolDirectory());
   ASSERT_TRUE(spool);
   EXPECT_TRUE(fs::is_empty(*spool)) << "the spool folder is not empty";
+}
+
+// The printer's question reaches the user at the desktop for a job of a
+// user without rights of their own, on either printer; Retry prints it.
+TEST_F(EveryUserPrintsTest, AUsersJobAsksWhenTheDoorOpensAndPrintsOnRetry) {
+  StartPrinters();
+  if (HasFatalFailure() || IsSkipped()) return;
+  test::ListenerSession listener;
+  ASSERT_EQ(listener.Start("every-user"), "");
+  for (const Printer& printer : printers_) {
+    SCOPED_TRACE(printer.name);
+    printer.state->ScriptCondition(
+        {static_cast<std::uint8_t>(net::DeviceCommand::kPrintOnFilm), 1, emu::condition::kDoorOpen, 1});
+    auto [path, line] = As(kFirstUser, ZKCARDAPP_PATH, {"--printer", printer.name});
+    auto process = test::ChildProcess::Start(path, line);
+    ASSERT_TRUE(process);
+    std::vector<windows::driver::DialogView> open;
+    const auto limit = std::chrono::steady_clock::now() + kLimit;
+    while ((open = listener.user->OpenDialogs()).empty() && std::chrono::steady_clock::now() < limit) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    ASSERT_EQ(open.size(), 1u) << "no question was asked";
+    // The job waits on its question, its files in place: the other user
+    // sees the job's record in the queue, but reads no job data and
+    // removes nothing.
+    const auto files = JobFiles(kFirstUser);
+    EXPECT_EQ(files.size(), 4u);  // the job's data and record, the card's two temporary files
+    for (const fs::path& file : files) {
+      SCOPED_TRACE(file.string());
+      const bool record = file.extension() == ".SHD";
+      EXPECT_EQ(Succeeds(kSecondUser, "/bin/cat", {file.string()}), record);
+      EXPECT_FALSE(Succeeds(kSecondUser, "/bin/rm", {"-f", file.string()}));
+      EXPECT_TRUE(fs::exists(file));
+    }
+    ASSERT_TRUE(listener.user->Press(open[0].handle, optionui::kRetryButton));
+    const auto ended = process->Wait(kLimit);
+    ASSERT_TRUE(ended);
+    EXPECT_EQ(ended->exitCode, 0) << ended->output;
+    EXPECT_EQ(CardsPrinted(printer.images), 1u);
+  }
 }
 
 }  // namespace
