@@ -227,5 +227,24 @@ TEST_F(EveryUserPrintsTest, AUsersJobAsksWhenTheDoorOpensAndPrintsOnRetry) {
   }
 }
 
+// Another user made a folder in place of the first user's own monitor
+// folder: the first user's job is not printed through it, nothing lands in
+// it, and the job stays in the queue in error.
+TEST_F(EveryUserPrintsTest, AJobWhoseFolderAnotherUserTookFailsAndLeavesNothingThere) {
+  StartPrinters();
+  if (HasFatalFailure() || IsSkipped()) return;
+  const std::string shared =
+      sysroot::HostPath(sysroot::TempDirectory())->string() + "/" + text::Narrow(product::CurrentBuild().tcpIp.tempFilePrefix) + "JOBS";
+  const std::string taken = shared + "/" + std::to_string(kFirstUser);
+  ASSERT_TRUE(Succeeds(kSecondUser, "/bin/mkdir", {"-m", "777", taken}));
+  auto [path, line] = As(kFirstUser, ZKCARDAPP_PATH, {"--printer", printers_[0].name});
+  ASSERT_TRUE(test::RunChild(path, line));
+  EXPECT_EQ(CardsPrinted(printers_[0].images), 0u);
+  EXPECT_TRUE(fs::is_empty(taken));
+  const auto jobs = test::RunChild(ZKSPOOL_PATH, {"jobs", printers_[0].name});
+  ASSERT_TRUE(jobs);
+  EXPECT_TRUE(jobs->output.starts_with("1\terror\t")) << jobs->output;
+}
+
 }  // namespace
 }  // namespace zk::demo
