@@ -20,16 +20,21 @@ bool MakeSharedFolder(const std::filesystem::path& folder) {
   return true;
 }
 
+bool ShareWithAll(int fd) {
+  struct stat info {};
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) return false;
+  if (info.st_uid == ::geteuid() && (info.st_mode & 0777) != kSharedFileMode) ::fchmod(fd, kSharedFileMode);
+  return true;
+}
+
 UniqueFd OpenSharedFile(const std::filesystem::path& path) {
   UniqueFd fd(::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, kSharedFileMode));
   if (!fd) return fd;
-  struct stat info {};
-  if (::fstat(fd.Get(), &info) != 0 || !S_ISREG(info.st_mode)) {
+  if (!ShareWithAll(fd.Get())) {
     fd.Reset();
     errno = EACCES;
     return fd;
   }
-  if (info.st_uid == ::geteuid() && (info.st_mode & 0777) != kSharedFileMode) ::fchmod(fd.Get(), kSharedFileMode);
   // Reads and writes of a regular file wait as usual.
   ::fcntl(fd.Get(), F_SETFL, ::fcntl(fd.Get(), F_GETFL) & ~O_NONBLOCK);
   return fd;

@@ -22,6 +22,10 @@ inline constexpr mode_t kSharedFileMode = 0666;
 // owns it, opens it to all with the sticky bit. False when it is no folder.
 bool MakeSharedFolder(const std::filesystem::path& folder);
 
+// Gives an open regular file (a shared memory object too) its shared mode
+// back when this user owns it. False when it is no regular file.
+bool ShareWithAll(int fd);
+
 // The shared file opened for reading and writing, created when missing.
 // Empty with errno set when it cannot be opened or is no regular file.
 UniqueFd OpenSharedFile(const std::filesystem::path& path);
