@@ -2,7 +2,9 @@
 // monitors, a TCP/IP and a USB port, a printer on each), then the sample
 // card application run at once by two users without rights of their own
 // and by root, on both printers, to the emulated printers. Every card must
-// come out, and one user's job files must stay out of another's reach.
+// come out, and one user's job files must stay out of another's reach; a
+// user's job asks its question as anyone's does, and a job that cannot keep
+// its files safe fails without printing.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -24,6 +26,7 @@
 #include "portmon/optionui/listener_templates.h"
 #include "printeraccess/netlib/request_messages.h"
 #include "product/product_build.h"
+#include "tests/demo/printer_setup_steps.h"
 #include "tests/portmon/monitor/installed_names.h"
 #include "tests/portmon/optionui/listener_session.h"
 #include "tests/printeraccess/netlib/emulator_fixture.h"
@@ -31,7 +34,7 @@
 #include "tests/support/other_users.h"
 #include "tests/support/temp_sysroot.h"
 
-namespace zk::demo {
+namespace zk::demo::every_user {
 namespace {
 
 namespace fs = std::filesystem;
@@ -43,19 +46,6 @@ constexpr uid_t kSecondUser = 61004;
 constexpr char kSetpriv[] = "/usr/bin/setpriv";
 // A bound for a broken run on a slow machine, never a delay.
 constexpr auto kLimit = std::chrono::seconds(240);
-
-const std::string kUsbMonitor = text::Narrow(product::CurrentBuild().usb.monitorName);
-const std::string kUsbMonitorFile =
-    "C:\\Windows\\System32\\" + text::Narrow(product::CurrentBuild().files.usbMonitor) + ".DLL";
-
-unsigned CardsPrinted(const fs::path& images) {
-  unsigned cards = 0;
-  std::error_code error;
-  for (const auto& entry : fs::directory_iterator(images, error)) {
-    if (entry.path().filename().string().ends_with("-side-1.png")) ++cards;
-  }
-  return cards;
-}
 
 // `program` with its arguments, as `user` (root: as it is).
 std::pair<std::string, std::vector<std::string>> As(uid_t user, const std::string& program,
@@ -97,22 +87,6 @@ class EveryUserPrintsTest : public test::TempSysrootTest {
     if (::geteuid() != 0) GTEST_SKIP() << "needs root to run programs as other users";
     if (!fs::exists(kSetpriv)) GTEST_SKIP() << "setpriv is missing";
     if (!test::RunnableByOthers(ZKCARDAPP_PATH)) GTEST_SKIP() << "the build folder is closed to other users";
-  }
-
-  static void Ok(const char* program, const std::vector<std::string>& arguments) {
-    const auto result = test::RunChild(program, arguments);
-    ASSERT_TRUE(result.has_value()) << program;
-    ASSERT_EQ(result->exitCode, 0) << program << " " << arguments.front() << "\n" << result->output;
-  }
-
-  void AddPrinter(const std::string& name, const std::string& port) {
-    Ok(ZKSPOOL_PATH, {"add-printer", name, "--driver", kDriver, "--attributes", "0x40"});
-    Ok(ZKSPOOL_PATH, {"set-port", name, port});
-    const auto devmode = (sysroot::Root() / "devmode.bin").string();
-    const auto value = (sysroot::Root() / "private.bin").string();
-    Ok(ZKDEVMODE_PATH, {name, "--raw-devmode", devmode, "--raw-private", value});
-    Ok(ZKSPOOL_PATH, {"set-devmode", name, devmode});
-    Ok(ZKSPOOL_PATH, {"set-data", name, "Private DevMode", "--file", value});
   }
 
   struct Printer {
@@ -247,4 +221,4 @@ TEST_F(EveryUserPrintsTest, AJobWhoseFolderAnotherUserTookFailsAndLeavesNothingT
 }
 
 }  // namespace
-}  // namespace zk::demo
+}  // namespace zk::demo::every_user
