@@ -161,13 +161,24 @@ TEST_F(EveryUserPrintsTest, TwoUsersAndRootPrintAtOnceOnBothPrinters) {
   EXPECT_TRUE(fs::is_empty(*spool)) << "the spool folder is not empty";
 }
 
-// The printer's question reaches the user at the desktop for a job of a
-// user without rights of their own, on either printer; Retry prints it.
+// The printer's question for a job of a user without rights of their own
+// reaches that user at the desktop, on either printer; Retry prints it.
 TEST_F(EveryUserPrintsTest, AUsersJobAsksWhenTheDoorOpensAndPrintsOnRetry) {
   StartPrinters();
   if (HasFatalFailure() || IsSkipped()) return;
+  // The service is the system's; the user at the desktop, whose session's
+  // instance shows the question, is the one who prints.
   test::ListenerSession listener;
-  ASSERT_EQ(listener.Start("every-user"), "");
+  auto service = test::StartManager();
+  ASSERT_TRUE(service);
+  listener.manager.emplace(std::move(*service));
+  auto [program, arguments] = As(kFirstUser, ZK_MANAGER_PATH, {"-uimanage"});
+  auto instance = test::StartServing(program, arguments, "listening as",
+                                     {std::string(windows::driver::kRemoteDriverVariable) + "=every-user"});
+  ASSERT_TRUE(instance) << "the user's instance did not start the listener";
+  listener.session.emplace(std::move(*instance));
+  listener.user = windows::driver::RemoteDriver::Connect("every-user");
+  ASSERT_TRUE(listener.user) << "the listener's host serves no test driver";
   for (const Printer& printer : printers_) {
     SCOPED_TRACE(printer.name);
     printer.state->ScriptCondition(
