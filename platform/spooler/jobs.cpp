@@ -87,6 +87,7 @@ std::optional<fs::path> JobFile(DWORD id, const char* extension) {
 }
 
 std::optional<fs::path> SpoolPath(DWORD id) { return JobFile(id, ".SPL"); }
+std::optional<fs::path> RecordPath(DWORD id) { return JobFile(id, ".SHD"); }
 
 // A job's data is read by its own user alone; its record by everyone.
 constexpr mode_t kSpoolMode = 0600;
@@ -94,7 +95,6 @@ constexpr mode_t kRecordMode = 0644;
 // Ids tried for a new job before giving up: one whose files exist already
 // (left by a counter another user reset) is passed over.
 constexpr int kJobIdTries = 64;
-std::optional<fs::path> RecordPath(DWORD id) { return JobFile(id, ".SHD"); }
 
 // The next job id of the sysroot, counted in a file under an exclusive lock
 // so that processes never hand out the same id. Every user's processes
