@@ -6,6 +6,7 @@
 
 #include "platform/clock/clock.h"
 #include "platform/posix/file_lock.h"
+#include "platform/posix/shared_files.h"
 #include "platform/posix/unique_fd.h"
 #include "platform/spooler/ended_jobs.h"
 #include "platform/spooler/info_buffer.h"
@@ -29,6 +30,7 @@
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <fstream>
 #include <functional>
@@ -88,11 +90,19 @@ std::optional<fs::path> JobFile(DWORD id, const char* extension) {
 std::optional<fs::path> SpoolPath(DWORD id) { return JobFile(id, ".SPL"); }
 std::optional<fs::path> RecordPath(DWORD id) { return JobFile(id, ".SHD"); }
 
+// A job's data is read by its own user alone; its record by everyone.
+constexpr mode_t kSpoolMode = 0600;
+constexpr mode_t kRecordMode = 0644;
+// Ids tried for a new job before giving up: one whose files exist already
+// (left by a counter another user reset) is passed over.
+constexpr int kJobIdTries = 64;
+
 // The next job id of the sysroot, counted in a file under an exclusive lock
-// so that processes never hand out the same id.
+// so that processes never hand out the same id. Every user's processes
+// count in it; the job's files are then created new (CreateSpoolFile), so
+// an id that is taken all the same is never shared.
 std::optional<DWORD> NextJobId() {
-  const fs::path counter = sysroot::StateDirectory("spooler") / "next-job-id";
-  UniqueFd fd(::open(counter.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644));
+  UniqueFd fd = posix::OpenSharedFile(sysroot::SharedStateDirectory("spooler") / "next-job-id");
   if (!fd) return std::nullopt;
   if (!posix::LockExclusive(fd.Get())) return std::nullopt;
   char text[16] = {};
@@ -114,7 +124,7 @@ std::optional<DWORD> NextJobId() {
 class StoreLock {
  public:
   StoreLock()
-      : fd_(::open((sysroot::StateDirectory("spooler") / "jobs.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644)),
+      : fd_(posix::OpenSharedFile(sysroot::SharedStateDirectory("spooler") / "jobs.lock")),
         held_(fd_ && posix::LockExclusive(fd_.Get())) {}
   explicit operator bool() const { return held_; }
 
@@ -128,17 +138,19 @@ bool StoreRecord(const JobRecord& record) {
   if (!found) return false;
   const fs::path& path = *found;
   const auto bytes = EncodeJobRecord(record);
-  fs::path temporary = path;
-  temporary += ".tmp" + std::to_string(::getpid());
-  {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()),
-              static_cast<std::streamsize>(bytes.size()));
-    if (!out) return false;
+  // Made new under a name of its own: the spool folder is every user's, and
+  // a name another user chose is never written through.
+  std::string temporary = path.string() + ".XXXXXX";
+  UniqueFd fd(::mkstemp(temporary.data()));
+  if (!fd) return false;
+  const auto written = ::write(fd.Get(), bytes.data(), bytes.size());
+  // Every user sees the queue; only the job's own user changes it.
+  if (written != static_cast<ssize_t>(bytes.size()) || ::fchmod(fd.Get(), kRecordMode) != 0 ||
+      ::rename(temporary.c_str(), path.c_str()) != 0) {
+    ::unlink(temporary.c_str());
+    return false;
   }
-  std::error_code error;
-  fs::rename(temporary, path, error);
-  return !error;
+  return true;
 }
 
 std::optional<JobRecord> LoadRecord(const fs::path& path) {
@@ -236,6 +248,28 @@ std::shared_ptr<detail::PrinterHandle> UsablePrinter(HANDLE printer) {
     return nullptr;
   }
   return handle;
+}
+
+// Gives a new job its id, its claim and its spool file, made new: an id
+// whose file is there already, someone else's or a leftover, is passed over.
+bool CreateSpoolFile(OpenJob& job) {
+  for (int tries = 0; tries < kJobIdTries; ++tries) {
+    const auto id = NextJobId();
+    const auto path = id ? SpoolPath(*id) : std::nullopt;
+    if (!path) return false;
+    auto claim = detail::JobClaim::Take(*id);
+    if (!claim) continue;
+    UniqueFd spool(::open(path->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, kSpoolMode));
+    if (!spool) {
+      if (errno == EEXIST) continue;
+      return false;
+    }
+    job.record.id = *id;
+    job.claim = std::move(claim);
+    job.spool = std::move(spool);
+    return true;
+  }
+  return false;
 }
 
 // Ends a job's document: a cancelled job goes, any other is spooled. A job
@@ -436,10 +470,8 @@ DWORD StartDocPrinterW(HANDLE printer, DWORD level, BYTE* docInfo) {
   if (!SpoolFolder()) return FailWith(ERROR_PATH_NOT_FOUND);
   OpenJob job;
   job.handle = zk::sync::ObjectOf(printer);
-  const auto id = NextJobId();
-  if (!id) return FailWith(ERROR_CANTWRITE);
+  if (!CreateSpoolFile(job)) return FailWith(ERROR_CANTWRITE);
   JobRecord& r = job.record;
-  r.id = *id;
   r.submittedMs = zk::CurrentClock().WallMs();
   r.printer = record->name;
   if (info.pDocName != nullptr) r.document = std::u16string(info.pDocName);
@@ -452,17 +484,13 @@ DWORD StartDocPrinterW(HANDLE printer, DWORD level, BYTE* docInfo) {
       it != table.faults.end()) {
     job.faults = it->second;
   }
-  const auto spoolPath = SpoolPath(r.id);
-  if (!spoolPath) return FailWith(ERROR_PATH_NOT_FOUND);
-  job.claim = detail::JobClaim::Take(r.id);
-  if (!job.claim) return FailWith(ERROR_CANTWRITE);
-  job.spool.Reset(::open(spoolPath->c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
-  if (!job.spool || !StoreRecord(r)) {
+  if (!StoreRecord(r)) {
     DeleteJobFiles(r.id);
     return FailWith(ERROR_CANTWRITE);
   }
+  const DWORD id = r.id;
   table.open[printer] = std::move(job);
-  return *id;
+  return id;
 }
 
 BOOL StartPagePrinter(HANDLE printer) {

@@ -1,6 +1,7 @@
 #include "platform/spooler/port_queue.h"
 
 #include "platform/digest/fnv1a.h"
+#include "platform/posix/shared_files.h"
 #include "platform/spooler/jobs_internal.h"
 #include "platform/spooler/monitor_events.h"
 #include "platform/spooler/monitor_host_internal.h"
@@ -22,16 +23,14 @@ namespace {
 namespace fs = std::filesystem;
 using posix::UniqueFd;
 
+// Every user's jobs queue at the same ports.
 fs::path QueueFolder() {
   fs::path folder = sysroot::RunDirectory() / "spooler";
-  std::error_code error;
-  fs::create_directories(folder, error);
+  posix::MakeSharedFolder(folder);
   return folder;
 }
 
-UniqueFd OpenLockFile(const fs::path& path) {
-  return UniqueFd(::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644));
-}
+UniqueFd OpenLockFile(const fs::path& path) { return posix::OpenSharedFile(path); }
 
 // A job's claim is the byte at its id in the one claims file.
 UniqueFd OpenClaims() { return OpenLockFile(QueueFolder() / "job-claims"); }

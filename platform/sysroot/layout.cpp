@@ -1,5 +1,6 @@
 #include "platform/sysroot/layout.h"
 
+#include "platform/posix/shared_files.h"
 #include "platform/sysroot/path_mapping.h"
 #include "platform/sysroot/sysroot.h"
 
@@ -16,9 +17,10 @@ void CreateLayout(const std::filesystem::path& root) {
     std::filesystem::create_directory(root / folder, error);
   }
   // The machine's shared names (pipes, mutexes) live under run; every local
-  // user's processes make their own there, as in /tmp.
-  std::filesystem::permissions(root / "run", std::filesystem::perms::all | std::filesystem::perms::sticky_bit,
-                               error);
+  // user's processes make their own there, as in /tmp. The spooler's queue
+  // and job counter are every user's too. Made here, so that the set-up's
+  // own processes, the administrator's, own them.
+  for (const char* folder : {"run", "run/spooler", "state/spooler"}) posix::MakeSharedFolder(root / folder);
   const std::array<std::u16string, 7> windowsFolders = {
       SystemDirectory(), TempDirectory(), std::u16string(u"C:\\Program Files"),
       SpoolDirectory(), DriverDirectory(), InfDirectory(), KernelDriverDirectory()};
@@ -27,6 +29,8 @@ void CreateLayout(const std::filesystem::path& root) {
       std::filesystem::create_directories(*host, error);
     }
   }
+  // Every local user spools jobs; each job's files are its user's own.
+  if (const auto spool = MapWindowsPath(root, SpoolDirectory())) posix::MakeSharedFolder(*spool);
 }
 
 }  // namespace zk::sysroot::detail

@@ -1,7 +1,9 @@
 #include "portmon/monitor/temp_files.h"
 
+#include "platform/posix/shared_files.h"
 #include "platform/spooler/monitor_calls.h"
 #include "platform/sysroot/sysroot.h"
+#include "platform/text/utf.h"
 #include "platform/win32/errors.h"
 #include "platform/win32/limits.h"
 #include "platform/win32/last_error.h"
@@ -69,20 +71,28 @@ std::optional<std::u16string> TempFolder() {
   WCHAR temp[kMaxTempPath + 1] = {};
   const DWORD length = GetTempPathW(kMaxTempPath + 1, temp);
   if (length == 0 || length > kMaxTempPath) return std::nullopt;
-  std::u16string folder(temp, length);
-  if (!folder.ends_with(u'\\')) folder += u'\\';
-  folder += kBuild.names.tempFilePrefix;
-  folder += kFolderSuffix;
+  std::u16string shared(temp, length);
+  if (!shared.ends_with(u'\\')) shared += u'\\';
+  shared += kBuild.names.tempFilePrefix;
+  shared += kFolderSuffix;
+  const auto sharedHost = Host(shared);
+  if (!sharedHost || !posix::MakeSharedFolder(*sharedHost)) return std::nullopt;
+  // Only a folder that no other user can rename entries in is trusted with
+  // the user's own: the administrator's (made when the ports were set up)
+  // or this user's, sticky.
+  struct stat status {};
+  if (::lstat(sharedHost->c_str(), &status) != 0 || !S_ISDIR(status.st_mode) ||
+      (status.st_uid != 0 && status.st_uid != ::geteuid()) || (status.st_mode & S_ISVTX) == 0) {
+    return std::nullopt;
+  }
+  const std::u16string folder = shared + u'\\' + text::Widen(std::to_string(::geteuid()));
   const auto host = Host(folder);
   if (!host) return std::nullopt;
-  std::error_code error;
-  fs::create_directories(host->parent_path(), error);
   if (::mkdir(host->c_str(), 0700) != 0 && errno != EEXIST) return std::nullopt;
-  struct stat status {};
   if (::lstat(host->c_str(), &status) != 0 || !S_ISDIR(status.st_mode) || status.st_uid != ::geteuid()) {
     return std::nullopt;
   }
-  if ((status.st_mode & 0777) != 0700 && ::chmod(host->c_str(), 0700) != 0) return std::nullopt;
+  if ((status.st_mode & 07777) != 0700 && ::chmod(host->c_str(), 0700) != 0) return std::nullopt;
   return folder + u"\\";
 }
 

@@ -1,7 +1,9 @@
 // The two temporary files of a card: file A holds the front side's records
 // (the first card's also the job-start record), file B the back side's.
-// They live in a folder private to the monitor, <temp><prefix>JOBS (mode
-// 0700, files 0600), named <prefix><nnn>A.TMP and <prefix><nnn>B.TMP with
+// They live in a folder private to the monitor and its user,
+// <temp><prefix>JOBS\<uid> (mode 0700, files 0600), inside the folder every
+// user's monitor shares (open to all and sticky, made by the administrator's
+// set-up or by this user), named <prefix><nnn>A.TMP and <prefix><nnn>B.TMP with
 // the first free number from 001 to 999. A file carries a lock from its
 // creation to its deletion, also while it is closed between writing and
 // printing, so a monitor starting meanwhile sweeps only files nobody holds.
@@ -31,8 +33,9 @@ struct TempFiles {
   TempFile b;
 };
 
-// The private folder in Windows form, with a trailing backslash; created
-// when missing. None when it cannot be made private to this user.
+// The user's private folder in Windows form, with a trailing backslash;
+// created when missing. None when it cannot be made private to this user,
+// or when the shared folder above it could be changed by another user.
 std::optional<std::u16string> TempFolder();
 
 // File names for a number: <prefix><nnn>A.TMP / B.TMP.

@@ -15,6 +15,7 @@
 
 #include "platform/digest/fnv1a.h"
 #include "platform/posix/file_lock.h"
+#include "platform/posix/shared_files.h"
 #include "platform/posix/unique_fd.h"
 #include "platform/sysroot/sysroot.h"
 #include "printeraccess/usblib/build_name.h"
@@ -42,24 +43,11 @@ namespace {
 // Every local user's processes share the section, as every process that
 // loads the library does on the system this stands for: its files are
 // readable and writable by all. They lie in the sysroot's run folder, which
-// is open to all and sticky, so they are taken only as regular files, never
-// through a link another user left in their place.
-constexpr mode_t kSharedMode = 0666;
-
-// The mode the umask took away is given back by the file's owner.
-bool ShareIfOwn(int fd) {
-  struct stat info {};
-  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) return false;
-  if (info.st_uid == ::geteuid() && (info.st_mode & 0777) != kSharedMode) ::fchmod(fd, kSharedMode);
-  return true;
-}
-
+// is open to all and sticky.
 posix::UniqueFd OpenRunFile(const std::string& suffix) {
   std::error_code ignored;
   std::filesystem::create_directories(sysroot::RunDirectory(), ignored);
-  posix::UniqueFd fd(::open(RunFile(suffix).c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, kSharedMode));
-  if (fd && !ShareIfOwn(fd.Get())) fd.Reset();
-  return fd;
+  return posix::OpenSharedFile(RunFile(suffix));
 }
 
 // One mapping of one sysroot's section. The users file carries a shared
@@ -79,8 +67,8 @@ class Mapping {
     m->markLock_ = OpenRunFile(".marks.lock");
     if (!init || !m->users_ || !posix::LockExclusive(init.Get())) return nullptr;
     m->name_ = SectionName();
-    posix::UniqueFd fd(::shm_open(m->name_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, kSharedMode));
-    if (!fd || !ShareIfOwn(fd.Get())) return nullptr;
+    posix::UniqueFd fd(::shm_open(m->name_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, posix::kSharedFileMode));
+    if (!fd || !posix::ShareWithAll(fd.Get())) return nullptr;
     struct stat info {};
     if (::fstat(fd.Get(), &info) != 0) return nullptr;
     if (info.st_size == 0 && ::ftruncate(fd.Get(), static_cast<off_t>(kMappedSectionSize)) != 0) return nullptr;

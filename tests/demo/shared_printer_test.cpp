@@ -35,6 +35,7 @@
 #include "portmon/optionui/listener_templates.h"
 #include "printeraccess/netlib/request_messages.h"
 #include "product/product_build.h"
+#include "tests/demo/printer_setup_steps.h"
 #include "tests/portmon/monitor/installed_names.h"
 #include "tests/portmon/optionui/listener_session.h"
 #include "tests/printeraccess/netlib/emulator_fixture.h"
@@ -55,10 +56,6 @@ constexpr int kJobsEach = 2;
 // A bound for a broken run on a slow machine, never a delay.
 constexpr auto kLimit = std::chrono::seconds(240);
 
-const std::string kUsbMonitor = text::Narrow(product::CurrentBuild().usb.monitorName);
-const std::string kUsbMonitorFile =
-    "C:\\Windows\\System32\\" + text::Narrow(product::CurrentBuild().files.usbMonitor) + ".DLL";
-
 struct SharedPrinter {
   std::string name;
   std::string port;
@@ -73,15 +70,6 @@ std::vector<std::uint8_t> Image(const fs::path& images, unsigned card, int side)
   char name[64];
   std::snprintf(name, sizeof name, "card-%04u-side-%d.png", card, side);
   return ReadBytes(images / name);
-}
-
-unsigned CardsPrinted(const fs::path& images) {
-  unsigned cards = 0;
-  std::error_code error;
-  for (const auto& entry : fs::directory_iterator(images, error)) {
-    if (entry.path().filename().string().ends_with("-side-1.png")) ++cards;
-  }
-  return cards;
 }
 
 // The job ids of the monitor events "CALL job=N ..." (that hold `holding`)
@@ -130,22 +118,6 @@ bool DeleteJob(const std::string& printer, DWORD job) {
 
 class SharedPrinterTest : public test::TempSysrootTest {
  protected:
-  static void Ok(const char* program, const std::vector<std::string>& arguments) {
-    const auto result = test::RunChild(program, arguments);
-    ASSERT_TRUE(result.has_value()) << program;
-    ASSERT_EQ(result->exitCode, 0) << program << " " << arguments.front() << "\n" << result->output;
-  }
-
-  void AddPrinter(const SharedPrinter& printer) {
-    Ok(ZKSPOOL_PATH, {"add-printer", printer.name, "--driver", kDriver, "--attributes", "0x40"});
-    Ok(ZKSPOOL_PATH, {"set-port", printer.name, printer.port});
-    const auto devmode = (sysroot::Root() / "devmode.bin").string();
-    const auto value = (sysroot::Root() / "private.bin").string();
-    Ok(ZKDEVMODE_PATH, {printer.name, "--raw-devmode", devmode, "--raw-private", value});
-    Ok(ZKSPOOL_PATH, {"set-devmode", printer.name, devmode});
-    Ok(ZKSPOOL_PATH, {"set-data", printer.name, "Private DevMode", "--file", value});
-  }
-
   // The open questions of the listener once there are `count` of them.
   std::vector<windows::driver::DialogView> AwaitQuestions(std::size_t count) {
     const auto limit = Clock::now() + kLimit;
@@ -181,7 +153,7 @@ TEST_F(SharedPrinterTest, JobsOfSeveralProgramsPrintOneAtATimeInTheirOrderAsRigh
       {"ZK-710 Desk", "USB001", &usb->State(), sysroot::Root() / "printed-usb"},
   };
   for (const SharedPrinter& printer : printers) {
-    AddPrinter(printer);
+    AddPrinter(printer.name, printer.port);
     printer.state->SetImageFolder(printer.images);
   }
   if (HasFatalFailure()) return;

@@ -381,5 +381,29 @@ TEST_F(JobsTest, AJobIdLockHeldElsewhereFailsTheDocumentAfterTheBound) {
   ClosePrinter(printer);
 }
 
+// Every user spools into the one folder: a job's data is read by its own
+// user alone, its record by all, and an id whose file is there already (a
+// counter set back by another user) is passed over rather than written into.
+TEST_F(JobsTest, AJobsDataIsItsUsersOwnAndATakenIdIsPassedOver) {
+  namespace fs = std::filesystem;
+  const fs::path folder = *sysroot::HostPath(sysroot::SpoolDirectory());
+  EXPECT_EQ(fs::status(folder).permissions() & fs::perms::mask, fs::perms::all | fs::perms::sticky_bit);
+  std::ofstream(folder / "00001.SPL") << "another user's job";
+  HANDLE printer = Open(u"Card Printer", PRINTER_ACCESS_USE);
+  const DWORD job = Start(printer, u"Member card");
+  EXPECT_EQ(job, 2u) << GetLastError();
+  DWORD written = 0;
+  ASSERT_TRUE(Write(printer, "card", &written));
+  EXPECT_TRUE(EndDocPrinter(printer));
+  std::ifstream in(folder / "00001.SPL");
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "another user's job");
+  EXPECT_EQ(SpoolBytes(job), "card");
+  EXPECT_EQ(fs::status(folder / "00002.SPL").permissions() & fs::perms::mask,
+            fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_EQ(fs::status(folder / "00002.SHD").permissions() & fs::perms::mask,
+            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read);
+  ClosePrinter(printer);
+}
+
 }  // namespace
 }  // namespace zk::spooler::testing

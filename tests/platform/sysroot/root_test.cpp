@@ -101,4 +101,25 @@ TEST_F(RootTest, StandInFoldersLiveInTheRoot) {
   EXPECT_TRUE(fs::is_directory(state));
 }
 
+// Every local user writes into a few folders; the layout opens them to all
+// (sticky), also where an earlier version made them private, and leaves
+// every other folder as it was made.
+TEST_F(RootTest, TheFoldersEveryUserWritesIntoAreOpenToAllAndSticky) {
+  const fs::path other = sysroot_.Path() / "other";
+  const fs::path spool = other / "c" / "Windows" / "System32" / "spool" / "PRINTERS";
+  fs::create_directories(spool);
+  fs::create_directories(other / "state" / "spooler");
+  fs::permissions(spool, fs::perms::owner_all);
+  fs::permissions(other / "state" / "spooler", fs::perms::owner_all);
+  zk::sysroot::UseRoot(other);
+  for (const fs::path& folder : {other / "run", other / "run" / "spooler", other / "state" / "spooler", spool}) {
+    EXPECT_EQ(fs::symlink_status(folder).permissions() & fs::perms::mask, fs::perms::all | fs::perms::sticky_bit)
+        << folder;
+  }
+  EXPECT_EQ(fs::symlink_status(other / "registry").permissions() & fs::perms::others_write, fs::perms::none);
+  EXPECT_EQ(fs::symlink_status(other / "c" / "Windows" / "Temp").permissions() & fs::perms::others_write,
+            fs::perms::none);
+  zk::sysroot::UseRoot(sysroot_.Path());
+}
+
 }  // namespace

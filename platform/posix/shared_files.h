@@ -1,0 +1,33 @@
+// Folders and files that every local user of the sysroot writes into, as
+// the system this stands for shares its spool folder, its temporary folder
+// and its global names: a shared folder is open to all and sticky (each
+// user's entries are that user's own to remove or replace), a shared file
+// (a lock, a counter) is readable and writable by all. Such a file is taken
+// only as a regular file, never through a link another user left in its
+// place. The umask's cut is given back by the owner alone.
+#pragma once
+
+#include "platform/posix/unique_fd.h"
+
+#include <sys/types.h>
+
+#include <filesystem>
+
+namespace zk::posix {
+
+inline constexpr mode_t kSharedFolderMode = 01777;
+inline constexpr mode_t kSharedFileMode = 0666;
+
+// Creates the folder (and those above it) when missing and, when this user
+// owns it, opens it to all with the sticky bit. False when it is no folder.
+bool MakeSharedFolder(const std::filesystem::path& folder);
+
+// Gives an open regular file (a shared memory object too) its shared mode
+// back when this user owns it. False when it is no regular file.
+bool ShareWithAll(int fd);
+
+// The shared file opened for reading and writing, created when missing.
+// Empty with errno set when it cannot be opened or is no regular file.
+UniqueFd OpenSharedFile(const std::filesystem::path& path);
+
+}  // namespace zk::posix
