@@ -90,6 +90,18 @@ class QuestionTest : public test::EmulatorTest {
     return true;
   }
 
+  // A document of the port's printer, spooling in this process, as the
+  // port's job; its printer handle (the job is 0 when it did not start).
+  HANDLE SpoolPortsJob() {
+    HANDLE printer = nullptr;
+    if (!OpenPrinterW(port_.printerName.c_str(), &printer, nullptr)) return nullptr;
+    std::u16string document = u"card";
+    DOC_INFO_1W info{document.data(), nullptr, nullptr};
+    port_.printer = printer;
+    port_.jobId = StartDocPrinterW(printer, 1, reinterpret_cast<BYTE*>(&info));
+    return printer;
+  }
+
   std::vector<std::string> PortAndJobEvents() const {
     std::vector<std::string> events;
     for (const auto& line : spooler::ReadMonitorEvents()) {
@@ -147,14 +159,9 @@ TEST_F(QuestionTest, CancelDeletesTheSpooledJobRetryAndIgnoreKeepIt) {
                                     Case{optui::kAnswerCancel, optui::kAnswerCancel},
                                     Case{optui::kAnswerIgnore, optui::kAnswerIgnore}, Case{7, optui::kAnswerCancel}}) {
     StartServer(sent);
-    HANDLE printer = nullptr;
-    ASSERT_TRUE(OpenPrinterW(port_.printerName.c_str(), &printer, nullptr));
-    std::u16string document = u"card";
-    DOC_INFO_1W info{document.data(), nullptr, nullptr};
-    const DWORD job = StartDocPrinterW(printer, 1, reinterpret_cast<BYTE*>(&info));
+    HANDLE printer = SpoolPortsJob();
+    const DWORD job = port_.jobId;
     ASSERT_NE(job, 0u);
-    port_.printer = printer;
-    port_.jobId = job;
     FakeClock clock;
     ScopedClock scoped(clock);
     FailingStep step;
@@ -175,16 +182,11 @@ TEST_F(QuestionTest, AJobDeletedWhileItsQuestionIsUpEndsItsWaitAsCancelAndWithdr
   ASSERT_EQ(spooler::AddPrinter(setup), ERROR_SUCCESS);
   StartManager();
   StartServer(std::nullopt);  // nobody answers
-  HANDLE printer = nullptr;
-  ASSERT_TRUE(OpenPrinterW(port_.printerName.c_str(), &printer, nullptr));
-  std::u16string document = u"card";
-  DOC_INFO_1W info{document.data(), nullptr, nullptr};
-  const DWORD job = StartDocPrinterW(printer, 1, reinterpret_cast<BYTE*>(&info));
-  ASSERT_NE(job, 0u);
-  port_.printer = printer;
-  port_.jobId = job;
   FakeClock clock;
   ScopedClock scoped(clock);
+  HANDLE printer = SpoolPortsJob();
+  ASSERT_NE(port_.jobId, 0u);
+  const DWORD job = port_.jobId;
   FailingStep step;
   auto asked = std::async(std::launch::async, [&] {
     return ReportError(port_, JobPhase::kPrinting, QuestionCode(0xFEFC6F00), step);
