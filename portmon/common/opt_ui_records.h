@@ -44,7 +44,8 @@ inline constexpr std::uint32_t kMaxAskerProcess = 0xFFFFFF;
 
 struct RequestLayout {
   static constexpr std::size_t kCommand = 0;
-  static constexpr std::size_t kAskerProcess = 1;  // 24 bits, little-endian
+  static constexpr std::size_t kAskerProcess = 1;  // little-endian
+  static constexpr std::size_t kAskerProcessBytes = 3;
   static constexpr std::size_t kUsbHostAdapter = 4;
   static constexpr std::size_t kUsbTarget = 8;
   static constexpr std::size_t kIpv4 = 12;
@@ -54,6 +55,8 @@ struct RequestLayout {
   static constexpr std::size_t kMessage = kStatusLine + 2 * kTextChars;
 };
 static_assert(RequestLayout::kMessage + 2 * kTextChars == kRequestSize);
+static_assert(RequestLayout::kAskerProcess + RequestLayout::kAskerProcessBytes == RequestLayout::kUsbHostAdapter);
+static_assert(kMaxAskerProcess >> (8 * RequestLayout::kAskerProcessBytes) == 0);
 
 struct OptUiRequest {
   RequestCommand command = RequestCommand::kShow;
@@ -90,7 +93,9 @@ inline RequestBytes EncodeRequest(const OptUiRequest& request) {
   RequestBytes bytes{};
   bytes[RequestLayout::kCommand] = static_cast<std::uint8_t>(request.command);
   const std::uint32_t asker = request.askerProcess <= kMaxAskerProcess ? request.askerProcess : 0;
-  for (std::size_t i = 0; i < 3; ++i) bytes[RequestLayout::kAskerProcess + i] = static_cast<std::uint8_t>(asker >> (8 * i));
+  for (std::size_t i = 0; i < RequestLayout::kAskerProcessBytes; ++i) {
+    bytes[RequestLayout::kAskerProcess + i] = static_cast<std::uint8_t>(asker >> (8 * i));
+  }
   le::Store(std::span(bytes), RequestLayout::kUsbHostAdapter, request.usbHostAdapter);
   le::Store(std::span(bytes), RequestLayout::kUsbTarget, request.usbTarget);
   le::Store(std::span(bytes), RequestLayout::kIpv4, request.ipv4);
@@ -108,7 +113,7 @@ inline std::optional<OptUiRequest> DecodeRequest(std::span<const std::uint8_t> b
   if (command < 1 || command > 3) return std::nullopt;
   OptUiRequest request;
   request.command = static_cast<RequestCommand>(command);
-  for (std::size_t i = 0; i < 3; ++i) {
+  for (std::size_t i = 0; i < RequestLayout::kAskerProcessBytes; ++i) {
     request.askerProcess |= std::uint32_t{bytes[RequestLayout::kAskerProcess + i]} << (8 * i);
   }
   request.usbHostAdapter = le::Load<std::int32_t>(bytes, RequestLayout::kUsbHostAdapter);
