@@ -3,13 +3,17 @@
 #include "portmon/monitor/printer_job.h"
 
 #include "platform/clock/clock.h"
+#include "platform/spooler/jobs.h"
 #include "platform/system/identity.h"
 #include "platform/win32/errors.h"
 #include "platform/win32/last_error.h"
 #include "portmon/monitor/printer_link.h"
 #include "portmon/monitor/user_question.h"
 
+#include <algorithm>
 #include <array>
+#include <cstring>
+#include <vector>
 
 namespace zk::portmon {
 namespace {
@@ -26,6 +30,21 @@ std::u16string UserName() {
 void TakeJobNames(PortRecord& port) {
   port.sentUserName = UserName();
   port.sentDocumentName = port.documentName.substr(0, kMaxSentDocumentNameChars);
+}
+
+bool JobDeleted(const PortRecord& port) {
+  if (port.printer == nullptr || port.jobId == 0) return false;
+  DWORD needed = 0;
+  if (!GetJobW(port.printer, port.jobId, 1, nullptr, 0, &needed) && GetLastError() == ERROR_INVALID_PARAMETER) {
+    return true;  // no such job any more
+  }
+  std::vector<BYTE> info(std::max<DWORD>(needed, sizeof(JOB_INFO_1W)));
+  if (needed == 0 || !GetJobW(port.printer, port.jobId, 1, info.data(), static_cast<DWORD>(info.size()), &needed)) {
+    return GetLastError() == ERROR_INVALID_PARAMETER;
+  }
+  JOB_INFO_1W job;
+  std::memcpy(&job, info.data(), sizeof job);
+  return (job.Status & (JOB_STATUS_DELETING | JOB_STATUS_DELETED)) != 0;
 }
 
 BOOL RefuseDocument() {

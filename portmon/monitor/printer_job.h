@@ -27,6 +27,10 @@ DWORD EndPrinterJob(PortRecord& port);
 // record), the refusal of a document, and TEST UNIT READY's look at a
 // watched question's condition.
 void TakeJobNames(PortRecord& port);
+// True once the document's job is gone from the spooler or being deleted
+// (a user deleted it from the queue): a wait of the job ends then. False
+// while it is there, and when the spooler cannot tell (no printer handle).
+bool JobDeleted(const PortRecord& port);
 BOOL RefuseDocument();
 bool UnitConditionChanged(PortRecord& port, ResultCode code);
 

@@ -107,7 +107,8 @@ bool PrinterConnected(const UsbLink& link) {
   return ZKCMD_CheckIfConnected(&hostAdapter, &target) == 1;
 }
 
-ResultCode CheckPrinterIdentity(const UsbLink& link, std::span<const std::uint8_t, 8> refused) {
+ResultCode CheckPrinterIdentity(const UsbLink& link, std::span<const std::uint8_t, 8> refused,
+                                const KeepWaiting& keepWaiting) {
   if (!PrinterConnected(link)) return kPrinterNotFoundCode;
   unsigned repeats = 0;
   for (unsigned tries = 0; tries < kIdentityTries;) {
@@ -115,8 +116,13 @@ ResultCode CheckPrinterIdentity(const UsbLink& link, std::span<const std::uint8_
     const ResultCode read = ZKCMD_ReadBuffer(link.hostAdapter, link.target, printer::kBufferModeData,
                                              printer::buffer::kIdentity, identity.data(), 0, Length(identity.size()));
     // Try again (another process's command holds the printer, or it is not
-    // ready): read again after the repeat wait, within the step's bound,
-    // without using up a try.
+    // ready): read again after the repeat wait without using up a try; a
+    // printer busy with another job is waited for as long as the job waits.
+    if (read > 0 && keepWaiting && BusyWithAnotherJob(read)) {
+      if (!keepWaiting()) return read;
+      CurrentClock().Sleep(kRepeatWaitMs);
+      continue;
+    }
     if (read > 0 && repeats < kMaxPositiveRepeats) {
       ++repeats;
       CurrentClock().Sleep(kRepeatWaitMs);
@@ -128,14 +134,22 @@ ResultCode CheckPrinterIdentity(const UsbLink& link, std::span<const std::uint8_
   return kPrinterNotFoundCode;
 }
 
-ResultCode WriteJobInfo(const UsbLink& link, const printer::JobInfo& info) {
+ResultCode WriteJobInfo(const UsbLink& link, const printer::JobInfo& info, const KeepWaiting& keepWaiting) {
   const printer::JobInfoBytes bytes = printer::EncodeJobInfo(info);
   ResultCode result = 0;
-  for (unsigned tries = 0; tries < kMaxPositiveRepeats; ++tries) {
+  for (unsigned tries = 0; tries < kMaxPositiveRepeats;) {
     result = ZKCMD_WriteBuffer(link.hostAdapter, link.target, printer::kBufferModeData, printer::buffer::kJobInfo,
                                bytes.data(), 0, Length(bytes.size()));
-    if (result == kSenseUnitAttention2900 || result == kSenseUnitAttention2800) continue;
+    if (result == kSenseUnitAttention2900 || result == kSenseUnitAttention2800) {
+      ++tries;
+      continue;
+    }
     if (result <= 0) return result;
+    if (keepWaiting && BusyWithAnotherJob(result)) {
+      if (!keepWaiting()) return result;
+    } else {
+      ++tries;
+    }
     CurrentClock().Sleep(kRepeatWaitMs);
   }
   return result;

@@ -13,6 +13,7 @@
 #include "printeraccess/common/usb_commands.h"
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string_view>
 
@@ -66,15 +67,29 @@ ResultCode ReadPrinterPage(const UsbLink& link, std::uint8_t pageCode, std::span
 // The job start's steps.
 // Identity reads of one presence check.
 inline constexpr unsigned kIdentityTries = 4;
+// The printer is busy with another job: it answers BUSY while another job
+// holds it (this one waits in its line), and the target's busy mark is held
+// while another process's card command runs. A job start waits for it as
+// the TCP/IP build waits while the printer answers "wait".
+constexpr bool BusyWithAnotherJob(ResultCode result) {
+  return result == kResultBusy || result == kResultTargetHeld;
+}
+// Asked before each wait for a printer busy with another job: false once
+// the job no longer waits (it was deleted). Without one, such answers are
+// repeated within the step's bound like any other try-again result.
+using KeepWaiting = std::function<bool()>;
 // True when a printer answers at the link's address.
 bool PrinterConnected(const UsbLink& link);
 // 0 when a printer answers and one of kIdentityTries reads gives an identity
 // other than `refused`; kPrinterNotFoundCode otherwise. A read answered with
 // try again is repeated after the repeat wait and uses up no try, at most
-// kMaxPositiveRepeats times.
-ResultCode CheckPrinterIdentity(const UsbLink& link, std::span<const std::uint8_t, 8> refused);
+// kMaxPositiveRepeats times; one answered busy with another job is repeated
+// while `keepWaiting` says so, and its result is returned when it stops.
+ResultCode CheckPrinterIdentity(const UsbLink& link, std::span<const std::uint8_t, 8> refused,
+                                const KeepWaiting& keepWaiting = {});
 // Writes the job-information buffer: a unit attention is sent again at once,
-// another positive result after the repeat wait, both bounded.
-ResultCode WriteJobInfo(const UsbLink& link, const printer::JobInfo& info);
+// another positive result after the repeat wait, both bounded; busy with
+// another job is sent again while `keepWaiting` says so.
+ResultCode WriteJobInfo(const UsbLink& link, const printer::JobInfo& info, const KeepWaiting& keepWaiting = {});
 
 }  // namespace zk::portmon

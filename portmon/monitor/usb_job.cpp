@@ -32,9 +32,13 @@ BOOL StartPrinterJob(PortRecord& port) {
   TakeAddress(port);
   const UsbLink link = LinkOf(port);
 
+  // A printer busy with another job is waited for until the job is deleted.
+  const KeepWaiting waiting = [&port] { return !JobDeleted(port); };
   FailingStep identity;
   for (;;) {
-    if (CheckPrinterIdentity(link, product::CurrentBuild().monitorSettings.refusedIdentity) == 0) break;
+    const ResultCode found = CheckPrinterIdentity(link, product::CurrentBuild().monitorSettings.refusedIdentity, waiting);
+    if (found == 0) break;
+    if (BusyWithAnotherJob(found)) return RefuseDocument();
     const std::int32_t answer = ReportError(port, JobPhase::kJobStart, kPrinterNotFoundCode, identity);
     if (answer == optui::kAnswerCancel) return RefuseDocument();
     if (answer == optui::kAnswerIgnore) break;
@@ -43,8 +47,13 @@ BOOL StartPrinterJob(PortRecord& port) {
   TakeJobNames(port);
   FailingStep jobInfo;
   for (;;) {
-    const ResultCode written = WriteJobInfo(link, JobNames(port));
+    const ResultCode written = WriteJobInfo(link, JobNames(port), waiting);
     if (written == 0) break;
+    if (BusyWithAnotherJob(written)) {
+      // Deleted while it waited in the printer's line: it leaves the line.
+      ClearJobInfo(port);
+      return RefuseDocument();
+    }
     const std::int32_t answer = ReportError(port, JobPhase::kJobStart, written, jobInfo);
     if (answer == optui::kAnswerCancel) {
       // A printer that took the names while answering (busy: another job

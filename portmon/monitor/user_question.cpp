@@ -4,8 +4,10 @@
 
 #include "platform/clock/clock.h"
 #include "platform/spooler/monitor_calls.h"
+#include "platform/system/identity.h"
 #include "portmon/monitor/monitor_build.h"
 #include "portmon/monitor/monitor_calls_internal.h"
+#include "portmon/monitor/printer_job.h"
 #include "portmon/runtime/rtou.h"
 
 #include <cstdio>
@@ -56,6 +58,9 @@ optui::OptUiRequest BuildQuestion(const PortRecord& port, ResultCode code, std::
                                   std::int32_t dialogKind) {
   optui::OptUiRequest request;
   request.command = optui::RequestCommand::kShow;
+  // The listener keeps the question this process's own (0: an id too large to tell).
+  const DWORD self = GetCurrentProcessId();
+  request.askerProcess = self <= optui::kMaxAskerProcess ? self : 0;
 #if defined(ZK_MONITOR_USB)
   request.usbHostAdapter = port.job.usbHostAdapter;
   request.usbTarget = port.job.usbTarget;
@@ -82,10 +87,22 @@ QuestionOutcome AskOptUi(PortRecord& port, ResultCode code, std::u16string_view 
   optui::OptUiRequest request = BuildQuestion(port, code, message, dialogKind);
   if (!session.Send(request)) return {};
 
+  // Takes the question off the desktop when it ends without the user: one
+  // try, since a listener that cannot be reached drops it once this process ends.
+  const auto withdraw = [&] {
+    request.command = optui::RequestCommand::kWithdraw;
+    return session.Send(request).has_value();
+  };
   Clock& clock = CurrentClock();
   bool withdrawing = false;
   unsigned unreachable = 0;
   for (;;) {
+    // A job deleted while its question is up needs no answer any more: the
+    // question goes with it and the job ends as by Cancel.
+    if (JobDeleted(port)) {
+      withdraw();
+      return {optui::kAnswerCancel, true};
+    }
     request.command = withdrawing ? optui::RequestCommand::kWithdraw : optui::RequestCommand::kPoll;
     if (const auto reply = session.Send(request)) {
       unreachable = 0;
@@ -97,12 +114,12 @@ QuestionOutcome AskOptUi(PortRecord& port, ResultCode code, std::u16string_view 
         return {known ? answer : optui::kAnswerCancel, true};
       }
     } else if (++unreachable >= kMaxUnreachablePollRounds) {
+      if (!withdrawing) withdraw();
       return {};
     }
     if (!withdrawing && Watched(dialogKind) && PrinterConditionChanged(port, code)) {
       withdrawing = true;
-      request.command = optui::RequestCommand::kWithdraw;
-      if (session.Send(request)) return {optui::kAnswerRetry, true};
+      if (withdraw()) return {optui::kAnswerRetry, true};
     }
     clock.Sleep(kQuestionPollMs);
   }

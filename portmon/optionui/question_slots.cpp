@@ -9,9 +9,13 @@ std::optional<std::size_t> QuestionSlots::FirstFree() const {
   return std::nullopt;
 }
 
-std::optional<std::size_t> QuestionSlots::Match(std::uint32_t ipv4, std::u16string_view printerLine) const {
+std::optional<std::size_t> QuestionSlots::Match(const optui::OptUiRequest& request) const {
   for (std::size_t i = 0; i < kSlotCount; ++i) {
-    if (slots_[i].inUse && slots_[i].ipv4 == ipv4 && slots_[i].printerLine == printerLine) return i;
+    const OptUiDialogSlot& s = slots_[i];
+    if (s.inUse && s.ipv4 == request.ipv4 && s.printerLine == request.printerLine &&
+        s.askerProcess == request.askerProcess) {
+      return i;
+    }
   }
   return std::nullopt;
 }
@@ -27,6 +31,7 @@ void QuestionSlots::Fill(std::size_t index, HWND dialog, const optui::OptUiReque
   slots_[index] = OptUiDialogSlot{true,
                                   dialog,
                                   static_cast<std::uint8_t>(request.command),
+                                  request.askerProcess,
                                   request.usbHostAdapter,
                                   request.usbTarget,
                                   request.ipv4,

@@ -1,6 +1,8 @@
 // The listener's 32 question slots (OptUiDialogSlot) and their lookup
 // rules: a show takes the lowest free slot; a poll or withdrawal finds the
-// lowest slot in use with the request's address and printer line.
+// lowest slot in use with the request's address, printer line and asking
+// process (0 for a monitor that does not tell it), so no question ever
+// takes another asker's answer.
 #pragma once
 
 #include "platform/windows/window_types.h"
@@ -20,6 +22,7 @@ struct OptUiDialogSlot {
   bool inUse = false;
   HWND dialog = nullptr;  // none once answered
   std::uint8_t command = 0;
+  std::uint32_t askerProcess = 0;
   std::int32_t usbHostAdapter = 0;
   std::int32_t usbTarget = 0;
   std::uint32_t ipv4 = 0;
@@ -35,7 +38,7 @@ class QuestionSlots {
  public:
   void Clear() { slots_ = {}; }
   std::optional<std::size_t> FirstFree() const;
-  std::optional<std::size_t> Match(std::uint32_t ipv4, std::u16string_view printerLine) const;
+  std::optional<std::size_t> Match(const optui::OptUiRequest& request) const;
   std::optional<std::size_t> OfDialog(HWND dialog) const;
   // Fills slot `index` from a show request.
   void Fill(std::size_t index, HWND dialog, const optui::OptUiRequest& request);

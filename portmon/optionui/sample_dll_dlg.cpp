@@ -1,5 +1,6 @@
 #include "portmon/optionui/sample_dll_dlg.h"
 
+#include "platform/process/spawn.h"
 #include "portmon/common/opt_ui_records.h"
 #include "portmon/optionui/listener_templates.h"
 #include "portmon/runtime/rtou.h"
@@ -44,12 +45,17 @@ INT_PTR CSampleDLLDlg::ListenerProcedure(HWND window, UINT message, WPARAM wPara
     SendMessageW(window, WM_SETICON, 1, kListenerIcon);
     SendMessageW(window, WM_SETICON, 0, kListenerIcon);
     if (self->server_ != nullptr) RtouSetWindowCallback(self->server_, window, WM_OPTUI_REQUEST);
+    SetTimer(window, kAskerCheckTimer, kAskerCheckMs, nullptr);
     return TRUE;
   }
   CSampleDLLDlg* self = ObjectOf(window);
   if (self == nullptr) return FALSE;
   if (message == WM_OPTUI_REQUEST) {
     self->OnRequest(wParam, lParam);
+    return TRUE;
+  }
+  if (message == WM_TIMER && wParam == kAskerCheckTimer) {
+    self->DropQuestionsOfEndedAskers();
     return TRUE;
   }
   if (message == WM_ENDSESSION && wParam != 0) {
@@ -100,6 +106,11 @@ void CSampleDLLDlg::OnQuestion(HANDLE message, std::span<const std::uint8_t> pay
 }
 
 void CSampleDLLDlg::Show(HANDLE message, const optui::OptUiRequest& request) {
+  // An asker has one question per printer at a time: an older one of its
+  // own is one it no longer waits for, and its answer is nobody's.
+  if (request.askerProcess != 0) {
+    while (const auto older = slots_.Match(request)) Discard(*older);
+  }
   const auto slot = slots_.FirstFree();
   const auto templateId = TemplateForKind(request.dialogKind);
   if (!slot || !templateId) return;
@@ -112,7 +123,7 @@ void CSampleDLLDlg::Show(HANDLE message, const optui::OptUiRequest& request) {
 }
 
 void CSampleDLLDlg::Poll(HANDLE message, const optui::OptUiRequest& request) {
-  const auto slot = slots_.Match(request.ipv4, request.printerLine);
+  const auto slot = slots_.Match(request);
   if (!slot) return;
   OptUiDialogSlot& s = slots_[*slot];
   if (!s.answered) {
@@ -125,13 +136,24 @@ void CSampleDLLDlg::Poll(HANDLE message, const optui::OptUiRequest& request) {
 }
 
 void CSampleDLLDlg::Withdraw(HANDLE message, const optui::OptUiRequest& request) {
-  const auto slot = slots_.Match(request.ipv4, request.printerLine);
+  const auto slot = slots_.Match(request);
   if (!slot) return;
-  OptUiDialogSlot& s = slots_[*slot];
+  Discard(*slot);
+  Answer(message, 0, 0);
+}
+
+void CSampleDLLDlg::Discard(std::size_t index) {
+  OptUiDialogSlot& s = slots_[index];
   HWND dialog = s.dialog;
   s = OptUiDialogSlot{};
   if (dialog != nullptr && IsWindow(dialog)) DestroyWindow(dialog);
-  Answer(message, 0, 0);
+}
+
+void CSampleDLLDlg::DropQuestionsOfEndedAskers() {
+  for (std::size_t i = 0; i < kSlotCount; ++i) {
+    const OptUiDialogSlot& s = slots_[i];
+    if (s.inUse && s.askerProcess != 0 && !process::IsRunning(static_cast<pid_t>(s.askerProcess))) Discard(i);
+  }
 }
 
 void CSampleDLLDlg::Answer(HANDLE message, std::uint32_t answered, std::int32_t answer) {

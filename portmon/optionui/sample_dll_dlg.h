@@ -18,6 +18,12 @@ namespace zk::optionui {
 inline constexpr UINT WM_OPTUI_REQUEST = WM_USER + 100;
 inline constexpr UINT kFillQuestion = WM_USER + 1000;
 
+// How often the listener looks whether the processes that asked its open
+// questions still run: the question of one that ended (its job's process
+// died or was ended) goes off the desktop, unanswered.
+inline constexpr UINT_PTR kAskerCheckTimer = 1;
+inline constexpr UINT kAskerCheckMs = 1000;
+
 class CSampleDLLDlg {
  public:
   // Registers the message server under `serverName`; the slots are cleared
@@ -50,6 +56,9 @@ class CSampleDLLDlg {
   void Show(HANDLE message, const optui::OptUiRequest& request);
   void Poll(HANDLE message, const optui::OptUiRequest& request);
   void Withdraw(HANDLE message, const optui::OptUiRequest& request);
+  // Closes the slot's dialog, if still open, and frees the slot.
+  void Discard(std::size_t index);
+  void DropQuestionsOfEndedAskers();
   void Answer(HANDLE message, std::uint32_t answered, std::int32_t answer);
   void Close(HANDLE message);
   void OnQuestionCommand(HWND dialog, int id);

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <map>
@@ -290,6 +291,39 @@ TEST_F(SharedPrinterTest, JobsOfSeveralProgramsPrintOneAtATimeInTheirOrderAsRigh
   const auto spool = sysroot::HostPath(sysroot::SpoolDirectory());
   ASSERT_TRUE(spool);
   EXPECT_TRUE(fs::is_empty(*spool)) << "the spool folder is not empty";
+}
+
+// An application that dies while its job's question is up (ended by the
+// user, or crashed) takes the question off the desktop with it: no dialog
+// stays behind whose answer nobody waits for.
+TEST_F(SharedPrinterTest, TheQuestionOfAnApplicationThatDiedLeavesTheDesktop) {
+  emu::PrinterOptions options;
+  options.setup.ribbonKind = emu::ribbon::kYmckUv;
+  std::string problem;
+  auto net = test::StartSettingsPrinter(options, problem);
+  ASSERT_TRUE(net) << problem;
+  ASSERT_EQ(listener_.Start("died-with-question"), "");
+  Ok(ZKSPOOL_PATH, {"add-driver", kDriver, "--driver-file", kDriverFile, "--copy-from", ZK_DRIVER_BUILD_DIR});
+  Ok(ZKSPOOL_PATH, {"add-monitor", kMonitor, "--library", kMonitorFile});
+  Ok(ZKSPOOL_PATH, {"add-port", kMonitor, "ZKNET1", "--type", "printer", "--address", "127.0.0.1"});
+  const SharedPrinter printer{"ZK-710 Office", "ZKNET1", &net->State(), sysroot::Root() / "printed-net"};
+  AddPrinter(printer);
+  if (HasFatalFailure()) return;
+  printer.state->ScriptCondition(
+      {static_cast<std::uint8_t>(net::DeviceCommand::kPrintOnFilm), 1, emu::condition::kDoorOpen, 1});
+
+  auto program = test::ChildProcess::Start(ZKCARDAPP_PATH, {"--printer", printer.name});
+  ASSERT_TRUE(program);
+  ASSERT_EQ(AwaitQuestions(1).size(), 1u);
+  ASSERT_TRUE(program->Signal(SIGKILL));
+  ASSERT_TRUE(program->Wait(kLimit));
+  // Within the listener's next look at the askers (a bound for a broken
+  // run, not a delay).
+  const auto limit = Clock::now() + kLimit;
+  while (!listener_.user->OpenDialogs().empty() && Clock::now() < limit) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  EXPECT_TRUE(listener_.user->OpenDialogs().empty()) << "the dead application's question stayed";
 }
 
 }  // namespace

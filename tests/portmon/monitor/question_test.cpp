@@ -4,6 +4,7 @@
 #include "emulator/network_printer.h"
 #include "platform/clock/fake_clock.h"
 #include "platform/spooler/jobs.h"
+#include "platform/spooler/monitor_calls.h"
 #include "platform/spooler/monitor_events.h"
 #include "platform/spooler/printer_admin.h"
 #include "platform/spooler/spooler.h"
@@ -89,6 +90,18 @@ class QuestionTest : public test::EmulatorTest {
     return true;
   }
 
+  // A document of the port's printer, spooling in this process, as the
+  // port's job; its printer handle (the job is 0 when it did not start).
+  HANDLE SpoolPortsJob() {
+    HANDLE printer = nullptr;
+    if (!OpenPrinterW(port_.printerName.c_str(), &printer, nullptr)) return nullptr;
+    std::u16string document = u"card";
+    DOC_INFO_1W info{document.data(), nullptr, nullptr};
+    port_.printer = printer;
+    port_.jobId = StartDocPrinterW(printer, 1, reinterpret_cast<BYTE*>(&info));
+    return printer;
+  }
+
   std::vector<std::string> PortAndJobEvents() const {
     std::vector<std::string> events;
     for (const auto& line : spooler::ReadMonitorEvents()) {
@@ -146,14 +159,9 @@ TEST_F(QuestionTest, CancelDeletesTheSpooledJobRetryAndIgnoreKeepIt) {
                                     Case{optui::kAnswerCancel, optui::kAnswerCancel},
                                     Case{optui::kAnswerIgnore, optui::kAnswerIgnore}, Case{7, optui::kAnswerCancel}}) {
     StartServer(sent);
-    HANDLE printer = nullptr;
-    ASSERT_TRUE(OpenPrinterW(port_.printerName.c_str(), &printer, nullptr));
-    std::u16string document = u"card";
-    DOC_INFO_1W info{document.data(), nullptr, nullptr};
-    const DWORD job = StartDocPrinterW(printer, 1, reinterpret_cast<BYTE*>(&info));
+    HANDLE printer = SpoolPortsJob();
+    const DWORD job = port_.jobId;
     ASSERT_NE(job, 0u);
-    port_.printer = printer;
-    port_.jobId = job;
     FakeClock clock;
     ScopedClock scoped(clock);
     FailingStep step;
@@ -166,6 +174,40 @@ TEST_F(QuestionTest, CancelDeletesTheSpooledJobRetryAndIgnoreKeepIt) {
     ClosePrinter(printer);
     server_.reset();
   }
+}
+
+TEST_F(QuestionTest, AJobDeletedWhileItsQuestionIsUpEndsItsWaitAsCancelAndWithdrawsIt) {
+  spooler::PrinterSetup setup;
+  setup.name = port_.printerName;
+  ASSERT_EQ(spooler::AddPrinter(setup), ERROR_SUCCESS);
+  StartManager();
+  StartServer(std::nullopt);  // nobody answers
+  FakeClock clock;
+  ScopedClock scoped(clock);
+  HANDLE printer = SpoolPortsJob();
+  ASSERT_NE(port_.jobId, 0u);
+  const DWORD job = port_.jobId;
+  FailingStep step;
+  auto asked = std::async(std::launch::async, [&] {
+    return ReportError(port_, JobPhase::kPrinting, QuestionCode(0xFEFC6F00), step);
+  });
+  ASSERT_TRUE(AwaitLogged("poll", 2));
+  // The user deletes the job from the queue.
+  HANDLE user = nullptr;
+  ASSERT_TRUE(OpenPrinterW(port_.printerName.c_str(), &user, nullptr));
+  EXPECT_TRUE(SetJobW(user, job, 0, nullptr, JOB_CONTROL_DELETE));
+  ClosePrinter(user);
+  const bool ended = asked.wait_for(std::chrono::seconds(30)) == std::future_status::ready;
+  if (!ended) server_.reset();  // a broken monitor still ends, unanswered
+  ASSERT_TRUE(ended);
+  EXPECT_EQ(asked.get(), optui::kAnswerCancel);
+  EXPECT_EQ(step.unanswered, 0u);
+  const auto lines = ServerLog();
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines.back().substr(0, 8), "withdraw");
+  EndDocPrinter(printer);
+  ClosePrinter(printer);
+  EXPECT_TRUE(spooler::PrinterJobs(port_.printerName).empty());
 }
 
 TEST_F(QuestionTest, NoListenerAnswersRetryAtOnceThenCancelsTheStep) {

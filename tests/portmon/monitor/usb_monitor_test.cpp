@@ -21,6 +21,7 @@
 #include "platform/registry/reg_key.h"
 #include "platform/registry/typed_value.h"
 #include "platform/spooler/monitor_host_internal.h"
+#include "platform/spooler/monitor_calls.h"
 #include "platform/spooler/monitor_events.h"
 #include "platform/spooler/monitor_host.h"
 #include "platform/sysroot/sysroot.h"
@@ -244,8 +245,8 @@ class UsbBusyTest : public UsbJobStartTest, public testing::WithParamInterface<B
 // Another process's card command holds the printer's busy mark while the job
 // starts, the first USB work of this process: the identity read that answers
 // try again is read again every 100 ms, and the printer is found once the
-// mark is free; only a mark held past the step's bound asks "printer not
-// found".
+// mark is free, also when that takes longer than the step's bound of other
+// try-again answers: the printer is busy with another job, not missing.
 TEST_P(UsbBusyTest, TheIdentityIsReadAgainWhileAnotherCommandHoldsThePrinter) {
   StartUsbPrinter();
   ASSERT_EQ(AddUsbPort(u"USB001"), ERROR_SUCCESS);
@@ -258,30 +259,32 @@ TEST_P(UsbBusyTest, TheIdentityIsReadAgainWhileAnotherCommandHoldsThePrinter) {
   usb::ReleaseTargetSlot(0);
 
   const auto shown = Shown();
-  if (GetParam().asked) {
-    ASSERT_EQ(shown.size(), 1u);
-    EXPECT_NE(shown[0].find(kNotFoundMessage), std::string::npos) << shown[0];
-    EXPECT_TRUE(Logged("StartDocPort job=1 ok=0"));
-    EXPECT_GE(clock.RepeatWaits(), kMaxPositiveRepeats);
-  } else {
-    EXPECT_TRUE(shown.empty()) << shown.front();
-    EXPECT_TRUE(Logged("StartDocPort job=1 ok=1"));
-    EXPECT_EQ(printer_->Commands(usbcmd::kReadBuffer), 1u);  // the identity, once the mark was free
-    EXPECT_EQ(printer_->Commands(usbcmd::kWriteBuffer), 2u);  // job information at the start and at the end
-  }
+  EXPECT_TRUE(shown.empty()) << shown.front();
+  EXPECT_TRUE(Logged("StartDocPort job=1 ok=1"));
+  EXPECT_GE(clock.RepeatWaits(), GetParam().releaseAfter);
+  EXPECT_EQ(printer_->Commands(usbcmd::kReadBuffer), 1u);  // the identity, once the mark was free
+  EXPECT_EQ(printer_->Commands(usbcmd::kWriteBuffer), 2u);  // job information at the start and at the end
 }
 
 INSTANTIATE_TEST_SUITE_P(Marks, UsbBusyTest,
                          testing::Values(BusyCase{"freed_after_three_waits", 3, false},
-                                         BusyCase{"held_beyond_the_bound", 0, true}),
+                                         BusyCase{"held_200_s_past_the_steps_bound", 2000, false}),
                          [](const auto& row) { return std::string(row.param.name); });
 
-class UsbTurnTest : public UsbJobStartTest, public testing::WithParamInterface<BusyCase> {};
+struct TurnCase {
+  const char* name;
+  unsigned actAfter;  // repeat waits before the other job ends or this one is deleted
+  bool deleted;       // this job is deleted from the queue while it waits
+};
 
-// Another job holds the printer when the job starts: the printer answers its
-// job information busy until that job ends, and the job prints then. A job
-// that gives up waiting leaves the printer's line of jobs.
-TEST_P(UsbTurnTest, TheJobWaitsForThePrintersJobBeforeItAndLeavesTheLineWhenCancelled) {
+class UsbTurnTest : public UsbJobStartTest, public testing::WithParamInterface<TurnCase> {};
+
+// Another job holds the printer when the job starts (a job of the other
+// transport, which takes tens of seconds a card): the printer answers its
+// job information busy until that job ends, and the job waits without
+// asking, however long, and prints then. A job deleted while it waits ends
+// its wait and leaves the printer's line of jobs.
+TEST_P(UsbTurnTest, TheJobWaitsForThePrintersJobBeforeItUntilItEndsOrTheJobIsDeleted) {
   StartUsbPrinter();
   ASSERT_EQ(AddUsbPort(u"USB001"), ERROR_SUCCESS);
   AddPrinterOn(u"USB001");
@@ -289,27 +292,42 @@ TEST_P(UsbTurnTest, TheJobWaitsForThePrintersJobBeforeItAndLeavesTheLineWhenCanc
   const printer::JobInfo other{u"other", u"their card"};
   const auto otherBytes = printer::EncodeJobInfo(other);
   ASSERT_EQ(printer_->State().WriteBuffer(printer::kBufferModeData, printer::buffer::kJobInfo, otherBytes), 0u);
-  ActingClock clock(GetParam().releaseAfter, [&] { printer_->State().EndJob(emu::kPanelJobOwner); });
+  const auto deleteJob = [] {
+    HANDLE user = nullptr;
+    ASSERT_TRUE(OpenPrinterW(kPrinter, &user, nullptr));
+    const auto jobs = spooler::PrinterJobs(kPrinter);
+    ASSERT_EQ(jobs.size(), 1u);
+    EXPECT_TRUE(SetJobW(user, jobs.front(), 0, nullptr, JOB_CONTROL_DELETE));
+    ClosePrinter(user);
+  };
+  ActingClock clock(GetParam().actAfter, [&] {
+    if (GetParam().deleted) {
+      deleteJob();
+    } else {
+      printer_->State().EndJob(emu::kPanelJobOwner);
+    }
+  });
   const ScopedClock useClock(clock);
   PrintDocument(u"Card");
 
   const auto shown = Shown();
-  if (GetParam().asked) {
-    ASSERT_EQ(shown.size(), 1u);
+  EXPECT_TRUE(shown.empty()) << shown.front();
+  EXPECT_GE(clock.RepeatWaits(), GetParam().actAfter);
+  if (GetParam().deleted) {
     EXPECT_TRUE(Logged("StartDocPort job=1 ok=0"));
-    EXPECT_GE(clock.RepeatWaits(), kMaxPositiveRepeats);
     EXPECT_EQ(printer_->State().Queue(), (std::vector<emu::QueuedJob>{{other.userName, other.documentName}}));
+    EXPECT_TRUE(spooler::PrinterJobs(kPrinter).empty());
   } else {
-    EXPECT_TRUE(shown.empty()) << shown.front();
     EXPECT_TRUE(Logged("StartDocPort job=1 ok=1"));
-    EXPECT_EQ(printer_->Commands(usbcmd::kWriteBuffer), static_cast<std::uint32_t>(GetParam().releaseAfter + 2));
+    EXPECT_EQ(printer_->Commands(usbcmd::kWriteBuffer), static_cast<std::uint32_t>(GetParam().actAfter + 2));
     EXPECT_TRUE(printer_->State().Queue().empty());
   }
 }
 
 INSTANTIATE_TEST_SUITE_P(Jobs, UsbTurnTest,
-                         testing::Values(BusyCase{"other_job_ends_after_three_waits", 3, false},
-                                         BusyCase{"other_job_outlasts_the_bound", 0, true}),
+                         testing::Values(TurnCase{"other_job_ends_after_three_waits", 3, false},
+                                         TurnCase{"other_job_holds_it_200_s", 2000, false},
+                                         TurnCase{"deleted_while_it_waits", 2000, true}),
                          [](const auto& row) { return std::string(row.param.name); });
 
 std::array<std::uint8_t, printer::kJobInfoSize> ReadJobInfo() {

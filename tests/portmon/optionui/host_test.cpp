@@ -9,8 +9,12 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 #include <filesystem>
 #include <vector>
 
@@ -68,6 +72,29 @@ TEST_F(HostTest, AWatchedQuestionCanOnlyBeCancelled) {
   ASSERT_TRUE(reply);
   EXPECT_EQ(reply->answered, 1u);
   EXPECT_EQ(reply->answer, zk::optui::kAnswerCancel);
+}
+
+// The process that asked ends (its job's application died): the host's
+// listener takes its question off the desktop by itself, and an answer the
+// user could still give to it never reaches another question.
+TEST_F(HostTest, TheQuestionOfAnAskerThatEndedGoesOffTheDesktop) {
+  const pid_t child = ::fork();
+  if (child == 0) ::_exit(0);
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  auto orphan = zk::test::Question(RequestCommand::kShow, 1, kAddress, u"10.0.0.9", u"orphan");
+  orphan.askerProcess = static_cast<std::uint32_t>(child);
+  ASSERT_TRUE(zk::test::SendRequest(orphan).Reply());
+  ASSERT_EQ(listener_.user->OpenDialogs().size(), 1u);
+  // Within the listener's next look at the askers (a bound for a broken
+  // host, not a delay).
+  const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (!listener_.user->OpenDialogs().empty() && std::chrono::steady_clock::now() < limit) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  EXPECT_TRUE(listener_.user->OpenDialogs().empty());
+  orphan.command = RequestCommand::kPoll;
+  EXPECT_TRUE(zk::test::SendRequest(orphan).NoAnswer());
 }
 
 TEST_F(HostTest, AStopRequestEndsTheHostAndItsRegistration) {

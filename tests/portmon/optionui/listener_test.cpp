@@ -1,6 +1,7 @@
 // The listener loaded in this process on a host thread of its own, its
 // questions sent through a real manager service, and a user played by the
 // UI model's test driver.
+#include "platform/clock/fake_clock.h"
 #include "platform/loader/loader.h"
 #include "platform/digest/fnv1a.h"
 #include "platform/windows/render/dialog_render.h"
@@ -8,11 +9,16 @@
 #include "portmon/monitor/error_tables.h"
 #include "portmon/optionui/listener_templates.h"
 #include "portmon/optionui/question_slots.h"
+#include "portmon/optionui/sample_dll_dlg.h"
 #include "portmon/runtime/result_codes.h"
 #include "tests/portmon/optionui/listener_fixture.h"
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <future>
 #include <thread>
 
@@ -328,6 +334,88 @@ TEST_F(ListenerTest, TheQuestionDialogLooksAsPinned) {
   const auto file = sysroot_.Path() / "question.png";
   EXPECT_EQ(zk::windows::RenderDialogToPng(dialog, file), std::nullopt);
   EXPECT_EQ(digest, kQuestionPictureDigest) << std::hex << "0x" << digest << ", see " << file;
+}
+
+// A process that has ended: its id names no running process (until the
+// system hands it out again, which it does not do at once).
+std::uint32_t EndedProcess() {
+  const pid_t child = ::fork();
+  if (child == 0) ::_exit(0);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  return static_cast<std::uint32_t>(child);
+}
+
+zk::optui::OptUiRequest AskedBy(std::uint32_t asker, RequestCommand command, std::u16string message = u"Door open") {
+  auto request = zk::test::Question(command, 1, kAddress, u"P", std::move(message));
+  request.askerProcess = asker;
+  return request;
+}
+
+TEST_F(ListenerTest, AnAnswerGivenToAnotherAskersQuestionIsNeverTaken) {
+  const std::uint32_t self = static_cast<std::uint32_t>(::getpid());
+  struct Case {
+    const char* what;
+    std::uint32_t earlier;  // the asker of the question answered first
+  };
+  // An ended process's question, answered after it ended; and this
+  // process's own earlier question, which it no longer waits for once it
+  // asks again about the same printer.
+  for (const Case& c : {Case{"ended asker", EndedProcess()}, Case{"same asker", self}}) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(zk::test::SendRequest(AskedBy(c.earlier, RequestCommand::kShow, u"first")).Reply());
+    auto open = Questions();
+    ASSERT_EQ(open.size(), 1u);
+    ASSERT_TRUE(driver::Press(open[0].handle, kCancelButton));
+    ASSERT_TRUE(zk::test::SendRequest(AskedBy(self, RequestCommand::kShow, u"second")).Reply());
+    open = Questions();
+    ASSERT_EQ(open.size(), 1u);
+    EXPECT_EQ(open[0].Text(kMessageText), u"second");
+
+    const auto reply = zk::test::SendRequest(AskedBy(self, RequestCommand::kPoll)).Reply();
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(reply->answered, 0u);
+    ASSERT_TRUE(driver::Press(open[0].handle, kRetryButton));
+    const auto answered = zk::test::SendRequest(AskedBy(self, RequestCommand::kPoll)).Reply();
+    ASSERT_TRUE(answered);
+    EXPECT_EQ(answered->answered, 1u);
+    EXPECT_EQ(answered->answer, zk::optui::kAnswerRetry);
+    // A monitor that tells no asker never reaches an asker's question.
+    EXPECT_TRUE(zk::test::SendRequest(AskedBy(0, RequestCommand::kPoll)).NoAnswer());
+    // The ended asker's answer is never collected: freed here, as the
+    // listener's next look at the askers would (below).
+    if (c.earlier != self) {
+      EXPECT_EQ(zk::test::SendRequest(AskedBy(c.earlier, RequestCommand::kWithdraw)).Reply()->answered, 0u);
+    }
+  }
+}
+
+// The listener's looks at the askers run on its timer, on the fake clock.
+class ListenerAskerTest : public ListenerTest {
+ protected:
+  zk::FakeClock clock_;
+  zk::ScopedClock scoped_{clock_};
+};
+
+TEST_F(ListenerAskerTest, TheQuestionOfAnAskerThatEndedLeavesTheDesktop) {
+  const std::uint32_t ended = EndedProcess();
+  const std::uint32_t self = static_cast<std::uint32_t>(::getpid());
+  ASSERT_TRUE(zk::test::SendRequest(AskedBy(ended, RequestCommand::kShow, u"orphan")).Reply());
+  auto kept = AskedBy(self, RequestCommand::kShow, u"kept");
+  kept.ipv4 = kAddress + 1;
+  ASSERT_TRUE(zk::test::SendRequest(kept).Reply());
+  ASSERT_EQ(Questions().size(), 2u);
+
+  clock_.Advance(kAskerCheckMs);
+  const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (Questions().size() != 1u && std::chrono::steady_clock::now() < limit) std::this_thread::yield();
+  const auto open = Questions();
+  ASSERT_EQ(open.size(), 1u);
+  EXPECT_EQ(open[0].Text(kMessageText), u"kept");
+  // Its slot is free: a poll finds nothing; the living asker's question stays.
+  EXPECT_TRUE(zk::test::SendRequest(AskedBy(ended, RequestCommand::kPoll)).NoAnswer());
+  kept.command = RequestCommand::kPoll;
+  EXPECT_EQ(zk::test::SendRequest(kept).Reply()->answered, 0u);
 }
 
 }  // namespace

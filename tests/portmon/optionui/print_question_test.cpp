@@ -13,6 +13,7 @@
 #include "platform/windows/render/dialog_render.h"
 #include "platform/clock/clock.h"
 #include "platform/spooler/jobs.h"
+#include "platform/spooler/monitor_calls.h"
 #include "platform/spooler/monitor_events.h"
 #include "platform/windows/images.h"
 #include "portmon/optionui/listener_templates.h"
@@ -160,6 +161,29 @@ TEST_F(PrintQuestionTest, TheUserAnswersADoorOpenedWhilePrinting) {
         return *printer;
       },
       [](const std::string& bytes) { return SpoolJob(bytes); });
+}
+
+// The user deletes the job from the queue while its question is up: the
+// question goes off the desktop with it, the monitor's wait ends as by
+// Cancel, and nothing is printed.
+TEST_F(PrintQuestionTest, AJobDeletedWhileItsQuestionIsUpTakesTheQuestionWithIt) {
+  zk::test::QuickClock clock;
+  ScopedClock quick(clock);
+  std::unique_ptr<emu::NetworkPrinter> printer;
+  const DWORD job = SpoolDoorOpenJob(printer);
+  ASSERT_NE(job, 0u);
+  ASSERT_EQ(zk::test::AwaitDialogs([&] { return listener_.user->OpenDialogs(); }).size(), 1u);
+
+  HANDLE user = nullptr;
+  ASSERT_TRUE(OpenPrinterW(kPrinter, &user, nullptr));
+  EXPECT_TRUE(SetJobW(user, job, 0, nullptr, JOB_CONTROL_DELETE));
+  ClosePrinter(user);
+  spooler::WaitForDespool();
+  EXPECT_TRUE(listener_.user->OpenDialogs().empty());
+  EXPECT_TRUE(printer->State().PrintedSides().empty());
+  const auto jobs = spooler::PrinterJobs(kPrinter);
+  EXPECT_EQ(std::find(jobs.begin(), jobs.end(), job), jobs.end());
+  EXPECT_FALSE(spooler::JobSpoolFile(job).has_value());
 }
 
 // The USB monitor sends to a server name of its own, which the same
