@@ -47,6 +47,8 @@ inline constexpr DWORD SS_BITMAP = 0xE;
 inline constexpr DWORD SS_TYPEMASK = 0x1F;
 // A static whose "&" is text, not an access mark.
 inline constexpr DWORD SS_NOPREFIX = 0x80;
+// A text static framed by a sunken edge (a hint line).
+inline constexpr DWORD SS_SUNKEN = 0x1000;
 // A picture static (SS_BITMAP) shows the bitmap of the GDI stand-in it is
 // given, at its own size from the control's corner; the caller keeps the
 // bitmap (and deletes it after the control is done with it). Both answer the

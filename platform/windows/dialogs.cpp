@@ -145,6 +145,21 @@ HWND NextTabStop(HWND dialog, HWND from, bool backward) {
   return nullptr;
 }
 
+// The checked radio button of `control`'s group, from the control with
+// WS_GROUP at or before it to the next one, that the user can reach; null
+// for none.
+HWND CheckedOfGroup(HWND control) {
+  const auto siblings = zk::windows::ChildrenOf(GetParent(control));
+  auto start = std::find(siblings.begin(), siblings.end(), control);
+  if (start == siblings.end()) return nullptr;
+  while (start != siblings.begin() && (StyleOf(*start) & WS_GROUP) == 0) --start;
+  for (auto it = start; it != siblings.end(); ++it) {
+    if (it != start && (StyleOf(*it) & WS_GROUP) != 0) break;
+    if (IsRadio(*it) && Reachable(*it) && SendMessageW(*it, BM_GETCHECK, 0, 0) == BST_CHECKED) return *it;
+  }
+  return nullptr;
+}
+
 // Gives `control` the focus as Tab does: an edit field's text selected, so
 // that typing replaces it.
 void FocusStop(HWND control) {
@@ -676,6 +691,11 @@ namespace zk::windows {
 
 bool FocusFirstTabStop(HWND dialog) {
   HWND stop = NextTabStop(dialog, nullptr, false);
+  // A radio group the page opens with: its checked button, wherever the
+  // group's other controls put it in tab order.
+  if (stop != nullptr && IsRadio(stop) && SendMessageW(stop, BM_GETCHECK, 0, 0) != BST_CHECKED) {
+    if (HWND checked = CheckedOfGroup(stop)) stop = checked;
+  }
   if (stop != nullptr) FocusStop(stop);
   return stop != nullptr;
 }

@@ -90,6 +90,23 @@ std::u16string StaticText(const driver::ControlView& control) {
   return (control.style & SS_NOPREFIX) != 0 ? control.text : WithoutAccessMark(control.text);
 }
 
+// A sunken static's edge: shadow above and left, light below and right,
+// as though the box were pressed into the face.
+void SunkenEdge(Canvas& canvas, int left, int top, int right, int bottom) {
+  canvas.Fill(left, top, right, top + 1, kShadow);
+  canvas.Fill(left, top, left + 1, bottom, kShadow);
+  canvas.Fill(left, bottom - 1, right, bottom, kWhite);
+  canvas.Fill(right - 1, top, right, bottom, kWhite);
+}
+
+// Where a text static's text lies: its box, inside the edge for a sunken one.
+constexpr int kSunkenInset = 2;
+PixelRect StaticTextBox(const driver::ControlView& control, PixelRect box) {
+  if ((control.style & SS_SUNKEN) == 0) return box;
+  return {box.left + kSunkenInset, box.top + 1, std::max(box.left + kSunkenInset, box.right - kSunkenInset),
+          std::max(box.top + 1, box.bottom - 1)};
+}
+
 void DrawBitmap(Canvas& canvas, HBITMAP bitmap, int left, int top, int right, int bottom);
 void FocusFrame(Canvas& canvas, int left, int top, int right, int bottom, Colour colour);
 
@@ -529,7 +546,10 @@ void DrawControl(Canvas& canvas, const driver::ControlView& control, const Dialo
         }
       } else {
         if (look.background) canvas.Fill(left, top, right, bottom, *look.background);
-        canvas.Text(StaticText(control), left, top, right, bottom, ink, (control.style & SS_TYPEMASK) == SS_CENTER);
+        const PixelRect text = StaticTextBox(control, {left, top, right, bottom});
+        if ((control.style & SS_SUNKEN) != 0) SunkenEdge(canvas, left, top, right, bottom);
+        canvas.Text(StaticText(control), text.left, text.top, text.right, text.bottom, ink,
+                    (control.style & SS_TYPEMASK) == SS_CENTER);
       }
       break;
     case ControlClass::kButton:
@@ -1089,7 +1109,9 @@ ShownControl Shown(Canvas& canvas, HWND part, const driver::ControlView& control
         break;
       }
       if (type == SS_BITMAP) break;
-      shown.lines = TextLines(canvas, StaticText(control), left, top, right - left, type == SS_CENTER);
+      shown.textBox = StaticTextBox(control, shown.box);
+      shown.lines = TextLines(canvas, StaticText(control), shown.textBox.left, shown.textBox.top,
+                              shown.textBox.right - shown.textBox.left, type == SS_CENTER);
       if (!LookOf(control.handle).background) {
         shown.cover = Cover::kInk;
         shown.ink = InkOf(canvas, shown.lines);
