@@ -139,7 +139,13 @@ inline constexpr UINT EM_LINELENGTH = 0x00C1;
 inline constexpr UINT EM_GETLINE = 0x00C4;
 inline constexpr UINT EM_LINEFROMCHAR = 0x00C9;
 // Combo box messages.
+// A combo box's field's selection, as EM_GETSEL and EM_SETSEL have an edit
+// field's: CB_SETEDITSEL takes the start in lParam's low word and the end in
+// its high word (a start of -1 clears the selection, an end of -1 runs to
+// the text's end); CB_ERR for a box without a field.
+inline constexpr UINT CB_GETEDITSEL = 0x0140;
 inline constexpr UINT CB_LIMITTEXT = 0x0141;
+inline constexpr UINT CB_SETEDITSEL = 0x0142;
 inline constexpr UINT CB_ADDSTRING = 0x0143;
 inline constexpr UINT CB_DELETESTRING = 0x0144;
 inline constexpr UINT CB_GETCOUNT = 0x0146;

@@ -160,11 +160,24 @@ HWND CheckedOfGroup(HWND control) {
   return nullptr;
 }
 
-// Gives `control` the focus as Tab does: an edit field's text selected, so
-// that typing replaces it.
+// Whether the user types into `control`: an edit field, or a combo box
+// with a field of its own.
+bool TakesTyping(HWND control) {
+  const auto kind = zk::windows::ControlClassOf(control);
+  return kind == ControlClass::kEdit ||
+         (kind == ControlClass::kComboBox && (StyleOf(control) & CBS_DROPDOWNLIST) != CBS_DROPDOWNLIST);
+}
+
+// Gives `control` the focus as Tab does: the text of a field typed into
+// selected, so that typing replaces it.
 void FocusStop(HWND control) {
   SetFocus(control);
-  if (zk::windows::ControlClassOf(control) == ControlClass::kEdit) SendMessageW(control, EM_SETSEL, 0, -1);
+  if (!TakesTyping(control)) return;
+  if (zk::windows::ControlClassOf(control) == ControlClass::kEdit) {
+    SendMessageW(control, EM_SETSEL, 0, -1);
+  } else {
+    SendMessageW(control, CB_SETEDITSEL, 0, 0xFFFF0000);
+  }
 }
 
 // The combo box of the dialog whose list is open; null for none.
@@ -289,12 +302,9 @@ void DialogKey(HWND dialog, WPARAM key, LPARAM modifiers) {
       return;
     }
     default:
-      // Only an edit field reads the modifiers: to others lParam means
-      // something else.
-      if (focus != nullptr) {
-        const bool edit = zk::windows::ControlClassOf(focus) == ControlClass::kEdit;
-        SendMessageW(focus, zk::windows::controls::kUserKey, key, edit ? modifiers : 0);
-      }
+      // Only a field typed into reads the modifiers: to others lParam
+      // means something else.
+      if (focus != nullptr) SendMessageW(focus, zk::windows::controls::kUserKey, key, TakesTyping(focus) ? modifiers : 0);
   }
 }
 
