@@ -121,8 +121,7 @@ LRESULT ComboBoxProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lPara
     case CB_GETDROPPEDSTATE:
       return Combos().Read(window, [](const ComboState& s) { return s.dropped ? TRUE : FALSE; });
     case CB_LIMITTEXT:
-      if (!HasField(window)) return CB_ERR;
-      LimitField(window, wParam == 0 ? kNoLimit : wParam);
+      if (HasField(window)) LimitField(window, wParam == 0 ? kNoLimit : wParam);
       return TRUE;
     case CB_SETEDITSEL: {
       if (!HasField(window)) return CB_ERR;
@@ -130,13 +129,8 @@ LRESULT ComboBoxProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lPara
       SelectInField(window, word(0), word(16));
       return TRUE;
     }
-    case CB_GETEDITSEL: {
-      if (!HasField(window)) return CB_ERR;
-      const auto [start, end] = FieldSelection(window);
-      if (wParam != 0) *reinterpret_cast<DWORD*>(wParam) = static_cast<DWORD>(start);
-      if (lParam != 0) *reinterpret_cast<DWORD*>(lParam) = static_cast<DWORD>(end);
-      return static_cast<LRESULT>((std::min<std::size_t>(end, 0xFFFF) << 16) | std::min<std::size_t>(start, 0xFFFF));
-    }
+    case CB_GETEDITSEL:
+      return HasField(window) ? AnswerFieldSelection(window, wParam, lParam) : CB_ERR;
     case kUserPaste: {
       // The user replaces the field's whole text at once, cut to the limit.
       std::u16string text = Collect(lParam);

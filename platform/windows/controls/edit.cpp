@@ -302,6 +302,13 @@ std::pair<std::size_t, std::size_t> FieldSelection(HWND field) {
   return std::pair(start, std::clamp(state.selEnd, start, size));
 }
 
+LRESULT AnswerFieldSelection(HWND field, WPARAM start, LPARAM end) {
+  const auto [from, to] = FieldSelection(field);
+  if (start != 0) *reinterpret_cast<DWORD*>(start) = static_cast<DWORD>(from);
+  if (end != 0) *reinterpret_cast<DWORD*>(end) = static_cast<DWORD>(to);
+  return static_cast<LRESULT>((std::min<std::size_t>(to, 0xFFFF) << 16) | std::min<std::size_t>(from, 0xFFFF));
+}
+
 void LimitField(HWND field, std::size_t limit) {
   Edits().With(field, [&](EditState& s) { s.limit = limit == 0 ? 0x7FFFFFFE : limit; }, false);
 }
@@ -337,12 +344,8 @@ LRESULT EditProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     case kUserCaret:
       PlaceFieldCaret(window, wParam);
       return 0;
-    case EM_GETSEL: {
-      const auto [start, end] = Edits().Read(window, [](const EditState& s) { return std::pair(s.selStart, s.selEnd); });
-      if (wParam != 0) *reinterpret_cast<DWORD*>(wParam) = static_cast<DWORD>(start);
-      if (lParam != 0) *reinterpret_cast<DWORD*>(lParam) = static_cast<DWORD>(end);
-      return static_cast<LRESULT>((std::min<std::size_t>(end, 0xFFFF) << 16) | std::min<std::size_t>(start, 0xFFFF));
-    }
+    case EM_GETSEL:
+      return AnswerFieldSelection(window, wParam, lParam);
     case EM_REPLACESEL:
       Replace(window, TextArgument(lParam), false);
       return 0;

@@ -31,6 +31,10 @@ bool PasteIntoField(HWND field, std::u16string text);
 void SelectInField(HWND field, LONG_PTR start, LONG_PTR end);
 // The selection (start, end), each kept in the text.
 std::pair<std::size_t, std::size_t> FieldSelection(HWND field);
+// EM_GETSEL's answer: the selection's start and end written where `start`
+// and `end` point (when not 0), and both in one result, the end in the high
+// word.
+LRESULT AnswerFieldSelection(HWND field, WPARAM start, LPARAM end);
 // What the user may type at most; 0 for no limit.
 void LimitField(HWND field, std::size_t limit);
 // Drops what was kept of a destroyed field.
