@@ -118,25 +118,23 @@ void Step(HWND dialog, int id, int step, bool wrap) {
 
 bool HighSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
 
-// Typing in an edit field as its text and selection are when the action
-// runs: `added` replaces the selection, or (empty) the selection or the
+// Typing in an edit field (or a combo box's own field) as its text and
+// selection are when the action runs: `added` replaces the selection, or (empty) the selection or the
 // character before the caret goes; the caret follows what changed.
 void Edit(HWND dialog, int id, const std::u16string& added) {
   const auto view = driver::ViewOf(dialog);
   const auto* control = view ? view->Control(id) : nullptr;
   if (control == nullptr) return;
   std::u16string text = control->text;
-  // A combo box's field is typed into at its end.
-  const bool edit = control->controlClass == ControlClass::kEdit;
-  std::size_t start = edit ? std::min(control->selectionStart, text.size()) : text.size();
-  const std::size_t end = edit ? std::clamp(control->selectionEnd, start, text.size()) : text.size();
+  std::size_t start = std::min(control->selectionStart, text.size());
+  const std::size_t end = std::clamp(control->selectionEnd, start, text.size());
   if (added.empty() && start == end) {
     if (start == 0) return;
     // Never leave half a surrogate pair.
     start -= start >= 2 && HighSurrogate(text[start - 2]) ? 2 : 1;
   }
   text.replace(start, end - start, added);
-  if (driver::Type(dialog, id, text) && edit) driver::PlaceCaret(dialog, id, start + added.size());
+  if (driver::Type(dialog, id, text)) driver::PlaceCaret(dialog, id, start + added.size());
 }
 
 // Where a trackbar's or scroll bar's thumb goes for the pointer at (x, y).
@@ -269,8 +267,20 @@ void MouseDown(MirrorWindow& mirror, const SDL_MouseButtonEvent& button, InputWo
       break;
     }
     case ControlClass::kComboBox:
-      // The closed box opens its list, or closes it again; a field of its
-      // own takes the typing meanwhile.
+      // A field of its own takes a click as an edit field does: the caret
+      // goes there. The drop button (the whole closed box of a list without
+      // a field) opens the list, or closes it again.
+      if (TypedInto(target->control) &&
+          !windows::DropButtonAt(target->item, target->origin, button.x, button.y)) {
+        Focus(mirror, *target);
+        const auto at = windows::CaretIndexAt(mirror.Dialog(), target->control, target->item, target->origin,
+                                              button.x, button.y);
+        workers.Run(mirror.Dialog(), [dialog, id, at, dropped = state.dropped] {
+          if (dropped) driver::Drop(dialog, id, false);
+          driver::PlaceCaret(dialog, id, at);
+        });
+        break;
+      }
       if (TypedInto(target->control)) Focus(mirror, *target);
       workers.Run(mirror.Dialog(), [dialog, id, open = !state.dropped] { driver::Drop(dialog, id, open); });
       break;
@@ -498,7 +508,7 @@ void FocusAgain(MirrorWindow& mirror, InputWorkers& workers) {
     const auto view = driver::ViewOf(field);
     const auto* edit = view ? view->Control(id) : nullptr;
     // A selection would be lost: the next key typed takes the focus then.
-    if (edit == nullptr || edit->controlClass != ControlClass::kEdit || edit->selectionStart != edit->selectionEnd) {
+    if (edit == nullptr || !TypedInto(*edit) || edit->selectionStart != edit->selectionEnd) {
       return;
     }
     driver::PlaceCaret(field, id, edit->selectionEnd);

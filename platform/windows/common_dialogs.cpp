@@ -112,7 +112,9 @@ void zk::windows::SetCommonDialogError(DWORD error) { lastError = error; }
 DialogTemplate zk::windows::CommonDialogForm(std::u16string caption, int cx, int cy) {
   DialogTemplate form;
   form.caption = std::move(caption);
-  form.fontFace = u"MS UI Gothic";
+  // The face of the user's language: a Japanese face shows a path's backslash
+  // as a yen sign.
+  form.fontFace = std::u16string(zk::windows::Words().boxFont);
   form.pointSize = 9;
   form.style |= WS_VISIBLE;
   form.cx = cx;

@@ -35,6 +35,7 @@ DWORD CommDlgExtendedError();
 namespace zk::windows {
 // What CommDlgExtendedError tells next on this thread, for every common dialog.
 void SetCommonDialogError(DWORD error);
-// The frame every common dialog shares: caption, face, size, shown at once.
+// The frame every common dialog shares: caption, the face of the user's
+// language, size, shown at once.
 DialogTemplate CommonDialogForm(std::u16string caption, int cx, int cy);
 }  // namespace zk::windows

@@ -1,10 +1,12 @@
 #include "platform/windows/control_look.h"
 
 #include "platform/windows/controls.h"
+#include "platform/windows/dialog_units.h"
 #include "platform/windows/dialogs.h"
 #include "platform/windows/model_revision.h"
 #include "platform/windows/window_info.h"
 
+#include <algorithm>
 #include <atomic>
 #include <map>
 #include <mutex>
@@ -143,6 +145,28 @@ std::optional<SIZE> MeasureText(const std::u16string& face, int pointSize, const
   const LookGdi* const services = gdi.load();
   if (services == nullptr) return std::nullopt;
   return services->measureText(face, pointSize, text, maxWidth);
+}
+
+SIZE TextExtent(const std::u16string& face, int pointSize, const std::u16string& text, int maxWidth) {
+  if (const auto measured = MeasureText(face, pointSize, text, maxWidth)) return *measured;
+  int lines = 1, width = 0, line = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char16_t c = text[i];
+    if (c == u'\r' || c == u'\n') {
+      if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') ++i;
+      ++lines;
+      line = 0;
+      continue;
+    }
+    const int advance = c >= 0x1100 ? 2 * kCharWidth : kCharWidth;
+    if (line + advance > maxWidth) {
+      ++lines;
+      line = 0;
+    }
+    line += advance;
+    width = std::max(width, line);
+  }
+  return {width, lines * kLineHeight};
 }
 
 void ForgetLook(HWND window) {

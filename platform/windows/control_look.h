@@ -84,5 +84,9 @@ struct LookGdi {
 void UseLookGdi(const LookGdi& gdi);
 // measureText of the GDI work given; nullopt without it.
 std::optional<SIZE> MeasureText(const std::u16string& face, int pointSize, const std::u16string& text, int maxWidth);
+// The box `text` takes: measured where the GDI work is given, else
+// estimated at an average letter width a character (twice that for a wide
+// one) and a line height a line, broken at `maxWidth`.
+SIZE TextExtent(const std::u16string& face, int pointSize, const std::u16string& text, int maxWidth);
 
 }  // namespace zk::windows

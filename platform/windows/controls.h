@@ -47,6 +47,8 @@ inline constexpr DWORD SS_BITMAP = 0xE;
 inline constexpr DWORD SS_TYPEMASK = 0x1F;
 // A static whose "&" is text, not an access mark.
 inline constexpr DWORD SS_NOPREFIX = 0x80;
+// A text static framed by a sunken edge (a hint line).
+inline constexpr DWORD SS_SUNKEN = 0x1000;
 // A picture static (SS_BITMAP) shows the bitmap of the GDI stand-in it is
 // given, at its own size from the control's corner; the caller keeps the
 // bitmap (and deletes it after the control is done with it). Both answer the
@@ -137,7 +139,13 @@ inline constexpr UINT EM_LINELENGTH = 0x00C1;
 inline constexpr UINT EM_GETLINE = 0x00C4;
 inline constexpr UINT EM_LINEFROMCHAR = 0x00C9;
 // Combo box messages.
+// A combo box's field's selection, as EM_GETSEL and EM_SETSEL have an edit
+// field's: CB_SETEDITSEL takes the start in lParam's low word and the end in
+// its high word (a start of -1 clears the selection, an end of -1 runs to
+// the text's end); CB_ERR for a box without a field.
+inline constexpr UINT CB_GETEDITSEL = 0x0140;
 inline constexpr UINT CB_LIMITTEXT = 0x0141;
+inline constexpr UINT CB_SETEDITSEL = 0x0142;
 inline constexpr UINT CB_ADDSTRING = 0x0143;
 inline constexpr UINT CB_DELETESTRING = 0x0144;
 inline constexpr UINT CB_GETCOUNT = 0x0146;

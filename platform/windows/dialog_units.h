@@ -50,6 +50,18 @@ inline int PixelsDown(int dialogUnits, const DialogUnits& units) {
   return static_cast<int>(std::lround(dialogUnits * units.lineHeight / 8.0));
 }
 
+// The fewest dialog units that hold `pixels`, across and down.
+inline int UnitsAcross(int pixels, const DialogUnits& units) {
+  int across = static_cast<int>(pixels * 4 / units.letterWidth);
+  while (PixelsAcross(across, units) < pixels) ++across;
+  return across;
+}
+inline int UnitsDown(int pixels, const DialogUnits& units) {
+  int down = pixels * 8 / units.lineHeight;
+  while (PixelsDown(down, units) < pixels) ++down;
+  return down;
+}
+
 // What the renderer's fonts make of a face at a height (a LOGFONT's: below
 // 0 the em in pixels, above 0 the cell): the average width of its letters
 // and its line height. The renderer's library gives the measure at start;

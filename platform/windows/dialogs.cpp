@@ -145,11 +145,39 @@ HWND NextTabStop(HWND dialog, HWND from, bool backward) {
   return nullptr;
 }
 
-// Gives `control` the focus as Tab does: an edit field's text selected, so
-// that typing replaces it.
+// The checked radio button of `control`'s group, from the control with
+// WS_GROUP at or before it to the next one, that the user can reach; null
+// for none.
+HWND CheckedOfGroup(HWND control) {
+  const auto siblings = zk::windows::ChildrenOf(GetParent(control));
+  auto start = std::find(siblings.begin(), siblings.end(), control);
+  if (start == siblings.end()) return nullptr;
+  while (start != siblings.begin() && (StyleOf(*start) & WS_GROUP) == 0) --start;
+  for (auto it = start; it != siblings.end(); ++it) {
+    if (it != start && (StyleOf(*it) & WS_GROUP) != 0) break;
+    if (IsRadio(*it) && Reachable(*it) && SendMessageW(*it, BM_GETCHECK, 0, 0) == BST_CHECKED) return *it;
+  }
+  return nullptr;
+}
+
+// Whether the user types into `control`: an edit field, or a combo box
+// with a field of its own.
+bool TakesTyping(HWND control) {
+  const auto kind = zk::windows::ControlClassOf(control);
+  return kind == ControlClass::kEdit ||
+         (kind == ControlClass::kComboBox && (StyleOf(control) & CBS_DROPDOWNLIST) != CBS_DROPDOWNLIST);
+}
+
+// Gives `control` the focus as Tab does: the text of a field typed into
+// selected, so that typing replaces it.
 void FocusStop(HWND control) {
   SetFocus(control);
-  if (zk::windows::ControlClassOf(control) == ControlClass::kEdit) SendMessageW(control, EM_SETSEL, 0, -1);
+  if (!TakesTyping(control)) return;
+  if (zk::windows::ControlClassOf(control) == ControlClass::kEdit) {
+    SendMessageW(control, EM_SETSEL, 0, -1);
+  } else {
+    SendMessageW(control, CB_SETEDITSEL, 0, 0xFFFF0000);
+  }
 }
 
 // The combo box of the dialog whose list is open; null for none.
@@ -274,12 +302,9 @@ void DialogKey(HWND dialog, WPARAM key, LPARAM modifiers) {
       return;
     }
     default:
-      // Only an edit field reads the modifiers: to others lParam means
-      // something else.
-      if (focus != nullptr) {
-        const bool edit = zk::windows::ControlClassOf(focus) == ControlClass::kEdit;
-        SendMessageW(focus, zk::windows::controls::kUserKey, key, edit ? modifiers : 0);
-      }
+      // Only a field typed into reads the modifiers: to others lParam
+      // means something else.
+      if (focus != nullptr) SendMessageW(focus, zk::windows::controls::kUserKey, key, TakesTyping(focus) ? modifiers : 0);
   }
 }
 
@@ -575,46 +600,9 @@ constexpr int kBoxButtonPadding = 16;  // round a button's word
 constexpr int kBoxLineLimit = 80 * zk::windows::kCharWidth;
 constexpr int kBoxPointSize = 9;
 
-// The box the text takes: measured in the box's font where the GDI work is
-// given, else estimated at an average width a character, twice that for a
-// wide one.
-SIZE MeasureBoxText(const std::u16string& face, const std::u16string& text, int limit) {
-  if (const auto measured = zk::windows::MeasureText(face, kBoxPointSize, text, limit)) return *measured;
-  int lines = 1, width = 0, line = 0;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const char16_t c = text[i];
-    if (c == u'\r' || c == u'\n') {
-      if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') ++i;
-      ++lines;
-      line = 0;
-      continue;
-    }
-    const int advance = c >= 0x1100 ? 2 * zk::windows::kCharWidth : zk::windows::kCharWidth;
-    if (line + advance > limit) {
-      ++lines;
-      line = 0;
-    }
-    line += advance;
-    width = std::max(width, line);
-  }
-  return {width, lines * zk::windows::kLineHeight};
-}
-
-// The fewest dialog units of the box's font that hold `pixels`.
-int UnitsAcross(int pixels, const zk::windows::DialogUnits& font) {
-  int units = static_cast<int>(pixels * 4 / font.letterWidth);
-  while (zk::windows::PixelsAcross(units, font) < pixels) ++units;
-  return units;
-}
-int UnitsDown(int pixels, const zk::windows::DialogUnits& font) {
-  int units = pixels * 8 / font.lineHeight;
-  while (zk::windows::PixelsDown(units, font) < pixels) ++units;
-  return units;
-}
-
 int ButtonWidth(const std::u16string& face, std::u16string_view word) {
   const std::u16string shown = zk::windows::WithoutAccessMark(word);
-  return std::max(kBoxButtonWidth, static_cast<int>(MeasureBoxText(face, shown, kBoxLineLimit).cx) + kBoxButtonPadding);
+  return std::max(kBoxButtonWidth, static_cast<int>(zk::windows::TextExtent(face, kBoxPointSize, shown, kBoxLineLimit).cx) + kBoxButtonPadding);
 }
 
 }  // namespace
@@ -633,7 +621,7 @@ int MessageBoxW(HWND owner, const WCHAR* text, const WCHAR* caption, UINT type) 
   // Never wider than the screen's work area.
   const int workArea = GetSystemMetrics(SM_CXSCREEN) - 2 * zk::windows::kFrameBorder;
   const int limit = std::max(1, std::min(kBoxLineLimit, workArea - textX - kBoxMargin));
-  const SIZE measured = MeasureBoxText(box.fontFace, message, limit);
+  const SIZE measured = zk::windows::TextExtent(box.fontFace, kBoxPointSize, message, limit);
   const int textWidth = static_cast<int>(measured.cx);
   const int textHeight = std::max(static_cast<int>(measured.cy), 1);
   std::vector<int> widths;
@@ -644,13 +632,13 @@ int MessageBoxW(HWND owner, const WCHAR* text, const WCHAR* caption, UINT type) 
   }
   // The box is sized in dialog units, its controls placed in pixels.
   const zk::windows::DialogUnits units = zk::windows::DialogUnitsOf(box.fontFace, box.pointSize);
-  box.cx = UnitsAcross(std::min(workArea, std::max(textX + textWidth + kBoxMargin, row + 2 * kBoxMargin)), units);
+  box.cx = zk::windows::UnitsAcross(std::min(workArea, std::max(textX + textWidth + kBoxMargin, row + 2 * kBoxMargin)), units);
   const int width = zk::windows::PixelsAcross(box.cx, units);
   // A text shorter than the icon stands beside its middle.
   const int body = std::max(textHeight, iconSize);
   const int textY = kBoxMargin + (body - textHeight) / 2;
   const int buttonY = kBoxMargin + body + kBoxButtonRowGap;
-  box.cy = UnitsDown(buttonY + kBoxButtonHeight + kBoxMargin, units);
+  box.cy = zk::windows::UnitsDown(buttonY + kBoxButtonHeight + kBoxMargin, units);
   const auto placed = [](int x, int y, int cx, int cy) { return std::optional<PlacedBox>(PlacedBox{x, y, cx, cy}); };
   if (icon != 0) {
     DialogItem item{ControlClass::kStatic, 20, u"", SS_ICON, 0, 0, 0, 0, icon};
@@ -676,6 +664,11 @@ namespace zk::windows {
 
 bool FocusFirstTabStop(HWND dialog) {
   HWND stop = NextTabStop(dialog, nullptr, false);
+  // A radio group the page opens with: its checked button, wherever the
+  // group's other controls put it in tab order.
+  if (stop != nullptr && IsRadio(stop) && SendMessageW(stop, BM_GETCHECK, 0, 0) != BST_CHECKED) {
+    if (HWND checked = CheckedOfGroup(stop)) stop = checked;
+  }
   if (stop != nullptr) FocusStop(stop);
   return stop != nullptr;
 }

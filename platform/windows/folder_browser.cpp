@@ -2,6 +2,7 @@
 
 #include "platform/sysroot/sysroot.h"
 #include "platform/windows/common_dialogs.h"
+#include "platform/windows/control_look.h"
 #include "platform/windows/controls.h"
 #include "platform/windows/system_words.h"
 
@@ -133,6 +134,35 @@ INT_PTR BrowseProcedure(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
   return TRUE;
 }
 
+// The browser's form in the user's words. The label is as wide as its word
+// in the dialog's face, the field takes the rest of the row; the title takes
+// as many lines as it breaks into, the controls below it moving down.
+DialogTemplate BrowserForm(const std::u16string& title) {
+  constexpr int kWidth = 208, kTitleHeight = 20, kLabelGap = 2;
+  const auto& words = zk::windows::Words();
+  DialogTemplate form = zk::windows::CommonDialogForm(std::u16string(words.browseFolderTitle), 220, 200);
+  const auto units = zk::windows::DialogUnitsOf(form.fontFace, form.pointSize);
+  const std::u16string label(words.folder);
+  const int labelWidth = zk::windows::UnitsAcross(
+      zk::windows::TextExtent(form.fontFace, form.pointSize, label, zk::windows::PixelsAcross(kWidth, units)).cx, units);
+  const int titleHeight = std::max(
+      kTitleHeight,
+      zk::windows::UnitsDown(
+          zk::windows::TextExtent(form.fontFace, form.pointSize, title, zk::windows::PixelsAcross(kWidth, units)).cy,
+          units));
+  const int down = titleHeight - kTitleHeight;
+  const int fieldX = 6 + labelWidth + kLabelGap;
+  form.cy += down;
+  form.items = {
+      {ControlClass::kStatic, kBrowseTitle, title, SS_NOPREFIX, 6, 6, kWidth, titleHeight},
+      {ControlClass::kListBox, kFolderList, u"", LBS_NOTIFY | WS_TABSTOP, 6, 30 + down, kWidth, 120},
+      {ControlClass::kStatic, -1, label, 0, 6, 158 + down, labelWidth, 10},
+      {ControlClass::kEdit, kFolderField, u"", WS_TABSTOP, fieldX, 156 + down, kWidth + 6 - fieldX, 12},
+      {ControlClass::kButton, IDOK, std::u16string(words.ok), BS_DEFPUSHBUTTON | WS_TABSTOP, 110, 180 + down, 50, 14},
+      {ControlClass::kButton, IDCANCEL, std::u16string(words.cancel), WS_TABSTOP, 164, 180 + down, 50, 14}};
+  return form;
+}
+
 PIDLIST_ABSOLUTE MakeItem(const std::u16string& path) {
   const std::size_t bytes = (path.size() + 1) * sizeof(char16_t);
   void* block = CoTaskMemAlloc(bytes);
@@ -146,15 +176,7 @@ PIDLIST_ABSOLUTE MakeItem(const std::u16string& path) {
 PIDLIST_ABSOLUTE SHBrowseForFolderW(const BROWSEINFOW* request) {
   if (request == nullptr) return nullptr;
   Browser browser{request, {}};
-  const auto& words = zk::windows::Words();
-  DialogTemplate form = zk::windows::CommonDialogForm(std::u16string(words.browseFolderTitle), 220, 200);
-  form.items = {
-      {ControlClass::kStatic, kBrowseTitle, request->lpszTitle != nullptr ? request->lpszTitle : u"", 0, 6, 6, 208, 20},
-      {ControlClass::kListBox, kFolderList, u"", LBS_NOTIFY | WS_TABSTOP, 6, 30, 208, 120},
-      {ControlClass::kStatic, -1, std::u16string(words.folder), 0, 6, 158, 30, 10},
-      {ControlClass::kEdit, kFolderField, u"", WS_TABSTOP, 38, 156, 176, 12},
-      {ControlClass::kButton, IDOK, std::u16string(words.ok), BS_DEFPUSHBUTTON | WS_TABSTOP, 110, 180, 50, 14},
-      {ControlClass::kButton, IDCANCEL, std::u16string(words.cancel), WS_TABSTOP, 164, 180, 50, 14}};
+  DialogTemplate form = BrowserForm(request->lpszTitle != nullptr ? request->lpszTitle : u"");
   const INT_PTR answer =
       DialogBoxIndirectParamW(nullptr, &form, request->hwndOwner, &BrowseProcedure, reinterpret_cast<LPARAM>(&browser));
   if (answer != IDOK) return nullptr;

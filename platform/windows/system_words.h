@@ -15,7 +15,7 @@ struct SystemWords {
   std::u16string_view ok, cancel, yes, no, abort, retry, ignore;
   // A message box's caption when the program gives none.
   std::u16string_view error;
-  // The face message boxes draw their text and buttons in.
+  // The face message boxes and the common dialogs draw in.
   std::u16string_view boxFont;
   // Wizards and property sheets.
   std::u16string_view back, next, finish, apply, close;

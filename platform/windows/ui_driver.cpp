@@ -76,7 +76,7 @@ std::optional<DialogView> ViewOf(HWND dialog) {
     control.state = StateOf(child).value_or(ControlState{});
     if (const auto selection = controls::EditSelectionOf(child)) {
       std::tie(control.selectionStart, control.selectionEnd) = *selection;
-      control.state.top = controls::EditFirstLineOf(child);
+      if (control.controlClass == ControlClass::kEdit) control.state.top = controls::EditFirstLineOf(child);
     }
     view.controls.push_back(std::move(control));
   }
@@ -224,10 +224,15 @@ bool ScrollBy(HWND dialog, int id, WORD request, int bar) {
 }
 
 bool PlaceCaret(HWND dialog, int id, std::size_t position) {
-  const auto target = Reachable(dialog, id, ControlClass::kEdit);
+  auto target = Reachable(dialog, id, ControlClass::kEdit);
+  if (!target) {
+    // A combo box's field of its own.
+    target = Reachable(dialog, id, ControlClass::kComboBox);
+    if (target && (target->second.style & CBS_DROPDOWNLIST) == CBS_DROPDOWNLIST) return false;
+  }
   if (!target) return false;
   const std::size_t at = std::min(position, target->second.text.size());
-  PostMessageW(target->second.handle, controls::kUserSelect, at, 0);
+  PostMessageW(target->second.handle, controls::kUserCaret, at, 0);
   AwaitIdle(dialog);
   return true;
 }

@@ -26,7 +26,7 @@ struct ControlView {
   bool focused = false;    // has the keyboard focus of its dialog's thread
   DWORD style = 0;
   int icon = 0;            // an icon static's resource
-  // An edit field's selection, the caret at its end.
+  // An edit field's selection, or a combo box's field's, the caret at its end.
   std::size_t selectionStart = 0, selectionEnd = 0;
   ControlState state;
 };
@@ -85,8 +85,9 @@ bool Spin(HWND dialog, int id, bool up);
 // of control `id` (of the dialog itself for id 0) instead, refused while the
 // window does not show it or its arrows are disabled.
 bool ScrollBy(HWND dialog, int id, WORD request, int bar = SB_CTL);
-// Clicks into an edit field before character `position` (kept in its text):
-// the field takes the focus, the caret goes there, nothing selected.
+// Clicks into an edit field, or the field of a combo box that has one,
+// before character `position` (kept in its text): the control takes the
+// focus, the caret goes there, nothing selected.
 bool PlaceCaret(HWND dialog, int id, std::size_t position);
 // Clicks the check box of a list view's row.
 bool CheckRow(HWND dialog, int id, int row);
@@ -98,7 +99,7 @@ bool Drop(HWND dialog, int id, bool open);
 // move in a radio group or a list. In a focused edit field Left, Right,
 // Home and End move the caret (with `shift` the selection grows from its
 // anchor) and Backspace takes the selection or the character before the
-// caret; in a multi-line field Home and End go to the ends of the caret's
+// caret, in a combo box's field too (where Up and Down pick in its list); in a multi-line field Home and End go to the ends of the caret's
 // line (with `control`, Ctrl held, to the text's), Up and Down to the line
 // above or below.
 bool Key(HWND dialog, WPARAM key, bool shift = false, bool control = false, bool alt = false);

@@ -22,7 +22,7 @@ DialogTemplate GuideTemplate() {
   const auto& texts = TheApp().Texts();
   DialogTemplate layout = PageFrame();
   layout.items.push_back(PageItem(ControlClass::kStatic, page::kWelcomeText, SS_LEFT, 100, 10, 175, 90, u" "));
-  layout.items.push_back(PageItem(ControlClass::kStatic, page::kWelcomeNote, SS_LEFT | kSunkenStatic, 10,
+  layout.items.push_back(PageItem(ControlClass::kStatic, page::kWelcomeNote, SS_LEFT | SS_SUNKEN, 10,
                                   texts.welcomeNoteY, 270, texts.welcomeNoteHeight, u" "));
   layout.items.push_back(HintItem(page::kGuideHint));
   return layout;

@@ -21,7 +21,7 @@ DialogTemplate PageFrame(bool withLogo) {
 
 DialogItem HintItem(int id) {
   const auto& texts = TheApp().Texts();
-  return PageItem(ControlClass::kStatic, id, SS_LEFT | kSunkenStatic, 10, texts.hintY, 270, texts.hintHeight);
+  return PageItem(ControlClass::kStatic, id, SS_LEFT | SS_SUNKEN, 10, texts.hintY, 270, texts.hintHeight);
 }
 
 DialogItem PageItem(ControlClass kind, int id, DWORD style, int x, int y, int cx, int cy, std::u16string_view text) {

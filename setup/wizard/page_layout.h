@@ -9,9 +9,6 @@
 
 namespace zk::setup {
 
-// A sunken static (SS_SUNKEN): the hint and note lines.
-inline constexpr DWORD kSunkenStatic = 0x1000;
-
 DialogTemplate PageFrame(bool withLogo = true);
 // A page's sunken hint line at 10, 160, 270, 20, with the build's text.
 DialogItem HintItem(int id);

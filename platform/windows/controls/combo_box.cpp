@@ -3,8 +3,12 @@
 // The window's text is the field's, or the selected item's. Only the user's
 // choice tells the parent (CBN_DROPDOWN, CBN_SELCHANGE, CBN_CLOSEUP, and
 // CBN_EDITCHANGE for typing in the field, within CB_LIMITTEXT's limit);
-// CB_SETCURSEL and CB_SELECTSTRING change the selection silently.
+// CB_SETCURSEL and CB_SELECTSTRING change the selection silently. The field
+// is edited as an edit field is, by the same code (field_editing.h): a click
+// puts the caret, the caret keys with Shift select, typing replaces the
+// selection; an item shown in it comes selected whole.
 #include "platform/windows/controls/control_table.h"
+#include "platform/windows/controls/field_editing.h"
 #include "platform/windows/controls/item_list.h"
 
 #include <algorithm>
@@ -20,7 +24,6 @@ inline constexpr std::size_t kNoLimit = 0x7FFFFFFE;
 struct ComboState {
   ItemList list;
   bool dropped = false;
-  std::size_t limit = kNoLimit;
 };
 
 StateTable<ComboState>& Combos() {
@@ -60,6 +63,7 @@ void ShowComboSelection(HWND window) {
   if (shown || !HasField(window)) {
     const std::u16string text = shown.value_or(u"");
     DefWindowProcW(window, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
+    if (HasField(window)) SelectInField(window, 0, -1);
   }
 }
 
@@ -105,9 +109,11 @@ LRESULT ComboBoxProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lPara
   switch (message) {
     case WM_CREATE:
       Combos().With(window, [&](ComboState& s) { s.list.sorted = (StyleOf(window) & CBS_SORT) != 0; });
+      if (HasField(window)) LimitField(window, kNoLimit);
       return 0;
     case WM_DESTROY:
       Combos().Erase(window);
+      ForgetField(window);
       return 0;
     case CB_SHOWDROPDOWN:
       Combos().With(window, [&](ComboState& s) { s.dropped = wParam != 0; });
@@ -115,17 +121,26 @@ LRESULT ComboBoxProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lPara
     case CB_GETDROPPEDSTATE:
       return Combos().Read(window, [](const ComboState& s) { return s.dropped ? TRUE : FALSE; });
     case CB_LIMITTEXT:
-      Combos().With(window, [&](ComboState& s) { s.limit = wParam == 0 ? kNoLimit : wParam; }, false);
+      if (HasField(window)) LimitField(window, wParam == 0 ? kNoLimit : wParam);
       return TRUE;
+    case CB_SETEDITSEL: {
+      if (!HasField(window)) return CB_ERR;
+      const auto word = [&](int shift) { return static_cast<LONG_PTR>(static_cast<short>((lParam >> shift) & 0xFFFF)); };
+      SelectInField(window, word(0), word(16));
+      return TRUE;
+    }
+    case CB_GETEDITSEL:
+      return HasField(window) ? AnswerFieldSelection(window, wParam, lParam) : CB_ERR;
     case kUserPaste: {
       // The user replaces the field's whole text at once, cut to the limit.
       std::u16string text = Collect(lParam);
       if (!HasField(window)) return FALSE;
-      text.resize(std::min(text.size(), Combos().Read(window, [](const ComboState& s) { return s.limit; })));
-      DefWindowProcW(window, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
-      NotifyParent(window, CBN_EDITCHANGE);
-      return TRUE;
+      return PasteIntoField(window, std::move(text)) ? TRUE : FALSE;
     }
+    case kUserCaret:
+      // A click into the field.
+      if (HasField(window)) PlaceFieldCaret(window, wParam);
+      return 0;
     case kUserSelect:
       // As picked with the keyboard, the list staying closed.
       SetFocus(window);
@@ -139,6 +154,12 @@ LRESULT ComboBoxProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lPara
       Drop(window, wParam != 0);
       return 0;
     case kUserKey: {
+      // lParam: the modifiers held, which the field's caret keys read; Up
+      // and Down pick in the list.
+      if (HasField(window)) {
+        if (wParam == VK_BACK) TypeIntoField(window, VK_BACK);
+        if (MoveInField(window, wParam, lParam)) return 0;
+      }
       const int selection = Combos().Read(window, [](const ComboState& s) { return s.list.selection; });
       if (wParam == VK_DOWN) PickComboItem(window, selection + 1);
       if (wParam == VK_UP && selection > 0) PickComboItem(window, selection - 1);
@@ -146,18 +167,7 @@ LRESULT ComboBoxProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lPara
     }
     case WM_CHAR: {
       if (HasField(window)) {
-        std::u16string text = TextOf(window);
-        if (wParam == VK_BACK) {
-          if (text.empty()) return 0;
-          text.pop_back();
-        } else if (wParam >= 0x20) {
-          if (text.size() >= Combos().Read(window, [](const ComboState& s) { return s.limit; })) return 0;
-          text.push_back(static_cast<WCHAR>(wParam));
-        } else {
-          return 0;
-        }
-        DefWindowProcW(window, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
-        NotifyParent(window, CBN_EDITCHANGE);
+        TypeIntoField(window, static_cast<WCHAR>(wParam));
         return 0;
       }
       // A drop-down list jumps to the next item beginning with the letter.

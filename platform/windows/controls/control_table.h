@@ -30,6 +30,7 @@ inline constexpr LPARAM kAltHeld = 4;
 inline constexpr UINT kUserCheckRow = 0x03E2;  // wParam: the row whose check box the user clicks
 inline constexpr UINT kUserDrop = 0x03E4;      // wParam: a combo box's list opens (1) or closes (0)
 inline constexpr UINT kUserPaste = 0x03E3;     // lParam: the token of the text that replaces an edit field's
+inline constexpr UINT kUserCaret = 0x03E6;     // wParam: where a click into a field puts the caret
 
 template <class State>
 class StateTable {
@@ -131,8 +132,8 @@ std::optional<ControlState> ScrollBarStateOf(HWND window);
 std::optional<std::pair<WPARAM, void*>> ButtonImageOf(HWND window);
 // An edit field's password character; nullopt for a field that shows its text.
 std::optional<WCHAR> PasswordCharOf(HWND window);
-// An edit field's selection (start, end), the caret at its end; nullopt
-// for no edit field.
+// An edit field's selection (start, end), the caret at its end, or a combo
+// box's field's; nullopt for no such field.
 std::optional<std::pair<std::size_t, std::size_t>> EditSelectionOf(HWND window);
 // Where each line of a multi-line field's text starts: at 0 and after each
 // "\n" (a "\r\n" ends a line too).

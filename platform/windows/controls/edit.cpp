@@ -8,11 +8,13 @@
 // the ends of the caret's line (with Ctrl to the text's), Up and Down to
 // the line above or below. A multi-line field shows its lines from a first
 // one, scrolled by its own bar, the wheel and EM_LINESCROLL; the caret
-// moved by the keyboard or typing comes into sight.
+// moved by the keyboard or typing comes into sight. The editing itself
+// (field_editing.h) serves a combo box's field too.
 #include "platform/windows/content_rows.h"
 #include "platform/windows/control_look.h"
 #include "platform/windows/controls/content_scroll.h"
 #include "platform/windows/controls/control_table.h"
+#include "platform/windows/controls/field_editing.h"
 #include "platform/windows/window_info.h"
 #include "platform/windows/window_place.h"
 
@@ -43,7 +45,22 @@ StateTable<EditState>& Edits() {
 
 bool HighSurrogate(WCHAR c) { return c >= 0xD800 && c <= 0xDBFF; }
 
-bool MultiLine(HWND window) { return (StyleOf(window) & ES_MULTILINE) != 0; }
+// What a field is: an edit field's style tells; a combo box's field is one
+// line the user may change, whose parent hears CBN_EDITCHANGE alone.
+struct FieldKind {
+  bool edit = false;
+  bool multiLine = false;
+  bool readOnly = false;
+  bool digitsOnly = false;
+};
+
+FieldKind KindOf(HWND window) {
+  if (ControlClassOf(window) != ControlClass::kEdit) return {};
+  const DWORD style = StyleOf(window);
+  return {true, (style & ES_MULTILINE) != 0, (style & ES_READONLY) != 0, (style & ES_NUMBER) != 0};
+}
+
+bool MultiLine(HWND window) { return KindOf(window).multiLine; }
 
 // Where line `line` of the text ends, before its break.
 std::size_t LineEnd(const std::u16string& text, const std::vector<std::size_t>& starts, std::size_t line) {
@@ -100,7 +117,7 @@ bool Replace(HWND window, std::u16string insert, bool honourLimit) {
     full = true;
   }
   if (insert.empty() && from == to) {
-    if (full) NotifyParent(window, EN_MAXTEXT);
+    if (full && KindOf(window).edit) NotifyParent(window, EN_MAXTEXT);
     return false;
   }
   text.replace(from, to - from, insert);
@@ -111,14 +128,18 @@ bool Replace(HWND window, std::u16string insert, bool honourLimit) {
     s.caretAtStart = false;
   });
   ShowCaret(window);
+  if (!KindOf(window).edit) {
+    NotifyParent(window, CBN_EDITCHANGE);
+    return true;
+  }
   NotifyParent(window, EN_CHANGE);
   if (full) NotifyParent(window, EN_MAXTEXT);
   return true;
 }
 
 void Type(HWND window, WCHAR c) {
-  const DWORD style = StyleOf(window);
-  if ((style & ES_READONLY) != 0) return;
+  const FieldKind kind = KindOf(window);
+  if (kind.readOnly) return;
   if (c == VK_BACK) {
     // Nothing selected: the character before the caret goes, a surrogate
     // pair whole.
@@ -133,11 +154,11 @@ void Type(HWND window, WCHAR c) {
     return;
   }
   if (c == u'\r') {
-    if ((style & ES_MULTILINE) != 0) Replace(window, u"\r\n", true);
+    if (kind.multiLine) Replace(window, u"\r\n", true);
     return;
   }
   if (c < 0x20) return;
-  if ((style & ES_NUMBER) != 0 && (c < u'0' || c > u'9')) return;
+  if (kind.digitsOnly && (c < u'0' || c > u'9')) return;
   Replace(window, std::u16string(1, c), true);
 }
 
@@ -238,6 +259,62 @@ LRESULT LineMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
 
 }  // namespace
 
+void TypeIntoField(HWND field, WCHAR c) { Type(field, c); }
+
+bool MoveInField(HWND field, WPARAM key, LPARAM modifiers) {
+  const bool caretKey = key == VK_LEFT || key == VK_RIGHT || key == VK_HOME || key == VK_END ||
+                        ((key == VK_UP || key == VK_DOWN) && MultiLine(field));
+  if (caretKey) MoveCaret(field, key, (modifiers & kShiftHeld) != 0, (modifiers & kControlHeld) != 0);
+  return caretKey;
+}
+
+void PlaceFieldCaret(HWND field, std::size_t at) {
+  SetFocus(field);
+  SelectInField(field, static_cast<LONG_PTR>(at), static_cast<LONG_PTR>(at));
+}
+
+bool PasteIntoField(HWND field, std::u16string text) {
+  if (KindOf(field).readOnly) return false;
+  SetFocus(field);
+  Edits().With(field, [](EditState& s) {
+    s.selStart = 0;
+    s.selEnd = static_cast<std::size_t>(-1);
+  });
+  Replace(field, std::move(text), true);
+  return true;
+}
+
+void SelectInField(HWND field, LONG_PTR start, LONG_PTR end) {
+  const std::size_t size = TextOf(field).size();
+  const std::size_t to = end < 0 ? size : std::min<std::size_t>(static_cast<std::size_t>(end), size);
+  const std::size_t from = start < 0 ? to : std::min<std::size_t>(static_cast<std::size_t>(start), size);
+  Edits().With(field, [&](EditState& s) {
+    s.selStart = std::min(from, to);
+    s.selEnd = std::max(from, to);
+    s.caretAtStart = to < from;
+  });
+}
+
+std::pair<std::size_t, std::size_t> FieldSelection(HWND field) {
+  const auto state = Edits().Copy(field).value_or(EditState{});
+  const std::size_t size = TextOf(field).size();
+  const std::size_t start = std::min(state.selStart, size);
+  return std::pair(start, std::clamp(state.selEnd, start, size));
+}
+
+LRESULT AnswerFieldSelection(HWND field, WPARAM start, LPARAM end) {
+  const auto [from, to] = FieldSelection(field);
+  if (start != 0) *reinterpret_cast<DWORD*>(start) = static_cast<DWORD>(from);
+  if (end != 0) *reinterpret_cast<DWORD*>(end) = static_cast<DWORD>(to);
+  return static_cast<LRESULT>((std::min<std::size_t>(to, 0xFFFF) << 16) | std::min<std::size_t>(from, 0xFFFF));
+}
+
+void LimitField(HWND field, std::size_t limit) {
+  Edits().With(field, [&](EditState& s) { s.limit = limit == 0 ? 0x7FFFFFFE : limit; }, false);
+}
+
+void ForgetField(HWND field) { Edits().Erase(field); }
+
 LRESULT EditProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_CREATE:
@@ -245,7 +322,7 @@ LRESULT EditProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
       ScrollEdit(window, [](int, int, int, int) { return 0; });
       return 0;
     case WM_DESTROY:
-      Edits().Erase(window);
+      ForgetField(window);
       return 0;
     case WM_SETTEXT: {
       const LRESULT set = DefWindowProcW(window, message, wParam, lParam);
@@ -261,34 +338,19 @@ LRESULT EditProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_CHAR:
       Type(window, static_cast<WCHAR>(wParam));
       return 0;
-    case EM_SETSEL: {
-      const std::size_t size = TextOf(window).size();
-      const auto end = static_cast<LPARAM>(lParam) < 0 ? size : std::min<std::size_t>(lParam, size);
-      const auto start = static_cast<LONG_PTR>(wParam) < 0 ? end : std::min<std::size_t>(wParam, size);
-      Edits().With(window, [&](EditState& s) {
-        s.selStart = std::min(start, end);
-        s.selEnd = std::max(start, end);
-        s.caretAtStart = end < start;
-      });
+    case EM_SETSEL:
+      SelectInField(window, static_cast<LONG_PTR>(wParam), static_cast<LONG_PTR>(lParam));
       return 0;
-    }
-    case kUserSelect:
-      // A click into the field: it takes the focus, the caret goes before
-      // character wParam, nothing selected.
-      SetFocus(window);
-      SendMessageW(window, EM_SETSEL, wParam, static_cast<LPARAM>(wParam));
+    case kUserCaret:
+      PlaceFieldCaret(window, wParam);
       return 0;
-    case EM_GETSEL: {
-      const auto [start, end] = Edits().Read(window, [](const EditState& s) { return std::pair(s.selStart, s.selEnd); });
-      if (wParam != 0) *reinterpret_cast<DWORD*>(wParam) = static_cast<DWORD>(start);
-      if (lParam != 0) *reinterpret_cast<DWORD*>(lParam) = static_cast<DWORD>(end);
-      return static_cast<LRESULT>((std::min<std::size_t>(end, 0xFFFF) << 16) | std::min<std::size_t>(start, 0xFFFF));
-    }
+    case EM_GETSEL:
+      return AnswerFieldSelection(window, wParam, lParam);
     case EM_REPLACESEL:
       Replace(window, TextArgument(lParam), false);
       return 0;
     case EM_LIMITTEXT:
-      Edits().With(window, [&](EditState& s) { s.limit = wParam == 0 ? 0x7FFFFFFE : wParam; });
+      LimitField(window, wParam);
       return 0;
     case EM_GETLIMITTEXT:
       return static_cast<LRESULT>(Edits().Read(window, [](const EditState& s) { return s.limit; }));
@@ -308,34 +370,18 @@ LRESULT EditProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_KILLFOCUS:
       NotifyParent(window, EN_KILLFOCUS);
       return 0;
-    case kUserPaste: {
+    case kUserPaste:
       // The user clicks into the field and replaces the whole text at once,
       // as a paste over all of it.
-      const std::u16string text = Collect(lParam);
-      if ((StyleOf(window) & ES_READONLY) != 0) return FALSE;
-      SetFocus(window);
-      Edits().With(window, [](EditState& s) {
-        s.selStart = 0;
-        s.selEnd = static_cast<std::size_t>(-1);
-      });
-      Replace(window, text, true);
-      return TRUE;
-    }
-    case kUserKey: {
+      return PasteIntoField(window, Collect(lParam)) ? TRUE : FALSE;
+    case kUserKey:
       // lParam: the modifiers held (kShiftHeld, kControlHeld).
-      const bool shift = (lParam & kShiftHeld) != 0, control = (lParam & kControlHeld) != 0;
       if (wParam == VK_RETURN) Type(window, u'\r');
       if (wParam == VK_BACK) Type(window, VK_BACK);
-      if (wParam == VK_LEFT || wParam == VK_RIGHT || wParam == VK_HOME || wParam == VK_END) {
-        MoveCaret(window, wParam, shift, control);
-      }
-      if ((wParam == VK_UP || wParam == VK_DOWN) && MultiLine(window)) {
-        MoveCaret(window, wParam, shift, control);
-      } else if (wParam == VK_UP || wParam == VK_DOWN) {
+      if (!MoveInField(window, wParam, lParam) && (wParam == VK_UP || wParam == VK_DOWN)) {
         if (HWND upDown = ArrowKeysUpDown(window); upDown != nullptr) SendMessageW(upDown, kUserKey, wParam, 0);
       }
       return 0;
-    }
     case EM_GETLINECOUNT:
     case EM_LINEINDEX:
     case EM_LINEFROMCHAR:
@@ -380,11 +426,8 @@ int EditFirstLineOf(HWND window) {
 }
 
 std::optional<std::pair<std::size_t, std::size_t>> EditSelectionOf(HWND window) {
-  const auto state = Edits().Copy(window);
-  if (!state) return std::nullopt;
-  const std::size_t size = TextOf(window).size();
-  const std::size_t start = std::min(state->selStart, size);
-  return std::pair(start, std::clamp(state->selEnd, start, size));
+  if (!Edits().Copy(window)) return std::nullopt;
+  return FieldSelection(window);
 }
 
 }  // namespace zk::windows::controls

@@ -90,6 +90,23 @@ std::u16string StaticText(const driver::ControlView& control) {
   return (control.style & SS_NOPREFIX) != 0 ? control.text : WithoutAccessMark(control.text);
 }
 
+// A sunken static's edge: shadow above and left, light below and right,
+// as though the box were pressed into the face.
+void SunkenEdge(Canvas& canvas, int left, int top, int right, int bottom) {
+  canvas.Fill(left, top, right, top + 1, kShadow);
+  canvas.Fill(left, top, left + 1, bottom, kShadow);
+  canvas.Fill(left, bottom - 1, right, bottom, kWhite);
+  canvas.Fill(right - 1, top, right, bottom, kWhite);
+}
+
+// Where a text static's text lies: its box, inside the edge for a sunken one.
+constexpr int kSunkenInset = 2;
+PixelRect StaticTextBox(const driver::ControlView& control, PixelRect box) {
+  if ((control.style & SS_SUNKEN) == 0) return box;
+  return {box.left + kSunkenInset, box.top + 1, std::max(box.left + kSunkenInset, box.right - kSunkenInset),
+          std::max(box.top + 1, box.bottom - 1)};
+}
+
 void DrawBitmap(Canvas& canvas, HBITMAP bitmap, int left, int top, int right, int bottom);
 void FocusFrame(Canvas& canvas, int left, int top, int right, int bottom, Colour colour);
 
@@ -217,6 +234,12 @@ ScrollParts ScrollBarLayout(const controls::BarView& st, const PixelRect& box, b
       static_cast<int>((2LL * (bar.length - bar.thumb) * (st.position - st.low) + travel) / (2 * travel));
   bar.start = bar.across + std::clamp(offset, 0, std::max(0, bar.length - bar.thumb));
   return bar;
+}
+
+// Whether the control is a combo box with a field of its own (CBS_DROPDOWN,
+// CBS_SIMPLE), which shows a caret and a selection as an edit field does.
+bool HasOwnField(const driver::ControlView& control) {
+  return control.controlClass == ControlClass::kComboBox && (control.style & CBS_DROPDOWNLIST) != CBS_DROPDOWNLIST;
 }
 
 controls::BarView BarOf(const ControlState& st) { return {st.rangeMin, st.rangeMax, st.page, st.position}; }
@@ -529,7 +552,10 @@ void DrawControl(Canvas& canvas, const driver::ControlView& control, const Dialo
         }
       } else {
         if (look.background) canvas.Fill(left, top, right, bottom, *look.background);
-        canvas.Text(StaticText(control), left, top, right, bottom, ink, (control.style & SS_TYPEMASK) == SS_CENTER);
+        const PixelRect text = StaticTextBox(control, {left, top, right, bottom});
+        if ((control.style & SS_SUNKEN) != 0) SunkenEdge(canvas, left, top, right, bottom);
+        canvas.Text(StaticText(control), text.left, text.top, text.right, text.bottom, ink,
+                    (control.style & SS_TYPEMASK) == SS_CENTER);
       }
       break;
     case ControlClass::kButton:
@@ -569,9 +595,18 @@ void DrawControl(Canvas& canvas, const driver::ControlView& control, const Dialo
       canvas.Box(left, top, right, top + height, kFrame);
       canvas.Fill(right - height, top + 1, right - 1, top + height - 1, Rgb(225, 225, 225));
       DrawArrow(canvas, right - (height + 1) / 2, top + height / 2, ArrowPointing::kDown, ink);
-      // The field's text is one line, cut at the arrow.
+      // The field's text is one line, cut at the arrow. A field of its own
+      // shows its selection while it has the focus, as an edit field does;
+      // a list's choice is framed then.
       canvas.Line(control.text, left + kItemInset, top + kItemInset, right - height, top + height, ink);
-      if (control.focused) FocusFrame(canvas, left + 2, top + 2, right - height - 1, top + height - 2, kText);
+      if (HasOwnField(control)) {
+        const std::size_t from = std::min(control.selectionStart, control.text.size());
+        const std::size_t to = control.focused ? std::clamp(control.selectionEnd, from, control.text.size()) : from;
+        DrawSelection(canvas, {0, control.text}, from, to, left + kItemInset, top + kItemInset, right - height,
+                      top + height);
+      } else if (control.focused) {
+        FocusFrame(canvas, left + 2, top + 2, right - height - 1, top + height - 2, kText);
+      }
       if (control.state.dropped) DrawList(canvas, control.state, left, top + height, right, bottom, ink);
       break;
     }
@@ -835,6 +870,11 @@ TabHit TabHitAt(HWND dialog, const driver::ControlView& control, const DialogIte
   return {it == shown.tabs.end() ? -1 : static_cast<int>(it - shown.tabs.begin()), 0};
 }
 
+bool DropButtonAt(const DialogItem& item, ClientOrigin origin, int x, int y) {
+  const PixelRect box = HitRect(item, origin);
+  return box.Contains(x, y) && x >= box.right - kComboHeight;
+}
+
 PixelRect DropListRect(const DialogItem& item, ClientOrigin origin) {
   const PixelRect box = ItemRect(item, origin);
   const int top = box.top + kComboHeight;
@@ -859,10 +899,12 @@ std::optional<PixelRect> CaretRect(HWND dialog, const driver::ControlView& contr
                                    ClientOrigin origin) {
   const auto canvas = Measurer(dialog, control.handle);
   if (!canvas) return std::nullopt;
-  if (control.controlClass == ControlClass::kComboBox && (control.style & CBS_DROPDOWNLIST) != CBS_DROPDOWNLIST) {
-    // A combo box's own field, typed into at its end, left of the arrow.
+  if (HasOwnField(control)) {
+    // A combo box's own field, left of the arrow: the caret at the
+    // selection's end.
     const auto box = HitRect(item, origin);
-    const int x = box.left + 3 + canvas->Width(control.text);
+    const std::size_t end = std::min(control.selectionEnd, control.text.size());
+    const int x = box.left + kItemInset + canvas->Width(std::u16string_view(control.text).substr(0, end));
     const int at = std::clamp(x, box.left + 2, std::max(box.left + 2, box.right - kComboHeight - 1));
     return PixelRect{at, box.top + 3, at + 1, std::min(box.bottom - 2, box.top + 3 + kBaseY)};
   }
@@ -894,10 +936,13 @@ std::size_t CaretIndexAt(HWND dialog, const driver::ControlView& control, const 
                          int x, int y) {
   const auto canvas = Measurer(dialog, control.handle);
   if (!canvas) return control.text.size();
-  const std::u16string shown = ShownEditText(control);
+  // A combo box's field is one line from where its items' text starts.
+  const bool combo = HasOwnField(control);
+  const std::u16string shown = combo ? control.text : ShownEditText(control);
   const auto box = ItemRect(item, origin);
+  const int textLeft = box.left + (combo ? kItemInset : kFieldInsetLeft);
   FieldLine line{0, shown};
-  if ((control.style & ES_MULTILINE) != 0) {
+  if (!combo && (control.style & ES_MULTILINE) != 0) {
     // The line under the point; above the first is the first, below the
     // last the last.
     const auto [lines, first] = LinesShown(*canvas, control, shown, box);
@@ -906,7 +951,7 @@ std::size_t CaretIndexAt(HWND dialog, const driver::ControlView& control, const 
                                  static_cast<int>(lines.size()) - 1)];
   }
   const std::u16string_view text(line.text);
-  const int offset = x - (box.left + kFieldInsetLeft);
+  const int offset = x - textLeft;
   // Before the first character whose middle lies right of the point.
   for (std::size_t i = 0; i < text.size(); ++i) {
     const int before = canvas->Width(text.substr(0, i));
@@ -1089,7 +1134,9 @@ ShownControl Shown(Canvas& canvas, HWND part, const driver::ControlView& control
         break;
       }
       if (type == SS_BITMAP) break;
-      shown.lines = TextLines(canvas, StaticText(control), left, top, right - left, type == SS_CENTER);
+      shown.textBox = StaticTextBox(control, shown.box);
+      shown.lines = TextLines(canvas, StaticText(control), shown.textBox.left, shown.textBox.top,
+                              shown.textBox.right - shown.textBox.left, type == SS_CENTER);
       if (!LookOf(control.handle).background) {
         shown.cover = Cover::kInk;
         shown.ink = InkOf(canvas, shown.lines);

@@ -64,6 +64,9 @@ struct TabHit {
 TabHit TabHitAt(HWND dialog, const driver::ControlView& control, const DialogItem& item, ClientOrigin origin, int x,
                 int y);
 
+// Whether (x, y) of the picture lies on a combo box's drop button, the
+// square at its closed box's right end.
+bool DropButtonAt(const DialogItem& item, ClientOrigin origin, int x, int y);
 // Where a combo box's open list shows in the picture: under its closed
 // box, as wide, down to the item's bottom and at least one row tall.
 PixelRect DropListRect(const DialogItem& item, ClientOrigin origin = TopOrigin());
@@ -77,11 +80,13 @@ std::optional<RenderedWindow> RenderDropList(HWND dialog, const ControlState& st
 
 // The caret of an edit field of top-level `dialog` (its face), at the end of
 // the field's selection (in a multi-line field on the line that end is on),
-// or of a combo box's own field, after its text; nullopt for neither.
+// or of a combo box's own field, at the end of its selection; nullopt for
+// neither.
 std::optional<PixelRect> CaretRect(HWND dialog, const driver::ControlView& control, const DialogItem& item,
                                    ClientOrigin origin);
-// Where a click at (x, y) of the picture puts the caret in the field's text:
-// on the line at `y` (a multi-line field's; a single-line field has one),
+// Where a click at (x, y) of the picture puts the caret in the field's text
+// (an edit field's or a combo box's own): on the line at `y` (a multi-line
+// field's; a single-line field has one),
 // before the first character whose middle lies right of `x`.
 std::size_t CaretIndexAt(HWND dialog, const driver::ControlView& control, const DialogItem& item, ClientOrigin origin,
                          int x, int y);

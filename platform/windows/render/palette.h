@@ -12,6 +12,8 @@ inline constexpr Colour kTitleBar = Rgb(0, 84, 153);
 inline constexpr Colour kText = Rgb(0, 0, 0);
 inline constexpr Colour kGreyText = Rgb(160, 160, 160);
 inline constexpr Colour kWhite = Rgb(255, 255, 255);
+// The dark side of a sunken edge (its light side is white).
+inline constexpr Colour kShadow = Rgb(160, 160, 160);
 // A selected row or item, and the default button's border.
 inline constexpr Colour kHighlight = Rgb(0, 120, 215);
 

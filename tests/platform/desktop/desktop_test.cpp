@@ -583,10 +583,10 @@ TEST_F(OptionsOnTheDisplayTest, AComboBoxsListDropsDownAndTakesAClickOrTheKeys) 
   EXPECT_TRUE(Await([&] { return !combo().dropped; }));
   EXPECT_EQ(combo().selection, 0);
 
-  // A combo box with a field of its own drops down the same, and the item
-  // chosen fills its field.
+  // A combo box with a field of its own drops down from its button, and
+  // the item chosen fills its field.
   const auto field = zk::windows::HitRect(form.items[3]);
-  ASSERT_TRUE(server_->Click(*window, (field.left + field.right) / 2, (field.top + field.bottom) / 2));
+  ASSERT_TRUE(server_->Click(*window, field.right - 4, (field.top + field.bottom) / 2));
   const auto finishList = server_->FindWindow("Drop-down list");
   ASSERT_TRUE(finishList);
   const auto finishPlace = zk::windows::DropListRect(form.items[3]);
@@ -599,8 +599,14 @@ TEST_F(OptionsOnTheDisplayTest, AComboBoxsListDropsDownAndTakesAClickOrTheKeys) 
     const auto view = zk::windows::driver::ViewOf(dialog);
     return view->Text(kFinish) == u"Matte" && !view->Control(kFinish)->state.dropped;
   }));
-  // The field takes typing after its text, a character at a time, and
-  // shows its caret there.
+  // The item chosen comes selected whole, as an edit field's text after
+  // Tab; after End the field takes typing after its text, a character at a
+  // time, and shows its caret there.
+  EXPECT_TRUE(Await([&] {
+    const auto* finish = zk::windows::driver::ViewOf(dialog)->Control(kFinish);
+    return finish->selectionStart == 0 && finish->selectionEnd == 5;
+  }));
+  ASSERT_TRUE(server_->XdoTool({"key", "End"}));
   ASSERT_TRUE(server_->XdoTool({"type", "--delay", "30", " silk"}));
   ASSERT_TRUE(server_->XdoTool({"key", "BackSpace"}));
   EXPECT_TRUE(Await([&] { return zk::windows::driver::ViewOf(dialog)->Text(kFinish) == u"Matte sil"; }))

@@ -88,4 +88,26 @@ TEST_F(ControlMarksTest, EveryComboBoxsDropButtonShowsADownwardArrow) {
   }
 }
 
+TEST_F(ControlMarksTest, ASunkenStaticIsFramedByASunkenEdge) {
+  constexpr int kHint = 42;
+  for (const DWORD style : {DWORD{SS_LEFT}, DWORD{SS_LEFT | SS_SUNKEN}}) {
+    SCOPED_TRACE(style);
+    const OneControl form({ControlClass::kStatic, kHint, u"Click Next to continue.", style, 10, 10, 100, 20});
+    const auto picture = form.Picture();
+    const auto box = form.Box();
+    const bool sunken = (style & SS_SUNKEN) != 0;
+    const int middleX = (box.left + box.right) / 2, middleY = (box.top + box.bottom) / 2;
+    // Shadow along the top and the left, light along the bottom and the
+    // right; a plain static shows the face there.
+    EXPECT_EQ(PixelAt(picture, middleX, box.top), sunken ? palette::kShadow : palette::kFace);
+    EXPECT_EQ(PixelAt(picture, box.left, middleY), sunken ? palette::kShadow : palette::kFace);
+    EXPECT_EQ(PixelAt(picture, middleX, box.bottom - 1), sunken ? palette::kWhite : palette::kFace);
+    EXPECT_EQ(PixelAt(picture, box.right - 1, middleY), sunken ? palette::kWhite : palette::kFace);
+    // The text stays inside the edge.
+    bool ink = false;
+    for (int x = box.left + 2; x < box.left + 40; ++x) ink = ink || DarkAt(picture, x, box.top + 8, 120);
+    EXPECT_TRUE(ink);
+  }
+}
+
 }  // namespace

@@ -366,3 +366,73 @@ TEST_F(ControlsTest, TheUserTypesIntoAComboBoxsOwnFieldWithinItsLimit) {
 }
 
 }  // namespace
+
+namespace {
+
+// The selection of a combo box's field (start, end) as the view shows it.
+std::pair<std::size_t, std::size_t> FieldSelection(HWND dialog, int id) {
+  const auto* control = driver::ViewOf(dialog)->Control(id);
+  return {control->selectionStart, control->selectionEnd};
+}
+
+}  // namespace
+
+// A combo box's own field is edited as an edit field is: Tab selects its
+// text so that typing replaces it, a click puts the caret without opening
+// the list, Home, End and the arrows with Shift select; Up and Down still
+// pick in the list, whose choice comes selected whole.
+TEST_F(ControlsTest, AComboBoxsFieldIsEditedAsAnEditFieldIs) {
+  constexpr int kPrinter = 24;
+  DialogTemplate form = Form();
+  form.items.push_back({ControlClass::kComboBox, kPrinter, u"", CBS_DROPDOWN | WS_TABSTOP, 100, 96, 80, 40});
+  ModalDialog dialog(form, [](HWND d) {
+    Fill(d);
+    for (const char16_t* item : {u"No Selection", u"10.0.0.1"}) {
+      SendDlgItemMessageW(d, kPrinter, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item));
+    }
+    SendDlgItemMessageW(d, kPrinter, CB_SETCURSEL, 0, 0);
+    SendDlgItemMessageW(d, kPrinter, CB_LIMITTEXT, 15, 0);
+  });
+  const HWND d = dialog.Handle();
+  const HWND combo = dialog.Item(kPrinter);
+  using Selection = std::pair<std::size_t, std::size_t>;
+  // Shift+Tab from the first field goes round to the box, its text selected.
+  ASSERT_TRUE(driver::Key(d, VK_TAB, true));
+  ASSERT_EQ(zk::test::FocusedId(d), kPrinter);
+  EXPECT_EQ(FieldSelection(d, kPrinter), (Selection{0, 12}));
+  DWORD start = 9, end = 9;
+  SendMessageW(combo, CB_GETEDITSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+  EXPECT_EQ((Selection{start, end}), (Selection{0, 12}));
+  dialog.TakeCommands();
+  for (const char16_t c : std::u16string(u"127")) SendMessageW(combo, WM_CHAR, c, 0);
+  EXPECT_EQ(driver::ViewOf(d)->Text(kPrinter), u"127");
+  EXPECT_EQ(dialog.TakeCommands(), (std::vector<Command>(3, Command{kPrinter, CBN_EDITCHANGE})));
+  // A click puts the caret; the list stays closed.
+  ASSERT_TRUE(driver::PlaceCaret(d, kPrinter, 1));
+  EXPECT_EQ(FieldSelection(d, kPrinter), (Selection{1, 1}));
+  EXPECT_FALSE(driver::ViewOf(d)->Control(kPrinter)->state.dropped);
+  EXPECT_EQ(dialog.TakeCommands(), std::vector<Command>{});
+  const struct {
+    WPARAM key;
+    bool shift;
+    Selection selection;
+  } steps[] = {
+      {VK_HOME, false, {0, 0}}, {VK_END, true, {0, 3}},    {VK_LEFT, true, {0, 2}},
+      {VK_RIGHT, false, {2, 2}}, {VK_HOME, true, {0, 2}}, {VK_END, false, {3, 3}},
+  };
+  for (const auto& step : steps) {
+    ASSERT_TRUE(driver::Key(d, step.key, step.shift));
+    EXPECT_EQ(FieldSelection(d, kPrinter), step.selection) << step.key << (step.shift ? " with Shift" : "");
+  }
+  ASSERT_TRUE(driver::Key(d, VK_LEFT, true));
+  SendMessageW(combo, WM_CHAR, u'0', 0);
+  EXPECT_EQ(driver::ViewOf(d)->Text(kPrinter), u"120");
+  ASSERT_TRUE(driver::Key(d, VK_BACK));
+  EXPECT_EQ(driver::ViewOf(d)->Text(kPrinter), u"12");
+  // Down picks the next item, shown selected whole.
+  ASSERT_TRUE(driver::Key(d, VK_DOWN));
+  EXPECT_EQ(driver::ViewOf(d)->Text(kPrinter), u"10.0.0.1");
+  EXPECT_EQ(FieldSelection(d, kPrinter), (Selection{0, 8}));
+  // A drop-down list has no caret to place.
+  EXPECT_FALSE(driver::PlaceCaret(d, kColour, 0));
+}

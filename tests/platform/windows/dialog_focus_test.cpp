@@ -159,3 +159,50 @@ TEST_F(DialogFocusTest, TheArrowsMoveAmongADialogsPushButtonsOfOneGroup) {
 }
 
 }  // namespace
+
+namespace {
+
+constexpr int kUseExisting = 40, kPorts = 41, kCreateNew = 42;
+
+INT_PTR RadioProcedure(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_INITDIALOG) {
+    if (lParam != 0) CheckDlgButton(dialog, static_cast<int>(lParam), BST_CHECKED);
+    return TRUE;
+  }
+  if (message == WM_COMMAND && (CommandId(wParam) == IDOK || CommandId(wParam) == IDCANCEL)) {
+    EndDialog(dialog, CommandId(wParam));
+  }
+  return message == WM_COMMAND ? TRUE : FALSE;
+}
+
+}  // namespace
+
+// A dialog that opens on a radio group gives the focus to the button the
+// program checked, though a list stands between the group's buttons in tab
+// order; with none checked, to the first.
+TEST_F(DialogFocusTest, ADialogOpeningOnARadioGroupFocusesItsCheckedButton) {
+  DialogTemplate form = Form();
+  form.items = {
+      {ControlClass::kButton, kUseExisting, u"Use the existing port:", BS_AUTORADIOBUTTON | WS_GROUP | WS_TABSTOP, 6,
+       6, 120, 10},
+      {ControlClass::kListBox, kPorts, u"", LBS_NOTIFY | WS_TABSTOP, 16, 18, 120, 30},
+      {ControlClass::kButton, kCreateNew, u"Create a new port:", BS_AUTORADIOBUTTON, 6, 52, 120, 10},
+      {ControlClass::kButton, IDOK, u"OK", BS_DEFPUSHBUTTON | WS_TABSTOP | WS_GROUP, 110, 88, 46, 14},
+      {ControlClass::kButton, IDCANCEL, u"Cancel", BS_PUSHBUTTON | WS_TABSTOP, 162, 88, 46, 14},
+  };
+  const struct {
+    int checked;
+    int focused;
+  } cases[] = {{kCreateNew, kCreateNew}, {kUseExisting, kUseExisting}, {0, kUseExisting}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.checked);
+    auto result = std::async(std::launch::async, [&] {
+      return DialogBoxIndirectParamW(nullptr, &form, nullptr, &RadioProcedure, c.checked);
+    });
+    const auto open = zk::test::AwaitDialogs(&driver::OpenDialogs);
+    ASSERT_EQ(open.size(), 1u);
+    EXPECT_EQ(FocusedId(open[0].handle), c.focused);
+    ASSERT_TRUE(driver::Key(open[0].handle, VK_ESCAPE));
+    EXPECT_EQ(result.get(), IDCANCEL);
+  }
+}

@@ -1,12 +1,16 @@
 // The folder browser answered by the user: the folder the caller preselects
 // when the browser starts, going down from the sysroot's drives, OK only for
-// a folder that exists, and the path and name that come back.
+// a folder that exists, and the path and name that come back; in every
+// language its label and a long title show in full, in the language's face.
 #include "platform/sysroot/sysroot.h"
 #include "platform/windows/folder_browser.h"
 #include "platform/windows/render/dialog_render.h"
 #include "platform/windows/ui_driver.h"
+#include "platform/windows/system_words.h"
+#include "tests/platform/windows/await_dialogs.h"
 #include "tests/support/temp_sysroot.h"
 #include "tests/support/ui_user.h"
+#include "tests/support/user_locale.h"
 
 #include <gtest/gtest.h>
 
@@ -120,6 +124,41 @@ TEST_F(FolderBrowserTest, CancelChoosesNothing) {
   ASSERT_TRUE(user.AnswerAll());
   EXPECT_FALSE(outcome.get().chosen);
   EXPECT_EQ(SHGetPathFromIDListW(nullptr, nullptr), FALSE);
+}
+
+// The label holds its word and a long path as the title runs down to the
+// list at most, in the face of the user's language (a Japanese face would
+// show the path's backslashes as yen signs to a Chinese or English user).
+TEST_F(FolderBrowserTest, ItsLabelAndALongTitleShowInFullInEveryLanguage) {
+  const std::u16string title =
+      u"C:\\Program Files\\ZK Card Printer Suite\\Drivers\\Retransfer\\Model 710\\Setup\\Language Packs\\"
+      u"Simplified Chinese\\Release";
+  for (const auto& [locale, language] :
+       {std::pair{"ja_JP.UTF-8", zk::system::Language::kJapanese}, std::pair{"zh_CN.UTF-8", zk::system::Language::kChinese},
+        std::pair{"en_US.UTF-8", zk::system::Language::kEnglish}}) {
+    SCOPED_TRACE(locale);
+    const zk::test::UserLocale user(locale);
+    auto outcome = std::async(std::launch::async, [&] {
+      BROWSEINFOW request{nullptr, nullptr, nullptr, title.c_str(), BIF_RETURNONLYFSDIRS, nullptr, 0, 0};
+      return SHBrowseForFolderW(&request);
+    });
+    const auto open = zk::test::AwaitDialogs(&driver::OpenDialogs);
+    ASSERT_EQ(open.size(), 1u);
+    const HWND browser = open[0].handle;
+    EXPECT_EQ(zk::windows::LayoutOf(browser)->fontFace, zk::windows::SystemWordsOf(language).boxFont);
+    EXPECT_EQ(zk::windows::TextShowsInFull(browser, -1), true) << "the label";
+    EXPECT_EQ(zk::windows::TextShowsInFull(browser, kBrowseTitle), true) << "the title";
+    int titleBottom = 0, listTop = 0;
+    for (const auto& shown : zk::windows::ShownControls(browser)) {
+      if (shown.control.id == kFolderList) listTop = shown.box.top;
+      if (shown.control.id != kBrowseTitle) continue;
+      for (const auto& line : shown.lines) titleBottom = std::max(titleBottom, line.drawn.bottom);
+    }
+    EXPECT_GT(titleBottom, 0);
+    EXPECT_LE(titleBottom, listTop);
+    EXPECT_TRUE(driver::Press(browser, IDCANCEL));
+    EXPECT_EQ(outcome.get(), nullptr);
+  }
 }
 
 }  // namespace

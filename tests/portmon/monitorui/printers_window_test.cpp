@@ -231,12 +231,15 @@ class DesktopPrintersWindowTest : public PrintersWindowTest {
     return server_->Click(window, (box.left + box.right) / 2, (box.top + box.bottom) / 2);
   }
 
-  // Drops the combo box's list with a click on its closed box and clicks
-  // on row `row` of the list's own window.
+  // Drops the combo box's list with a click on its drop button (a field of
+  // its own takes a click elsewhere as the caret's place) and clicks on row
+  // `row` of the list's own window.
   bool ChooseRow(zk::test::XWindow window, const DialogItem& item, windows::ClientOrigin origin, HWND dialog,
                  int row) const {
     const auto state = [&] { return driver::ViewOf(dialog)->Control(item.id)->state; };
-    if (!ClickAt(window, windows::HitRect(item, origin)) || !zk::test::Await([&] { return state().dropped; })) {
+    const auto box = windows::HitRect(item, origin);
+    if (!server_->Click(window, box.right - 4, (box.top + box.bottom) / 2) ||
+        !zk::test::Await([&] { return state().dropped; })) {
       return false;
     }
     const auto list = server_->FindWindow("Drop-down list");

@@ -66,6 +66,9 @@ TEST_F(InstallPagesTest, ModelsMonitorsAndPortsFollowTheModelChosen) {
   EXPECT_EQ(SendDlgItemMessageW(port.handle, page::kMonitorList, LB_GETITEMDATA, static_cast<WPARAM>(installed), 0),
             2);
   EXPECT_TRUE(port.Control(page::kCreateNew)->state.checked);
+  // The page opens with the focus on the checked radio button.
+  EXPECT_TRUE(port.Control(page::kCreateNew)->focused);
+  EXPECT_FALSE(port.Control(page::kUseExisting)->focused);
 
   // Back to the printer page; only the name changes: the share page keeps
   // what the user left there.
@@ -105,6 +108,7 @@ TEST_F(InstallPagesTest, AModelWithoutMonitorsOffersTheExistingPortsOnly) {
   EXPECT_FALSE(port.Control(page::kCreateNew)->enabled);
   EXPECT_FALSE(port.Control(page::kMonitorList)->visible);
   EXPECT_TRUE(port.Control(page::kUseExisting)->state.checked);
+  EXPECT_TRUE(port.Control(page::kUseExisting)->focused);
   const auto& ports = port.Control(page::kPortList)->state;
   ASSERT_FALSE(ports.items.empty());
   EXPECT_EQ(ports.selection, 0);
