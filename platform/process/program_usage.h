@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdio>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -45,6 +46,15 @@ inline int RefuseArguments(const ProgramUsage& usage, std::string_view problem) 
 // An option the program does not know: "unknown option --x".
 inline int RefuseOption(const ProgramUsage& usage, std::string_view option) {
   return RefuseArguments(usage, "unknown option " + std::string(option));
+}
+
+// For a program that takes no argument: the exit status when it is to end
+// at once (--help shown, or an argument refused); nothing when it runs.
+inline std::optional<int> TakeNoArguments(const ProgramUsage& usage, int argc, char* const* argv) {
+  const auto arguments = Arguments(argc, argv);
+  if (AsksForHelp(arguments)) return ShowUsage(usage);
+  if (!arguments.empty()) return RefuseArguments(usage, "takes no argument");
+  return std::nullopt;
 }
 
 // Whether an argument is meant as an option ("--x", "-x"); "-" alone is not.

@@ -18,9 +18,7 @@ constexpr zk::process::ProgramUsage kUsage{
 }  // namespace
 
 int main(int argc, char** argv) {
-  const auto arguments = zk::process::Arguments(argc, argv);
-  if (zk::process::AsksForHelp(arguments)) return zk::process::ShowUsage(kUsage);
-  if (!arguments.empty()) return zk::process::RefuseArguments(kUsage, "takes no argument");
+  if (const auto done = zk::process::TakeNoArguments(kUsage, argc, argv)) return *done;
   const auto hosts = zk::desktop::StartUiHosts();
   return zk::printers::ShowPrintersWindow(nullptr) == -1 ? 1 : 0;
 }

@@ -20,9 +20,7 @@ constexpr zk::process::ProgramUsage kUsage{
 }  // namespace
 
 int main(int argc, char** argv) {
-  const auto arguments = zk::process::Arguments(argc, argv);
-  if (zk::process::AsksForHelp(arguments)) return zk::process::ShowUsage(kUsage);
-  if (!arguments.empty()) return zk::process::RefuseArguments(kUsage, "takes no argument");
+  if (const auto done = zk::process::TakeNoArguments(kUsage, argc, argv)) return *done;
   const auto report = zk::restart::RestartSysroot();
   std::printf("services stopped: %zu\nfile operations: %zu\nservices started: %zu\nrun once: %zu\n"
               "restart requests: %zu\n",

@@ -34,9 +34,7 @@ constexpr zk::process::ProgramUsage kUsage{
 }  // namespace
 
 int main(int argc, char** argv) {
-  const auto arguments = zk::process::Arguments(argc, argv);
-  if (zk::process::AsksForHelp(arguments)) return zk::process::ShowUsage(kUsage);
-  if (!arguments.empty()) return zk::process::RefuseArguments(kUsage, "takes no argument");
+  if (const auto done = zk::process::TakeNoArguments(kUsage, argc, argv)) return *done;
   // The session's end reaches this program as a stop request.
   const pid_t session = ::getppid();
   ::prctl(PR_SET_PDEATHSIG, SIGTERM);

@@ -17,7 +17,7 @@
 namespace zk::test {
 namespace {
 
-struct Run {
+struct ToolRun {
   int exitCode = -1;
   std::string out;
   std::string err;
@@ -28,14 +28,14 @@ class ToolUsageTest : public TempSysrootTest {
   // The tool on this sysroot, its standard error kept too. The tools that
   // show windows run headless: with an argument they refuse, they must end
   // on their own rather than wait for a user.
-  Run Start(const char* program, const std::vector<std::string>& arguments) {
+  ToolRun Start(const char* program, const std::vector<std::string>& arguments) {
     const auto errPath = sysroot_.Path() / "stderr.txt";
     const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     EXPECT_GE(err, 0);
     auto child = ChildProcess::Start(program, arguments,
                                      {.environment = {"ZK_DESKTOP", "ZK_UI_DRIVER"}, .standardError = err});
     ::close(err);
-    Run run;
+    ToolRun run;
     if (!child) {
       ADD_FAILURE() << "cannot start " << program;
       return run;
@@ -72,7 +72,7 @@ const Tool kTools[] = {
 TEST_F(ToolUsageTest, HelpShowsTheUsageAndEndsWithZero) {
   for (const Tool& tool : kTools) {
     SCOPED_TRACE(tool.name);
-    const Run run = Start(tool.path, {"--help"});
+    const ToolRun run = Start(tool.path, {"--help"});
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(run.out.rfind(std::string("usage: ") + tool.name, 0), 0u) << run.out;
     EXPECT_EQ(run.err, "");
@@ -85,7 +85,7 @@ TEST_F(ToolUsageTest, AnArgumentNotTakenGivesTheUsageAndExitTwo) {
       std::string line = tool.name;
       for (const auto& a : arguments) line += " " + a;
       SCOPED_TRACE(line);
-      const Run run = Start(tool.path, arguments);
+      const ToolRun run = Start(tool.path, arguments);
       EXPECT_EQ(run.exitCode, 2) << run.out << run.err;
       EXPECT_EQ(run.out, "");
       EXPECT_EQ(run.err.rfind(std::string(tool.name) + ": ", 0), 0u) << run.err;
@@ -96,7 +96,7 @@ TEST_F(ToolUsageTest, AnArgumentNotTakenGivesTheUsageAndExitTwo) {
 
 // The port commands' help says what each one's exit status is.
 TEST_F(ToolUsageTest, ZkspoolsHelpGivesEachPortCommandsExitStatus) {
-  const Run run = Start(ZKSPOOL_PATH, {"--help"});
+  const ToolRun run = Start(ZKSPOOL_PATH, {"--help"});
   for (const char* line : {"add-port-ui: exit 3 when the user cancelled", "configure-port-ui: exit 0 also when the user cancelled",
                            "delete-port-ui: asks nothing"}) {
     EXPECT_NE(run.out.find(line), std::string::npos) << line << "\n" << run.out;
@@ -124,7 +124,7 @@ TEST_F(ToolUsageTest, FailuresAreToldInWordsBesideTheirNumbers) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const Run run = Start(c.path, c.arguments);
+    const ToolRun run = Start(c.path, c.arguments);
     EXPECT_EQ(run.exitCode, c.exitCode) << run.out << run.err;
     EXPECT_NE((run.out + run.err).find(c.said), std::string::npos) << run.out << run.err;
   }

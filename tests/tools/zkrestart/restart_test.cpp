@@ -126,7 +126,9 @@ TEST_F(RestartTest, AnyArgumentGivesTheUsageAndRestartsNothing) {
     const auto result = Restart(c.arguments);
     EXPECT_EQ(result.exitCode, c.exitCode) << result.output;
     EXPECT_EQ(result.output.find("services stopped"), std::string::npos) << result.output;
-    if (c.exitCode == 0) EXPECT_EQ(result.output.rfind("usage: zkrestart\n", 0), 0u) << result.output;
+    if (c.exitCode == 0) {
+      EXPECT_EQ(result.output.rfind("usage: zkrestart\n", 0), 0u) << result.output;
+    }
   }
   EXPECT_TRUE(FileExists(u"C:\\Windows\\System32\\stale.dll"));
   EXPECT_TRUE(PendingValueExists());
