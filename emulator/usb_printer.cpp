@@ -13,9 +13,9 @@
 #include <cstdio>
 #include <cstring>
 
+#include "emulator/usb_command_names.h"
 #include "emulator/usb_device_node.h"
 #include "platform/codec/little_endian.h"
-#include "printeraccess/usblib/command_names.h"
 
 namespace zk::emu {
 
@@ -357,7 +357,7 @@ void UsbPrinter::Execute(Client& client, wire::Message request) {
   }
   const UsbFault* fault = present ? FindFault(opcode, occurrence) : nullptr;
   log_.Add({LogEntry::Direction::kIn, LogEntry::Transport::kUsb, 0, opcode, e.dataOut.size(), 0, request.id,
-            std::string(usb::CommandNameOf(opcode)) + (present ? "" : ", no printer there")});
+            std::string(UsbCommandLogName(opcode)) + (present ? "" : ", no printer there")});
   wire::Message done{.type = wire::Type::kDone, .id = request.id};
   if (!present) {
     done.done = {.status = usb::kStatusCompletedWithError, .hostStatus = usb::kHostSelectionTimeout};

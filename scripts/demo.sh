@@ -19,6 +19,10 @@
 # At the end the status monitor watches the printer that printed the card: a
 # PNG of its status tab is written (build/demo-out/status-tab.png), and with
 # --desktop its window stays open on the desktop until it is closed.
+# For the tests: ZK_DEMO_BUILD=DIR runs the suite already built in DIR (its
+# bin, lib and package folders) without installing packages or building,
+# and ZK_DEMO_WORK=DIR keeps the sysroot (DIR/demo-root) and the outputs
+# (DIR/demo-out) there instead of under build/.
 set -euo pipefail
 dump=0
 desktop=0
@@ -35,14 +39,19 @@ if [[ $desktop == 1 && -z "${DISPLAY:-}" ]]; then
 fi
 top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"
-bash scripts/install-deps.sh
-cmake --preset default >/dev/null
-cmake --build --preset default
-cmake --build --preset default --target zk_setup_package
-echo "build complete: $top/build/default"
+build="${ZK_DEMO_BUILD:-}"
+if [[ -z $build ]]; then
+  bash scripts/install-deps.sh
+  cmake --preset default >/dev/null
+  cmake --build --preset default
+  cmake --build --preset default --target zk_setup_package
+  build="$top/build/default"
+  echo "build complete: $build"
+fi
+work="${ZK_DEMO_WORK:-$top/build}"
 
-bin="$top/build/default/bin"
-lib="$top/build/default/lib"
+bin="$build/bin"
+lib="$build/lib"
 # The printer the wizard installs; the port monitors are listed on its port
 # page in the package's order: the TCP/IP one first, then the USB one.
 printer="ZK-710"
@@ -51,7 +60,7 @@ address="127.0.0.2"
 
 step() { printf '\n== %s\n' "$*"; }
 
-export ZK_ROOT="$top/build/demo-root"
+export ZK_ROOT="$work/demo-root"
 step "fresh sysroot $ZK_ROOT"
 rm -rf "$ZK_ROOT"
 mkdir -p "$ZK_ROOT"
@@ -76,7 +85,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-out="$top/build/demo-out"
+out="$work/demo-out"
 rm -rf "$out"
 mkdir -p "$out/printed"
 step "starting the emulated printer on $address and on USB (zkemu)"
@@ -108,7 +117,7 @@ echo "$ports"
 
 step "the setup package in the sysroot's C:\\pkg, beside the wizard library"
 mkdir -p "$ZK_ROOT/c"
-cp -r "$top/build/default/package" "$ZK_ROOT/c/pkg"
+cp -r "$build/package" "$ZK_ROOT/c/pkg"
 cp "$lib/libZKSetupW64.so" "$ZK_ROOT/c/pkg/"
 
 step "installing the package with the setup wizard (zksetup, its pages answered by zkwizardwalk)"
@@ -130,6 +139,9 @@ if [[ $wizard != 1 ]]; then
   exit 1
 fi
 "$bin/zkspool" list
+
+step "keeping the printer's printed jobs, so the spool file stays for zkspooldump and zkplanes"
+"$bin/zkspool" keep-printed "$printer" on
 
 step "storing the printer's default settings"
 "$bin/zkdevmode" "$printer" --raw-devmode "$setup/devmode.bin" --raw-private "$setup/private.bin" >/dev/null

@@ -8,6 +8,7 @@
 #include "statusmonitor/main_form_ids.h"
 #include "statusmonitor/modal_form.h"
 #include "statusmonitor/rights_controls.h"
+#include "statusmonitor/tint_advisor.h"
 #include "statusmonitor/twips.h"
 
 namespace zk::statmon {
@@ -44,11 +45,11 @@ struct LegendRow {
   std::u16string_view text;
 };
 constexpr std::array<LegendRow, 5> kLegend{{
-    {0x00FF00, u"       ：標準値(最適)"},
-    {0xFFFF00, u"       ：適正範囲"},
-    {0x00FFFF, u"       ：反りが大きくなります"},
-    {0xFF8080, u"       ：転写不良が発生します"},
-    {0x0000FF, u"       ：設定しないでください"},
+    {kTintStandard, u"       ：標準値(最適)"},
+    {kTintSuitable, u"       ：適正範囲"},
+    {kTintCurlRisk, u"       ：反りが大きくなります"},
+    {kTintTransferRisk, u"       ：転写不良が発生します"},
+    {kTintDoNotUse, u"       ：設定しないでください"},
 }};
 
 constexpr std::array<std::u16string_view, 13> kSpeedCaptions{u"+2", u"+1", u"0",  u"-1", u"-2", u"-3", u"-4",

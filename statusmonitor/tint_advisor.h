@@ -28,6 +28,14 @@ inline constexpr std::int32_t kAdviceFront = 0x1;
 inline constexpr std::int32_t kAdviceBack = 0x2;
 inline constexpr std::int32_t kAdviceCurl = 0x4;
 
+// What a cell's colour says, as the re-transfer tab's legend tells it
+// (the platform's RGB form, red in the low byte).
+inline constexpr std::uint32_t kTintStandard = 0x00FF00;      // green: the standard value, best
+inline constexpr std::uint32_t kTintSuitable = 0xFFFF00;      // cyan: within the suitable range
+inline constexpr std::uint32_t kTintCurlRisk = 0x00FFFF;      // yellow: the card curls more
+inline constexpr std::uint32_t kTintTransferRisk = 0xFF8080;  // light blue: transfer failures occur
+inline constexpr std::uint32_t kTintDoNotUse = 0x0000FF;      // red: do not use this setting
+
 // The six arguments of GetTintAdvisorID, in its order.
 struct TintQuestion {
   std::int32_t cardKind = 0;

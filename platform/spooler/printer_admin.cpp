@@ -81,6 +81,14 @@ DWORD SetPrinterDevmode(std::u16string_view name, std::optional<std::span<const 
   return Result(PutDevmode(key.Get(), devmode));
 }
 
+DWORD ChangePrinterAttributes(std::u16string_view name, DWORD set, DWORD clear) {
+  const auto record = ReadPrinter(name);
+  if (!record) return ERROR_INVALID_PRINTER_NAME;
+  registry::RegKey key;
+  if (const LONG error = key.Open(HKEY_LOCAL_MACHINE, PrinterKeyPath(record->name), KEY_SET_VALUE)) return Result(error);
+  return Result(registry::SetDword(key.Get(), value::kAttributes, (record->attributes & ~clear) | set));
+}
+
 std::vector<std::u16string> ListPrinters() {
   std::vector<std::u16string> names;
   registry::RegKey printers;

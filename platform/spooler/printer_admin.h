@@ -39,6 +39,9 @@ DWORD AddPrinter(const PrinterSetup& setup);
 DWORD DeletePrinter(std::u16string_view name);
 // Replaces (none: removes) the printer's default device mode, byte for byte.
 DWORD SetPrinterDevmode(std::u16string_view name, std::optional<std::span<const std::uint8_t>> devmode);
+// Sets the attribute bits `set` and clears those of `clear` (keeping the
+// printed jobs, say). ERROR_INVALID_PRINTER_NAME when there is no printer.
+DWORD ChangePrinterAttributes(std::u16string_view name, DWORD set, DWORD clear);
 // The printers' names, in the order of their names without case.
 std::vector<std::u16string> ListPrinters();
 

@@ -9,7 +9,10 @@
 //   zksetup [-u] C:\pkg\ZKSetupW64.DLL
 #include "platform/desktop/ui_hosts.h"
 #include "platform/loader/loader.h"
+#include "platform/process/program_usage.h"
 #include "platform/text/utf.h"
+#include "platform/win32/error_text.h"
+#include "platform/win32/last_error.h"
 #include "platform/windows/dialogs.h"
 
 #include <cstdint>
@@ -27,10 +30,13 @@ using SetupWizardProcFn = std::int32_t (*)(HWND parent, std::int32_t mode, std::
 
 INT_PTR Quiet(HWND, UINT message, WPARAM, LPARAM) { return message == WM_INITDIALOG ? TRUE : FALSE; }
 
-int Usage() {
-  std::fputs("usage: zksetup [-u] <Windows path of the wizard library, e.g. C:\\pkg\\ZKSetupW64.DLL>\n", stderr);
-  return 2;
-}
+constexpr zk::process::ProgramUsage kUsage{
+    "zksetup",
+    "usage: zksetup [-u] WIZARD\n"
+    "Calls the setup wizard library WIZARD, a Windows path of the sysroot $ZK_ROOT such as\n"
+    "'C:\\pkg\\ZKSetupW64.DLL' (quoted in a shell), to install the package; -u to uninstall it.\n"
+    "With ZK_DESKTOP=1 the wizard shows on the display.\n"
+    "Exit status 1 the wizard finished, 0 it did not, 2 bad usage or the wizard cannot be loaded.\n"};
 
 // Unloads the wizard when the launcher is done with it.
 struct Module {
@@ -45,24 +51,29 @@ struct Module {
 int main(int argc, char** argv) {
   std::int32_t mode = 1;
   std::u16string wizard;
-  for (int i = 1; i < argc; ++i) {
-    const std::string_view argument(argv[i]);
+  const auto arguments = zk::process::Arguments(argc, argv);
+  if (zk::process::AsksForHelp(arguments)) return zk::process::ShowUsage(kUsage);
+  for (const std::string_view argument : arguments) {
     if (argument == "-u") {
       mode = 0;
+    } else if (zk::process::LooksLikeOption(argument)) {
+      return zk::process::RefuseOption(kUsage, argument);
     } else if (wizard.empty()) {
       wizard = zk::text::Widen(argument);
     } else {
-      return Usage();
+      return zk::process::RefuseArguments(kUsage, "one wizard library only");
     }
   }
-  if (wizard.empty()) return Usage();
+  if (wizard.empty()) return zk::process::RefuseArguments(kUsage, "no wizard library");
 
   // Tests act on the windows from another process; people see them on the desktop.
   const auto hosts = zk::desktop::StartUiHosts();
 
   const Module module{LoadLibraryW(wizard.c_str())};
   if (module.handle == nullptr) {
-    std::fprintf(stderr, "zksetup: cannot load %s\n", argv[argc - 1]);
+    const DWORD error = GetLastError();
+    std::fprintf(stderr, "zksetup: cannot load %s: %s\n", zk::text::Narrow(wizard).c_str(),
+                 zk::win32::DescribeError(error).c_str());
     return 2;
   }
   const auto proc = reinterpret_cast<SetupWizardProcFn>(GetProcAddress(module.handle, "SetupWizardProc"));

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "emulator/usb_command_names.h"
 #include "emulator/usb_printer.h"
 #include "platform/posix/unique_fd.h"
 #include "tests/emulator/usb_layer_client.h"
@@ -68,6 +69,48 @@ TEST_F(UsbPrinterTest, CommandsAndTheirCompletionsAreLoggedWithoutTheirData) {
   EXPECT_NE(lines[0].find(R"("dir":"in","transport":"usb","opcode":"0x00")"), std::string::npos) << lines[0];
   EXPECT_NE(lines[2].find(R"("opcode":"0x3B","length":8)"), std::string::npos) << lines[2];
   for (const std::string& line : lines) EXPECT_EQ(line.find("secret"), std::string::npos) << line;
+}
+
+// Every command the printer serves has a name in its log, the magnetic
+// tracks' too; only a code it does not serve is "Unknown".
+TEST_F(UsbPrinterTest, EveryServedCommandIsLoggedByItsName) {
+  ASSERT_TRUE(printer_->WaitForConnections(1));
+  const struct {
+    std::uint8_t code;
+    const char* name;
+  } served[] = {
+      {usbcmd::kTestUnitReady, "TestUnitReady"},   {usbcmd::kRezeroUnit, "RezeroUnit"},
+      {usbcmd::kRequestSense, "RequestSense"},     {usbcmd::kInquiry, "Inquiry"},
+      {usbcmd::kModeSelect, "ModeSelect"},         {usbcmd::kModeSense, "ModeSense"},
+      {usbcmd::kSendDiagnostic, "SendDiagnostic"}, {usbcmd::kDefineLut, "DefinePrintFormat"},
+      {usbcmd::kImageOut, "ImageOut"},             {usbcmd::kReadTracks, "MagTracksRead"},
+      {usbcmd::kWriteTracks, "MagTracksWrite"},    {usbcmd::kReadMagData, "MagDataRead"},
+      {usbcmd::kWriteMagData, "MagDataWrite"},     {usbcmd::kMediumControl, "MediumControl"},
+      {usbcmd::kIcControl, "ICCardControl"},       {usbcmd::kReadPosition, "ReadPosition"},
+      {usbcmd::kWriteBuffer, "WriteBuffer"},       {usbcmd::kReadBuffer, "ReadBuffer"},
+      {usbcmd::kPasswordControl, "PasswordControl"}, {usbcmd::kReadPrintingStatus, "ReadVendorID"},
+      {usbcmd::kWritePrintingStatus, "WriteVendorID"}, {usbcmd::kLogSelect, "LogSelect"},
+      {usbcmd::kLogSense, "LogSense"},
+  };
+  std::uint32_t id = 1;
+  for (const auto& command : served) {
+    std::vector<std::uint8_t> cdb(command.code < 0x20 ? 6 : 10, 0);
+    cdb[0] = command.code;
+    ASSERT_TRUE(test::RunUsbCommand(layer_.Get(), cdb, {}, id++)) << command.name;
+  }
+  ASSERT_TRUE(test::RunUsbCommand(layer_.Get(), {0x99, 0, 0, 0, 0, 0, 0, 0, 0, 0}, {}, id++));
+  printer_->Stop();
+
+  std::vector<std::string> names;
+  for (const LogEntry& entry : printer_->Log().Entries()) {
+    if (entry.direction == LogEntry::Direction::kIn) names.push_back(entry.note);
+  }
+  ASSERT_EQ(names.size(), std::size(served) + 1);
+  for (std::size_t i = 0; i < std::size(served); ++i) {
+    EXPECT_EQ(names[i], served[i].name);
+    EXPECT_EQ(std::string(UsbCommandLogName(served[i].code)), served[i].name);
+  }
+  EXPECT_EQ(names.back(), "Unknown");
 }
 
 }  // namespace

@@ -7,11 +7,14 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "platform/windows/render/dialog_render.h"
 #include "statusmonitor/grid_tabs.h"
 #include "statusmonitor/rights_controls.h"
+#include "statusmonitor/tint_advisor.h"
 #include "tests/platform/windows/picture_pixels.h"
 #include "tests/statusmonitor/settings_form_fixture.h"
 #include "tests/statusmonitor/tint_script.h"
@@ -118,6 +121,48 @@ TEST_F(GridTabsTest, OnlyTheFlaggedGridsTakeNewColoursAndNoAdviceIsQuiet) {
     EXPECT_EQ(Grids().Colour(Grid::kCurl, 29), c.curl);
     EXPECT_EQ(Grids().Tints().back[0], 0u);
     EXPECT_EQ(driver::OpenDialogs().size(), 1u);  // no message
+    TearDown();
+    usb_.reset();
+    state_ = MonitorState{};
+  }
+}
+
+// Out of the box the stand-in advises: every cell shows one of the legend's
+// colours, the card kind's standard setting green, and the curl cells of one
+// correcting force one colour.
+TEST_F(GridTabsTest, WithoutAScriptEveryCellShowsALegendColourAndTheCardsStandardIsGreen) {
+  const std::uint32_t legend[] = {kTintStandard, kTintSuitable, kTintCurlRisk, kTintTransferRisk, kTintDoNotUse};
+  const auto inLegend = [&](std::uint32_t colour) { return std::find(std::begin(legend), std::end(legend), colour) != std::end(legend); };
+  const struct {
+    std::int16_t cardKind;
+    int standardCell;  // 13 x temperature + 12 - speed
+  } cases[] = {{0, 13 * 3 + 12 - 2}, {1, 13 * 2 + 12 - 2}, {2, 13 * 4 + 12 - 3}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.cardKind);
+    // The card kind is the program's own setting, from its INI file.
+    iniPath_ = sysroot_.Path() / "ZK710StatusMonitor.ini";
+    std::ofstream(iniPath_) << "[MEDIASETTING]\nCARDTYPE=" << c.cardKind << "\n";
+    ASSERT_NO_FATAL_FAILURE(StartWith(Transport::kUsb, {}, {{76, 3}, {77, 2}, {78, 2}}));
+    ASSERT_TRUE(driver::Select(Window(), form::kTabs, form::kRetransferTab));
+    std::vector<std::uint32_t> seen;
+    for (int cell = 0; cell < kRetransferCells; ++cell) {
+      const std::uint32_t front = Grids().Colour(Grid::kFront, cell);
+      EXPECT_TRUE(inLegend(front)) << cell << ": " << std::hex << front;
+      EXPECT_EQ(Grids().Colour(Grid::kBack, cell), front) << cell;
+      EXPECT_EQ(front == kTintStandard, cell == c.standardCell) << cell;
+      if (std::find(seen.begin(), seen.end(), front) == seen.end()) seen.push_back(front);
+    }
+    EXPECT_EQ(seen.size(), std::size(legend));
+    ASSERT_TRUE(driver::Select(Window(), form::kTabs, form::kCurlTab));
+    std::uint32_t byForce[10] = {};
+    for (int cell = 0; cell < kCurlCells; ++cell) {
+      const std::uint32_t colour = Grids().Colour(Grid::kCurl, cell);
+      EXPECT_TRUE(inLegend(colour)) << cell << ": " << std::hex << colour;
+      const int force = cell / 5 + (4 - cell % 5);  // hotter and slower (to the right) correct more
+      if (byForce[force] == 0) byForce[force] = colour;
+      EXPECT_EQ(colour, byForce[force]) << cell;
+    }
+    EXPECT_EQ(std::count(std::begin(byForce), std::end(byForce), kTintStandard), 1);
     TearDown();
     usb_.reset();
     state_ = MonitorState{};

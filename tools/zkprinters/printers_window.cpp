@@ -5,6 +5,7 @@
 #include "platform/spooler/printer_admin.h"
 #include "platform/spooler/spooler_store.h"
 #include "platform/text/format.h"
+#include "platform/text/utf.h"
 #include "platform/win32/error_text.h"
 #include "platform/win32/errors.h"
 #include "platform/win32/last_error.h"
@@ -91,9 +92,9 @@ void Refresh(HWND window) {
 void Report(HWND window, BOOL done, const char16_t* what) {
   const DWORD error = GetLastError();
   if (done || error == ERROR_CANCELLED) return;
-  const std::u16string_view words = win32::ErrorText(error);
+  const std::string_view words = win32::ErrorText(error);
   const std::u16string message = words.empty() ? text::Format(u"%s failed (error %u).", what, error)
-                                               : text::Format(u"%s failed: %s", what, std::u16string(words).c_str());
+                                               : text::Format(u"%s failed: %s", what, text::Widen(words).c_str());
   MessageBoxW(window, message.c_str(), kWindowCaption, MB_OK | MB_ICONERROR);
 }
 

@@ -10,7 +10,10 @@
 #include "platform/text/utf.h"
 #include "platform/win32/errors.h"
 #include "platform/win32/last_error.h"
+#include "tools/outsidelibs/setupsupport/restart_request.h"
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -113,10 +116,45 @@ void RunOnce(HKEY root, RestartReport& report) {
   }
 }
 
+// The requests this restart carries out, moved aside at its start so that
+// one appended meanwhile lands in a new file of its own.
+class TakenRequests {
+ public:
+  TakenRequests() {
+    const auto requests = setupsupport::RestartRequestFile();
+    taken_ = requests.parent_path() / (requests.filename().string() + ".taken");
+    std::error_code ec;
+    std::filesystem::rename(requests, taken_, ec);
+    if (ec) {
+      taken_.clear();
+      return;
+    }
+    std::ifstream in(taken_);
+    for (std::string line; std::getline(in, line);) {
+      if (!line.empty()) ++count_;
+    }
+  }
+  std::size_t Count() const { return count_; }
+  // Done: the requests are gone.
+  void Consume(RestartReport& report) {
+    if (taken_.empty()) return;
+    std::error_code ec;
+    if (!std::filesystem::remove(taken_, ec) && ec) {
+      report.problems.push_back("cannot remove the restart requests " + taken_.string() + ": " + ec.message());
+    }
+  }
+
+ private:
+  std::filesystem::path taken_;
+  std::size_t count_ = 0;
+};
+
 }  // namespace
 
 RestartReport RestartSysroot() {
   RestartReport report;
+  TakenRequests requests;
+  report.requestsCarriedOut = requests.Count();
   service::LogOffUser();
   SC_HANDLE manager = OpenSCManagerW(nullptr, nullptr, SC_MANAGER_ALL_ACCESS);
   if (manager != nullptr) StopServices(manager, report);
@@ -132,6 +170,7 @@ RestartReport RestartSysroot() {
   RunOnce(HKEY_LOCAL_MACHINE, report);
   RunOnce(HKEY_CURRENT_USER, report);
   service::LogOnUser();
+  requests.Consume(report);
   return report;
 }
 

@@ -3,14 +3,38 @@
 //
 //   zkrtsend NAME MESSAGE [--post] [--flags F] [--timeout MS] [--capacity N] [--host HOST]
 //
-// Prints "reply: TEXT" (or "posted") and exits 0, or "error: 0xCODE" and 1.
+// Prints "reply: TEXT" (or "posted") and exits 0, or "error: " and the
+// failure in words with its code, and 1; 2 for bad usage.
+#include "platform/process/program_usage.h"
 #include "platform/text/utf.h"
+#include "portmon/runtime/result_text.h"
 #include "portmon/runtime/rtou.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
+
+namespace {
+
+constexpr zk::process::ProgramUsage kUsage{
+    "zkrtsend",
+    "usage: zkrtsend NAME MESSAGE [--post] [--flags F] [--timeout MS] [--capacity N] [--host HOST]\n"
+    "Sends MESSAGE to the message server NAME through the manager service and prints its reply\n"
+    "(--post: posts it, expecting none).\n"
+    "Exit status 0 done, 1 the message failed, 2 bad usage.\n"};
+
+// A whole number in `text`, or nothing.
+bool ParseNumber(const char* text, int base, unsigned long& value) {
+  char* end = nullptr;
+  if (*text == '\0' || *text == '-') return false;
+  value = std::strtoul(text, &end, base);
+  return *end == '\0';
+}
+
+void PrintFailure(DWORD code) { std::printf("error: %s\n", zk::rt::DescribeResult(code).c_str()); }
+
+}  // namespace
 
 int main(int argc, char** argv) {
   std::vector<std::string> positional;
@@ -19,32 +43,37 @@ int main(int argc, char** argv) {
   long timeout = -1;
   DWORD capacity = 4096;
   std::string host;
-  for (int i = 1; i < argc; ++i) {
-    const std::string arg = argv[i];
-    const bool hasValue = i + 1 < argc;
+  const auto arguments = zk::process::Arguments(argc, argv);
+  if (zk::process::AsksForHelp(arguments)) return zk::process::ShowUsage(kUsage);
+  for (std::size_t i = 0; i < arguments.size(); ++i) {
+    const std::string arg = arguments[i];
+    const bool hasValue = i + 1 < arguments.size();
+    unsigned long number = 0;
     if (arg == "--post") {
       post = true;
     } else if (arg == "--flags" && hasValue) {
-      flags = static_cast<DWORD>(std::strtoul(argv[++i], nullptr, 0));
+      if (!ParseNumber(arguments[++i], 0, number)) return zk::process::RefuseArguments(kUsage, "--flags takes a number");
+      flags = static_cast<DWORD>(number);
     } else if (arg == "--timeout" && hasValue) {
-      timeout = std::strtol(argv[++i], nullptr, 10);
+      if (!ParseNumber(arguments[++i], 10, number)) return zk::process::RefuseArguments(kUsage, "--timeout takes milliseconds");
+      timeout = static_cast<long>(number);
     } else if (arg == "--capacity" && hasValue) {
-      capacity = static_cast<DWORD>(std::strtoul(argv[++i], nullptr, 10));
+      if (!ParseNumber(arguments[++i], 10, number)) return zk::process::RefuseArguments(kUsage, "--capacity takes a number");
+      capacity = static_cast<DWORD>(number);
     } else if (arg == "--host" && hasValue) {
-      host = argv[++i];
+      host = arguments[++i];
+    } else if (zk::process::LooksLikeOption(arg)) {
+      return zk::process::RefuseOption(kUsage, arg);
     } else {
       positional.push_back(arg);
     }
   }
-  if (positional.size() != 2) {
-    std::fprintf(stderr, "usage: zkrtsend NAME MESSAGE [--post] [--flags F] [--timeout MS] [--capacity N] [--host HOST]\n");
-    return 2;
-  }
+  if (positional.size() != 2) return zk::process::RefuseArguments(kUsage, "takes a server name and a message");
   const std::u16string name = zk::text::Widen(positional[0]);
   const std::u16string wideHost = zk::text::Widen(host);
   HANDLE session = RtouOpenSessionByAddrW(name.c_str(), flags, wideHost.c_str(), nullptr);
   if (session == nullptr) {
-    std::printf("error: 0x%04X\n", RtouGetLastError());
+    PrintFailure(RtouGetLastError());
     return 1;
   }
   if (timeout >= 0) RtouSetTimeout(session, static_cast<DWORD>(timeout));
@@ -57,7 +86,7 @@ int main(int argc, char** argv) {
   const DWORD code = RtouGetLastError();
   RtouCloseSession(session);
   if (!ok) {
-    std::printf("error: 0x%04X\n", code);
+    PrintFailure(code);
     return 1;
   }
   if (post) {

@@ -5,8 +5,10 @@
 //   zkrtserve NAME [--tag TAG] [--no-callback] [--count N]
 //
 // Ends after N messages (default: on SIGTERM or SIGINT).
+#include "platform/process/program_usage.h"
 #include "platform/sync/event.h"
 #include "platform/text/utf.h"
+#include "portmon/runtime/result_text.h"
 #include "portmon/runtime/rtou.h"
 
 #include <signal.h>
@@ -18,6 +20,13 @@
 #include <thread>
 
 namespace {
+
+constexpr zk::process::ProgramUsage kUsage{
+    "zkrtserve",
+    "usage: zkrtserve NAME [--tag TAG] [--no-callback] [--count N]\n"
+    "Registers the message server NAME with the manager service and answers each message sent to it\n"
+    "with TAG (default echo), a colon and the message; ends after N messages, or on SIGTERM or SIGINT.\n"
+    "Exit status 0 done, 1 the server failed, 2 bad usage.\n"};
 
 struct Options {
   std::string name;
@@ -45,21 +54,28 @@ void OnMessage(HANDLE server, HANDLE message, void* userData, const BYTE* payloa
 
 int main(int argc, char** argv) {
   Options options;
-  for (int i = 1; i < argc; ++i) {
-    const std::string arg = argv[i];
-    if (arg == "--tag" && i + 1 < argc) {
-      options.tag = argv[++i];
+  const auto arguments = zk::process::Arguments(argc, argv);
+  if (zk::process::AsksForHelp(arguments)) return zk::process::ShowUsage(kUsage);
+  for (std::size_t i = 0; i < arguments.size(); ++i) {
+    const std::string arg = arguments[i];
+    const bool hasValue = i + 1 < arguments.size();
+    if (arg == "--tag" && hasValue) {
+      options.tag = arguments[++i];
     } else if (arg == "--no-callback") {
       options.callback = false;
-    } else if (arg == "--count" && i + 1 < argc) {
-      options.count = std::strtol(argv[++i], nullptr, 10);
+    } else if (arg == "--count" && hasValue) {
+      char* end = nullptr;
+      options.count = std::strtol(arguments[++i], &end, 10);
+      if (*end != '\0' || options.count <= 0) return zk::process::RefuseArguments(kUsage, "--count takes a number above 0");
+    } else if (zk::process::LooksLikeOption(arg)) {
+      return zk::process::RefuseOption(kUsage, arg);
     } else if (options.name.empty()) {
       options.name = arg;
     } else {
-      std::fprintf(stderr, "usage: zkrtserve NAME [--tag TAG] [--no-callback] [--count N]\n");
-      return 2;
+      return zk::process::RefuseArguments(kUsage, "one server name only");
     }
   }
+  if (options.name.empty()) return zk::process::RefuseArguments(kUsage, "no server name");
   sigset_t stopSignals;
   sigemptyset(&stopSignals);
   sigaddset(&stopSignals, SIGTERM);
@@ -72,7 +88,8 @@ int main(int argc, char** argv) {
   const std::u16string name = zk::text::Widen(options.name);
   HANDLE server = RtouInitServerW(name.c_str());
   if (server == nullptr) {
-    std::fprintf(stderr, "error: 0x%04X\n", RtouGetLastError());
+    std::fprintf(stderr, "zkrtserve: cannot register %s: %s\n", options.name.c_str(),
+                 zk::rt::DescribeResult(RtouGetLastError()).c_str());
     return 1;
   }
   if (options.callback) RtouSetMessageCallback(server, &OnMessage, &state);
@@ -88,6 +105,11 @@ int main(int argc, char** argv) {
   pthread_kill(waiter.native_handle(), SIGTERM);
   waiter.join();
   const BOOL closed = RtouCloseServer(server);
-  std::printf("closed %s 0x%04X\n", closed ? "ok" : "failed", RtouGetLastError());
+  const DWORD closeResult = RtouGetLastError();
+  if (closed) {
+    std::printf("closed ok 0x%04X\n", closeResult);
+  } else {
+    std::printf("closed failed: %s\n", zk::rt::DescribeResult(closeResult).c_str());
+  }
   return closed ? 0 : 1;
 }

@@ -1,5 +1,6 @@
 // zkspool: sets printers up in the current sysroot ($ZK_ROOT) and shows
-// their printer data. Exit codes: 0 done, 1 the spooler refused, 2 usage.
+// their printer data. Exit codes: 0 done, 1 the spooler refused, 2 usage,
+// 3 the user cancelled add-port-ui.
 #include <arpa/inet.h>
 
 #include <algorithm>
@@ -30,6 +31,7 @@
 #include "platform/spooler/spooler.h"
 #include "platform/sysroot/sysroot.h"
 #include "platform/text/utf.h"
+#include "platform/process/program_usage.h"
 #include "platform/win32/error_text.h"
 #include "platform/win32/errors.h"
 #include "platform/win32/last_error.h"
@@ -40,7 +42,6 @@ using namespace zk::spooler;
 
 constexpr int kDone = 0;
 constexpr int kRefused = 1;
-constexpr int kUsage = 2;
 constexpr int kCancelled = 3;
 // How often a list that grows between the size query and the read is asked for again.
 constexpr int kEnumTries = 8;
@@ -52,6 +53,7 @@ constexpr const char* kUsageText =
     "             [--copy-from DIR]  (copies the files from the host folder DIR first)\n"
     "  delete-printer NAME\n"
     "  set-devmode NAME FILE\n"
+    "  keep-printed NAME on|off  (printed jobs and their spool files stay in the queue, or go)\n"
     "  list\n"
     "  show-data NAME\n"
     "  set-data NAME VALUE (--file FILE | --dword N)\n"
@@ -66,19 +68,20 @@ constexpr const char* kUsageText =
     "  delete-job PRINTER ID\n"
     "  add-port-ui MONITOR | configure-port-ui PORT | delete-port-ui PORT\n"
     "           (through the monitor's user interface; its windows on the desktop with ZK_DESKTOP=1,\n"
-    "            driven and pictured from another process with ZK_UI_DRIVER=NAME;\n"
-    "            delete-port-ui asks nothing; exit 3 when the user cancelled)\n"
-    "The sysroot is $ZK_ROOT.\n";
+    "            driven and pictured from another process with ZK_UI_DRIVER=NAME)\n"
+    "           add-port-ui: exit 3 when the user cancelled the port sheet (no port added);\n"
+    "           configure-port-ui: exit 0 also when the user cancelled (the port unchanged);\n"
+    "           delete-port-ui: asks nothing, exit 0 once the port is deleted;\n"
+    "           each exits 1 when the monitor refused (an unknown port, say)\n"
+    "The sysroot is $ZK_ROOT.\n"
+    "Exit status 0 done, 1 the spooler or the monitor refused, 2 bad usage, 3 cancelled (add-port-ui).\n";
 
-int Usage(const char* problem) {
-  std::fprintf(stderr, "zkspool: %s\n%s", problem, kUsageText);
-  return kUsage;
-}
+constexpr zk::process::ProgramUsage kProgramUsage{"zkspool", kUsageText};
+
+int Usage(const char* problem) { return zk::process::RefuseArguments(kProgramUsage, problem); }
 
 int Refused(const char* what, DWORD error) {
-  const std::u16string_view words = zk::win32::ErrorText(error);
-  std::fprintf(stderr, "zkspool: %s failed: error %u%s%s\n", what, error, words.empty() ? "" : ": ",
-               zk::text::Narrow(words).c_str());
+  std::fprintf(stderr, "zkspool: %s failed: %s\n", what, zk::win32::DescribeError(error).c_str());
   return kRefused;
 }
 
@@ -214,6 +217,17 @@ int SetDevmodeCommand(const Arguments& a) {
   if (!bytes) return Usage("cannot read the device-mode file");
   const DWORD error = SetPrinterDevmode(Wide(a.positional[0]).value_or(u""), *bytes);
   return error == ERROR_SUCCESS ? kDone : Refused("set-devmode", error);
+}
+
+int KeepPrintedCommand(const Arguments& a) {
+  if (a.positional.size() != 2 || (a.positional[1] != "on" && a.positional[1] != "off")) {
+    return Usage("keep-printed takes a printer name and on or off");
+  }
+  const bool keep = a.positional[1] == "on";
+  const DWORD error = ChangePrinterAttributes(Wide(a.positional[0]).value_or(u""),
+                                              keep ? PRINTER_ATTRIBUTE_KEEPPRINTEDJOBS : 0,
+                                              keep ? 0 : PRINTER_ATTRIBUTE_KEEPPRINTEDJOBS);
+  return error == ERROR_SUCCESS ? kDone : Refused("keep-printed", error);
 }
 
 int ListCommand(const Arguments& a) {
@@ -504,6 +518,7 @@ int DeletePortUiCommand(const Arguments& a) { return PortUiCommand(a, "delete-po
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (zk::process::AsksForHelp(zk::process::Arguments(argc, argv))) return zk::process::ShowUsage(kProgramUsage);
   if (argc < 2) return Usage("no command");
   const std::string command = argv[1];
   struct Command {
@@ -516,6 +531,7 @@ int main(int argc, char** argv) {
       {"add-driver", {"--driver-file", "--data-file", "--config-file", "--help-file", "--copy-from"}, AddDriverCommand},
       {"delete-printer", {}, DeletePrinterCommand},
       {"set-devmode", {}, SetDevmodeCommand},
+      {"keep-printed", {}, KeepPrintedCommand},
       {"list", {}, ListCommand},
       {"show-data", {}, ShowDataCommand},
       {"set-data", {"--file", "--dword"}, SetDataCommand},

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/process/program_usage.h"
 #include "spoolstream/spool_reader.h"
 #include "tools/zkspooldump/record_line.h"
 
@@ -18,6 +19,13 @@ using zk::spool::SpoolReader;
 // Read in modest chunks, as a port monitor receives the stream: a file of
 // many planes never has to fit in memory at once.
 constexpr std::size_t kChunkBytes = 64 * 1024;
+
+constexpr zk::process::ProgramUsage kUsage{
+    "zkspooldump",
+    "usage: zkspooldump [--show-data] FILE\n"
+    "Shows the spool record stream in FILE one record per line: its offset, type and fields.\n"
+    "Card data records show their digest unless --show-data is given.\n"
+    "Exit status 0 a sound stream, 1 an unreadable file or a broken stream, 2 bad usage.\n"};
 
 struct FileCloser {
   void operator()(std::FILE* f) const { std::fclose(f); }
@@ -33,16 +41,20 @@ int Fail(const std::string& file, const std::string& message) {
 
 int main(int argc, char** argv) {
   auto data = zk::spooldump::DataDisplay::kDigest;
-  int next = 1;
-  if (argc == 3 && std::string(argv[1]) == "--show-data") {
-    data = zk::spooldump::DataDisplay::kBytes;
-    next = 2;
+  const auto arguments = zk::process::Arguments(argc, argv);
+  if (zk::process::AsksForHelp(arguments)) return zk::process::ShowUsage(kUsage);
+  std::vector<std::string> files;
+  for (const std::string argument : arguments) {
+    if (argument == "--show-data") {
+      data = zk::spooldump::DataDisplay::kBytes;
+    } else if (zk::process::LooksLikeOption(argument)) {
+      return zk::process::RefuseOption(kUsage, argument);
+    } else {
+      files.push_back(argument);
+    }
   }
-  if (argc != next + 1) {
-    std::fprintf(stderr, "usage: zkspooldump [--show-data] FILE\n");
-    return 2;
-  }
-  const std::string file = argv[next];
+  if (files.size() != 1) return zk::process::RefuseArguments(kUsage, "takes one file");
+  const std::string& file = files.front();
   std::unique_ptr<std::FILE, FileCloser> in(std::fopen(file.c_str(), "rb"));
   if (!in) return Fail(file, "cannot open the file");
 

@@ -7,6 +7,7 @@
 // windows of the display.
 #include "platform/desktop/ui_hosts.h"
 #include "platform/loader/loader.h"
+#include "platform/process/program_usage.h"
 #include "platform/text/utf.h"
 #include "product/product_build.h"
 
@@ -22,9 +23,18 @@ namespace {
 
 using ListenerCall = std::int32_t (*)();
 
+constexpr zk::process::ProgramUsage kUsage{
+    "zkoptuihost",
+    "usage: zkoptuihost\n"
+    "Runs the option-UI listener in the user's session, showing the port monitors' questions, until\n"
+    "SIGTERM or SIGINT or the end of the session; the manager service's per-user instance starts it\n"
+    "(TKW10PM_SV64 -uimanage). With ZK_DESKTOP=1 the questions are windows of the display.\n"
+    "Exit status: the listener's result; 1 when it cannot be loaded, 2 bad usage.\n"};
+
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  if (const auto done = zk::process::TakeNoArguments(kUsage, argc, argv)) return *done;
   // The session's end reaches this program as a stop request.
   const pid_t session = ::getppid();
   ::prctl(PR_SET_PDEATHSIG, SIGTERM);

@@ -8,10 +8,13 @@
 #include "tests/support/child_process.h"
 #include "tests/support/sysroot_files.h"
 #include "tests/support/temp_sysroot.h"
+#include "tools/outsidelibs/setupsupport/restart_request.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 
 namespace zk::test {
 namespace {
@@ -20,8 +23,8 @@ class RestartTest : public TempSysrootTest {
  protected:
 
   // The tool as its own process, on this sysroot.
-  static ChildResult Restart() {
-    auto tool = ChildProcess::Start(ZK_RESTART_TOOL, {});
+  static ChildResult Restart(const std::vector<std::string>& arguments = {}) {
+    auto tool = ChildProcess::Start(ZK_RESTART_TOOL, arguments);
     EXPECT_TRUE(tool);
     auto result = tool->Wait();
     EXPECT_TRUE(result);
@@ -78,6 +81,61 @@ TEST_F(RestartTest, RunOnceCommandsRunOnceAndTheirValuesGo) {
 
   const auto second = Restart();
   EXPECT_NE(second.output.find("run once: 0"), std::string::npos) << second.output;
+}
+
+// Setup's restart requests are carried out once: a later look finds none
+// left, so a new request is told from an old one.
+TEST_F(RestartTest, TheRestartRequestsItCarriesOutAreGoneAfterIt) {
+  const auto requests = setupsupport::RestartRequestFile();
+  std::filesystem::create_directories(requests.parent_path());
+  std::ofstream(requests) << "restart\nrestart\n";
+
+  const auto first = Restart();
+  EXPECT_EQ(first.exitCode, 0) << first.output;
+  EXPECT_NE(first.output.find("restart requests: 2"), std::string::npos) << first.output;
+  EXPECT_FALSE(std::filesystem::exists(requests));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(requests.parent_path()),
+                          std::filesystem::directory_iterator()),
+            0);
+
+  const auto second = Restart();
+  EXPECT_EQ(second.exitCode, 0) << second.output;
+  EXPECT_NE(second.output.find("restart requests: 0"), std::string::npos) << second.output;
+}
+
+// An argument it does not take restarts nothing: the pending deletion,
+// the RunOnce value and the request all stay.
+TEST_F(RestartTest, AnyArgumentGivesTheUsageAndRestartsNothing) {
+  PutFile(u"C:\\Windows\\System32\\stale.dll", "stale");
+  ASSERT_TRUE(MoveFileExW(u"C:\\Windows\\System32\\stale.dll", nullptr, MOVEFILE_DELAY_UNTIL_REBOOT));
+  registry::RegKey runOnce;
+  ASSERT_EQ(runOnce.Create(HKEY_LOCAL_MACHINE, service::kRunOnceKey), ERROR_SUCCESS);
+  ASSERT_EQ(registry::SetString(runOnce.Get(), u"ZK-710", u"C:\\Windows\\System32\\zkmarker.EXE x"), ERROR_SUCCESS);
+  runOnce.Close();
+  const auto requests = setupsupport::RestartRequestFile();
+  std::filesystem::create_directories(requests.parent_path());
+  std::ofstream(requests) << "restart\n";
+
+  struct Case {
+    std::vector<std::string> arguments;
+    int exitCode;
+  };
+  const Case cases[] = {{{"--help"}, 0}, {{"-h"}, 2}, {{"--now"}, 2}, {{"now"}, 2}, {{"--help", "x"}, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments.front());
+    const auto result = Restart(c.arguments);
+    EXPECT_EQ(result.exitCode, c.exitCode) << result.output;
+    EXPECT_EQ(result.output.find("services stopped"), std::string::npos) << result.output;
+    if (c.exitCode == 0) {
+      EXPECT_EQ(result.output.rfind("usage: zkrestart\n", 0), 0u) << result.output;
+    }
+  }
+  EXPECT_TRUE(FileExists(u"C:\\Windows\\System32\\stale.dll"));
+  EXPECT_TRUE(PendingValueExists());
+  EXPECT_TRUE(std::filesystem::exists(requests));
+  ASSERT_EQ(runOnce.Open(HKEY_LOCAL_MACHINE, service::kRunOnceKey), ERROR_SUCCESS);
+  std::u16string left;
+  EXPECT_EQ(registry::GetString(runOnce.Get(), u"ZK-710", left), ERROR_SUCCESS);
 }
 
 TEST_F(RestartTest, RunningServicesStopAndOnlyAutomaticOnesStartAgain) {

@@ -48,7 +48,6 @@ std::optional<std::uint64_t> Number(const std::string& text) {
 
 }  // namespace
 
-std::filesystem::path StateFolder() { return sysroot::StateDirectory("setupsupport"); }
 std::filesystem::path FaultFile() { return StateFolder() / "faults"; }
 
 std::optional<Status> Enter(int ordinal) {

@@ -10,6 +10,7 @@
 #pragma once
 
 #include "platform/win32/types.h"
+#include "tools/outsidelibs/setupsupport/restart_request.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -23,7 +24,6 @@ struct Status {
   std::int32_t detail = 0;
 };
 
-std::filesystem::path StateFolder();
 std::filesystem::path FaultFile();
 
 // Every call but GetLastStatus starts here: the thread's status is cleared

@@ -108,12 +108,13 @@ std::int32_t CheckEnvironment() {
 ZK_ORDINAL_EXPORT(3, CheckEnvironment);
 
 // Asks for a restart: the request is written to <state>/setupsupport/restart,
-// where the sysroot's restart tool (or a test) finds it.
+// where the sysroot's restart tool (or a test) finds it; the tool takes the
+// requests it carries out away.
 std::int32_t RestartWindows() {
   if (const auto fault = Enter(4)) return 0;
   std::error_code ec;
   std::filesystem::create_directories(StateFolder(), ec);
-  std::ofstream out(StateFolder() / "restart", std::ios::app);
+  std::ofstream out(RestartRequestFile(), std::ios::app);
   out << "restart\n";
   return out ? Succeed() : Fail(ERROR_ACCESS_DENIED);
 }
