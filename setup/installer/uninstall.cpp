@@ -3,7 +3,9 @@
 #include "platform/fileapi/fileapi.h"
 #include "platform/fileapi/pending_operations.h"
 #include "platform/profile/profile.h"
+#include "platform/registry/reg_key.h"
 #include "platform/registry/registry.h"
+#include "platform/text/ansi.h"
 #include "platform/text/case_fold.h"
 #include "platform/win32/errors.h"
 #include "setup/installer/ansi_path.h"
@@ -141,8 +143,9 @@ void DeleteKeyTree(HKEY root, std::string_view keyPath, unsigned codePage) {
     }
     key.Close();
   }
-  const std::u16string wide = texts_detail::Wide(keyPath, codePage);
-  RegDeleteKeyW(root, wide.c_str());
+  // By the counted name that was opened: a C string would stop at a NUL
+  // and name another key.
+  if (const auto wide = text::AnsiToUtf16(keyPath, codePage)) registry::DeleteKey(root, *wide);
 }
 
 void DeleteOnReboot(Session& session, std::string_view path) {

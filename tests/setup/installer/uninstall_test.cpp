@@ -209,6 +209,21 @@ TEST_F(UninstallTest, RegTreesThatWereThereStayThroughAReinstall) {
   EXPECT_FALSE(Exists(u"C:\\Program Files\\App"));
 }
 
+TEST_F(UninstallTest, ANulInARegEntryNeverReachesAKeyThatWasThere) {
+  using namespace std::string_literals;
+  MakeKey(HKEY_CURRENT_USER, u"Software\\Other\\Keep");
+  Install("", "[Reg]\n1=HKEY_CURRENT_USER\\Software\\Other\\Keep\0junk\n"
+              "2=HKEY_CURRENT_USER\\Software\\Vendor\\App\0\\x\n"s);
+  MakeKey(HKEY_CURRENT_USER, u"Software\\Vendor\\App");
+  zk::test::UiUser user;
+  EXPECT_TRUE(Uninstall(user));
+  EXPECT_TRUE(KeyExists(HKEY_CURRENT_USER, u"Software\\Other\\Keep"));
+  EXPECT_FALSE(KeyExists(HKEY_CURRENT_USER, u"Software\\Vendor\\App"));
+  // A deletion goes by the whole name it was given.
+  DeleteKeyTree(HKEY_CURRENT_USER, "Software\\Other\\Keep\0x"s, session_.plan.codePage);
+  EXPECT_TRUE(KeyExists(HKEY_CURRENT_USER, u"Software\\Other\\Keep"));
+}
+
 TEST_F(UninstallTest, RootsAndTheSystemsFoldersAreNeverDeleted) {
   WriteFile(u"C:\\Windows\\System32\\keep.dll", "k");
   WriteFile(u"C:\\Program Files\\Other\\keep.exe", "k");
