@@ -9,15 +9,21 @@
 #include "setup/installer/install_record.h"
 #include "setup/installer/shortcuts.h"
 
+#include <utility>
+
 namespace zk::installer {
 
 namespace {
 
 void SetUp(Session& session) {
   InstallPlan& plan = session.plan;
-  // A first install records what it makes from here on; a reinstall adds to
-  // the record of the install it repeats.
-  if (!plan.entryFound) plan.record = InstallRecord{.keptRegTrees = ExistingRegTrees(plan)};
+  // A first install records what it makes from here on, with the folders
+  // the destination page made; a reinstall adds to the record of the
+  // install it repeats.
+  if (!plan.entryFound) {
+    plan.record = InstallRecord{.folders = std::exchange(plan.foldersMadeEarly, {}),
+                                .keptRegTrees = ExistingRegTrees(plan)};
+  }
   if (plan.copyAll) {
     const int found = EnumSourceTree(session);
     if (found < 1) {

@@ -15,11 +15,13 @@ inline constexpr std::size_t kMaxTitle = 99;
 // What an install made, kept in its uninstall entry so that the uninstall
 // removes nothing that was there before the install: the files and folders
 // the install created (full paths) and the [Reg] values whose trees
-// already existed.
+// already existed. A list the entry lacks proves nothing
+// made: none of its files or folders is removed, and without the kept
+// trees no tree at all.
 struct InstallRecord {
   std::vector<std::string> files;
   std::vector<std::string> folders;
-  std::vector<std::string> keptRegTrees;
+  std::optional<std::vector<std::string>> keptRegTrees;
 };
 inline constexpr std::size_t kMaxSourceFiles = 1000;
 
@@ -51,6 +53,9 @@ struct InstallPlan {
   // The entry's record; an install without an entry starts its own. None
   // for an entry written without one: its uninstall removes as it always did.
   std::optional<InstallRecord> record;
+  // Folders made before the record starts (the destination page's), taken
+  // into the record of a first install.
+  std::vector<std::string> foldersMadeEarly;
   // The wizard's choices and the copy sequence's progress.
   bool wantMenu = false;
   bool wantDesktop = false;

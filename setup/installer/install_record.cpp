@@ -13,10 +13,16 @@ namespace zk::installer {
 namespace {
 
 // Values of the uninstall entry beside DisplayName, MenuDir and
-// UninstallString; the files' value marks an entry that has a record.
+// UninstallString; any of them marks an entry that has a record.
 constexpr std::u16string_view kFilesValue = u"InstalledFiles";
 constexpr std::u16string_view kFoldersValue = u"InstalledFolders";
 constexpr std::u16string_view kKeptRegValue = u"KeptRegTrees";
+
+bool HasValue(HKEY key, std::u16string_view name) {
+  DWORD type = REG_NONE;
+  std::vector<BYTE> data;
+  return registry::QueryValue(key, name, type, data) == ERROR_SUCCESS;
+}
 
 std::optional<std::vector<std::string>> ReadList(HKEY key, std::u16string_view name, unsigned codePage) {
   std::vector<std::u16string> wide;
@@ -44,19 +50,22 @@ void Add(std::vector<std::string>& list, std::string_view path) {
 }  // namespace
 
 std::optional<InstallRecord> ReadInstallRecord(const RegKey& entry, unsigned codePage) {
+  const HKEY key = entry.Handle();
+  if (!HasValue(key, kFilesValue) && !HasValue(key, kFoldersValue) && !HasValue(key, kKeptRegValue)) {
+    return std::nullopt;
+  }
+  // A list missing or damaged proves nothing made.
   InstallRecord record;
-  auto files = ReadList(entry.Handle(), kFilesValue, codePage);
-  if (!files) return std::nullopt;
-  record.files = std::move(*files);
-  record.folders = ReadList(entry.Handle(), kFoldersValue, codePage).value_or(std::vector<std::string>());
-  record.keptRegTrees = ReadList(entry.Handle(), kKeptRegValue, codePage).value_or(std::vector<std::string>());
+  record.files = ReadList(key, kFilesValue, codePage).value_or(std::vector<std::string>());
+  record.folders = ReadList(key, kFoldersValue, codePage).value_or(std::vector<std::string>());
+  record.keptRegTrees = ReadList(key, kKeptRegValue, codePage);
   return record;
 }
 
 void WriteInstallRecord(HKEY entry, const InstallRecord& record, unsigned codePage) {
   WriteList(entry, kFilesValue, record.files, codePage);
   WriteList(entry, kFoldersValue, record.folders, codePage);
-  WriteList(entry, kKeptRegValue, record.keptRegTrees, codePage);
+  if (record.keptRegTrees) WriteList(entry, kKeptRegValue, *record.keptRegTrees, codePage);
 }
 
 void RecordCreatedFile(InstallPlan& plan, std::string_view path) {
@@ -64,7 +73,7 @@ void RecordCreatedFile(InstallPlan& plan, std::string_view path) {
 }
 
 void RecordCreatedFolder(InstallPlan& plan, std::string_view path) {
-  if (plan.record) Add(plan.record->folders, path);
+  Add(plan.record ? plan.record->folders : plan.foldersMadeEarly, path);
 }
 
 std::vector<std::string> ExistingRegTrees(const InstallPlan& plan) {
@@ -76,8 +85,10 @@ std::vector<std::string> ExistingRegTrees(const InstallPlan& plan) {
 }
 
 bool IsKeptRegTree(const InstallRecord& record, std::string_view value, unsigned codePage) {
+  if (!record.keptRegTrees) return true;  // the record cannot tell
   const auto wide = text::AnsiToUtf16(value, codePage);
-  return wide && std::any_of(record.keptRegTrees.begin(), record.keptRegTrees.end(), [&](const std::string& kept) {
+  const std::vector<std::string>& trees = *record.keptRegTrees;
+  return !wide || std::any_of(trees.begin(), trees.end(), [&](const std::string& kept) {
            const auto keptWide = text::AnsiToUtf16(kept, codePage);
            return keptWide && text::EqualsNoCase(*keptWide, *wide);
          });

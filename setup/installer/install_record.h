@@ -25,7 +25,8 @@ void RecordCreatedFile(InstallPlan& plan, std::string_view path);
 void RecordCreatedFolder(InstallPlan& plan, std::string_view path);
 
 // The [Reg] values of the plan's file whose trees are there now; and
-// whether a [Reg] value is one of them in the record (case ignored).
+// whether a [Reg] value is one of them in the record (case ignored; true
+// for every value when the record does not tell).
 std::vector<std::string> ExistingRegTrees(const InstallPlan& plan);
 bool IsKeptRegTree(const InstallRecord& record, std::string_view value, unsigned codePage);
 

@@ -17,6 +17,7 @@
 #include "setup/installer/reg_key.h"
 #include "setup/installer/shortcuts.h"
 
+#include <algorithm>
 #include <array>
 
 namespace zk::installer {
@@ -158,6 +159,27 @@ void DeleteOnReboot(Session& session, std::string_view path) {
   files::ScheduleWininitDeletion(name);
 }
 
+namespace {
+
+// Removes the folders the install made that are left empty, the ones
+// above the install folder included; deepest first, so that a parent
+// emptied by its child goes too. No messages: a folder that holds
+// something stays.
+void RemoveEmptyMadeFolders(Session& session) {
+  const InstallPlan& plan = session.plan;
+  if (!plan.record) return;
+  std::vector<std::string> folders = plan.record->folders;
+  std::sort(folders.begin(), folders.end(),
+            [](const std::string& a, const std::string& b) { return a.size() > b.size(); });
+  for (std::string& folder : folders) {
+    while (EndsWithSeparator(folder, plan.codePage)) folder.pop_back();
+    if (folder.empty() || IsProtectedFolder(folder, plan.codePage) || !Exists(session, folder)) continue;
+    RemoveDirectoryW(Wide(session, folder).c_str());
+  }
+}
+
+}  // namespace
+
 bool UninstallAll(Session& session) {
   InstallPlan& plan = session.plan;
   bool result = true;
@@ -177,6 +199,7 @@ bool UninstallAll(Session& session) {
     }
   }
   if (!DeleteFolderTree(session, plan.installFolder)) result = false;
+  RemoveEmptyMadeFolders(session);
   DeleteKeyTree(HKEY_LOCAL_MACHINE, std::string(kUninstallKey) + '\\' + plan.installKey, plan.codePage);
   MakeShortcuts(session, ShortcutKind::kDesktop, true);
   MakeShortcuts(session, ShortcutKind::kStartup, true);

@@ -6,6 +6,7 @@
 #include "platform/windows/property_sheet.h"
 #include "setup/installer/install_dialogs.h"
 #include "setup/installer/install_wizard.h"
+#include "setup/installer/uninstall.h"
 #include "setup/installer/installer_main.h"
 #include "setup/installer/shell_link.h"
 #include "tests/platform/windows/await_dialogs.h"
@@ -163,6 +164,36 @@ TEST_F(InstallWizardTest, TheWholeWalkCopiesMakesShortcutsAndNamesTheUninstallIt
   ASSERT_TRUE(run);
   EXPECT_EQ(Utf8(run->target), "C:\\Program Files\\App\\app.exe");
   EXPECT_TRUE(LoadShellLink(std::u16string(kDesktop) + u"\\App.lnk"));
+}
+
+// The folders the destination page makes to try the folder typed are the
+// install's own, and its uninstall removes them again.
+TEST_F(InstallWizardTest, FoldersTheDestinationPageMadeGoWithTheUninstall) {
+  WriteFile(u"C:\\Program Files\\Shared\\keep.dat", "theirs");
+  Package();
+  auto wizard = StartWizard();
+  HWND sheet = AwaitSheet();
+  ASSERT_NE(sheet, nullptr);
+  HWND page = PageWith(sheet, kFolderEdit);
+  ASSERT_NE(page, nullptr);
+  ASSERT_TRUE(driver::Type(page, kFolderEdit, u"C:\\Program Files\\Shared\\Card\\Sample"));
+  driver::Press(sheet, ID_WIZNEXT);
+  ASSERT_NE(PageWith(sheet, kMenuCheck), nullptr);
+  driver::Press(sheet, ID_WIZNEXT);
+  ASSERT_NE(PageWith(sheet, kCopyingText), nullptr);
+  for (int i = 0; i < 4000 && !session_.plan.completed; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  windows::AwaitIdle(sheet);
+  ASSERT_TRUE(driver::Press(sheet, ID_WIZFINISH));
+  wizard.get();
+  ASSERT_TRUE(Exists(u"C:\\Program Files\\Shared\\Card\\Sample\\app.exe"));
+
+  session_ = Session();
+  session_.plan.codePage = 932;
+  ASSERT_TRUE(ReadPlan("C:\\Program Files\\Shared\\Card\\Sample\\install.exe"));
+  zk::test::UiUser user;
+  RunAnswering(user, [&] { EXPECT_TRUE(UninstallAll(session_)); });
+  EXPECT_FALSE(Exists(u"C:\\Program Files\\Shared\\Card"));
+  EXPECT_EQ(Contents(u"C:\\Program Files\\Shared\\keep.dat"), "theirs");
 }
 
 // Enter alone walks the wizard: Next on both pages, then Finish, which
