@@ -9,6 +9,7 @@
 #include "platform/text/case_fold.h"
 #include "platform/win32/errors.h"
 #include "setup/installer/ansi_path.h"
+#include "setup/installer/file_bytes.h"
 #include "setup/installer/file_finder.h"
 #include "setup/installer/install_entries.h"
 #include "setup/installer/install_record.h"
@@ -161,6 +162,20 @@ void DeleteOnReboot(Session& session, std::string_view path) {
 
 namespace {
 
+// Puts back the files that were there before the install and that it
+// replaced; a failure shows text 24.
+bool RestoreReplacedFiles(Session& session) {
+  const InstallPlan& plan = session.plan;
+  bool restored = true;
+  if (!plan.record) return restored;
+  for (const ReplacedFile& file : plan.record->replaced) {
+    if (WriteFileBytes(Wide(session, file.path), file.bytes)) continue;
+    ShowError(session, TextId::kUninstallFileFailed, file.path);
+    restored = false;
+  }
+  return restored;
+}
+
 // Removes the folders the install made that are left empty, the ones
 // above the install folder included; deepest first, so that a parent
 // emptied by its child goes too. No messages: a folder that holds
@@ -198,6 +213,7 @@ bool UninstallAll(Session& session) {
       return false;
     }
   }
+  if (!RestoreReplacedFiles(session)) result = false;
   if (!DeleteFolderTree(session, plan.installFolder)) result = false;
   RemoveEmptyMadeFolders(session);
   DeleteKeyTree(HKEY_LOCAL_MACHINE, std::string(kUninstallKey) + '\\' + plan.installKey, plan.codePage);

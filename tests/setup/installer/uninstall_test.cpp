@@ -250,6 +250,25 @@ TEST_F(UninstallTest, FoldersTheInstallMadeGoWhenEmptyAndThoseThereBeforeStay) {
   }
 }
 
+TEST_F(UninstallTest, AFileThatWasThereAndWasReplacedComesBack) {
+  WriteFile(u"C:\\Program Files\\Shared\\app.exe", "theirs");
+  WriteFile(u"C:\\Windows\\win.ini", "their settings");
+  const std::string inf = "[Install]\nTitle=App\nFolder=Shared\nInstallKey=App\n1=app.exe\n2=win.ini,W!win.ini\n";
+  const std::map<std::u16string, std::string> files = {{u"app.exe", "app"}, {u"win.ini", "ours"}};
+  InstallPackage(inf, files, "C:\\Program Files\\Shared\\install.exe");
+  // Replaced without a question, as the overwrite rule says.
+  ASSERT_EQ(Contents(u"C:\\Program Files\\Shared\\app.exe"), "app");
+  ASSERT_EQ(Contents(u"C:\\Windows\\win.ini"), "ours");
+  // A reinstall keeps what was there first, not the package's copy.
+  InstallPackage(inf, files, "C:\\Program Files\\Shared\\install.exe");
+  zk::test::UiUser user;
+  EXPECT_TRUE(Uninstall(user));
+  EXPECT_EQ(Contents(u"C:\\Program Files\\Shared\\app.exe"), "theirs");
+  EXPECT_EQ(Contents(u"C:\\Windows\\win.ini"), "their settings");
+  EXPECT_FALSE(Exists(u"C:\\Program Files\\Shared\\install.exe"));
+  EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, kEntryKey));
+}
+
 TEST_F(UninstallTest, ARecordMissingAValueKeepsWhatItCannotProveMade) {
   MakeKey(HKEY_CURRENT_USER, u"Software\\Vendor\\Shared");
   WriteFile(u"C:\\Program Files\\Shared\\keep.dat", "theirs");
