@@ -105,17 +105,23 @@ LONG CopyName(std::u16string_view source, WCHAR* name, DWORD* nameLength) {
   return 0;
 }
 
+// The handle `key` stands for, and `subKey` split into its names.
+LONG LookupPath(HKEY key, std::u16string_view subKey, std::shared_ptr<const KeyHandle>& handle,
+                std::vector<std::u16string>& components) {
+  if (const LONG error = Lookup(key, 0, handle)) {
+    return error;
+  }
+  return SplitKeyPath(subKey, components);
+}
+
 }  // namespace
 
 LONG CreateKey(HKEY key, std::u16string_view subKey, REGSAM access, HKEY& result,
                DWORD* disposition) {
   result = nullptr;
   std::shared_ptr<const KeyHandle> handle;
-  if (const LONG error = Lookup(key, 0, handle)) {
-    return error;
-  }
   std::vector<std::u16string> components;
-  if (const LONG error = SplitKeyPath(subKey, components)) {
+  if (const LONG error = LookupPath(key, subKey, handle, components)) {
     return error;
   }
   if (handle->path.size() + components.size() > kMaxKeyDepth) {
@@ -154,11 +160,8 @@ LONG CreateKey(HKEY key, std::u16string_view subKey, REGSAM access, HKEY& result
 LONG OpenKey(HKEY key, std::u16string_view subKey, REGSAM access, HKEY& result) {
   result = nullptr;
   std::shared_ptr<const KeyHandle> handle;
-  if (const LONG error = Lookup(key, 0, handle)) {
-    return error;
-  }
   std::vector<std::u16string> components;
-  if (const LONG error = SplitKeyPath(subKey, components)) {
+  if (const LONG error = LookupPath(key, subKey, handle, components)) {
     return error;
   }
   KeyHandle opened{handle->store, handle->path, kRootKeyId, GrantedAccess(access)};
@@ -230,11 +233,8 @@ LONG SetValue(HKEY key, std::u16string_view name, DWORD type, std::span<const BY
 
 LONG DeleteKey(HKEY key, std::u16string_view subKey) {
   std::shared_ptr<const KeyHandle> handle;
-  if (const LONG error = Lookup(key, 0, handle)) {
-    return error;
-  }
   std::vector<std::u16string> components;
-  if (const LONG error = SplitKeyPath(subKey, components)) {
+  if (const LONG error = LookupPath(key, subKey, handle, components)) {
     return error;
   }
   return handle->store->Write([&](Hive& hive, bool& changed) -> LONG {

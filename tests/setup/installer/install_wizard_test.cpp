@@ -72,6 +72,16 @@ class InstallWizardTest : public SessionTest {
     return sheet ? sheet->handle : nullptr;
   }
 
+  // Once the copy page has copied all: AwaitIdle, then with `finish` the
+  // Finish button pressed and the wizard awaited.
+  void AwaitCopied(HWND sheet, std::future<void>* finish = nullptr) {
+    for (int i = 0; i < 4000 && !session_.plan.completed; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    windows::AwaitIdle(sheet);
+    if (finish == nullptr) return;
+    ASSERT_TRUE(driver::Press(sheet, ID_WIZFINISH));
+    finish->get();
+  }
+
   std::atomic<std::uint64_t> freeMegabytes_{500};
 };
 
@@ -148,8 +158,7 @@ TEST_F(InstallWizardTest, TheWholeWalkCopiesMakesShortcutsAndNamesTheUninstallIt
   HWND copy = PageWith(sheet, kCopyingText);
   ASSERT_NE(copy, nullptr);
   // Copying runs from the page's timer; Finish comes at the end only.
-  for (int i = 0; i < 4000 && !session_.plan.completed; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  windows::AwaitIdle(sheet);
+  AwaitCopied(sheet);
   const auto done = driver::ViewOf(copy);
   EXPECT_EQ(done->Text(kCopyingText), u"Installation succeeded.  Press <Finish> for completion.");
   EXPECT_EQ(done->Text(kRemoveHintText), u"Use <Remove App> in the menu for the uninstallation.");
@@ -181,10 +190,7 @@ TEST_F(InstallWizardTest, FoldersTheDestinationPageMadeGoWithTheUninstall) {
   ASSERT_NE(PageWith(sheet, kMenuCheck), nullptr);
   driver::Press(sheet, ID_WIZNEXT);
   ASSERT_NE(PageWith(sheet, kCopyingText), nullptr);
-  for (int i = 0; i < 4000 && !session_.plan.completed; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  windows::AwaitIdle(sheet);
-  ASSERT_TRUE(driver::Press(sheet, ID_WIZFINISH));
-  wizard.get();
+  AwaitCopied(sheet, &wizard);
   ASSERT_TRUE(Exists(u"C:\\Program Files\\Shared\\Card\\Sample\\app.exe"));
 
   session_ = Session();
@@ -208,8 +214,7 @@ TEST_F(InstallWizardTest, EnterAloneWalksTheWizardToFinish) {
   ASSERT_NE(PageWith(sheet, kMenuCheck), nullptr);
   ASSERT_TRUE(driver::Key(sheet, VK_RETURN));
   ASSERT_NE(PageWith(sheet, kCopyingText), nullptr);
-  for (int i = 0; i < 4000 && !session_.plan.completed; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  windows::AwaitIdle(sheet);
+  AwaitCopied(sheet);
   const auto buttons = driver::ViewOf(sheet);
   ASSERT_TRUE(buttons);
   EXPECT_TRUE(buttons->Control(ID_WIZFINISH)->isDefault);
@@ -232,10 +237,7 @@ TEST_F(InstallWizardTest, AResidentApplicationGoesStraightToCopyingWithAStartupS
   ASSERT_NE(PageWith(sheet, kFolderEdit), nullptr);
   driver::Press(sheet, ID_WIZNEXT);
   ASSERT_NE(PageWith(sheet, kCopyingText), nullptr);
-  for (int i = 0; i < 4000 && !session_.plan.completed; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  windows::AwaitIdle(sheet);
-  ASSERT_TRUE(driver::Press(sheet, ID_WIZFINISH));
-  wizard.get();
+  AwaitCopied(sheet, &wizard);
   EXPECT_TRUE(LoadShellLink(std::u16string(kStartup) + u"\\App.lnk"));
   EXPECT_FALSE(Exists(std::u16string(kPrograms) + u"\\App"));
 }
