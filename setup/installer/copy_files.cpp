@@ -114,7 +114,7 @@ bool SourceNotOlder(Session& session, std::string_view source, std::string_view 
   return sourceTime && destinationTime && *sourceTime >= *destinationTime;
 }
 
-bool CopyOneFile(Session& session, bool force) {
+bool CopyOneFile(Session& session, bool force, bool keepReplaced) {
   InstallPlan& plan = session.plan;
   const unsigned codePage = plan.codePage;
   std::string source = plan.baseFolder;
@@ -138,7 +138,7 @@ bool CopyOneFile(Session& session, bool force) {
     if (!force && !SourceNotOlder(session, source, destination)) return true;  // a newer file stays
     // What could not be put back at the uninstall stays, reported as a
     // copy that failed.
-    if (!KeepReplacedFile(session, destination)) return ReportCopyFailure(session, GetLastError());
+    if (keepReplaced && !KeepReplacedFile(session, destination)) return ReportCopyFailure(session, GetLastError());
     // Overwriting that fails is reported, never taken for success.
     if (!CopyFileW(from.c_str(), to.c_str(), FALSE)) return ReportCopyFailure(session, GetLastError());
   }

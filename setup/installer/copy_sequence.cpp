@@ -48,8 +48,9 @@ void CopyFile(Session& session) {
   }
   const int number = plan.stepIndex - 2;
   if (number > fileEntries) return;
-  if (ResolveInstallEntry(plan, number) == EntryUse::kNone) return;
-  CopyOneFile(session, plan.stepIndex == 1);
+  const EntryUse use = ResolveInstallEntry(plan, number);
+  if (use == EntryUse::kNone) return;
+  CopyOneFile(session, plan.stepIndex == 1, use != EntryUse::kSystemFolder);
 }
 
 void Finish(Session& session) {

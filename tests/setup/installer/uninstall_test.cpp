@@ -253,8 +253,11 @@ TEST_F(UninstallTest, FoldersTheInstallMadeGoWhenEmptyAndThoseThereBeforeStay) {
 TEST_F(UninstallTest, AFileThatWasThereAndWasReplacedComesBack) {
   WriteFile(u"C:\\Program Files\\Shared\\app.exe", "theirs");
   WriteFile(u"C:\\Windows\\win.ini", "their settings");
-  const std::string inf = "[Install]\nTitle=App\nFolder=Shared\nInstallKey=App\n1=app.exe\n2=win.ini,W!win.ini\n";
-  const std::map<std::u16string, std::string> files = {{u"app.exe", "app"}, {u"win.ini", "ours"}};
+  WriteFile(u"C:\\Windows\\System32\\drv.dll", "older shared");
+  const std::string inf =
+      "[Install]\nTitle=App\nFolder=Shared\nInstallKey=App\n1=app.exe\n2=win.ini,W!win.ini\n3=drv.dll,S!drv.dll\n";
+  const std::map<std::u16string, std::string> files = {
+      {u"app.exe", "app"}, {u"win.ini", "ours"}, {u"drv.dll", "newer shared"}};
   InstallPackage(inf, files, "C:\\Program Files\\Shared\\install.exe");
   // Replaced without a question, as the overwrite rule says.
   ASSERT_EQ(Contents(u"C:\\Program Files\\Shared\\app.exe"), "app");
@@ -265,6 +268,8 @@ TEST_F(UninstallTest, AFileThatWasThereAndWasReplacedComesBack) {
   EXPECT_TRUE(Uninstall(user));
   EXPECT_EQ(Contents(u"C:\\Program Files\\Shared\\app.exe"), "theirs");
   EXPECT_EQ(Contents(u"C:\\Windows\\win.ini"), "their settings");
+  // A system-folder file is shared: the uninstall never touches it.
+  EXPECT_EQ(Contents(u"C:\\Windows\\System32\\drv.dll"), "newer shared");
   EXPECT_FALSE(Exists(u"C:\\Program Files\\Shared\\install.exe"));
   EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, kEntryKey));
 }
