@@ -140,6 +140,8 @@ class InstallerProgramTest : public SessionTest {
           if (d.caption == u"Uninstallation of Card Sample" && finish != nullptr && finish->enabled) {
             std::u16string outcome = d.Text(kUninstallText);
             remover->Press(d.handle, kFinishButton);
+            remover.reset();
+            AwaitDriverFree(end);
             return outcome;
           }
         }
@@ -147,6 +149,14 @@ class InstallerProgramTest : public SessionTest {
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     return std::nullopt;
+  }
+
+  // Until the process serving the driver has ended, so that the next one
+  // can take its name.
+  void AwaitDriverFree(std::chrono::steady_clock::time_point end) const {
+    while (driver::RemoteDriver::Connect(driverName_) && std::chrono::steady_clock::now() < end) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
   }
 
   std::string driverName_;
