@@ -15,5 +15,7 @@ LONG CreateKey(HKEY key, std::u16string_view subKey, REGSAM access, HKEY& result
 LONG OpenKey(HKEY key, std::u16string_view subKey, REGSAM access, HKEY& result);
 LONG QueryValue(HKEY key, std::u16string_view name, DWORD& type, std::vector<BYTE>& data);
 LONG SetValue(HKEY key, std::u16string_view name, DWORD type, std::span<const BYTE> data);
+// RegDeleteKeyW on the counted name: a name holding a NUL names no key.
+LONG DeleteKey(HKEY key, std::u16string_view subKey);
 
 }  // namespace zk::registry::detail

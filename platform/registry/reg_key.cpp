@@ -44,6 +44,8 @@ void RegKey::Close() {
 
 HKEY RegKey::Release() { return std::exchange(key_, nullptr); }
 
+LONG DeleteKey(HKEY parent, std::u16string_view subKey) { return detail::DeleteKey(parent, subKey); }
+
 std::vector<std::u16string> SubKeyNames(HKEY key) {
   std::vector<std::u16string> names;
   for (DWORD index = 0;; ++index) {

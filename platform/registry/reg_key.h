@@ -34,6 +34,11 @@ class RegKey {
   HKEY key_ = nullptr;
 };
 
+// Deletes `subKey` of `parent`, a key without subkeys, by its whole
+// counted name: one holding a NUL is refused (ERROR_INVALID_PARAMETER)
+// rather than cut short to another key's name. "" deletes `parent` itself.
+LONG DeleteKey(HKEY parent, std::u16string_view subKey);
+
 // The names of the key's subkeys, in the order RegEnumKeyExW gives them;
 // empty when none can be listed.
 std::vector<std::u16string> SubKeyNames(HKEY key);

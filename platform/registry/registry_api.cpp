@@ -105,17 +105,23 @@ LONG CopyName(std::u16string_view source, WCHAR* name, DWORD* nameLength) {
   return 0;
 }
 
+// The handle `key` stands for, and `subKey` split into its names.
+LONG LookupPath(HKEY key, std::u16string_view subKey, std::shared_ptr<const KeyHandle>& handle,
+                std::vector<std::u16string>& components) {
+  if (const LONG error = Lookup(key, 0, handle)) {
+    return error;
+  }
+  return SplitKeyPath(subKey, components);
+}
+
 }  // namespace
 
 LONG CreateKey(HKEY key, std::u16string_view subKey, REGSAM access, HKEY& result,
                DWORD* disposition) {
   result = nullptr;
   std::shared_ptr<const KeyHandle> handle;
-  if (const LONG error = Lookup(key, 0, handle)) {
-    return error;
-  }
   std::vector<std::u16string> components;
-  if (const LONG error = SplitKeyPath(subKey, components)) {
+  if (const LONG error = LookupPath(key, subKey, handle, components)) {
     return error;
   }
   if (handle->path.size() + components.size() > kMaxKeyDepth) {
@@ -154,11 +160,8 @@ LONG CreateKey(HKEY key, std::u16string_view subKey, REGSAM access, HKEY& result
 LONG OpenKey(HKEY key, std::u16string_view subKey, REGSAM access, HKEY& result) {
   result = nullptr;
   std::shared_ptr<const KeyHandle> handle;
-  if (const LONG error = Lookup(key, 0, handle)) {
-    return error;
-  }
   std::vector<std::u16string> components;
-  if (const LONG error = SplitKeyPath(subKey, components)) {
+  if (const LONG error = LookupPath(key, subKey, handle, components)) {
     return error;
   }
   KeyHandle opened{handle->store, handle->path, kRootKeyId, GrantedAccess(access)};
@@ -223,6 +226,44 @@ LONG SetValue(HKEY key, std::u16string_view name, DWORD type, std::span<const BY
     } else {
       at->values.push_back(Value{std::u16string(name), type, {data.begin(), data.end()}});
     }
+    changed = true;
+    return 0;
+  });
+}
+
+LONG DeleteKey(HKEY key, std::u16string_view subKey) {
+  std::shared_ptr<const KeyHandle> handle;
+  std::vector<std::u16string> components;
+  if (const LONG error = LookupPath(key, subKey, handle, components)) {
+    return error;
+  }
+  return handle->store->Write([&](Hive& hive, bool& changed) -> LONG {
+    Key* at = HandleKey(hive, *handle);
+    if (at == nullptr) {
+      return Code(ERROR_KEY_DELETED);
+    }
+    Key* parent = nullptr;
+    std::u16string_view name;
+    if (components.empty()) {  // the handle's own key
+      if (handle->path.empty()) {
+        return Code(ERROR_ACCESS_DENIED);
+      }
+      parent = FindPath(
+          hive.root, std::span(handle->path).first(handle->path.size() - 1));
+      name = handle->path.back();
+    } else {
+      parent = FindPath(
+          *at, std::span(components).first(components.size() - 1));
+      name = components.back();
+    }
+    const Key* target = parent != nullptr ? parent->FindSubkey(name) : nullptr;
+    if (target == nullptr) {
+      return Code(ERROR_FILE_NOT_FOUND);
+    }
+    if (!target->subkeys.empty()) {
+      return Code(ERROR_ACCESS_DENIED);
+    }
+    parent->RemoveSubkey(name);
     changed = true;
     return 0;
   });
@@ -354,44 +395,7 @@ LONG RegDeleteKeyW(HKEY key, const WCHAR* subKey) {
   if (subKey == nullptr) {
     return Code(ERROR_INVALID_PARAMETER);
   }
-  std::shared_ptr<const KeyHandle> handle;
-  if (const LONG error = Lookup(key, 0, handle)) {
-    return error;
-  }
-  std::vector<std::u16string> components;
-  if (const LONG error = zk::registry::detail::SplitKeyPath(subKey, components)) {
-    return error;
-  }
-  return handle->store->Write([&](Hive& hive, bool& changed) -> LONG {
-    Key* at = zk::registry::detail::HandleKey(hive, *handle);
-    if (at == nullptr) {
-      return Code(ERROR_KEY_DELETED);
-    }
-    Key* parent = nullptr;
-    std::u16string_view name;
-    if (components.empty()) {  // the handle's own key
-      if (handle->path.empty()) {
-        return Code(ERROR_ACCESS_DENIED);
-      }
-      parent = zk::registry::detail::FindPath(
-          hive.root, std::span(handle->path).first(handle->path.size() - 1));
-      name = handle->path.back();
-    } else {
-      parent = zk::registry::detail::FindPath(
-          *at, std::span(components).first(components.size() - 1));
-      name = components.back();
-    }
-    const Key* target = parent != nullptr ? parent->FindSubkey(name) : nullptr;
-    if (target == nullptr) {
-      return Code(ERROR_FILE_NOT_FOUND);
-    }
-    if (!target->subkeys.empty()) {
-      return Code(ERROR_ACCESS_DENIED);
-    }
-    parent->RemoveSubkey(name);
-    changed = true;
-    return 0;
-  });
+  return zk::registry::detail::DeleteKey(key, subKey);
 }
 
 LONG RegDeleteTreeW(HKEY key, const WCHAR* subKey) {

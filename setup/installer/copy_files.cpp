@@ -4,6 +4,7 @@
 #include "platform/win32/errors.h"
 #include "platform/win32/last_error.h"
 #include "setup/installer/ansi_path.h"
+#include "setup/installer/file_bytes.h"
 #include "setup/installer/file_finder.h"
 #include "setup/installer/install_record.h"
 #include "setup/installer/system_folders.h"
@@ -32,6 +33,22 @@ bool ReportCopyFailure(const Session& session, DWORD error) {
     ShowError(session, TextId::kCopyFailed, session.plan.sourceName);
   }
   return false;
+}
+
+// The largest file kept before it is replaced; a larger one is not
+// replaced.
+constexpr std::size_t kMaxKeptFile = std::size_t{16} << 20;
+
+// Keeps a file that was there before the install, when the install is
+// about to replace it, so that the uninstall can put it back. False, with
+// the last error set, when it cannot be kept: then it is not replaced.
+bool KeepReplacedFile(Session& session, const std::string& destination) {
+  InstallPlan& plan = session.plan;
+  if (!IsToBeKept(plan, destination)) return true;
+  auto bytes = ReadFileBytes(Wide(session, destination), kMaxKeptFile);
+  if (!bytes) return false;
+  RecordReplacedFile(plan, destination, std::move(*bytes));
+  return true;
 }
 
 // Files below `folder` (a full path), `prefix` their relative folder.
@@ -97,7 +114,7 @@ bool SourceNotOlder(Session& session, std::string_view source, std::string_view 
   return sourceTime && destinationTime && *sourceTime >= *destinationTime;
 }
 
-bool CopyOneFile(Session& session, bool force) {
+bool CopyOneFile(Session& session, bool force, bool keepReplaced) {
   InstallPlan& plan = session.plan;
   const unsigned codePage = plan.codePage;
   std::string source = plan.baseFolder;
@@ -119,6 +136,9 @@ bool CopyOneFile(Session& session, bool force) {
     const DWORD error = GetLastError();
     if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) return ReportCopyFailure(session, error);
     if (!force && !SourceNotOlder(session, source, destination)) return true;  // a newer file stays
+    // What could not be put back at the uninstall stays, reported as a
+    // copy that failed.
+    if (keepReplaced && !KeepReplacedFile(session, destination)) return ReportCopyFailure(session, GetLastError());
     // Overwriting that fails is reported, never taken for success.
     if (!CopyFileW(from.c_str(), to.c_str(), FALSE)) return ReportCopyFailure(session, GetLastError());
   }

@@ -26,8 +26,10 @@ bool SourceNotOlder(Session& session, std::string_view source, std::string_view 
 // Copies plan.sourceName (relative to the base folder) to plan.destPath.
 // An existing destination is overwritten when forced or not newer than the
 // source, else kept silently; a sharing violation shows text 18, another
-// failure text 21, and gives false.
-bool CopyOneFile(Session& session, bool force);
+// failure text 21, and gives false. With `keepReplaced` a file that was
+// there before the install is kept in the record before it is overwritten
+// (and stays when it cannot be); a system-folder file is shared and is not.
+bool CopyOneFile(Session& session, bool force, bool keepReplaced = true);
 
 // Lists every file below the base folder into plan.sourceList (relative
 // paths); the count, or -1 past kMaxSourceFiles files or on a failed

@@ -9,15 +9,21 @@
 #include "setup/installer/install_record.h"
 #include "setup/installer/shortcuts.h"
 
+#include <utility>
+
 namespace zk::installer {
 
 namespace {
 
 void SetUp(Session& session) {
   InstallPlan& plan = session.plan;
-  // A first install records what it makes from here on; a reinstall adds to
-  // the record of the install it repeats.
-  if (!plan.entryFound) plan.record = InstallRecord{.keptRegTrees = ExistingRegTrees(plan)};
+  // A first install records what it makes from here on, with the folders
+  // the destination page made; a reinstall adds to the record of the
+  // install it repeats.
+  if (!plan.entryFound) {
+    plan.record = InstallRecord{.folders = std::exchange(plan.foldersMadeEarly, {}),
+                                .keptRegTrees = ExistingRegTrees(plan)};
+  }
   if (plan.copyAll) {
     const int found = EnumSourceTree(session);
     if (found < 1) {
@@ -42,8 +48,9 @@ void CopyFile(Session& session) {
   }
   const int number = plan.stepIndex - 2;
   if (number > fileEntries) return;
-  if (ResolveInstallEntry(plan, number) == EntryUse::kNone) return;
-  CopyOneFile(session, plan.stepIndex == 1);
+  const EntryUse use = ResolveInstallEntry(plan, number);
+  if (use == EntryUse::kNone) return;
+  CopyOneFile(session, plan.stepIndex == 1, use != EntryUse::kSystemFolder);
 }
 
 void Finish(Session& session) {

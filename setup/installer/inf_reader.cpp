@@ -2,12 +2,12 @@
 
 #include "platform/profile/profile.h"
 #include "setup/installer/ansi_path.h"
+#include "setup/installer/inf_value.h"
 #include "setup/installer/install_entries.h"
 #include "setup/installer/install_record.h"
 #include "setup/installer/reg_key.h"
 #include "setup/installer/system_folders.h"
 
-#include <array>
 #include <string>
 
 namespace zk::installer {
@@ -25,9 +25,7 @@ constexpr std::string_view kDefaultAccessories = "Accessories";
 // A value of the information file; nullopt when it does not fit a path
 // buffer.
 std::optional<std::string> ReadValue(const char* section, const std::string& key, const std::string& file) {
-  std::array<char, kReadSize> buffer{};
-  const DWORD length = GetPrivateProfileStringA(section, key.c_str(), "", buffer.data(), kReadSize, file.c_str());
-  std::string value(buffer.data(), length);
+  std::string value = ReadInfString(section, key.c_str(), file, kReadSize);
   if (!FitsPath(value)) return std::nullopt;
   return value;
 }
@@ -168,10 +166,7 @@ std::optional<PlanFailure> ReadInstallInf(InstallPlan& plan) {
 
   // The [Install] keys. Title is cut to its buffer, as the profile
   // call cuts (on a character boundary); paths are refused when too long.
-  std::array<char, kMaxTitle + 1> title{};
-  const DWORD titleLength =
-      GetPrivateProfileStringA(kInstallSection, "Title", "", title.data(), kMaxTitle + 1, file.c_str());
-  plan.title.assign(title.data(), titleLength);
+  plan.title = ReadInfString(kInstallSection, "Title", file, kMaxTitle + 1);
   auto folder = ReadValue(kInstallSection, "Folder", file);
   auto installKey = ReadValue(kInstallSection, "InstallKey", file);
   auto menu = ReadValue(kInstallSection, "Menu", file);

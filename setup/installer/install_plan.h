@@ -4,6 +4,7 @@
 
 #include "setup/installer/install_texts.h"
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -12,14 +13,24 @@ namespace zk::installer {
 
 inline constexpr std::size_t kMaxTitle = 99;
 
+// A file that was there before the install and that the install replaced:
+// its bytes, put back by the uninstall.
+struct ReplacedFile {
+  std::string path;
+  std::vector<std::uint8_t> bytes;
+};
+
 // What an install made, kept in its uninstall entry so that the uninstall
 // removes nothing that was there before the install: the files and folders
-// the install created (full paths) and the [Reg] values whose trees
-// already existed.
+// the install created (full paths), the [Reg] values whose trees already
+// existed and the files it replaced. A list the entry lacks proves nothing
+// made: none of its files or folders is removed, and without the kept
+// trees no tree at all.
 struct InstallRecord {
   std::vector<std::string> files;
   std::vector<std::string> folders;
-  std::vector<std::string> keptRegTrees;
+  std::optional<std::vector<std::string>> keptRegTrees;
+  std::vector<ReplacedFile> replaced;
 };
 inline constexpr std::size_t kMaxSourceFiles = 1000;
 
@@ -51,6 +62,9 @@ struct InstallPlan {
   // The entry's record; an install without an entry starts its own. None
   // for an entry written without one: its uninstall removes as it always did.
   std::optional<InstallRecord> record;
+  // Folders made before the record starts (the destination page's), taken
+  // into the record of a first install.
+  std::vector<std::string> foldersMadeEarly;
   // The wizard's choices and the copy sequence's progress.
   bool wantMenu = false;
   bool wantDesktop = false;

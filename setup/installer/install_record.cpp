@@ -1,5 +1,6 @@
 #include "setup/installer/install_record.h"
 
+#include "platform/registry/reg_key.h"
 #include "platform/registry/typed_value.h"
 #include "platform/text/ansi.h"
 #include "platform/win32/errors.h"
@@ -13,10 +14,51 @@ namespace zk::installer {
 namespace {
 
 // Values of the uninstall entry beside DisplayName, MenuDir and
-// UninstallString; the files' value marks an entry that has a record.
+// UninstallString, and its subkey of replaced files (a binary value named
+// by each file's path). Any of them marks an entry that has a record.
 constexpr std::u16string_view kFilesValue = u"InstalledFiles";
 constexpr std::u16string_view kFoldersValue = u"InstalledFolders";
 constexpr std::u16string_view kKeptRegValue = u"KeptRegTrees";
+constexpr std::u16string_view kReplacedKey = u"ReplacedFiles";
+
+bool HasValue(HKEY key, std::u16string_view name) {
+  DWORD type = REG_NONE;
+  std::vector<BYTE> data;
+  return registry::QueryValue(key, name, type, data) == ERROR_SUCCESS;
+}
+
+// The replaced files kept in the entry; what cannot be read proves no
+// replacement and is skipped.
+std::optional<std::vector<ReplacedFile>> ReadReplaced(HKEY entry, unsigned codePage) {
+  registry::RegKey key;
+  if (key.Open(entry, kReplacedKey, KEY_READ) != ERROR_SUCCESS) return std::nullopt;
+  std::vector<ReplacedFile> replaced;
+  std::vector<WCHAR> name(REG_MAX_VALUE_NAME + 1);
+  for (DWORD index = 0;; ++index) {
+    DWORD length = static_cast<DWORD>(name.size());
+    DWORD type = REG_NONE;
+    const LONG status = RegEnumValueW(key.Get(), index, name.data(), &length, &type, nullptr, nullptr);
+    if (status == ERROR_MORE_DATA) continue;  // a name no path has
+    if (status != ERROR_SUCCESS) return replaced;
+    const std::u16string_view wide(name.data(), length);
+    const auto path = text::Utf16ToAnsi(wide, codePage);
+    std::vector<BYTE> bytes;
+    if (!path || path->empty() || type != REG_BINARY ||
+        registry::GetBinary(key.Get(), wide, bytes) != ERROR_SUCCESS) {
+      continue;
+    }
+    replaced.push_back({*path, std::move(bytes)});
+  }
+}
+
+void WriteReplaced(HKEY entry, const std::vector<ReplacedFile>& replaced, unsigned codePage) {
+  if (replaced.empty()) return;
+  registry::RegKey key;
+  if (key.Create(entry, kReplacedKey, KEY_WRITE) != ERROR_SUCCESS) return;
+  for (const ReplacedFile& file : replaced) {
+    if (const auto name = text::AnsiToUtf16(file.path, codePage)) registry::SetBinary(key.Get(), *name, file.bytes);
+  }
+}
 
 std::optional<std::vector<std::string>> ReadList(HKEY key, std::u16string_view name, unsigned codePage) {
   std::vector<std::u16string> wide;
@@ -44,19 +86,25 @@ void Add(std::vector<std::string>& list, std::string_view path) {
 }  // namespace
 
 std::optional<InstallRecord> ReadInstallRecord(const RegKey& entry, unsigned codePage) {
+  const HKEY key = entry.Handle();
+  auto replaced = ReadReplaced(key, codePage);
+  if (!replaced && !HasValue(key, kFilesValue) && !HasValue(key, kFoldersValue) && !HasValue(key, kKeptRegValue)) {
+    return std::nullopt;
+  }
+  // A list missing or damaged proves nothing made.
   InstallRecord record;
-  auto files = ReadList(entry.Handle(), kFilesValue, codePage);
-  if (!files) return std::nullopt;
-  record.files = std::move(*files);
-  record.folders = ReadList(entry.Handle(), kFoldersValue, codePage).value_or(std::vector<std::string>());
-  record.keptRegTrees = ReadList(entry.Handle(), kKeptRegValue, codePage).value_or(std::vector<std::string>());
+  record.files = ReadList(key, kFilesValue, codePage).value_or(std::vector<std::string>());
+  record.folders = ReadList(key, kFoldersValue, codePage).value_or(std::vector<std::string>());
+  record.keptRegTrees = ReadList(key, kKeptRegValue, codePage);
+  record.replaced = std::move(replaced).value_or(std::vector<ReplacedFile>());
   return record;
 }
 
 void WriteInstallRecord(HKEY entry, const InstallRecord& record, unsigned codePage) {
   WriteList(entry, kFilesValue, record.files, codePage);
   WriteList(entry, kFoldersValue, record.folders, codePage);
-  WriteList(entry, kKeptRegValue, record.keptRegTrees, codePage);
+  if (record.keptRegTrees) WriteList(entry, kKeptRegValue, *record.keptRegTrees, codePage);
+  WriteReplaced(entry, record.replaced, codePage);
 }
 
 void RecordCreatedFile(InstallPlan& plan, std::string_view path) {
@@ -64,7 +112,20 @@ void RecordCreatedFile(InstallPlan& plan, std::string_view path) {
 }
 
 void RecordCreatedFolder(InstallPlan& plan, std::string_view path) {
-  if (plan.record) Add(plan.record->folders, path);
+  Add(plan.record ? plan.record->folders : plan.foldersMadeEarly, path);
+}
+
+bool IsToBeKept(const InstallPlan& plan, std::string_view path) {
+  if (!plan.record) return false;
+  const InstallRecord& record = *plan.record;
+  if (RecordedPaths(record.files, plan.codePage).Contains(path)) return false;
+  std::vector<std::string> kept;
+  for (const ReplacedFile& file : record.replaced) kept.push_back(file.path);
+  return !RecordedPaths(kept, plan.codePage).Contains(path);
+}
+
+void RecordReplacedFile(InstallPlan& plan, std::string_view path, std::vector<std::uint8_t> bytes) {
+  if (plan.record) plan.record->replaced.push_back({std::string(path), std::move(bytes)});
 }
 
 std::vector<std::string> ExistingRegTrees(const InstallPlan& plan) {
@@ -76,8 +137,10 @@ std::vector<std::string> ExistingRegTrees(const InstallPlan& plan) {
 }
 
 bool IsKeptRegTree(const InstallRecord& record, std::string_view value, unsigned codePage) {
+  if (!record.keptRegTrees) return true;  // the record cannot tell
   const auto wide = text::AnsiToUtf16(value, codePage);
-  return wide && std::any_of(record.keptRegTrees.begin(), record.keptRegTrees.end(), [&](const std::string& kept) {
+  const std::vector<std::string>& trees = *record.keptRegTrees;
+  return !wide || std::any_of(trees.begin(), trees.end(), [&](const std::string& kept) {
            const auto keptWide = text::AnsiToUtf16(kept, codePage);
            return keptWide && text::EqualsNoCase(*keptWide, *wide);
          });

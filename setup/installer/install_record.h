@@ -24,8 +24,15 @@ void WriteInstallRecord(HKEY entry, const InstallRecord& record, unsigned codePa
 void RecordCreatedFile(InstallPlan& plan, std::string_view path);
 void RecordCreatedFolder(InstallPlan& plan, std::string_view path);
 
+// Whether the file at `path`, there now, is to be kept before the install
+// replaces it: the plan keeps a record, the install did not make the file
+// and has not kept it already (the first copy kept is what was there).
+bool IsToBeKept(const InstallPlan& plan, std::string_view path);
+void RecordReplacedFile(InstallPlan& plan, std::string_view path, std::vector<std::uint8_t> bytes);
+
 // The [Reg] values of the plan's file whose trees are there now; and
-// whether a [Reg] value is one of them in the record (case ignored).
+// whether a [Reg] value is one of them in the record (case ignored; true
+// for every value when the record does not tell).
 std::vector<std::string> ExistingRegTrees(const InstallPlan& plan);
 bool IsKeptRegTree(const InstallRecord& record, std::string_view value, unsigned codePage);
 

@@ -1,6 +1,6 @@
 #include "setup/installer/reg_entries.h"
 
-#include "platform/profile/profile.h"
+#include "setup/installer/inf_value.h"
 #include "setup/installer/ansi_path.h"
 #include "setup/installer/reg_key.h"
 
@@ -55,11 +55,9 @@ RegEntry ParseRegEntry(std::string_view value, unsigned codePage) {
 std::vector<std::string> ReadRegEntries(const std::string& infPath) {
   std::vector<std::string> entries;
   for (int number = 1;; ++number) {
-    std::array<char, kRegValueSize> buffer{};
-    const DWORD length = GetPrivateProfileStringA(kRegSection, std::to_string(number).c_str(), "", buffer.data(),
-                                                  kRegValueSize, infPath.c_str());
-    if (length == 0) return entries;
-    entries.emplace_back(buffer.data(), length);
+    std::string value = ReadInfString(kRegSection, std::to_string(number).c_str(), infPath, kRegValueSize);
+    if (value.empty()) return entries;
+    entries.push_back(std::move(value));
   }
 }
 

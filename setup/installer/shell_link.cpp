@@ -1,8 +1,7 @@
 #include "setup/installer/shell_link.h"
 
 #include "platform/codec/little_endian.h"
-#include "platform/fileapi/fileapi.h"
-#include "platform/sync/handle.h"
+#include "setup/installer/file_bytes.h"
 
 #include <array>
 #include <limits>
@@ -210,33 +209,14 @@ std::optional<ShellLink> DecodeShellLink(std::span<const std::uint8_t> bytes) {
 }
 
 bool SaveShellLink(const std::u16string& path, const ShellLink& link, const std::string& ansiTarget) {
-  const std::vector<std::uint8_t> bytes = EncodeShellLink(link, ansiTarget);
-  bool ok = false;
-  {
-    const UniqueHandle file(
-        CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!file) return false;
-    DWORD written = 0;
-    ok = WriteFile(file.Get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
-         written == bytes.size();
-  }
-  if (!ok) DeleteFileW(path.c_str());
-  return ok;
+  return WriteFileBytes(path, EncodeShellLink(link, ansiTarget));
 }
 
 std::optional<ShellLink> LoadShellLink(const std::u16string& path) {
-  const UniqueHandle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                      FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!file) return std::nullopt;
-  std::vector<std::uint8_t> bytes;
-  std::array<std::uint8_t, 4096> chunk{};
-  DWORD read = 0;
   constexpr std::size_t kLargest = 1 << 20;
-  while (ReadFile(file.Get(), chunk.data(), static_cast<DWORD>(chunk.size()), &read, nullptr) && read > 0 &&
-         bytes.size() < kLargest) {
-    bytes.insert(bytes.end(), chunk.begin(), chunk.begin() + read);
-  }
-  return DecodeShellLink(bytes);
+  const auto bytes = ReadFileBytes(path, kLargest);
+  if (!bytes) return std::nullopt;
+  return DecodeShellLink(*bytes);
 }
 
 }  // namespace zk::installer

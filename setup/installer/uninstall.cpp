@@ -3,10 +3,13 @@
 #include "platform/fileapi/fileapi.h"
 #include "platform/fileapi/pending_operations.h"
 #include "platform/profile/profile.h"
+#include "platform/registry/reg_key.h"
 #include "platform/registry/registry.h"
+#include "platform/text/ansi.h"
 #include "platform/text/case_fold.h"
 #include "platform/win32/errors.h"
 #include "setup/installer/ansi_path.h"
+#include "setup/installer/file_bytes.h"
 #include "setup/installer/file_finder.h"
 #include "setup/installer/install_entries.h"
 #include "setup/installer/install_record.h"
@@ -15,6 +18,7 @@
 #include "setup/installer/reg_key.h"
 #include "setup/installer/shortcuts.h"
 
+#include <algorithm>
 #include <array>
 
 namespace zk::installer {
@@ -141,8 +145,9 @@ void DeleteKeyTree(HKEY root, std::string_view keyPath, unsigned codePage) {
     }
     key.Close();
   }
-  const std::u16string wide = texts_detail::Wide(keyPath, codePage);
-  RegDeleteKeyW(root, wide.c_str());
+  // By the counted name that was opened: a C string would stop at a NUL
+  // and name another key.
+  if (const auto wide = text::AnsiToUtf16(keyPath, codePage)) registry::DeleteKey(root, *wide);
 }
 
 void DeleteOnReboot(Session& session, std::string_view path) {
@@ -154,6 +159,41 @@ void DeleteOnReboot(Session& session, std::string_view path) {
       length > 0 && length < shortPath.size() ? std::u16string(shortPath.data(), length) : wide;
   files::ScheduleWininitDeletion(name);
 }
+
+namespace {
+
+// Puts back the files that were there before the install and that it
+// replaced; a failure shows text 24.
+bool RestoreReplacedFiles(Session& session) {
+  const InstallPlan& plan = session.plan;
+  bool restored = true;
+  if (!plan.record) return restored;
+  for (const ReplacedFile& file : plan.record->replaced) {
+    if (WriteFileBytes(Wide(session, file.path), file.bytes)) continue;
+    ShowError(session, TextId::kUninstallFileFailed, file.path);
+    restored = false;
+  }
+  return restored;
+}
+
+// Removes the folders the install made that are left empty, the ones
+// above the install folder included; deepest first, so that a parent
+// emptied by its child goes too. No messages: a folder that holds
+// something stays.
+void RemoveEmptyMadeFolders(Session& session) {
+  const InstallPlan& plan = session.plan;
+  if (!plan.record) return;
+  std::vector<std::string> folders = plan.record->folders;
+  std::sort(folders.begin(), folders.end(),
+            [](const std::string& a, const std::string& b) { return a.size() > b.size(); });
+  for (std::string& folder : folders) {
+    while (EndsWithSeparator(folder, plan.codePage)) folder.pop_back();
+    if (folder.empty() || IsProtectedFolder(folder, plan.codePage) || !Exists(session, folder)) continue;
+    RemoveDirectoryW(Wide(session, folder).c_str());
+  }
+}
+
+}  // namespace
 
 bool UninstallAll(Session& session) {
   InstallPlan& plan = session.plan;
@@ -173,7 +213,9 @@ bool UninstallAll(Session& session) {
       return false;
     }
   }
+  if (!RestoreReplacedFiles(session)) result = false;
   if (!DeleteFolderTree(session, plan.installFolder)) result = false;
+  RemoveEmptyMadeFolders(session);
   DeleteKeyTree(HKEY_LOCAL_MACHINE, std::string(kUninstallKey) + '\\' + plan.installKey, plan.codePage);
   MakeShortcuts(session, ShortcutKind::kDesktop, true);
   MakeShortcuts(session, ShortcutKind::kStartup, true);

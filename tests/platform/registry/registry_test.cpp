@@ -308,6 +308,21 @@ TEST_F(RegistryTest, BadHandlesAndParametersGiveTheirCodes) {
             Code(ERROR_INVALID_PARAMETER));
 }
 
+TEST_F(RegistryTest, ACountedNameWithANulNamesNoKey) {
+  Create(u"Software\\Keep");
+  using namespace std::string_view_literals;
+  const std::u16string_view withNul = u"Software\\Keep\0x"sv;
+  RegKey key;
+  EXPECT_EQ(key.Open(HKEY_CURRENT_USER, withNul), Code(ERROR_INVALID_PARAMETER));
+  EXPECT_EQ(key.Create(HKEY_CURRENT_USER, withNul), Code(ERROR_INVALID_PARAMETER));
+  // Deleted by its whole name, never by the part before the NUL.
+  EXPECT_EQ(zk::registry::DeleteKey(HKEY_CURRENT_USER, withNul), Code(ERROR_INVALID_PARAMETER));
+  EXPECT_EQ(key.Open(HKEY_CURRENT_USER, u"Software\\Keep"), 0);
+  key.Close();
+  EXPECT_EQ(zk::registry::DeleteKey(HKEY_CURRENT_USER, u"Software\\Keep"), 0);
+  EXPECT_EQ(key.Open(HKEY_CURRENT_USER, u"Software\\Keep"), Code(ERROR_FILE_NOT_FOUND));
+}
+
 TEST_F(RegistryTest, EachSysrootHasItsOwnHives) {
   RegKey key = Create(u"Software\\Mine");
   zk::sysroot::UseRoot(sysroot_.Path() / "other");

@@ -264,6 +264,24 @@ TEST_F(InfReaderTest, AnotherApplicationsEntryGivesText2) {
   EXPECT_EQ(ReadInstallInf(plan_), std::nullopt);
 }
 
+TEST_F(InfReaderTest, NamesEndAtTheirFirstNul) {
+  // A NUL ends the name: the key checked is the key the install writes and
+  // the uninstall deletes, so another application's entry is seen.
+  using namespace std::string_literals;
+  WriteUninstallEntry(u"Other", u"Someone Else");
+  WriteInf(Inf("Title=My App\0x\r\nFolder=Tools\\App\0\\..\r\nInstallKey=Other\0x\r\n"
+               "1=app.exe\0,W!win.ini\r\n"s));
+  auto failure = ReadInstallInf(plan_);
+  ASSERT_TRUE(failure);
+  EXPECT_EQ(failure->text, TextId::kEntryInUse);
+  EXPECT_EQ(failure->argument, "Someone Else");
+  EXPECT_EQ(plan_.title, "My App");
+  EXPECT_EQ(plan_.installKey, "Other");
+  EXPECT_EQ(plan_.installFolder, "C:\\Program Files\\Tools\\App\\");
+  ASSERT_EQ(plan_.entries.size(), 1u);
+  EXPECT_EQ(plan_.entries[0], "app.exe");
+}
+
 TEST_F(InfReaderTest, WesternCodePageFile) {
   UseCodePage(1252);
   WriteInf("[Install]\r\nTitle=Caf\xE9\r\nFolder=Caf\xE9\\Men\xFC\r\n");

@@ -6,6 +6,7 @@
 #include "platform/windows/property_sheet.h"
 #include "setup/installer/install_dialogs.h"
 #include "setup/installer/install_wizard.h"
+#include "setup/installer/uninstall.h"
 #include "setup/installer/installer_main.h"
 #include "setup/installer/shell_link.h"
 #include "tests/platform/windows/await_dialogs.h"
@@ -69,6 +70,16 @@ class InstallWizardTest : public SessionTest {
     const auto sheet =
         zk::test::AwaitDialog(&driver::OpenDialogs, [](const auto& dialog) { return dialog.caption == kSheetCaption; });
     return sheet ? sheet->handle : nullptr;
+  }
+
+  // Once the copy page has copied all: AwaitIdle, then with `finish` the
+  // Finish button pressed and the wizard awaited.
+  void AwaitCopied(HWND sheet, std::future<void>* finish = nullptr) {
+    for (int i = 0; i < 4000 && !session_.plan.completed; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    windows::AwaitIdle(sheet);
+    if (finish == nullptr) return;
+    ASSERT_TRUE(driver::Press(sheet, ID_WIZFINISH));
+    finish->get();
   }
 
   std::atomic<std::uint64_t> freeMegabytes_{500};
@@ -147,8 +158,7 @@ TEST_F(InstallWizardTest, TheWholeWalkCopiesMakesShortcutsAndNamesTheUninstallIt
   HWND copy = PageWith(sheet, kCopyingText);
   ASSERT_NE(copy, nullptr);
   // Copying runs from the page's timer; Finish comes at the end only.
-  for (int i = 0; i < 4000 && !session_.plan.completed; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  windows::AwaitIdle(sheet);
+  AwaitCopied(sheet);
   const auto done = driver::ViewOf(copy);
   EXPECT_EQ(done->Text(kCopyingText), u"Installation succeeded.  Press <Finish> for completion.");
   EXPECT_EQ(done->Text(kRemoveHintText), u"Use <Remove App> in the menu for the uninstallation.");
@@ -165,6 +175,33 @@ TEST_F(InstallWizardTest, TheWholeWalkCopiesMakesShortcutsAndNamesTheUninstallIt
   EXPECT_TRUE(LoadShellLink(std::u16string(kDesktop) + u"\\App.lnk"));
 }
 
+// The folders the destination page makes to try the folder typed are the
+// install's own, and its uninstall removes them again.
+TEST_F(InstallWizardTest, FoldersTheDestinationPageMadeGoWithTheUninstall) {
+  WriteFile(u"C:\\Program Files\\Shared\\keep.dat", "theirs");
+  Package();
+  auto wizard = StartWizard();
+  HWND sheet = AwaitSheet();
+  ASSERT_NE(sheet, nullptr);
+  HWND page = PageWith(sheet, kFolderEdit);
+  ASSERT_NE(page, nullptr);
+  ASSERT_TRUE(driver::Type(page, kFolderEdit, u"C:\\Program Files\\Shared\\Card\\Sample"));
+  driver::Press(sheet, ID_WIZNEXT);
+  ASSERT_NE(PageWith(sheet, kMenuCheck), nullptr);
+  driver::Press(sheet, ID_WIZNEXT);
+  ASSERT_NE(PageWith(sheet, kCopyingText), nullptr);
+  AwaitCopied(sheet, &wizard);
+  ASSERT_TRUE(Exists(u"C:\\Program Files\\Shared\\Card\\Sample\\app.exe"));
+
+  session_ = Session();
+  session_.plan.codePage = 932;
+  ASSERT_TRUE(ReadPlan("C:\\Program Files\\Shared\\Card\\Sample\\install.exe"));
+  zk::test::UiUser user;
+  RunAnswering(user, [&] { EXPECT_TRUE(UninstallAll(session_)); });
+  EXPECT_FALSE(Exists(u"C:\\Program Files\\Shared\\Card"));
+  EXPECT_EQ(Contents(u"C:\\Program Files\\Shared\\keep.dat"), "theirs");
+}
+
 // Enter alone walks the wizard: Next on both pages, then Finish, which
 // becomes the default button (and takes the focus) once copying is done.
 TEST_F(InstallWizardTest, EnterAloneWalksTheWizardToFinish) {
@@ -177,8 +214,7 @@ TEST_F(InstallWizardTest, EnterAloneWalksTheWizardToFinish) {
   ASSERT_NE(PageWith(sheet, kMenuCheck), nullptr);
   ASSERT_TRUE(driver::Key(sheet, VK_RETURN));
   ASSERT_NE(PageWith(sheet, kCopyingText), nullptr);
-  for (int i = 0; i < 4000 && !session_.plan.completed; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  windows::AwaitIdle(sheet);
+  AwaitCopied(sheet);
   const auto buttons = driver::ViewOf(sheet);
   ASSERT_TRUE(buttons);
   EXPECT_TRUE(buttons->Control(ID_WIZFINISH)->isDefault);
@@ -201,10 +237,7 @@ TEST_F(InstallWizardTest, AResidentApplicationGoesStraightToCopyingWithAStartupS
   ASSERT_NE(PageWith(sheet, kFolderEdit), nullptr);
   driver::Press(sheet, ID_WIZNEXT);
   ASSERT_NE(PageWith(sheet, kCopyingText), nullptr);
-  for (int i = 0; i < 4000 && !session_.plan.completed; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  windows::AwaitIdle(sheet);
-  ASSERT_TRUE(driver::Press(sheet, ID_WIZFINISH));
-  wizard.get();
+  AwaitCopied(sheet, &wizard);
   EXPECT_TRUE(LoadShellLink(std::u16string(kStartup) + u"\\App.lnk"));
   EXPECT_FALSE(Exists(std::u16string(kPrograms) + u"\\App"));
 }

@@ -79,39 +79,94 @@ class InstallerProgramTest : public SessionTest {
     return nullptr;
   }
 
+  // Walks the sample's wizard by the user's clicks: the folder typed when
+  // given, the desktop shortcut chosen; returns once the program has ended.
+  void WalkInstall(std::u16string_view folder = {}) {
+    auto install = Start(u"C:\\Setup\\install.exe");
+    ASSERT_TRUE(install);
+    auto user = Connect();
+    ASSERT_TRUE(user);
+    const auto sheet = Await(*user, [](const auto& d) { return d.caption == u"Installation of Card Sample"; });
+    ASSERT_TRUE(sheet);
+    HWND destination = AwaitPage(*user, sheet->handle, kFolderEdit);
+    ASSERT_NE(destination, nullptr);
+    if (!folder.empty()) {
+      ASSERT_TRUE(user->Type(destination, kFolderEdit, folder));
+    }
+    ASSERT_TRUE(user->Press(sheet->handle, ID_WIZNEXT));
+    HWND shortcuts = AwaitPage(*user, sheet->handle, kDesktopCheck);
+    ASSERT_NE(shortcuts, nullptr);
+    ASSERT_TRUE(user->Press(shortcuts, kDesktopCheck));
+    ASSERT_TRUE(user->Press(sheet->handle, ID_WIZNEXT));
+    HWND copy = AwaitPage(*user, sheet->handle, kCopyingText);
+    ASSERT_NE(copy, nullptr);
+    ASSERT_TRUE(Await(*user, [&](const auto& d) {
+      const auto page = user->ViewOf(copy);
+      return d.handle == sheet->handle && page && page->Control(kRemoveHintText)->visible;
+    }));
+    EXPECT_EQ(user->ViewOf(copy)->Text(kRemoveHintText),
+              u"Use <Uninstall Card Sample> in the menu for the uninstallation.");
+    ASSERT_TRUE(user->Press(sheet->handle, ID_WIZFINISH));
+    const auto done =
+        Await(*user, [](const auto& d) { return d.Text(kMessageBoxTextId) == u"Installation has been completed."; });
+    ASSERT_TRUE(done);
+    EXPECT_EQ(done->caption, u"Card Sample");
+    user->Press(done->handle, IDOK);
+    const auto installed = install->Wait();
+    ASSERT_TRUE(installed);
+    EXPECT_EQ(installed->exitCode, 1);
+  }
+
+  // The uninstall item's command, as the Start menu runs it, confirmed;
+  // then the copy in the system folder runs "x" with the installed
+  // program's path. The window's outcome, once Finish is pressed.
+  std::optional<std::u16string> RunUninstall(std::u16string_view program) {
+    auto request = Start(program, {"/r"});
+    if (!request) return std::nullopt;
+    auto asker = Connect();
+    if (!asker) return std::nullopt;
+    const auto confirm =
+        Await(*asker, [](const auto& d) { return d.Text(kMessageBoxTextId) == u"Card Sample will be uninstalled."; });
+    if (!confirm) return std::nullopt;
+    asker->Press(confirm->handle, IDOK);
+    const auto requested = request->Wait();
+    EXPECT_TRUE(requested && requested->exitCode == 1);
+    EXPECT_TRUE(Exists(u"C:\\Windows\\System32\\install.exe"));
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (std::chrono::steady_clock::now() < end) {
+      if (auto remover = driver::RemoteDriver::Connect(driverName_)) {
+        for (const auto& d : remover->OpenDialogs()) {
+          const auto* finish = d.Control(kFinishButton);
+          if (d.caption == u"Uninstallation of Card Sample" && finish != nullptr && finish->enabled) {
+            std::u16string outcome = d.Text(kUninstallText);
+            remover->Press(d.handle, kFinishButton);
+            remover.reset();
+            AwaitDriverFree(end);
+            return outcome;
+          }
+        }
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return std::nullopt;
+  }
+
+  // Until the process serving the driver has ended, so that the next one
+  // can take its name.
+  void AwaitDriverFree(std::chrono::steady_clock::time_point end) const {
+    while (driver::RemoteDriver::Connect(driverName_) && std::chrono::steady_clock::now() < end) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+  }
+
   std::string driverName_;
   std::vector<std::string> environment_;
 };
 
 TEST_F(InstallerProgramTest, TheSampleInstallsAndItsUninstallItemRemovesEverything) {
   CopySample();
-  auto install = Start(u"C:\\Setup\\install.exe");
-  ASSERT_TRUE(install);
-  auto user = Connect();
-  ASSERT_TRUE(user);
-  const auto sheet = Await(*user, [](const auto& d) { return d.caption == u"Installation of Card Sample"; });
-  ASSERT_TRUE(sheet);
-  ASSERT_NE(AwaitPage(*user, sheet->handle, kFolderEdit), nullptr);
-  ASSERT_TRUE(user->Press(sheet->handle, ID_WIZNEXT));
-  HWND shortcuts = AwaitPage(*user, sheet->handle, kDesktopCheck);
-  ASSERT_NE(shortcuts, nullptr);
-  ASSERT_TRUE(user->Press(shortcuts, kDesktopCheck));
-  ASSERT_TRUE(user->Press(sheet->handle, ID_WIZNEXT));
-  HWND copy = AwaitPage(*user, sheet->handle, kCopyingText);
-  ASSERT_NE(copy, nullptr);
-  ASSERT_TRUE(Await(*user, [&](const auto& d) {
-    const auto page = user->ViewOf(copy);
-    return d.handle == sheet->handle && page && page->Control(kRemoveHintText)->visible;
-  }));
-  EXPECT_EQ(user->ViewOf(copy)->Text(kRemoveHintText), u"Use <Uninstall Card Sample> in the menu for the uninstallation.");
-  ASSERT_TRUE(user->Press(sheet->handle, ID_WIZFINISH));
-  const auto done = Await(*user, [](const auto& d) { return d.Text(kMessageBoxTextId) == u"Installation has been completed."; });
-  ASSERT_TRUE(done);
-  EXPECT_EQ(done->caption, u"Card Sample");
-  user->Press(done->handle, IDOK);
-  const auto installed = install->Wait();
-  ASSERT_TRUE(installed);
-  EXPECT_EQ(installed->exitCode, 1);
+  WalkInstall();
+  if (HasFatalFailure()) return;
 
   for (auto file : {u"install.exe", u"install.INF", u"cardsample.exe", u"readme.txt", u"doc\\manual.txt"}) {
     EXPECT_TRUE(Exists(std::u16string(kApp) + file)) << Utf8(file);
@@ -135,35 +190,7 @@ TEST_F(InstallerProgramTest, TheSampleInstallsAndItsUninstallItemRemovesEverythi
   }
 
   // The uninstall item's command, as the Start menu runs it.
-  auto request = Start(std::u16string(kApp) + u"install.exe", {"/r"});
-  ASSERT_TRUE(request);
-  auto asker = Connect();
-  ASSERT_TRUE(asker);
-  const auto confirm = Await(*asker, [](const auto& d) { return d.Text(kMessageBoxTextId) == u"Card Sample will be uninstalled."; });
-  ASSERT_TRUE(confirm);
-  asker->Press(confirm->handle, IDOK);
-  const auto requested = request->Wait();
-  ASSERT_TRUE(requested);
-  EXPECT_EQ(requested->exitCode, 1);
-  EXPECT_TRUE(Exists(u"C:\\Windows\\System32\\install.exe"));
-
-  // The copy in the system folder runs "x" with the installed program's path.
-  std::optional<driver::DialogView> finished;
-  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  while (!finished && std::chrono::steady_clock::now() < end) {
-    if (auto remover = driver::RemoteDriver::Connect(driverName_)) {
-      for (const auto& d : remover->OpenDialogs()) {
-        const auto* finish = d.Control(kFinishButton);
-        if (d.caption == u"Uninstallation of Card Sample" && finish != nullptr && finish->enabled) {
-          finished = d;
-          EXPECT_EQ(d.Text(kUninstallText), u"Card Sample has been successfully uninstalled.");
-          remover->Press(d.handle, kFinishButton);
-        }
-      }
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  ASSERT_TRUE(finished);
+  EXPECT_EQ(RunUninstall(std::u16string(kApp) + u"install.exe"), u"Card Sample has been successfully uninstalled.");
   // Its last act: its own copy marked for deletion at the restart.
   const files::PendingOperation own{u"C:\\Windows\\System32\\install.exe", u"", false};
   const auto marked = [&] {
@@ -184,6 +211,45 @@ TEST_F(InstallerProgramTest, TheSampleInstallsAndItsUninstallItemRemovesEverythi
   ASSERT_TRUE(restart);
   ASSERT_TRUE(restart->Wait());
   EXPECT_FALSE(Exists(u"C:\\Windows\\System32\\install.exe"));
+}
+
+// Installed into a folder of the user's, two levels below one that is new,
+// over an older file of the user's and beside a registry key of theirs:
+// the uninstall leaves all that as it was and removes the new folders.
+TEST_F(InstallerProgramTest, WhatWasThereBeforeTheSampleSurvivesItsUninstall) {
+  WriteFile(u"C:\\Program Files\\Tools\\readme.txt", "the user's own notes");
+  WriteFile(u"C:\\Program Files\\Tools\\notes.txt", "theirs");
+  MakeFolder(u"C:\\Program Files\\Tools\\Empty");
+  {
+    registry::RegKey theirs;
+    ASSERT_EQ(theirs.Create(HKEY_CURRENT_USER, u"Software\\Card Sample\\Theirs"), 0);
+  }
+  std::filesystem::last_write_time(Host(u"C:\\Program Files\\Tools\\readme.txt"),
+                                   std::filesystem::file_time_type::clock::now() - std::chrono::hours(24));
+  CopySample();
+  WalkInstall(u"C:\\Program Files\\Tools");
+  if (HasFatalFailure()) return;
+  ASSERT_EQ(Contents(u"C:\\Program Files\\Tools\\readme.txt"), Contents(u"C:\\Setup\\readme.txt"));
+  ASSERT_TRUE(Exists(u"C:\\Program Files\\Tools\\doc\\manual.txt"));
+
+  EXPECT_EQ(RunUninstall(u"C:\\Program Files\\Tools\\install.exe"), u"Card Sample has been successfully uninstalled.");
+  EXPECT_EQ(Contents(u"C:\\Program Files\\Tools\\readme.txt"), "the user's own notes");
+  EXPECT_EQ(Contents(u"C:\\Program Files\\Tools\\notes.txt"), "theirs");
+  EXPECT_TRUE(Exists(u"C:\\Program Files\\Tools\\Empty"));
+  EXPECT_TRUE(KeyExists(HKEY_CURRENT_USER, u"Software\\Card Sample\\Theirs"));
+  for (auto gone : {u"C:\\Program Files\\Tools\\cardsample.exe", u"C:\\Program Files\\Tools\\install.exe",
+                    u"C:\\Program Files\\Tools\\doc"}) {
+    EXPECT_FALSE(Exists(gone)) << Utf8(gone);
+  }
+  EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, u"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Card Sample"));
+
+  // A second install, two levels below a new folder, leaves none of them.
+  WalkInstall(u"C:\\Program Files\\Vendor\\Card\\Sample");
+  if (HasFatalFailure()) return;
+  EXPECT_EQ(RunUninstall(u"C:\\Program Files\\Vendor\\Card\\Sample\\install.exe"),
+            u"Card Sample has been successfully uninstalled.");
+  EXPECT_FALSE(Exists(u"C:\\Program Files\\Vendor"));
+  EXPECT_TRUE(KeyExists(HKEY_CURRENT_USER, u"Software\\Card Sample\\Theirs"));
 }
 
 TEST_F(InstallerProgramTest, ASelfCopyThatFailsIsText34AndNothingRuns) {

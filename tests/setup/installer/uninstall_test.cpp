@@ -209,6 +209,88 @@ TEST_F(UninstallTest, RegTreesThatWereThereStayThroughAReinstall) {
   EXPECT_FALSE(Exists(u"C:\\Program Files\\App"));
 }
 
+TEST_F(UninstallTest, ANulInARegEntryNeverReachesAKeyThatWasThere) {
+  using namespace std::string_literals;
+  MakeKey(HKEY_CURRENT_USER, u"Software\\Other\\Keep");
+  Install("", "[Reg]\n1=HKEY_CURRENT_USER\\Software\\Other\\Keep\0junk\n"
+              "2=HKEY_CURRENT_USER\\Software\\Vendor\\App\0\\x\n"s);
+  MakeKey(HKEY_CURRENT_USER, u"Software\\Vendor\\App");
+  zk::test::UiUser user;
+  EXPECT_TRUE(Uninstall(user));
+  EXPECT_TRUE(KeyExists(HKEY_CURRENT_USER, u"Software\\Other\\Keep"));
+  EXPECT_FALSE(KeyExists(HKEY_CURRENT_USER, u"Software\\Vendor\\App"));
+  // A deletion goes by the whole name it was given.
+  DeleteKeyTree(HKEY_CURRENT_USER, "Software\\Other\\Keep\0x"s, session_.plan.codePage);
+  EXPECT_TRUE(KeyExists(HKEY_CURRENT_USER, u"Software\\Other\\Keep"));
+}
+
+TEST_F(UninstallTest, FoldersTheInstallMadeGoWhenEmptyAndThoseThereBeforeStay) {
+  struct Case {
+    const char* folder;
+    const char* program;
+    std::u16string_view madeTop;
+  } const cases[] = {
+      {"Vendor\\Card\\Sample", "C:\\Program Files\\Vendor\\Card\\Sample\\install.exe", u"C:\\Program Files\\Vendor\\Card"},
+      {"\\\\host\\share\\x", "C:\\\\host\\share\\x\\install.exe", u"C:\\host"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.folder);
+    MakeFolder(u"C:\\Program Files\\Vendor\\Empty");
+    InstallPackage("[Install]\nTitle=App\nInstallKey=App\nFolder=" + std::string(c.folder) +
+                       "\n1=app.exe\n2=cfg.ini,W!Sub\\Deep\\cfg.ini\n",
+                   {{u"app.exe", "app"}, {u"cfg.ini", "c"}}, c.program);
+    ASSERT_TRUE(Exists(c.madeTop));
+    ASSERT_TRUE(Exists(u"C:\\Windows\\Sub\\Deep\\cfg.ini"));
+    zk::test::UiUser user;
+    EXPECT_TRUE(Uninstall(user));
+    EXPECT_FALSE(Exists(c.madeTop));
+    EXPECT_FALSE(Exists(u"C:\\Windows\\Sub"));
+    EXPECT_TRUE(Exists(u"C:\\Program Files\\Vendor\\Empty"));
+    EXPECT_TRUE(Exists(u"C:\\Windows\\System32"));
+  }
+}
+
+TEST_F(UninstallTest, AFileThatWasThereAndWasReplacedComesBack) {
+  WriteFile(u"C:\\Program Files\\Shared\\app.exe", "theirs");
+  WriteFile(u"C:\\Windows\\win.ini", "their settings");
+  WriteFile(u"C:\\Windows\\System32\\drv.dll", "older shared");
+  const std::string inf =
+      "[Install]\nTitle=App\nFolder=Shared\nInstallKey=App\n1=app.exe\n2=win.ini,W!win.ini\n3=drv.dll,S!drv.dll\n";
+  const std::map<std::u16string, std::string> files = {
+      {u"app.exe", "app"}, {u"win.ini", "ours"}, {u"drv.dll", "newer shared"}};
+  InstallPackage(inf, files, "C:\\Program Files\\Shared\\install.exe");
+  // Replaced without a question, as the overwrite rule says.
+  ASSERT_EQ(Contents(u"C:\\Program Files\\Shared\\app.exe"), "app");
+  ASSERT_EQ(Contents(u"C:\\Windows\\win.ini"), "ours");
+  // A reinstall keeps what was there first, not the package's copy.
+  InstallPackage(inf, files, "C:\\Program Files\\Shared\\install.exe");
+  zk::test::UiUser user;
+  EXPECT_TRUE(Uninstall(user));
+  EXPECT_EQ(Contents(u"C:\\Program Files\\Shared\\app.exe"), "theirs");
+  EXPECT_EQ(Contents(u"C:\\Windows\\win.ini"), "their settings");
+  // A system-folder file is shared: the uninstall never touches it.
+  EXPECT_EQ(Contents(u"C:\\Windows\\System32\\drv.dll"), "newer shared");
+  EXPECT_FALSE(Exists(u"C:\\Program Files\\Shared\\install.exe"));
+  EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, kEntryKey));
+}
+
+TEST_F(UninstallTest, ARecordMissingAValueKeepsWhatItCannotProveMade) {
+  MakeKey(HKEY_CURRENT_USER, u"Software\\Vendor\\Shared");
+  WriteFile(u"C:\\Program Files\\Shared\\keep.dat", "theirs");
+  InstallPackage("[Install]\nTitle=App\nFolder=Shared\nInstallKey=App\nCopyAll=1\n1=app.exe\n"
+                 "[Reg]\n1=HKEY_CURRENT_USER\\Software\\Vendor\\Shared\n",
+                 {{u"app.exe", "app"}}, "C:\\Program Files\\Shared\\install.exe");
+  DeleteValue(HKEY_LOCAL_MACHINE, kEntryKey, u"KeptRegTrees");
+  DeleteValue(HKEY_LOCAL_MACHINE, kEntryKey, u"InstalledFiles");
+  session_ = Session();
+  session_.plan.codePage = 932;
+  ASSERT_TRUE(ReadPlan("C:\\Program Files\\Shared\\install.exe"));
+  zk::test::UiUser user;  // CopyAll: no questions
+  Uninstall(user);
+  EXPECT_TRUE(KeyExists(HKEY_CURRENT_USER, u"Software\\Vendor\\Shared"));
+  EXPECT_EQ(Contents(u"C:\\Program Files\\Shared\\keep.dat"), "theirs");
+}
+
 TEST_F(UninstallTest, RootsAndTheSystemsFoldersAreNeverDeleted) {
   WriteFile(u"C:\\Windows\\System32\\keep.dll", "k");
   WriteFile(u"C:\\Program Files\\Other\\keep.exe", "k");
