@@ -17,10 +17,13 @@ void CreateLayout(const std::filesystem::path& root) {
     std::filesystem::create_directory(root / folder, error);
   }
   // The machine's shared names (pipes, mutexes) live under run; every local
-  // user's processes make their own there, as in /tmp. The spooler's queue
-  // and job counter are every user's too. Made here, so that the set-up's
-  // own processes, the administrator's, own them.
-  for (const char* folder : {"run", "run/spooler", "state/spooler"}) posix::MakeSharedFolder(root / folder);
+  // user's processes make their own there, as in /tmp. The spooler's queue,
+  // its job counter and its ended jobs' records are every user's too. Made
+  // here, so that the set-up's own processes, the administrator's, own them
+  // (the owner of a sticky folder may remove any entry in it).
+  for (const char* folder : {"run", "run/spooler", "run/pipes", "run/locks", "state/spooler", "state/spooler/ended"}) {
+    posix::MakeSharedFolder(root / folder);
+  }
   const std::array<std::u16string, 7> windowsFolders = {
       SystemDirectory(), TempDirectory(), std::u16string(u"C:\\Program Files"),
       SpoolDirectory(), DriverDirectory(), InfDirectory(), KernelDriverDirectory()};

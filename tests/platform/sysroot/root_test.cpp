@@ -112,7 +112,8 @@ TEST_F(RootTest, TheFoldersEveryUserWritesIntoAreOpenToAllAndSticky) {
   fs::permissions(spool, fs::perms::owner_all);
   fs::permissions(other / "state" / "spooler", fs::perms::owner_all);
   zk::sysroot::UseRoot(other);
-  for (const fs::path& folder : {other / "run", other / "run" / "spooler", other / "state" / "spooler", spool}) {
+  for (const fs::path& folder : {other / "run", other / "run" / "spooler", other / "run" / "pipes", other / "run" / "locks",
+                                 other / "state" / "spooler", other / "state" / "spooler" / "ended", spool}) {
     EXPECT_EQ(fs::symlink_status(folder).permissions() & fs::perms::mask, fs::perms::all | fs::perms::sticky_bit)
         << folder;
   }
