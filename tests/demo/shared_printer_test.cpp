@@ -307,7 +307,7 @@ TEST_F(SharedPrinterTest, TheQuestionOfAnApplicationThatDiedLeavesTheDesktop) {
   Ok(ZKSPOOL_PATH, {"add-monitor", kMonitor, "--library", kMonitorFile});
   Ok(ZKSPOOL_PATH, {"add-port", kMonitor, "ZKNET1", "--type", "printer", "--address", "127.0.0.1"});
   const SharedPrinter printer{"ZK-710 Office", "ZKNET1", &net->State(), sysroot::Root() / "printed-net"};
-  AddPrinter(printer);
+  AddPrinter(printer.name, printer.port);
   if (HasFatalFailure()) return;
   printer.state->ScriptCondition(
       {static_cast<std::uint8_t>(net::DeviceCommand::kPrintOnFilm), 1, emu::condition::kDoorOpen, 1});
