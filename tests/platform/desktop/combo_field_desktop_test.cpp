@@ -63,7 +63,7 @@ TEST_F(ComboFieldDesktopTest, TheFieldTakesTheCaretTheSelectionAndTheTyping) {
     return std::pair(c.selectionStart, c.selectionEnd);
   };
   const auto key = [&](const std::string& name) { return server_->XdoTool({"key", name}).has_value(); };
-  const auto& item = zk::windows::LayoutOf(dialog)->items[1];
+  const auto item = zk::windows::LayoutOf(dialog)->items[1];
   const auto box = zk::windows::HitRect(item);
   // How far the highlight of a selection runs along the field's middle row
   // on the display, in pixels.

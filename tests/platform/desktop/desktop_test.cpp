@@ -603,8 +603,8 @@ TEST_F(OptionsOnTheDisplayTest, AComboBoxsListDropsDownAndTakesAClickOrTheKeys) 
   // Tab; after End the field takes typing after its text, a character at a
   // time, and shows its caret there.
   EXPECT_TRUE(Await([&] {
-    const auto* finish = zk::windows::driver::ViewOf(dialog)->Control(kFinish);
-    return finish->selectionStart == 0 && finish->selectionEnd == 5;
+    const auto finish = *zk::windows::driver::ViewOf(dialog)->Control(kFinish);
+    return finish.selectionStart == 0 && finish.selectionEnd == 5;
   }));
   ASSERT_TRUE(server_->XdoTool({"key", "End"}));
   ASSERT_TRUE(server_->XdoTool({"type", "--delay", "30", " silk"}));

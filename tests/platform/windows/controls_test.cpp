@@ -371,7 +371,8 @@ namespace {
 
 // The selection of a combo box's field (start, end) as the view shows it.
 std::pair<std::size_t, std::size_t> FieldSelection(HWND dialog, int id) {
-  const auto* control = driver::ViewOf(dialog)->Control(id);
+  const auto view = driver::ViewOf(dialog);
+  const auto* control = view->Control(id);
   return {control->selectionStart, control->selectionEnd};
 }
 
