@@ -213,4 +213,31 @@ TEST_F(NamedPipeTest, AnOverlappedWriteWaitsForAReaderAndCancelFromAnotherThread
   for (HANDLE h : {client, server, event}) CloseHandle(h);
 }
 
+// Closing the last handle of an instance whose write is pending ends the
+// write as cancelled and frees what it held (the sanitizer build checks for
+// leaks at exit); the caller's OVERLAPPED is not touched again.
+TEST_F(NamedPipeTest, ClosingAnInstanceWithAWritePendingCancelsAndFreesTheWrite) {
+  HANDLE server = Serve(kPipe, PIPE_ACCESS_DUPLEX | FILE_FLAG_OVERLAPPED);
+  std::thread accept([&] { ConnectNamedPipe(server, nullptr); });
+  HANDLE client = Open();
+  ASSERT_NE(client, INVALID_HANDLE_VALUE);
+  accept.join();
+
+  const std::vector<char> message(4096, 'x');
+  HANDLE event = CreateEventW(TRUE, FALSE);
+  OVERLAPPED w{};
+  for (int sent = 0; sent < 100000; ++sent) {
+    w = {};
+    w.hEvent = event;
+    if (!WriteFile(server, message.data(), 4096, nullptr, &w)) break;
+  }
+  ASSERT_EQ(GetLastError(), ERROR_IO_PENDING);
+  EXPECT_TRUE(CloseHandle(server));
+  EXPECT_EQ(WaitForSingleObject(event, 0), WAIT_OBJECT_0);
+  const zk::pipe::Completion done = zk::pipe::CompletionOf(w);
+  EXPECT_FALSE(done.pending);
+  EXPECT_EQ(done.error, ERROR_OPERATION_ABORTED);
+  for (HANDLE h : {client, event}) CloseHandle(h);
+}
+
 }  // namespace

@@ -169,6 +169,31 @@ TEST_F(ListenerTest, IdleConnectionsBeyondTheWorkerLimitAreHandedBackAndAllServe
   for (HANDLE c : clients) CloseHandle(c);
 }
 
+// A client that sends and never reads: its worker's reply write stays
+// pending (the client's own writes then find the worker reading no more)
+// until the listener stops, which ends the worker with the write pending;
+// the sanitizer build checks at exit that the write left nothing behind.
+TEST_F(ListenerTest, AWorkerEndingWithItsReplyWritePendingLeavesNothingBehind) {
+  Start(1, 1);
+  HANDLE client = zk::pipe::CreateFileW(kPipePath, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                                        FILE_FLAG_OVERLAPPED, nullptr);
+  ASSERT_NE(client, INVALID_HANDLE_VALUE);
+  const std::vector<BYTE> request(4788, 'r');
+  HANDLE event = CreateEventW(TRUE, FALSE);
+  OVERLAPPED w{};
+  int sent = 0;
+  for (; sent < 100000; ++sent) {
+    w = {};
+    w.hEvent = event;
+    if (!zk::pipe::WriteFile(client, request.data(), static_cast<DWORD>(request.size()), nullptr, &w)) break;
+  }
+  ASSERT_EQ(GetLastError(), ERROR_IO_PENDING) << sent << " requests";
+  TearDown();
+  listener_ = nullptr;
+  zk::pipe::CancelIo(client);
+  for (HANDLE h : {client, event}) CloseHandle(h);
+}
+
 TEST_F(ListenerTest, NoSuchPipeFailsAtOnce) {
   EXPECT_EQ(CouConnectToServer(nullptr, u"Nobody"), INVALID_HANDLE_VALUE);
   EXPECT_EQ(RtouGetLastError(), kConnectFailed);
