@@ -50,7 +50,8 @@ run_one() {
     else
       grep -E '^(#[0-9]+.*DONE|stat::number_of_executed_units)' "$work/$target.log" || true
     fi
-    if [ -n "$(ls -A "$temp")" ]; then
+    # A target that failed could not clean up; one that ran through must.
+    if [ ! -e "$work/$target.failed" ] && [ -n "$(ls -A "$temp")" ]; then
       echo "$target left files in its temporary folder:"
       find "$temp" -mindepth 1 | sed "s|^$temp/||" | head -n 20
       touch "$work/$target.failed"
