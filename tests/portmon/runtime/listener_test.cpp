@@ -8,6 +8,7 @@
 #include "portmon/runtime/pipe_listener.h"
 #include "portmon/runtime/result_codes.h"
 #include "portmon/runtime/rtou.h"
+#include "tests/support/pipe_fill.h"
 #include "tests/support/temp_sysroot.h"
 
 #include <gtest/gtest.h>
@@ -181,12 +182,7 @@ TEST_F(ListenerTest, AWorkerEndingWithItsReplyWritePendingLeavesNothingBehind) {
   const std::vector<BYTE> request(4788, 'r');
   HANDLE event = CreateEventW(TRUE, FALSE);
   OVERLAPPED w{};
-  int sent = 0;
-  for (; sent < 100000; ++sent) {
-    w = {};
-    w.hEvent = event;
-    if (!zk::pipe::WriteFile(client, request.data(), static_cast<DWORD>(request.size()), nullptr, &w)) break;
-  }
+  const int sent = zk::test::WriteUntilPending(client, request, event, w);
   ASSERT_EQ(GetLastError(), ERROR_IO_PENDING) << sent << " requests";
   TearDown();
   listener_ = nullptr;
