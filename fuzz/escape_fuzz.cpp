@@ -11,14 +11,13 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <filesystem>
 #include <memory>
 #include <span>
 #include <string>
-#include <system_error>
 #include <vector>
 
 #include "driver/graphics/core/drv_functions.h"
+#include "fuzz/fuzz_sysroot.h"
 #include "driver/graphics/core/escape_records.h"
 #include "driver/graphics/core/pdev.h"
 #include "driver/settings/defaults.h"
@@ -31,7 +30,6 @@
 #include "platform/spooler/monitor_host.h"
 #include "platform/spooler/printer_admin.h"
 #include "platform/spooler/spooler.h"
-#include "platform/sysroot/sysroot.h"
 #include "platform/win32/errors.h"
 #include "product/port_values.h"
 #include "product/product_build.h"
@@ -64,10 +62,7 @@ void WritePortValue(std::u16string_view value, const std::vector<std::uint8_t>& 
 // One device with its surface, made once for the whole run.
 struct Device {
   Device() {
-    char folder[] = "/tmp/zk-escape-fuzz-XXXXXX";
-    if (mkdtemp(folder) == nullptr) abort();
-    root = folder;
-    sysroot::UseRoot(root);
+    fuzz::UseFuzzSysroot("escape-fuzz");
 
     auto record = std::make_unique<settings::DriverSettingsRecord>();
     settings::BuildDefaultSettings(*record, kPrinter);
@@ -99,10 +94,6 @@ struct Device {
     savedBands = pdev.bandParameters;
   }
 
-  ~Device() {
-    std::error_code ignored;
-    std::filesystem::remove_all(root, ignored);
-  }
   Device(const Device&) = delete;
   Device& operator=(const Device&) = delete;
 
@@ -116,7 +107,6 @@ struct Device {
     pdev.bandParameters = savedBands;
   }
 
-  std::filesystem::path root;
   HANDLE printer = nullptr;
   DHPDEV dhpdev = nullptr;
   HDEV hdev = nullptr;

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string_view>
+#include <system_error>
 
 #include "platform/profile/profile.h"
 #include "platform/sysroot/sysroot.h"
@@ -29,6 +30,11 @@ inline unsigned UseInputCodePage(std::uint8_t choice) {
 inline void WriteProfileFile(const std::filesystem::path& host, std::string_view head, const std::uint8_t* data,
                              std::size_t size) {
   {
+    // A new file, not the old one cut to nothing: ext4 writes a file
+    // truncated and written again to disk when it is closed, which costs
+    // more than the whole input under load.
+    std::error_code ignored;
+    std::filesystem::remove(host, ignored);
     std::ofstream file(host, std::ios::binary | std::ios::trunc);
     file << head;
     file.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));

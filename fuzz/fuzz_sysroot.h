@@ -1,15 +1,11 @@
-// A fuzz target's own sysroot: a fresh folder under /tmp, removed when the
-// run ends, so no target leaves files behind.
+// A fuzz target's own sysroot: a fresh folder in the temporary folder,
+// removed when the run ends, so no target leaves files behind.
 #pragma once
 
-#include <stdlib.h>
-
-#include <cstdlib>
 #include <filesystem>
-#include <string>
 #include <string_view>
-#include <system_error>
 
+#include "fuzz/fuzz_temp_folder.h"
 #include "platform/sysroot/sysroot.h"
 
 namespace zk::fuzz {
@@ -17,21 +13,13 @@ namespace zk::fuzz {
 // Makes the folder and the current sysroot on the first call; the later
 // calls answer the same folder.
 inline const std::filesystem::path& UseFuzzSysroot(std::string_view name) {
-  static const std::filesystem::path root = [name] {
-    std::string pattern = "/tmp/zk-" + std::string(name) + "-XXXXXX";
-    if (::mkdtemp(pattern.data()) == nullptr) std::abort();
-    return std::filesystem::path(pattern);
-  }();
+  static const TempFolder root(name);
   static const bool used = [] {
-    zk::sysroot::UseRoot(root);
-    std::atexit([] {
-      std::error_code ignored;
-      std::filesystem::remove_all(root, ignored);
-    });
+    sysroot::UseRoot(root.Path());
     return true;
   }();
   (void)used;
-  return root;
+  return root.Path();
 }
 
 }  // namespace zk::fuzz

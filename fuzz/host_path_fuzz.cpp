@@ -5,8 +5,6 @@
 // links that lead out of it (absolute, relative, chained, dangling, a drive
 // that is one, a library's host file); no path the mapping answers may lead
 // out of the sysroot, lexically or through a link.
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -16,6 +14,7 @@
 #include <system_error>
 
 #include "fuzz/fuzz_sysroot.h"
+#include "fuzz/fuzz_temp_folder.h"
 #include "platform/profile/profile_path.h"
 #include "platform/sysroot/path_mapping.h"
 #include "platform/sysroot/sysroot.h"
@@ -35,17 +34,13 @@ bool IsWithin(const fs::path& path, const fs::path& folder) {
 
 // The folder outside the sysroot that its links lead to.
 const fs::path& Outside() {
-  static const fs::path outside = [] {
-    std::string pattern = "/tmp/zk-host-path-outside-XXXXXX";
-    if (::mkdtemp(pattern.data()) == nullptr) __builtin_trap();
-    std::ofstream(fs::path(pattern) / "secret") << "outside";
-    std::atexit([] {
-      std::error_code ignored;
-      fs::remove_all(Outside(), ignored);
-    });
-    return fs::path(pattern);
+  static const zk::fuzz::TempFolder outside("host-path-outside");
+  static const bool made = [] {
+    std::ofstream(outside.Path() / "secret") << "outside";
+    return true;
   }();
-  return outside;
+  (void)made;
+  return outside.Path();
 }
 
 void Link(const fs::path& target, const fs::path& link) {

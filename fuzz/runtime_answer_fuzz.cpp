@@ -103,29 +103,45 @@ int Peer(OU_PIPE_CLINENT_INFO_tag*, BYTE* request, DWORD requestLength, BYTE* re
   return 1;
 }
 
-// A listener of this process on `pipeName`, for the life of the process
-// (its stop event is never set).
-void Serve(const std::u16string& pipeName) {
-  const std::u16string path = u"\\\\.\\pipe\\" + pipeName;
-  OU_PIPE_LISTENER_INFO_tag* listener = CouPipeListenerInit(path.c_str(), static_cast<DWORD>(kMaxRequest), 2, 4,
-                                                            10000, CreateEventW(TRUE, FALSE), &Peer, nullptr);
-  if (listener == nullptr) __builtin_trap();
-  CloseHandle(CreateThread([listener] {
-    CouPipeListenerWaitProc(listener);
-    return DWORD{0};
-  }));
-}
+// A listener of this process on `pipeName`, until the process ends: then
+// its stop event ends the loop and the workers, and the listener is freed,
+// so no worker is left running with an exchange in hand.
+class Listener {
+ public:
+  explicit Listener(const std::u16string& pipeName) {
+    const std::u16string path = u"\\\\.\\pipe\\" + pipeName;
+    listener_ = CouPipeListenerInit(path.c_str(), static_cast<DWORD>(kMaxRequest), 2, 4, 10000, stop_.Handle(), &Peer,
+                                    nullptr);
+    if (listener_ == nullptr) __builtin_trap();
+    loop_.emplace([listener = listener_] { return static_cast<DWORD>(CouPipeListenerWaitProc(listener)); });
+  }
+  ~Listener() {
+    stop_.Set();
+    loop_.reset();  // waits for the loop
+    CouPipeListenerDestroy(listener_, INFINITE);
+  }
+  Listener(const Listener&) = delete;
+  Listener& operator=(const Listener&) = delete;
 
+ private:
+  zk::Event stop_{zk::ResetMode::Manual};
+  OU_PIPE_LISTENER_INFO_tag* listener_ = nullptr;
+  std::optional<zk::Thread> loop_;
+};
+
+// The listeners go before the manager whose server they stand for.
 struct Machine {
   std::unique_ptr<zk::manager::ManagerService> manager;
+  std::unique_ptr<Listener> registration;
+  std::unique_ptr<Listener> server;
 };
 
 Machine& TheMachine() {
   static Machine machine = [] {
     zk::fuzz::UseFuzzSysroot("rt-answer");
-    Machine made{std::make_unique<zk::manager::ManagerService>(kRelayBoundMs)};
-    Serve(RegistrationPipe());
-    Serve(made.manager->Table().Register(kServerName, ::getpid(), kUser, ::getuid()));
+    Machine made{std::make_unique<zk::manager::ManagerService>(kRelayBoundMs), nullptr, nullptr};
+    made.registration = std::make_unique<Listener>(RegistrationPipe());
+    made.server = std::make_unique<Listener>(made.manager->Table().Register(kServerName, ::getpid(), kUser, ::getuid()));
     return made;
   }();
   return machine;

@@ -5,17 +5,22 @@
 // beside what it names) must all survive the uninstall; every tree the
 // application made after the install under a name the section gives must be
 // gone; what the reader takes for a tree is a root's key path of at least
-// two names.
+// two names as the registry reads its text (up to a NUL), and no whole
+// branch (a key right below a root) goes. The hives stay in memory: written
+// to their files they would cost a file per changed key.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "fuzz/fuzz_profile_file.h"
 #include "fuzz/fuzz_sysroot.h"
 #include "platform/profile/profile.h"
+#include "platform/registry/hive_store.h"
 #include "platform/registry/reg_key.h"
 #include "platform/text/ansi.h"
 #include "platform/win32/errors.h"
@@ -50,6 +55,7 @@ bool Exists(HKEY root, std::u16string_view path) {
 
 const std::filesystem::path& InfHostPath() {
   static const std::filesystem::path path = [] {
+    zk::registry::detail::KeepHivesInMemory();
     zk::fuzz::UseFuzzSysroot("uninstall-reg");
     const auto host = zk::sysroot::HostPath(u"C:\\Program Files\\App\\install.INF");
     if (!host) __builtin_trap();
@@ -67,6 +73,33 @@ std::u16string FirstMissing(HKEY root, std::u16string_view path) {
     if (!part.empty() && !Exists(root, part)) return std::u16string(part);
     if (end == std::u16string_view::npos) return {};
   }
+}
+
+// The names of a key path as the registry's calls read the text: up to its
+// first NUL, parted at backslashes, empty parts skipped.
+std::size_t NamesAsRead(std::u16string_view path) {
+  path = path.substr(0, path.find(u'\0'));
+  std::size_t names = 0;
+  for (std::size_t at = 0; at < path.size();) {
+    const std::size_t end = std::min(path.find(u'\\', at), path.size());
+    if (end > at) ++names;
+    at = end + 1;
+  }
+  return names;
+}
+
+// The keys right below the roots the section may name.
+std::vector<std::pair<HKEY, std::u16string>> Branches() {
+  std::vector<std::pair<HKEY, std::u16string>> branches;
+  for (HKEY root : {HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE}) {
+    for (DWORD index = 0;; ++index) {
+      WCHAR name[REG_MAX_KEY_NAME + 1];
+      DWORD length = REG_MAX_KEY_NAME + 1;
+      if (RegEnumKeyExW(root, index, name, &length) != ERROR_SUCCESS) break;
+      branches.emplace_back(root, std::u16string(name, length));
+    }
+  }
+  return branches;
 }
 
 }  // namespace
@@ -99,8 +132,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (entry.kind != RegEntryKind::kTree) continue;
     Require(entry.root == HKEY_CURRENT_USER || entry.root == HKEY_LOCAL_MACHINE || entry.root == HKEY_CLASSES_ROOT);
     Require(!entry.path.empty() && entry.path.find_first_not_of('\\') != std::string_view::npos);
-    if (IsKeptRegTree(*plan.record, value, codePage)) continue;
     const auto path = zk::text::AnsiToUtf16(entry.path, codePage);
+    if (path) Require(NamesAsRead(*path) >= 2);
+    if (IsKeptRegTree(*plan.record, value, codePage)) continue;
     if (!path || Exists(entry.root, *path)) continue;
     std::u16string firstMissing = FirstMissing(entry.root, *path);
     zk::registry::RegKey key;
@@ -108,9 +142,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     made.push_back({entry.root, *path, std::move(firstMissing)});
   }
 
+  const auto branches = Branches();
   DeleteRegTrees(plan, [] {});
 
   for (const Key& key : kThereBefore) Require(Exists(key.root, key.path));
+  for (const auto& [root, name] : branches) Require(Exists(root, name));
   for (const Made& tree : made) {
     Require(!Exists(tree.root, tree.path));
     if (!tree.firstMissing.empty()) DeleteKeyTree(tree.root, zk::text::Utf16ToAnsiReplacing(tree.firstMissing, codePage), codePage);

@@ -3,8 +3,10 @@
 # SECONDS each (default 10) on a temporary copy of fuzz/corpus/<target>/, so
 # the committed corpus never changes. The targets run side by side, one per
 # core (ZK_FUZZ_JOBS overrides). A target's fuzz/<target>.options, when
-# there, adds its own libFuzzer flags (one a line). Exits non-zero when any target finds a
-# fault; its crashing inputs are kept in <build>/artifacts/.
+# there, adds its own libFuzzer flags (one a line). Each target runs with a
+# temporary folder (TMPDIR) of its own, which must be empty when it ends.
+# Exits non-zero when any target finds a fault or leaves a file behind; its
+# crashing inputs are kept in <build>/artifacts/.
 # ZK_FUZZ_PRESET picks the build (default "fuzz"; "asan" builds the same
 # targets beside the tests, so CI builds once); ZK_FUZZ_BUILD_DIR overrides
 # the preset's build folder.
@@ -30,8 +32,8 @@ export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 # One target: its report goes to <work>/<target>.out, a fault marks
 # <work>/<target>.failed.
 run_one() {
-  local target=$1 corpus="$work/$1"
-  mkdir -p "$corpus"
+  local target=$1 corpus="$work/$1" temp="$work/tmp/$1"
+  mkdir -p "$corpus" "$temp"
   if [ -d "fuzz/corpus/$target" ]; then
     cp -R "fuzz/corpus/$target/." "$corpus/"
   fi
@@ -41,12 +43,18 @@ run_one() {
   fi
   {
     echo "== $target: ${seconds}s on $(ls "$corpus" | wc -l) seeds ${options[*]:-}"
-    if ! "$build/bin/$target" -max_total_time="$seconds" -timeout=30 -rss_limit_mb=2048 "${options[@]}" \
+    if ! TMPDIR="$temp" "$build/bin/$target" -max_total_time="$seconds" -timeout=30 -rss_limit_mb=2048 "${options[@]}" \
           -print_final_stats=1 -artifact_prefix="$artifacts/$target-" "$corpus" 2>"$work/$target.log"; then
       tail -n 60 "$work/$target.log"
       touch "$work/$target.failed"
     else
       grep -E '^(#[0-9]+.*DONE|stat::number_of_executed_units)' "$work/$target.log" || true
+    fi
+    # A target that failed could not clean up; one that ran through must.
+    if [ ! -e "$work/$target.failed" ] && [ -n "$(ls -A "$temp")" ]; then
+      echo "$target left files in its temporary folder:"
+      find "$temp" -mindepth 1 | sed "s|^$temp/||" | head -n 20
+      touch "$work/$target.failed"
     fi
   } >"$work/$target.out" 2>&1
 }

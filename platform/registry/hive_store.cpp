@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 
 #include <array>
+#include <atomic>
 #include <cerrno>
 #include <string>
 #include <vector>
@@ -73,12 +74,16 @@ bool HiveStore::Identity::operator==(const Identity& other) const {
          modified.tv_nsec == other.modified.tv_nsec;
 }
 
-HiveStore::HiveStore(const std::filesystem::path& folder, std::string_view name)
-    : hivePath_(folder / (std::string(name) + ".hive")),
+HiveStore::HiveStore(const std::filesystem::path& folder, std::string_view name, bool inMemory)
+    : inMemory_(inMemory),
+      hivePath_(folder / (std::string(name) + ".hive")),
       lockPath_(folder / (std::string(name) + ".lock")),
       tempPath_(folder / (std::string(name) + ".hive.tmp")) {}
 
 LONG HiveStore::LockFile(posix::UniqueFd& fileLock) const {
+  if (inMemory_) {
+    return 0;
+  }
   fileLock.Reset(::open(lockPath_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644));
   if (!fileLock) {
     return ErrorFromErrno(errno, ERROR_CANTWRITE);
@@ -90,6 +95,10 @@ LONG HiveStore::LockFile(posix::UniqueFd& fileLock) const {
 }
 
 LONG HiveStore::LoadLocked() {
+  if (inMemory_) {
+    loaded_ = true;  // the hive made empty with the store is the whole truth
+    return 0;
+  }
   struct stat info {};
   if (loaded_ && ::stat(hivePath_.c_str(), &info) == 0 && IdentityOf(info) == identity_) {
     return 0;
@@ -132,6 +141,9 @@ LONG HiveStore::LoadLocked() {
 }
 
 LONG HiveStore::SaveLocked() {
+  if (inMemory_) {
+    return 0;
+  }
   // Whatever fails below, the next call reads the file again rather than
   // trusting a hive that may not be on disk.
   loaded_ = false;
@@ -153,6 +165,14 @@ LONG HiveStore::SaveLocked() {
   return 0;
 }
 
+namespace {
+
+std::atomic<bool> hivesInMemory{false};
+
+}  // namespace
+
+void KeepHivesInMemory(bool keep) { hivesInMemory.store(keep); }
+
 std::shared_ptr<HiveStore> CurrentHiveStore(HiveId hive) {
   struct Stores {
     std::mutex mutex;
@@ -169,7 +189,8 @@ std::shared_ptr<HiveStore> CurrentHiveStore(HiveId hive) {
   auto& store = stores->open[static_cast<std::size_t>(hive)];
   if (!store) {
     static constexpr std::array<std::string_view, 2> kFileNames = {"HKLM", "HKCU"};
-    store = std::make_shared<HiveStore>(root / "registry", kFileNames[static_cast<std::size_t>(hive)]);
+    store = std::make_shared<HiveStore>(root / "registry", kFileNames[static_cast<std::size_t>(hive)],
+                                        hivesInMemory.load());
   }
   return store;
 }

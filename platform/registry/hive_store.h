@@ -25,7 +25,8 @@ enum class HiveId { kLocalMachine, kCurrentUser };
 
 class HiveStore {
  public:
-  HiveStore(const std::filesystem::path& folder, std::string_view name);
+  // inMemory: the hive is never read from or written to its file.
+  HiveStore(const std::filesystem::path& folder, std::string_view name, bool inMemory = false);
 
   // read(const Hive&) -> LONG, on the current content.
   template <class ReadFn>
@@ -79,6 +80,7 @@ class HiveStore {
   LONG SaveLocked();
 
   std::mutex mutex_;
+  const bool inMemory_;
   std::filesystem::path hivePath_;
   std::filesystem::path lockPath_;
   std::filesystem::path tempPath_;
@@ -91,5 +93,12 @@ class HiveStore {
 // The store of a hive of the current sysroot. Stores of a former sysroot
 // live on while handles into them are open.
 std::shared_ptr<HiveStore> CurrentHiveStore(HiveId hive);
+
+// For a process alone on its sysroot that needs no hive on disk (a fuzz
+// target, which would otherwise rewrite a hive file for every key it
+// changes): the stores made after this call start empty and keep their
+// hives in memory only, never reading, locking or writing the files
+// (until a call with false).
+void KeepHivesInMemory(bool keep = true);
 
 }  // namespace zk::registry::detail

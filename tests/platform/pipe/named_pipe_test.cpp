@@ -5,6 +5,7 @@
 #include "platform/system/identity.h"
 #include "platform/win32/errors.h"
 #include "platform/win32/last_error.h"
+#include "tests/support/pipe_fill.h"
 #include "tests/support/temp_sysroot.h"
 
 #include <gtest/gtest.h>
@@ -34,7 +35,16 @@ HANDLE Open(const WCHAR* name = kPipe) {
   return CreateFileW(name, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
 }
 
-class NamedPipeTest : public zk::test::TempSysrootTest {};
+class NamedPipeTest : public zk::test::TempSysrootTest {
+ protected:
+  // An overlapped instance and a client connected to it.
+  static void ConnectOverlapped(HANDLE& server, HANDLE& client) {
+    server = Serve(kPipe, PIPE_ACCESS_DUPLEX | FILE_FLAG_OVERLAPPED);
+    std::thread accept([&] { ConnectNamedPipe(server, nullptr); });
+    client = Open();
+    accept.join();
+  }
+};
 
 TEST_F(NamedPipeTest, MessagesKeepTheirBoundariesAndALongOneIsReadInParts) {
   HANDLE server = Serve();
@@ -171,22 +181,16 @@ TEST_F(NamedPipeTest, PendingReadsOfAnInstanceShareOneThread) {
 }
 
 TEST_F(NamedPipeTest, AnOverlappedWriteWaitsForAReaderAndCancelFromAnotherThreadEndsIt) {
-  HANDLE server = Serve(kPipe, PIPE_ACCESS_DUPLEX | FILE_FLAG_OVERLAPPED);
-  std::thread accept([&] { ConnectNamedPipe(server, nullptr); });
-  HANDLE client = Open();
+  HANDLE server = nullptr;
+  HANDLE client = nullptr;
+  ConnectOverlapped(server, client);
   ASSERT_NE(client, INVALID_HANDLE_VALUE);
-  accept.join();
 
   // The client reads nothing: once its queue is full a write stays pending.
-  const std::vector<char> message(4096, 'x');
+  const std::vector<BYTE> message(4096, 'x');
   HANDLE event = CreateEventW(TRUE, FALSE);
   OVERLAPPED w{};
-  int sent = 0;
-  for (; sent < 100000; ++sent) {
-    w = {};
-    w.hEvent = event;
-    if (!WriteFile(server, message.data(), 4096, nullptr, &w)) break;
-  }
+  const int sent = zk::test::WriteUntilPending(server, message, event, w);
   ASSERT_EQ(GetLastError(), ERROR_IO_PENDING) << sent << " writes";
   DWORD n = 0;
   EXPECT_FALSE(zk::pipe::GetOverlappedResult(server, &w, &n, FALSE));
@@ -201,16 +205,34 @@ TEST_F(NamedPipeTest, AnOverlappedWriteWaitsForAReaderAndCancelFromAnotherThread
   EXPECT_EQ(n, 4096u);
 
   // Full again; a cancel from another thread than the writer's ends it.
-  for (int more = 0; more < 100000; ++more) {
-    w = {};
-    w.hEvent = event;
-    if (!WriteFile(server, message.data(), 4096, nullptr, &w)) break;
-  }
+  zk::test::WriteUntilPending(server, message, event, w);
   ASSERT_EQ(GetLastError(), ERROR_IO_PENDING);
   std::thread([&] { EXPECT_TRUE(zk::pipe::CancelIo(server)); }).join();
   EXPECT_FALSE(zk::pipe::GetOverlappedResult(server, &w, &n, TRUE));
   EXPECT_EQ(GetLastError(), ERROR_OPERATION_ABORTED);
   for (HANDLE h : {client, server, event}) CloseHandle(h);
+}
+
+// Closing the last handle of an instance whose write is pending ends the
+// write as cancelled and frees what it held (the sanitizer build checks for
+// leaks at exit); the caller's OVERLAPPED is not touched again.
+TEST_F(NamedPipeTest, ClosingAnInstanceWithAWritePendingCancelsAndFreesTheWrite) {
+  HANDLE server = nullptr;
+  HANDLE client = nullptr;
+  ConnectOverlapped(server, client);
+  ASSERT_NE(client, INVALID_HANDLE_VALUE);
+
+  const std::vector<BYTE> message(4096, 'x');
+  HANDLE event = CreateEventW(TRUE, FALSE);
+  OVERLAPPED w{};
+  zk::test::WriteUntilPending(server, message, event, w);
+  ASSERT_EQ(GetLastError(), ERROR_IO_PENDING);
+  EXPECT_TRUE(CloseHandle(server));
+  EXPECT_EQ(WaitForSingleObject(event, 0), WAIT_OBJECT_0);
+  const zk::pipe::Completion done = zk::pipe::CompletionOf(w);
+  EXPECT_FALSE(done.pending);
+  EXPECT_EQ(done.error, ERROR_OPERATION_ABORTED);
+  for (HANDLE h : {client, event}) CloseHandle(h);
 }
 
 }  // namespace

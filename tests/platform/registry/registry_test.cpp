@@ -1,4 +1,5 @@
 // Win32 semantics of the registry calls, in one process.
+#include "platform/registry/hive_store.h"
 #include "platform/registry/reg_key.h"
 #include "platform/registry/registry.h"
 #include "platform/registry/typed_value.h"
@@ -352,6 +353,32 @@ TEST_F(RegistryTest, DamagedHiveIsReportedAndLeftAlone) {
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), garbage);
   RegKey machine;
   EXPECT_EQ(machine.Create(HKEY_LOCAL_MACHINE, u"Software\\Fine"), 0);
+}
+
+// A fuzz target's hives in memory: what it writes reads back and no hive
+// file is read or written; the stores made after switching back use files.
+TEST_F(RegistryTest, HivesKeptInMemoryWriteNoFile) {
+  const fs::path folder = sysroot_.Path() / "memory";
+  zk::registry::detail::KeepHivesInMemory();
+  zk::sysroot::UseRoot(folder);
+  fs::create_directories(folder / "registry");
+  std::ofstream(folder / "registry" / "HKCU.hive", std::ios::binary) << "this is not a hive";
+  EXPECT_EQ(zk::registry::SetDword(Create(u"Software\\Memory").Get(), u"v", 7), 0);
+  RegKey key;
+  ASSERT_EQ(key.Open(HKEY_CURRENT_USER, u"Software\\Memory"), 0);
+  DWORD value = 0;
+  EXPECT_EQ(zk::registry::GetDword(key.Get(), u"v", value), 0);
+  EXPECT_EQ(value, 7u);
+  zk::registry::detail::KeepHivesInMemory(false);
+  EXPECT_FALSE(fs::exists(folder / "registry" / "HKLM.hive"));
+  std::ifstream in(folder / "registry" / "HKCU.hive", std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "this is not a hive");
+
+  zk::sysroot::UseRoot(sysroot_.Path());
+  Create(u"Software\\OnDisk");
+  EXPECT_TRUE(fs::exists(sysroot_.Path() / "registry" / "HKCU.hive"));
+  RegKey gone;
+  EXPECT_EQ(gone.Open(HKEY_CURRENT_USER, u"Software\\Memory"), Code(ERROR_FILE_NOT_FOUND));
 }
 
 }  // namespace

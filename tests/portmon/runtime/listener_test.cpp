@@ -8,6 +8,7 @@
 #include "portmon/runtime/pipe_listener.h"
 #include "portmon/runtime/result_codes.h"
 #include "portmon/runtime/rtou.h"
+#include "tests/support/pipe_fill.h"
 #include "tests/support/temp_sysroot.h"
 
 #include <gtest/gtest.h>
@@ -167,6 +168,26 @@ TEST_F(ListenerTest, IdleConnectionsBeyondTheWorkerLimitAreHandedBackAndAllServe
     }
   }
   for (HANDLE c : clients) CloseHandle(c);
+}
+
+// A client that sends and never reads: its worker's reply write stays
+// pending (the client's own writes then find the worker reading no more)
+// until the listener stops, which ends the worker with the write pending;
+// the sanitizer build checks at exit that the write left nothing behind.
+TEST_F(ListenerTest, AWorkerEndingWithItsReplyWritePendingLeavesNothingBehind) {
+  Start(1, 1);
+  HANDLE client = zk::pipe::CreateFileW(kPipePath, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                                        FILE_FLAG_OVERLAPPED, nullptr);
+  ASSERT_NE(client, INVALID_HANDLE_VALUE);
+  const std::vector<BYTE> request(4788, 'r');
+  HANDLE event = CreateEventW(TRUE, FALSE);
+  OVERLAPPED w{};
+  const int sent = zk::test::WriteUntilPending(client, request, event, w);
+  ASSERT_EQ(GetLastError(), ERROR_IO_PENDING) << sent << " requests";
+  TearDown();
+  listener_ = nullptr;
+  zk::pipe::CancelIo(client);
+  for (HANDLE h : {client, event}) CloseHandle(h);
 }
 
 TEST_F(ListenerTest, NoSuchPipeFailsAtOnce) {
