@@ -54,7 +54,9 @@ struct TrayDock::Connection {
 struct TrayDock::Icon {
   windows::NotifyIconView view;
   Window window = 0;
-  bool docked = false;
+  // The tray host it was handed to: a host asked twice for one icon
+  // embeds it twice and loses it with the first embedding.
+  Window dockedIn = 0;
   int width = kIconSize, height = kIconSize;
   Time lastPress = 0;
   bool pressedBefore = false;
@@ -159,7 +161,7 @@ void TrayDock::DockAll() {
     return;
   }
   for (auto& [key, icon] : icons_) {
-    if (icon->docked) continue;
+    if (icon->dockedIn == tray) continue;
     XEvent request{};
     request.xclient.type = ClientMessage;
     request.xclient.window = tray;
@@ -169,7 +171,7 @@ void TrayDock::DockAll() {
     request.xclient.data.l[1] = kRequestDock;
     request.xclient.data.l[2] = static_cast<long>(icon->window);
     XSendEvent(x_->display, tray, False, NoEventMask, &request);
-    icon->docked = true;
+    icon->dockedIn = tray;
   }
   XFlush(x_->display);
 }
@@ -208,8 +210,9 @@ void TrayDock::Pump() {
     if (event.type == ClientMessage && event.xclient.window == x_->root &&
         event.xclient.message_type == x_->manager &&
         static_cast<Atom>(event.xclient.data.l[1]) == x_->trayManager) {
-      // A new tray host: every icon asks it again.
-      for (auto& [key, icon] : icons_) icon->docked = false;
+      // A new tray host: every icon not yet in it asks it. The announcement
+      // may also come from the host the icons have just docked in, when it
+      // started while they did.
       DockAll();
       continue;
     }

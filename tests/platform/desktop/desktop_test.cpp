@@ -17,6 +17,7 @@
 #include "platform/windows/ui_driver.h"
 #include "tests/platform/desktop/display_test.h"
 #include "tests/platform/desktop/shown_picture.h"
+#include "tests/platform/desktop/tray_stand_in.h"
 #include "tests/platform/desktop/x_server.h"
 #include "tests/support/modal_task.h"
 
@@ -31,6 +32,7 @@
 #include <cstring>
 #include <filesystem>
 #include <future>
+#include <map>
 #include <mutex>
 #include <thread>
 #include <tuple>
@@ -446,6 +448,34 @@ TEST_F(DesktopTest, ANotificationIconDocksInTheTrayAndTakesADoubleClick) {
   }));
   std::lock_guard guard(iconClicks.lock);
   EXPECT_EQ(iconClicks.seen, doubleClick);
+}
+
+// A tray host announces itself just after it has taken the tray: a host
+// that found the tray taken and asked already must not ask again, or the
+// tray host embeds the icon twice and loses it.
+TEST_F(DesktopTest, ATrayHostsAnnouncementAfterTheIconAskedAsksItNoMore) {
+  auto tray = zk::test::TrayStandIn::Take(server_->Name());
+  ASSERT_TRUE(tray);
+  {
+    std::lock_guard guard(iconClicks.lock);
+    iconClicks.seen.clear();
+  }
+  WindowThread owner([] { return IconWindow(u"AnnouncedOwner", &IconOwnerProcedure, kIconId, u"Announced"); });
+  ASSERT_NE(owner.Window(), nullptr);
+  std::string problem;
+  auto host = zk::desktop::DesktopHost::Start(problem);
+  ASSERT_TRUE(host) << problem;
+  std::map<zk::test::XWindow, int> requests;
+  ASSERT_TRUE(Await([&] { return !(requests = tray->DockRequests()).empty(); }));
+  const zk::test::XWindow icon = requests.begin()->first;
+  tray->Announce();
+  // The host reads the announcement before the press sent after it.
+  tray->Press(icon, 1);
+  ASSERT_TRUE(Await([&] {
+    std::lock_guard guard(iconClicks.lock);
+    return !iconClicks.seen.empty();
+  }));
+  EXPECT_EQ(tray->DockRequests(), (std::map<zk::test::XWindow, int>{{icon, 1}}));
 }
 
 // What a dialog's procedure heard: notifications and scroll requests.
