@@ -4,6 +4,7 @@
 #include "platform/text/utf.h"
 #include "platform/windows/pointer.h"
 #include "platform/windows/render/notify_icon_render.h"
+#include "platform/windows/taskbar.h"
 
 // Xlib last: its macros (None, Bool, Status) would reach the headers above.
 #include <X11/Xatom.h>
@@ -99,6 +100,28 @@ void TrayDock::Click(const Icon& icon, UINT event) {
 TrayDock::~TrayDock() {
   for (auto& [key, icon] : icons_) XDestroyWindow(x_->display, icon->window);
   XFlush(x_->display);
+  windows::driver::SetTaskbar(std::nullopt);
+}
+
+// Tells the model where the tray that holds the icon lies: the tray host's
+// window is the notification area. Nothing while the icon waits undocked.
+void TrayDock::Place(const Icon& icon) {
+  Window top = icon.window;
+  for (;;) {
+    Window root = 0, parent = 0;
+    Window* children = nullptr;
+    unsigned count = 0;
+    if (XQueryTree(x_->display, top, &root, &parent, &children, &count) == 0) return;
+    if (children != nullptr) XFree(children);
+    if (parent == x_->root || parent == 0) break;
+    top = parent;
+  }
+  XWindowAttributes tray;
+  if (top == icon.window || XGetWindowAttributes(x_->display, top, &tray) == 0) return;
+  const int screen = DefaultScreen(x_->display);
+  windows::driver::SetTaskbar(windows::TaskbarAround({tray.x, tray.y, tray.x + tray.width, tray.y + tray.height},
+                                                     DisplayWidth(x_->display, screen),
+                                                     DisplayHeight(x_->display, screen)));
 }
 
 void TrayDock::Sync(const std::vector<windows::NotifyIconView>& icons) {
@@ -225,13 +248,20 @@ void TrayDock::Pump() {
       case ConfigureNotify:
         icon->width = event.xconfigure.width;
         icon->height = event.xconfigure.height;
+        Place(*icon);
+        break;
+      case ReparentNotify:
+      case MapNotify:
+        Place(*icon);
         break;
       case Expose:
         if (event.xexpose.count == 0) Draw(*icon);
         break;
       case ButtonPress: {
-        // Where the program may put its menu.
+        // Where the program may put its menu: at the pointer, or beside
+        // the tray, which may have moved since the icon docked.
         windows::driver::MovePointer(event.xbutton.x_root, event.xbutton.y_root);
+        Place(*icon);
         if (event.xbutton.button == Button3) {
           Click(*icon, WM_RBUTTONDOWN);
           break;
