@@ -251,6 +251,16 @@ void TrayDock::Pump() {
         Place(*icon);
         break;
       case ReparentNotify:
+        // Back on the root: its tray host went (the display hands an
+        // embedded window back so). It waits unseen for the next one,
+        // which may well have the same window as the last.
+        if (event.xreparent.parent == x_->root) {
+          icon->dockedIn = 0;
+          XUnmapWindow(x_->display, icon->window);
+          XFlush(x_->display);
+        }
+        Place(*icon);
+        break;
       case MapNotify:
         Place(*icon);
         break;

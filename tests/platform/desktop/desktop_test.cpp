@@ -12,6 +12,7 @@
 #include "platform/windows/property_sheet.h"
 #include "platform/windows/scroll_controls.h"
 #include "platform/windows/shell_notify.h"
+#include "platform/windows/taskbar.h"
 #include "platform/windows/render/dialog_render.h"
 #include "platform/windows/render/menu_render.h"
 #include "platform/windows/ui_driver.h"
@@ -478,6 +479,29 @@ TEST_F(DesktopTest, ATrayHostsAnnouncementAfterTheIconAskedAsksItNoMore) {
   EXPECT_EQ(tray->DockRequests(), (std::map<zk::test::XWindow, int>{{icon, 1}}));
 }
 
+// A tray host that goes hands the icon back to the root; the next one to
+// take the tray gets it, even with the window the last one had.
+TEST_F(DesktopTest, AnIconDocksAgainInTheNextTrayHost) {
+  auto first = zk::test::TrayStandIn::Take(server_->Name());
+  ASSERT_TRUE(first);
+  WindowThread owner([] { return IconWindow(u"RedockedOwner", &IconOwnerProcedure, kIconId, u"Redocked"); });
+  ASSERT_NE(owner.Window(), nullptr);
+  std::string problem;
+  auto host = zk::desktop::DesktopHost::Start(problem);
+  ASSERT_TRUE(host) << problem;
+  std::map<zk::test::XWindow, int> requests;
+  ASSERT_TRUE(Await([&] { return !(requests = first->DockRequests()).empty(); }));
+  const zk::test::XWindow icon = requests.begin()->first;
+  first->Embed(icon);
+  ASSERT_TRUE(Await([&] { return server_->ParentOf(icon).has_value(); }));
+  first.reset();
+  ASSERT_TRUE(Await([&] { return !server_->ParentOf(icon).has_value(); }));
+  auto next = zk::test::TrayStandIn::Take(server_->Name());
+  ASSERT_TRUE(next);
+  next->Announce();
+  EXPECT_TRUE(Await([&] { return next->DockRequests()[icon] == 1; }));
+}
+
 // What a dialog's procedure heard: notifications and scroll requests.
 struct Heard {
   std::mutex lock;
@@ -703,10 +727,11 @@ std::atomic<int> menuChoice{-1};
 LRESULT MenuOwnerProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == kIconMessage && wParam == kMenuIconId && lParam == WM_RBUTTONUP) {
     HMENU menu = CreatePopupMenu();
-    AppendMenuW(menu, MF_STRING, kOpen, u"Open status");
+    AppendMenuW(menu, MF_STRING, kOpen, u"&Open status");
     AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
-    AppendMenuW(menu, MF_STRING | MF_CHECKED, kPause, u"Pause printing");
-    AppendMenuW(menu, MF_STRING | MF_GRAYED, kExit, u"Exit");
+    AppendMenuW(menu, MF_STRING | MF_CHECKED, kPause, u"&Pause printing");
+    AppendMenuW(menu, MF_STRING | MF_GRAYED, kExit, u"E&xit");
+    SetMenuDefaultItem(menu, 0, TRUE);
     // At the pointer, as the status monitor puts it.
     POINT at{};
     GetCursorPos(&at);
@@ -753,8 +778,21 @@ TEST_F(DesktopTest, ARightClickOnTheDockedIconShowsItsMenuAndTheChoiceReachesThe
   ASSERT_TRUE(where);
   int pointerX = -1, pointerY = -1;
   ASSERT_EQ(std::sscanf(where->c_str(), "X=%d\nY=%d", &pointerX, &pointerY), 2) << *where;
-  EXPECT_EQ(view.rect.left, pointerX);
+  // The display is the model's screen: the menu, too wide for the room
+  // right of the pointer, turns round it and stays on the display.
+  EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), 1024);
+  EXPECT_EQ(view.rect.right, pointerX);
   EXPECT_EQ(view.rect.top, pointerY);
+  EXPECT_TRUE(view.items[0].isDefault);
+  // The host told the model where the tray is: the strip along the
+  // display's top, its area holding the icon.
+  const auto taskbar = zk::windows::Taskbar();
+  EXPECT_EQ(taskbar.taskbar.left, 0);
+  EXPECT_EQ(taskbar.taskbar.top, 0);
+  EXPECT_EQ(taskbar.taskbar.right, 1024);
+  EXPECT_EQ(taskbar.taskbar.bottom, taskbar.notifyArea.bottom);
+  EXPECT_TRUE(pointerX >= taskbar.notifyArea.left && pointerX < taskbar.notifyArea.right &&
+              pointerY >= taskbar.notifyArea.top && pointerY < taskbar.notifyArea.bottom);
   EXPECT_TRUE(Await([&] {
     const auto shot = server_->Screenshot(*menu);
     const auto drawn = zk::windows::RenderMenu(view, -1);
@@ -796,6 +834,10 @@ TEST_F(DesktopTest, ARightClickOnTheDockedIconShowsItsMenuAndTheChoiceReachesThe
   ASSERT_TRUE(server_->XdoTool({"mousemove", "--sync", "3", "765", "click", "1"}));
   EXPECT_TRUE(Await([] { return menuChoice.load() == 0; }));
   EXPECT_TRUE(Await([&] { return !tracked().has_value(); }));
+  // Without the host the model has its own screen and taskbar again.
+  host.reset();
+  EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), 1920);
+  EXPECT_EQ(zk::windows::Taskbar().taskbar.top, GetSystemMetrics(SM_CYSCREEN) - 40);
 }
 
 // A form of controls moved by clicks and drags: a scroll bar, an up-down

@@ -66,6 +66,12 @@ std::map<XWindow, int> TrayStandIn::DockRequests() {
   return requests_;
 }
 
+void TrayStandIn::Embed(XWindow icon) {
+  XAddToSaveSet(x_->display, icon);
+  XReparentWindow(x_->display, icon, x_->tray, 0, 0);
+  XSync(x_->display, False);
+}
+
 void TrayStandIn::Press(XWindow icon, unsigned button) {
   XEvent press{};
   press.xbutton.type = ButtonPress;

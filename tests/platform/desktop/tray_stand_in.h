@@ -1,6 +1,7 @@
 // A tray host of the test's own on an X server: it takes the display's
-// system tray, embeds nothing, and counts the dock requests it is sent, so
-// a test can tell how often the desktop host asked for an icon.
+// system tray, embeds an icon only when told, and counts the dock requests
+// it is sent, so a test can tell how often the desktop host asked for an
+// icon. It goes, and the tray with it, when it is destroyed.
 #pragma once
 
 #include "tests/platform/desktop/x_server.h"
@@ -25,6 +26,9 @@ class TrayStandIn {
   void Announce();
   // The dock requests received so far, by icon window.
   std::map<XWindow, int> DockRequests();
+  // Takes the icon into the tray as a tray host embeds it: the display
+  // hands it back to the root when this host goes.
+  void Embed(XWindow icon);
   // A press of `button` on the icon window, as the display would send it.
   void Press(XWindow icon, unsigned button);
 
