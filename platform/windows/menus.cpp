@@ -57,6 +57,13 @@ std::vector<Item>* Find(Menus& m, HMENU menu) {
   return it == m.menus.end() ? nullptr : &it->second;
 }
 
+// The menu's items; nullptr, with the error set, for no such menu.
+std::vector<Item>* FindOrFail(Menus& m, HMENU menu) {
+  auto* items = Find(m, menu);
+  if (items == nullptr) SetLastError(ERROR_INVALID_HANDLE);
+  return items;
+}
+
 LRESULT MenuProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   auto& m = AllMenus();
   std::shared_ptr<Tracking> tracking;
@@ -166,11 +173,8 @@ BOOL AppendMenuW(HMENU menu, UINT flags, UINT_PTR id, const WCHAR* text) {
   auto& m = AllMenus();
   const zk::windows::ModelChangeNote note;
   std::lock_guard guard(m.lock);
-  auto* items = Find(m, menu);
-  if (items == nullptr) {
-    SetLastError(ERROR_INVALID_HANDLE);
-    return FALSE;
-  }
+  auto* items = FindOrFail(m, menu);
+  if (items == nullptr) return FALSE;
   items->push_back({id, text == nullptr || (flags & MF_SEPARATOR) != 0 ? u"" : text, flags});
   return TRUE;
 }
@@ -214,11 +218,8 @@ BOOL SetMenuDefaultItem(HMENU menu, UINT item, UINT byPosition) {
   auto& m = AllMenus();
   const zk::windows::ModelChangeNote note;
   std::lock_guard guard(m.lock);
-  auto* items = Find(m, menu);
-  if (items == nullptr) {
-    SetLastError(ERROR_INVALID_HANDLE);
-    return FALSE;
-  }
+  auto* items = FindOrFail(m, menu);
+  if (items == nullptr) return FALSE;
   Item* chosen = nullptr;
   if (item != static_cast<UINT>(-1)) {
     for (std::size_t i = 0; i < items->size() && chosen == nullptr; ++i) {

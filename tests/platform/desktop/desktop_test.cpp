@@ -451,55 +451,62 @@ TEST_F(DesktopTest, ANotificationIconDocksInTheTrayAndTakesADoubleClick) {
   EXPECT_EQ(iconClicks.seen, doubleClick);
 }
 
+// A tray host of the test's own that has taken the tray before the host
+// starts, and the icon the host asked it to dock.
+class TrayStandInTest : public DesktopTest {
+ protected:
+  // Starts an icon owner of window class `className` and the host; the
+  // icon's window once the host has asked the tray for it.
+  std::optional<zk::test::XWindow> Docked(const char16_t* className, const char16_t* tip) {
+    tray_ = zk::test::TrayStandIn::Take(server_->Name());
+    if (!tray_) return std::nullopt;
+    owner_ = std::make_unique<WindowThread>([=] { return IconWindow(className, &IconOwnerProcedure, kIconId, tip); });
+    std::string problem;
+    host_ = zk::desktop::DesktopHost::Start(problem);
+    if (owner_->Window() == nullptr || !host_) return std::nullopt;
+    std::map<zk::test::XWindow, int> requests;
+    if (!Await([&] { return !(requests = tray_->DockRequests()).empty(); })) return std::nullopt;
+    return requests.begin()->first;
+  }
+
+  std::unique_ptr<zk::test::TrayStandIn> tray_;
+  std::unique_ptr<WindowThread> owner_;  // ends after the host
+  std::unique_ptr<zk::desktop::DesktopHost> host_;
+};
+
 // A tray host announces itself just after it has taken the tray: a host
 // that found the tray taken and asked already must not ask again, or the
 // tray host embeds the icon twice and loses it.
-TEST_F(DesktopTest, ATrayHostsAnnouncementAfterTheIconAskedAsksItNoMore) {
-  auto tray = zk::test::TrayStandIn::Take(server_->Name());
-  ASSERT_TRUE(tray);
+TEST_F(TrayStandInTest, ATrayHostsAnnouncementAfterTheIconAskedAsksItNoMore) {
   {
     std::lock_guard guard(iconClicks.lock);
     iconClicks.seen.clear();
   }
-  WindowThread owner([] { return IconWindow(u"AnnouncedOwner", &IconOwnerProcedure, kIconId, u"Announced"); });
-  ASSERT_NE(owner.Window(), nullptr);
-  std::string problem;
-  auto host = zk::desktop::DesktopHost::Start(problem);
-  ASSERT_TRUE(host) << problem;
-  std::map<zk::test::XWindow, int> requests;
-  ASSERT_TRUE(Await([&] { return !(requests = tray->DockRequests()).empty(); }));
-  const zk::test::XWindow icon = requests.begin()->first;
-  tray->Announce();
+  const auto icon = Docked(u"AnnouncedOwner", u"Announced");
+  ASSERT_TRUE(icon);
+  tray_->Announce();
   // The host reads the announcement before the press sent after it.
-  tray->Press(icon, 1);
+  tray_->Press(*icon, 1);
   ASSERT_TRUE(Await([&] {
     std::lock_guard guard(iconClicks.lock);
     return !iconClicks.seen.empty();
   }));
-  EXPECT_EQ(tray->DockRequests(), (std::map<zk::test::XWindow, int>{{icon, 1}}));
+  EXPECT_EQ(tray_->DockRequests(), (std::map<zk::test::XWindow, int>{{*icon, 1}}));
 }
 
 // A tray host that goes hands the icon back to the root; the next one to
 // take the tray gets it, even with the window the last one had.
-TEST_F(DesktopTest, AnIconDocksAgainInTheNextTrayHost) {
-  auto first = zk::test::TrayStandIn::Take(server_->Name());
-  ASSERT_TRUE(first);
-  WindowThread owner([] { return IconWindow(u"RedockedOwner", &IconOwnerProcedure, kIconId, u"Redocked"); });
-  ASSERT_NE(owner.Window(), nullptr);
-  std::string problem;
-  auto host = zk::desktop::DesktopHost::Start(problem);
-  ASSERT_TRUE(host) << problem;
-  std::map<zk::test::XWindow, int> requests;
-  ASSERT_TRUE(Await([&] { return !(requests = first->DockRequests()).empty(); }));
-  const zk::test::XWindow icon = requests.begin()->first;
-  first->Embed(icon);
-  ASSERT_TRUE(Await([&] { return server_->ParentOf(icon).has_value(); }));
-  first.reset();
-  ASSERT_TRUE(Await([&] { return !server_->ParentOf(icon).has_value(); }));
+TEST_F(TrayStandInTest, AnIconDocksAgainInTheNextTrayHost) {
+  const auto icon = Docked(u"RedockedOwner", u"Redocked");
+  ASSERT_TRUE(icon);
+  tray_->Embed(*icon);
+  ASSERT_TRUE(Await([&] { return server_->ParentOf(*icon).has_value(); }));
+  tray_.reset();
+  ASSERT_TRUE(Await([&] { return !server_->ParentOf(*icon).has_value(); }));
   auto next = zk::test::TrayStandIn::Take(server_->Name());
   ASSERT_TRUE(next);
   next->Announce();
-  EXPECT_TRUE(Await([&] { return next->DockRequests()[icon] == 1; }));
+  EXPECT_TRUE(Await([&] { return next->DockRequests()[*icon] == 1; }));
 }
 
 // What a dialog's procedure heard: notifications and scroll requests.
