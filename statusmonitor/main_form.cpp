@@ -11,6 +11,7 @@
 #include "platform/windows/controls.h"
 #include "platform/windows/menus.h"
 #include "platform/windows/shell_notify.h"
+#include "platform/windows/taskbar.h"
 #include "statusmonitor/admin_form.h"
 #include "statusmonitor/command_log_form.h"
 #include "statusmonitor/file_dialog.h"
@@ -412,7 +413,9 @@ void MainForm::ShowVersionTab() {
 
 void MainForm::Popup() {
   const ScreenSize screen{GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
-  const TaskbarPlace taskbar = CurrentTaskbar(screen);
+  // The taskbar where the desktop really has it (its tray, where the icon
+  // docked), so the menu opens beside the icon on the screen.
+  const zk::windows::TaskbarView taskbar = zk::windows::Taskbar();
   const PopupPlacement place = PlacePopup(taskbar.taskbar, taskbar.notifyArea, screen);
   HMENU menu = CreatePopupMenu();
   AppendMenuW(menu, MF_STRING, form::kMenuOpen, std::u16string(form::kMenuOpenText).c_str());
@@ -420,6 +423,7 @@ void MainForm::Popup() {
   AppendMenuW(menu, MF_STRING, form::kMenuVersion, std::u16string(form::kMenuVersionText).c_str());
   ProcessMessages();
   popupOpen_ = true;
+  SetMenuDefaultItem(menu, 0, TRUE);
   TPMPARAMS params{sizeof(TPMPARAMS), place.exclude};
   const auto chosen = static_cast<UINT_PTR>(
       TrackPopupMenuEx(menu, place.flags | TPM_RETURNCMD, place.x, place.y, iconWindow_, &params));

@@ -1,13 +1,6 @@
 #include "statusmonitor/popup_placement.h"
 
 namespace zk::statmon {
-namespace {
-
-constexpr int kTaskbarHeight = 40;
-constexpr int kNotifyAreaWidth = 160;
-
-}  // namespace
-
 PopupPlacement PlacePopup(const RECT& taskbar, const RECT& notifyArea, ScreenSize screen) {
   // Taskbar at the right or at the bottom.
   if (taskbar.left > 0 || taskbar.top > 0) {
@@ -21,11 +14,6 @@ PopupPlacement PlacePopup(const RECT& taskbar, const RECT& notifyArea, ScreenSiz
   // At the top.
   return {notifyArea.right, notifyArea.top, TPM_VERTICAL | TPM_RIGHTALIGN,
           {notifyArea.left, 0, screen.cx, notifyArea.bottom}};
-}
-
-TaskbarPlace CurrentTaskbar(ScreenSize screen) {
-  const RECT taskbar{0, screen.cy - kTaskbarHeight, screen.cx, screen.cy};
-  return {taskbar, {screen.cx - kNotifyAreaWidth, taskbar.top, screen.cx, screen.cy}};
 }
 
 }  // namespace zk::statmon

@@ -20,12 +20,5 @@ struct ScreenSize {
 
 PopupPlacement PlacePopup(const RECT& taskbar, const RECT& notifyArea, ScreenSize screen);
 
-// The model's desktop: a taskbar along the bottom of the screen with its
-// notification area at the right.
-struct TaskbarPlace {
-  RECT taskbar{};
-  RECT notifyArea{};
-};
-TaskbarPlace CurrentTaskbar(ScreenSize screen);
 
 }  // namespace zk::statmon

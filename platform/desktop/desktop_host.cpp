@@ -7,6 +7,7 @@
 #include "platform/desktop/mirror_window.h"
 #include "platform/desktop/pointer_shapes.h"
 #include "platform/desktop/tray_dock.h"
+#include "platform/windows/menus.h"
 #include "platform/windows/model_revision.h"
 #include "platform/windows/pointer.h"
 #include "platform/windows/shell_notify.h"
@@ -75,6 +76,18 @@ void FollowPointer(std::uint32_t windowId, int x, int y) {
   int left = 0, top = 0;
   SDL_GetWindowPosition(window, &left, &top);
   windows::driver::MovePointer(left + x, top + y);
+}
+
+// The display's screen: all its monitors together.
+std::optional<windows::ScreenSize> DisplayScreen() {
+  SDL_Rect all{};
+  for (int i = 0; i < SDL_GetNumVideoDisplays(); ++i) {
+    SDL_Rect bounds;
+    if (SDL_GetDisplayBounds(i, &bounds) != 0) continue;
+    SDL_UnionRect(&all, &bounds, &all);
+  }
+  if (all.w <= 0 || all.h <= 0) return std::nullopt;
+  return windows::ScreenSize{all.x + all.w, all.y + all.h};
 }
 
 }  // namespace
@@ -321,6 +334,8 @@ struct DesktopHost::State {
     // The display's own events: a press outside the host's windows while a
     // menu holds the pointer is seen only there.
     SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+    // Menus open on the display, and the pointer stays on it.
+    windows::driver::SetScreenSize(DisplayScreen());
     workers = std::make_unique<InputWorkers>(kStuckAfter);
     menus = std::make_unique<MenuPopups>(*workers);
     drops = std::make_unique<DropDowns>(*workers);
@@ -359,6 +374,7 @@ struct DesktopHost::State {
     workers.reset();
     keyboardLeaver.reset();
     mirrors.clear();
+    windows::driver::SetScreenSize(std::nullopt);
     SDL_Quit();
     finished.set_value();
   }

@@ -4,6 +4,7 @@
 #include "platform/text/utf.h"
 #include "platform/windows/pointer.h"
 #include "platform/windows/render/notify_icon_render.h"
+#include "platform/windows/taskbar.h"
 
 // Xlib last: its macros (None, Bool, Status) would reach the headers above.
 #include <X11/Xatom.h>
@@ -54,7 +55,9 @@ struct TrayDock::Connection {
 struct TrayDock::Icon {
   windows::NotifyIconView view;
   Window window = 0;
-  bool docked = false;
+  // The tray host it was handed to: a host asked twice for one icon
+  // embeds it twice and loses it with the first embedding.
+  Window dockedIn = 0;
   int width = kIconSize, height = kIconSize;
   Time lastPress = 0;
   bool pressedBefore = false;
@@ -97,6 +100,28 @@ void TrayDock::Click(const Icon& icon, UINT event) {
 TrayDock::~TrayDock() {
   for (auto& [key, icon] : icons_) XDestroyWindow(x_->display, icon->window);
   XFlush(x_->display);
+  windows::driver::SetTaskbar(std::nullopt);
+}
+
+// Tells the model where the tray that holds the icon lies: the tray host's
+// window is the notification area. Nothing while the icon waits undocked.
+void TrayDock::Place(const Icon& icon) {
+  Window top = icon.window;
+  for (;;) {
+    Window root = 0, parent = 0;
+    Window* children = nullptr;
+    unsigned count = 0;
+    if (XQueryTree(x_->display, top, &root, &parent, &children, &count) == 0) return;
+    if (children != nullptr) XFree(children);
+    if (parent == x_->root || parent == 0) break;
+    top = parent;
+  }
+  XWindowAttributes tray;
+  if (top == icon.window || XGetWindowAttributes(x_->display, top, &tray) == 0) return;
+  const int screen = DefaultScreen(x_->display);
+  windows::driver::SetTaskbar(windows::TaskbarAround({tray.x, tray.y, tray.x + tray.width, tray.y + tray.height},
+                                                     DisplayWidth(x_->display, screen),
+                                                     DisplayHeight(x_->display, screen)));
 }
 
 void TrayDock::Sync(const std::vector<windows::NotifyIconView>& icons) {
@@ -159,7 +184,7 @@ void TrayDock::DockAll() {
     return;
   }
   for (auto& [key, icon] : icons_) {
-    if (icon->docked) continue;
+    if (icon->dockedIn == tray) continue;
     XEvent request{};
     request.xclient.type = ClientMessage;
     request.xclient.window = tray;
@@ -169,7 +194,7 @@ void TrayDock::DockAll() {
     request.xclient.data.l[1] = kRequestDock;
     request.xclient.data.l[2] = static_cast<long>(icon->window);
     XSendEvent(x_->display, tray, False, NoEventMask, &request);
-    icon->docked = true;
+    icon->dockedIn = tray;
   }
   XFlush(x_->display);
 }
@@ -208,8 +233,9 @@ void TrayDock::Pump() {
     if (event.type == ClientMessage && event.xclient.window == x_->root &&
         event.xclient.message_type == x_->manager &&
         static_cast<Atom>(event.xclient.data.l[1]) == x_->trayManager) {
-      // A new tray host: every icon asks it again.
-      for (auto& [key, icon] : icons_) icon->docked = false;
+      // A new tray host: every icon not yet in it asks it. The announcement
+      // may also come from the host the icons have just docked in, when it
+      // started while they did.
       DockAll();
       continue;
     }
@@ -222,13 +248,30 @@ void TrayDock::Pump() {
       case ConfigureNotify:
         icon->width = event.xconfigure.width;
         icon->height = event.xconfigure.height;
+        Place(*icon);
+        break;
+      case ReparentNotify:
+        // Back on the root: its tray host went (the display hands an
+        // embedded window back so). It waits unseen for the next one,
+        // which may well have the same window as the last.
+        if (event.xreparent.parent == x_->root) {
+          icon->dockedIn = 0;
+          XUnmapWindow(x_->display, icon->window);
+          XFlush(x_->display);
+        }
+        Place(*icon);
+        break;
+      case MapNotify:
+        Place(*icon);
         break;
       case Expose:
         if (event.xexpose.count == 0) Draw(*icon);
         break;
       case ButtonPress: {
-        // Where the program may put its menu.
+        // Where the program may put its menu: at the pointer, or beside
+        // the tray, which may have moved since the icon docked.
         windows::driver::MovePointer(event.xbutton.x_root, event.xbutton.y_root);
+        Place(*icon);
         if (event.xbutton.button == Button3) {
           Click(*icon, WM_RBUTTONDOWN);
           break;

@@ -2,7 +2,8 @@
 // through the freedesktop system-tray protocol: one small X window per
 // icon, embedded by the tray host (XEmbed), drawn here, its mouse buttons
 // posted to the icon's window as the icon's callback message (through the
-// host's input workers, so the host never waits on the icon's thread). Icons wait
+// host's input workers, so the host never waits on the icon's thread), and
+// where the tray lies told to the model, for menus to open beside it. Icons wait
 // undocked while no tray host runs and dock when one starts. Used on the
 // host's thread only, on an X connection of its own.
 #pragma once
@@ -40,6 +41,7 @@ class TrayDock {
   void DockAll();
   void Draw(Icon& icon);
   void Name(Icon& icon);
+  void Place(const Icon& icon);
 
   std::unique_ptr<Connection> x_;
   InputWorkers& workers_;

@@ -11,6 +11,15 @@ std::u16string WithoutAccessMark(std::u16string_view text) {
   return shown;
 }
 
+std::optional<std::size_t> AccessMarkAt(std::u16string_view text) {
+  std::size_t drawn = 0;
+  for (std::size_t i = 0; i + 1 < text.size(); ++i, ++drawn) {
+    if (text[i] != u'&') continue;
+    if (text[++i] != u'&') return drawn;
+  }
+  return std::nullopt;
+}
+
 std::optional<char16_t> AccessKeyOf(std::u16string_view text) {
   for (std::size_t i = 0; i + 1 < text.size(); ++i) {
     if (text[i] != u'&') continue;

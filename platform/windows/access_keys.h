@@ -13,6 +13,10 @@ namespace zk::windows {
 // The text as drawn: without its access mark, "&&" as "&".
 std::u16string WithoutAccessMark(std::u16string_view text);
 
+// Where the marked character stands in the text as drawn (the one a menu
+// underlines), whatever character it is; none without a mark.
+std::optional<std::size_t> AccessMarkAt(std::u16string_view text);
+
 // The access key the text marks, as its upper-case virtual key ('A'-'Z',
 // '0'-'9'); none when it marks none or another character.
 std::optional<char16_t> AccessKeyOf(std::u16string_view text);

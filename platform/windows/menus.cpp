@@ -2,12 +2,15 @@
 
 #include "platform/win32/errors.h"
 #include "platform/win32/last_error.h"
+#include "platform/windows/access_keys.h"
 #include "platform/windows/controls.h"
 #include "platform/windows/controls/control_table.h"
 #include "platform/windows/model_revision.h"
 #include "platform/windows/window_info.h"
 
 #include <algorithm>
+#include <atomic>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -15,8 +18,11 @@
 namespace {
 
 constexpr const WCHAR* kMenuClass = u"#32768";
-constexpr int kScreenWidth = 1920;
-constexpr int kScreenHeight = 1080;
+constexpr int kModelScreenWidth = 1920;
+constexpr int kModelScreenHeight = 1080;
+// The screen's size: the desktop host's display while it runs, packed
+// width << 32 | height so that both change at once.
+std::atomic<std::uint64_t> screenSize{std::uint64_t{kModelScreenWidth} << 32 | kModelScreenHeight};
 // A menu's size from its items: the model's menu metrics.
 constexpr int kCharWidth = 7;
 constexpr int kItemMargins = 48;  // check mark column and right margin
@@ -49,6 +55,13 @@ Menus& AllMenus() {
 std::vector<Item>* Find(Menus& m, HMENU menu) {
   const auto it = m.menus.find(menu);
   return it == m.menus.end() ? nullptr : &it->second;
+}
+
+// The menu's items; nullptr, with the error set, for no such menu.
+std::vector<Item>* FindOrFail(Menus& m, HMENU menu) {
+  auto* items = Find(m, menu);
+  if (items == nullptr) SetLastError(ERROR_INVALID_HANDLE);
+  return items;
 }
 
 LRESULT MenuProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -90,6 +103,14 @@ void RegisterMenuClass() {
   });
 }
 
+// The width of an item's text as drawn: its access mark left out, a wide
+// (CJK) character two narrow ones.
+int TextWidth(std::u16string_view text) {
+  int units = 0;
+  for (const char16_t c : zk::windows::WithoutAccessMark(text)) units += c >= 0x1100 ? 2 : 1;
+  return units * kCharWidth;
+}
+
 // Runs the menu in a window of its own until it is done; the id chosen.
 std::optional<UINT_PTR> Track(HMENU menu, UINT flags, int x, int y, HWND owner, const RECT* exclude) {
   auto& m = AllMenus();
@@ -101,7 +122,7 @@ std::optional<UINT_PTR> Track(HMENU menu, UINT flags, int x, int y, HWND owner, 
     for (const Item& item : *items) {
       const bool separator = (item.flags & MF_SEPARATOR) != 0;
       height += separator ? zk::windows::kMenuSeparatorHeight : zk::windows::kMenuItemHeight;
-      if (!separator) width = std::max(width, static_cast<int>(item.text.size()) * kCharWidth + kItemMargins);
+      if (!separator) width = std::max(width, TextWidth(item.text) + kItemMargins);
     }
   }
   RegisterMenuClass();
@@ -152,11 +173,8 @@ BOOL AppendMenuW(HMENU menu, UINT flags, UINT_PTR id, const WCHAR* text) {
   auto& m = AllMenus();
   const zk::windows::ModelChangeNote note;
   std::lock_guard guard(m.lock);
-  auto* items = Find(m, menu);
-  if (items == nullptr) {
-    SetLastError(ERROR_INVALID_HANDLE);
-    return FALSE;
-  }
+  auto* items = FindOrFail(m, menu);
+  if (items == nullptr) return FALSE;
   items->push_back({id, text == nullptr || (flags & MF_SEPARATOR) != 0 ? u"" : text, flags});
   return TRUE;
 }
@@ -196,6 +214,27 @@ DWORD CheckMenuItem(HMENU menu, UINT id, UINT check) {
   return static_cast<DWORD>(ChangeItem(menu, id, MF_CHECKED, (check & MF_CHECKED) != 0));
 }
 
+BOOL SetMenuDefaultItem(HMENU menu, UINT item, UINT byPosition) {
+  auto& m = AllMenus();
+  const zk::windows::ModelChangeNote note;
+  std::lock_guard guard(m.lock);
+  auto* items = FindOrFail(m, menu);
+  if (items == nullptr) return FALSE;
+  Item* chosen = nullptr;
+  if (item != static_cast<UINT>(-1)) {
+    for (std::size_t i = 0; i < items->size() && chosen == nullptr; ++i) {
+      if (byPosition != 0 ? i == item : (*items)[i].id == item) chosen = &(*items)[i];
+    }
+    if (chosen == nullptr || (chosen->flags & MF_SEPARATOR) != 0) {
+      SetLastError(ERROR_INVALID_PARAMETER);
+      return FALSE;
+    }
+  }
+  for (Item& each : *items) each.flags &= ~MFS_DEFAULT;
+  if (chosen != nullptr) chosen->flags |= MFS_DEFAULT;
+  return TRUE;
+}
+
 BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int, HWND owner, const RECT*) {
   return TrackPopupMenuEx(menu, flags, x, y, owner, nullptr);
 }
@@ -217,32 +256,37 @@ BOOL TrackPopupMenuEx(HMENU menu, UINT flags, int x, int y, HWND owner, const TP
 }
 
 int GetSystemMetrics(int index) {
-  if (index == SM_CXSCREEN) return kScreenWidth;
-  if (index == SM_CYSCREEN) return kScreenHeight;
+  const std::uint64_t size = screenSize.load();
+  if (index == SM_CXSCREEN) return static_cast<int>(size >> 32);
+  if (index == SM_CYSCREEN) return static_cast<int>(size & 0xFFFFFFFF);
   return 0;
 }
 
 namespace zk::windows {
 
 RECT PlaceMenu(int width, int height, UINT flags, int x, int y, const RECT* exclude) {
+  const int screenWidth = GetSystemMetrics(SM_CXSCREEN), screenHeight = GetSystemMetrics(SM_CYSCREEN);
   int left = (flags & TPM_RIGHTALIGN) != 0 ? x - width : (flags & TPM_CENTERALIGN) != 0 ? x - width / 2 : x;
   int top = (flags & TPM_BOTTOMALIGN) != 0 ? y - height : (flags & TPM_VCENTERALIGN) != 0 ? y - height / 2 : y;
   // Off the screen's edge it turns round the point, or stops at the edge.
-  if (left + width > kScreenWidth) left = (flags & (TPM_RIGHTALIGN | TPM_CENTERALIGN)) == 0 ? x - width : kScreenWidth - width;
+  if (left + width > screenWidth) left = (flags & (TPM_RIGHTALIGN | TPM_CENTERALIGN)) == 0 ? x - width : screenWidth - width;
   if (left < 0) left = (flags & TPM_RIGHTALIGN) != 0 ? x : 0;
-  if (top + height > kScreenHeight) top = (flags & (TPM_BOTTOMALIGN | TPM_VCENTERALIGN)) == 0 ? y - height : kScreenHeight - height;
+  if (top + height > screenHeight) top = (flags & (TPM_BOTTOMALIGN | TPM_VCENTERALIGN)) == 0 ? y - height : screenHeight - height;
   if (top < 0) top = (flags & TPM_BOTTOMALIGN) != 0 ? y : 0;
-  left = std::clamp(left, 0, std::max(0, kScreenWidth - width));
-  top = std::clamp(top, 0, std::max(0, kScreenHeight - height));
+  left = std::clamp(left, 0, std::max(0, screenWidth - width));
+  top = std::clamp(top, 0, std::max(0, screenHeight - height));
   // Kept clear of the rectangle: below or above it (TPM_VERTICAL), or right
   // or left of it, where it fits.
   if (exclude != nullptr && left < exclude->right && exclude->left < left + width && top < exclude->bottom &&
       exclude->top < top + height) {
     if ((flags & TPM_VERTICAL) != 0) {
-      top = exclude->bottom + height <= kScreenHeight ? exclude->bottom : exclude->top - height;
+      top = exclude->bottom + height <= screenHeight ? exclude->bottom : exclude->top - height;
     } else {
-      left = exclude->right + width <= kScreenWidth ? exclude->right : exclude->left - width;
+      left = exclude->right + width <= screenWidth ? exclude->right : exclude->left - width;
     }
+    // Where neither side has room, on the screen all the same.
+    left = std::clamp(left, 0, std::max(0, screenWidth - width));
+    top = std::clamp(top, 0, std::max(0, screenHeight - height));
   }
   return RECT{left, top, left + width, top + height};
 }
@@ -256,7 +300,8 @@ std::vector<MenuView> OpenMenus() {
     if (const auto* items = Find(m, entry.first)) {
       for (const Item& item : *items) {
         view.items.push_back({item.id, item.text, (item.flags & (MF_GRAYED | MF_DISABLED)) == 0,
-                              (item.flags & MF_CHECKED) != 0, (item.flags & MF_SEPARATOR) != 0});
+                              (item.flags & MF_CHECKED) != 0, (item.flags & MF_SEPARATOR) != 0,
+                              (item.flags & MFS_DEFAULT) != 0});
       }
     }
     open.push_back(std::move(view));
@@ -265,6 +310,11 @@ std::vector<MenuView> OpenMenus() {
 }
 
 namespace driver {
+
+void SetScreenSize(std::optional<ScreenSize> size) {
+  const ScreenSize shown = size.value_or(ScreenSize{kModelScreenWidth, kModelScreenHeight});
+  screenSize.store(static_cast<std::uint64_t>(shown.width) << 32 | static_cast<std::uint32_t>(shown.height));
+}
 
 bool ChooseMenuItem(HWND menuWindow, UINT_PTR id) {
   const auto open = OpenMenus();

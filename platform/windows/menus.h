@@ -20,6 +20,8 @@ inline constexpr UINT MF_GRAYED = 0x1;
 inline constexpr UINT MF_DISABLED = 0x2;
 inline constexpr UINT MF_CHECKED = 0x8;
 inline constexpr UINT MF_SEPARATOR = 0x800;
+// The menu's default item: drawn in bold, what a double click would choose.
+inline constexpr UINT MFS_DEFAULT = 0x1000;
 inline constexpr UINT MF_BYCOMMAND = 0x0;
 inline constexpr UINT MF_ENABLED = 0x0;
 inline constexpr UINT MF_UNCHECKED = 0x0;
@@ -45,13 +47,18 @@ int GetMenuItemCount(HMENU menu);
 // The item's former MF_GRAYED/MF_CHECKED state, -1 for no such item.
 int EnableMenuItem(HMENU menu, UINT id, UINT enable);
 DWORD CheckMenuItem(HMENU menu, UINT id, UINT check);
+// Makes item `item` (an id, or a position when `byPosition`) the menu's one
+// default item; (UINT)-1 leaves it without one. FALSE for no such menu or
+// item, or a separator.
+BOOL SetMenuDefaultItem(HMENU menu, UINT item, UINT byPosition);
 // Runs until the user chooses an item or dismisses the menu. With
 // TPM_RETURNCMD: the item's id, 0 for none; else whether an item was
 // chosen, the choice posted to `owner` as WM_COMMAND.
 BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int reserved, HWND owner, const RECT* ignored);
 // The same, kept clear of `params->rcExclude` when given.
 BOOL TrackPopupMenuEx(HMENU menu, UINT flags, int x, int y, HWND owner, const TPMPARAMS* params);
-// The model's screen: 1920 x 1080.
+// The model's screen: 1920 x 1080, or the desktop host's display while one
+// runs (driver::SetScreenSize).
 int GetSystemMetrics(int index);
 
 namespace zk::windows {
@@ -68,6 +75,7 @@ struct MenuItemView {
   bool enabled = true;
   bool checked = false;
   bool separator = false;
+  bool isDefault = false;  // MFS_DEFAULT: drawn in bold
 };
 
 struct MenuView {
@@ -77,6 +85,11 @@ struct MenuView {
   std::vector<MenuItemView> items;
 };
 
+struct ScreenSize {
+  int width = 0;
+  int height = 0;
+};
+
 // Where a menu of `width` x `height` goes for the point, flags and
 // rectangle to keep clear (may be null).
 RECT PlaceMenu(int width, int height, UINT flags, int x, int y, const RECT* exclude);
@@ -84,6 +97,9 @@ RECT PlaceMenu(int width, int height, UINT flags, int x, int y, const RECT* excl
 std::vector<MenuView> OpenMenus();
 
 namespace driver {
+// The desktop host's display as the model's screen, so that menus open on
+// it; nullopt goes back to the model's own.
+void SetScreenSize(std::optional<ScreenSize> size);
 // Chooses item `id` of a tracked menu; false for a missing, disabled or
 // separator item.
 bool ChooseMenuItem(HWND menuWindow, UINT_PTR id);

@@ -7,6 +7,8 @@
 #include <stdlib.h>
 
 #include <algorithm>
+#include <array>
+#include <cstdio>
 #include <fstream>
 #include <chrono>
 #include <filesystem>
@@ -252,7 +254,20 @@ TEST_F(StatusMonitorDesktopTest, TheIconDocksAndItsDoubleClickAndItsMenuOpenTheW
   ASSERT_TRUE(user_->Press(main->handle, form::kMinimise));
   EXPECT_TRUE(Await([&] { return !mainShown() && ShownWithCaption() == 1; }));
   ASSERT_TRUE(server_->XdoTool({"mousemove", "--sync", "--window", std::to_string(*icon), "5", "4", "click", "3"}));
-  ASSERT_TRUE(server_->FindWindow("Menu"));
+  const auto menu = server_->FindWindow("Menu");
+  ASSERT_TRUE(menu);
+  // It opens below the tray at the display's top, its right edge at the
+  // tray's, on the display.
+  const auto place = [&](Window window) {
+    const auto shell = server_->XdoTool({"getwindowgeometry", "--shell", std::to_string(window)});
+    int x = -1, y = -1, width = -1, height = -1;
+    if (shell) std::sscanf(shell->c_str(), "WINDOW=%*d\nX=%d\nY=%d\nWIDTH=%d\nHEIGHT=%d", &x, &y, &width, &height);
+    return std::array<int, 4>{x, y, width, height};
+  };
+  const auto menuPlace = place(*menu), iconPlace = place(*icon);
+  EXPECT_GE(menuPlace[1], iconPlace[1] + iconPlace[3]);
+  EXPECT_LE(menuPlace[1], 30);
+  EXPECT_EQ(menuPlace[0] + menuPlace[2], 1024);
   ASSERT_TRUE(server_->XdoTool({"key", "--delay", "40", "Down", "Return"}));
   EXPECT_TRUE(Await(mainShown));
   EXPECT_TRUE(Await([&] { return ShownWithCaption() == 2; }));

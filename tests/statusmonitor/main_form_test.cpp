@@ -18,6 +18,7 @@
 #include "emulator/usb_printer.h"
 #include "platform/windows/menus.h"
 #include "platform/windows/shell_notify.h"
+#include "platform/windows/taskbar.h"
 #include "printeraccess/common/usb_commands.h"
 #include "statusmonitor/printer_list.h"
 #include "statusmonitor/start_up.h"
@@ -182,6 +183,9 @@ TEST_F(UsbFormTest, TheIconsDoubleClickAndItsMenuOpenTheWindowAndMinimiseHidesIt
   EXPECT_EQ(menus.front().items[0].text, u"開く(&O)");
   EXPECT_TRUE(menus.front().items[1].separator);
   EXPECT_EQ(menus.front().items[2].text, u"バージョン情報(&A)");
+  // "開く" is the default item, drawn bold.
+  EXPECT_TRUE(menus.front().items[0].isDefault);
+  EXPECT_FALSE(menus.front().items[2].isDefault);
   // The taskbar lies along the bottom: the menu stands above the notification area.
   EXPECT_LE(menus.front().rect.bottom, GetSystemMetrics(SM_CYSCREEN) - 40);
   // A second right click while the menu is open opens no second one.
@@ -190,6 +194,34 @@ TEST_F(UsbFormTest, TheIconsDoubleClickAndItsMenuOpenTheWindowAndMinimiseHidesIt
   ASSERT_TRUE(Until([&] { return WindowShown(); }));
   EXPECT_EQ(Tab(), form::kStatusTab);
   EXPECT_TRUE(windows::OpenMenus().empty());
+}
+
+// The menu opens by the tray where the desktop has it: below a tray at the
+// top of the screen, above one at the bottom, on the screen either way.
+TEST_F(UsbFormTest, TheIconsMenuOpensBesideTheTrayWhereverTheDesktopHasIt) {
+  StartPrinter();
+  ASSERT_TRUE(StartForm(StartMode::kHidden));
+  HWND icon = form_.load()->IconWindow();
+  const int width = GetSystemMetrics(SM_CXSCREEN), height = GetSystemMetrics(SM_CYSCREEN);
+  const RECT trays[] = {{width - 64, 0, width, 24}, {width - 200, height - 30, width, height}};
+  for (const RECT& tray : trays) {
+    SCOPED_TRACE(tray.top);
+    driver::SetTaskbar(windows::TaskbarAround(tray, width, height));
+    ASSERT_TRUE(driver::ClickNotifyIcon(icon, form::kIconId, WM_RBUTTONDOWN));
+    std::vector<windows::MenuView> menus;
+    ASSERT_TRUE(Until([&] { return !(menus = windows::OpenMenus()).empty(); }));
+    const RECT menu = menus.front().rect;
+    if (tray.top == 0) {
+      EXPECT_EQ(menu.top, tray.bottom);
+    } else {
+      EXPECT_EQ(menu.bottom, tray.top);
+    }
+    EXPECT_EQ(menu.right, tray.right);
+    EXPECT_GE(menu.left, 0);
+    ASSERT_TRUE(driver::DismissMenu(menus.front().window));
+    ASSERT_TRUE(Until([&] { return windows::OpenMenus().empty(); }));
+  }
+  driver::SetTaskbar(std::nullopt);
 }
 
 TEST_F(UsbFormTest, TheVersionItemShowsTheLastTabAndATabChangePolls) {

@@ -227,6 +227,20 @@ int Canvas::Width(std::u16string_view text, bool bold) {
 
 int Canvas::LineStep() const { return state_->lineStep; }
 
+std::u16string Canvas::Fitted(std::u16string_view text, int width, bool bold) {
+  if (Width(text, bold) <= width) return std::u16string(text);
+  constexpr std::u16string_view kEllipsis = u"\u2026";
+  // The longest start that fits with the ellipsis, kept whole at a
+  // surrogate pair.
+  std::size_t kept = 0;
+  for (std::size_t next = 0; next < text.size();) {
+    next += (text[next] >= 0xD800 && text[next] < 0xDC00 && next + 1 < text.size()) ? 2 : 1;
+    if (Width(std::u16string(text.substr(0, next)) + std::u16string(kEllipsis), bold) > width) break;
+    kept = next;
+  }
+  return std::u16string(text.substr(0, kept)) + std::u16string(kEllipsis);
+}
+
 std::vector<std::u16string> Canvas::Wrap(const std::u16string& text, int width, bool bold) {
   std::vector<std::u16string> lines;
   std::size_t start = 0;

@@ -49,6 +49,9 @@ class Canvas {
   // The text on one line from the box's top-left corner, cut at the box: a
   // list's row, which never wraps onto the rows below.
   void Line(std::u16string_view text, int left, int top, int right, int bottom, Colour colour, bool bold = false);
+  // The text cut to fit `width` pixels on one line, "…" standing for what
+  // was cut; the whole text when it fits.
+  std::u16string Fitted(std::u16string_view text, int width, bool bold = false);
   // The lines the text takes in a box `width` pixels wide: "\r\n", "\r" and
   // "\n" each end a line, and a line that would grow wider than the box
   // breaks where LineLength says. Measuring and drawing both wrap here.

@@ -1049,8 +1049,10 @@ std::optional<RenderedWindow> RenderDialog(HWND dialog) {
   canvas.Fill(0, 0, width, height, kFace);
   canvas.Box(0, 0, width, height, kFrame);
   canvas.Fill(kBorder, kBorder, width - kBorder, kBorder + kTitle, kTitleBar);
-  canvas.Text(view->caption, kBorder + 6, kBorder + (kTitle - kBaseY) / 2, width - kBorder, kBorder + kTitle, kWhite,
-              false, true);
+  // The caption takes one line, cut with an ellipsis where it is too long.
+  const int captionLeft = kBorder + 6, captionRight = width - kBorder - 4;
+  canvas.Line(canvas.Fitted(view->caption, captionRight - captionLeft, true), captionLeft,
+              kBorder + (kTitle - kBaseY) / 2, captionRight, kBorder + kTitle, kWhite, true);
   DrawContents(canvas, dialog);
   return RenderedWindow{static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height), canvas.Pixels()};
 }

@@ -1,5 +1,7 @@
 #include "platform/windows/render/menu_render.h"
 
+#include "platform/windows/access_keys.h"
+
 #include "platform/windows/render/canvas.h"
 #include "platform/windows/render/marks.h"
 #include "platform/windows/render/palette.h"
@@ -14,8 +16,24 @@ constexpr Colour kMenuFace = Rgb(242, 242, 242);
 constexpr Colour kRule = Rgb(200, 200, 200);
 // The tick column left of the texts.
 constexpr int kTickColumn = 24;
+// From a line's top to its access key's underline, just below the letters.
+constexpr int kUnderlineDrop = kLineHeight - 2;
 
 int RowHeight(const MenuItemView& item) { return item.separator ? kMenuSeparatorHeight : kMenuItemHeight; }
+
+// The item's text on one line, bold for the default item, its access mark
+// not drawn but its letter underlined ("&&" an "&").
+void DrawItemText(Canvas& canvas, const MenuItemView& item, int left, int top, int right, int bottom, Colour ink) {
+  const std::u16string shown = WithoutAccessMark(item.text);
+  canvas.Line(shown, left, top, right, bottom, ink, item.isDefault);
+  const auto mark = AccessMarkAt(item.text);
+  if (!mark || *mark >= shown.size()) return;
+  const std::u16string_view text = shown;
+  const int from = left + canvas.Width(text.substr(0, *mark), item.isDefault);
+  const int to = std::min(right, left + canvas.Width(text.substr(0, *mark + 1), item.isDefault));
+  const int under = top + kUnderlineDrop;
+  if (from < to && under < bottom) canvas.Fill(from, under, to, under + 1, ink);
+}
 
 }  // namespace
 
@@ -37,7 +55,7 @@ std::optional<RenderedWindow> RenderMenu(const MenuView& menu, int highlighted) 
       if (lit) canvas.Fill(kMenuMargin, top, width - kMenuMargin, bottom, kHighlight);
       const Colour ink = !item.enabled ? kGreyText : lit ? kWhite : kText;
       if (item.checked) DrawTick(canvas, 8, top + (kMenuItemHeight - 12) / 2, 10, 8, ink);
-      canvas.Text(item.text, kTickColumn + 4, top + (kMenuItemHeight - kLineHeight) / 2, width - 4, bottom, ink);
+      DrawItemText(canvas, item, kTickColumn + 4, top + (kMenuItemHeight - kLineHeight) / 2, width - 4, bottom, ink);
     }
     top = bottom;
   }

@@ -1,7 +1,7 @@
 // Draws a tracked popup menu of the UI model as its menu window shows:
 // its rows in the menu's rectangle, separators as lines, checked items
-// with a tick, disabled ones grey, the row under the user's pointer or
-// keys highlighted.
+// with a tick, disabled ones grey, the default item bold, access keys
+// underlined, the row under the user's pointer or keys highlighted.
 #pragma once
 
 #include "platform/windows/menus.h"

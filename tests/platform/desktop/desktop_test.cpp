@@ -12,11 +12,13 @@
 #include "platform/windows/property_sheet.h"
 #include "platform/windows/scroll_controls.h"
 #include "platform/windows/shell_notify.h"
+#include "platform/windows/taskbar.h"
 #include "platform/windows/render/dialog_render.h"
 #include "platform/windows/render/menu_render.h"
 #include "platform/windows/ui_driver.h"
 #include "tests/platform/desktop/display_test.h"
 #include "tests/platform/desktop/shown_picture.h"
+#include "tests/platform/desktop/tray_stand_in.h"
 #include "tests/platform/desktop/x_server.h"
 #include "tests/support/modal_task.h"
 
@@ -31,6 +33,7 @@
 #include <cstring>
 #include <filesystem>
 #include <future>
+#include <map>
 #include <mutex>
 #include <thread>
 #include <tuple>
@@ -448,6 +451,64 @@ TEST_F(DesktopTest, ANotificationIconDocksInTheTrayAndTakesADoubleClick) {
   EXPECT_EQ(iconClicks.seen, doubleClick);
 }
 
+// A tray host of the test's own that has taken the tray before the host
+// starts, and the icon the host asked it to dock.
+class TrayStandInTest : public DesktopTest {
+ protected:
+  // Starts an icon owner of window class `className` and the host; the
+  // icon's window once the host has asked the tray for it.
+  std::optional<zk::test::XWindow> Docked(const char16_t* className, const char16_t* tip) {
+    tray_ = zk::test::TrayStandIn::Take(server_->Name());
+    if (!tray_) return std::nullopt;
+    owner_ = std::make_unique<WindowThread>([=] { return IconWindow(className, &IconOwnerProcedure, kIconId, tip); });
+    std::string problem;
+    host_ = zk::desktop::DesktopHost::Start(problem);
+    if (owner_->Window() == nullptr || !host_) return std::nullopt;
+    std::map<zk::test::XWindow, int> requests;
+    if (!Await([&] { return !(requests = tray_->DockRequests()).empty(); })) return std::nullopt;
+    return requests.begin()->first;
+  }
+
+  std::unique_ptr<zk::test::TrayStandIn> tray_;
+  std::unique_ptr<WindowThread> owner_;  // ends after the host
+  std::unique_ptr<zk::desktop::DesktopHost> host_;
+};
+
+// A tray host announces itself just after it has taken the tray: a host
+// that found the tray taken and asked already must not ask again, or the
+// tray host embeds the icon twice and loses it.
+TEST_F(TrayStandInTest, ATrayHostsAnnouncementAfterTheIconAskedAsksItNoMore) {
+  {
+    std::lock_guard guard(iconClicks.lock);
+    iconClicks.seen.clear();
+  }
+  const auto icon = Docked(u"AnnouncedOwner", u"Announced");
+  ASSERT_TRUE(icon);
+  tray_->Announce();
+  // The host reads the announcement before the press sent after it.
+  tray_->Press(*icon, 1);
+  ASSERT_TRUE(Await([&] {
+    std::lock_guard guard(iconClicks.lock);
+    return !iconClicks.seen.empty();
+  }));
+  EXPECT_EQ(tray_->DockRequests(), (std::map<zk::test::XWindow, int>{{*icon, 1}}));
+}
+
+// A tray host that goes hands the icon back to the root; the next one to
+// take the tray gets it, even with the window the last one had.
+TEST_F(TrayStandInTest, AnIconDocksAgainInTheNextTrayHost) {
+  const auto icon = Docked(u"RedockedOwner", u"Redocked");
+  ASSERT_TRUE(icon);
+  tray_->Embed(*icon);
+  ASSERT_TRUE(Await([&] { return server_->ParentOf(*icon).has_value(); }));
+  tray_.reset();
+  ASSERT_TRUE(Await([&] { return !server_->ParentOf(*icon).has_value(); }));
+  auto next = zk::test::TrayStandIn::Take(server_->Name());
+  ASSERT_TRUE(next);
+  next->Announce();
+  EXPECT_TRUE(Await([&] { return next->DockRequests()[*icon] == 1; }));
+}
+
 // What a dialog's procedure heard: notifications and scroll requests.
 struct Heard {
   std::mutex lock;
@@ -679,10 +740,11 @@ std::atomic<int> menuChoice{-1};
 LRESULT MenuOwnerProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == kIconMessage && wParam == kMenuIconId && lParam == WM_RBUTTONUP) {
     HMENU menu = CreatePopupMenu();
-    AppendMenuW(menu, MF_STRING, kOpen, u"Open status");
+    AppendMenuW(menu, MF_STRING, kOpen, u"&Open status");
     AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
-    AppendMenuW(menu, MF_STRING | MF_CHECKED, kPause, u"Pause printing");
-    AppendMenuW(menu, MF_STRING | MF_GRAYED, kExit, u"Exit");
+    AppendMenuW(menu, MF_STRING | MF_CHECKED, kPause, u"&Pause printing");
+    AppendMenuW(menu, MF_STRING | MF_GRAYED, kExit, u"E&xit");
+    SetMenuDefaultItem(menu, 0, TRUE);
     // At the pointer, as the status monitor puts it.
     POINT at{};
     GetCursorPos(&at);
@@ -729,8 +791,21 @@ TEST_F(DesktopTest, ARightClickOnTheDockedIconShowsItsMenuAndTheChoiceReachesThe
   ASSERT_TRUE(where);
   int pointerX = -1, pointerY = -1;
   ASSERT_EQ(std::sscanf(where->c_str(), "X=%d\nY=%d", &pointerX, &pointerY), 2) << *where;
-  EXPECT_EQ(view.rect.left, pointerX);
+  // The display is the model's screen: the menu, too wide for the room
+  // right of the pointer, turns round it and stays on the display.
+  EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), 1024);
+  EXPECT_EQ(view.rect.right, pointerX);
   EXPECT_EQ(view.rect.top, pointerY);
+  EXPECT_TRUE(view.items[0].isDefault);
+  // The host told the model where the tray is: the strip along the
+  // display's top, its area holding the icon.
+  const auto taskbar = zk::windows::Taskbar();
+  EXPECT_EQ(taskbar.taskbar.left, 0);
+  EXPECT_EQ(taskbar.taskbar.top, 0);
+  EXPECT_EQ(taskbar.taskbar.right, 1024);
+  EXPECT_EQ(taskbar.taskbar.bottom, taskbar.notifyArea.bottom);
+  EXPECT_TRUE(pointerX >= taskbar.notifyArea.left && pointerX < taskbar.notifyArea.right &&
+              pointerY >= taskbar.notifyArea.top && pointerY < taskbar.notifyArea.bottom);
   EXPECT_TRUE(Await([&] {
     const auto shot = server_->Screenshot(*menu);
     const auto drawn = zk::windows::RenderMenu(view, -1);
@@ -772,6 +847,10 @@ TEST_F(DesktopTest, ARightClickOnTheDockedIconShowsItsMenuAndTheChoiceReachesThe
   ASSERT_TRUE(server_->XdoTool({"mousemove", "--sync", "3", "765", "click", "1"}));
   EXPECT_TRUE(Await([] { return menuChoice.load() == 0; }));
   EXPECT_TRUE(Await([&] { return !tracked().has_value(); }));
+  // Without the host the model has its own screen and taskbar again.
+  host.reset();
+  EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), 1920);
+  EXPECT_EQ(zk::windows::Taskbar().taskbar.top, GetSystemMetrics(SM_CYSCREEN) - 40);
 }
 
 // A form of controls moved by clicks and drags: a scroll bar, an up-down

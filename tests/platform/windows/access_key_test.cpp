@@ -27,20 +27,22 @@ TEST(AccessKeyTest, TheMarkedLetterAndTheTextAsDrawn) {
     std::u16string_view text;
     std::optional<char16_t> key;
     std::u16string_view drawn;
+    std::optional<std::size_t> mark;  // where the marked character is drawn
   } cases[] = {
-      {u"&Save", u'S', u"Save"},
-      {u"次へ(&N) >", u'N', u"次へ(N) >"},
-      {u"< 戻る(&b)", u'B', u"< 戻る(b)"},
-      {u"Page &2", u'2', u"Page 2"},
-      {u"R&&D", std::nullopt, u"R&D"},
-      {u"R&&&D", u'D', u"R&D"},
-      {u"Print", std::nullopt, u"Print"},
-      {u"End&", std::nullopt, u"End"},
-      {u"&é", std::nullopt, u"é"},
+      {u"&Save", u'S', u"Save", 0},
+      {u"次へ(&N) >", u'N', u"次へ(N) >", 3},
+      {u"< 戻る(&b)", u'B', u"< 戻る(b)", 5},
+      {u"Page &2", u'2', u"Page 2", 5},
+      {u"R&&D", std::nullopt, u"R&D", std::nullopt},
+      {u"R&&&D", u'D', u"R&D", 2},
+      {u"Print", std::nullopt, u"Print", std::nullopt},
+      {u"End&", std::nullopt, u"End", std::nullopt},
+      {u"&é", std::nullopt, u"é", 0},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(zk::windows::AccessKeyOf(c.text), c.key);
     EXPECT_EQ(zk::windows::WithoutAccessMark(c.text), c.drawn);
+    EXPECT_EQ(zk::windows::AccessMarkAt(c.text), c.mark);
   }
 }
 

@@ -3,6 +3,7 @@
 #include "platform/windows/menus.h"
 #include "platform/windows/controls.h"
 #include "platform/windows/pointer.h"
+#include "platform/windows/taskbar.h"
 #include "platform/win32/errors.h"
 #include "platform/win32/last_error.h"
 #include "platform/windows/window_info.h"
@@ -56,6 +57,44 @@ TEST(MenusTest, AMenuIsPlacedByItsFlags) {
   }
 }
 
+// One default item at most, by position or id; a separator or a missing
+// item cannot be it.
+TEST(MenusTest, AMenuHasOneDefaultItemAtMost) {
+  HMENU menu = CreatePopupMenu();
+  AppendMenuW(menu, MF_STRING, 7, u"&Open");
+  AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+  AppendMenuW(menu, MF_STRING, 9, u"&About");
+  EXPECT_TRUE(SetMenuDefaultItem(menu, 0, TRUE));
+  EXPECT_TRUE(SetMenuDefaultItem(menu, 9, FALSE));
+  EXPECT_FALSE(SetMenuDefaultItem(menu, 1, TRUE));   // the separator
+  EXPECT_FALSE(SetMenuDefaultItem(menu, 3, TRUE));   // past the end
+  EXPECT_FALSE(SetMenuDefaultItem(menu, 8, FALSE));  // no such id
+  EXPECT_TRUE(SetMenuDefaultItem(menu, static_cast<UINT>(-1), TRUE));
+  EXPECT_TRUE(DestroyMenu(menu));
+  EXPECT_FALSE(SetMenuDefaultItem(menu, 0, TRUE));
+}
+
+// The tray's strip along the screen's edge it is nearest to.
+TEST(MenusTest, TheTaskbarIsTheStripAlongTheEdgeTheTrayIsOn) {
+  struct Case {
+    const char* name;
+    RECT area;
+    RECT taskbar;  // on a 1024 x 768 screen
+  };
+  const Case cases[] = {
+      {"top right", {960, 0, 1024, 24}, {0, 0, 1024, 24}},
+      {"bottom right", {900, 738, 1024, 768}, {0, 738, 1024, 768}},
+      {"left", {0, 300, 30, 400}, {0, 0, 30, 768}},
+      {"right", {994, 300, 1024, 400}, {994, 0, 1024, 768}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto view = zk::windows::TaskbarAround(c.area, 1024, 768);
+    EXPECT_TRUE(view.taskbar == c.taskbar);
+    EXPECT_TRUE(view.notifyArea == c.area);
+  }
+}
+
 constexpr UINT kShowMenu = WM_USER + 1;
 constexpr UINT_PTR kOpen = 40001, kPause = 40002, kExit = 40003;
 std::atomic<BOOL> tracked{-1};
@@ -68,6 +107,7 @@ LRESULT OwnerProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) 
     AppendMenuW(menu, MF_STRING | MF_GRAYED, kPause, u"Pause");
     AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
     AppendMenuW(menu, MF_STRING | MF_CHECKED, kExit, u"Exit");
+    SetMenuDefaultItem(menu, kExit, FALSE);
     TPMPARAMS params{sizeof(TPMPARAMS), {1800, 1040, 1920, 1080}};
     tracked = TrackPopupMenuEx(menu, static_cast<UINT>(wParam) | TPM_RIGHTALIGN | TPM_BOTTOMALIGN | TPM_VERTICAL,
                                1850, 1060, window, &params);
@@ -121,6 +161,8 @@ TEST_F(PopupMenuTest, TheUserChoosesOrDismissesATrackedMenu) {
     EXPECT_FALSE(menu.items[1].enabled);
     EXPECT_TRUE(menu.items[2].separator);
     EXPECT_TRUE(menu.items[3].checked);
+    EXPECT_TRUE(menu.items[3].isDefault);
+    EXPECT_FALSE(menu.items[0].isDefault || menu.items[1].isDefault || menu.items[2].isDefault);
     EXPECT_FALSE(zk::windows::driver::ChooseMenuItem(menu.window, kPause));
     EXPECT_FALSE(zk::windows::driver::ChooseMenuItem(menu.window, 0));
     EXPECT_TRUE(k.act(menu.window));

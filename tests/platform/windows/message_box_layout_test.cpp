@@ -6,8 +6,10 @@
 #include "platform/windows/menus.h"
 #include "platform/windows/pixel_layout.h"
 #include "platform/windows/render/canvas.h"
+#include "platform/windows/render/dialog_render.h"
 #include "platform/windows/ui_driver.h"
 #include "tests/platform/windows/await_dialogs.h"
+#include "tests/platform/windows/picture_pixels.h"
 #include "tests/support/temp_sysroot.h"
 #include "tests/support/user_locale.h"
 
@@ -86,6 +88,46 @@ TEST_F(MessageBoxLayoutTest, TheTextBoxHoldsEveryLineAndTheButtonsTheirWords) {
     EXPECT_TRUE(driver::Press(open[0].handle, open[0].controls.back().id));
     answer.get();
   }
+}
+
+// A caption wider than its box takes one line all the same, cut with an
+// ellipsis inside the title bar (a box captioned with a long printer name).
+TEST_F(MessageBoxLayoutTest, ALongCaptionIsOneLineCutWithAnEllipsis) {
+  const zk::test::UserLocale locale("ja_JP.UTF-8");
+  const std::u16string caption = u"ZK-710ステータスモニタ - 本社二階総務部カード発行室のプリンタ（ネットワーク接続）";
+  auto answer = std::async(std::launch::async, [&] { return MessageBoxW(nullptr, u"OK?", caption.c_str(), MB_OK); });
+  const auto open = zk::test::AwaitDialogs(&driver::OpenDialogs);
+  ASSERT_EQ(open.size(), 1u);
+  const auto picture = zk::windows::RenderDialog(open[0].handle);
+  const auto layout = zk::windows::LayoutOf(open[0].handle);
+  EXPECT_TRUE(driver::Press(open[0].handle, open[0].controls.back().id));
+  answer.get();
+  ASSERT_TRUE(picture && layout);
+
+  zk::windows::Canvas canvas(1, 1, layout->fontFace, layout->pointSize);
+  ASSERT_TRUE(canvas.Ready());
+  const int width = static_cast<int>(picture->width);
+  const std::u16string shown = canvas.Fitted(caption, width, true);
+  ASSERT_LT(shown.size(), caption.size());
+  EXPECT_EQ(shown.back(), u'\u2026');
+  // White letters on the title bar only on its first line's rows, and
+  // inside its right edge.
+  using zk::windows::kFrameBorder;
+  using zk::windows::kTitleHeight;
+  const int firstLineEnd = kFrameBorder + (kTitleHeight - zk::windows::kLineHeight) / 2 + canvas.LineStep();
+  int lastWhiteRow = -1, lastWhiteColumn = -1;
+  for (int y = kFrameBorder; y < kFrameBorder + kTitleHeight; ++y) {
+    for (int x = kFrameBorder; x < width - kFrameBorder; ++x) {
+      if (zk::test::PixelAt(*picture, x, y) != 0xFFFFFF) continue;
+      lastWhiteRow = std::max(lastWhiteRow, y);
+      lastWhiteColumn = std::max(lastWhiteColumn, x);
+    }
+  }
+  EXPECT_GT(lastWhiteRow, kFrameBorder);
+  EXPECT_LT(lastWhiteRow, firstLineEnd);
+  EXPECT_LT(lastWhiteColumn, width - kFrameBorder - 2);
+  // A caption that fits stays whole.
+  EXPECT_EQ(canvas.Fitted(u"ZK", width, true), u"ZK");
 }
 
 }  // namespace message_box_layout_test

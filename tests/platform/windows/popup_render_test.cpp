@@ -8,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <vector>
 #include <tuple>
 
 namespace {
@@ -86,6 +88,40 @@ TEST(PopupRenderTest, AMenuShowsItsRowsAsTheModelKeepsThem) {
       EXPECT_EQ(lit->rgb, plain->rgb);  // a separator or a greyed item never lights
     }
   }
+}
+
+// An item's access mark is not drawn but its letter underlined ("&&" is an
+// "&" and underlines nothing), and the default item is drawn bold.
+TEST(PopupRenderTest, AnAccessKeyIsUnderlinedAndTheDefaultItemIsBold) {
+  auto one = [](std::u16string text, bool isDefault) {
+    MenuView menu;
+    menu.rect = {0, 0, 160, 2 * zk::windows::kMenuMargin + zk::windows::kMenuItemHeight};
+    menu.items = {MenuItemView{1, std::move(text), true, false, false, isDefault}};
+    return *zk::windows::RenderMenu(menu, -1);
+  };
+  const RenderedWindow marked = one(u"&Open", false), plain = one(u"Open", false);
+  ASSERT_EQ(marked.height, plain.height);
+  const std::size_t row = static_cast<std::size_t>(plain.width) * 3;
+  std::vector<int> differing;
+  for (std::uint32_t y = 0; y < plain.height; ++y) {
+    if (!std::equal(marked.rgb.begin() + y * row, marked.rgb.begin() + (y + 1) * row, plain.rgb.begin() + y * row)) {
+      differing.push_back(static_cast<int>(y));
+    }
+  }
+  // One line below the letters, under the "O" alone.
+  ASSERT_EQ(differing.size(), 1u);
+  const int under = differing.front();
+  EXPECT_GT(under, kOpenTop + 8);
+  EXPECT_LT(under, kRuleTop);
+  EXPECT_GT(Count(marked, 24, under, 36, under + 1, kBlack), 4);
+  EXPECT_EQ(Count(marked, 40, under, 160, under + 1, kBlack), 0);
+
+  const RenderedWindow ampersand = one(u"R&&D", false);
+  EXPECT_NE(ampersand.rgb, one(u"RD", false).rgb);
+  EXPECT_EQ(Count(ampersand, 0, under, 160, under + 1, kBlack), 0);
+
+  EXPECT_GT(Count(one(u"Open", true), 24, kOpenTop, 160, kRuleTop, kBlack),
+            Count(plain, 24, kOpenTop, 160, kRuleTop, kBlack) + 10);
 }
 
 TEST(PopupRenderTest, ThePointerFindsTheRowItIsOn) {
