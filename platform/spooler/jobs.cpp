@@ -598,13 +598,23 @@ BOOL GetJobW(HANDLE printer, DWORD jobId, DWORD level, BYTE* job, DWORD bufferSi
   }
   if (level == 2) return detail::GetJobLevel2(printer, jobId, job, bufferSize, needed);
   if (level != 1) return FailWith(ERROR_INVALID_LEVEL);
-  const auto jobs = detail::AllJobRecords();
-  const auto found = std::ranges::find_if(jobs, [&](const JobRecord& r) {
-    return r.id == jobId && zk::text::EqualsNoCase(r.printer, record->name);
-  });
-  // A job that left the queue still tells its fate, at no place in it.
+  const auto find = [&](const std::vector<JobRecord>& in) {
+    return std::ranges::find_if(in, [&](const JobRecord& r) {
+      return r.id == jobId && zk::text::EqualsNoCase(r.printer, record->name);
+    });
+  };
+  auto jobs = detail::AllJobRecords();
+  auto found = find(jobs);
+  // A job that left the queue still tells its fate, at no place in it. It
+  // moves from the queue to the ended jobs under the store lock: looked for
+  // again under it, a job ending meanwhile is found in one or the other.
   std::optional<JobRecord> ended;
-  if (found == jobs.end()) ended = detail::FindEnded(jobId);
+  if (found == jobs.end()) {
+    const StoreLock lock;
+    jobs = detail::AllJobRecords();
+    found = find(jobs);
+    if (found == jobs.end()) ended = detail::FindEnded(jobId);
+  }
   if (ended && !zk::text::EqualsNoCase(ended->printer, record->name)) ended.reset();
   if (jobId == 0 || (found == jobs.end() && !ended)) return FailWith(ERROR_INVALID_PARAMETER);
   const JobRecord r = ended ? *ended : detail::Settled(*found);
