@@ -618,7 +618,7 @@ BOOL GetJobW(HANDLE printer, DWORD jobId, DWORD level, BYTE* job, DWORD bufferSi
   if (ended && !zk::text::EqualsNoCase(ended->printer, record->name)) ended.reset();
   if (jobId == 0 || (found == jobs.end() && !ended)) return FailWith(ERROR_INVALID_PARAMETER);
   const JobRecord r = ended ? *ended : detail::Settled(*found);
-  const auto position = ended ? -1 : std::count_if(jobs.begin(), found, [&](const JobRecord& other) {
+  const auto position = ended ? -1 : std::count_if(jobs.cbegin(), found, [&](const JobRecord& other) {
     return zk::text::EqualsNoCase(other.printer, r.printer);
   });
 
