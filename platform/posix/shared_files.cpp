@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
+#include <string>
 #include <system_error>
 
 namespace zk::posix {
@@ -38,6 +40,19 @@ UniqueFd OpenSharedFile(const std::filesystem::path& path) {
   // Reads and writes of a regular file wait as usual.
   ::fcntl(fd.Get(), F_SETFL, ::fcntl(fd.Get(), F_GETFL) & ~O_NONBLOCK);
   return fd;
+}
+
+bool ReplaceWholeFile(const std::filesystem::path& path, std::span<const std::uint8_t> bytes, mode_t mode) {
+  std::string temporary = path.string() + ".XXXXXX";
+  UniqueFd fd(::mkstemp(temporary.data()));
+  if (!fd) return false;
+  const auto written = ::write(fd.Get(), bytes.data(), bytes.size());
+  if (written != static_cast<ssize_t>(bytes.size()) || ::fchmod(fd.Get(), mode) != 0 ||
+      ::rename(temporary.c_str(), path.c_str()) != 0) {
+    ::unlink(temporary.c_str());
+    return false;
+  }
+  return true;
 }
 
 }  // namespace zk::posix

@@ -11,7 +11,9 @@
 
 #include <sys/types.h>
 
+#include <cstdint>
 #include <filesystem>
+#include <span>
 
 namespace zk::posix {
 
@@ -29,5 +31,11 @@ bool ShareWithAll(int fd);
 // The shared file opened for reading and writing, created when missing.
 // Empty with errno set when it cannot be opened or is no regular file.
 UniqueFd OpenSharedFile(const std::filesystem::path& path);
+
+// Replaces the file at `path` whole with `bytes` and `mode`: written to a
+// new file of a name of its own beside it (never a name another user may
+// have chosen), then renamed over it, so readers see the old or the new.
+// False, nothing left behind, when it cannot.
+bool ReplaceWholeFile(const std::filesystem::path& path, std::span<const std::uint8_t> bytes, mode_t mode);
 
 }  // namespace zk::posix

@@ -1,8 +1,7 @@
 #include "platform/spooler/ended_jobs.h"
 
+#include "platform/posix/shared_files.h"
 #include "platform/sysroot/sysroot.h"
-
-#include <unistd.h>
 
 #include <algorithm>
 #include <charconv>
@@ -53,18 +52,8 @@ void Prune() {
 
 void KeepEnded(JobRecord record, JobState fate) {
   record.state = fate;
-  const fs::path path = EndedPath(record.id);
-  fs::path temporary = path;
-  temporary += ".tmp" + std::to_string(::getpid());
-  const auto bytes = EncodeJobRecord(record);
-  {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    if (!out) return;
-  }
-  std::error_code error;
-  fs::rename(temporary, path, error);
-  if (error) fs::remove(temporary, error);
+  // The folder is every user's: never written through a name another user chose.
+  if (!posix::ReplaceWholeFile(EndedPath(record.id), EncodeJobRecord(record), kJobRecordMode)) return;
   Prune();
 }
 

@@ -15,6 +15,8 @@
 
 #include "platform/win32/types.h"
 
+#include <sys/types.h>
+
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -51,6 +53,9 @@ struct JobRecord {
 };
 
 std::vector<std::uint8_t> EncodeJobRecord(const JobRecord& record);
+// A record's file, in the queue or among the ended jobs, is read by every
+// user; only its writer changes it.
+inline constexpr mode_t kJobRecordMode = 0644;
 // nullopt for a wrong signature, an unknown state, a text running past the
 // end or bytes left over.
 std::optional<JobRecord> DecodeJobRecord(std::span<const std::uint8_t> bytes);

@@ -90,9 +90,8 @@ std::optional<fs::path> JobFile(DWORD id, const char* extension) {
 std::optional<fs::path> SpoolPath(DWORD id) { return JobFile(id, ".SPL"); }
 std::optional<fs::path> RecordPath(DWORD id) { return JobFile(id, ".SHD"); }
 
-// A job's data is read by its own user alone; its record by everyone.
+// A job's data is read by its own user alone (its record by everyone).
 constexpr mode_t kSpoolMode = 0600;
-constexpr mode_t kRecordMode = 0644;
 // Ids tried for a new job before giving up: one whose files exist already
 // (left by a counter another user reset) is passed over.
 constexpr int kJobIdTries = 64;
@@ -133,24 +132,11 @@ class StoreLock {
   bool held_;
 };
 
+// The spool folder is every user's: the record is made new under a name of
+// its own, never written through a name another user chose.
 bool StoreRecord(const JobRecord& record) {
-  const auto found = RecordPath(record.id);
-  if (!found) return false;
-  const fs::path& path = *found;
-  const auto bytes = EncodeJobRecord(record);
-  // Made new under a name of its own: the spool folder is every user's, and
-  // a name another user chose is never written through.
-  std::string temporary = path.string() + ".XXXXXX";
-  UniqueFd fd(::mkstemp(temporary.data()));
-  if (!fd) return false;
-  const auto written = ::write(fd.Get(), bytes.data(), bytes.size());
-  // Every user sees the queue; only the job's own user changes it.
-  if (written != static_cast<ssize_t>(bytes.size()) || ::fchmod(fd.Get(), kRecordMode) != 0 ||
-      ::rename(temporary.c_str(), path.c_str()) != 0) {
-    ::unlink(temporary.c_str());
-    return false;
-  }
-  return true;
+  const auto path = RecordPath(record.id);
+  return path && posix::ReplaceWholeFile(*path, EncodeJobRecord(record), kJobRecordMode);
 }
 
 std::optional<JobRecord> LoadRecord(const fs::path& path) {

@@ -211,6 +211,32 @@ TEST_F(JobsTest, AbortDeletesTheJobAndItsSpoolFile) {
   ClosePrinter(printer);
 }
 
+// The ended jobs' folder is every user's: a link another user left at the
+// name an ended job's record would be written through is never followed,
+// and the job's fate is kept all the same.
+TEST_F(JobsTest, AnEndedJobsRecordIsNeverWrittenThroughALinkLeftInItsFolder) {
+  namespace fs = std::filesystem;
+  HANDLE printer = Open(u"Card Printer", PRINTER_ACCESS_USE);
+  const DWORD job = Start(printer, u"Aborted");
+  ASSERT_NE(job, 0u) << GetLastError();
+  const fs::path ended = sysroot::StateDirectory("spooler") / "ended";
+  const fs::path victim = sysroot::StateDirectory("spooler") / "someone-elses-file";
+  std::ofstream(victim) << "theirs";
+  // The names a writer that picks its own temporary name would use.
+  const std::string record = std::to_string(job) + ".SHD";
+  for (const std::string& name : {record + ".tmp" + std::to_string(::getpid()), record + ".tmp"}) {
+    fs::create_symlink(victim, ended / name);
+  }
+  ASSERT_TRUE(AbortPrinter(printer));
+  std::ifstream in(victim);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "theirs");
+  std::vector<BYTE> storage;
+  const auto info = Info(printer, job, storage);
+  ASSERT_TRUE(info);
+  EXPECT_EQ(info->Status, JOB_STATUS_DELETED);
+  ClosePrinter(printer);
+}
+
 // Another process deletes a job that spools here by removing its files:
 // the job's later record updates must not bring its record back without its
 // spool file; the job counts as cancelled.
