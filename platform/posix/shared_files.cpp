@@ -1,6 +1,7 @@
 #include "platform/posix/shared_files.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,6 +11,34 @@
 #include <system_error>
 
 namespace zk::posix {
+namespace {
+
+// Opens the file when it exists and creates it only when missing: a kernel
+// that protects sticky folders (fs.protected_regular) refuses O_CREAT on
+// another user's file there, even one every user may write. `open` takes
+// the creation flags to add.
+template <class Open>
+UniqueFd OpenOrCreate(Open open) {
+  for (int tries = 0; tries < 4; ++tries) {
+    UniqueFd fd(open(0));
+    if (fd || errno != ENOENT) return fd;
+    fd = UniqueFd(open(O_CREAT | O_EXCL));
+    if (fd || errno != EEXIST) return fd;  // made meanwhile: opened as it is
+  }
+  return UniqueFd();
+}
+
+// The file given its shared mode back, or empty with errno EACCES when it is
+// no regular file.
+UniqueFd Shared(UniqueFd fd) {
+  if (fd && !ShareWithAll(fd.Get())) {
+    fd.Reset();
+    errno = EACCES;
+  }
+  return fd;
+}
+
+}  // namespace
 
 bool MakeSharedFolder(const std::filesystem::path& folder) {
   std::error_code error;
@@ -30,16 +59,17 @@ bool ShareWithAll(int fd) {
 }
 
 UniqueFd OpenSharedFile(const std::filesystem::path& path) {
-  UniqueFd fd(::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, kSharedFileMode));
-  if (!fd) return fd;
-  if (!ShareWithAll(fd.Get())) {
-    fd.Reset();
-    errno = EACCES;
-    return fd;
-  }
+  UniqueFd fd = Shared(OpenOrCreate([&](int create) {
+    return ::open(path.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | create, kSharedFileMode);
+  }));
   // Reads and writes of a regular file wait as usual.
-  ::fcntl(fd.Get(), F_SETFL, ::fcntl(fd.Get(), F_GETFL) & ~O_NONBLOCK);
+  if (fd) ::fcntl(fd.Get(), F_SETFL, ::fcntl(fd.Get(), F_GETFL) & ~O_NONBLOCK);
   return fd;
+}
+
+UniqueFd OpenSharedMemory(const std::string& name) {
+  return Shared(OpenOrCreate(
+      [&](int create) { return ::shm_open(name.c_str(), O_RDWR | O_CLOEXEC | create, kSharedFileMode); }));
 }
 
 bool ReplaceWholeFile(const std::filesystem::path& path, std::span<const std::uint8_t> bytes, mode_t mode) {

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <span>
+#include <string>
 
 namespace zk::posix {
 
@@ -30,7 +31,10 @@ bool ShareWithAll(int fd);
 
 // The shared file opened for reading and writing, created when missing.
 // Empty with errno set when it cannot be opened or is no regular file.
+// An existing file is opened as it is, never asked to be created.
 UniqueFd OpenSharedFile(const std::filesystem::path& path);
+// The shared memory object `name` (shm_open) likewise.
+UniqueFd OpenSharedMemory(const std::string& name);
 
 // Replaces the file at `path` whole with `bytes` and `mode`: written to a
 // new file of a name of its own beside it (never a name another user may

@@ -67,8 +67,8 @@ class Mapping {
     m->markLock_ = OpenRunFile(".marks.lock");
     if (!init || !m->users_ || !posix::LockExclusive(init.Get())) return nullptr;
     m->name_ = SectionName();
-    posix::UniqueFd fd(::shm_open(m->name_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, posix::kSharedFileMode));
-    if (!fd || !posix::ShareWithAll(fd.Get())) return nullptr;
+    const posix::UniqueFd fd = posix::OpenSharedMemory(m->name_);
+    if (!fd) return nullptr;
     struct stat info {};
     if (::fstat(fd.Get(), &info) != 0) return nullptr;
     if (info.st_size == 0 && ::ftruncate(fd.Get(), static_cast<off_t>(kMappedSectionSize)) != 0) return nullptr;
