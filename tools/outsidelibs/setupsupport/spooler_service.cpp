@@ -52,7 +52,7 @@ bool Write(const SpoolerState& state) {
 // Whether the job's level 1 status says it spools, waits or prints: a job in
 // error waits for a user to restart or delete it (so does one whose process
 // died), and a printed job that its printer keeps is done. False for a job
-// gone meanwhile.
+// gone meanwhile, whose fate the spooler may still tell (printed or deleted).
 bool StillToPrint(HANDLE printer, DWORD id) {
   DWORD needed = 0;
   GetJobW(printer, id, 1, nullptr, 0, &needed);
@@ -61,7 +61,7 @@ bool StillToPrint(HANDLE printer, DWORD id) {
   if (!GetJobW(printer, id, 1, info.data(), needed, &needed)) return false;
   JOB_INFO_1W job{};
   std::memcpy(&job, info.data(), sizeof(job));
-  return (job.Status & (JOB_STATUS_ERROR | JOB_STATUS_PRINTED)) == 0;
+  return (job.Status & (JOB_STATUS_ERROR | JOB_STATUS_PRINTED | JOB_STATUS_DELETED)) == 0;
 }
 
 }  // namespace
