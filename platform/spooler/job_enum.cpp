@@ -30,11 +30,13 @@ BOOL EnumJobsW(HANDLE printer, DWORD firstJob, DWORD count, DWORD level, BYTE* j
   const auto ids = PrinterJobs(record->name);
   std::vector<std::vector<BYTE>> blocks;
   for (std::size_t at = firstJob; at < ids.size() && blocks.size() < count; ++at) {
-    // A job that went meanwhile is left out.
+    // A job that went meanwhile is left out, also while GetJobW still tells
+    // its fate (at no place in the queue).
     DWORD size = 0;
     GetJobW(printer, ids[at], 1, nullptr, 0, &size);
     std::vector<BYTE> block(size);
-    if (size >= sizeof(JOB_INFO_1W) && GetJobW(printer, ids[at], 1, block.data(), size, &size)) {
+    if (size >= sizeof(JOB_INFO_1W) && GetJobW(printer, ids[at], 1, block.data(), size, &size) &&
+        reinterpret_cast<const JOB_INFO_1W*>(block.data())->Position != 0) {
       blocks.push_back(std::move(block));
     }
   }

@@ -81,7 +81,9 @@ BOOL EndDocPrinter(HANDLE printer);
 // Deletes the handle's job with its spool file.
 BOOL AbortPrinter(HANDLE printer);
 // Level 1 of a job of the handle's printer; ERROR_INVALID_PARAMETER for an
-// unknown job, ERROR_INSUFFICIENT_BUFFER with *needed for a short buffer.
+// unknown job, ERROR_INSUFFICIENT_BUFFER with *needed for a short buffer. A
+// job that left the queue a while ago tells its fate (JOB_STATUS_PRINTED or
+// JOB_STATUS_DELETED) at Position 0; a queued job's Position is 1 or more.
 BOOL GetJobW(HANDLE printer, DWORD jobId, DWORD level, BYTE* job, DWORD bufferSize, DWORD* needed);
 // Level 1 of `count` jobs of the handle's printer from the one at place
 // `firstJob` (0 the oldest), as GetJobW gives each: the structures as one
