@@ -56,8 +56,7 @@ std::optional<Target> FocusTarget(const MirrorWindow& mirror) {
 // box with a field of its own.
 bool TypedInto(const driver::ControlView& control) {
   if (control.controlClass == ControlClass::kEdit) return true;
-  return control.controlClass == ControlClass::kComboBox &&
-         (control.style & CBS_DROPDOWNLIST) != CBS_DROPDOWNLIST;
+  return control.controlClass == ControlClass::kComboBox && ComboHasField(control.style);
 }
 
 void Focus(MirrorWindow& mirror, const Target& target) {

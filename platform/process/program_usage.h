@@ -4,6 +4,8 @@
 // error and ends with 2, before the program has done anything.
 #pragma once
 
+#include <charconv>
+#include <cstdint>
 #include <cstdio>
 #include <optional>
 #include <span>
@@ -55,6 +57,17 @@ inline std::optional<int> TakeNoArguments(const ProgramUsage& usage, int argc, c
   if (AsksForHelp(arguments)) return ShowUsage(usage);
   if (!arguments.empty()) return RefuseArguments(usage, "takes no argument");
   return std::nullopt;
+}
+
+// A 32-bit number given as an argument, decimal or with "0x" hexadecimal;
+// nothing for any other text, a sign, or a number that does not fit.
+inline std::optional<std::uint32_t> NumberArgument(std::string_view text) {
+  const bool hex = text.starts_with("0x") || text.starts_with("0X");
+  if (hex) text.remove_prefix(2);
+  std::uint32_t value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value, hex ? 16 : 10);
+  if (text.empty() || error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  return value;
 }
 
 // Whether an argument is meant as an option ("--x", "-x"); "-" alone is not.

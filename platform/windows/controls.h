@@ -67,6 +67,9 @@ inline constexpr DWORD ES_NUMBER = 0x2000;
 inline constexpr DWORD CBS_SIMPLE = 0x1;
 inline constexpr DWORD CBS_DROPDOWN = 0x2;
 inline constexpr DWORD CBS_DROPDOWNLIST = 0x3;
+// Whether a combo box of this style has a field of its own that the user
+// types into (CBS_SIMPLE, CBS_DROPDOWN), as a drop-down list has not.
+constexpr bool ComboHasField(DWORD style) { return (style & CBS_DROPDOWNLIST) != CBS_DROPDOWNLIST; }
 inline constexpr DWORD CBS_SORT = 0x100;
 // List box styles.
 inline constexpr DWORD LBS_NOTIFY = 0x1;

@@ -164,8 +164,7 @@ HWND CheckedOfGroup(HWND control) {
 // with a field of its own.
 bool TakesTyping(HWND control) {
   const auto kind = zk::windows::ControlClassOf(control);
-  return kind == ControlClass::kEdit ||
-         (kind == ControlClass::kComboBox && (StyleOf(control) & CBS_DROPDOWNLIST) != CBS_DROPDOWNLIST);
+  return kind == ControlClass::kEdit || (kind == ControlClass::kComboBox && ComboHasField(StyleOf(control)));
 }
 
 // Gives `control` the focus as Tab does: the text of a field typed into

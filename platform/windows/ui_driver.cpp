@@ -31,6 +31,15 @@ std::optional<std::pair<DialogView, ControlView>> Reachable(HWND dialog, int id,
   return std::pair{*view, *control};
 }
 
+// The dialog and its field `id` the user types into, an edit field's or a
+// combo box's own, when the user can reach both.
+std::optional<std::pair<DialogView, ControlView>> ReachableField(HWND dialog, int id) {
+  if (auto edit = Reachable(dialog, id, ControlClass::kEdit)) return edit;
+  auto combo = Reachable(dialog, id, ControlClass::kComboBox);
+  if (combo && !ComboHasField(combo->second.style)) return std::nullopt;
+  return combo;
+}
+
 }  // namespace
 
 const ControlView* DialogView::Control(int id) const {
@@ -103,12 +112,7 @@ bool Press(HWND dialog, int id) {
 }
 
 bool Type(HWND dialog, int id, std::u16string_view text) {
-  auto target = Reachable(dialog, id, ControlClass::kEdit);
-  if (!target) {
-    // A combo box's field of its own.
-    target = Reachable(dialog, id, ControlClass::kComboBox);
-    if (target && (target->second.style & CBS_DROPDOWNLIST) == CBS_DROPDOWNLIST) return false;
-  }
+  const auto target = ReachableField(dialog, id);
   if (!target || target->second.readOnly) return false;
   const LPARAM parcel = controls::Deposit(std::u16string(text));
   if (!PostMessageW(target->second.handle, controls::kUserPaste, 0, parcel)) {
@@ -224,12 +228,7 @@ bool ScrollBy(HWND dialog, int id, WORD request, int bar) {
 }
 
 bool PlaceCaret(HWND dialog, int id, std::size_t position) {
-  auto target = Reachable(dialog, id, ControlClass::kEdit);
-  if (!target) {
-    // A combo box's field of its own.
-    target = Reachable(dialog, id, ControlClass::kComboBox);
-    if (target && (target->second.style & CBS_DROPDOWNLIST) == CBS_DROPDOWNLIST) return false;
-  }
+  const auto target = ReachableField(dialog, id);
   if (!target) return false;
   const std::size_t at = std::min(position, target->second.text.size());
   PostMessageW(target->second.handle, controls::kUserCaret, at, 0);

@@ -11,7 +11,6 @@
 #include "portmon/runtime/rtou.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -23,14 +22,6 @@ constexpr zk::process::ProgramUsage kUsage{
     "Sends MESSAGE to the message server NAME through the manager service and prints its reply\n"
     "(--post: posts it, expecting none).\n"
     "Exit status 0 done, 1 the message failed, 2 bad usage.\n"};
-
-// A whole number in `text`, or nothing.
-bool ParseNumber(const char* text, int base, unsigned long& value) {
-  char* end = nullptr;
-  if (*text == '\0' || *text == '-') return false;
-  value = std::strtoul(text, &end, base);
-  return *end == '\0';
-}
 
 void PrintFailure(DWORD code) { std::printf("error: %s\n", zk::rt::DescribeResult(code).c_str()); }
 
@@ -48,18 +39,20 @@ int main(int argc, char** argv) {
   for (std::size_t i = 0; i < arguments.size(); ++i) {
     const std::string arg = arguments[i];
     const bool hasValue = i + 1 < arguments.size();
-    unsigned long number = 0;
     if (arg == "--post") {
       post = true;
     } else if (arg == "--flags" && hasValue) {
-      if (!ParseNumber(arguments[++i], 0, number)) return zk::process::RefuseArguments(kUsage, "--flags takes a number");
-      flags = static_cast<DWORD>(number);
+      const auto number = zk::process::NumberArgument(arguments[++i]);
+      if (!number) return zk::process::RefuseArguments(kUsage, "--flags takes a number");
+      flags = *number;
     } else if (arg == "--timeout" && hasValue) {
-      if (!ParseNumber(arguments[++i], 10, number)) return zk::process::RefuseArguments(kUsage, "--timeout takes milliseconds");
-      timeout = static_cast<long>(number);
+      const auto number = zk::process::NumberArgument(arguments[++i]);
+      if (!number) return zk::process::RefuseArguments(kUsage, "--timeout takes milliseconds");
+      timeout = static_cast<long>(*number);
     } else if (arg == "--capacity" && hasValue) {
-      if (!ParseNumber(arguments[++i], 10, number)) return zk::process::RefuseArguments(kUsage, "--capacity takes a number");
-      capacity = static_cast<DWORD>(number);
+      const auto number = zk::process::NumberArgument(arguments[++i]);
+      if (!number) return zk::process::RefuseArguments(kUsage, "--capacity takes a number");
+      capacity = *number;
     } else if (arg == "--host" && hasValue) {
       host = arguments[++i];
     } else if (zk::process::LooksLikeOption(arg)) {

@@ -119,15 +119,6 @@ std::optional<std::vector<std::uint8_t>> ReadFile(const std::string& path) {
   return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {});
 }
 
-std::optional<DWORD> Number(const std::string& text) {
-  DWORD value = 0;
-  const bool hex = text.starts_with("0x") || text.starts_with("0X");
-  const char* begin = text.data() + (hex ? 2 : 0);
-  const auto [end, error] = std::from_chars(begin, text.data() + text.size(), value, hex ? 16 : 10);
-  if (error != std::errc() || end != text.data() + text.size() || begin == end) return std::nullopt;
-  return value;
-}
-
 int AddPrinterCommand(const Arguments& a) {
   if (a.positional.size() != 1) return Usage("add-printer takes one printer name");
   PrinterSetup s;
@@ -138,7 +129,7 @@ int AddPrinterCommand(const Arguments& a) {
   s.port = Option(a, "--port");
   if (const auto processor = Option(a, "--processor")) s.printProcessor = processor;
   if (a.options.count("--attributes")) {
-    const auto attributes = Number(a.options.at("--attributes"));
+    const auto attributes = zk::process::NumberArgument(a.options.at("--attributes"));
     if (!attributes) return Usage("--attributes takes a number");
     s.attributes = *attributes;
   }
@@ -285,7 +276,7 @@ int SetDataCommand(const Arguments& a) {
     if (!read) return Usage("cannot read the --file file");
     bytes = *read;
   } else {
-    const auto value = Number(a.options.at("--dword"));
+    const auto value = zk::process::NumberArgument(a.options.at("--dword"));
     if (!value) return Usage("--dword takes a number");
     type = REG_DWORD;
     bytes.resize(4);
@@ -487,7 +478,7 @@ int JobsCommand(const Arguments& a) {
 int DeleteJobCommand(const Arguments& a) {
   if (a.positional.size() != 2) return Usage("delete-job takes a printer name and a job id");
   const auto printer = Wide(a.positional[0]);
-  const auto id = Number(a.positional[1]);
+  const auto id = zk::process::NumberArgument(a.positional[1]);
   if (!printer) return Usage("the name is not UTF-8");
   if (!id || *id == 0) return Usage("the job id is a number");
   const zk::spooler::OpenedPrinter queue(*printer, PRINTER_ACCESS_ADMINISTER);

@@ -51,7 +51,7 @@ std::optional<ListOp> ComboOp(UINT message) {
   }
 }
 
-bool HasField(HWND window) { return (StyleOf(window) & 0x3) != CBS_DROPDOWNLIST; }
+bool HasField(HWND window) { return ComboHasField(StyleOf(window)); }
 
 // The shown text follows the selection; an edit field keeps its own text
 // when nothing is selected.

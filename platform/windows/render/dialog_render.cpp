@@ -239,7 +239,7 @@ ScrollParts ScrollBarLayout(const controls::BarView& st, const PixelRect& box, b
 // Whether the control is a combo box with a field of its own (CBS_DROPDOWN,
 // CBS_SIMPLE), which shows a caret and a selection as an edit field does.
 bool HasOwnField(const driver::ControlView& control) {
-  return control.controlClass == ControlClass::kComboBox && (control.style & CBS_DROPDOWNLIST) != CBS_DROPDOWNLIST;
+  return control.controlClass == ControlClass::kComboBox && ComboHasField(control.style);
 }
 
 controls::BarView BarOf(const ControlState& st) { return {st.rangeMin, st.rangeMax, st.page, st.position}; }

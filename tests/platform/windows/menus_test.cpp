@@ -107,6 +107,8 @@ LRESULT OwnerProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) 
     AppendMenuW(menu, MF_STRING | MF_GRAYED, kPause, u"Pause");
     AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
     AppendMenuW(menu, MF_STRING | MF_CHECKED, kExit, u"Exit");
+    // The later default takes the place of the earlier one.
+    SetMenuDefaultItem(menu, 0, TRUE);
     SetMenuDefaultItem(menu, kExit, FALSE);
     TPMPARAMS params{sizeof(TPMPARAMS), {1800, 1040, 1920, 1080}};
     tracked = TrackPopupMenuEx(menu, static_cast<UINT>(wParam) | TPM_RIGHTALIGN | TPM_BOTTOMALIGN | TPM_VERTICAL,

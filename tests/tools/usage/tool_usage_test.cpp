@@ -64,7 +64,9 @@ const Tool kTools[] = {
     {"zkoptuihost", ZKOPTUIHOST_PATH, {{"--bogus"}, {"x"}}},
     {"zksetup", ZKSETUP_PATH, {{"--bogus"}, {}, {"-u"}, {"C:\\a.DLL", "C:\\b.DLL"}}},
     {"zkrtserve", ZKRTSERVE_PATH, {{"--bogus"}, {}, {"Name", "--count", "x"}, {"A", "B"}}},
-    {"zkrtsend", ZKRTSEND_PATH, {{"--bogus", "Name", "hello"}, {"Name"}, {"Name", "hello", "--timeout", "soon"}}},
+    {"zkrtsend", ZKRTSEND_PATH,
+     {{"--bogus", "Name", "hello"}, {"Name"}, {"Name", "hello", "--timeout", "soon"},
+      {"Name", "hello", "--timeout", "4294967296"}, {"Name", "hello", "--capacity", "99999999999999999999"}}},
     {"zkspooldump", ZKSPOOLDUMP_PATH, {{"--bogus", "file"}, {}, {"a", "b"}}},
     {"zkspool", ZKSPOOL_PATH, {{"--bogus"}, {}, {"list", "extra"}, {"keep-printed", "P", "maybe"}}},
 };
