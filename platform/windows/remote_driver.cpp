@@ -25,6 +25,10 @@ constexpr std::size_t kMaxLine = 64 * 1024;
 // How long a server that is ending lets an action under way send its answer
 // (the action that ended the program, say) before it cuts the connection.
 constexpr std::chrono::seconds kLastAnswerBound{5};
+// How long a program waits for its name while a live process holds it, and
+// how often it looks.
+constexpr std::chrono::seconds kNameWaitBound{30};
+constexpr std::chrono::milliseconds kNameRetry{20};
 
 bool ValidName(std::string_view name) {
   return !name.empty() && name.size() <= 32 && std::all_of(name.begin(), name.end(), [](char c) {
@@ -230,23 +234,42 @@ std::string Perform(const std::string& line) {
 
 }  // namespace
 
+namespace {
+
+// The name's lock, taken when no live process holds it.
+posix::UniqueFd TakeName(std::string_view name) {
+  // The name's server holds its lock while it lives, and the kernel lets go
+  // of it when that process ends: a name held by a live process is not
+  // taken over (every program a served one starts inherits the name, and
+  // StartFromEnvironment waits for it), a socket left by a dead one is
+  // replaced.
+  posix::UniqueFd held(::open((SocketPath(name).string() + ".lock").c_str(),
+                              O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600));
+  if (!held || ::flock(held.Get(), LOCK_EX | LOCK_NB) != 0) return {};
+  return held;
+}
+
+// The name's socket, listening; empty when it cannot be bound.
+posix::UniqueFd BindName(const sockaddr_un& address) {
+  posix::UniqueFd socket(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+  if (!socket) return {};
+  ::unlink(address.sun_path);
+  const mode_t former = ::umask(077);  // the sysroot's user only
+  const int bound = ::bind(socket.Get(), reinterpret_cast<const sockaddr*>(&address), sizeof address);
+  ::umask(former);
+  if (bound != 0 || ::listen(socket.Get(), 4) != 0) return {};
+  return socket;
+}
+
+}  // namespace
+
 std::unique_ptr<RemoteDriverServer> RemoteDriverServer::Start(std::string_view name) {
   const auto address = AddressOf(name);
   if (!address) return nullptr;
-  // The name's server holds its lock while it lives, and the kernel lets go
-  // of it when that process ends: a name held by a live process is not
-  // taken over (every program a served one starts inherits the name), a
-  // socket left by a dead one is replaced.
-  posix::UniqueFd held(::open((SocketPath(name).string() + ".lock").c_str(),
-                              O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600));
-  if (!held || ::flock(held.Get(), LOCK_EX | LOCK_NB) != 0) return nullptr;
-  posix::UniqueFd socket(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+  posix::UniqueFd held = TakeName(name);
+  if (!held) return nullptr;
+  posix::UniqueFd socket = BindName(*address);
   if (!socket) return nullptr;
-  ::unlink(address->sun_path);
-  const mode_t former = ::umask(077);  // the sysroot's user only
-  const int bound = ::bind(socket.Get(), reinterpret_cast<const sockaddr*>(&*address), sizeof *address);
-  ::umask(former);
-  if (bound != 0 || ::listen(socket.Get(), 4) != 0) return nullptr;
   std::unique_ptr<RemoteDriverServer> server(new RemoteDriverServer(std::move(socket), std::move(held)));
   server->thread_ = std::thread([s = server.get()] { s->Serve(); });
   return server;
@@ -256,7 +279,36 @@ void SetPictureWriter(PictureWriter writer) { g_pictureWriter.store(writer); }
 
 std::unique_ptr<RemoteDriverServer> RemoteDriverServer::StartFromEnvironment() {
   const char* name = std::getenv(kRemoteDriverVariable);
-  return name == nullptr ? nullptr : Start(name);
+  if (name == nullptr) return nullptr;
+  if (auto server = Start(name)) return server;
+  // Held by a live process: most often the one that started this program
+  // and is about to end (an uninstall run started by its request). The name
+  // is taken once it is let go, within a bound; a loaded machine may end
+  // the starter well after this program has begun.
+  const auto address = AddressOf(name);
+  if (!address) return nullptr;
+  std::unique_ptr<RemoteDriverServer> server(new RemoteDriverServer({}, {}));
+  server->thread_ = std::thread([s = server.get(), n = std::string(name), a = *address] { s->AwaitName(n, a); });
+  return server;
+}
+
+void RemoteDriverServer::AwaitName(const std::string& name, const sockaddr_un& address) {
+  const auto end = std::chrono::steady_clock::now() + kNameWaitBound;
+  for (;;) {
+    {
+      std::unique_lock guard(lock_);
+      if (stopping_) return;
+      if (posix::UniqueFd held = TakeName(name)) {
+        socket_ = BindName(address);
+        if (!socket_) return;
+        held_ = std::move(held);
+        break;
+      }
+      if (std::chrono::steady_clock::now() >= end) return;
+      answered_.wait_for(guard, kNameRetry, [&] { return stopping_; });
+    }
+  }
+  Serve();
 }
 
 RemoteDriverServer::RemoteDriverServer(posix::UniqueFd socket, posix::UniqueFd held)
@@ -266,6 +318,7 @@ RemoteDriverServer::~RemoteDriverServer() {
   {
     std::unique_lock guard(lock_);
     stopping_ = true;
+    answered_.notify_all();
     answered_.wait_for(guard, kLastAnswerBound, [&] { return !answering_; });
     if (connection_ >= 0) ::shutdown(connection_, SHUT_RDWR);
     ::shutdown(socket_.Get(), SHUT_RDWR);

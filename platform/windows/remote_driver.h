@@ -16,6 +16,8 @@
 #include <string>
 #include <string_view>
 #include <thread>
+
+#include <sys/un.h>
 #include <vector>
 
 namespace zk::windows::driver {
@@ -37,6 +39,8 @@ class RemoteDriverServer {
   // bound.
   static std::unique_ptr<RemoteDriverServer> Start(std::string_view name);
   // Start with the name the environment gives; nullptr when none is given.
+  // A name a live process holds is served once that process lets it go,
+  // within a bound.
   static std::unique_ptr<RemoteDriverServer> StartFromEnvironment();
   ~RemoteDriverServer();
   RemoteDriverServer(const RemoteDriverServer&) = delete;
@@ -44,6 +48,7 @@ class RemoteDriverServer {
 
  private:
   RemoteDriverServer(posix::UniqueFd socket, posix::UniqueFd held);
+  void AwaitName(const std::string& name, const sockaddr_un& address);
   void Serve();
 
   posix::UniqueFd socket_;

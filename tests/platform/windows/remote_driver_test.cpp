@@ -12,10 +12,12 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -159,16 +161,15 @@ TEST_F(RemoteDriverTest, TheUserTurnsThePageAndEscapesTheSheet) {
   host_.reset();
 }
 
-// Every program a served one starts inherits the name: such a program goes
-// on without a driver, and the name keeps reaching the process that served
-// it first. A server that died leaves its socket, which the next one takes.
-TEST_F(RemoteDriverTest, ANameALiveProcessServesIsNotTakenOverButADeadOnesIs) {
+// Every program a served one starts inherits the name: while the first
+// server lives the name keeps reaching it, and the program takes the name
+// once the first has ended (an uninstall run started by its request, which
+// ends just after). A server that died leaves its socket, which the next
+// one takes.
+TEST_F(RemoteDriverTest, ANameALiveProcessServesIsTakenOnlyOnceItEndsAndADeadOnesAtOnce) {
   auto second = StartHost();
   ASSERT_TRUE(second);
-  EXPECT_EQ(second->ReadLine(), "no driver");
-  const auto refused = second->Wait();
-  ASSERT_TRUE(refused.has_value());
-  EXPECT_EQ(refused->exitCode, 2);
+  EXPECT_EQ(second->ReadLine(), "serving");
   // A new connection (the first server serves one at a time).
   remote_.reset();
   auto again = driver::RemoteDriver::Connect(name_);
@@ -178,6 +179,22 @@ TEST_F(RemoteDriverTest, ANameALiveProcessServesIsNotTakenOverButADeadOnesIs) {
   ASSERT_TRUE(first.has_value());
   EXPECT_EQ(first->output, "result 0\n");
   host_.reset();
+  again.reset();
+
+  // A bound for a broken run, not a delay.
+  std::optional<driver::RemoteDriver> taken;
+  const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (!(taken = driver::RemoteDriver::Connect(name_)) && std::chrono::steady_clock::now() < limit) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  ASSERT_TRUE(taken) << "the second program never took the name";
+  const auto shown = zk::test::AwaitDialogs([&] { return taken->OpenDialogs(); });
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_TRUE(taken->PressEscape(shown[0].handle));
+  const auto secondEnded = second->Wait();
+  ASSERT_TRUE(secondEnded.has_value());
+  EXPECT_EQ(secondEnded->output, "result 0\n");
+  taken.reset();
 
   auto killed = StartHost();
   ASSERT_TRUE(killed);
