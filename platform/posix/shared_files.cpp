@@ -6,26 +6,49 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <string>
 #include <system_error>
+#include <thread>
 
 namespace zk::posix {
 namespace {
 
+// How often a section refused to this user is asked for again.
+constexpr int kSectionTries = 50;
+
 // Opens the file when it exists and creates it only when missing: a kernel
 // that protects sticky folders (fs.protected_regular) refuses O_CREAT on
-// another user's file there, even one every user may write. `open` takes
-// the creation flags to add.
-template <class Open>
-UniqueFd OpenOrCreate(Open open) {
+// another user's file there, even one every user may write. `open` opens an
+// existing one, `create` makes a missing one (EEXIST when another process
+// made it meanwhile, which is then opened as it is).
+template <class Open, class Create>
+UniqueFd OpenOrCreate(Open open, Create create) {
   for (int tries = 0; tries < 4; ++tries) {
-    UniqueFd fd(open(0));
+    UniqueFd fd(open());
     if (fd || errno != ENOENT) return fd;
-    fd = UniqueFd(open(O_CREAT | O_EXCL));
-    if (fd || errno != EEXIST) return fd;  // made meanwhile: opened as it is
+    fd = create();
+    if (fd || errno != EEXIST) return fd;
   }
   return UniqueFd();
+}
+
+// A new shared file, made whole under a name of its own and then linked into
+// place: the umask cuts the mode a creating open gives, and no other user
+// may find the file before it is open to all.
+UniqueFd CreateSharedFile(const std::filesystem::path& path) {
+  std::string temporary = path.string() + ".XXXXXX";
+  UniqueFd fd(::mkostemp(temporary.data(), O_CLOEXEC));
+  if (!fd) return fd;
+  const bool linked = ::fchmod(fd.Get(), kSharedFileMode) == 0 && ::link(temporary.c_str(), path.c_str()) == 0;
+  const int error = errno;
+  ::unlink(temporary.c_str());
+  if (!linked) {
+    errno = error;
+    return UniqueFd();
+  }
+  return fd;
 }
 
 // The file given its shared mode back, or empty with errno EACCES when it is
@@ -59,17 +82,25 @@ bool ShareWithAll(int fd) {
 }
 
 UniqueFd OpenSharedFile(const std::filesystem::path& path) {
-  UniqueFd fd = Shared(OpenOrCreate([&](int create) {
-    return ::open(path.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | create, kSharedFileMode);
-  }));
+  UniqueFd fd = Shared(OpenOrCreate(
+      [&] { return UniqueFd(::open(path.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC)); },
+      [&] { return CreateSharedFile(path); }));
   // Reads and writes of a regular file wait as usual.
   if (fd) ::fcntl(fd.Get(), F_SETFL, ::fcntl(fd.Get(), F_GETFL) & ~O_NONBLOCK);
   return fd;
 }
 
 UniqueFd OpenSharedMemory(const std::string& name) {
-  return Shared(OpenOrCreate(
-      [&](int create) { return ::shm_open(name.c_str(), O_RDWR | O_CLOEXEC | create, kSharedFileMode); }));
+  // A section has no name of its own to be made under: one made this instant
+  // by another user is open to all a moment later, so a refusal is asked
+  // again a few times.
+  for (int tries = 0;; ++tries) {
+    UniqueFd fd = Shared(OpenOrCreate(
+        [&] { return UniqueFd(::shm_open(name.c_str(), O_RDWR | O_CLOEXEC, kSharedFileMode)); },
+        [&] { return UniqueFd(::shm_open(name.c_str(), O_RDWR | O_CLOEXEC | O_CREAT | O_EXCL, kSharedFileMode)); }));
+    if (fd || errno != EACCES || tries == kSectionTries) return fd;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
 }
 
 bool ReplaceWholeFile(const std::filesystem::path& path, std::span<const std::uint8_t> bytes, mode_t mode) {
