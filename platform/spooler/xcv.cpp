@@ -20,7 +20,8 @@ constexpr ACCESS_MASK kAdministerAsks = SERVER_ACCESS_ADMINISTER | PRINTER_ACCES
 
 class XcvObject final : public sync::KernelObject {
  public:
-  XcvObject(std::shared_ptr<LoadedMonitor> monitor, HANDLE xcv) : monitor_(std::move(monitor)), xcv_(xcv) {}
+  XcvObject(std::shared_ptr<LoadedMonitor> monitor, HANDLE xcv, ACCESS_MASK granted)
+      : monitor_(std::move(monitor)), xcv_(xcv), granted_(granted) {}
   ~XcvObject() override {
     if (monitor_->table.pfnXcvClosePort == nullptr) return;
     MonitorCallScope scope;
@@ -28,10 +29,12 @@ class XcvObject final : public sync::KernelObject {
   }
   const LoadedMonitor& Monitor() const { return *monitor_; }
   HANDLE Xcv() const { return xcv_; }
+  bool Administers() const { return (granted_ & SERVER_ACCESS_ADMINISTER) != 0; }
 
  private:
   std::shared_ptr<LoadedMonitor> monitor_;
   HANDLE xcv_;
+  ACCESS_MASK granted_;
 };
 
 }  // namespace
@@ -71,7 +74,7 @@ bool OpenXcv(std::u16string_view name, ACCESS_MASK desired, HANDLE* handle) {
       return true;
     }
   }
-  *handle = sync::OpenHandle(std::make_shared<XcvObject>(monitor, xcv));
+  *handle = sync::OpenHandle(std::make_shared<XcvObject>(monitor, xcv, granted));
   return true;
 }
 
@@ -115,7 +118,9 @@ BOOL XcvDataW(HANDLE xcv, const WCHAR* dataName, BYTE* input, DWORD inputSize, B
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
-  if (std::u16string_view(dataName) == u"DeletePort" && PortInUse(NamedPort(input, inputSize))) {
+  // One who may not administer is refused by the monitor, not told "in use".
+  if (std::u16string_view(dataName) == u"DeletePort" && object->Administers() &&
+      PortInUse(NamedPort(input, inputSize))) {
     *status = ERROR_BUSY;
     return TRUE;
   }

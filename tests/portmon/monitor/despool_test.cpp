@@ -345,8 +345,12 @@ TEST_F(DespoolTest, AJobRestartedWithItsPortGoneStaysInError) {
   const DWORD job = PrintJob("orphaned job");
   ASSERT_EQ(JobStatus(job), JOB_STATUS_ERROR);
 
-  // The spooler keeps a port its printer uses: the port goes behind its
-  // back, through the monitor alone.
+  // The spooler keeps a port its printer uses (one who may not administer
+  // is told that instead): the port goes behind its back, through the
+  // monitor alone.
+  spooler::SetCallerIsAdministrator(false);
+  EXPECT_EQ(MonitorXcv(u"DeletePort", NameInput(u"ZKFILE1", 236), 0, MAXIMUM_ALLOWED).status, ERROR_ACCESS_DENIED);
+  spooler::SetCallerIsAdministrator(true);
   ASSERT_EQ(MonitorXcv(u"DeletePort", NameInput(u"ZKFILE1", 236)).status, ERROR_BUSY);
   const auto monitor = spooler::detail::LoadMonitor(kMonitorName);
   ASSERT_TRUE(monitor);
