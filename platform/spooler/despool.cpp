@@ -3,6 +3,7 @@
 // at the port has come (port_queue.h).
 #include "platform/posix/unique_fd.h"
 #include "platform/spooler/jobs.h"
+#include "platform/spooler/job_files.h"
 #include "platform/spooler/jobs_internal.h"
 #include "platform/spooler/monitor_events.h"
 #include "platform/spooler/monitor_host_internal.h"
@@ -60,8 +61,11 @@ enum class Fed {
 Fed FeedPort(const MONITOR2& table, HANDLE port, const JobRecord& job, const DespoolOptions& options) {
   const auto path = JobSpoolFile(job.id);
   if (!path) return Fed::kStopped;
-  posix::UniqueFd fd(::open(path->c_str(), O_RDONLY | O_CLOEXEC));
-  if (!fd) return Fed::kUnreadable;
+  // Never through a link, and only the job's own data.
+  auto file = detail::OpenRegular(*path, O_RDONLY);
+  if (!file || !detail::OwnedByJobsUser(job, file->info.st_uid)) return Fed::kUnreadable;
+  const posix::UniqueFd fd = std::move(file->fd);
+  ::fcntl(fd.Get(), F_SETFL, ::fcntl(fd.Get(), F_GETFL) & ~O_NONBLOCK);
   detail::JobWatch watch(job.id);
   std::vector<BYTE> chunk(std::max<DWORD>(options.chunkSize, 1));
   std::uint64_t offset = 0;
@@ -101,10 +105,12 @@ Fed FeedPort(const MONITOR2& table, HANDLE port, const JobRecord& job, const Des
   }
 }
 
+// Called with the job claimed; the claim goes once the job's last change at
+// its port is made, so no reader takes it for a job whose process is gone.
 DWORD Despool(const std::shared_ptr<detail::LoadedMonitor>& monitor, const JobRecord& job,
-              const std::u16string& portName, const DespoolOptions& options, detail::JobClaim& claim) {
+              const std::u16string& portName, const DespoolOptions& options) {
   const auto turn = detail::AwaitTurn(job, portName, options.beforeQueueWait);
-  if (!turn || !detail::StartPrinting(job.id)) return 0;  // it went, or is in error
+  if (!turn) return 0;  // it went, or is in error
   MonitorCallScope scope;
   const MONITOR2& table = monitor->table;
   HANDLE port = nullptr;
@@ -125,9 +131,6 @@ DWORD Despool(const std::shared_ptr<detail::LoadedMonitor>& monitor, const JobRe
     LogMonitorEvent(Line("EndDocPort", job.id, table.pfnEndDocPort(port)));
   }
   LogMonitorEvent(Line("ClosePort", job.id, table.pfnClosePort(port)));
-  // Let go while the port is still held: only a job thread holding it looks
-  // at claims, and a restart of the job in error must find it unclaimed.
-  claim.Release();
   if (!started || fed == Fed::kUnreadable) {
     // The port refused the job or never got all of it through no fault of
     // its own: the job waits, in error, for a user to restart or delete it,
@@ -172,7 +175,7 @@ bool OnJobSpooled(const JobRecord& job, JobClaim claim) {
     }
     threads.threads.emplace_back(
         [monitor, job, port, options, held]() {
-          const DWORD result = Despool(monitor, job, port, options, *held);
+          const DWORD result = Despool(monitor, job, port, options);
           held->Release();  // the thread's function may outlive the thread
           JobThreads& all = Threads();
           std::lock_guard jobsLock(all.jobsMutex);

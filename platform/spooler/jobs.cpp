@@ -6,10 +6,10 @@
 
 #include "platform/clock/clock.h"
 #include "platform/posix/file_lock.h"
-#include "platform/posix/shared_files.h"
 #include "platform/posix/unique_fd.h"
 #include "platform/spooler/ended_jobs.h"
 #include "platform/spooler/info_buffer.h"
+#include "platform/spooler/job_files.h"
 #include "platform/spooler/job_record.h"
 #include "platform/spooler/jobs_internal.h"
 #include "platform/spooler/monitor_events.h"
@@ -22,7 +22,6 @@
 #include "platform/win32/last_error.h"
 
 #include <fcntl.h>
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -30,12 +29,9 @@
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
-#include <cstdlib>
 #include <ctime>
-#include <fstream>
 #include <functional>
 #include <initializer_list>
-#include <iterator>
 #include <map>
 #include <mutex>
 #include <system_error>
@@ -70,130 +66,97 @@ JobTable& Jobs() {
   return table;
 }
 
-// Empty when the spool folder cannot be mapped into the sysroot (a link in
-// it leads outside): then no job file may be touched, lest a relative name
-// land in the current folder.
-std::optional<fs::path> SpoolFolder() { return sysroot::HostPath(sysroot::SpoolDirectory()); }
-
-std::string IdText(DWORD id) {
-  char text[16];
-  std::snprintf(text, sizeof text, "%05u", static_cast<unsigned>(id));
-  return text;
-}
-
-std::optional<fs::path> JobFile(DWORD id, const char* extension) {
-  auto folder = SpoolFolder();
-  if (!folder) return std::nullopt;
-  return *folder / (IdText(id) + extension);
-}
-
-std::optional<fs::path> SpoolPath(DWORD id) { return JobFile(id, ".SPL"); }
-std::optional<fs::path> RecordPath(DWORD id) { return JobFile(id, ".SHD"); }
+std::optional<fs::path> SpoolPath(DWORD id) { return detail::JobFile(id, ".SPL"); }
+std::optional<fs::path> RecordPath(DWORD id) { return detail::JobFile(id, ".SHD"); }
 
 // A job's data is read by its own user alone (its record by everyone).
 constexpr mode_t kSpoolMode = 0600;
-// Ids tried for a new job before giving up: one whose files exist already
-// (left by a counter another user reset) is passed over.
-constexpr int kJobIdTries = 64;
-
-// The next job id of the sysroot, counted in a file under an exclusive lock
-// so that processes never hand out the same id. Every user's processes
-// count in it; the job's files are then created new (CreateSpoolFile), so
-// an id that is taken all the same is never shared.
-std::optional<DWORD> NextJobId() {
-  UniqueFd fd = posix::OpenSharedFile(sysroot::SharedStateDirectory("spooler") / "next-job-id");
-  if (!fd) return std::nullopt;
-  if (!posix::LockExclusive(fd.Get())) return std::nullopt;
-  char text[16] = {};
-  const ssize_t got = ::pread(fd.Get(), text, sizeof text - 1, 0);
-  DWORD id = 1;
-  if (got > 0) std::from_chars(text, text + got, id);
-  if (id == 0) id = 1;
-  const int length = std::snprintf(text, sizeof text, "%u", static_cast<unsigned>(id + 1));
-  if (::pwrite(fd.Get(), text, static_cast<std::size_t>(length), 0) != length ||
-      ::ftruncate(fd.Get(), length) != 0) {
-    return std::nullopt;
-  }
-  return id;  // the lock goes with the descriptor
-}
-
-// The job store's lock: a job's files change only under it, so that a
-// change read from a record and written back never brings back a job that
-// another process deleted meanwhile. Held for a few file operations.
-class StoreLock {
- public:
-  StoreLock()
-      : fd_(posix::OpenSharedFile(sysroot::SharedStateDirectory("spooler") / "jobs.lock")),
-        held_(fd_ && posix::LockExclusive(fd_.Get())) {}
-  explicit operator bool() const { return held_; }
-
- private:
-  UniqueFd fd_;
-  bool held_;
-};
-
-// The spool folder is every user's: the record is made new under a name of
-// its own, never written through a name another user chose.
-bool StoreRecord(const JobRecord& record) {
-  const auto path = RecordPath(record.id);
-  return path && posix::ReplaceWholeFile(*path, EncodeJobRecord(record), kJobRecordMode);
-}
-
-std::optional<JobRecord> LoadRecord(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
-  return DecodeJobRecord(bytes);
-}
+// Ids tried for a new job before giving up. A try fails only when another
+// process made a name at exactly that id between the look at the folders
+// and the try; each try after the first jumps a random way past every name
+// there, by up to 2^24 ids, so a user who plants names ahead of the others
+// would have to make millions of names for each try to keep them out.
+constexpr int kJobIdTries = 32;
 
 // What became of a change to a job's files.
-enum class Change { kDone, kGone, kFailed };
+enum class Change {
+  kDone,
+  kGone,    // the job went (deleted by another process) and must not come back
+  kDenied,  // the job is another user's
+  kFailed,
+};
+
+// A job's files change only under a lock on its data file, which only its
+// user and root can open: a change read from a record and written back
+// never brings back a job that another process deleted meanwhile, and no
+// other user can hold a job by it. Held for a few file operations; a wait
+// for it is bounded (posix::LockExclusive).
+struct LockedJob {
+  UniqueFd lock;
+  uid_t owner = 0;  // the job's user, as the kernel says: its data file's owner
+  JobRecord record;
+};
+
+Change LockJob(DWORD id, std::optional<LockedJob>& locked) {
+  const auto spool = SpoolPath(id);
+  const auto recordPath = RecordPath(id);
+  if (id == 0 || !spool || !recordPath) return Change::kFailed;
+  // Whatever is at its name, never through a link: a job whose data was
+  // put out of reach is still changed and deleted.
+  UniqueFd file(::open(spool->c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+  if (!file) return errno == EACCES || errno == EPERM ? Change::kDenied : Change::kGone;
+  if (!posix::LockExclusive(file.Get())) return Change::kFailed;
+  struct stat now {};
+  if (::fstat(file.Get(), &now) != 0 || now.st_nlink == 0) return Change::kGone;
+  auto record = detail::ReadTrustedRecord(*recordPath, id);
+  if (!record || !detail::OwnedByJobsUser(*record, now.st_uid)) return Change::kGone;
+  locked.emplace(LockedJob{std::move(file), now.st_uid, std::move(*record)});
+  return Change::kDone;
+}
+
+// Writes the record of a locked job in place of its old one. Root writes it
+// as the job's user's own, so the user still changes and deletes its job.
+bool StoreRecord(const LockedJob& job, const JobRecord& record) {
+  const auto path = RecordPath(record.id);
+  auto file = path ? detail::NewFile::Make(path->parent_path(), kJobRecordMode) : std::nullopt;
+  if (!file || !file->Write(EncodeJobRecord(record))) return false;
+  if (::geteuid() == 0 && job.owner != 0 && ::fchown(file->Fd(), job.owner, static_cast<gid_t>(-1)) != 0) return false;
+  return file->Replace(*path);
+}
 
 // Writes the record of a job that still has one: kGone when it was deleted
 // meanwhile (by another process), whose files must not come back.
 Change UpdateRecord(const JobRecord& record) {
-  const StoreLock lock;
-  const auto path = RecordPath(record.id);
-  if (!lock || !path) return Change::kFailed;
-  if (!fs::exists(*path)) return Change::kGone;
-  return StoreRecord(record) ? Change::kDone : Change::kFailed;
+  std::optional<LockedJob> locked;
+  const Change state = LockJob(record.id, locked);
+  if (state != Change::kDone) return state;
+  return StoreRecord(*locked, record) ? Change::kDone : Change::kFailed;
 }
 
 // Whether the job went to its printer: its monitor reported it sent.
 bool Sent(JobState state) { return state == JobState::kSent || state == JobState::kPrinted; }
 
-// Removes the job's files (the job store locked) and keeps it as ended:
-// printed when it had been sent, else deleted. kGone when it had no record
-// left.
-Change RemoveJobFiles(DWORD id) {
+// Removes the locked job's files and keeps it as ended: printed when it had
+// been sent, else deleted. The ended record comes first, so a reader that
+// no longer finds the job in the queue finds its fate.
+Change RemoveJobFiles(const LockedJob& job) {
+  const DWORD id = job.record.id;
   const auto spool = SpoolPath(id);
   const auto recordPath = RecordPath(id);
   if (!spool || !recordPath) return Change::kFailed;
-  const auto record = LoadRecord(*recordPath);
-  std::error_code error;
-  fs::remove(*spool, error);
-  if (!fs::remove(*recordPath, error)) return Change::kGone;
-  if (record) detail::KeepEnded(*record, Sent(record->state) ? JobState::kPrinted : JobState::kDeleted);
+  detail::KeepEnded(job.record, Sent(job.record.state) ? JobState::kPrinted : JobState::kDeleted);
+  if (::unlink(recordPath->c_str()) != 0) return errno == ENOENT ? Change::kGone : Change::kDenied;
+  ::unlink(spool->c_str());
+  detail::JobClaim::Remove(id);
   return Change::kDone;
 }
 
-// Removes the job's files: kGone when it had no record left, kFailed when
-// the files cannot be found to remove.
+// Removes the job's files: kGone when it had no record left, kDenied for
+// another user's job.
 Change DeleteJobFiles(DWORD id) {
-  const StoreLock lock;
-  if (!lock) return Change::kFailed;
-  return RemoveJobFiles(id);
-}
-
-std::u16string UserName() {
-  std::vector<char> buffer(16384);
-  passwd entry{};
-  passwd* found = nullptr;
-  if (::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 &&
-      found != nullptr && found->pw_name != nullptr) {
-    return text::Widen(found->pw_name);
-  }
-  return u"user";
+  std::optional<LockedJob> locked;
+  const Change state = LockJob(id, locked);
+  return state == Change::kDone ? RemoveJobFiles(*locked) : state;
 }
 
 std::u16string MachineName() {
@@ -236,24 +199,42 @@ std::shared_ptr<detail::PrinterHandle> UsablePrinter(HANDLE printer) {
   return handle;
 }
 
-// Gives a new job its id, its claim and its spool file, made new: an id
-// whose file is there already, someone else's or a leftover, is passed over.
-bool CreateSpoolFile(OpenJob& job) {
+// Gives a new job its id, its claim and its files, each under a name made
+// new in that order (the claim first, so a job that shows always has its
+// claim): an id any of whose names is taken, by someone else or left over,
+// is passed over. Its record is written with its id.
+bool CreateJobFiles(OpenJob& job) {
   for (int tries = 0; tries < kJobIdTries; ++tries) {
-    const auto id = NextJobId();
-    const auto path = id ? SpoolPath(*id) : std::nullopt;
-    if (!path) return false;
-    auto claim = detail::JobClaim::Take(*id);
-    if (!claim) continue;
-    UniqueFd spool(::open(path->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, kSpoolMode));
-    if (!spool) {
+    const DWORD id = detail::JobIdToTry(tries);
+    const auto spool = SpoolPath(id);
+    const auto record = RecordPath(id);
+    if (!spool || !record) return false;
+    auto claim = detail::JobClaim::Make(id);
+    if (!claim) {
       if (errno == EEXIST) continue;
       return false;
     }
-    job.record.id = *id;
-    job.claim = std::move(claim);
-    job.spool = std::move(spool);
-    return true;
+    int error = 0;
+    if (detail::ReserveEnded(id)) {
+      UniqueFd data(::open(spool->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, kSpoolMode));
+      if (data) {
+        job.record.id = id;
+        if (detail::MakeNewFile(*record, EncodeJobRecord(job.record), kJobRecordMode)) {
+          job.claim = std::move(claim);
+          job.spool = std::move(data);
+          return true;
+        }
+        error = errno;
+        ::unlink(spool->c_str());
+      } else {
+        error = errno;
+      }
+      detail::DropEnded(id);
+    } else {
+      error = errno;
+    }
+    detail::JobClaim::Remove(id);
+    if (error != EEXIST) return false;
   }
   return false;
 }
@@ -322,8 +303,7 @@ void ClearJobFaults() {
 
 std::optional<fs::path> JobSpoolFile(DWORD jobId) {
   if (jobId == 0) return std::nullopt;
-  const auto record = RecordPath(jobId);
-  if (!record || !fs::exists(*record)) return std::nullopt;
+  if (!detail::FindJob(jobId)) return std::nullopt;
   return SpoolPath(jobId);
 }
 
@@ -341,7 +321,7 @@ std::optional<JobRecord> FindJob(DWORD jobId) {
   if (jobId == 0) return std::nullopt;
   const auto path = RecordPath(jobId);
   if (!path) return std::nullopt;
-  return LoadRecord(*path);
+  return ReadTrustedRecord(*path, jobId);
 }
 
 JobWatch::JobWatch(DWORD jobId) : id_(jobId) { Reload(); }
@@ -356,25 +336,34 @@ bool JobWatch::Reload() {
   record_.Reset();
   const auto path = id_ == 0 ? std::nullopt : RecordPath(id_);
   if (!path) return false;
-  // Opened before it is read, so a replacement after the read still shows.
-  record_.Reset(::open(path->c_str(), O_RDONLY | O_CLOEXEC));
-  if (!record_) return false;
-  const auto record = LoadRecord(*path);
-  if (record && (record->state == JobState::kPrinting || record->state == JobState::kSent)) return true;
-  record_.Reset();
-  return false;
+  // Read from the file held, so a replacement after the read still shows.
+  auto file = OpenRegular(*path, O_RDONLY);
+  if (!file) return false;
+  const auto record = ReadTrustedRecord(*file, id_);
+  if (!record || (record->state != JobState::kPrinting && record->state != JobState::kSent)) return false;
+  record_ = std::move(file->fd);
+  return true;
 }
 
-bool DeleteJob(DWORD jobId) {
+DWORD DeleteJob(DWORD jobId) {
   JobTable& table = Jobs();
   std::lock_guard lock(table.mutex);
   for (auto& [handle, job] : table.open) {
     if (job.record.id == jobId) {
       Cancel(job);
-      return true;
+      return ERROR_SUCCESS;
     }
   }
-  return jobId != 0 && DeleteJobFiles(jobId) == Change::kDone;
+  const auto record = FindJob(jobId);
+  if (!record) return ERROR_INVALID_PARAMETER;
+  if (!MayAdminister(*record)) return ERROR_ACCESS_DENIED;
+  switch (DeleteJobFiles(jobId)) {
+    case Change::kDone: return ERROR_SUCCESS;
+    case Change::kDenied: return ERROR_ACCESS_DENIED;
+    case Change::kGone:
+    case Change::kFailed: break;
+  }
+  return ERROR_INVALID_PARAMETER;
 }
 
 std::vector<JobRecord> AllJobRecords() {
@@ -383,8 +372,13 @@ std::vector<JobRecord> AllJobRecords() {
   if (!folder) return jobs;
   std::error_code error;
   for (const auto& entry : fs::directory_iterator(*folder, error)) {
-    if (entry.path().extension() != ".SHD") continue;
-    if (auto record = LoadRecord(entry.path())) jobs.push_back(std::move(*record));
+    const fs::path& path = entry.path();
+    DWORD id = 0;
+    const std::string stem = path.stem().string();
+    const auto [end, bad] = std::from_chars(stem.data(), stem.data() + stem.size(), id);
+    if (path.extension() != ".SHD" || bad != std::errc() || end != stem.data() + stem.size()) continue;
+    // Only a record its job's user or root wrote: a planted one is no job.
+    if (auto record = ReadTrustedRecord(path, id)) jobs.push_back(std::move(*record));
   }
   std::ranges::sort(jobs, {}, &JobRecord::id);
   return jobs;
@@ -395,13 +389,13 @@ namespace {
 // Moves a job from one of the states `from` to `to`.
 std::optional<JobRecord> MoveJob(DWORD jobId, std::initializer_list<JobState> from, JobState to,
                                  const std::function<void(DWORD)>& whileLocked = {}) {
-  const StoreLock lock;
-  if (!lock) return std::nullopt;
-  auto record = FindJob(jobId);
-  if (!record || std::ranges::find(from, record->state) == from.end()) return std::nullopt;
+  std::optional<LockedJob> locked;
+  if (LockJob(jobId, locked) != Change::kDone) return std::nullopt;
+  JobRecord record = locked->record;
+  if (std::ranges::find(from, record.state) == from.end()) return std::nullopt;
   if (whileLocked) whileLocked(jobId);
-  record->state = to;
-  if (!StoreRecord(*record)) return std::nullopt;
+  record.state = to;
+  if (!StoreRecord(*locked, record)) return std::nullopt;
   return record;
 }
 
@@ -422,6 +416,10 @@ bool StartPrinting(DWORD jobId) {
   return MoveJob(jobId, {JobState::kSpooled}, JobState::kPrinting).has_value();
 }
 
+bool StopPrinting(DWORD jobId) {
+  return MoveJob(jobId, {JobState::kPrinting}, JobState::kSpooled).has_value();
+}
+
 bool MarkSent(DWORD jobId) {
   const auto record = FindJob(jobId);
   if (record && Sent(record->state)) return true;
@@ -431,10 +429,9 @@ bool MarkSent(DWORD jobId) {
 bool KeepPrinted(DWORD jobId) { return MoveJob(jobId, {JobState::kSent}, JobState::kPrinted).has_value(); }
 
 bool EndPrinted(DWORD jobId) {
-  const StoreLock lock;
-  if (!lock) return false;
-  const auto record = FindJob(jobId);
-  return record && record->state == JobState::kSent && RemoveJobFiles(jobId) == Change::kDone;
+  std::optional<LockedJob> locked;
+  return LockJob(jobId, locked) == Change::kDone && locked->record.state == JobState::kSent &&
+         RemoveJobFiles(*locked) == Change::kDone;
 }
 
 }  // namespace detail
@@ -453,27 +450,23 @@ DWORD StartDocPrinterW(HANDLE printer, DWORD level, BYTE* docInfo) {
   std::lock_guard lock(table.mutex);
   if (HandleJob(table, printer) != nullptr) return FailWith(ERROR_INVALID_PRINTER_STATE);
 
-  if (!SpoolFolder()) return FailWith(ERROR_PATH_NOT_FOUND);
+  if (!detail::SpoolFolder()) return FailWith(ERROR_PATH_NOT_FOUND);
   OpenJob job;
   job.handle = zk::sync::ObjectOf(printer);
-  if (!CreateSpoolFile(job)) return FailWith(ERROR_CANTWRITE);
   JobRecord& r = job.record;
   r.submittedMs = zk::CurrentClock().WallMs();
   r.printer = record->name;
   if (info.pDocName != nullptr) r.document = std::u16string(info.pDocName);
   r.datatype = info.pDatatype != nullptr ? std::u16string(info.pDatatype)
                                          : record->datatype.value_or(u"RAW");
-  r.user = UserName();
+  r.user = detail::ThisUser();
   r.machine = MachineName();
   if (info.pOutputFile != nullptr) r.outputFile = std::u16string(info.pOutputFile);
   if (const auto it = table.faults.find(zk::text::FoldCase(record->name));
       it != table.faults.end()) {
     job.faults = it->second;
   }
-  if (!StoreRecord(r)) {
-    DeleteJobFiles(r.id);
-    return FailWith(ERROR_CANTWRITE);
-  }
+  if (!CreateJobFiles(job)) return FailWith(ERROR_CANTWRITE);
   const DWORD id = r.id;
   table.open[printer] = std::move(job);
   return id;
@@ -500,6 +493,7 @@ BOOL EndPagePrinter(HANDLE printer) {
     case Change::kGone:
       job->record.state = JobState::kCancelled;  // deleted by another process
       return FailWith(ERROR_PRINT_CANCELLED);
+    case Change::kDenied:
     case Change::kFailed: break;
   }
   return FailWith(ERROR_CANTWRITE);
@@ -591,16 +585,11 @@ BOOL GetJobW(HANDLE printer, DWORD jobId, DWORD level, BYTE* job, DWORD bufferSi
   };
   auto jobs = detail::AllJobRecords();
   auto found = find(jobs);
-  // A job that left the queue still tells its fate, at no place in it. It
-  // moves from the queue to the ended jobs under the store lock: looked for
-  // again under it, a job ending meanwhile is found in one or the other.
+  // A job that left the queue still tells its fate, at no place in it. Its
+  // ended record is written before its queue record goes, so a job ending
+  // meanwhile is found in one or the other.
   std::optional<JobRecord> ended;
-  if (found == jobs.end()) {
-    const StoreLock lock;
-    jobs = detail::AllJobRecords();
-    found = find(jobs);
-    if (found == jobs.end()) ended = detail::FindEnded(jobId);
-  }
+  if (found == jobs.end()) ended = detail::FindEnded(jobId);
   if (ended && !zk::text::EqualsNoCase(ended->printer, record->name)) ended.reset();
   if (jobId == 0 || (found == jobs.end() && !ended)) return FailWith(ERROR_INVALID_PARAMETER);
   const JobRecord r = ended ? *ended : detail::Settled(*found);

@@ -3,7 +3,8 @@
 // (C:\Windows\System32\spool\PRINTERS\<id>.SPL, its record beside it in
 // <id>.SHD), so another process of the sysroot can find and read it.
 //
-// One job at a time per printer handle. Job ids count up per sysroot from 1.
+// One job at a time per printer handle. Job ids count up per sysroot from 1,
+// each past every id whose names are still there (job_files.h).
 // The job calls need PRINTER_ACCESS_USE on the handle (ERROR_ACCESS_DENIED).
 #pragma once
 

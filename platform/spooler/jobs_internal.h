@@ -18,12 +18,15 @@ std::vector<JobRecord> AllJobRecords();
 // Deletes the job: one still spooling in this process is cancelled (its
 // writes fail, its end deletes it), any other loses its files and is kept
 // as ended (ended_jobs.h): printed when its monitor had reported it sent,
-// else deleted. False for an unknown job.
-bool DeleteJob(DWORD jobId);
+// else deleted. ERROR_INVALID_PARAMETER for an unknown job,
+// ERROR_ACCESS_DENIED for another user's (root may delete any).
+DWORD DeleteJob(DWORD jobId);
 
 // The moves of a job through the port side. Each reads the record and writes
-// it back under the job store's lock, which deletions take too, so that a
-// deletion from any process either comes first and wins, or comes after.
+// it back under the job's own lock (a lock on its data file, which only its
+// user and root can open), which deletions take too, so that a deletion
+// from any process either comes first and wins, or comes after. Another
+// user's job is never moved.
 //
 // A job waiting or printing (sent or not: a port may report sent a job it
 // never got whole) that could not go to its port stays queued in error. False when it went meanwhile (deleted by its monitor or a user) or
@@ -37,6 +40,9 @@ bool MarkSpoolingJobError(DWORD jobId);
 std::optional<JobRecord> RequeueJob(DWORD jobId);
 // A waiting job goes to its port; false when it is no longer waiting.
 bool StartPrinting(DWORD jobId);
+// A job that found its port taken after all waits again; false when it is
+// no longer at its port.
+bool StopPrinting(DWORD jobId);
 // Its monitor reported the printing job sent (true also when it had). False
 // for a job that is not printing: one deleted meanwhile stays deleted.
 bool MarkSent(DWORD jobId);

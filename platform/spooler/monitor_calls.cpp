@@ -1,6 +1,7 @@
 #include "platform/spooler/monitor_calls.h"
 
 #include "platform/loader/loader.h"
+#include "platform/spooler/job_files.h"
 #include "platform/spooler/jobs_internal.h"
 #include "platform/spooler/monitor_events.h"
 #include "platform/spooler/printer_handle.h"
@@ -44,14 +45,18 @@ BOOL SetJobW(HANDLE printer, DWORD jobId, DWORD level, BYTE* /*job*/, DWORD comm
   if (level != 0) return FailWith(ERROR_INVALID_LEVEL);
   const auto job = detail::FindJob(jobId);
   if (!job || !zk::text::EqualsNoCase(job->printer, record->name)) return FailWith(ERROR_INVALID_PARAMETER);
+  // Another user's job is seen, never changed (root may change any).
+  if (command != JOB_CONTROL_LAST_PAGE_EJECTED && !detail::MayAdminister(*job)) return FailWith(ERROR_ACCESS_DENIED);
   switch (command) {
     case JOB_CONTROL_CANCEL:
     case JOB_CONTROL_DELETE:
-      if (!detail::DeleteJob(jobId)) return FailWith(ERROR_INVALID_PARAMETER);
+      if (const DWORD error = detail::DeleteJob(jobId)) return FailWith(error);
       return TRUE;
     case JOB_CONTROL_RESTART: {
-      // This process despools it now: claimed before it waits again.
-      auto claim = detail::JobClaim::Take(jobId);
+      // This process despools it now: claimed before it waits again. Only
+      // a job in error is claimed anew: any other may have its thread.
+      if (job->state != JobState::kError) return FailWith(ERROR_INVALID_PARAMETER);
+      auto claim = detail::JobClaim::Renew(*job);
       const auto requeued = claim ? detail::RequeueJob(jobId) : std::nullopt;
       if (!requeued) return FailWith(ERROR_INVALID_PARAMETER);
       // Nothing can take it now (its port or monitor is gone): back in

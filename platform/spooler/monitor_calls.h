@@ -13,7 +13,8 @@
 // in error back to its port (ERROR_INVALID_PARAMETER for a job in no error);
 // JOB_CONTROL_SENT_TO_PRINTER and _LAST_PAGE_EJECTED are noted only. Needs
 // PRINTER_ACCESS_USE or _ADMINISTER; ERROR_INVALID_PARAMETER for an unknown
-// job, ERROR_INVALID_LEVEL otherwise.
+// job, ERROR_ACCESS_DENIED for a command on another user's job (root may
+// command any), ERROR_INVALID_LEVEL otherwise.
 BOOL SetJobW(HANDLE printer, DWORD jobId, DWORD level, BYTE* job, DWORD command);
 
 // Level 3 only (ERROR_INVALID_LEVEL); a null port name or information is

@@ -1,16 +1,17 @@
 #include "platform/spooler/port_queue.h"
 
-#include "platform/digest/fnv1a.h"
-#include "platform/posix/shared_files.h"
+#include "platform/clock/clock.h"
+#include "platform/spooler/job_files.h"
 #include "platform/spooler/jobs_internal.h"
 #include "platform/spooler/monitor_events.h"
 #include "platform/spooler/monitor_host_internal.h"
 #include "platform/spooler/spooler_store.h"
-#include "platform/sysroot/sysroot.h"
 #include "platform/text/case_fold.h"
-#include "platform/text/utf.h"
 
 #include <fcntl.h>
+#include <poll.h>
+#include <sys/inotify.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <filesystem>
@@ -23,43 +24,19 @@ namespace {
 namespace fs = std::filesystem;
 using posix::UniqueFd;
 
-// Every user's jobs queue at the same ports.
-fs::path QueueFolder() {
-  fs::path folder = sysroot::RunDirectory() / "spooler";
-  posix::MakeSharedFolder(folder);
-  return folder;
+std::optional<fs::path> ClaimPath(DWORD jobId) {
+  auto folder = ClaimFolder();
+  if (!folder) return std::nullopt;
+  return *folder / (IdText(jobId) + ".claim");
 }
 
-UniqueFd OpenLockFile(const fs::path& path) { return posix::OpenSharedFile(path); }
-
-// A job's claim is the byte at its id in the one claims file.
-UniqueFd OpenClaims() { return OpenLockFile(QueueFolder() / "job-claims"); }
-
-// Ports are named without case; any name makes a plain file name.
-UniqueFd OpenPortLock(std::u16string_view port) {
-  return OpenLockFile(QueueFolder() / ("port-" + digest::Fnv1a64Hex(text::Narrow(text::FoldCase(port))) + ".lock"));
-}
-
-struct flock Byte(short type, off_t at) {
+// A write lock on the whole claim file, taken without waiting.
+bool LockClaim(int fd) {
   struct flock range {};
-  range.l_type = type;
+  range.l_type = F_WRLCK;
   range.l_whence = SEEK_SET;
-  range.l_start = at;
-  range.l_len = 1;
-  return range;
+  return ::fcntl(fd, F_OFD_SETLK, &range) == 0;
 }
-
-// An exclusive lock on the byte at `at`; with `wait` it blocks until it is
-// free. False with errno set (EAGAIN or EACCES: held by another).
-bool LockByte(int fd, off_t at, bool wait) {
-  struct flock range = Byte(F_WRLCK, at);
-  while (::fcntl(fd, wait ? F_OFD_SETLKW : F_OFD_SETLK, &range) != 0) {
-    if (errno != EINTR) return false;
-  }
-  return true;
-}
-
-bool Busy(int error) { return error == EAGAIN || error == EACCES; }
 
 // Whether the printer is bound to the port, asked once per printer.
 class PortPrinters {
@@ -84,9 +61,9 @@ bool WaitsOrPrints(const JobRecord& job) {
 }
 
 // A job that waits or prints with nobody holding its claim has lost its
-// process: nothing would ever print it, so it goes in error. Only with its
-// port held: a job thread lets go of its claim just before it ends its job,
-// and holds the port until then.
+// process: nothing would ever print it, so it goes in error (only where
+// this process may change it: another user's stays as it is, and is passed
+// over).
 void MarkAbandoned(DWORD jobId) {
   // One its monitor had reported sent went to its printer.
   if (EndPrinted(jobId)) {
@@ -96,80 +73,117 @@ void MarkAbandoned(DWORD jobId) {
   }
 }
 
-// The first job before `job` on the port that still waits or prints and has
-// its process; the abandoned ones before it are put in error. Asked with the
-// port held, so no other job thread changes the queue meanwhile.
-std::optional<DWORD> EarlierJob(const JobRecord& job, std::u16string_view port) {
+// Whether another job of the port with a live claim keeps `job` waiting:
+// one printing, or (with `earlier`) one submitted before it that waits.
+bool Blocked(const JobRecord& job, std::u16string_view port, bool earlier) {
   PortPrinters printers(port);
   for (const JobRecord& other : AllJobRecords()) {
-    if (other.id >= job.id) break;
-    if (!WaitsOrPrints(other) || !printers.Has(other.printer)) continue;
-    if (JobClaim::Held(other.id)) return other.id;
+    if (other.id == job.id || !WaitsOrPrints(other) || !printers.Has(other.printer)) continue;
+    if (other.state == JobState::kSpooled && (!earlier || other.id > job.id)) continue;
+    if (JobClaim::Held(other)) return true;
     MarkAbandoned(other.id);
   }
-  return std::nullopt;
+  return false;
 }
+
+// Wakes a waiting job when the queue's folders change: a record written,
+// renamed or removed, a claim made or removed.
+class QueueWatch {
+ public:
+  QueueWatch() : fd_(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
+    for (const auto& folder : {SpoolFolder(), ClaimFolder()}) {
+      if (fd_ && folder) {
+        ::inotify_add_watch(fd_.Get(), folder->c_str(),
+                            IN_CREATE | IN_DELETE | IN_MOVED_TO | IN_MOVED_FROM | IN_CLOSE_WRITE);
+      }
+    }
+  }
+
+  // Until a change or `ms` have passed.
+  void Wait(std::uint32_t ms) {
+    Clock& clock = CurrentClock();
+    if (!fd_) {
+      clock.Sleep(ms);
+      return;
+    }
+    pollfd ready{fd_.Get(), POLLIN, 0};
+    clock.Poll({&ready, 1}, clock.TickMs() + ms);
+    alignas(inotify_event) char events[4096];
+    while (::read(fd_.Get(), events, sizeof events) > 0) {
+    }
+  }
+
+ private:
+  UniqueFd fd_;
+};
 
 }  // namespace
 
-std::optional<JobClaim> JobClaim::Take(DWORD jobId) {
-  UniqueFd fd = OpenClaims();
-  if (!fd || !LockByte(fd.Get(), jobId, false)) return std::nullopt;
-  return JobClaim(std::move(fd));
+std::optional<JobClaim> JobClaim::Make(DWORD jobId) {
+  const auto path = ClaimPath(jobId);
+  auto file = path ? NewFile::Make(path->parent_path(), kJobRecordMode) : std::nullopt;
+  if (!file || !LockClaim(file->Fd()) || !file->Name(*path)) return std::nullopt;
+  return JobClaim(file->TakeFd());
 }
 
-bool JobClaim::Held(DWORD jobId) {
-  UniqueFd fd = OpenClaims();
-  struct flock range = Byte(F_WRLCK, jobId);
-  // A claims file that cannot be opened holds no claim either.
-  return fd && ::fcntl(fd.Get(), F_OFD_GETLK, &range) == 0 && range.l_type != F_UNLCK;
+std::optional<JobClaim> JobClaim::Renew(const JobRecord& job) {
+  const auto path = MayAdminister(job) ? ClaimPath(job.id) : std::nullopt;
+  auto file = path ? NewFile::Make(path->parent_path(), kJobRecordMode) : std::nullopt;
+  if (!file || !LockClaim(file->Fd()) || !file->Replace(*path)) return std::nullopt;
+  return JobClaim(file->TakeFd());
 }
 
-void JobClaim::AwaitRelease(DWORD jobId) {
-  UniqueFd fd = OpenClaims();
-  if (fd) LockByte(fd.Get(), jobId, true);  // let go at once as the descriptor closes
+bool JobClaim::Held(const JobRecord& job) {
+  const auto path = ClaimPath(job.id);
+  const auto file = path ? OpenRegular(*path, O_RDONLY) : std::nullopt;
+  // A claim file another user made holds nothing for the job.
+  if (!file || !OwnedByJobsUser(job, file->info.st_uid)) return false;
+  // Asked as a read lock, which only a write lock stands against: a read
+  // lock, all another user can take on the file, is no claim.
+  struct flock range {};
+  range.l_type = F_RDLCK;
+  range.l_whence = SEEK_SET;
+  return ::fcntl(file->fd.Get(), F_OFD_GETLK, &range) == 0 && range.l_type != F_UNLCK;
+}
+
+void JobClaim::Remove(DWORD jobId) {
+  if (const auto path = ClaimPath(jobId)) ::unlink(path->c_str());
 }
 
 JobRecord Settled(const JobRecord& job) {
   if (job.state == JobState::kSpooling) {
     // Its process claims it from the start of its document: a document
     // nobody claims will never be ended.
-    if (JobClaim::Held(job.id) || !MarkSpoolingJobError(job.id)) return job;
+    if (JobClaim::Held(job) || !MarkSpoolingJobError(job.id)) return job;
     LogMonitorEvent("Despool job=" + std::to_string(job.id) + " abandoned while spooling");
     return FindJob(job.id).value_or(job);
   }
-  if (!WaitsOrPrints(job) || JobClaim::Held(job.id)) return job;
+  // A job thread holds its claim until the job's last change at its port.
+  if (!WaitsOrPrints(job) || JobClaim::Held(job)) return job;
   const auto printer = ReadPrinter(job.printer);
   if (!printer || !printer->port) return job;
-  // Taken without waiting: a job thread that holds the port judges itself.
-  const UniqueFd held = OpenPortLock(*printer->port);
-  if (!held || !LockByte(held.Get(), 0, false)) return job;
   // Jobs of a port no installed monitor serves are never taken up: they wait.
   if (!PortMonitor(*printer->port)) return job;
-  if (!JobClaim::Held(job.id)) MarkAbandoned(job.id);
+  MarkAbandoned(job.id);
   return FindJob(job.id).value_or(job);
 }
 
 std::optional<PortTurn> AwaitTurn(const JobRecord& job, std::u16string_view port,
                                   const std::function<void(DWORD jobId)>& beforeWait) {
+  // Watched before the first look, so no change after it goes unseen.
+  QueueWatch watch;
   for (;;) {
-    UniqueFd held = OpenPortLock(port);
-    bool locked = held && LockByte(held.Get(), 0, false);
-    if (held && !locked && Busy(errno)) {
-      if (beforeWait) beforeWait(job.id);
-      locked = LockByte(held.Get(), 0, true);
-    }
-    if (!locked) {
-      if (MarkJobError(job.id)) LogMonitorEvent("Despool job=" + std::to_string(job.id) + " no port lock");
-      return std::nullopt;
-    }
     const auto self = FindJob(job.id);
     if (!self || self->state != JobState::kSpooled) return std::nullopt;
-    const auto ahead = EarlierJob(job, port);
-    if (!ahead) return PortTurn(std::move(held));
-    held.Reset();
+    if (!Blocked(*self, port, true)) {
+      if (!StartPrinting(job.id)) return std::nullopt;
+      // Another job that found the port free at the same time and marked
+      // itself printing first: this one steps back and waits.
+      if (!Blocked(*self, port, false)) return PortTurn{};
+      if (!StopPrinting(job.id)) return std::nullopt;
+    }
     if (beforeWait) beforeWait(job.id);
-    JobClaim::AwaitRelease(*ahead);
+    watch.Wait(kTurnRecheckMs);
   }
 }
 

@@ -1,4 +1,3 @@
-#include "platform/posix/shared_files.h"
 #include "platform/sysroot/layout.h"
 #include "platform/sysroot/normal_path.h"
 #include "platform/sysroot/sysroot.h"
@@ -116,12 +115,6 @@ fs::path StateDirectory(std::string_view standIn) {
   fs::path folder = Root() / "state" / standIn;
   std::error_code error;
   fs::create_directories(folder, error);
-  return folder;
-}
-
-fs::path SharedStateDirectory(std::string_view standIn) {
-  fs::path folder = Root() / "state" / standIn;
-  posix::MakeSharedFolder(folder);
   return folder;
 }
 

@@ -59,9 +59,6 @@ std::u16string DriverDirectory();
 // Host folders of the stand-ins.
 std::filesystem::path RunDirectory();                             // sockets, locks
 std::filesystem::path StateDirectory(std::string_view standIn);   // e.g. "net"
-// A stand-in's state that every local user's processes write (the
-// spooler's job counter and locks): open to all and sticky.
-std::filesystem::path SharedStateDirectory(std::string_view standIn);  // e.g. "spooler"
 
 // Where the project's shared libraries live: $ZK_LIBDIR, else the folder of
 // the platform library itself.

@@ -387,23 +387,39 @@ TEST_F(JobsTest, ASpoolFolderLinkedOutOfTheSysrootTouchesNoFileOutsideIt) {
   ClosePrinter(printer);
 }
 
-TEST_F(JobsTest, AJobIdLockHeldElsewhereFailsTheDocumentAfterTheBound) {
+// No lock decides for a job: locks held elsewhere, as a stopped process or
+// another user would hold them, on every file the queue's folders hold
+// delay neither a new job nor the listing by a single wait.
+TEST_F(JobsTest, LocksHeldOnTheQueuesFilesDelayNoJob) {
+  namespace fs = std::filesystem;
   FakeClock clock;
   ScopedClock scoped(clock);
   HANDLE printer = Open(u"Card Printer", PRINTER_ACCESS_USE);
-  // Another open file holds the counter's lock, as a stopped process would.
-  const auto counter = sysroot::StateDirectory("spooler") / "next-job-id";
-  const posix::UniqueFd holder(::open(counter.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644));
-  ASSERT_TRUE(holder);
-  ASSERT_EQ(::flock(holder.Get(), LOCK_EX | LOCK_NB), 0);
+  const DWORD first = Start(printer, u"First");
+  ASSERT_NE(first, 0u) << GetLastError();
+  ASSERT_TRUE(EndDocPrinter(printer));
+  std::vector<posix::UniqueFd> held;
+  for (const fs::path& folder : {sysroot::RunDirectory(), sysroot::StateDirectory("spooler"),
+                                 *sysroot::HostPath(sysroot::SpoolDirectory())}) {
+    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+      if (!entry.is_regular_file()) continue;
+      posix::UniqueFd fd(::open(entry.path().c_str(), O_RDWR | O_CLOEXEC));
+      ASSERT_TRUE(fd) << entry.path();
+      struct flock whole {};
+      whole.l_type = F_WRLCK;
+      whole.l_whence = SEEK_SET;
+      ASSERT_EQ(::flock(fd.Get(), LOCK_EX | LOCK_NB), 0) << entry.path();
+      ::fcntl(fd.Get(), F_OFD_SETLK, &whole);  // not on a claim, which its job holds
+      held.push_back(std::move(fd));
+    }
+  }
+  ASSERT_FALSE(held.empty());
   const auto start = clock.TickMs();
-  EXPECT_EQ(Start(printer, u"Waiting"), 0u);
-  EXPECT_EQ(GetLastError(), ERROR_CANTWRITE);
-  EXPECT_GE(clock.TickMs() - start, posix::kFileLockWaitMs);
-
-  ASSERT_EQ(::flock(holder.Get(), LOCK_UN), 0);
-  EXPECT_NE(Start(printer, u"Free"), 0u) << GetLastError();
+  const DWORD second = Start(printer, u"Second");
+  EXPECT_NE(second, 0u) << GetLastError();
   EXPECT_TRUE(EndDocPrinter(printer));
+  EXPECT_EQ(PrinterJobs(u"Card Printer"), (std::vector<DWORD>{first, second}));
+  EXPECT_EQ(clock.TickMs(), start);
   ClosePrinter(printer);
 }
 
