@@ -6,6 +6,7 @@
 
 #include "tests/portmon/monitor/parser_fixture.h"
 #include "tests/printeraccess/netlib/emulator_fixture.h"
+#include "tests/portmon/monitor/spool_peer_process.h"
 #include "tests/support/child_process.h"
 
 #include "platform/spooler/jobs.h"
@@ -34,57 +35,6 @@ using zk::test::ChildProcess;
 
 // A bound for a broken test, not a delay: a hook waits at most this long.
 constexpr auto kBrokenTestLimit = std::chrono::seconds(30);
-
-// A spool_peer with a pipe to its standard input.
-class Peer {
- public:
-  Peer(std::u16string_view printer, const std::string& text, const std::vector<std::string>& pauses = {})
-      : child_(Start(printer, text, pauses, input_)) {}
-  ~Peer() {
-    if (input_ >= 0) ::close(input_);
-  }
-
-  // The next line the peer says; empty when it says none.
-  std::string Line() { return child_ ? child_->ReadLine().value_or("") : ""; }
-  // Ends a pause.
-  void Go() { EXPECT_EQ(::write(input_, "\n", 1), 1); }
-  void Kill() {
-    ASSERT_TRUE(child_);
-    child_->Signal(SIGKILL);
-    const auto ended = child_->Wait();
-    ASSERT_TRUE(ended);
-    EXPECT_EQ(ended->exitCode, 128 + SIGKILL);
-  }
-  // What it says until it ends but its waits, which may come again while
-  // a port or job is let go; empty when it failed.
-  std::string Rest() {
-    if (!child_) return "";
-    const auto ended = child_->Wait();
-    if (!ended || ended->exitCode != 0) return "";
-    std::istringstream lines(ended->output);
-    std::string rest;
-    for (std::string line; std::getline(lines, line);) {
-      if (!line.starts_with("waiting")) rest += line + "\n";
-    }
-    return rest;
-  }
-
- private:
-  static std::optional<ChildProcess> Start(std::u16string_view printer, const std::string& text,
-                                           const std::vector<std::string>& pauses, int& input) {
-    int pipe[2];
-    if (::pipe2(pipe, O_CLOEXEC) != 0) return std::nullopt;
-    input = pipe[1];
-    std::vector<std::string> arguments{text::Narrow(printer), text};
-    arguments.insert(arguments.end(), pauses.begin(), pauses.end());
-    auto child = ChildProcess::Start(ZK_SPOOL_PEER, arguments, {.standardInput = pipe[0]});
-    ::close(pipe[0]);
-    return child;
-  }
-
-  int input_ = -1;
-  std::optional<ChildProcess> child_;
-};
 
 class JobQueueTest : public MonitorTest {
  protected:
