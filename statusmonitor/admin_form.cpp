@@ -4,6 +4,7 @@
 
 #include "platform/windows/controls.h"
 #include "statusmonitor/ini_profile.h"
+#include "statusmonitor/message_box.h"
 #include "statusmonitor/modal_form.h"
 
 namespace zk::statmon {
@@ -54,7 +55,7 @@ void ChecksToRights(HWND dialog, const Context& context) {
     rights[right] = IsDlgButtonChecked(dialog, Check(right)) == BST_CHECKED ? 1 : 0;
   }
   context.rights = rights;
-  RightsSave(context.ini, context.isAdministrator, rights);
+  TellSaveFailure(dialog, context.ini, RightsSave(context.ini, context.isAdministrator, rights));
 }
 
 INT_PTR AdminProcedure(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {

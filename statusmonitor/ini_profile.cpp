@@ -4,6 +4,8 @@
 #include <string>
 
 #include "platform/profile/ini_file.h"
+#include "platform/sysroot/sysroot.h"
+#include "platform/win32/errors.h"
 #include "product/product_build.h"
 #include "statusmonitor/profile_text.h"
 #include "statusmonitor/text_routines.h"
@@ -17,12 +19,13 @@ constexpr std::u16string_view kAdminSection = u"ADMIN";
 constexpr std::size_t kCardTypeChars = 1;
 constexpr std::size_t kRightsChars = 255;
 
-void Edit(const std::filesystem::path& ini, const std::function<void(profile::IniDocument&)>& edit) {
-  DWORD ignored = 0;
-  profile::EditIniFile(ini, true, [&](profile::IniDocument& document) {
+DWORD Edit(const std::filesystem::path& ini, const std::function<void(profile::IniDocument&)>& edit) {
+  DWORD error = ERROR_SUCCESS;
+  const bool written = profile::EditIniFile(ini, true, [&](profile::IniDocument& document) {
     edit(document);
     return true;
-  }, ignored);
+  }, error);
+  return written ? ERROR_SUCCESS : error;
 }
 
 }  // namespace
@@ -32,6 +35,13 @@ std::filesystem::path IniPathOf(const std::filesystem::path& programFolder) {
   return programFolder / (std::string(program.begin(), program.end()) + ".ini");
 }
 
+std::filesystem::path ProgramSysrootFolder(const std::filesystem::path& programFolder) {
+  // A folder of the sysroot (the library folder stands for the system
+  // folder) is taken in the sysroot's own form.
+  const auto windows = sysroot::WindowsPath(programFolder);
+  return sysroot::HostPath(windows.value_or(sysroot::SystemDirectory())).value_or(std::filesystem::path());
+}
+
 void CardTypeLoad(const std::filesystem::path& ini, std::int16_t& kind) {
   const auto value = TryReadProfileText(ini, "MEDIASETTING", "CARDTYPE", kCardTypeChars);
   if (!value) return;
@@ -39,17 +49,17 @@ void CardTypeLoad(const std::filesystem::path& ini, std::int16_t& kind) {
   kind = static_cast<std::int16_t>(first >= '0' && first <= '9' ? first - '0' : 0);
 }
 
-void CardTypeSave(const std::filesystem::path& ini, bool isAdministrator, std::int16_t kind) {
-  if (!isAdministrator) return;
-  Edit(ini, [&](profile::IniDocument& document) {
+DWORD CardTypeSave(const std::filesystem::path& ini, bool isAdministrator, std::int16_t kind) {
+  if (!isAdministrator) return ERROR_SUCCESS;
+  return Edit(ini, [&](profile::IniDocument& document) {
     document.Set(kMediaSection, u"CARDTYPE", DecimalText(kind));
   });
 }
 
-void PrinterChoiceSave(const std::filesystem::path& ini, bool isAdministrator, const MonitorState& state) {
-  if (!isAdministrator || state.printerCount == 0) return;
-  if (state.connection != ConnectionKind::kUsb && state.connection != ConnectionKind::kNetwork) return;
-  Edit(ini, [&](profile::IniDocument& document) {
+DWORD PrinterChoiceSave(const std::filesystem::path& ini, bool isAdministrator, const MonitorState& state) {
+  if (!isAdministrator || state.printerCount == 0) return ERROR_SUCCESS;
+  if (state.connection != ConnectionKind::kUsb && state.connection != ConnectionKind::kNetwork) return ERROR_SUCCESS;
+  return Edit(ini, [&](profile::IniDocument& document) {
     document.Set(kPrinterSection, u"PRINTER", state.selectedName);
     if (state.connection == ConnectionKind::kUsb) {
       document.Set(kPrinterSection, u"SLOT", SpacedNumber(state.usbSlot));
@@ -69,10 +79,10 @@ void RightsLoad(const std::filesystem::path& ini, RightsTable& rights) {
   rights = RightsFromText(ReadProfileText(ini, "ADMIN", "USERTAB", kRightsChars));
 }
 
-void RightsSave(const std::filesystem::path& ini, bool isAdministrator, const RightsTable& rights) {
-  if (!isAdministrator) return;
+DWORD RightsSave(const std::filesystem::path& ini, bool isAdministrator, const RightsTable& rights) {
+  if (!isAdministrator) return ERROR_SUCCESS;
   const std::string text = RightsToText(rights);
-  Edit(ini, [&](profile::IniDocument& document) {
+  return Edit(ini, [&](profile::IniDocument& document) {
     if (text.empty()) {
       document.DeleteKey(kAdminSection, u"USERTAB");
     } else {

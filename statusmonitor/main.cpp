@@ -3,6 +3,10 @@
 // ZK_DESKTOP=1 and a display its windows are real windows of the display.
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -39,15 +43,21 @@ std::filesystem::path ProgramFolder(const char* argv0) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const auto lock = TakeInstanceLock(InstanceLockFolder());
-  if (!lock) return 0;  // another instance runs
+  const InstanceLock lock = TakeInstanceLock(InstanceLockFolder());
+  if (lock.outcome == InstanceLock::Outcome::kRunning) return 0;  // this user's instance runs
+  if (lock.outcome == InstanceLock::Outcome::kFailed) {
+    const int error = errno;
+    std::fprintf(stderr, "ZK710StatusMonitor: cannot take its single-instance lock %s: %s\n", lock.name.c_str(),
+                 std::strerror(error));
+    return 1;
+  }
 
   // Tests act on the windows from another process; people see them on the desktop.
   auto hosts = zk::desktop::StartUiHosts();
   const std::u16string caption(zk::product::CurrentBuild().shown.statusMonitorCaption);
 
   const std::filesystem::path programFolder = ProgramFolder(argv[0]);
-  const std::filesystem::path iniPath = IniPathOf(programFolder);
+  const std::filesystem::path iniPath = IniPathOf(ProgramSysrootFolder(programFolder));
   RightsTable rights{};
   RightsLoad(iniPath, rights);
   const bool isAdministrator = UserIsAdministrator();

@@ -522,7 +522,9 @@ void MainForm::OnClose() {
       MessageBoxW(window_, std::u16string(form::kCloseQuestion).c_str(), MessageTitle().c_str(), MB_YESNO | MB_ICONQUESTION);
   if (answer != IDYES) return;
   waitBusy_ = false;
-  if (!setup_.iniPath.empty()) PrinterChoiceSave(setup_.iniPath, setup_.isAdministrator, state_);
+  if (!setup_.iniPath.empty()) {
+    TellSaveFailure(window_, setup_.iniPath, PrinterChoiceSave(setup_.iniPath, setup_.isAdministrator, state_));
+  }
   End();
 }
 

@@ -114,7 +114,9 @@ void MediaApply(const MediaHost& host) {
     record.cardKind = material;
     if (host.reloadAdvice) host.reloadAdvice();
   }
-  if (!host.iniPath.empty()) CardTypeSave(host.iniPath, host.isAdministrator, material);
+  if (!host.iniPath.empty()) {
+    TellSaveFailure(host.window, host.iniPath, CardTypeSave(host.iniPath, host.isAdministrator, material));
+  }
   // A list shows no selection only for a printer value no entry names:
   // that value is kept.
   if (const auto film = SelectedValue(host.window, kFilm, kFilmEntries)) record.filmKind = *film;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <string_view>
 
@@ -18,6 +19,13 @@ int ShowMessage(HWND owner, std::u16string_view text, UINT type);
 // A failed printer operation: FailureText of the step and code, with the
 // exclamation icon.
 void FailureBox(HWND owner, std::u16string_view step, std::int32_t code, std::int32_t netError);
+
+inline constexpr std::u16string_view kSaveFailedText = u"設定を保存できません。";
+
+// A save of the INI file `ini` that failed with `error` (nothing for
+// ERROR_SUCCESS): the text above, the file and the reason in the system's
+// words, with the warning icon.
+void TellSaveFailure(HWND owner, const std::filesystem::path& ini, DWORD error);
 
 // A tab's "設定" (`apply`) or "表示" asked first: false when no printer is
 // connected (after saying so) or when the user cancels.

@@ -7,6 +7,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <string>
 #include <vector>
 
 #include "platform/sysroot/sysroot.h"
@@ -16,6 +18,10 @@ namespace zk::statmon {
 namespace {
 
 std::optional<bool> g_administratorForTests;
+
+// Names of the user's own lock tried before giving up: each one passed over
+// is a name another user made first.
+constexpr int kInstanceLockNames = 16;
 
 constexpr std::u16string_view kRestrictedText = u"プリンタ設定情報を更新する権限が制限されています。よろしいですか？";
 constexpr std::u16string_view kNoRightsText =
@@ -39,17 +45,31 @@ StartMode StartModeOf(std::u16string_view commandLine) {
 
 std::filesystem::path InstanceLockFolder() { return sysroot::RunDirectory(); }
 
-posix::UniqueFd TakeInstanceLock(const std::filesystem::path& folder) {
+InstanceLock TakeInstanceLock(const std::filesystem::path& folder) {
+  InstanceLock lock;
   std::error_code ignored;
   std::filesystem::create_directories(folder, ignored);
   const std::u16string_view program = product::CurrentBuild().files.statusMonitor;
-  const std::filesystem::path path = folder / (std::string(program.begin(), program.end()) + ".lock");
-  posix::UniqueFd fd(::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, S_IRUSR | S_IWUSR));
-  if (!fd) return {};
-  struct stat info {};
-  if (::fstat(fd.Get(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != ::geteuid()) return {};
-  if (::flock(fd.Get(), LOCK_EX | LOCK_NB) != 0) return {};
-  return fd;
+  const std::string stem = std::string(program.begin(), program.end()) + "." + std::to_string(::geteuid());
+  // Every instance of the user walks the same names, so all meet at the
+  // first one that is the user's own.
+  for (int attempt = 0; attempt < kInstanceLockNames; ++attempt) {
+    lock.name = folder / (stem + (attempt == 0 ? std::string() : "-" + std::to_string(attempt)) + ".lock");
+    posix::UniqueFd fd(::open(lock.name.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC,
+                              S_IRUSR | S_IWUSR));
+    struct stat info {};
+    if (!fd && errno != ELOOP && errno != EACCES && errno != EPERM && errno != EISDIR) return lock;
+    if (!fd || ::fstat(fd.Get(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != ::geteuid()) continue;
+    if (::flock(fd.Get(), LOCK_EX | LOCK_NB) != 0) {
+      if (errno == EWOULDBLOCK) lock.outcome = InstanceLock::Outcome::kRunning;
+      return lock;
+    }
+    lock.fd = std::move(fd);
+    lock.outcome = InstanceLock::Outcome::kHeld;
+    return lock;
+  }
+  errno = EACCES;
+  return lock;
 }
 
 bool UserIsAdministrator() {

@@ -20,10 +20,18 @@ enum class StartMode : std::int16_t { kNormal = 0, kHidden = 1, kPrinterSelectio
 // The whole command-line text: "-s" or "-i" in any case, nothing else.
 StartMode StartModeOf(std::u16string_view commandLine);
 
-// The single-instance lock: held while the returned descriptor is open;
-// invalid when another instance holds it. The file lies in `folder`, is
-// created private to the user and is never reached through a link.
-posix::UniqueFd TakeInstanceLock(const std::filesystem::path& folder);
+// The single-instance lock of this user: one instance per user of the
+// sysroot, as the system has one per session. `held` when it is taken and
+// kept while the descriptor is open; `running` when another instance of the
+// same user holds it; `failed` (errno set) when no name of the user's could
+// be taken. The file lies in `folder`, made private to the user and never
+// reached through a link; a name another user took first is passed over.
+struct InstanceLock {
+  enum class Outcome { kHeld, kRunning, kFailed } outcome = Outcome::kFailed;
+  posix::UniqueFd fd;
+  std::filesystem::path name;  // the last name tried
+};
+InstanceLock TakeInstanceLock(const std::filesystem::path& folder);
 std::filesystem::path InstanceLockFolder();
 
 // The shell's administrator test. Tests may fix the answer.

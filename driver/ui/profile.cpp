@@ -2,6 +2,7 @@
 
 #include "driver/ui/profile_file.h"
 #include "driver/ui/string_table.h"
+#include "platform/shell/shell_folders.h"
 #include "platform/text/leading_integer.h"
 #include "platform/windows/common_dialogs.h"
 #include "platform/windows/controls.h"
@@ -9,6 +10,7 @@
 #include "platform/windows/messages.h"
 #include "platform/windows/scroll_controls.h"
 
+#include <optional>
 #include <string>
 
 namespace zk::ui {
@@ -18,11 +20,13 @@ constexpr DWORD kFileChars = 260;
 constexpr const WCHAR* kFilter = u"Printer Profile (*.dat)\0*.dat\0";
 constexpr const WCHAR* kDefaultExtension = u"dat";
 
-// The file dialog's path, or empty for Cancel.
+// The file dialog's whole path, or empty for Cancel. It starts in the user's
+// Documents, a folder of the user's own, where a name typed alone is saved.
 std::u16string AskForFile(HWND page, bool save) {
   std::u16string buffer(kFileChars, u'\0');
+  const std::optional<std::u16string> documents = shell::UserDocumentsFolder();
   OPENFILENAMEW request{sizeof(OPENFILENAMEW), page, nullptr, kFilter, buffer.data(), kFileChars, nullptr,
-                        save ? 0u : OFN_FILEMUSTEXIST, kDefaultExtension};
+                        save ? 0u : OFN_FILEMUSTEXIST, kDefaultExtension, documents ? documents->c_str() : nullptr};
   const BOOL chosen = save ? GetSaveFileNameW(&request) : GetOpenFileNameW(&request);
   return chosen ? std::u16string(buffer.c_str()) : std::u16string();
 }

@@ -2,6 +2,7 @@
 
 #include "platform/clock/clock.h"
 
+#include <fcntl.h>
 #include <sys/file.h>
 
 #include <cerrno>
@@ -10,20 +11,42 @@ namespace zk::posix {
 
 namespace {
 
-bool Lock(int fd, int operation) {
+// Tries `take` until it succeeds, fails otherwise than by a held lock, or
+// the wait runs out (EWOULDBLOCK).
+template <typename Take>
+bool Await(Take take) {
   Clock& clock = CurrentClock();
   const std::uint64_t deadline = clock.TickMs() + kFileLockWaitMs;
-  while (::flock(fd, operation | LOCK_NB) != 0) {
+  while (!take()) {
     if (errno == EINTR) continue;
-    if (errno != EWOULDBLOCK || clock.TickMs() >= deadline) return false;
+    if (errno != EWOULDBLOCK && errno != EACCES) return false;
+    if (clock.TickMs() >= deadline) {
+      errno = EWOULDBLOCK;
+      return false;
+    }
     clock.Sleep(kFileLockRetryMs);
   }
   return true;
+}
+
+bool Lock(int fd, int operation) {
+  return Await([&] { return ::flock(fd, operation | LOCK_NB) == 0; });
 }
 
 }  // namespace
 
 bool LockExclusive(int fd) { return Lock(fd, LOCK_EX); }
 bool LockShared(int fd) { return Lock(fd, LOCK_SH); }
+
+bool LockFirstByte(int fd) {
+  return Await([&] {
+    struct flock range {};
+    range.l_type = F_WRLCK;
+    range.l_whence = SEEK_SET;
+    range.l_start = 0;
+    range.l_len = 1;
+    return ::fcntl(fd, F_OFD_SETLK, &range) == 0;
+  });
+}
 
 }  // namespace zk::posix

@@ -1,5 +1,5 @@
-// An exclusive flock(2) taken with a bound on the wait, so that a process
-// stopped while holding the lock cannot hang every other writer.
+// Exclusive locks taken with a bound on the wait, so that a process stopped
+// while holding one cannot hang every other writer.
 #pragma once
 
 #include <cstdint>
@@ -17,5 +17,11 @@ inline constexpr std::uint32_t kFileLockRetryMs = 2;
 bool LockExclusive(int fd);
 // The same for a shared lock, which readers take against the writers.
 bool LockShared(int fd);
+
+// A write lock on the first byte of a file open for writing (a POSIX lock of
+// the open file, so it needs write access: only those who may write the file
+// can hold it, however many may read it). Waited for as above; released when
+// the open file is closed.
+bool LockFirstByte(int fd);
 
 }  // namespace zk::posix

@@ -1,6 +1,5 @@
 #include "platform/profile/ini_file.h"
 
-#include "platform/profile/write_count.h"
 #include "platform/posix/file_lock.h"
 #include "platform/posix/regular_file.h"
 #include "platform/posix/unique_fd.h"
@@ -10,7 +9,7 @@
 #include "platform/win32/errors.h"
 
 #include <fcntl.h>
-#include <sys/file.h>
+#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -30,8 +29,9 @@ constexpr std::string_view kUtf16Mark = "\xFF\xFE";
 // A program that reads many different files keeps only the latest ones.
 constexpr std::size_t kCachedFiles = 32;
 
-// A file replaced by a writer of this store is a new inode, so the inode
-// tells apart two versions written within one tick of the file clock.
+// A file replaced by a writer of this store is a new inode. The cache keeps
+// the file it read open, so its inode cannot be reused while it is cached:
+// the same inode, size and time at the name is the same file.
 struct Stamp {
   dev_t device = 0;
   ino_t inode = 0;
@@ -45,7 +45,7 @@ struct Stamp {
 
 struct CacheEntry {
   Stamp stamp;
-  std::uint64_t generation = 0;
+  std::shared_ptr<posix::UniqueFd> pinned;
   std::shared_ptr<const IniFile> file;
 };
 
@@ -66,6 +66,7 @@ DWORD ErrorOf(int error, DWORD otherwise) {
     case EACCES:
     case EPERM:
     case EROFS:
+    case ELOOP:
     case EISDIR: return ERROR_ACCESS_DENIED;
     default: return otherwise;
   }
@@ -97,59 +98,29 @@ bool WriteAll(int fd, std::string_view bytes) {
 
 Stamp StampOf(const struct stat& info) { return Stamp{info.st_dev, info.st_ino, info.st_size, info.st_mtim}; }
 
-void Remember(const std::string& key, const Stamp& stamp, std::uint64_t generation,
-              std::shared_ptr<const IniFile> file) {
+// The caller holds the cache mutex.
+void Remember(const std::string& key, const Stamp& stamp, posix::UniqueFd pinned, std::shared_ptr<const IniFile> file) {
   auto& cache = Cache();
   if (cache.size() >= kCachedFiles && !cache.contains(key)) cache.clear();
-  cache[key] = CacheEntry{stamp, generation, std::move(file)};
+  cache[key] = CacheEntry{stamp, std::make_shared<posix::UniqueFd>(std::move(pinned)), std::move(file)};
 }
 
-// Every write of any profile file counts up the sysroot's write count. A
-// cached file is good only while both its stamp and that count are: two
-// writes within one tick of the file clock could leave the same size, time
-// and (reused) inode behind.
-struct MappedCount {
-  std::string lockPath;
-  WriteCount count;
-};
-
-// The count of the current sysroot's lock file; under the cache mutex.
-std::optional<MappedCount>& Count() {
-  static std::optional<MappedCount> count;
-  return count;
-}
-
-fs::path LockPath() { return sysroot::RunDirectory() / "profile-ini.lock"; }
-
-// The cached file when neither it nor any profile file changed since it was
-// read: one stat, no lock. A write under way makes the count odd, and one
-// that ends while the file is looked at changes it, so either way the caller
-// takes the lock instead. The caller holds the cache mutex.
-std::shared_ptr<const IniFile> CachedIfUnchanged(const fs::path& path, const fs::path& lockPath) {
-  const auto& count = Count();
-  if (!count || count->lockPath != lockPath.native()) return nullptr;
+// The cached file when the name still leads to the file that was read. The
+// caller holds the cache mutex.
+std::shared_ptr<const IniFile> CachedIfUnchanged(const fs::path& path) {
   const auto& cache = Cache();
   const auto found = cache.find(path.native());
   if (found == cache.end()) return nullptr;
-  const std::uint64_t before = count->count.Load();
-  if (before % 2 != 0 || before != found->second.generation) return nullptr;
   struct stat info {};
   if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode) || !(StampOf(info) == found->second.stamp)) {
     return nullptr;
   }
-  if (count->count.Load() != before) return nullptr;
   return found->second.file;
 }
 
-// Reads the file; the caller holds the cache mutex and the lock. Anything
-// but a regular file or a folder (a FIFO would block the open or the read)
-// is missing.
-std::shared_ptr<const IniFile> ReadLocked(const fs::path& path, std::uint64_t generation, DWORD& error) {
-  const posix::UniqueFd fd = posix::OpenRegularFile(path);
-  if (!fd) {
-    error = ErrorOf(errno, ERROR_ACCESS_DENIED);
-    return nullptr;
-  }
+// Parses the file open as `fd` (from its start) and caches it under `path`,
+// unless the cache holds that very file already.
+std::shared_ptr<const IniFile> ReadOpen(const fs::path& path, posix::UniqueFd fd, DWORD& error) {
   struct stat info {};
   if (::fstat(fd.Get(), &info) != 0) {
     error = ERROR_ACCESS_DENIED;
@@ -157,41 +128,78 @@ std::shared_ptr<const IniFile> ReadLocked(const fs::path& path, std::uint64_t ge
   }
   const Stamp stamp = StampOf(info);
   auto& cache = Cache();
-  if (const auto found = cache.find(path.native());
-      found != cache.end() && found->second.stamp == stamp && found->second.generation == generation) {
+  if (const auto found = cache.find(path.native()); found != cache.end() && found->second.stamp == stamp) {
     return found->second.file;
   }
   std::string bytes;
-  if (!posix::ReadToEnd(fd.Get(), bytes)) {
+  if (::lseek(fd.Get(), 0, SEEK_SET) != 0 || !posix::ReadToEnd(fd.Get(), bytes)) {
     error = ERROR_ACCESS_DENIED;
     return nullptr;
   }
   auto file = std::make_shared<const IniFile>(DecodeIniFile(bytes));
-  Remember(path.native(), stamp, generation, file);
+  Remember(path.native(), stamp, std::move(fd), file);
   return file;
 }
 
-// One lock for the profile files of every process of the sysroot: writers
-// take it exclusively, readers that must read a file shared, so no reader
-// sees a file between its two names (see EditIniFile). Maps the write count
-// of that lock file anew when the sysroot or the file changed. The caller
-// holds the cache mutex.
-posix::UniqueFd LockProfiles(const fs::path& lockPath, bool exclusive) {
-  posix::UniqueFd fd(::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
-  if (!fd || !(exclusive ? posix::LockExclusive(fd.Get()) : posix::LockShared(fd.Get()))) return {};
-  struct stat info {};
-  if (::fstat(fd.Get(), &info) != 0) return {};
-  auto& count = Count();
-  if (!count || count->lockPath != lockPath.native() || !count->count.Of(info.st_dev, info.st_ino)) {
-    count.reset();
-    // A mapping keeps its open file alive, and with it any lock taken through
-    // it: map through an open file of its own.
-    const posix::UniqueFd mapFd(::open(lockPath.c_str(), O_RDWR | O_CLOEXEC));
-    auto mapped = mapFd ? WriteCount::Map(mapFd.Get()) : std::nullopt;
-    if (!mapped || !mapped->Of(info.st_dev, info.st_ino)) return {};
-    count.emplace(MappedCount{lockPath.native(), std::move(*mapped)});
+// A new file of a name of its own beside `path` (never one another user
+// chose: a name taken is passed over), holding `bytes`.
+struct Written {
+  posix::UniqueFd fd;
+  fs::path name;
+};
+constexpr int kTemporaryNameTries = 64;
+
+std::optional<Written> WriteBeside(const fs::path& path, std::string_view bytes, mode_t mode, DWORD& error) {
+  for (int attempt = 0; attempt < kTemporaryNameTries; ++attempt) {
+    fs::path name = path;
+    name += ".~" + std::to_string(::getpid()) + "-" + std::to_string(attempt);
+    posix::UniqueFd fd(::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
+    if (!fd && errno == EEXIST) continue;
+    if (!fd) {
+      error = errno == ENOENT ? ERROR_PATH_NOT_FOUND : ErrorOf(errno, ERROR_ACCESS_DENIED);
+      return std::nullopt;
+    }
+    if (!WriteAll(fd.Get(), bytes)) {
+      error = ERROR_WRITE_FAULT;
+      ::unlink(name.c_str());
+      return std::nullopt;
+    }
+    return Written{std::move(fd), std::move(name)};
   }
-  return fd;
+  error = ERROR_ACCESS_DENIED;
+  return std::nullopt;
+}
+
+// Puts `written` in place of the file at `path`. Exchanging the two names
+// replaces the file in one step, so a reader always finds a whole file, and
+// spares the flush ext4 makes when a rename lands on an existing file (a
+// flush per key: a 200-key profile took 0.7 s); a file system that cannot
+// exchange is renamed over. The old file goes once it is out of the way.
+bool PutInPlace(const Written& written, const fs::path& path, DWORD& error) {
+  if (::renameat2(AT_FDCWD, written.name.c_str(), AT_FDCWD, path.c_str(), RENAME_EXCHANGE) == 0) {
+    ::unlink(written.name.c_str());
+    return true;
+  }
+  if ((errno == EINVAL || errno == ENOSYS) && ::rename(written.name.c_str(), path.c_str()) == 0) return true;
+  error = ErrorOf(errno, ERROR_ACCESS_DENIED);
+  ::unlink(written.name.c_str());
+  return false;
+}
+
+// Puts `written` at `path` where there is no file: false without an error
+// when one came meanwhile.
+bool PutNew(const Written& written, const fs::path& path, DWORD& error) {
+  bool linked = false;
+  int result = ::renameat2(AT_FDCWD, written.name.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE);
+  if (result != 0 && (errno == EINVAL || errno == ENOSYS)) {
+    result = ::link(written.name.c_str(), path.c_str());
+    linked = true;
+  }
+  const int failure = errno;
+  if (result != 0 || linked) ::unlink(written.name.c_str());
+  if (result == 0) return true;
+  error = failure == EEXIST ? ERROR_SUCCESS : ErrorOf(failure, ERROR_ACCESS_DENIED);
+  return false;
 }
 
 }  // namespace
@@ -243,83 +251,84 @@ std::string EncodeIniFile(const IniDocument& document, IniEncoding& encoding) {
 
 std::shared_ptr<const IniFile> CachedIniFile(const fs::path& path) {
   std::lock_guard lock(CacheMutex());
-  return CachedIfUnchanged(path, LockPath());
+  return CachedIfUnchanged(path);
 }
 
 std::shared_ptr<const IniFile> ReadIniFile(const fs::path& path, DWORD& error) {
   std::lock_guard lock(CacheMutex());
-  const fs::path lockPath = LockPath();
-  if (auto file = CachedIfUnchanged(path, lockPath)) return file;
-  const posix::UniqueFd readers = LockProfiles(lockPath, false);
-  if (!readers) {
-    error = ERROR_ACCESS_DENIED;
+  if (auto file = CachedIfUnchanged(path)) return file;
+  // Anything but a regular file or a folder (a FIFO would block the open or
+  // the read) is missing.
+  posix::UniqueFd fd = posix::OpenRegularFile(path);
+  if (!fd) {
+    error = ErrorOf(errno, ERROR_ACCESS_DENIED);
     return nullptr;
   }
-  return ReadLocked(path, Count()->count.Load(), error);
+  return ReadOpen(path, std::move(fd), error);
 }
 
 bool EditIniFile(const fs::path& path, bool createWhenMissing, const std::function<bool(IniDocument&)>& edit,
                  DWORD& error) {
   std::lock_guard lock(CacheMutex());
-  const posix::UniqueFd writers = LockProfiles(LockPath(), true);
-  if (!writers) {
-    error = ERROR_ACCESS_DENIED;
-    return false;
-  }
-  WriteCount& count = Count()->count;
-  IniFile file;
-  const std::uint64_t generation = count.Load();
-  if (const auto current = ReadLocked(path, generation, error)) {
-    file = *current;
-  } else if (error != ERROR_FILE_NOT_FOUND) {
-    return false;
-  } else if (struct stat info {}; ::stat(path.c_str(), &info) == 0) {
-    error = ERROR_ACCESS_DENIED;  // something that is no file: never replaced
-    return false;
-  } else if (!createWhenMissing) {
+  // Each turn finds the file at the name; a turn that waited for a writer
+  // who then replaced the file starts again on the new one.
+  for (;;) {
+    posix::UniqueFd fd(::open(path.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (!fd && errno == ENOENT) {
+      if (!createWhenMissing) {
+        error = ERROR_SUCCESS;
+        return true;
+      }
+      IniFile file;
+      if (!edit(file.document)) return true;
+      const std::string bytes = EncodeIniFile(file.document, file.encoding);
+      auto written = WriteBeside(path, bytes, 0644, error);
+      if (!written) return false;
+      if (PutNew(*written, path, error)) {
+        struct stat info {};
+        if (::fstat(written->fd.Get(), &info) == 0) {
+          Remember(path.native(), StampOf(info), std::move(written->fd), std::make_shared<const IniFile>(std::move(file)));
+        }
+        error = ERROR_SUCCESS;
+        return true;
+      }
+      if (error != ERROR_SUCCESS) return false;
+      continue;  // another writer made it meanwhile: edit theirs
+    }
+    // A link or anything that is no regular file is never written through
+    // nor replaced.
+    struct stat info {};
+    if (!fd || ::fstat(fd.Get(), &info) != 0 || !S_ISREG(info.st_mode)) {
+      error = fd ? ERROR_ACCESS_DENIED : ErrorOf(errno, ERROR_ACCESS_DENIED);
+      return false;
+    }
+    if (!posix::LockFirstByte(fd.Get())) {
+      error = errno == EWOULDBLOCK ? ERROR_SHARING_VIOLATION : ERROR_ACCESS_DENIED;
+      return false;
+    }
+    struct stat now {};
+    if (::lstat(path.c_str(), &now) != 0 || now.st_dev != info.st_dev || now.st_ino != info.st_ino) continue;
+    auto current = ReadOpen(path, std::move(fd), error);
+    if (!current) return false;
+    IniFile file = *current;
+    if (!edit(file.document)) return true;
+    const std::string bytes = EncodeIniFile(file.document, file.encoding);
+    auto written = WriteBeside(path, bytes, info.st_mode & 07777, error);
+    if (!written) return false;
+    // Mode and owner as they were (the umask cut the mode; only root may
+    // give a file to another user).
+    ::fchmod(written->fd.Get(), info.st_mode & 07777);
+    if (::fchown(written->fd.Get(), info.st_uid, info.st_gid) != 0) {
+      static_cast<void>(::fchown(written->fd.Get(), static_cast<uid_t>(-1), info.st_gid));
+    }
+    if (!PutInPlace(*written, path, error)) return false;
+    struct stat replaced {};
+    if (::fstat(written->fd.Get(), &replaced) == 0) {
+      Remember(path.native(), StampOf(replaced), std::move(written->fd), std::make_shared<const IniFile>(std::move(file)));
+    }
     error = ERROR_SUCCESS;
     return true;
   }
-  if (!edit(file.document)) return true;
-  const std::string bytes = EncodeIniFile(file.document, file.encoding);
-
-  // Replace the file whole, so that a reader never sees half of it. The old
-  // name goes first: renaming over an existing file makes ext4 write the new
-  // data out at once, a flush per key (a 200-key profile took 0.7 s). Readers
-  // that read the file hold the lock shared, so none sees the moment without
-  // a file; those that only look at its stamp see the count odd meanwhile
-  // (left odd by a writer that died, the next write makes it even).
-  fs::path temporary = path;
-  temporary += ".~" + std::to_string(::getpid());
-  {
-    posix::UniqueFd out(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
-    if (!out) {
-      error = errno == ENOENT ? ERROR_PATH_NOT_FOUND : ErrorOf(errno, ERROR_ACCESS_DENIED);
-      return false;
-    }
-    if (!WriteAll(out.Get(), bytes)) {
-      error = ERROR_WRITE_FAULT;
-      ::unlink(temporary.c_str());
-      return false;
-    }
-  }
-  const std::uint64_t writing = generation | 1;
-  count.Store(writing);
-  const bool replaced =
-      (::unlink(path.c_str()) == 0 || errno == ENOENT) && ::rename(temporary.c_str(), path.c_str()) == 0;
-  const int replaceError = errno;
-  count.Store(writing + 1);
-  if (!replaced) {
-    error = ErrorOf(replaceError, ERROR_ACCESS_DENIED);
-    ::unlink(temporary.c_str());
-    return false;
-  }
-  struct stat info {};
-  if (::stat(path.c_str(), &info) == 0) {
-    Remember(path.native(), StampOf(info), writing + 1, std::make_shared<const IniFile>(std::move(file)));
-  }
-  error = ERROR_SUCCESS;
-  return true;
 }
 
 void FlushIniCache() {

@@ -4,10 +4,16 @@
 #include "platform/registry/typed_value.h"
 #include "platform/sysroot/sysroot.h"
 #include "platform/system/identity.h"
+#include "platform/text/utf.h"
 #include "platform/win32/errors.h"
 #include "platform/win32/limits.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <array>
+#include <cerrno>
+#include <string>
 #include <mutex>
 #include <system_error>
 
@@ -50,14 +56,23 @@ constexpr std::array kFolders = {
 
 constexpr std::u16string_view kProgramFiles = u"C:\\Program Files";
 
-std::u16string Profile() {
+constexpr std::u16string_view kUsers = u"C:\\Users";
+// Names of the user's tried before giving up: each one passed over is a
+// name another user took first.
+constexpr int kProfileNames = 16;
+
+std::u16string ProfileName() {
   std::u16string user = system::UserName();
   // A name Windows would refuse as a folder keeps no profile of its own.
   if (user.empty() || user.find_first_of(u"\\/:*?\"<>|") != user.npos || user == u"." || user == u"..") {
     user = u"Default";
   }
-  return u"C:\\Users\\" + user;
+  return user;
 }
+
+// The user's own profile; the plain name when the user can have none, so
+// that the folders below it are refused where they are used.
+std::u16string Profile() { return UserProfileFolder().value_or(std::u16string(kUsers) + u"\\" + ProfileName()); }
 
 std::u16string StartMenu(std::u16string_view root) {
   return std::u16string(root) + u"\\Microsoft\\Windows\\Start Menu";
@@ -101,18 +116,41 @@ void EnsurePublished() {
 
 }  // namespace
 
+std::optional<std::u16string> UserProfileFolder() {
+  const std::u16string name = ProfileName();
+  for (int attempt = 0; attempt < kProfileNames; ++attempt) {
+    std::u16string folder = std::u16string(kUsers) + u"\\" + name;
+    if (attempt > 0) folder += u"." + text::Widen(std::to_string(attempt));
+    const auto host = sysroot::HostPath(folder);
+    if (!host) return std::nullopt;
+    if (::mkdir(host->c_str(), 0700) != 0 && errno != EEXIST) return std::nullopt;
+    struct stat info {};
+    if (::lstat(host->c_str(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == ::geteuid()) return folder;
+  }
+  return std::nullopt;
+}
+
+std::optional<std::u16string> UserDocumentsFolder() {
+  const auto profile = UserProfileFolder();
+  if (!profile) return std::nullopt;
+  std::u16string documents = *profile + u"\\Documents";
+  if (!MakeFolder(documents)) return std::nullopt;
+  return documents;
+}
+
 std::optional<std::u16string> FolderPath(int csidl) {
-  const std::u16string appData = Profile() + u"\\AppData\\Roaming";
+  // The user's profile is looked up (and made) only for its own folders.
+  const auto appData = [] { return Profile() + u"\\AppData\\Roaming"; };
   const std::u16string programData = u"C:\\ProgramData";
   switch (csidl & ~CSIDL_FLAG_CREATE) {
     case CSIDL_DESKTOP:
     case CSIDL_DESKTOPDIRECTORY: return Profile() + u"\\Desktop";
     case CSIDL_PERSONAL: return Profile() + u"\\Documents";
-    case CSIDL_APPDATA: return appData;
+    case CSIDL_APPDATA: return appData();
     case CSIDL_LOCAL_APPDATA: return Profile() + u"\\AppData\\Local";
-    case CSIDL_STARTMENU: return StartMenu(appData);
-    case CSIDL_PROGRAMS: return StartMenu(appData) + u"\\Programs";
-    case CSIDL_STARTUP: return StartMenu(appData) + u"\\Programs\\Startup";
+    case CSIDL_STARTMENU: return StartMenu(appData());
+    case CSIDL_PROGRAMS: return StartMenu(appData()) + u"\\Programs";
+    case CSIDL_STARTUP: return StartMenu(appData()) + u"\\Programs\\Startup";
     case CSIDL_COMMON_APPDATA: return programData;
     case CSIDL_COMMON_STARTMENU: return StartMenu(programData);
     case CSIDL_COMMON_PROGRAMS: return StartMenu(programData) + u"\\Programs";

@@ -3,7 +3,8 @@
 // AppData\Roaming and its Start Menu), the machine's C:\ProgramData (the
 // common Start Menu) and C:\Users\Public. The folders and the registry's
 // "Shell Folders" values that older programs read instead of calling the
-// shell are made on first use. For setup and install programs only.
+// shell are made on first use. For setup and install programs only, but for
+// the user's own profile and Documents, which any program may ask for.
 #pragma once
 
 #include "platform/win32/hresult.h"
@@ -52,6 +53,17 @@ namespace zk::shell {
 inline constexpr std::u16string_view kShellFoldersKey =
     u"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
 inline constexpr std::u16string_view kCurrentVersionKey = u"Software\\Microsoft\\Windows\\CurrentVersion";
+
+// The user's own profile folder, C:\Users\<user>, made private to the user
+// (0700) when missing, inside C:\Users, which root's set-up opens to every
+// user as /tmp is. A name another user took first (a folder or link not the
+// user's own) is passed over for "<user>.1", "<user>.2" ... nullopt when the
+// user can have none.
+std::optional<std::u16string> UserProfileFolder();
+
+// The user's Documents in that profile, made when missing; nullopt when it
+// cannot be. Touches no registry value, so any program may ask.
+std::optional<std::u16string> UserDocumentsFolder();
 
 // The Windows path of a CSIDL's folder (flags stripped); nullopt for one the
 // sysroot does not keep.

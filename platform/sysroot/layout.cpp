@@ -41,6 +41,8 @@ void CreateLayout(const std::filesystem::path& root) {
       std::filesystem::create_directories(*host, error);
     }
   }
+  // Every local user makes a profile of its own in C:\Users, private to it.
+  if (const auto users = MapWindowsPath(root, u"C:\\Users")) posix::MakeSharedFolder(*users);
   // Every local user spools jobs; each job's files are its user's own.
   if (const auto spool = MapWindowsPath(root, SpoolDirectory())) posix::MakeSharedFolder(*spool);
 }

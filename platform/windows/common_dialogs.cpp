@@ -16,11 +16,26 @@ struct FileRequest {
   bool save;
 };
 
-// The name typed, with the default extension when it has none.
+bool HasFolder(const OPENFILENAMEW& request) {
+  return request.lpstrInitialDir != nullptr && *request.lpstrInitialDir != 0;
+}
+
+// A path from a drive or the root, as against a name within a folder.
+bool IsWholePath(std::u16string_view name) {
+  return (name.size() >= 2 && name[1] == u':') || name.starts_with(u'\\') || name.starts_with(u'/');
+}
+
+// The name typed, in the dialog's folder unless it is a whole path, with the
+// default extension when it has none.
 std::u16string Chosen(HWND dialog, const OPENFILENAMEW& request) {
   WCHAR name[1024];
   GetDlgItemTextW(dialog, kFileNameField, name, 1024);
   std::u16string chosen(name);
+  if (!chosen.empty() && HasFolder(request) && !IsWholePath(chosen)) {
+    std::u16string folder(request.lpstrInitialDir);
+    if (!folder.ends_with(u'\\')) folder += u'\\';
+    chosen = folder + chosen;
+  }
   const auto base = chosen.find_last_of(u"\\/");
   const auto dot = chosen.find_last_of(u'.');
   const bool hasExtension = dot != std::u16string::npos && (base == std::u16string::npos || dot > base);
@@ -89,11 +104,19 @@ BOOL RunFileDialog(OPENFILENAMEW* request, bool save) {
   }
   const auto& words = zk::windows::Words();
   DialogTemplate form = zk::windows::CommonDialogForm(Title(*request, save), 260, 60);
-  form.items = {{ControlClass::kStatic, -1, std::u16string(words.fileName), 0, 6, 10, 50, 10},
-                {ControlClass::kEdit, kFileNameField, u"", WS_TABSTOP, 60, 8, 194, 12},
+  // With a folder, it stands above the name.
+  const int nameTop = HasFolder(*request) ? 24 : 8;
+  form.items = {{ControlClass::kStatic, -1, std::u16string(words.fileName), 0, 6, nameTop + 2, 50, 10},
+                {ControlClass::kEdit, kFileNameField, u"", WS_TABSTOP, 60, nameTop, 194, 12},
                 {ControlClass::kButton, IDOK, std::u16string(save ? words.saveButton : words.openButton),
                  BS_DEFPUSHBUTTON | WS_TABSTOP, 150, 40, 50, 14},
                 {ControlClass::kButton, IDCANCEL, std::u16string(words.cancel), WS_TABSTOP, 204, 40, 50, 14}};
+  if (HasFolder(*request)) {
+    form.items.push_back({ControlClass::kStatic, kFileFolderLabel, std::u16string(save ? words.saveIn : words.lookIn), 0, 6,
+                          10, 52, 10});
+    form.items.push_back(
+        {ControlClass::kStatic, kFileFolderField, request->lpstrInitialDir, SS_NOPREFIX, 60, 10, 194, 10});
+  }
   FileRequest file{request, save};
   const INT_PTR answer =
       DialogBoxIndirectParamW(nullptr, &form, request->hwndOwner, &FileProcedure, reinterpret_cast<LPARAM>(&file));

@@ -17,6 +17,9 @@ struct OPENFILENAMEW {
   const WCHAR* lpstrTitle;
   DWORD Flags;
   const WCHAR* lpstrDefExt;
+  // The folder the dialog shows and starts in: a name typed without a
+  // folder is a file of it. Null: none, the name is returned as typed.
+  const WCHAR* lpstrInitialDir;
 };
 
 inline constexpr DWORD OFN_OVERWRITEPROMPT = 0x2;
@@ -26,6 +29,9 @@ inline constexpr DWORD FNERR_BUFFERTOOSMALL = 0x3003;
 inline constexpr DWORD CDERR_INITIALIZATION = 0x0002;
 // The file-name field.
 inline constexpr int kFileNameField = 0x480;
+// The folder shown ("Look in:", "Save in:") and its label.
+inline constexpr int kFileFolderField = 0x471;
+inline constexpr int kFileFolderLabel = 0x443;
 
 // FALSE for Cancel or an error (CommDlgExtendedError tells which; 0 for Cancel).
 BOOL GetOpenFileNameW(OPENFILENAMEW* request);

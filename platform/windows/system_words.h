@@ -25,6 +25,8 @@ struct SystemWords {
   // The open and save dialogs: their captions, their OK buttons, the name
   // field's label, and what follows the typed name in their two questions.
   std::u16string_view openTitle, saveTitle, openButton, saveButton, fileName, fileNotFound, fileExists;
+  // The label of the folder a file dialog shows.
+  std::u16string_view lookIn, saveIn;
   // The colour dialog.
   std::u16string_view colourTitle, basicColours, customColours, defineCustomColours, red, green, blue, addCustomColour;
   // The folder browser.

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "emulator/usb_printer.h"
+#include "platform/sysroot/sysroot.h"
 #include "platform/text/utf.h"
 #include "printeraccess/common/mode_pages.h"
 #include "printeraccess/common/usb_commands.h"
@@ -363,7 +364,10 @@ TEST_F(StatusMonitorDesktopTest, TheAdministratorDialogOpensFromTheMaintenanceTa
   const auto box = OnForm(*media);
   ASSERT_TRUE(server_->Click(*dialog, box.left + 4, box.top + 4));
   ASSERT_TRUE(server_->XdoTool({"key", "Return"}));
-  EXPECT_TRUE(Await([&] { return ReadProfileText(IniPathOf(folder), "ADMIN", "USERTAB", 255) == "4"; }));
+  // The program lies outside the sysroot's drives: its file is the system folder's.
+  const std::filesystem::path ini = IniPathOf(ProgramSysrootFolder(folder));
+  EXPECT_EQ(ini.parent_path(), sysroot::HostPath(sysroot::SystemDirectory()).value());
+  EXPECT_TRUE(Await([&] { return ReadProfileText(ini, "ADMIN", "USERTAB", 255) == "4"; }));
   EXPECT_TRUE(Await([&] {
     for (const auto& open : user_->OpenDialogs()) {
       if (open.caption == admin_form::kCaption) return false;

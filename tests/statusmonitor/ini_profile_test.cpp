@@ -7,6 +7,7 @@
 #include <sstream>
 #include <string>
 
+#include "platform/sysroot/sysroot.h"
 #include "statusmonitor/ini_profile.h"
 #include "statusmonitor/profile_text.h"
 #include "statusmonitor/user_rights.h"
@@ -74,6 +75,28 @@ class IniProfileTest : public test::TempSysrootTest {
 TEST_F(IniProfileTest, TheFileIsNamedForTheProgramInItsFolder) {
   EXPECT_EQ(ini_.filename(), "ZK710StatusMonitor.ini");
   EXPECT_EQ(ini_.parent_path().filename(), "program");
+}
+
+// The program's folder stands for a folder of the sysroot it watches: a
+// program outside every sysroot (the build's) keeps its file in the
+// sysroot's system folder, so two sysroots never share one.
+TEST(ProgramSysrootFolderTest, TheFileBelongsToTheSysrootTheProgramWatches) {
+  const std::filesystem::path outside = "/usr/bin";
+  std::filesystem::path first;
+  {
+    test::TempSysroot root;
+    first = ProgramSysrootFolder(outside);
+    EXPECT_EQ(first, sysroot::HostPath(sysroot::SystemDirectory()).value());
+    EXPECT_EQ(first.string().rfind(root.Path().string(), 0), 0u) << first;
+    EXPECT_EQ(ProgramSysrootFolder(sysroot::LibraryDirectory()), first);
+    const std::filesystem::path installed = root.Path() / "c" / "ZK";
+    std::filesystem::create_directories(installed);
+    EXPECT_EQ(ProgramSysrootFolder(installed), installed);
+  }
+  test::TempSysroot other;
+  const std::filesystem::path second = ProgramSysrootFolder(outside);
+  EXPECT_EQ(second.string().rfind(other.Path().string(), 0), 0u) << second;
+  EXPECT_NE(second, first);
 }
 
 TEST_F(IniProfileTest, RightsComeFromUserTabAndStartCleared) {

@@ -23,14 +23,15 @@ using namespace rights_controls;
 
 class RightsFormTest : public FormTest {
  protected:
-  void Start(bool administrator, std::string_view rights) {
+  void Start(bool administrator, std::string_view rights,
+             const std::filesystem::path& programFolder = std::filesystem::path()) {
     std::string problem;
     printer_ = emu::UsbPrinter::Start({}, problem);
     ASSERT_TRUE(printer_) << problem;
     state_.usbLibraryPresent = true;
     isAdministrator_ = administrator;
     rights_ = RightsFromText(rights);
-    iniPath_ = IniPathOf(sysroot_.Path() / "program");
+    iniPath_ = IniPathOf(programFolder.empty() ? sysroot_.Path() / "program" : programFolder);
     std::filesystem::create_directories(iniPath_.parent_path());
     ASSERT_TRUE(StartForm(StartMode::kNormal));
   }
@@ -124,6 +125,30 @@ TEST_F(RightsFormTest, AnAdministratorHasEverythingAndGrantsRightsThroughTheDial
   std::ifstream in(iniPath_);
   const std::string text{std::istreambuf_iterator<char>(in), {}};
   EXPECT_EQ(text.find("USERTAB"), std::string::npos) << text;
+}
+
+TEST_F(RightsFormTest, ASaveThatFailsIsToldWithTheFileAndTheReason) {
+  Start(true, "", sysroot_.Path() / "c" / "ZK");
+  // A link in place of the file is never written through.
+  std::filesystem::create_symlink(sysroot_.Path() / "elsewhere.ini", iniPath_);
+  ASSERT_TRUE(ShownOn(form::kOtherTab, kAdminOpen));
+  ASSERT_TRUE(driver::Press(Window(), kAdminOpen));
+  const auto dialog = AdminDialog();
+  ASSERT_TRUE(dialog);
+  ASSERT_TRUE(driver::Press(dialog->handle, admin_form::Check(4)));
+  ASSERT_TRUE(driver::Press(dialog->handle, admin_form::kApply));
+  std::optional<driver::DialogView> box;
+  ASSERT_TRUE(Until([&] {
+    for (const auto& open : driver::OpenDialogs()) {
+      if (open.Text(kMessageBoxTextId).starts_with(u"設定を保存できません。")) box = open;
+    }
+    return box.has_value();
+  }));
+  EXPECT_EQ(box->Text(kMessageBoxTextId),
+            u"設定を保存できません。\r\nC:\\ZK\\ZK710StatusMonitor.ini\r\nerror 5: Access is denied.");
+  ASSERT_TRUE(driver::Press(box->handle, IDOK));
+  EXPECT_TRUE(std::filesystem::is_symlink(iniPath_));
+  EXPECT_FALSE(std::filesystem::exists(sysroot_.Path() / "elsewhere.ini"));
 }
 
 TEST_F(RightsFormTest, EndingTheProgramSavesTheUsbChoiceAndKeepsAnEarlierNetworkAddress) {

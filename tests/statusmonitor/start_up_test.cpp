@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "statusmonitor/poll_ticker.h"
@@ -55,22 +56,58 @@ TEST(RightsTest, AUserWithoutAdministratorRightsIsWarnedByWhatIsGranted) {
 
 class InstanceLockTest : public test::TempSysrootTest {};
 
+std::filesystem::path LockName(const std::filesystem::path& folder, const std::string& suffix = "") {
+  return folder / ("ZK710StatusMonitor." + std::to_string(::geteuid()) + suffix + ".lock");
+}
+
 TEST_F(InstanceLockTest, OneHolderAtATimeAndTheLockIsFreeAgainOnceClosed) {
   const std::filesystem::path folder = sysroot_.Path() / "run";
   auto first = TakeInstanceLock(folder);
-  ASSERT_TRUE(first);
-  EXPECT_FALSE(TakeInstanceLock(folder));
-  first.Reset();
-  EXPECT_TRUE(TakeInstanceLock(folder));
+  ASSERT_EQ(first.outcome, InstanceLock::Outcome::kHeld);
+  EXPECT_EQ(first.name, LockName(folder));
+  EXPECT_EQ(TakeInstanceLock(folder).outcome, InstanceLock::Outcome::kRunning);
+  first.fd.Reset();
+  EXPECT_EQ(TakeInstanceLock(folder).outcome, InstanceLock::Outcome::kHeld);
 }
 
-TEST_F(InstanceLockTest, ALinkInPlaceOfTheLockIsNotFollowed) {
+// A name another user made first (a link, a file of theirs) is passed over
+// for the user's next name, where every instance of the user meets.
+enum class Squat { kLink, kOthersFile, kFolder };
+
+class SquattedInstanceLock : public InstanceLockTest, public ::testing::WithParamInterface<Squat> {};
+
+TEST_P(SquattedInstanceLock, IsPassedOverAndTheUsersInstancesStillMeet) {
+  if (GetParam() == Squat::kOthersFile && ::geteuid() != 0) GTEST_SKIP() << "needs root to give a file away";
   const std::filesystem::path folder = sysroot_.Path() / "run";
   std::filesystem::create_directories(folder);
   const std::filesystem::path elsewhere = sysroot_.Path() / "elsewhere";
-  std::filesystem::create_symlink(elsewhere, folder / "ZK710StatusMonitor.lock");
-  EXPECT_FALSE(TakeInstanceLock(folder));
+  const std::filesystem::path squatted = LockName(folder);
+  switch (GetParam()) {
+    case Squat::kLink: std::filesystem::create_symlink(elsewhere, squatted); break;
+    case Squat::kOthersFile:
+      std::ofstream(squatted).put('x');
+      ASSERT_EQ(::chown(squatted.c_str(), 64031, 64031), 0);
+      break;
+    case Squat::kFolder: std::filesystem::create_directory(squatted); break;
+  }
+  auto first = TakeInstanceLock(folder);
+  ASSERT_EQ(first.outcome, InstanceLock::Outcome::kHeld);
+  EXPECT_EQ(first.name, LockName(folder, "-1"));
+  EXPECT_EQ(TakeInstanceLock(folder).outcome, InstanceLock::Outcome::kRunning);
   EXPECT_FALSE(std::filesystem::exists(elsewhere));
+}
+
+INSTANTIATE_TEST_SUITE_P(Squats, SquattedInstanceLock,
+                         ::testing::Values(Squat::kLink, Squat::kOthersFile, Squat::kFolder));
+
+TEST_F(InstanceLockTest, EveryNameSquattedIsAFailureNotAnotherInstance) {
+  const std::filesystem::path folder = sysroot_.Path() / "run";
+  std::filesystem::create_directories(folder);
+  for (int attempt = 0; attempt < 16; ++attempt) {
+    std::filesystem::create_symlink(sysroot_.Path() / "elsewhere",
+                                    LockName(folder, attempt == 0 ? "" : "-" + std::to_string(attempt)));
+  }
+  EXPECT_EQ(TakeInstanceLock(folder).outcome, InstanceLock::Outcome::kFailed);
 }
 
 TEST(PollTickerTest, EveryTenthTickPollsUnlessAWaitRuns) {

@@ -3,6 +3,7 @@
 #include "driver/settings/defaults.h"
 #include "driver/ui/profile.h"
 #include "platform/sysroot/sysroot.h"
+#include "platform/system/identity.h"
 #include "platform/windows/common_dialogs.h"
 #include "platform/windows/controls.h"
 #include "platform/windows/scroll_controls.h"
@@ -132,6 +133,28 @@ TEST_F(ProfileButtonsTest, SavedSettingsComeBackIntoTheRecordAndThePage) {
   EXPECT_FALSE(view->Control(zk::ui::setup::kLandscape)->state.checked);
   EXPECT_TRUE(view->Control(zk::ui::setup::kTurnAfterLoading)->state.checked);
   EXPECT_EQ(view->Text(zk::ui::setup::kCopies), u"7");
+}
+
+TEST_F(ProfileButtonsTest, APlainNameIsSavedInTheUsersDocumentsAndLoadsBack) {
+  const std::u16string documents = u"C:\\Users\\" + zk::system::UserName() + u"\\Documents";
+  const auto showsFolder = [&](std::u16string_view label, const char16_t* name) {
+    return [=](const driver::DialogView& d) {
+      EXPECT_EQ(d.Text(kFileFolderLabel), label);
+      EXPECT_EQ(d.Text(kFileFolderField), documents);
+      SaveAs(name)(d);
+    };
+  };
+  ASSERT_TRUE(driver::Type(page_, zk::ui::setup::kCopies, u"5"));
+  Click(zk::ui::setup::kSave, {{u"Save As", showsFolder(u"Save in:", u"plain")}});
+  EXPECT_EQ(g_result, 1);
+  ASSERT_TRUE(fs::exists(Host((documents + u"\\plain.dat").c_str())));
+
+  ASSERT_TRUE(driver::Type(page_, zk::ui::setup::kCopies, u"2"));
+  Click(zk::ui::setup::kLoad, {
+        {u"Open", showsFolder(u"Look in:", u"plain.dat")},
+        {std::u16string(kPrinter), Says(u"Are you sure you want to load the settings?", IDYES)}});
+  EXPECT_EQ(g_result, 1);
+  EXPECT_EQ(record_->devmode.job.copies, 5u);
 }
 
 TEST_F(ProfileButtonsTest, RefusalsShowTheirMessageAndChangeNothing) {

@@ -2,13 +2,18 @@
 #include "driver/settings/defaults.h"
 #include "driver/settings/devmode_codec.h"
 #include "driver/ui/profile_file.h"
+#include "platform/profile/ini_file.h"
 #include "platform/profile/profile.h"
 #include "platform/sysroot/sysroot.h"
 #include "platform/text/fixed_field.h"
 #include "tests/support/fifo_reader.h"
+#include "tests/support/other_users.h"
 #include "tests/support/temp_sysroot.h"
 
 #include <gtest/gtest.h>
+#include <grp.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -157,6 +162,30 @@ TEST_F(ProfileFileTest, ASavedProfileLoadsBackEqualButForTheKeylessBits) {
   p.reserved23132 = p.reserved23134 = p.reserved23135 = p.reserved23136 = 0;
   for (std::size_t row = 2; row < 8; ++row) expected.area.rects[row] = {};  // ink and side −1 become 0
   EXPECT_EQ(FirstDifference(target, expected), std::nullopt);
+}
+
+TEST_F(ProfileFileTest, AProfileTheAdministratorSavedLoadsForAnotherUser) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as another user";
+  const PrivateDevmode original = RichRecord();
+  ASSERT_EQ(SaveProfileFile(kPath, original, SetupOf(original)), SaveResult::kSaved);
+  zk::test::OpenToEveryUser(zk::sysroot::Root());
+  constexpr uid_t kOtherUser = 64035;
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (::setgroups(0, nullptr) != 0 || ::setresgid(kOtherUser, kOtherUser, kOtherUser) != 0 ||
+        ::setresuid(kOtherUser, kOtherUser, kOtherUser) != 0) {
+      ::_exit(100);
+    }
+    zk::profile::FlushIniCache();
+    PrivateDevmode loaded = RichRecord();
+    loaded.job.copies = loaded.options.copies = 1;
+    ::_exit(LoadProfileFile(kPath, loaded) && loaded.job.copies == 12 ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 TEST_F(ProfileFileTest, TheFileHoldsTheSectionsInOrderWithShiftedValues) {

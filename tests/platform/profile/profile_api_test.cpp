@@ -2,15 +2,18 @@
 #include "platform/clock/fake_clock.h"
 #include "platform/posix/file_lock.h"
 #include "platform/posix/unique_fd.h"
+#include "platform/profile/ini_file.h"
 #include "platform/profile/profile.h"
 #include "platform/sysroot/sysroot.h"
 #include "platform/win32/errors.h"
 #include "platform/win32/last_error.h"
 #include "tests/support/fifo_reader.h"
+#include "tests/support/other_users.h"
 #include "tests/support/temp_sysroot.h"
 
 #include <gtest/gtest.h>
 #include <fcntl.h>
+#include <grp.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -20,6 +23,8 @@
 #include <fstream>
 #include <iterator>
 #include <set>
+#include <thread>
+#include <chrono>
 #include <string>
 
 namespace {
@@ -234,28 +239,178 @@ TEST_F(ProfileTest, AnUnchangedFileIsServedFromTheCacheAndAChangedOneIsReadAgain
   EXPECT_EQ(Get(u"S", u"k"), u"ddddd");
 }
 
-TEST_F(ProfileTest, ACachedFileIsServedWithoutTheLockAndAChangedOneWaitsForIt) {
+// A write lock on the file's first byte, held through a descriptor of its
+// own, as another writer holds it while it edits its copy.
+zk::posix::UniqueFd HoldWriters(const fs::path& file, short type = F_WRLCK) {
+  zk::posix::UniqueFd fd(::open(file.c_str(), (type == F_WRLCK ? O_RDWR : O_RDONLY) | O_CLOEXEC));
+  struct flock range {};
+  range.l_type = type;
+  range.l_whence = SEEK_SET;
+  if (!fd || ::fcntl(fd.Get(), F_OFD_SETLK, &range) != 0) return {};
+  return fd;
+}
+
+TEST_F(ProfileTest, ReadsTakeNoLockAndAWriterHeldTooLongFailsWithASharingViolation) {
   zk::FakeClock clock;
   zk::ScopedClock scoped(clock);
   PutBytes("[S]\r\nk=aaaa\r\n");
   EXPECT_EQ(Get(u"S", u"k"), u"aaaa");
-  // Another process holds the writers' lock, still editing its copy.
-  const zk::posix::UniqueFd holder(
-      ::open((zk::sysroot::RunDirectory() / "profile-ini.lock").c_str(), O_RDWR | O_CLOEXEC));
+  const auto holder = HoldWriters(Host());
   ASSERT_TRUE(holder);
-  ASSERT_EQ(::flock(holder.Get(), LOCK_EX | LOCK_NB), 0);
 
+  // A file that changed is read at once.
   const auto start = clock.TickMs();
-  EXPECT_EQ(Get(u"S", u"k"), u"aaaa");
+  PutBytes("[S]\r\nk=bbbbb\r\n");
+  EXPECT_EQ(Get(u"S", u"k"), u"bbbbb");
   EXPECT_EQ(clock.TickMs(), start);
 
-  // A file that changed is read only under the lock.
-  PutBytes("[S]\r\nk=bbbbb\r\n");
-  EXPECT_EQ(Get(u"S", u"k"), u"none");
-  EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
-  EXPECT_GE(clock.TickMs() - start, zk::posix::kFileLockWaitMs);
-  ASSERT_EQ(::flock(holder.Get(), LOCK_UN), 0);
+  // A writer waits for the other one within a bound, then says why.
+  SetLastError(0);
+  EXPECT_FALSE(WritePrivateProfileStringW(u"S", u"k", u"ccc", kFile));
+  EXPECT_EQ(GetLastError(), ERROR_SHARING_VIOLATION);
+  EXPECT_GE(clock.TickMs() - start, zk::profile::kIniWriteWaitMs);
   EXPECT_EQ(Get(u"S", u"k"), u"bbbbb");
+}
+
+TEST_F(ProfileTest, AWriterThatWaitedEditsTheFileTheOtherWriterLeft) {
+  PutBytes("[S]\r\nk=1\r\n");
+  auto holder = HoldWriters(Host());
+  ASSERT_TRUE(holder);
+  // The other writer replaces the file while this one waits for its lock.
+  std::thread other([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    const fs::path next = Host().string() + ".next";
+    std::ofstream(next, std::ios::binary) << "[S]\r\nk=1\r\nj=2\r\n";
+    ::rename(next.c_str(), Host().c_str());
+    holder.Reset();
+  });
+  const BOOL written = WritePrivateProfileStringW(u"S", u"m", u"3", kFile);
+  other.join();
+  EXPECT_TRUE(written);
+  EXPECT_EQ(Bytes(), "[S]\r\nk=1\r\nj=2\r\nm=3\r\n");
+}
+
+TEST_F(ProfileTest, ALinkInPlaceOfTheFileIsNeitherWrittenThroughNorReplaced) {
+  const fs::path target = Host(u"C:\\data\\target.ini");
+  std::ofstream(target, std::ios::binary) << "[S]\r\nk=target\r\n";
+  fs::create_symlink(target, Host());
+  SetLastError(0);
+  EXPECT_FALSE(WritePrivateProfileStringW(u"S", u"k", u"v", kFile));
+  EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
+  EXPECT_TRUE(fs::is_symlink(Host()));
+  std::ifstream in(target, std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "[S]\r\nk=target\r\n");
+}
+
+TEST_F(ProfileTest, AReplacedFileKeepsItsOwnerAndMode) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to give the file to another user";
+  PutBytes("[S]\r\nk=1\r\n");
+  ASSERT_EQ(::chown(Host().c_str(), 64032, 64033), 0);
+  ASSERT_EQ(::chmod(Host().c_str(), 0604), 0);
+  ASSERT_TRUE(WritePrivateProfileStringW(u"S", u"k", u"2", kFile));
+  struct stat info {};
+  ASSERT_EQ(::stat(Host().c_str(), &info), 0);
+  EXPECT_EQ(info.st_uid, 64032u);
+  EXPECT_EQ(info.st_gid, 64033u);
+  EXPECT_EQ(info.st_mode & 07777, 0604u);
+  EXPECT_EQ(Get(u"S", u"k"), u"2");
+}
+
+// Another user of the machine: what root saved, that user reads, and locks
+// that user takes on a file it may only read keep no reader out.
+class OtherUserProfileTest : public ProfileTest {
+ protected:
+  static constexpr uid_t kOtherUser = 64031;
+
+  void SetUp() override {
+    ProfileTest::SetUp();
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as another user";
+  }
+
+  // Runs `work` in a child as the other user; its exit code (work's answer).
+  template <class Work>
+  static int AsOtherUser(Work work) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+      if (::setgroups(0, nullptr) != 0 || ::setresgid(kOtherUser, kOtherUser, kOtherUser) != 0 ||
+          ::setresuid(kOtherUser, kOtherUser, kOtherUser) != 0) {
+        ::_exit(100);
+      }
+      ::_exit(work());
+    }
+    int status = 0;
+    if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
+    return WEXITSTATUS(status);
+  }
+};
+
+TEST_F(OtherUserProfileTest, AUserReadsWhatRootSavedAndMayNotWriteIt) {
+  ASSERT_TRUE(WritePrivateProfileStringW(u"ADMIN", u"USERTAB", u"4", kFile));
+  ASSERT_TRUE(WritePrivateProfileStringW(u"MEDIASETTING", u"CARDTYPE", u"2", kFile));
+  zk::test::OpenToEveryUser(zk::sysroot::Root());
+  EXPECT_EQ(AsOtherUser([] {
+              zk::profile::FlushIniCache();
+              if (Get(u"ADMIN", u"USERTAB") != u"4") return 1;
+              if (GetPrivateProfileIntW(u"MEDIASETTING", u"CARDTYPE", 0, kFile) != 2) return 2;
+              if (WritePrivateProfileStringW(u"ADMIN", u"USERTAB", u"F", kFile)) return 3;
+              return GetLastError() == ERROR_ACCESS_DENIED ? 0 : 4;
+            }),
+            0);
+  EXPECT_EQ(Get(u"ADMIN", u"USERTAB"), u"4");
+}
+
+TEST_F(OtherUserProfileTest, LocksAUserTakesOnAFileItMayOnlyReadKeepNoReaderOut) {
+  zk::FakeClock clock;
+  zk::ScopedClock scoped(clock);
+  ASSERT_TRUE(WritePrivateProfileStringW(u"S", u"k", u"root", kFile));
+  zk::test::OpenToEveryUser(zk::sysroot::Root());
+  int ready[2];
+  int done[2];
+  ASSERT_EQ(::pipe2(ready, O_CLOEXEC), 0);
+  ASSERT_EQ(::pipe2(done, O_CLOEXEC), 0);
+  const pid_t attacker = ::fork();
+  ASSERT_GE(attacker, 0);
+  if (attacker == 0) {
+    if (::setgroups(0, nullptr) != 0 || ::setresgid(kOtherUser, kOtherUser, kOtherUser) != 0 ||
+        ::setresuid(kOtherUser, kOtherUser, kOtherUser) != 0) {
+      ::_exit(100);
+    }
+    // Every lock a reader can take: flock, a read lock on every byte, and a
+    // write lock, which needs a descriptor open for writing it cannot have.
+    const zk::posix::UniqueFd file(::open(Host().c_str(), O_RDONLY | O_CLOEXEC));
+    struct flock range {};
+    range.l_type = F_RDLCK;
+    range.l_whence = SEEK_SET;
+    const bool held = file && ::flock(file.Get(), LOCK_EX | LOCK_NB) == 0 &&
+                      ::fcntl(file.Get(), F_OFD_SETLK, &range) == 0 && !HoldWriters(Host());
+    const char answer = held ? 'y' : 'n';
+    if (::write(ready[1], &answer, 1) != 1) ::_exit(101);
+    char end = 0;
+    if (::read(done[0], &end, 1) < 0) ::_exit(102);
+    ::_exit(0);
+  }
+  ::close(ready[1]);
+  ::close(done[0]);
+  char answer = 0;
+  ASSERT_EQ(::read(ready[0], &answer, 1), 1);
+  EXPECT_EQ(answer, 'y');
+
+  const auto start = clock.TickMs();
+  zk::profile::FlushIniCache();
+  EXPECT_EQ(Get(u"S", u"k"), u"root");
+  EXPECT_EQ(clock.TickMs(), start);
+  // A writer meets the read lock as a writer held too long, and says so.
+  EXPECT_FALSE(WritePrivateProfileStringW(u"S", u"k", u"again", kFile));
+  EXPECT_EQ(GetLastError(), ERROR_SHARING_VIOLATION);
+
+  ASSERT_EQ(::write(done[1], "x", 1), 1);
+  int status = 0;
+  ASSERT_EQ(::waitpid(attacker, &status, 0), attacker);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  ::close(ready[0]);
+  ::close(done[1]);
+  EXPECT_TRUE(WritePrivateProfileStringW(u"S", u"k", u"again", kFile));
+  EXPECT_EQ(Get(u"S", u"k"), u"again");
 }
 
 TEST_F(ProfileTest, AReaderNeverSeesAFileAnotherProcessIsReplacing) {

@@ -7,6 +7,8 @@
 #include "tests/support/temp_sysroot.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <string>
 
@@ -98,6 +100,24 @@ TEST_F(ShellFoldersTest, MissingFolderFailsUnlessAskedToCreateIt) {
   EXPECT_TRUE(HostFolderExists(desktop));
   EXPECT_EQ(SHGetFolderPathW(nullptr, 0x0003 /* control panel: no folder */, nullptr, 0, path), E_INVALIDARG);
   EXPECT_EQ(SHGetFolderPathW(nullptr, CSIDL_WINDOWS, nullptr, 0, nullptr), E_INVALIDARG);
+}
+
+TEST_F(ShellFoldersTest, EachUserHasAPrivateProfileAndANameAnotherUserTookIsPassedOver) {
+  const std::filesystem::path users = sysroot::HostPath(u"C:\\Users").value();
+  struct stat info {};
+  ASSERT_EQ(::stat(users.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 01777u);  // every user makes its own profile there
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to make a folder of another user";
+  // Another user made a folder of this user's name first.
+  const std::filesystem::path squatted = users / std::filesystem::path(system::UserName());
+  std::filesystem::create_directory(squatted);
+  ASSERT_EQ(::chown(squatted.c_str(), 64036, 64036), 0);
+  const std::u16string profile = u"C:\\Users\\" + system::UserName() + u".1";
+  EXPECT_EQ(shell::UserProfileFolder(), profile);
+  EXPECT_EQ(Folder(CSIDL_PERSONAL | CSIDL_FLAG_CREATE), profile + u"\\Documents");
+  ASSERT_EQ(::stat(sysroot::HostPath(profile).value().c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0700u);
+  EXPECT_EQ(info.st_uid, ::geteuid());
 }
 
 }  // namespace

@@ -67,7 +67,7 @@ TEST_F(RootTest, ExistingFoldersAreReusedInAnyCase) {
     names.push_back(entry.path().filename().string());
   }
   std::sort(names.begin(), names.end());
-  EXPECT_EQ(names, (std::vector<std::string>{"Program Files", "windows"}));
+  EXPECT_EQ(names, (std::vector<std::string>{"Program Files", "Users", "windows"}));
   EXPECT_TRUE(fs::is_directory(other / "c" / "windows" / "system32" / "spool" / "drivers" / "x64" / "3"));
   zk::sysroot::UseRoot(sysroot_.Path());
 }

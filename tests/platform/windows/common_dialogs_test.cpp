@@ -34,12 +34,13 @@ struct Outcome {
   std::u16string path;
 };
 
-std::future<Outcome> Ask(bool save, DWORD flags, DWORD capacity, const char16_t* proposed = u"") {
+std::future<Outcome> Ask(bool save, DWORD flags, DWORD capacity, const char16_t* proposed = u"",
+                         const char16_t* folder = nullptr) {
   return std::async(std::launch::async, [=] {
     std::u16string buffer(capacity, u'\0');
     std::u16string(proposed).copy(buffer.data(), capacity - 1);
     OPENFILENAMEW request{sizeof(OPENFILENAMEW), nullptr, nullptr, u"Pictures\0*.png\0", buffer.data(), capacity,
-                          nullptr, flags, u"png"};
+                          nullptr, flags, u"png", folder};
     const BOOL chosen = save ? GetSaveFileNameW(&request) : GetOpenFileNameW(&request);
     return Outcome{chosen, CommDlgExtendedError(), std::u16string(buffer.c_str())};
   });
@@ -66,6 +67,37 @@ TEST_F(CommonDialogsTest, OpenTakesOnlyAFileThatExists) {
   const Outcome o = outcome.get();
   EXPECT_EQ(o.chosen, TRUE);
   EXPECT_EQ(o.path, u"C:\\cards\\FRONT.png");  // as typed, with the default extension
+}
+
+TEST_F(CommonDialogsTest, WithAFolderItShowsItAndANameWithoutOneIsAFileThere) {
+  struct Case {
+    const char16_t* typed;
+    const char16_t* path;
+  };
+  const Case cases[] = {
+      {u"back", u"C:\\Cards\\back.png"},
+      {u"sub\\back.png", u"C:\\Cards\\sub\\back.png"},
+      {u"D:\\other.png", u"D:\\other.png"},
+      {u"\\top.png", u"\\top.png"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.typed, c.typed + std::u16string_view(c.typed).size()));
+    UiUser user;
+    auto outcome = Ask(true, 0, 260, u"", u"C:\\Cards");
+    user.Expect(u"Save As", [&](const driver::DialogView& d) {
+      EXPECT_EQ(d.Text(kFileFolderLabel), u"Save in:");
+      EXPECT_EQ(d.Text(kFileFolderField), u"C:\\Cards");
+      TypeAndOpen(c.typed)(d);
+    });
+    ASSERT_TRUE(user.AnswerAll());
+    EXPECT_EQ(outcome.get().path, c.path);
+  }
+  // Open finds the file of a plain name in the folder.
+  UiUser user;
+  auto outcome = Ask(false, OFN_FILEMUSTEXIST, 260, u"", u"C:\\Cards\\");
+  user.Expect(u"Open", TypeAndOpen(u"front"));
+  ASSERT_TRUE(user.AnswerAll());
+  EXPECT_EQ(outcome.get().path, u"C:\\Cards\\front.png");
 }
 
 TEST_F(CommonDialogsTest, SaveAsksBeforeItReplacesAFile) {

@@ -75,7 +75,7 @@ TEST_F(FolderBrowserTest, TheUserGoesDownFromTheDrivesToAFolder) {
       std::vector<std::u16string> list;
     };
     const Step steps[] = {
-        {0, u"C:\\", {u"Program Files", u"Windows"}},  // the sysroot has its Windows folder
+        {0, u"C:\\", {u"Program Files", u"Users", u"Windows"}},  // the sysroot has its Windows folder
         {0, u"C:\\Program Files", {u"Other", u"ZK"}},
         {1, u"C:\\Program Files\\ZK", {}},
     };

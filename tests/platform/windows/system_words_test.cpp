@@ -36,6 +36,8 @@ struct Expected {
   // open and save dialogs' OK buttons.
   std::vector<std::u16string> captions;
   std::vector<std::u16string> fileButtons;
+  // The open and save dialogs' label of the folder they show.
+  std::vector<std::u16string> folderLabels;
 };
 
 const Expected kLanguages[] = {
@@ -46,7 +48,8 @@ const Expected kLanguages[] = {
      {u"< 戻る(&B)", u"次へ(&N) >", u"完了", u"キャンセル"},
      {u"OK", u"キャンセル", u"適用(&A)"},
      {u"開く", u"名前を付けて保存", u"色の設定", u"フォルダーの参照"},
-     {u"開く(&O)", u"保存(&S)"}},
+     {u"開く(&O)", u"保存(&S)"},
+     {u"ファイルの場所(&I):", u"保存する場所(&I):"}},
     {"zh_CN.UTF-8",
      u"错误",
      {u"是", u"否", u"取消"},
@@ -54,7 +57,8 @@ const Expected kLanguages[] = {
      {u"< 上一步(&B)", u"下一步(&N) >", u"完成", u"取消"},
      {u"确定", u"取消", u"应用(&A)"},
      {u"打开", u"另存为", u"颜色", u"浏览文件夹"},
-     {u"打开(&O)", u"保存(&S)"}},
+     {u"打开(&O)", u"保存(&S)"},
+     {u"查找范围(&I):", u"保存在(&I):"}},
     {"de_DE.UTF-8",
      u"Error",
      {u"Yes", u"No", u"Cancel"},
@@ -62,7 +66,8 @@ const Expected kLanguages[] = {
      {u"< &Back", u"&Next >", u"Finish", u"Cancel"},
      {u"OK", u"Cancel", u"&Apply"},
      {u"Open", u"Save As", u"Color", u"Browse For Folder"},
-     {u"Open", u"Save"}},
+     {u"Open", u"Save"},
+     {u"Look in:", u"Save in:"}},
 };
 
 // The texts of the dialog's controls of these ids, in that order.
@@ -126,14 +131,16 @@ TEST_F(SystemWordsTest, TheCommonDialogsSpeakTheUsersLanguage) {
   for (const Expected& e : kLanguages) {
     SCOPED_TRACE(e.locale);
     const zk::test::UserLocale locale(e.locale);
-    std::vector<std::u16string> captions, fileButtons;
+    std::vector<std::u16string> captions, fileButtons, folderLabels;
     for (const bool save : {false, true}) {
       std::array<WCHAR, 260> name{};
-      OPENFILENAMEW request{sizeof(OPENFILENAMEW), nullptr, nullptr, nullptr, name.data(), 260, nullptr, 0, nullptr};
+      OPENFILENAMEW request{sizeof(OPENFILENAMEW), nullptr, nullptr, nullptr, name.data(), 260, nullptr, 0, nullptr,
+                            u"C:\\Data"};
       Look([&] { return save ? GetSaveFileNameW(&request) : GetOpenFileNameW(&request); },
            [&](const driver::DialogView& dialog) {
              captions.push_back(dialog.caption);
              fileButtons.push_back(dialog.Text(IDOK));
+             folderLabels.push_back(dialog.Text(kFileFolderLabel));
            });
     }
     std::array<COLORREF, 16> custom{};
@@ -144,6 +151,7 @@ TEST_F(SystemWordsTest, TheCommonDialogsSpeakTheUsersLanguage) {
          [&](const driver::DialogView& dialog) { captions.push_back(dialog.caption); });
     EXPECT_EQ(captions, e.captions);
     EXPECT_EQ(fileButtons, e.fileButtons);
+    EXPECT_EQ(folderLabels, e.folderLabels);
   }
 }
 
