@@ -69,7 +69,7 @@ bool SameRecord(const InstallRecord& a, const InstallRecord& b) {
   if (a.files != b.files || a.folders != b.folders || a.keptRegTrees != b.keptRegTrees) return false;
   if (a.replaced.size() != b.replaced.size()) return false;
   for (std::size_t i = 0; i < a.replaced.size(); ++i) {
-    if (a.replaced[i].path != b.replaced[i].path || a.replaced[i].bytes != b.replaced[i].bytes) return false;
+    if (a.replaced[i].path != b.replaced[i].path || a.replaced[i].kept != b.replaced[i].kept) return false;
   }
   return true;
 }
