@@ -167,15 +167,16 @@ namespace {
 // record, only over the package's own unchanged copy. A file kept as it
 // is shows text 24; one whose saved bytes cannot be proved also marks the
 // record damaged, so the entry (and the bytes) stay for another try.
-bool RestoreReplacedFiles(Session& session, const PackagePaths& package) {
+bool RestoreReplacedFiles(Session& session, const UninstallDecisions& decisions) {
   InstallPlan& plan = session.plan;
   bool restored = true;
   if (!plan.record) return restored;
   const std::u16string backup = BackupFolder(plan);
+  const RecordedPaths allowed(decisions.putBack, plan.codePage);
   for (const ReplacedFile& file : plan.record->replaced) {
     const std::u16string path = Wide(session, file.path);
     const keep::PutBack outcome =
-        package.IsFile(file.path) ? keep::PutBackFile(backup, path, file.kept) : keep::PutBack::kNotProven;
+        allowed.Contains(file.path) ? keep::PutBackFile(backup, path, file.kept) : keep::PutBack::kNotProven;
     if (outcome == keep::PutBack::kRestored) continue;
     if (outcome != keep::PutBack::kUserChanged) plan.record->damaged = true;
     ShowError(session, TextId::kUninstallFileFailed, file.path);
@@ -185,22 +186,11 @@ bool RestoreReplacedFiles(Session& session, const PackagePaths& package) {
 }
 
 // Removes the folders the install made that are left empty, the ones
-// above the install folder included; deepest first, so that a parent
-// emptied by its child goes too. Only folders of the package's own paths.
-// No messages: a folder that holds something stays.
-void RemoveEmptyMadeFolders(Session& session, const PackagePaths& package) {
-  const InstallPlan& plan = session.plan;
-  if (!plan.record) return;
-  std::vector<std::string> folders = plan.record->folders;
-  std::sort(folders.begin(), folders.end(),
-            [](const std::string& a, const std::string& b) { return a.size() > b.size(); });
-  for (std::string& folder : folders) {
-    while (EndsWithSeparator(folder, plan.codePage)) folder.pop_back();
-    if (folder.empty() || IsProtectedFolder(folder, plan.codePage) || !package.IsFolder(folder) ||
-        !Exists(session, folder)) {
-      continue;
-    }
-    RemoveDirectoryW(Wide(session, folder).c_str());
+// above the install folder included. No messages: a folder that holds
+// something stays.
+void RemoveEmptyMadeFolders(Session& session, const UninstallDecisions& decisions) {
+  for (const std::string& folder : decisions.folders) {
+    if (Exists(session, folder)) RemoveDirectoryW(Wide(session, folder).c_str());
   }
 }
 
@@ -238,18 +228,43 @@ void DropBackups(Session& session) {
 
 }  // namespace
 
+UninstallDecisions DecideUninstall(InstallPlan& plan, const PackagePaths& package) {
+  UninstallDecisions decisions;
+  std::optional<RecordedPaths> installed;
+  if (plan.record) installed.emplace(plan.record->files, plan.codePage);
+  for (const std::string& path : package.Destinations()) {
+    if (!installed || installed->Contains(path)) decisions.files.push_back(path);
+  }
+  if (!plan.record) return decisions;
+  // Deepest first, so that a parent emptied by its child goes too.
+  std::vector<std::string> folders = plan.record->folders;
+  std::stable_sort(folders.begin(), folders.end(),
+                   [](const std::string& a, const std::string& b) { return a.size() > b.size(); });
+  for (std::string& folder : folders) {
+    while (EndsWithSeparator(folder, plan.codePage)) folder.pop_back();
+    if (!folder.empty() && !IsProtectedFolder(folder, plan.codePage) && package.IsFolder(folder)) {
+      decisions.folders.push_back(std::move(folder));
+    }
+  }
+  for (const ReplacedFile& file : plan.record->replaced) {
+    if (package.IsFile(file.path)) decisions.putBack.push_back(file.path);
+  }
+  return decisions;
+}
+
 bool UninstallAll(Session& session) {
   InstallPlan& plan = session.plan;
   bool result = true;
   // Read while the information file is there: the files go below.
   const std::vector<std::string> regEntries = ReadRegEntries(plan.infPath);
   DeleteRegTrees(plan, [&] { ShowError(session, TextId::kBadRegSection); });
-  std::optional<RecordedPaths> installed;
-  if (plan.record) installed.emplace(plan.record->files, plan.codePage);
+  const PackagePaths package(plan);
+  const UninstallDecisions decisions = DecideUninstall(plan, package);
+  const RecordedPaths toDelete(decisions.files, plan.codePage);
   for (int number = plan.entryCount; number >= -1; --number) {
     if (number == 0) MakeShortcuts(session, ShortcutKind::kStartMenu, true);
     if (ResolveInstallEntry(plan, number) != EntryUse::kDeletable) continue;
-    if (installed && !installed->Contains(plan.destPath)) continue;  // there before the install
+    if (!toDelete.Contains(plan.destPath)) continue;  // there before the install
     if (DeleteOneFile(session, plan.destPath)) continue;
     result = false;
     if (number == 1) {
@@ -258,10 +273,9 @@ bool UninstallAll(Session& session) {
       return false;
     }
   }
-  const PackagePaths package(plan);
-  if (!RestoreReplacedFiles(session, package)) result = false;
+  if (!RestoreReplacedFiles(session, decisions)) result = false;
   if (!DeleteFolderTree(session, plan.installFolder)) result = false;
-  RemoveEmptyMadeFolders(session, package);
+  RemoveEmptyMadeFolders(session, decisions);
   // A damaged record cannot tell what is the package's: while anything of
   // it stays, the entry stays too, so that the removal can be finished.
   if (plan.record && plan.record->damaged && (!result || PackageStays(session, package, regEntries))) {
