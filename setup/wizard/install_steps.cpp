@@ -12,6 +12,7 @@
 #include "setup/wizard/os_names.h"
 #include "setup/wizard/product_version.h"
 #include "setup/wizard/usb_devices.h"
+#include "setup/wizard/wizard_kept_files.h"
 
 #include <algorithm>
 #include <array>
@@ -134,13 +135,18 @@ bool InstallSequence::CopyNewer(std::u16string_view source, std::u16string_view 
   if (CompareProductVersions(target, source) >= 0) return true;
   const std::u16string from(source);
   const std::u16string to(target);
+  // A file of the user's at the name is kept (its read-only attribute with
+  // it) before anything changes it; one that cannot be kept stays.
+  if (!KeepBeforeReplacing(to)) return false;
   for (const auto& path : {from, to}) {
     const DWORD attributes = GetFileAttributesW(path.c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0) {
       SetFileAttributesW(path.c_str(), attributes & ~FILE_ATTRIBUTE_READONLY);
     }
   }
-  if (CopyFileW(from.c_str(), to.c_str(), FALSE)) return true;
+  const bool copied = CopyFileW(from.c_str(), to.c_str(), FALSE);
+  NoteWritten(to, copied);
+  if (copied) return true;
   if (ui_.RestartNeeded() == 0) {
     if (ui_.MessageBox(text::kReplaceServiceAtRestart, MB_OKCANCEL | MB_ICONWARNING) != IDOK) return false;
     ui_.SetRestartNeeded();

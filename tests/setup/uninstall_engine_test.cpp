@@ -165,6 +165,30 @@ TEST_F(UninstallEngineTest, NothingOfThePackageIsLeft) {
   EXPECT_TRUE(files::PendingOperations().empty());
 }
 
+// A file of the user's at the service program's name is kept, with its
+// read-only attribute, through two installs of the wizard, and comes back
+// when the uninstall removed the wizard's copy.
+TEST_F(UninstallEngineTest, AUsersFileAtAServiceProgramsNameComesBack) {
+  const std::string big(3 << 20, 'm');
+  test::PutFile(kManagerProgram, big);
+  ASSERT_TRUE(SetFileAttributesW(kManagerProgram, FILE_ATTRIBUTE_READONLY));
+  Install();
+  ASSERT_EQ(test::FileBytes(kManagerProgram), test::FileBytes(u"C:\\pkg\\x64\\ports\\TKW10PM_SV64.EXE"));
+  Install(0, u"ZK-710 Again");
+  ASSERT_EQ(Uninstall(), 1);
+  EXPECT_EQ(test::FileBytes(kManagerProgram), big);
+  EXPECT_EQ(GetFileAttributesW(kManagerProgram), FILE_ATTRIBUTE_READONLY);
+}
+
+// A second install does not take the first one's copy for the user's.
+TEST_F(UninstallEngineTest, AfterTwoInstallsNothingOfTheWizardsIsLeft) {
+  Install();
+  Install(0, u"ZK-710 Again");
+  ASSERT_EQ(Uninstall(), 1);
+  EXPECT_FALSE(Present(kManagerProgram));
+  EXPECT_FALSE(Present(kManagerRuntime));
+}
+
 // The service program's file held open by another process goes at the next
 // restart: question 429, and the restart tool deletes it.
 TEST_F(UninstallEngineTest, AServiceProgramInUseIsDeletedByTheRestartTool) {
