@@ -2,6 +2,7 @@
 
 #include "platform/clock/clock.h"
 #include "platform/fileapi/fileapi.h"
+#include "platform/spooler/spooler.h"
 #include "platform/win32/limits.h"
 #include "platform/text/case_fold.h"
 #include "platform/windows/property_sheet.h"
@@ -38,6 +39,36 @@ constexpr std::int32_t kSystemFolderBufferBytes = 2 * MAX_PATH;
 constexpr std::uint32_t kNewPrinterFlags = kPrinterLocal;
 constexpr std::uint32_t kProcessorPrinterFlags = 0x200;
 constexpr std::uint32_t kProcessorDefaultPrinterFlags = 0x204;
+
+// The version folder of the system's drivers below the environment's
+// driver folder, where the library puts a driver's files.
+constexpr std::u16string_view kDriverVersionFolder = u"3";
+
+// Where the library puts the driver's files: the version folder of the
+// spooler's driver folder of the running system, under each file's name.
+std::vector<std::u16string> DriverFileDestinations(const DriverRecord& record) {
+  std::array<char16_t, MAX_PATH> folder{};
+  DWORD needed = 0;
+  std::vector<std::u16string> paths;
+  if (!GetPrinterDriverDirectoryW(nullptr, nullptr, 1, reinterpret_cast<BYTE*>(folder.data()),
+                                  static_cast<DWORD>(sizeof folder), &needed)) {
+    return paths;
+  }
+  const auto base = JoinPath(std::u16string_view(folder.data()), kDriverVersionFolder);
+  if (!base) return paths;
+  const auto add = [&](const char16_t* name) {
+    if (name == nullptr || *name == u'\0') return;
+    if (auto path = JoinPath(*base, std::u16string_view(name))) paths.push_back(std::move(*path));
+  };
+  for (const char16_t* name : {record.driverFile, record.graphicsFile, record.userInterfaceFile, record.userModeFile,
+                               record.dataFile, record.helpFile, record.infFile}) {
+    add(name);
+  }
+  if (record.dependFiles != nullptr) {
+    for (const auto name : MultiStringNames(record.dependFiles)) add(std::u16string(name).c_str());
+  }
+  return paths;
+}
 
 }  // namespace
 
@@ -327,7 +358,18 @@ int InstallSequence::InstallDriverAndPrinter(int modelRow, std::u16string_view p
     if (ReplaceOlderMonitorFile(model.langMonName, langMon) != 1 || cancelled_ != 0) return 0;
     ui_.SetStatus(text::kInstallingDriver);
   }
+  // The library copies the driver's files over whatever is at their names
+  // in the spooler's driver folder: the user's files there are kept first.
+  const std::vector<std::u16string> driverFiles = DriverFileDestinations(driver);
+  for (const auto& path : driverFiles) {
+    if (!KeepBeforeReplacing(path)) {
+      for (const auto& kept : driverFiles) NoteWritten(kept, false);
+      ui_.SetStatus(text::kDriverFailed);
+      return 0;
+    }
+  }
   int result = lib_.AddDriver(model.name.c_str(), &driver, kForRunningSystem, 0, 0);
+  for (const auto& path : driverFiles) NoteWrittenIfChanged(path);
   if (result != 1) {
     ui_.SetStatus(text::kDriverFailed);
     return result;

@@ -8,6 +8,7 @@
 #include "platform/win32/last_error.h"
 #include "setup/keep/kept_file.h"
 
+#include <map>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -71,39 +72,48 @@ std::vector<std::u16string> ValueNames(std::u16string_view sub) {
 
 bool Present(const std::u16string& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
-// The file kept for the write in progress, by path.
-std::optional<std::pair<std::u16string, keep::KeptFile>>& Pending() {
-  thread_local std::optional<std::pair<std::u16string, keep::KeptFile>> pending;
+// The files kept for the writes in progress, by path (case ignored).
+std::map<std::u16string, keep::KeptFile, zk::text::LessNoCase>& Pending() {
+  thread_local std::map<std::u16string, keep::KeptFile, zk::text::LessNoCase> pending;
   return pending;
 }
 
 }  // namespace
 
 bool KeepBeforeReplacing(const std::u16string& target) {
-  Pending().reset();
+  Pending().erase(target);
   if (!Present(target) || HasValue(kMadeKey, target) || HasValue(kKeptKey, target)) return true;
   auto kept = keep::KeepFile(Backup(), target);
   // A file held open at a service program's name is that program running:
   // its replacement waits for the restart, as it always did.
   if (!kept) return GetLastError() == ERROR_SHARING_VIOLATION;
-  Pending().emplace(target, *kept);
+  Pending().insert_or_assign(target, *kept);
   return true;
 }
 
 void NoteWritten(const std::u16string& target, bool written) {
-  auto pending = std::exchange(Pending(), std::nullopt);
-  if (pending && !zk::text::EqualsNoCase(pending->first, target)) pending.reset();
+  std::optional<keep::KeptFile> pending;
+  if (const auto found = Pending().find(target); found != Pending().end()) {
+    pending = found->second;
+    Pending().erase(found);
+  }
   if (!written) {
     if (pending) keep::DropKeptCopy(Backup(), target);
     return;
   }
   if (pending || HasValue(kKeptKey, target)) {
-    keep::KeptFile kept = pending ? pending->second : ReadKept(target).value_or(keep::KeptFile{});
+    keep::KeptFile kept = pending ? *pending : ReadKept(target).value_or(keep::KeptFile{});
     keep::NotePackageCopy(kept, target);
     WriteValue(kKeptKey, target, keep::EncodeKeptFile(kept));
     return;
   }
   if (const auto proof = keep::ProveFile(target)) WriteValue(kMadeKey, target, keep::EncodeKeptFile({.package = *proof}));
+}
+
+void NoteWrittenIfChanged(const std::u16string& target) {
+  const auto found = Pending().find(target);
+  const bool written = found != Pending().end() ? keep::ProveFile(target) != found->second.kept : Present(target);
+  NoteWritten(target, written);
 }
 
 int PutBackKeptFiles() {

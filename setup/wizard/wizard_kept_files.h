@@ -21,6 +21,9 @@ bool KeepBeforeReplacing(const std::u16string& target);
 // After the write: a success records the wizard's copy (made, or over a
 // kept file); a failure forgets a copy kept for it.
 void NoteWritten(const std::u16string& target, bool written);
+// The same for a write that another party made (which may have failed
+// half way): written when the file is not what was kept, or is there new.
+void NoteWrittenIfChanged(const std::u16string& target);
 
 // At the uninstall's end: every kept file whose path the uninstall freed
 // is put back; a path still taken (another model needs the file, or its

@@ -12,6 +12,7 @@
 #include "platform/service/service.h"
 #include "platform/spooler/printer_admin.h"
 #include "platform/spooler/spooler_store.h"
+#include "platform/sysroot/sysroot.h"
 #include "platform/text/utf.h"
 #include "platform/windows/property_sheet.h"
 #include "product/product_build.h"
@@ -178,6 +179,17 @@ TEST_F(UninstallEngineTest, AUsersFileAtAServiceProgramsNameComesBack) {
   ASSERT_EQ(Uninstall(), 1);
   EXPECT_EQ(test::FileBytes(kManagerProgram), big);
   EXPECT_EQ(GetFileAttributesW(kManagerProgram), FILE_ATTRIBUTE_READONLY);
+}
+
+// The library copies the driver's files over what is at their names in the
+// spooler's driver folder: a user's file there comes back too.
+TEST_F(UninstallEngineTest, AUsersFileAtADriverFilesNameComesBack) {
+  const std::u16string inf = sysroot::DriverDirectory() + u"\\zk710.inf";
+  test::PutFile(inf, "my notes");
+  Install();
+  ASSERT_NE(test::FileBytes(inf), "my notes");
+  ASSERT_EQ(Uninstall(), 1);
+  EXPECT_EQ(test::FileBytes(inf), "my notes");
 }
 
 // A second install does not take the first one's copy for the user's.
