@@ -5,9 +5,14 @@
 // InstalledFiles, InstalledFolders and KeptRegTrees), and whether the
 // replaced files' subkey is there; the rest, split at 0xFF bytes, is each
 // value's data and the one replaced file's name. A list the record lacks, or
-// holds damaged, must prove nothing made: the [Reg] tree that was there
-// before survives without a readable KeptRegTrees; and what is read back,
-// written again, must read back the same.
+// holds damaged (another type, cut before its closing empty string, of no
+// bytes, an empty string inside), must prove nothing made and mark the
+// record damaged: the [Reg] tree that was there before survives without a
+// readable KeptRegTrees. What the uninstall decides from the record (the
+// files it deletes, the folders it removes, where kept bytes go back) must
+// lie within a model of the package's own paths, whatever the record
+// names. What is read back, written again, must read back the same. The
+// hives stay in memory: nothing is written to disk per input.
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -23,7 +28,10 @@
 #include "platform/text/ansi.h"
 #include "platform/text/case_fold.h"
 #include "platform/win32/errors.h"
+#include "platform/registry/hive_store.h"
+#include "setup/installer/ansi_path.h"
 #include "setup/installer/install_record.h"
+#include "setup/installer/package_paths.h"
 #include "setup/installer/reg_key.h"
 #include "setup/installer/uninstall.h"
 
@@ -38,17 +46,21 @@ void Require(bool condition) {
 constexpr std::u16string_view kEntry = u"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\App";
 constexpr std::u16string_view kCopy = u"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Copy";
 constexpr std::u16string_view kThereBefore = u"Software\\Vendor\\Shared";
-constexpr std::string_view kRegSection = "[Reg]\r\n1=HKEY_CURRENT_USER\\Software\\Vendor\\Shared\r\n";
+constexpr std::string_view kPackageInf =
+    "[Install]\r\nTitle=App\r\nFolder=App\r\nInstallKey=App\r\n1=app.exe\r\n2=win.ini,W!win.ini\r\n"
+    "3=drv.dll,S!drv.dll\r\n[Group]\r\n1=Run,app.exe\r\n"
+    "[Reg]\r\n1=HKEY_CURRENT_USER\\Software\\Vendor\\Shared\r\n";
 constexpr std::u16string_view kValues[] = {u"InstalledFiles", u"InstalledFolders", u"KeptRegTrees"};
 constexpr DWORD kTypes[] = {REG_NONE, REG_MULTI_SZ, REG_SZ, REG_BINARY};
 
 const std::string& InfPath() {
   static const std::string path = [] {
+    zk::registry::detail::KeepHivesInMemory();
     zk::fuzz::UseFuzzSysroot("install-record");
     const auto host = zk::sysroot::HostPath(u"C:\\Program Files\\App\\install.INF");
     if (!host) __builtin_trap();
     std::filesystem::create_directories(host->parent_path());
-    zk::fuzz::WriteProfileFile(*host, kRegSection, nullptr, 0);
+    zk::fuzz::WriteProfileFile(*host, kPackageInf, nullptr, 0);
     return std::string("C:\\Program Files\\App\\install.INF");
   }();
   return path;
@@ -65,11 +77,68 @@ std::optional<InstallRecord> ReadAt(std::u16string_view path, unsigned codePage)
   return ReadInstallRecord(entry, codePage);
 }
 
+// A list as the install writes it: UTF-16 strings, none empty, each
+// ended, then the empty string.
+bool IsWholeList(std::span<const std::uint8_t> bytes) {
+  if (bytes.size() < 2 || bytes.size() % 2 != 0) return false;
+  std::size_t length = 0;  // of the string being read, in units
+  for (std::size_t at = 0; at < bytes.size(); at += 2) {
+    const bool nul = bytes[at] == 0 && bytes[at + 1] == 0;
+    if (!nul) {
+      ++length;
+    } else if (length == 0) {
+      return at + 2 == bytes.size();  // the list's end, and only at the end
+    } else {
+      length = 0;
+    }
+  }
+  return false;
+}
+
+// The package the uninstall works for, told apart independently of the
+// code under test: its install folder and everything below it, its
+// Windows-folder file, its menu shortcut, and the folders that hold them.
+// Its system-folder file is shared and never one of its own.
+constexpr std::u16string_view kInstallFolder = u"C:\\PROGRAM FILES\\APP\\";
+constexpr std::u16string_view kModelFiles[] = {u"C:\\WINDOWS\\WIN.INI", u"C:\\MENU\\APP\\RUN.LNK"};
+constexpr std::u16string_view kModelFolders[] = {u"C:\\PROGRAM FILES\\APP", u"C:\\PROGRAM FILES", u"C:\\WINDOWS",
+                                                 u"C:\\MENU\\APP", u"C:\\MENU", u"C:"};
+
+std::optional<std::u16string> ModelKey(std::string_view path, unsigned codePage) {
+  const auto full = FullPath(path, {}, codePage);
+  if (!full) return std::nullopt;
+  auto wide = zk::text::AnsiToUtf16(*full, codePage);
+  if (!wide) return std::nullopt;
+  for (char16_t& unit : *wide) unit = zk::text::FoldCase(unit);
+  while (wide->size() > 2 && wide->back() == u'\\') wide->pop_back();
+  return wide;
+}
+
+bool BelowInstallFolder(const std::u16string& key) {
+  std::u16string folder;
+  for (const char16_t unit : kInstallFolder) folder.push_back(zk::text::FoldCase(unit));
+  return key.size() > folder.size() && key.starts_with(folder);
+}
+
+bool InModel(std::string_view path, unsigned codePage, bool folder) {
+  const auto key = ModelKey(path, codePage);
+  if (!key) return false;
+  if (BelowInstallFolder(*key)) return true;
+  for (const auto file : kModelFiles) {
+    if (zk::text::EqualsNoCase(*key, file)) return true;
+  }
+  if (!folder) return false;
+  for (const auto model : kModelFolders) {
+    if (zk::text::EqualsNoCase(*key, model)) return true;
+  }
+  return false;
+}
+
 bool SameRecord(const InstallRecord& a, const InstallRecord& b) {
   if (a.files != b.files || a.folders != b.folders || a.keptRegTrees != b.keptRegTrees) return false;
   if (a.replaced.size() != b.replaced.size()) return false;
   for (std::size_t i = 0; i < a.replaced.size(); ++i) {
-    if (a.replaced[i].path != b.replaced[i].path || a.replaced[i].bytes != b.replaced[i].bytes) return false;
+    if (a.replaced[i].path != b.replaced[i].path || a.replaced[i].kept != b.replaced[i].kept) return false;
   }
   return true;
 }
@@ -124,10 +193,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Require(record.has_value() == (anyValue || hasReplaced));
   if (!record) return 0;
 
-  // A list that is not a list proves nothing; no list holds an empty name.
-  if (types[0] != REG_MULTI_SZ) Require(record->files.empty());
-  if (types[1] != REG_MULTI_SZ) Require(record->folders.empty());
-  if (types[2] != REG_MULTI_SZ) Require(!record->keptRegTrees);
+  // A list that is not a whole list proves nothing and marks the record
+  // damaged; no list holds an empty name.
+  bool whole[3] = {};
+  for (std::size_t i = 0; i < 3; ++i) whole[i] = types[i] == REG_MULTI_SZ && IsWholeList(chunks[i]);
+  if (!whole[0]) Require(record->files.empty());
+  if (!whole[1]) Require(record->folders.empty());
+  Require(record->keptRegTrees.has_value() == whole[2]);
+  if (!whole[0] || !whole[1] || !whole[2]) Require(record->damaged);
   for (const auto* list : {&record->files, &record->folders}) {
     for (const std::string& item : *list) Require(!item.empty());
   }
@@ -139,6 +212,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   plan.codePage = codePage;
   plan.infPath = infPath;
   plan.record = record;
+  plan.installFolder = "C:\\Program Files\\App\\";
+  plan.ownFileName = "install.exe";
+  plan.infFileName = "install.INF";
+  plan.title = "App";
+  plan.menuFolder = "C:\\Menu\\App";
+  plan.entries = {"app.exe", "win.ini,W!win.ini", "drv.dll,S!drv.dll"};
+  plan.entryCount = 3;
+  plan.groups = {"Run,app.exe"};
+  plan.groupCount = 1;
+
+  // What the uninstall would delete, remove or write back stays within the
+  // package.
+  const PackagePaths package(plan);
+  const UninstallDecisions decisions = DecideUninstall(plan, package);
+  for (const std::string& path : decisions.files) Require(InModel(path, codePage, false));
+  for (const std::string& path : decisions.folders) Require(InModel(path, codePage, true));
+  for (const std::string& path : decisions.putBack) Require(InModel(path, codePage, false));
   bool listed = false;
   if (record->keptRegTrees) {
     for (const std::string& kept : *record->keptRegTrees) {

@@ -27,6 +27,7 @@ class DiskFile final : public zk::sync::KernelObject {
   // The descriptor is open for reading whatever the handle's access (its
   // sharing markers need that); the handle reads only with read access.
   bool MayRead() const { return (access_ & zk::files::detail::kAccessRead) != 0; }
+  bool MayWrite() const { return (access_ & zk::files::detail::kAccessWrite) != 0; }
 
  private:
   zk::posix::UniqueFd fd_;
@@ -127,6 +128,28 @@ BOOL GetFileSizeEx(HANDLE file, LARGE_INTEGER* size) {
   struct stat info {};
   if (::fstat(disk->Fd(), &info) != 0) return FailWith(ERROR_ACCESS_DENIED);
   size->QuadPart = info.st_size;
+  return TRUE;
+}
+
+BOOL GetFileTime(HANDLE file, FILETIME* creation, FILETIME* lastAccess, FILETIME* lastWrite) {
+  const auto disk = zk::sync::ObjectAs<DiskFile>(file);
+  if (!disk) return FALSE;
+  struct stat info {};
+  if (::fstat(disk->Fd(), &info) != 0) return FailWith(ERROR_ACCESS_DENIED);
+  if (creation != nullptr) *creation = zk::files::detail::FileTimeOf(info.st_ctim);
+  if (lastAccess != nullptr) *lastAccess = zk::files::detail::FileTimeOf(info.st_atim);
+  if (lastWrite != nullptr) *lastWrite = zk::files::detail::FileTimeOf(info.st_mtim);
+  return TRUE;
+}
+
+BOOL SetFileTime(HANDLE file, const FILETIME*, const FILETIME* lastAccess, const FILETIME* lastWrite) {
+  const auto disk = zk::sync::ObjectAs<DiskFile>(file);
+  if (!disk) return FALSE;
+  if (!disk->MayWrite()) return FailWith(ERROR_ACCESS_DENIED);
+  struct timespec times[2] = {{0, UTIME_OMIT}, {0, UTIME_OMIT}};
+  if (lastAccess != nullptr) times[0] = zk::files::detail::TimespecOf(*lastAccess);
+  if (lastWrite != nullptr) times[1] = zk::files::detail::TimespecOf(*lastWrite);
+  if (::futimens(disk->Fd(), times) != 0) return FailWith(ERROR_ACCESS_DENIED);
   return TRUE;
 }
 

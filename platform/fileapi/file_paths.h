@@ -1,10 +1,12 @@
 // Windows path -> host path for the file calls, with their errors.
 #pragma once
 
+#include "platform/fileapi/fileapi.h"
 #include "platform/win32/types.h"
 
 #include <sys/stat.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string_view>
@@ -24,6 +26,21 @@ DWORD ErrorOf(int error, const std::filesystem::path& host);
 
 // Read-only as the sysroot keeps it: no write bit at all.
 inline bool IsReadOnly(const struct stat& info) { return (info.st_mode & 0222) == 0; }
+
+// File times: 100-ns ticks since 1601 against the host's time since 1970.
+inline constexpr std::uint64_t kEpochDifferenceSeconds = 11644473600ull;
+inline FILETIME FileTimeOf(const struct timespec& time) {
+  const std::uint64_t ticks = (static_cast<std::uint64_t>(time.tv_sec) + kEpochDifferenceSeconds) * 10000000ull +
+                              static_cast<std::uint64_t>(time.tv_nsec) / 100;
+  return FILETIME{static_cast<DWORD>(ticks), static_cast<DWORD>(ticks >> 32)};
+}
+inline struct timespec TimespecOf(const FILETIME& time) {
+  const std::uint64_t ticks = (std::uint64_t{time.dwHighDateTime} << 32) | time.dwLowDateTime;
+  struct timespec spec {};
+  spec.tv_sec = static_cast<time_t>(ticks / 10000000ull) - static_cast<time_t>(kEpochDifferenceSeconds);
+  spec.tv_nsec = static_cast<long>(ticks % 10000000ull) * 100;
+  return spec;
+}
 
 }  // namespace zk::files::detail
 

@@ -56,13 +56,6 @@ bool Matches(std::u16string_view pattern, std::u16string_view name) {
   return p == pattern.size();
 }
 
-FILETIME FileTimeOf(const struct timespec& time) {
-  constexpr ULONGLONG kEpochDifference = 11644473600ull;  // 1601 to 1970, in seconds
-  const ULONGLONG ticks = (static_cast<ULONGLONG>(time.tv_sec) + kEpochDifference) * 10000000ull +
-                          static_cast<ULONGLONG>(time.tv_nsec) / 100;
-  return FILETIME{static_cast<DWORD>(ticks), static_cast<DWORD>(ticks >> 32)};
-}
-
 bool Describe(const Found& found, WIN32_FIND_DATAW* data) {
   struct stat info {};
   if (::stat(found.host.c_str(), &info) != 0) return false;
@@ -76,9 +69,9 @@ bool Describe(const Found& found, WIN32_FIND_DATAW* data) {
     data->nFileSizeHigh = static_cast<DWORD>(size >> 32);
     data->nFileSizeLow = static_cast<DWORD>(size);
   }
-  data->ftCreationTime = FileTimeOf(info.st_ctim);
-  data->ftLastAccessTime = FileTimeOf(info.st_atim);
-  data->ftLastWriteTime = FileTimeOf(info.st_mtim);
+  data->ftCreationTime = zk::files::detail::FileTimeOf(info.st_ctim);
+  data->ftLastAccessTime = zk::files::detail::FileTimeOf(info.st_atim);
+  data->ftLastWriteTime = zk::files::detail::FileTimeOf(info.st_mtim);
   zk::text::CopyToField(data->cFileName, found.name);
   return true;
 }

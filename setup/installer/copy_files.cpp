@@ -4,7 +4,6 @@
 #include "platform/win32/errors.h"
 #include "platform/win32/last_error.h"
 #include "setup/installer/ansi_path.h"
-#include "setup/installer/file_bytes.h"
 #include "setup/installer/file_finder.h"
 #include "setup/installer/install_record.h"
 #include "setup/installer/system_folders.h"
@@ -35,19 +34,29 @@ bool ReportCopyFailure(const Session& session, DWORD error) {
   return false;
 }
 
-// The largest file kept before it is replaced; a larger one is not
-// replaced.
-constexpr std::size_t kMaxKeptFile = std::size_t{16} << 20;
-
-// Keeps a file that was there before the install, when the install is
-// about to replace it, so that the uninstall can put it back. False, with
-// the last error set, when it cannot be kept: then it is not replaced.
-bool KeepReplacedFile(Session& session, const std::string& destination) {
+// Overwrites `destination`, a file that is there, with `from`. With `keep`
+// the file is first kept in the entry's backup folder (what could not be
+// put back at the uninstall stays, reported as a copy that failed), and
+// recorded as replaced only once the overwrite succeeded. The package's
+// copy is proved for the uninstall, which puts the kept bytes back only
+// over it.
+bool ReplaceKeeping(Session& session, const std::u16string& from, const std::string& destination, bool keep) {
   InstallPlan& plan = session.plan;
-  if (!IsToBeKept(plan, destination)) return true;
-  auto bytes = ReadFileBytes(Wide(session, destination), kMaxKeptFile);
-  if (!bytes) return false;
-  RecordReplacedFile(plan, destination, std::move(*bytes));
+  const std::u16string to = Wide(session, destination);
+  std::optional<keep::KeptFile> kept;
+  if (keep && !(kept = keep::KeepFile(BackupFolder(plan), to))) return ReportCopyFailure(session, GetLastError());
+  // Overwriting that fails is reported, never taken for success.
+  if (!CopyFileW(from.c_str(), to.c_str(), FALSE)) {
+    const DWORD error = GetLastError();
+    if (kept) keep::DropKeptCopy(BackupFolder(plan), to);
+    return ReportCopyFailure(session, error);
+  }
+  if (kept) {
+    keep::NotePackageCopy(*kept, to);
+    RecordReplacedFile(plan, destination, *kept);
+  } else if (ReplacedFile* replaced = FindReplaced(plan, destination)) {
+    keep::NotePackageCopy(replaced->kept, to);  // a reinstall's copy over it
+  }
   return true;
 }
 
@@ -136,11 +145,7 @@ bool CopyOneFile(Session& session, bool force, bool keepReplaced) {
     const DWORD error = GetLastError();
     if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) return ReportCopyFailure(session, error);
     if (!force && !SourceNotOlder(session, source, destination)) return true;  // a newer file stays
-    // What could not be put back at the uninstall stays, reported as a
-    // copy that failed.
-    if (keepReplaced && !KeepReplacedFile(session, destination)) return ReportCopyFailure(session, GetLastError());
-    // Overwriting that fails is reported, never taken for success.
-    if (!CopyFileW(from.c_str(), to.c_str(), FALSE)) return ReportCopyFailure(session, GetLastError());
+    if (!ReplaceKeeping(session, from, destination, keepReplaced && IsToBeKept(plan, destination))) return false;
   }
   SetFileAttributesW(to.c_str(), FILE_ATTRIBUTE_NORMAL);
   return true;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "setup/installer/install_texts.h"
+#include "setup/keep/kept_file.h"
 
 #include <cstdint>
 #include <optional>
@@ -14,10 +15,10 @@ namespace zk::installer {
 inline constexpr std::size_t kMaxTitle = 99;
 
 // A file that was there before the install and that the install replaced:
-// its bytes, put back by the uninstall.
+// its copy in the entry's backup folder, put back by the uninstall.
 struct ReplacedFile {
   std::string path;
-  std::vector<std::uint8_t> bytes;
+  keep::KeptFile kept;
 };
 
 // What an install made, kept in its uninstall entry so that the uninstall
@@ -25,12 +26,15 @@ struct ReplacedFile {
 // the install created (full paths), the [Reg] values whose trees already
 // existed and the files it replaced. A list the entry lacks proves nothing
 // made: none of its files or folders is removed, and without the kept
-// trees no tree at all.
+// trees no tree at all. Such a record is `damaged`: the uninstall cannot
+// tell what is the package's, so it keeps the entry while anything of the
+// package stays.
 struct InstallRecord {
   std::vector<std::string> files;
   std::vector<std::string> folders;
   std::optional<std::vector<std::string>> keptRegTrees;
   std::vector<ReplacedFile> replaced;
+  bool damaged = false;
 };
 inline constexpr std::size_t kMaxSourceFiles = 1000;
 

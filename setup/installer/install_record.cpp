@@ -27,9 +27,9 @@ bool HasValue(HKEY key, std::u16string_view name) {
   return registry::QueryValue(key, name, type, data) == ERROR_SUCCESS;
 }
 
-// The replaced files kept in the entry; what cannot be read proves no
-// replacement and is skipped.
-std::optional<std::vector<ReplacedFile>> ReadReplaced(HKEY entry, unsigned codePage) {
+// The replaced files kept in the entry; a value that is no record of a
+// kept file marks the record damaged and is left out.
+std::optional<std::vector<ReplacedFile>> ReadReplaced(HKEY entry, unsigned codePage, bool& damaged) {
   registry::RegKey key;
   if (key.Open(entry, kReplacedKey, KEY_READ) != ERROR_SUCCESS) return std::nullopt;
   std::vector<ReplacedFile> replaced;
@@ -38,16 +38,23 @@ std::optional<std::vector<ReplacedFile>> ReadReplaced(HKEY entry, unsigned codeP
     DWORD length = static_cast<DWORD>(name.size());
     DWORD type = REG_NONE;
     const LONG status = RegEnumValueW(key.Get(), index, name.data(), &length, &type, nullptr, nullptr);
-    if (status == ERROR_MORE_DATA) continue;  // a name no path has
+    if (status == ERROR_MORE_DATA) {  // a name no path has
+      damaged = true;
+      continue;
+    }
     if (status != ERROR_SUCCESS) return replaced;
     const std::u16string_view wide(name.data(), length);
     const auto path = text::Utf16ToAnsi(wide, codePage);
     std::vector<BYTE> bytes;
-    if (!path || path->empty() || type != REG_BINARY ||
-        registry::GetBinary(key.Get(), wide, bytes) != ERROR_SUCCESS) {
+    std::optional<keep::KeptFile> kept;
+    if (path && !path->empty() && type == REG_BINARY && registry::GetBinary(key.Get(), wide, bytes) == ERROR_SUCCESS) {
+      kept = keep::DecodeKeptFile(bytes);
+    }
+    if (!kept) {
+      damaged = true;
       continue;
     }
-    replaced.push_back({*path, std::move(bytes)});
+    replaced.push_back({*path, *kept});
   }
 }
 
@@ -56,16 +63,29 @@ void WriteReplaced(HKEY entry, const std::vector<ReplacedFile>& replaced, unsign
   registry::RegKey key;
   if (key.Create(entry, kReplacedKey, KEY_WRITE) != ERROR_SUCCESS) return;
   for (const ReplacedFile& file : replaced) {
-    if (const auto name = text::AnsiToUtf16(file.path, codePage)) registry::SetBinary(key.Get(), *name, file.bytes);
+    if (const auto name = text::AnsiToUtf16(file.path, codePage)) {
+      registry::SetBinary(key.Get(), *name, keep::EncodeKeptFile(file.kept));
+    }
   }
 }
 
+// A list as written: REG_MULTI_SZ ending in the empty string, with no
+// other empty one. One cut short, of no bytes at all, or with more after
+// its end is no list: nothing can be told from it.
 std::optional<std::vector<std::string>> ReadList(HKEY key, std::u16string_view name, unsigned codePage) {
-  std::vector<std::u16string> wide;
-  if (registry::GetMultiString(key, name, wide) != ERROR_SUCCESS) return std::nullopt;
+  DWORD type = REG_NONE;
+  std::vector<BYTE> data;
+  if (registry::QueryValue(key, name, type, data) != ERROR_SUCCESS || type != REG_MULTI_SZ) return std::nullopt;
+  const auto unitAt = [&](std::size_t fromEnd) {
+    return data[data.size() - 2 * fromEnd] | (data[data.size() - 2 * fromEnd + 1] << 8);
+  };
+  const bool ended = data.size() % 2 == 0 && data.size() >= 2 && unitAt(1) == 0 && (data.size() == 2 || unitAt(2) == 0);
+  if (!ended) return std::nullopt;
   std::vector<std::string> list;
-  list.reserve(wide.size());
-  for (const std::u16string& item : wide) list.push_back(text::Utf16ToAnsiReplacing(item, codePage));
+  for (const std::u16string& item : registry::MultiStringsWithEmpty(data)) {
+    if (item.empty()) return std::nullopt;
+    list.push_back(text::Utf16ToAnsiReplacing(item, codePage));
+  }
   return list;
 }
 
@@ -87,15 +107,18 @@ void Add(std::vector<std::string>& list, std::string_view path) {
 
 std::optional<InstallRecord> ReadInstallRecord(const RegKey& entry, unsigned codePage) {
   const HKEY key = entry.Handle();
-  auto replaced = ReadReplaced(key, codePage);
+  InstallRecord record;
+  auto replaced = ReadReplaced(key, codePage, record.damaged);
   if (!replaced && !HasValue(key, kFilesValue) && !HasValue(key, kFoldersValue) && !HasValue(key, kKeptRegValue)) {
     return std::nullopt;
   }
   // A list missing or damaged proves nothing made.
-  InstallRecord record;
-  record.files = ReadList(key, kFilesValue, codePage).value_or(std::vector<std::string>());
-  record.folders = ReadList(key, kFoldersValue, codePage).value_or(std::vector<std::string>());
+  auto files = ReadList(key, kFilesValue, codePage);
+  auto folders = ReadList(key, kFoldersValue, codePage);
   record.keptRegTrees = ReadList(key, kKeptRegValue, codePage);
+  record.damaged = record.damaged || !files || !folders || !record.keptRegTrees;
+  record.files = std::move(files).value_or(std::vector<std::string>());
+  record.folders = std::move(folders).value_or(std::vector<std::string>());
   record.replaced = std::move(replaced).value_or(std::vector<ReplacedFile>());
   return record;
 }
@@ -124,8 +147,21 @@ bool IsToBeKept(const InstallPlan& plan, std::string_view path) {
   return !RecordedPaths(kept, plan.codePage).Contains(path);
 }
 
-void RecordReplacedFile(InstallPlan& plan, std::string_view path, std::vector<std::uint8_t> bytes) {
-  if (plan.record) plan.record->replaced.push_back({std::string(path), std::move(bytes)});
+void RecordReplacedFile(InstallPlan& plan, std::string_view path, const keep::KeptFile& kept) {
+  if (plan.record) plan.record->replaced.push_back({std::string(path), kept});
+}
+
+ReplacedFile* FindReplaced(InstallPlan& plan, std::string_view path) {
+  if (!plan.record) return nullptr;
+  const RecordedPaths wanted({std::string(path)}, plan.codePage);
+  for (ReplacedFile& file : plan.record->replaced) {
+    if (wanted.Contains(file.path)) return &file;
+  }
+  return nullptr;
+}
+
+std::u16string BackupFolder(const InstallPlan& plan) {
+  return keep::BackupFolderOf(text::AnsiToUtf16(plan.installKey, plan.codePage).value_or(u"?"));
 }
 
 std::vector<std::string> ExistingRegTrees(const InstallPlan& plan) {

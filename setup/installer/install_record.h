@@ -15,7 +15,9 @@
 namespace zk::installer {
 
 // The record of an open uninstall entry; nullopt for an entry written
-// without one.
+// without one. A list that is missing, of another type or cut (no closing
+// empty string), and a replaced file's value that is no record, mark it
+// damaged.
 std::optional<InstallRecord> ReadInstallRecord(const RegKey& entry, unsigned codePage);
 void WriteInstallRecord(HKEY entry, const InstallRecord& record, unsigned codePage);
 
@@ -28,7 +30,12 @@ void RecordCreatedFolder(InstallPlan& plan, std::string_view path);
 // replaces it: the plan keeps a record, the install did not make the file
 // and has not kept it already (the first copy kept is what was there).
 bool IsToBeKept(const InstallPlan& plan, std::string_view path);
-void RecordReplacedFile(InstallPlan& plan, std::string_view path, std::vector<std::uint8_t> bytes);
+void RecordReplacedFile(InstallPlan& plan, std::string_view path, const keep::KeptFile& kept);
+// The record's kept file at `path`, if any.
+ReplacedFile* FindReplaced(InstallPlan& plan, std::string_view path);
+
+// The entry's backup folder, where replaced files are kept.
+std::u16string BackupFolder(const InstallPlan& plan);
 
 // The [Reg] values of the plan's file whose trees are there now; and
 // whether a [Reg] value is one of them in the record (case ignored; true

@@ -7,6 +7,7 @@
 #include "setup/installer/ansi_path.h"
 #include "setup/installer/file_finder.h"
 #include "setup/installer/install_entries.h"
+#include "setup/installer/install_record.h"
 #include "setup/installer/protected_folders.h"
 #include "setup/installer/shell_link.h"
 #include "setup/installer/system_folders.h"
@@ -49,6 +50,37 @@ std::vector<std::string> SubFolders(const InstallPlan& plan, std::string_view fo
   return names;
 }
 
+// Saves the link at `path`, keeping a file of the user's that is there
+// first; the record learns what was made or replaced once the save
+// succeeded.
+bool SaveRecorded(Session& session, const std::string& path, const ShellLink& link, const std::string& target) {
+  InstallPlan& plan = session.plan;
+  const std::u16string wide = Wide(session, path);
+  const bool existed = GetFileAttributesW(wide.c_str()) != INVALID_FILE_ATTRIBUTES;
+  std::optional<keep::KeptFile> kept;
+  if (existed && IsToBeKept(plan, path) && !(kept = keep::KeepFile(BackupFolder(plan), wide))) return false;
+  if (!SaveShellLink(wide, link, target)) {
+    if (kept) keep::DropKeptCopy(BackupFolder(plan), wide);
+    return false;
+  }
+  if (kept) {
+    keep::NotePackageCopy(*kept, wide);
+    RecordReplacedFile(plan, path, *kept);
+  } else if (ReplacedFile* replaced = FindReplaced(plan, path)) {
+    keep::NotePackageCopy(replaced->kept, wide);
+  } else if (!existed) {
+    RecordCreatedFile(plan, path);
+  }
+  return true;
+}
+
+// Deletes a shortcut: with the record, only one the install made.
+void Delete(const Session& session, const std::string& path) {
+  const InstallPlan& plan = session.plan;
+  if (plan.record && !RecordedPaths(plan.record->files, plan.codePage).Contains(path)) return;
+  DeleteFileW(Wide(session, path).c_str());
+}
+
 bool Save(Session& session, const std::string& folder, const std::string& name, const std::string& shortcut) {
   InstallPlan& plan = session.plan;
   const ShortcutParts parts = SplitShortcut(plan, shortcut);
@@ -70,10 +102,8 @@ bool Save(Session& session, const std::string& folder, const std::string& name, 
   std::string path = folder + name;
   path += kLinkExtension;
   if (!FitsPath(path)) return false;
-  return SaveShellLink(Wide(session, path), link, parts.target);
+  return SaveRecorded(session, path, link, parts.target);
 }
-
-void Delete(const Session& session, const std::string& path) { DeleteFileW(Wide(session, path).c_str()); }
 
 }  // namespace
 
@@ -197,10 +227,12 @@ void MakeShortcuts(Session& session, ShortcutKind kind, bool remove) {
         }
       }
       // The menu folder and its parents while they are empty; never the
-      // shell's own folders.
+      // shell's own folders, and with the record only those it made.
+      std::optional<RecordedPaths> made;
+      if (plan.record) made.emplace(plan.record->folders, codePage);
       std::string current = folder;
       while (EndsWithSeparator(current, codePage)) current.pop_back();
-      while (!current.empty() && !IsProtectedFolder(current, codePage) &&
+      while (!current.empty() && !IsProtectedFolder(current, codePage) && (!made || made->Contains(current)) &&
              RemoveDirectoryW(Wide(session, current).c_str())) {
         const std::size_t last = LastSeparator(current, codePage);
         if (last == npos) break;
@@ -211,7 +243,9 @@ void MakeShortcuts(Session& session, ShortcutKind kind, bool remove) {
     // MakeDirectoryChain with its messages belongs to the copy sequence;
     // shortcuts show none, so the levels are made quietly here.
     for (std::size_t at = 0; at < folder.size(); at = NextChar(folder, at, codePage)) {
-      if (IsSeparator(folder[at]) && at > 2) CreateDirectoryW(Wide(session, folder.substr(0, at)).c_str(), nullptr);
+      if (IsSeparator(folder[at]) && at > 2 && CreateDirectoryW(Wide(session, folder.substr(0, at)).c_str(), nullptr)) {
+        RecordCreatedFolder(plan, folder.substr(0, at));
+      }
     }
     for (int number = 1; number <= plan.groupCount; ++number) {
       if (!ResolveGroupEntry(plan, number) || plan.sourceName.empty()) continue;
@@ -235,7 +269,25 @@ void MakeShortcuts(Session& session, ShortcutKind kind, bool remove) {
   link.description = Wide(session, plan.title);
   link.workingFolder = Wide(session, WorkingFolder(session, std::nullopt));
   const std::string path = folder + plan.title + std::string(kLinkExtension);
-  if (FitsPath(path)) SaveShellLink(Wide(session, path), link, plan.destPath);
+  if (FitsPath(path)) SaveRecorded(session, path, link, plan.destPath);
+}
+
+std::vector<std::string> ShortcutPaths(InstallPlan& plan) {
+  std::vector<std::string> paths;
+  for (const ShortcutKind kind : {ShortcutKind::kStartMenu, ShortcutKind::kDesktop, ShortcutKind::kStartup}) {
+    const std::string folder = KindFolder(plan, kind);
+    if (folder.empty()) continue;
+    if (kind == ShortcutKind::kStartMenu && plan.groupCount > 0) {
+      for (int number = 1; number <= plan.groupCount; ++number) {
+        if (ResolveGroupEntry(plan, number) && !plan.sourceName.empty()) {
+          paths.push_back(folder + plan.sourceName + std::string(kLinkExtension));
+        }
+      }
+    } else if (IsContainedRelativePath(plan.title, plan.codePage)) {
+      paths.push_back(folder + plan.title + std::string(kLinkExtension));
+    }
+  }
+  return paths;
 }
 
 }  // namespace zk::installer

@@ -41,7 +41,13 @@ MenuChoices MenuFolderChoices(const Session& session);
 void FillMenuCombo(Session& session, HWND combo);
 
 // Creates (remove false) or removes the shortcuts of one kind. No message,
-// no result: a shortcut that cannot be made or removed is left out.
+// no result: a shortcut that cannot be made or removed is left out. With
+// the plan's record, a shortcut of the user's at a name is kept as a
+// replaced file is (put back by the uninstall), and the uninstall removes
+// only the shortcuts and menu folders the record says the install made.
 void MakeShortcuts(Session& session, ShortcutKind kind, bool remove);
+
+// The paths of every shortcut the plan makes, of all kinds.
+std::vector<std::string> ShortcutPaths(InstallPlan& plan);
 
 }  // namespace zk::installer

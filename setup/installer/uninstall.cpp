@@ -9,10 +9,10 @@
 #include "platform/text/case_fold.h"
 #include "platform/win32/errors.h"
 #include "setup/installer/ansi_path.h"
-#include "setup/installer/file_bytes.h"
 #include "setup/installer/file_finder.h"
 #include "setup/installer/install_entries.h"
 #include "setup/installer/install_record.h"
+#include "setup/installer/package_paths.h"
 #include "setup/installer/protected_folders.h"
 #include "setup/installer/reg_entries.h"
 #include "setup/installer/reg_key.h"
@@ -163,13 +163,22 @@ void DeleteOnReboot(Session& session, std::string_view path) {
 namespace {
 
 // Puts back the files that were there before the install and that it
-// replaced; a failure shows text 24.
-bool RestoreReplacedFiles(Session& session) {
-  const InstallPlan& plan = session.plan;
+// replaced: only at paths the package names, only bytes that match their
+// record, only over the package's own unchanged copy. A file kept as it
+// is shows text 24; one whose saved bytes cannot be proved also marks the
+// record damaged, so the entry (and the bytes) stay for another try.
+bool RestoreReplacedFiles(Session& session, const UninstallDecisions& decisions) {
+  InstallPlan& plan = session.plan;
   bool restored = true;
   if (!plan.record) return restored;
+  const std::u16string backup = BackupFolder(plan);
+  const RecordedPaths allowed(decisions.putBack, plan.codePage);
   for (const ReplacedFile& file : plan.record->replaced) {
-    if (WriteFileBytes(Wide(session, file.path), file.bytes)) continue;
+    const std::u16string path = Wide(session, file.path);
+    const keep::PutBack outcome =
+        allowed.Contains(file.path) ? keep::PutBackFile(backup, path, file.kept) : keep::PutBack::kNotProven;
+    if (outcome == keep::PutBack::kRestored) continue;
+    if (outcome != keep::PutBack::kUserChanged) plan.record->damaged = true;
     ShowError(session, TextId::kUninstallFileFailed, file.path);
     restored = false;
   }
@@ -177,34 +186,85 @@ bool RestoreReplacedFiles(Session& session) {
 }
 
 // Removes the folders the install made that are left empty, the ones
-// above the install folder included; deepest first, so that a parent
-// emptied by its child goes too. No messages: a folder that holds
+// above the install folder included. No messages: a folder that holds
 // something stays.
-void RemoveEmptyMadeFolders(Session& session) {
-  const InstallPlan& plan = session.plan;
-  if (!plan.record) return;
-  std::vector<std::string> folders = plan.record->folders;
-  std::sort(folders.begin(), folders.end(),
-            [](const std::string& a, const std::string& b) { return a.size() > b.size(); });
-  for (std::string& folder : folders) {
-    while (EndsWithSeparator(folder, plan.codePage)) folder.pop_back();
-    if (folder.empty() || IsProtectedFolder(folder, plan.codePage) || !Exists(session, folder)) continue;
-    RemoveDirectoryW(Wide(session, folder).c_str());
+void RemoveEmptyMadeFolders(Session& session, const UninstallDecisions& decisions) {
+  for (const std::string& folder : decisions.folders) {
+    if (Exists(session, folder)) RemoveDirectoryW(Wide(session, folder).c_str());
   }
+}
+
+// Whether anything of the package is still there: its install folder, a
+// destination that is no replaced file, a [Reg] tree the record does not
+// list as there before.
+bool PackageStays(Session& session, const PackagePaths& package, const std::vector<std::string>& regEntries) {
+  const InstallPlan& plan = session.plan;
+  if (Exists(session, plan.installFolder)) return true;
+  std::vector<std::string> replaced;
+  for (const ReplacedFile& file : plan.record->replaced) replaced.push_back(file.path);
+  const RecordedPaths kept(replaced, plan.codePage);
+  for (const std::string& path : package.Destinations()) {
+    if (!kept.Contains(path) && Exists(session, path)) return true;
+  }
+  for (const std::string& value : regEntries) {
+    const RegEntry entry = ParseRegEntry(value, plan.codePage);
+    if (entry.kind == RegEntryKind::kTree &&
+        (!plan.record->keptRegTrees || !IsKeptRegTree(*plan.record, value, plan.codePage)) &&
+        RegTreeExists(entry, plan.codePage)) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// The kept copies the entry still names, and the backup folder, once the
+// entry goes.
+void DropBackups(Session& session) {
+  const InstallPlan& plan = session.plan;
+  const std::u16string backup = BackupFolder(plan);
+  for (const ReplacedFile& file : plan.record->replaced) keep::DropKeptCopy(backup, Wide(session, file.path));
+  keep::RemoveBackupFolder(backup);
 }
 
 }  // namespace
 
+UninstallDecisions DecideUninstall(InstallPlan& plan, const PackagePaths& package) {
+  UninstallDecisions decisions;
+  std::optional<RecordedPaths> installed;
+  if (plan.record) installed.emplace(plan.record->files, plan.codePage);
+  for (const std::string& path : package.Destinations()) {
+    if (!installed || installed->Contains(path)) decisions.files.push_back(path);
+  }
+  if (!plan.record) return decisions;
+  // Deepest first, so that a parent emptied by its child goes too.
+  std::vector<std::string> folders = plan.record->folders;
+  std::stable_sort(folders.begin(), folders.end(),
+                   [](const std::string& a, const std::string& b) { return a.size() > b.size(); });
+  for (std::string& folder : folders) {
+    while (EndsWithSeparator(folder, plan.codePage)) folder.pop_back();
+    if (!folder.empty() && !IsProtectedFolder(folder, plan.codePage) && package.IsFolder(folder)) {
+      decisions.folders.push_back(std::move(folder));
+    }
+  }
+  for (const ReplacedFile& file : plan.record->replaced) {
+    if (package.IsFile(file.path)) decisions.putBack.push_back(file.path);
+  }
+  return decisions;
+}
+
 bool UninstallAll(Session& session) {
   InstallPlan& plan = session.plan;
   bool result = true;
+  // Read while the information file is there: the files go below.
+  const std::vector<std::string> regEntries = ReadRegEntries(plan.infPath);
   DeleteRegTrees(plan, [&] { ShowError(session, TextId::kBadRegSection); });
-  std::optional<RecordedPaths> installed;
-  if (plan.record) installed.emplace(plan.record->files, plan.codePage);
+  const PackagePaths package(plan);
+  const UninstallDecisions decisions = DecideUninstall(plan, package);
+  const RecordedPaths toDelete(decisions.files, plan.codePage);
   for (int number = plan.entryCount; number >= -1; --number) {
     if (number == 0) MakeShortcuts(session, ShortcutKind::kStartMenu, true);
     if (ResolveInstallEntry(plan, number) != EntryUse::kDeletable) continue;
-    if (installed && !installed->Contains(plan.destPath)) continue;  // there before the install
+    if (!toDelete.Contains(plan.destPath)) continue;  // there before the install
     if (DeleteOneFile(session, plan.destPath)) continue;
     result = false;
     if (number == 1) {
@@ -213,10 +273,17 @@ bool UninstallAll(Session& session) {
       return false;
     }
   }
-  if (!RestoreReplacedFiles(session)) result = false;
+  if (!RestoreReplacedFiles(session, decisions)) result = false;
   if (!DeleteFolderTree(session, plan.installFolder)) result = false;
-  RemoveEmptyMadeFolders(session);
-  DeleteKeyTree(HKEY_LOCAL_MACHINE, std::string(kUninstallKey) + '\\' + plan.installKey, plan.codePage);
+  RemoveEmptyMadeFolders(session, decisions);
+  // A damaged record cannot tell what is the package's: while anything of
+  // it stays, the entry stays too, so that the removal can be finished.
+  if (plan.record && plan.record->damaged && (!result || PackageStays(session, package, regEntries))) {
+    result = false;
+  } else {
+    if (plan.record) DropBackups(session);
+    DeleteKeyTree(HKEY_LOCAL_MACHINE, std::string(kUninstallKey) + '\\' + plan.installKey, plan.codePage);
+  }
   MakeShortcuts(session, ShortcutKind::kDesktop, true);
   MakeShortcuts(session, ShortcutKind::kStartup, true);
   return result;

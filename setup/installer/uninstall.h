@@ -7,9 +7,25 @@
 #include "setup/installer/installer_session.h"
 
 #include <functional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace zk::installer {
+
+class PackagePaths;
+
+// What the uninstall decides from the plan's record before it acts: the
+// destinations it deletes by name, the folders it removes once empty
+// (deepest first) and the paths kept bytes go back to. Without a record,
+// every deletable destination and no folder or kept file. Only paths the
+// package names (PackagePaths), whatever the record says.
+struct UninstallDecisions {
+  std::vector<std::string> files;
+  std::vector<std::string> folders;
+  std::vector<std::string> putBack;
+};
+UninstallDecisions DecideUninstall(InstallPlan& plan, const PackagePaths& package);
 
 // Removes everything the install made (with the plan's record, nothing
 // that was there before it); true when nothing was left.

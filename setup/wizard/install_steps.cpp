@@ -2,6 +2,7 @@
 
 #include "platform/clock/clock.h"
 #include "platform/fileapi/fileapi.h"
+#include "platform/spooler/spooler.h"
 #include "platform/win32/limits.h"
 #include "platform/text/case_fold.h"
 #include "platform/windows/property_sheet.h"
@@ -12,6 +13,7 @@
 #include "setup/wizard/os_names.h"
 #include "setup/wizard/product_version.h"
 #include "setup/wizard/usb_devices.h"
+#include "setup/wizard/wizard_kept_files.h"
 
 #include <algorithm>
 #include <array>
@@ -37,6 +39,36 @@ constexpr std::int32_t kSystemFolderBufferBytes = 2 * MAX_PATH;
 constexpr std::uint32_t kNewPrinterFlags = kPrinterLocal;
 constexpr std::uint32_t kProcessorPrinterFlags = 0x200;
 constexpr std::uint32_t kProcessorDefaultPrinterFlags = 0x204;
+
+// The version folder of the system's drivers below the environment's
+// driver folder, where the library puts a driver's files.
+constexpr std::u16string_view kDriverVersionFolder = u"3";
+
+// Where the library puts the driver's files: the version folder of the
+// spooler's driver folder of the running system, under each file's name.
+std::vector<std::u16string> DriverFileDestinations(const DriverRecord& record) {
+  std::array<char16_t, MAX_PATH> folder{};
+  DWORD needed = 0;
+  std::vector<std::u16string> paths;
+  if (!GetPrinterDriverDirectoryW(nullptr, nullptr, 1, reinterpret_cast<BYTE*>(folder.data()),
+                                  static_cast<DWORD>(sizeof folder), &needed)) {
+    return paths;
+  }
+  const auto base = JoinPath(std::u16string_view(folder.data()), kDriverVersionFolder);
+  if (!base) return paths;
+  const auto add = [&](const char16_t* name) {
+    if (name == nullptr || *name == u'\0') return;
+    if (auto path = JoinPath(*base, std::u16string_view(name))) paths.push_back(std::move(*path));
+  };
+  for (const char16_t* name : {record.driverFile, record.graphicsFile, record.userInterfaceFile, record.userModeFile,
+                               record.dataFile, record.helpFile, record.infFile}) {
+    add(name);
+  }
+  if (record.dependFiles != nullptr) {
+    for (const auto name : MultiStringNames(record.dependFiles)) add(std::u16string(name).c_str());
+  }
+  return paths;
+}
 
 }  // namespace
 
@@ -134,13 +166,18 @@ bool InstallSequence::CopyNewer(std::u16string_view source, std::u16string_view 
   if (CompareProductVersions(target, source) >= 0) return true;
   const std::u16string from(source);
   const std::u16string to(target);
+  // A file of the user's at the name is kept (its read-only attribute with
+  // it) before anything changes it; one that cannot be kept stays.
+  if (!KeepBeforeReplacing(to)) return false;
   for (const auto& path : {from, to}) {
     const DWORD attributes = GetFileAttributesW(path.c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0) {
       SetFileAttributesW(path.c_str(), attributes & ~FILE_ATTRIBUTE_READONLY);
     }
   }
-  if (CopyFileW(from.c_str(), to.c_str(), FALSE)) return true;
+  const bool copied = CopyFileW(from.c_str(), to.c_str(), FALSE);
+  NoteWritten(to, copied);
+  if (copied) return true;
   if (ui_.RestartNeeded() == 0) {
     if (ui_.MessageBox(text::kReplaceServiceAtRestart, MB_OKCANCEL | MB_ICONWARNING) != IDOK) return false;
     ui_.SetRestartNeeded();
@@ -321,7 +358,18 @@ int InstallSequence::InstallDriverAndPrinter(int modelRow, std::u16string_view p
     if (ReplaceOlderMonitorFile(model.langMonName, langMon) != 1 || cancelled_ != 0) return 0;
     ui_.SetStatus(text::kInstallingDriver);
   }
+  // The library copies the driver's files over whatever is at their names
+  // in the spooler's driver folder: the user's files there are kept first.
+  const std::vector<std::u16string> driverFiles = DriverFileDestinations(driver);
+  for (const auto& path : driverFiles) {
+    if (!KeepBeforeReplacing(path)) {
+      for (const auto& kept : driverFiles) NoteWritten(kept, false);
+      ui_.SetStatus(text::kDriverFailed);
+      return 0;
+    }
+  }
   int result = lib_.AddDriver(model.name.c_str(), &driver, kForRunningSystem, 0, 0);
+  for (const auto& path : driverFiles) NoteWrittenIfChanged(path);
   if (result != 1) {
     ui_.SetStatus(text::kDriverFailed);
     return result;

@@ -17,6 +17,7 @@
 #include "setup/wizard/os_names.h"
 #include "setup/wizard/program_end.h"
 #include "setup/wizard/uninstall_text_ids.h"
+#include "setup/wizard/wizard_kept_files.h"
 #include "setup/wizard/usb_devices.h"
 
 #include <vector>
@@ -132,6 +133,9 @@ int UninstallSequence::RunSequence() {
     result &= RemoveServices(row);
     if (cancelled_ != 0) return Finish();
   }
+  // The user's files the install replaced come back where the wizard's
+  // copies went.
+  PutBackKeptFiles();
   if (result != 1) return failed();
   const int metadata = RemoveDeviceMetadata(row);
   if (cancelled_ != 0) return Finish();

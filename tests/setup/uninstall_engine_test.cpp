@@ -12,6 +12,7 @@
 #include "platform/service/service.h"
 #include "platform/spooler/printer_admin.h"
 #include "platform/spooler/spooler_store.h"
+#include "platform/sysroot/sysroot.h"
 #include "platform/text/utf.h"
 #include "platform/windows/property_sheet.h"
 #include "product/product_build.h"
@@ -163,6 +164,41 @@ TEST_F(UninstallEngineTest, NothingOfThePackageIsLeft) {
   EXPECT_FALSE(Present(kManagerProgram));
   EXPECT_FALSE(Present(kManagerRuntime));
   EXPECT_TRUE(files::PendingOperations().empty());
+}
+
+// A file of the user's at the service program's name is kept, with its
+// read-only attribute, through two installs of the wizard, and comes back
+// when the uninstall removed the wizard's copy.
+TEST_F(UninstallEngineTest, AUsersFileAtAServiceProgramsNameComesBack) {
+  const std::string big(3 << 20, 'm');
+  test::PutFile(kManagerProgram, big);
+  ASSERT_TRUE(SetFileAttributesW(kManagerProgram, FILE_ATTRIBUTE_READONLY));
+  Install();
+  ASSERT_EQ(test::FileBytes(kManagerProgram), test::FileBytes(u"C:\\pkg\\x64\\ports\\TKW10PM_SV64.EXE"));
+  Install(0, u"ZK-710 Again");
+  ASSERT_EQ(Uninstall(), 1);
+  EXPECT_EQ(test::FileBytes(kManagerProgram), big);
+  EXPECT_EQ(GetFileAttributesW(kManagerProgram), FILE_ATTRIBUTE_READONLY);
+}
+
+// The library copies the driver's files over what is at their names in the
+// spooler's driver folder: a user's file there comes back too.
+TEST_F(UninstallEngineTest, AUsersFileAtADriverFilesNameComesBack) {
+  const std::u16string inf = sysroot::DriverDirectory() + u"\\zk710.inf";
+  test::PutFile(inf, "my notes");
+  Install();
+  ASSERT_NE(test::FileBytes(inf), "my notes");
+  ASSERT_EQ(Uninstall(), 1);
+  EXPECT_EQ(test::FileBytes(inf), "my notes");
+}
+
+// A second install does not take the first one's copy for the user's.
+TEST_F(UninstallEngineTest, AfterTwoInstallsNothingOfTheWizardsIsLeft) {
+  Install();
+  Install(0, u"ZK-710 Again");
+  ASSERT_EQ(Uninstall(), 1);
+  EXPECT_FALSE(Present(kManagerProgram));
+  EXPECT_FALSE(Present(kManagerRuntime));
 }
 
 // The service program's file held open by another process goes at the next

@@ -8,6 +8,7 @@
 #include "setup/installer/install_wizard.h"
 #include "setup/installer/shell_link.h"
 #include "setup/installer/uninstall.h"
+#include "setup/keep/kept_file.h"
 #include "tests/platform/windows/await_dialogs.h"
 #include "tests/setup/installer/session_fixture.h"
 
@@ -34,7 +35,8 @@ class UninstallTest : public SessionTest {
   // desktop chosen, then reads the plan again as the uninstall run does
   // from `installed`.
   void InstallPackage(std::string_view inf, const std::map<std::u16string, std::string>& files,
-                      std::string_view installed = "C:\\Program Files\\App\\install.exe") {
+                      std::string_view installed = "C:\\Program Files\\App\\install.exe",
+                      const std::function<void(zk::test::UiUser&)>& expect = {}) {
     WritePackage(inf, files);
     session_ = Session();
     session_.plan.codePage = 932;
@@ -42,6 +44,7 @@ class UninstallTest : public SessionTest {
     session_.plan.wantMenu = true;
     session_.plan.wantDesktop = true;
     zk::test::UiUser user;
+    if (expect) expect(user);
     RunAnswering(user, [&] {
       while (CopyStep(session_)) {
       }
@@ -55,6 +58,17 @@ class UninstallTest : public SessionTest {
     bool result = false;
     RunAnswering(user, [&] { result = UninstallAll(session_); });
     return result;
+  }
+
+  // Reads the plan again, as a new uninstall run does.
+  void Reread(std::string_view installed) {
+    session_ = Session();
+    session_.plan.codePage = 932;
+    ASSERT_TRUE(ReadPlan(installed));
+  }
+
+  static std::u16string Failed24(std::u16string_view path) {
+    return u"Failed in uninstalling " + std::u16string(path) + u".  Continue the process without uninstalling the file.";
   }
 
   static void MakeKey(HKEY root, std::u16string_view path) {
@@ -346,6 +360,190 @@ TEST_F(UninstallTest, TheWininitFallbackListsAFileOnce) {
   ASSERT_EQ(pending.size(), 1u);
   EXPECT_EQ(Utf8(pending[0].source), "C:\\Windows\\System32\\install.exe");
   EXPECT_TRUE(pending[0].target.empty());
+}
+
+TEST_F(UninstallTest, AReplacedFileComesBackOnlyOverThePackagesUnchangedCopyWithItsOwnTime) {
+  constexpr std::u16string_view kApp = u"C:\\Program Files\\Shared\\app.exe";
+  const std::string inf = "[Install]\nTitle=App\nFolder=Shared\nInstallKey=App\n1=app.exe\n";
+  struct Case {
+    const char* name;
+    bool readOnly;        // the user's file, at the install
+    bool editedAfter;     // by the user, after the install
+  } const cases[] = {
+      {"read-only: the overwrite fails and nothing is recorded", true, true},
+      {"edited since the install: the edit stays, text 24", false, true},
+      {"unchanged: the user's bytes and time come back", false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteFile(kApp, "theirs");
+    const auto old = std::chrono::floor<std::chrono::seconds>(std::filesystem::file_time_type::clock::now()) -
+                     std::chrono::hours(24 * 400);
+    std::filesystem::last_write_time(Host(kApp), old);
+    if (c.readOnly) SetFileAttributesW(std::u16string(kApp).c_str(), FILE_ATTRIBUTE_READONLY);
+    InstallPackage(inf, {{u"app.exe", "app"}}, "C:\\Program Files\\Shared\\install.exe", [&](zk::test::UiUser& user) {
+      if (c.readOnly) user.Expect(u"Error", Says(u"Failed in copying app.exe", IDOK));
+    });
+    ASSERT_EQ(Contents(kApp), c.readOnly ? "theirs" : "app");
+    if (c.editedAfter) {
+      SetFileAttributesW(std::u16string(kApp).c_str(), FILE_ATTRIBUTE_NORMAL);
+      WriteFile(kApp, "edited");
+    }
+    zk::test::UiUser user;
+    const bool keptAnEdit = c.editedAfter && !c.readOnly;
+    if (keptAnEdit) user.Expect(u"Error", Says(Failed24(kApp), IDOK));
+    EXPECT_EQ(Uninstall(user), !keptAnEdit);
+    EXPECT_EQ(Contents(kApp), c.editedAfter ? "edited" : "theirs");
+    if (!c.editedAfter) EXPECT_EQ(std::filesystem::last_write_time(Host(kApp)), old);
+    EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, kEntryKey));
+    EXPECT_FALSE(Exists(keep::BackupFolderOf(u"App")));
+    SetFileAttributesW(std::u16string(kApp).c_str(), FILE_ATTRIBUTE_NORMAL);
+  }
+}
+
+TEST_F(UninstallTest, KeptBytesLiveInTheEntrysOwnBackupFolderNotInTheRegistry) {
+  const std::string big(3 << 20, 'u');
+  WriteFile(u"C:\\Windows\\win.ini", big);
+  InstallPackage("[Install]\nTitle=App\nFolder=App\nInstallKey=App\n1=app.exe\n2=win.ini,W!win.ini\n",
+                 {{u"app.exe", "app"}, {u"win.ini", "ours"}});
+  registry::RegKey replaced;
+  ASSERT_EQ(replaced.Open(HKEY_LOCAL_MACHINE, std::u16string(kEntryKey) + u"\\ReplacedFiles"), 0);
+  std::vector<BYTE> record;
+  ASSERT_EQ(registry::GetBinary(replaced.Get(), u"C:\\Windows\\win.ini", record), 0);
+  replaced.Close();
+  EXPECT_EQ(record.size(), keep::kKeptFileRecordSize);
+  const std::u16string folder = keep::BackupFolderOf(u"App");
+  ASSERT_TRUE(Exists(folder));
+  // Only administrators write there (the kept bytes are the user's: nobody
+  // else reads them either).
+  EXPECT_EQ(std::filesystem::status(Host(folder)).permissions(), std::filesystem::perms::owner_all);
+  EXPECT_EQ(Contents(keep::BackupPathOf(folder, u"C:\\Windows\\win.ini")), big);
+  zk::test::UiUser user;
+  EXPECT_TRUE(Uninstall(user));
+  EXPECT_EQ(Contents(u"C:\\Windows\\win.ini"), big);
+  EXPECT_FALSE(Exists(folder));
+}
+
+TEST_F(UninstallTest, ADamagedRecordTouchesNothingOutsideThePackageAndKeepsTheEntry) {
+  using namespace std::string_literals;
+  constexpr std::u16string_view kWinIni = u"C:\\Windows\\win.ini";
+  constexpr std::u16string_view kOther = u"C:\\Program Files\\Other\\other.exe";
+  constexpr std::u16string_view kNew = u"C:\\Program Files\\Other\\new.exe";
+  constexpr std::u16string_view kUsersEmpty = u"C:\\Users\\u\\Documents\\Empty";
+  const std::u16string replacedKey = std::u16string(kEntryKey) + u"\\ReplacedFiles";
+  const auto setRaw = [&](std::u16string_view key, std::u16string_view name, DWORD type, std::string_view bytes) {
+    registry::RegKey handle;
+    ASSERT_EQ(handle.Open(HKEY_LOCAL_MACHINE, key, KEY_ALL_ACCESS), 0);
+    registry::SetValue(handle.Get(), name, type,
+                       std::span(reinterpret_cast<const BYTE*>(bytes.data()), bytes.size()));
+  };
+  const auto keptRecord = [&] {
+    registry::RegKey handle;
+    std::vector<BYTE> bytes;
+    if (handle.Open(HKEY_LOCAL_MACHINE, replacedKey) == 0) registry::GetBinary(handle.Get(), kWinIni, bytes);
+    return std::string(bytes.begin(), bytes.end());
+  };
+  struct Case {
+    const char* name;
+    std::function<void()> damage;
+    bool entryStays;
+    std::vector<std::u16string> says24;
+    bool asksForTheProgram = false;  // in a folder the install made, as any file the record does not name
+  } const cases[] = {
+      {"InstalledFiles missing", [&] { DeleteValue(HKEY_LOCAL_MACHINE, kEntryKey, u"InstalledFiles"); }, true, {},
+       true},
+      {"InstalledFiles of another type",
+       [&] { setRaw(kEntryKey, u"InstalledFiles", REG_SZ, "C\0:\0\0\0"s); }, true, {}, true},
+      {"KeptRegTrees cut before its end",
+       [&] { setRaw(kEntryKey, u"KeptRegTrees", REG_MULTI_SZ, "H\0K\0"s); }, true, {}},
+      {"KeptRegTrees of no bytes", [&] { setRaw(kEntryKey, u"KeptRegTrees", REG_MULTI_SZ, ""); }, true, {}},
+      {"a replaced value renamed to another application's file",
+       [&] {
+         const std::string record = keptRecord();
+         DeleteValue(HKEY_LOCAL_MACHINE, replacedKey, kWinIni);
+         setRaw(replacedKey, kOther, REG_BINARY, record);
+       },
+       true, {std::u16string(kOther)}},
+      {"a replaced value renamed to a new file elsewhere",
+       [&] {
+         const std::string record = keptRecord();
+         DeleteValue(HKEY_LOCAL_MACHINE, replacedKey, kWinIni);
+         setRaw(replacedKey, kNew, REG_BINARY, record);
+       },
+       true, {std::u16string(kNew)}},
+      {"a replaced value cut to half",
+       [&] { setRaw(replacedKey, kWinIni, REG_BINARY, keptRecord().substr(0, keep::kKeptFileRecordSize / 2)); },
+       true, {}},
+      {"the kept bytes cut to half",
+       [&] { WriteFile(keep::BackupPathOf(keep::BackupFolderOf(u"App"), kWinIni), "their"); }, true,
+       {std::u16string(kWinIni)}},
+      {"a user's folder elsewhere added to InstalledFolders",
+       [&] {
+         registry::RegKey handle;
+         ASSERT_EQ(handle.Open(HKEY_LOCAL_MACHINE, kEntryKey, KEY_ALL_ACCESS), 0);
+         std::vector<std::u16string> folders;
+         ASSERT_EQ(registry::GetMultiString(handle.Get(), u"InstalledFolders", folders), 0);
+         folders.emplace_back(kUsersEmpty);
+         ASSERT_EQ(registry::SetMultiString(handle.Get(), u"InstalledFolders", folders), 0);
+       },
+       false, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MakeKey(HKEY_CURRENT_USER, u"Software\\Vendor\\Shared");
+    MakeFolder(kUsersEmpty);
+    WriteFile(kOther, "other");
+    WriteFile(kWinIni, "their settings");
+    InstallPackage("[Install]\nTitle=App\nFolder=App\nInstallKey=App\n1=app.exe\n2=win.ini,W!win.ini\n"
+                   "[Reg]\n1=HKEY_CURRENT_USER\\Software\\Vendor\\Shared\n",
+                   {{u"app.exe", "app"}, {u"win.ini", "ours"}});
+    c.damage();
+    Reread("C:\\Program Files\\App\\install.exe");
+    zk::test::UiUser user;
+    for (const auto& path : c.says24) user.Expect(u"Error", Says(Failed24(path), IDOK));
+    if (c.asksForTheProgram) user.Expect(u"App", Says(u"Do you uninstall C:\\Program Files\\App\\app.exe?", IDCANCEL));
+    EXPECT_EQ(Uninstall(user), !c.entryStays);
+    EXPECT_EQ(KeyExists(HKEY_LOCAL_MACHINE, kEntryKey), c.entryStays);
+    EXPECT_TRUE(KeyExists(HKEY_CURRENT_USER, u"Software\\Vendor\\Shared"));
+    EXPECT_EQ(Contents(kOther), "other");
+    EXPECT_FALSE(Exists(kNew));
+    EXPECT_TRUE(Exists(kUsersEmpty));
+    const std::string winIni = Contents(kWinIni);
+    EXPECT_TRUE(winIni == "their settings" || winIni == "ours") << winIni;
+    // What is left can be finished by hand and by a later run.
+    RegDeleteTreeW(HKEY_LOCAL_MACHINE, std::u16string(kEntryKey).c_str());
+    std::filesystem::remove_all(Host(u"C:\\Program Files\\App"));
+    std::filesystem::remove_all(Host(u"C:\\Windows\\Installer"));
+  }
+}
+
+TEST_F(UninstallTest, TheUsersShortcutsAndMenuFoldersStay) {
+  constexpr std::u16string_view kVendor = u"C:\\Users\\u\\Start Menu\\Programs\\Vendor";
+  const std::u16string desktopLink = std::u16string(kDesktop) + u"\\App.lnk";
+  const std::u16string runLink = std::u16string(kVendor) + u"\\App\\Run.lnk";
+  const std::string inf = "[Install]\nTitle=App\nFolder=App\nInstallKey=App\nMenu=Vendor\\App\n1=app.exe\n"
+                          "[Group]\n1=Run,app.exe\n2=Remove,install.exe,/r\n";
+  struct Case {
+    const char* name;
+    bool userRunLink;  // else only the empty Vendor folder and the desktop link
+  } const cases[] = {{"a user's empty menu folder above", false}, {"a user's link in the menu folder", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MakeFolder(kVendor);
+    WriteFile(desktopLink, "mine");
+    if (c.userRunLink) WriteFile(runLink, "mine too");
+    InstallPackage(inf, {{u"app.exe", "app"}});
+    ASSERT_NE(Contents(desktopLink), "mine");
+    ASSERT_NE(Contents(runLink), "mine too");
+    zk::test::UiUser user;
+    EXPECT_TRUE(Uninstall(user));
+    EXPECT_EQ(Contents(desktopLink), "mine");
+    EXPECT_TRUE(Exists(kVendor));
+    EXPECT_EQ(Exists(std::u16string(kVendor) + u"\\App"), c.userRunLink);
+    if (c.userRunLink) EXPECT_EQ(Contents(runLink), "mine too");
+    EXPECT_FALSE(Exists(std::u16string(kVendor) + u"\\App\\Remove.lnk"));
+    std::filesystem::remove_all(Host(kVendor));
+  }
 }
 
 }  // namespace
