@@ -12,6 +12,12 @@ namespace zk::desktop {
 
 namespace driver = windows::driver;
 
+WPARAM AccessKeyOf(SDL_Keycode key) {
+  if (key >= SDLK_a && key <= SDLK_z) return static_cast<WPARAM>('A' + (key - SDLK_a));
+  if (key >= SDLK_0 && key <= SDLK_9) return static_cast<WPARAM>('0' + (key - SDLK_0));
+  return 0;
+}
+
 std::vector<Target> Controls(HWND dialog) {
   std::vector<Target> all;
   for (const auto& [part, origin] : windows::ShownParts(dialog)) {
@@ -419,14 +425,6 @@ WPARAM NavigationKey(SDL_Keycode key) {
     case SDLK_END: return VK_END;
     default: return 0;
   }
-}
-
-// The virtual key of a letter or digit, the keys that can be access keys;
-// 0 for others.
-WPARAM AccessKeyOf(SDL_Keycode key) {
-  if (key >= SDLK_a && key <= SDLK_z) return static_cast<WPARAM>('A' + (key - SDLK_a));
-  if (key >= SDLK_0 && key <= SDLK_9) return static_cast<WPARAM>('0' + (key - SDLK_0));
-  return 0;
 }
 
 void Key(MirrorWindow& mirror, const SDL_KeyboardEvent& key, InputWorkers& workers) {

@@ -825,8 +825,17 @@ TEST_F(DesktopTest, ARightClickOnTheDockedIconShowsItsMenuAndTheChoiceReachesThe
   // The keys are the open menu's wherever the pointer is (here still on the
   // icon): the arrows pass over the separator and the greyed item, round to
   // the first, and Enter chooses; Escape dismisses with no choice.
+  // The letter an item marks chooses it, with Alt or without; a greyed
+  // item's only takes the highlight. Home and End go to the first and the
+  // last item that can be chosen.
   const std::pair<std::vector<std::string>, int> rounds[] = {
-      {{"Down", "Down", "Down", "Return"}, static_cast<int>(kOpen)}, {{"Escape"}, 0}};
+      {{"Down", "Down", "Down", "Return"}, static_cast<int>(kOpen)},
+      {{"Escape"}, 0},
+      {{"p"}, static_cast<int>(kPause)},
+      {{"alt+o"}, static_cast<int>(kOpen)},
+      {{"x", "Return", "Escape"}, 0},
+      {{"End", "Return"}, static_cast<int>(kPause)},
+      {{"End", "Home", "Return"}, static_cast<int>(kOpen)}};
   for (const auto& [keys, choice] : rounds) {
     SCOPED_TRACE(keys.back());
     menuChoice.store(-1);
