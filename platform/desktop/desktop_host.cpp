@@ -267,6 +267,14 @@ struct DesktopHost::State {
       const auto heir = mirrors.find(keyboardHeir->second);
       if (heir != mirrors.end()) mirror = heir->second.get();
     }
+    // The display gives a list it shows the keyboard: the keys are the
+    // list's dialog's.
+    if (mirror == nullptr && keyboard) {
+      if (const auto owner = drops->ListOwner(windowId)) {
+        const auto it = mirrors.find(*owner);
+        if (it != mirrors.end()) mirror = it->second.get();
+      }
+    }
     if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
       focusLost = std::chrono::steady_clock::now();
     }
@@ -275,6 +283,9 @@ struct DesktopHost::State {
     if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED && keyboardLeaver &&
         keyboardLeaver->WindowId() != windowId) {
       keyboardLeaver.reset();
+    }
+    if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
+      drops->FocusGained(windowId);
     }
     if (event.type == SDL_WINDOWEVENT &&
         (event.window.event == SDL_WINDOWEVENT_EXPOSED || event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED)) {

@@ -3,6 +3,7 @@
 #include "platform/desktop/input_forwarding.h"
 
 #include <algorithm>
+#include <chrono>
 
 namespace zk::desktop {
 namespace {
@@ -10,6 +11,9 @@ namespace {
 namespace driver = windows::driver;
 
 constexpr const char* kListTitle = "Drop-down list";
+// How long a closed list's window stays hidden for keys the display still
+// addresses to it, unless the keyboard is seen arriving elsewhere first.
+constexpr auto kKeysArrive = std::chrono::seconds(2);
 
 bool SameBox(const windows::PixelRect& a, const windows::PixelRect& b) {
   return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
@@ -17,10 +21,18 @@ bool SameBox(const windows::PixelRect& a, const windows::PixelRect& b) {
 
 }  // namespace
 
+void DropDowns::Retire(HWND mirrorDialog, std::unique_ptr<PopupWindow> popup) {
+  if (!popup) return;
+  popup->Hide();
+  closing_.push_back({mirrorDialog, std::move(popup), std::chrono::steady_clock::now() + kKeysArrive});
+}
+
 void DropDowns::Sync(const std::map<HWND, std::unique_ptr<MirrorWindow>>& mirrors) {
   for (auto it = lists_.begin(); it != lists_.end();) {
     it = mirrors.count(it->first) == 0 ? lists_.erase(it) : std::next(it);
   }
+  const auto now = std::chrono::steady_clock::now();
+  std::erase_if(closing_, [&](const Closing& c) { return mirrors.count(c.mirrorDialog) == 0 || now > c.until; });
   for (const auto& [dialog, mirror] : mirrors) {
     const auto all = Controls(dialog);
     const auto dropped = std::find_if(all.begin(), all.end(), [](const Target& t) {
@@ -28,7 +40,12 @@ void DropDowns::Sync(const std::map<HWND, std::unique_ptr<MirrorWindow>>& mirror
     });
     if (dropped == all.end()) {
       // The display gave the list the keyboard; the dialog takes it back.
-      if (lists_.erase(dialog) != 0) SDL_SetWindowInputFocus(mirror->Window());
+      const auto closed = lists_.find(dialog);
+      if (closed != lists_.end()) {
+        SDL_SetWindowInputFocus(mirror->Window());
+        Retire(dialog, std::move(closed->second.popup));
+        lists_.erase(closed);
+      }
       continue;
     }
     const auto where = windows::DropListRect(dropped->item, dropped->origin);
@@ -37,7 +54,11 @@ void DropDowns::Sync(const std::map<HWND, std::unique_ptr<MirrorWindow>>& mirror
                       SameBox(list.box, windows::HitRect(dropped->item, dropped->origin));
     const int count = static_cast<int>(dropped->control.state.items.size());
     if (!same) {
+      Retire(dialog, std::move(list.popup));
       list = List{dropped->dialog, dropped->control.id, windows::HitRect(dropped->item, dropped->origin), {}, -1, {}};
+      list.highlighted = dropped->control.state.selection;
+    } else if (dropped->control.state.selection != list.state.selection) {
+      // The keys moved the choice: the highlight goes with it.
       list.highlighted = dropped->control.state.selection;
     }
     list.state = dropped->control.state;
@@ -80,29 +101,46 @@ void DropDowns::Close(HWND mirrorDialog, const List& list) {
   workers_.Run(mirrorDialog, [dialog = list.dialog, id = list.id] { driver::Drop(dialog, id, false); });
 }
 
-bool DropDowns::Key(HWND mirrorDialog, List& list, SDL_Keycode key) {
-  const int count = static_cast<int>(list.state.items.size());
-  switch (key) {
+bool DropDowns::Key(HWND mirrorDialog, List& list, const SDL_Keysym& key) {
+  const bool alt = (key.mod & KMOD_ALT) != 0;
+  switch (key.sym) {
     case SDLK_UP:
     case SDLK_DOWN:
-      if (count == 0) return true;
-      list.highlighted = std::clamp(list.highlighted + (key == SDLK_DOWN ? 1 : -1), 0, count - 1);
-      Paint(mirrorDialog, list);
+    case SDLK_F4: {
+      // The model moves the choice, and the field with it; F4 and Alt with
+      // an arrow close the list.
+      const WPARAM virtualKey = key.sym == SDLK_F4 ? VK_F4 : key.sym == SDLK_UP ? VK_UP : VK_DOWN;
+      workers_.Run(mirrorDialog, [dialog = list.dialog, virtualKey, alt] {
+        driver::Key(dialog, virtualKey, false, false, alt);
+      });
       return true;
+    }
     case SDLK_RETURN:
     case SDLK_KP_ENTER:
-      if (list.highlighted >= 0 && list.highlighted < count) {
-        Choose(mirrorDialog, list, list.highlighted);
-      } else {
-        Close(mirrorDialog, list);
-      }
-      return true;
     case SDLK_ESCAPE:
+      // The list closes; the dialog's buttons are not pressed.
       Close(mirrorDialog, list);
       return true;
     default:
+      // Typing, Tab and the field's keys are the dialog's.
       return false;
   }
+}
+
+std::optional<HWND> DropDowns::ListOwner(std::uint32_t windowId) const {
+  for (const auto& [mirrorDialog, list] : lists_) {
+    if (list.popup->WindowId() == windowId) return mirrorDialog;
+  }
+  for (const auto& closing : closing_) {
+    if (closing.popup->WindowId() == windowId) return closing.mirrorDialog;
+  }
+  return std::nullopt;
+}
+
+void DropDowns::FocusGained(std::uint32_t windowId) {
+  // The display's events come in order: no key for a closed list follows
+  // the keyboard's arrival elsewhere.
+  std::erase_if(closing_, [&](const Closing& c) { return c.popup->WindowId() != windowId; });
 }
 
 bool DropDowns::Handle(const SDL_Event& event, MirrorWindow* mirror) {
@@ -120,8 +158,8 @@ bool DropDowns::Handle(const SDL_Event& event, MirrorWindow* mirror) {
   std::uint32_t windowId = 0;
   if (event.type == SDL_MOUSEMOTION) windowId = event.motion.windowID;
   if (event.type == SDL_MOUSEBUTTONDOWN || event.type == SDL_MOUSEBUTTONUP) windowId = event.button.windowID;
-  if (event.type == SDL_KEYDOWN) windowId = event.key.windowID;
-  // Aimed at a list itself.
+  // Aimed at a list itself (keys come to the list's dialog: the host
+  // hands those aimed at the list to it).
   for (auto& [mirrorDialog, list] : lists_) {
     if (list.popup->WindowId() != windowId) continue;
     const int count = static_cast<int>(list.state.items.size());
@@ -144,9 +182,6 @@ bool DropDowns::Handle(const SDL_Event& event, MirrorWindow* mirror) {
         if (event.button.button == SDL_BUTTON_LEFT && on && row >= 0 && row < count) Choose(mirrorDialog, list, row);
         break;
       }
-      case SDL_KEYDOWN:
-        Key(mirrorDialog, list, event.key.keysym.sym);
-        break;
       default:
         break;
     }
@@ -155,7 +190,7 @@ bool DropDowns::Handle(const SDL_Event& event, MirrorWindow* mirror) {
   // The keys of the dialog whose list is open are the list's.
   if (event.type == SDL_KEYDOWN && mirror != nullptr) {
     const auto it = lists_.find(mirror->Dialog());
-    if (it != lists_.end()) return Key(it->first, it->second, event.key.keysym.sym);
+    if (it != lists_.end()) return Key(it->first, it->second, event.key.keysym);
   }
   if (event.type != SDL_MOUSEBUTTONDOWN) return false;
   // A press anywhere else of the host's closes every list but one whose

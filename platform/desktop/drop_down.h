@@ -1,12 +1,14 @@
 // The open list of a combo box shown as a window of its own under the
-// closed box, while the model has the box dropped (the user's click, or
-// the program's CB_SHOWDROPDOWN). An item is chosen by a click or by the
-// arrows and Enter; Escape, a press anywhere off the list and its box (on
-// another of the host's windows or outside them all: the list holds the
-// pointer) or the keyboard going to a window not the host's closes the
-// list, choosing nothing. Only the highlighted row is the host's: the
-// choice, the opening and the closing are the model's, through the test
-// driver's actions. Used on the host's thread only.
+// closed box, while the model has the box dropped (the user's click, F4,
+// Alt+Down, or the program's CB_SHOWDROPDOWN). An item is chosen by a
+// click, or by the arrows (the model moves its choice, and the field with
+// it) and Enter; Escape, F4, Alt with an arrow, a press anywhere off the
+// list and its box (on another of the host's windows or outside them all:
+// the list holds the pointer) or the keyboard going to a window not the
+// host's closes the list. Other keys and typing are the dialog's (Tab
+// moves on, the model closing the list). Only the row under the pointer is
+// the host's: the choice, the opening and the closing are the model's,
+// through the test driver's actions. Used on the host's thread only.
 #pragma once
 
 #include "platform/desktop/input_workers.h"
@@ -15,9 +17,12 @@
 
 #include <SDL.h>
 
+#include <chrono>
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
+#include <vector>
 
 namespace zk::desktop {
 
@@ -38,6 +43,13 @@ class DropDowns {
   bool Handle(const SDL_Event& event, MirrorWindow* mirror);
   // The keyboard has left the host's windows: every list closes.
   void FocusLeft();
+  // The mirrored dialog of the list (open, or closed a moment ago) whose
+  // window is `windowId`: the keys the display addresses to the list are
+  // that dialog's.
+  std::optional<HWND> ListOwner(std::uint32_t windowId) const;
+  // The keyboard has arrived at window `windowId`: the closed lists'
+  // windows go.
+  void FocusGained(std::uint32_t windowId);
 
  private:
   struct List {
@@ -49,13 +61,24 @@ class DropDowns {
     std::unique_ptr<PopupWindow> popup;
   };
 
+  // A closed list's window, hidden: the display gave it the keyboard, and
+  // keys typed before the dialog took it back still come addressed to it.
+  struct Closing {
+    HWND mirrorDialog = nullptr;
+    std::unique_ptr<PopupWindow> popup;
+    std::chrono::steady_clock::time_point until;
+  };
+
   void Paint(HWND mirrorDialog, List& list);
   void Choose(HWND mirrorDialog, const List& list, int row);
   void Close(HWND mirrorDialog, const List& list);
-  bool Key(HWND mirrorDialog, List& list, SDL_Keycode key);
+  // The list's keys taken; false for those that are its dialog's.
+  bool Key(HWND mirrorDialog, List& list, const SDL_Keysym& key);
+  void Retire(HWND mirrorDialog, std::unique_ptr<PopupWindow> popup);
 
   InputWorkers& workers_;
   std::map<HWND, List> lists_;  // by mirrored dialog
+  std::vector<Closing> closing_;
 };
 
 }  // namespace zk::desktop

@@ -12,6 +12,12 @@ namespace zk::desktop {
 
 namespace driver = windows::driver;
 
+WPARAM AccessKeyOf(SDL_Keycode key) {
+  if (key >= SDLK_a && key <= SDLK_z) return static_cast<WPARAM>('A' + (key - SDLK_a));
+  if (key >= SDLK_0 && key <= SDLK_9) return static_cast<WPARAM>('0' + (key - SDLK_0));
+  return 0;
+}
+
 std::vector<Target> Controls(HWND dialog) {
   std::vector<Target> all;
   for (const auto& [part, origin] : windows::ShownParts(dialog)) {
@@ -417,16 +423,9 @@ WPARAM NavigationKey(SDL_Keycode key) {
     case SDLK_DOWN: return VK_DOWN;
     case SDLK_HOME: return VK_HOME;
     case SDLK_END: return VK_END;
+    case SDLK_F4: return VK_F4;
     default: return 0;
   }
-}
-
-// The virtual key of a letter or digit, the keys that can be access keys;
-// 0 for others.
-WPARAM AccessKeyOf(SDL_Keycode key) {
-  if (key >= SDLK_a && key <= SDLK_z) return static_cast<WPARAM>('A' + (key - SDLK_a));
-  if (key >= SDLK_0 && key <= SDLK_9) return static_cast<WPARAM>('0' + (key - SDLK_0));
-  return 0;
 }
 
 void Key(MirrorWindow& mirror, const SDL_KeyboardEvent& key, InputWorkers& workers) {
@@ -461,12 +460,14 @@ void Key(MirrorWindow& mirror, const SDL_KeyboardEvent& key, InputWorkers& worke
   // Tab and Shift+Tab walk the tab stops, Space presses the focused button,
   // the arrows move in a list or a radio group, and an edit field takes
   // its own (Shift growing its selection, Ctrl taking Home and End to the
-  // text's ends): all as the dialog of the focused control decides.
+  // text's ends); F4 and Alt with an arrow open a combo box's list: all as
+  // the dialog of the focused control decides.
   const WPARAM virtualKey = NavigationKey(key.keysym.sym);
   if (virtualKey == 0) return;
-  const bool shift = (key.keysym.mod & KMOD_SHIFT) != 0, control = (key.keysym.mod & KMOD_CTRL) != 0;
-  workers.Run(dialog, [dialog, virtualKey, shift, control] {
-    driver::Key(KeysDialog(dialog), virtualKey, shift, control);
+  const bool shift = (key.keysym.mod & KMOD_SHIFT) != 0, control = (key.keysym.mod & KMOD_CTRL) != 0,
+             alt = (key.keysym.mod & KMOD_ALT) != 0;
+  workers.Run(dialog, [dialog, virtualKey, shift, control, alt] {
+    driver::Key(KeysDialog(dialog), virtualKey, shift, control, alt);
   });
 }
 

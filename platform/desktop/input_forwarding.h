@@ -33,6 +33,10 @@ struct Target {
 // of a page inside it last, as it lies above.
 std::vector<Target> Controls(HWND dialog);
 
+// The virtual key of a letter or digit, the keys that can be access keys
+// of a control or a menu item; 0 for others.
+WPARAM AccessKeyOf(SDL_Keycode key);
+
 // Finds what the input is aimed at now, and hands the action to `workers`:
 // the host's thread never waits for a dialog.
 void ForwardInput(MirrorWindow& mirror, const SDL_Event& event, InputWorkers& workers);

@@ -1,5 +1,6 @@
 #include "platform/desktop/menu_popups.h"
 
+#include "platform/desktop/input_forwarding.h"
 #include "platform/windows/render/menu_render.h"
 
 #include <algorithm>
@@ -11,6 +12,21 @@ namespace {
 namespace driver = windows::driver;
 
 constexpr const char* kMenuTitle = "Menu";
+
+// The virtual key a tracked menu takes for `key`; 0 for none.
+WPARAM MenuKeyOf(SDL_Keycode key) {
+  switch (key) {
+    case SDLK_UP: return VK_UP;
+    case SDLK_DOWN: return VK_DOWN;
+    case SDLK_HOME: return VK_HOME;
+    case SDLK_END: return VK_END;
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER: return VK_RETURN;
+    case SDLK_SPACE: return VK_SPACE;
+    case SDLK_ESCAPE: return VK_ESCAPE;
+    default: return AccessKeyOf(key);
+  }
+}
 
 bool Choosable(const windows::MenuView& view, int index) {
   if (index < 0 || index >= static_cast<int>(view.items.size())) return false;
@@ -34,6 +50,9 @@ void MenuPopups::Sync() {
   newest_ = open.empty() ? nullptr : open.back().window;
   for (const auto& view : open) {
     auto& popup = popups_[view.window];
+    // The model's highlight once it changes: the keys moved it, or the
+    // pointer's move reached it.
+    if (!popup.window || view.highlighted != popup.view.highlighted) popup.highlighted = view.highlighted;
     popup.view = view;
     if (popup.window) {
       Paint(popup);
@@ -61,35 +80,12 @@ void MenuPopups::Choose(const Popup& popup, int index) {
   });
 }
 
-void MenuPopups::Key(Popup& popup, SDL_Keycode key) {
-  const int count = static_cast<int>(popup.view.items.size());
-  switch (key) {
-    case SDLK_UP:
-    case SDLK_DOWN: {
-      // To the next item that can be chosen, round past the ends.
-      const int step = key == SDLK_DOWN ? 1 : -1;
-      int at = popup.highlighted < 0 ? (step > 0 ? -1 : count) : popup.highlighted;
-      for (int tries = 0; tries < count; ++tries) {
-        at = (at + step + count) % count;
-        if (Choosable(popup.view, at)) {
-          popup.highlighted = at;
-          Paint(popup);
-          break;
-        }
-      }
-      break;
-    }
-    case SDLK_RETURN:
-    case SDLK_KP_ENTER:
-    case SDLK_SPACE:
-      Choose(popup, popup.highlighted);
-      break;
-    case SDLK_ESCAPE:
-      workers_.Run(popup.view.window, [menu = popup.view.window] { driver::DismissMenu(menu); });
-      break;
-    default:
-      break;
-  }
+void MenuPopups::Key(Popup& popup, const SDL_Keysym& key) {
+  // The menu's keys are the model's, Alt held or not: it moves the
+  // highlight, chooses by the marked letter, or closes.
+  const WPARAM virtualKey = MenuKeyOf(key.sym);
+  if (virtualKey == 0) return;
+  workers_.Run(popup.view.window, [menu = popup.view.window, virtualKey] { driver::PressMenuKey(menu, virtualKey); });
 }
 
 bool MenuPopups::Handle(const SDL_Event& event) {
@@ -105,7 +101,7 @@ bool MenuPopups::Handle(const SDL_Event& event) {
       windowId = event.button.windowID;
       break;
     case SDL_KEYDOWN:
-      Key(newest->second, event.key.keysym.sym);
+      Key(newest->second, event.key.keysym);
       return true;
     case SDL_MOUSEWHEEL:
     case SDL_TEXTINPUT:
@@ -125,8 +121,10 @@ bool MenuPopups::Handle(const SDL_Event& event) {
     if (event.type == SDL_MOUSEMOTION) {
       const int at = windows::MenuItemAt(popup.view, event.motion.y);
       if (at != popup.highlighted) {
+        // Shown at once; the model's highlight follows, for the keys.
         popup.highlighted = at;
         Paint(popup);
+        workers_.Run(menu, [window = menu, at] { driver::HighlightMenuItem(window, at); });
       }
     } else if (event.type == SDL_MOUSEBUTTONDOWN) {
       popup.pressed = true;

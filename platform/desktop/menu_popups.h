@@ -1,10 +1,11 @@
 // The model's tracked popup menus shown as windows of their own at the
 // places the model gave them. While one is open all of the user's mouse
 // and keys are its: an item is chosen by a click (the button coming up on
-// it) or by the arrows and Enter; Escape or a click on another of the
-// host's windows dismisses it. Only the highlighted item is the host's: the
-// choice goes to the model through the test driver's actions. Used on the
-// host's thread only.
+// it); the keys (the arrows, Home, End, Enter, Escape, the marked letters
+// with Alt or without) are the model's menu's. A click on another of the
+// host's windows dismisses it. The highlight under the pointer shows at
+// once and goes to the model; the choice goes to the model through the
+// test driver's actions. Used on the host's thread only.
 #pragma once
 
 #include "platform/desktop/input_workers.h"
@@ -44,7 +45,7 @@ class MenuPopups {
 
   void Paint(Popup& popup);
   void Choose(const Popup& popup, int index);
-  void Key(Popup& popup, SDL_Keycode key);
+  void Key(Popup& popup, const SDL_Keysym& key);
 
   InputWorkers& workers_;
   std::map<HWND, Popup> popups_;  // by menu window

@@ -31,6 +31,11 @@ std::unique_ptr<PopupWindow> PopupWindow::Open(const std::string& title, int x, 
 }
 
 PopupWindow::~PopupWindow() {
+  Ungrab();
+  SDL_DestroyWindow(window_);
+}
+
+void PopupWindow::Ungrab() {
   // The root's grab does not end with the window.
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);
@@ -38,7 +43,13 @@ PopupWindow::~PopupWindow() {
     XUngrabPointer(info.info.x11.display, CurrentTime);
     XFlush(info.info.x11.display);
   }
-  SDL_DestroyWindow(window_);
+  grabbed_ = false;
+}
+
+void PopupWindow::Hide() {
+  Ungrab();
+  hidden_ = true;
+  SDL_HideWindow(window_);
 }
 
 void PopupWindow::Show(const windows::RenderedWindow& picture) {
@@ -58,6 +69,7 @@ void PopupWindow::Repaint() {
 }
 
 void PopupWindow::GrabPointer() {
+  if (hidden_) return;
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);
   if (!SDL_GetWindowWMInfo(window_, &info) || info.subsystem != SDL_SYSWM_X11) return;

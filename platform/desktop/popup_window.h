@@ -40,13 +40,18 @@ class PopupWindow {
   // Whether the display's event (SDL_SYSWMEVENT) is such a press, outside
   // the host's windows.
   bool PressedOutside(const SDL_Event& event) const;
+  // Hides the window and lets go of the pointer; the window stays, so that
+  // keys the display still addresses to it are not lost.
+  void Hide();
 
  private:
   explicit PopupWindow(SDL_Window* window) : window_(window) {}
+  void Ungrab();
 
   SDL_Window* window_;
   windows::RenderedWindow shown_;
   bool grabbed_ = false;  // the pointer was taken for it
+  bool hidden_ = false;
 };
 
 }  // namespace zk::desktop

@@ -337,6 +337,7 @@ inline constexpr WPARAM VK_LEFT = 0x25;
 inline constexpr WPARAM VK_UP = 0x26;
 inline constexpr WPARAM VK_RIGHT = 0x27;
 inline constexpr WPARAM VK_DOWN = 0x28;
+inline constexpr WPARAM VK_F4 = 0x73;
 
 inline constexpr WPARAM MakeCommand(int id, WORD code) {
   return (static_cast<WPARAM>(code) << 16) | static_cast<WORD>(id);

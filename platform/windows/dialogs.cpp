@@ -247,8 +247,13 @@ void DialogKey(HWND dialog, WPARAM key, LPARAM modifiers) {
   const bool shift = (modifiers & zk::windows::controls::kShiftHeld) != 0;
   HWND focus = GetFocus();
   if (!KeyboardControlOf(dialog, focus)) focus = nullptr;
+  const bool focusCombo = zk::windows::ControlClassOf(focus) == ControlClass::kComboBox;
   if ((modifiers & zk::windows::controls::kAltHeld) != 0) {
     if (AccessKeyCandidate(key)) AccessKey(dialog, focus, static_cast<char16_t>(key));
+    // Alt with an arrow drops a combo box's list or closes it.
+    if (focusCombo && (key == VK_UP || key == VK_DOWN)) {
+      SendMessageW(focus, zk::windows::controls::kUserKey, key, modifiers);
+    }
     return;
   }
   switch (key) {
@@ -256,6 +261,12 @@ void DialogKey(HWND dialog, WPARAM key, LPARAM modifiers) {
       if ((modifiers & zk::windows::controls::kControlHeld) != 0) {
         StepTabStrip(dialog, shift);
         return;
+      }
+      // An open list (the focused box's, on a page inside the dialog too)
+      // closes with the choice made in it; the focus moves on.
+      if (HWND combo = focusCombo && SendMessageW(focus, CB_GETDROPPEDSTATE, 0, 0) != FALSE ? focus
+                                                                                           : DroppedComboBox(dialog)) {
+        SendMessageW(combo, zk::windows::controls::kUserDrop, 0, 0);
       }
       if (HWND next = NextTabStop(dialog, focus, shift)) FocusStop(next);
       return;
@@ -301,9 +312,11 @@ void DialogKey(HWND dialog, WPARAM key, LPARAM modifiers) {
       return;
     }
     default:
-      // Only a field typed into reads the modifiers: to others lParam
-      // means something else.
-      if (focus != nullptr) SendMessageW(focus, zk::windows::controls::kUserKey, key, TakesTyping(focus) ? modifiers : 0);
+      // Only a field typed into and a combo box read the modifiers: to
+      // others lParam means something else.
+      if (focus != nullptr) {
+        SendMessageW(focus, zk::windows::controls::kUserKey, key, TakesTyping(focus) || focusCombo ? modifiers : 0);
+      }
   }
 }
 

@@ -36,6 +36,7 @@ struct Item {
 struct Tracking {
   HWND owner = nullptr;
   RECT rect{};
+  int highlighted = -1;  // the item under the user's pointer or keys
   bool done = false;
   UINT_PTR chosen = 0;
 };
@@ -64,6 +65,82 @@ std::vector<Item>* FindOrFail(Menus& m, HMENU menu) {
   return items;
 }
 
+// The host's pointer over item wParam of a tracked menu (-1: none).
+constexpr UINT kUserHighlight = 0x03E7;
+
+bool Choosable(const Item& item) { return (item.flags & (MF_GRAYED | MF_DISABLED | MF_SEPARATOR)) == 0; }
+
+// The next choosable item from `from` going `step` (round past the ends);
+// -1 for none.
+int NextChoosable(const std::vector<Item>& items, int from, int step) {
+  const int count = static_cast<int>(items.size());
+  int at = from;
+  for (int tries = 0; tries < count; ++tries) {
+    at = ((at + step) % count + count) % count;
+    if (Choosable(items[static_cast<std::size_t>(at)])) return at;
+  }
+  return -1;
+}
+
+// A key pressed while the menu is tracked, Alt held or not: the arrows move
+// the highlight round the choosable items, Home and End to the first and
+// the last; Enter (or Space) chooses the highlighted item, Escape closes
+// the menu. A letter or digit goes to the items whose text marks it: one
+// such item is chosen at once, several take the highlight in turn, a
+// disabled one only the highlight.
+void MenuKey(const std::vector<Item>& items, WPARAM key, Tracking& tracking) {
+  const int count = static_cast<int>(items.size());
+  const int from = tracking.highlighted;
+  const auto highlight = [&](int at) {
+    if (at >= 0) tracking.highlighted = at;
+  };
+  switch (key) {
+    case VK_ESCAPE:
+      tracking.done = true;
+      return;
+    case VK_DOWN:
+      highlight(NextChoosable(items, from < 0 ? -1 : from, 1));
+      return;
+    case VK_UP:
+      highlight(NextChoosable(items, from < 0 ? count : from, -1));
+      return;
+    case VK_HOME:
+      highlight(NextChoosable(items, -1, 1));
+      return;
+    case VK_END:
+      highlight(NextChoosable(items, count, -1));
+      return;
+    case VK_RETURN:
+    case VK_SPACE:
+      if (from >= 0 && from < count && Choosable(items[static_cast<std::size_t>(from)])) {
+        tracking.chosen = items[static_cast<std::size_t>(from)].id;
+        tracking.done = true;
+      }
+      return;
+    default:
+      break;
+  }
+  std::vector<int> marked;
+  for (int i = 0; i < count; ++i) {
+    const Item& item = items[static_cast<std::size_t>(i)];
+    if ((item.flags & MF_SEPARATOR) == 0 && zk::windows::AccessKeyOf(item.text) == static_cast<char16_t>(key)) {
+      marked.push_back(i);
+    }
+  }
+  if (marked.empty()) return;
+  if (marked.size() == 1) {
+    const Item& item = items[static_cast<std::size_t>(marked[0])];
+    tracking.highlighted = marked[0];
+    if (Choosable(item)) {
+      tracking.chosen = item.id;
+      tracking.done = true;
+    }
+    return;
+  }
+  const auto next = std::upper_bound(marked.begin(), marked.end(), from);
+  tracking.highlighted = next == marked.end() ? marked.front() : *next;
+}
+
 LRESULT MenuProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   auto& m = AllMenus();
   std::shared_ptr<Tracking> tracking;
@@ -86,8 +163,20 @@ LRESULT MenuProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     }
     return 0;
   }
-  if (message == zk::windows::controls::kUserKey && wParam == VK_ESCAPE) {
-    tracking->done = true;
+  if (message == kUserHighlight) {
+    const zk::windows::ModelChangeNote note;
+    std::lock_guard guard(m.lock);
+    const auto* items = Find(m, menu);
+    const int count = items == nullptr ? 0 : static_cast<int>(items->size());
+    const int at = static_cast<int>(wParam);
+    tracking->highlighted = at >= 0 && at < count ? at : -1;
+    return 0;
+  }
+  if (message == zk::windows::controls::kUserKey) {
+    const zk::windows::ModelChangeNote note;
+    std::lock_guard guard(m.lock);
+    const auto* items = Find(m, menu);
+    MenuKey(items == nullptr ? std::vector<Item>{} : *items, wParam, *tracking);
     return 0;
   }
   return DefWindowProcW(window, message, wParam, lParam);
@@ -296,7 +385,7 @@ std::vector<MenuView> OpenMenus() {
   std::lock_guard guard(m.lock);
   std::vector<MenuView> open;
   for (const auto& [window, entry] : m.tracked) {
-    MenuView view{window, entry.second->owner, entry.second->rect, {}};
+    MenuView view{window, entry.second->owner, entry.second->rect, {}, entry.second->highlighted};
     if (const auto* items = Find(m, entry.first)) {
       for (const Item& item : *items) {
         view.items.push_back({item.id, item.text, (item.flags & (MF_GRAYED | MF_DISABLED)) == 0,
@@ -328,9 +417,21 @@ bool ChooseMenuItem(HWND menuWindow, UINT_PTR id) {
   return true;
 }
 
-bool DismissMenu(HWND menuWindow) {
-  if (!PostMessageW(menuWindow, controls::kUserKey, VK_ESCAPE, 0)) return false;
-  AwaitIdle(menuWindow);
+bool DismissMenu(HWND menuWindow) { return PressMenuKey(menuWindow, VK_ESCAPE); }
+
+bool PressMenuKey(HWND menuWindow, WPARAM key) {
+  const auto open = OpenMenus();
+  const auto menu = std::find_if(open.begin(), open.end(), [&](const MenuView& v) { return v.window == menuWindow; });
+  if (menu == open.end() || !PostMessageW(menuWindow, controls::kUserKey, key, 0)) return false;
+  AwaitIdle(menu->owner);
+  return true;
+}
+
+bool HighlightMenuItem(HWND menuWindow, int index) {
+  const auto open = OpenMenus();
+  const auto menu = std::find_if(open.begin(), open.end(), [&](const MenuView& v) { return v.window == menuWindow; });
+  if (menu == open.end() || !PostMessageW(menuWindow, kUserHighlight, static_cast<WPARAM>(index), 0)) return false;
+  AwaitIdle(menu->owner);
   return true;
 }
 

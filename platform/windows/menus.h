@@ -83,6 +83,7 @@ struct MenuView {
   HWND owner = nullptr;
   RECT rect{};            // on the screen
   std::vector<MenuItemView> items;
+  int highlighted = -1;  // the item under the user's pointer or keys
 };
 
 struct ScreenSize {
@@ -105,6 +106,15 @@ void SetScreenSize(std::optional<ScreenSize> size);
 bool ChooseMenuItem(HWND menuWindow, UINT_PTR id);
 // Escape: the menu closes with no choice.
 bool DismissMenu(HWND menuWindow);
+// A key pressed on a tracked menu, Alt held or not: Up and Down move the
+// highlight round the items that can be chosen, Home and End to the first
+// and the last; Enter or Space chooses the highlighted one, Escape closes
+// the menu; a letter or digit ('A'-'Z', '0'-'9') chooses the one item whose
+// text marks it ("開く(&O)"), or moves the highlight on among several.
+// False when the menu is not tracked.
+bool PressMenuKey(HWND menuWindow, WPARAM key);
+// The user's pointer over item `index` of a tracked menu (-1: over none).
+bool HighlightMenuItem(HWND menuWindow, int index);
 }  // namespace driver
 
 }  // namespace zk::windows

@@ -25,7 +25,7 @@ constexpr SystemWords kEnglish{
     .openButton = u"Open",
     .saveButton = u"Save",
     .fileName = u"File name:",
-    .fileNotFound = u"\nFile not found.",
+    .fileNotFound = u"\nFile not found.\nCheck the file name and try again.",
     .fileExists = u" already exists.\nDo you want to replace it?",
     .lookIn = u"Look in:",
     .saveIn = u"Save in:",

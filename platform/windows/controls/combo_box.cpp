@@ -155,7 +155,14 @@ LRESULT ComboBoxProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lPara
       return 0;
     case kUserKey: {
       // lParam: the modifiers held, which the field's caret keys read; Up
-      // and Down pick in the list.
+      // and Down pick in the list, the list open or not, and the field
+      // follows. F4, and Alt with Up or Down, open the list or close it.
+      const bool alt = (lParam & kAltHeld) != 0;
+      if ((wParam == VK_F4 && !alt) || (alt && (wParam == VK_UP || wParam == VK_DOWN))) {
+        Drop(window, !Combos().Read(window, [](const ComboState& s) { return s.dropped; }));
+        return 0;
+      }
+      if (alt) return 0;
       if (HasField(window)) {
         if (wParam == VK_BACK) TypeIntoField(window, VK_BACK);
         if (MoveInField(window, wParam, lParam)) return 0;

@@ -146,6 +146,8 @@ void DrawButton(Canvas& canvas, const driver::ControlView& control, int left, in
   switch (kind) {
     case BS_GROUPBOX:
       canvas.Box(left, top + canvas.LineStep() / 2, right, bottom, kFrame);
+      // The caption breaks the top edge; without one the edge is whole.
+      if (label.empty()) return;
       canvas.Fill(left + kCaptionLeft - 2, top, left + kCaptionLeft + 2 + canvas.Width(label), top + canvas.LineStep(),
                   kFace);
       canvas.Text(label, left + kCaptionLeft, top, right, bottom, ink);
@@ -431,12 +433,20 @@ void DrawScrollBar(Canvas& canvas, const controls::BarView& values, bool vertica
   canvas.Fill(left, top, right, bottom, Rgb(230, 230, 230));
   canvas.Box(left, top, right, bottom, kFrame);
   const auto bar = ScrollBarLayout(values, {left, top, right, bottom}, vertical);
+  // Each arrow button carries its arrow, grey while the arrows are off.
+  const Colour arrowInk = enabled ? kText : kGreyText;
   if (vertical) {
     canvas.Box(left, top, right, top + bar.across, kFrame);
     canvas.Box(left, bottom - bar.across, right, bottom, kFrame);
+    const int x = (left + right) / 2;
+    DrawArrow(canvas, x, top + bar.across / 2, ArrowPointing::kUp, arrowInk);
+    DrawArrow(canvas, x, bottom - bar.across + bar.across / 2, ArrowPointing::kDown, arrowInk);
   } else {
     canvas.Box(left, top, left + bar.across, bottom, kFrame);
     canvas.Box(right - bar.across, top, right, bottom, kFrame);
+    const int y = (top + bottom) / 2;
+    DrawArrow(canvas, left + bar.across / 2, y, ArrowPointing::kLeft, arrowInk);
+    DrawArrow(canvas, right - bar.across + bar.across / 2, y, ArrowPointing::kRight, arrowInk);
   }
   if (bar.thumb == 0) return;
   const Colour thumbInk = enabled ? Rgb(160, 160, 160) : Rgb(210, 210, 210);

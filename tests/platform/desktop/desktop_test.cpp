@@ -631,8 +631,8 @@ TEST_F(OptionsOnTheDisplayTest, AComboBoxsListDropsDownAndTakesAClickOrTheKeys) 
   EXPECT_EQ(heard.Commands(), chosen);
   EXPECT_EQ(zk::windows::driver::ViewOf(dialog)->Text(kColour), u"Blue");
 
-  // Opened again: the arrows move through it and Enter chooses; Escape
-  // closes it with the choice unchanged.
+  // Opened again: the arrows move the choice through it and Enter closes
+  // it; Escape closes it with the choice where the arrows left it.
   ASSERT_TRUE(server_->Click(*window, (box.left + box.right) / 2, (box.top + box.bottom) / 2));
   EXPECT_TRUE(Await([&] { return combo().dropped; }));
   ASSERT_TRUE(server_->XdoTool({"key", "--delay", "40", "Up", "Up", "Return"}));
@@ -642,7 +642,7 @@ TEST_F(OptionsOnTheDisplayTest, AComboBoxsListDropsDownAndTakesAClickOrTheKeys) 
   EXPECT_TRUE(Await([&] { return combo().dropped; }));
   ASSERT_TRUE(server_->XdoTool({"key", "--delay", "40", "Down", "Escape"}));
   EXPECT_TRUE(Await([&] { return !combo().dropped; }));
-  EXPECT_EQ(combo().selection, 0);
+  EXPECT_EQ(combo().selection, 1);
 
   // A combo box with a field of its own drops down from its button, and
   // the item chosen fills its field.
@@ -680,6 +680,64 @@ TEST_F(OptionsOnTheDisplayTest, AComboBoxsListDropsDownAndTakesAClickOrTheKeys) 
     const auto at = (static_cast<std::size_t>(caret->top + 2) * shot->width + static_cast<std::size_t>(caret->left)) * 3;
     return shot->rgb[at] == 0 && shot->rgb[at + 1] == 0 && shot->rgb[at + 2] == 0 && caret->left > field.left + 20;
   }));
+}
+
+// The keys of a combo box on the display: F4 and Alt+Down drop its list
+// and close it, the arrows in the open list move the choice and the field
+// with it, Tab closes the list and moves on, and typing reaches a field
+// whose list is open.
+TEST_F(OptionsOnTheDisplayTest, AComboBoxsListOpensByTheKeysAndItsFieldFollowsTheArrows) {
+  const DialogTemplate& form = form_;
+  const auto& window = window_;
+  HWND dialog = owner_->Window();
+  auto view = [&] { return *zk::windows::driver::ViewOf(dialog); };
+  auto combo = [&] { return view().Control(kColour)->state; };
+  // The dialog opens with the focus on its first tab stop, the colours.
+  ASSERT_TRUE(Await([&] { return view().Control(kColour)->focused; }));
+
+  ASSERT_TRUE(server_->XdoTool({"key", "F4"}));
+  EXPECT_TRUE(Await([&] { return combo().dropped; }));
+  const auto list = server_->FindWindow("Drop-down list");
+  ASSERT_TRUE(list);
+  // The arrows move the choice while the list stays open; the closed box
+  // shows it, and the list highlights it.
+  ASSERT_TRUE(server_->XdoTool({"key", "--delay", "40", "Down", "Down"}));
+  EXPECT_TRUE(Await([&] { return combo().selection == 1 && view().Text(kColour) == u"Green"; }));
+  EXPECT_TRUE(combo().dropped);
+  const auto place = zk::windows::DropListRect(form.items[0]);
+  EXPECT_TRUE(Await([&] {
+    const auto shot = server_->Screenshot(*list);
+    const auto drawn =
+        zk::windows::RenderDropList(dialog, combo(), 1, place.right - place.left, place.bottom - place.top);
+    return shot && drawn && shot->rgb == drawn->rgb;
+  }));
+  ASSERT_TRUE(server_->XdoTool({"key", "F4"}));
+  EXPECT_TRUE(Await([&] { return !combo().dropped; }));
+  EXPECT_EQ(combo().selection, 1);
+  // Alt+Down drops it again; Up, then Tab: the list closes with the choice
+  // and the focus goes on to the trackbar.
+  ASSERT_TRUE(server_->XdoTool({"key", "alt+Down"}));
+  EXPECT_TRUE(Await([&] { return combo().dropped; }));
+  ASSERT_TRUE(server_->XdoTool({"key", "--delay", "40", "Up", "Tab"}));
+  EXPECT_TRUE(Await([&] { return !combo().dropped && view().Control(kSpeed)->focused; }));
+  EXPECT_EQ(combo().selection, 0);
+  EXPECT_EQ(view().Text(kColour), u"Red");
+
+  // A box with a field: Alt+Down opens its list, Down fills the field,
+  // typing replaces it there with the list open; Tab closes the list.
+  const auto field = zk::windows::HitRect(form.items[3]);
+  ASSERT_TRUE(server_->Click(*window, field.left + 6, (field.top + field.bottom) / 2));
+  EXPECT_TRUE(Await([&] { return view().Control(kFinish)->focused; }));
+  ASSERT_TRUE(server_->XdoTool({"key", "alt+Down"}));
+  EXPECT_TRUE(Await([&] { return view().Control(kFinish)->state.dropped; }));
+  ASSERT_TRUE(server_->XdoTool({"key", "Down"}));
+  EXPECT_TRUE(Await([&] { return view().Text(kFinish) == u"Gloss"; }));
+  ASSERT_TRUE(server_->XdoTool({"type", "--delay", "30", "Silk"}));
+  EXPECT_TRUE(Await([&] { return view().Text(kFinish) == u"Silk"; })) << zk::text::Narrow(view().Text(kFinish));
+  EXPECT_TRUE(view().Control(kFinish)->state.dropped);
+  ASSERT_TRUE(server_->XdoTool({"key", "Tab"}));
+  EXPECT_TRUE(Await([&] { return !view().Control(kFinish)->state.dropped && !view().Control(kFinish)->focused; }));
+  EXPECT_EQ(view().Text(kFinish), u"Silk");
 }
 
 TEST_F(OptionsOnTheDisplayTest, ATrackbarTakesDragsAndPageClicksAndAListViewRowsChecks) {
@@ -825,8 +883,17 @@ TEST_F(DesktopTest, ARightClickOnTheDockedIconShowsItsMenuAndTheChoiceReachesThe
   // The keys are the open menu's wherever the pointer is (here still on the
   // icon): the arrows pass over the separator and the greyed item, round to
   // the first, and Enter chooses; Escape dismisses with no choice.
+  // The letter an item marks chooses it, with Alt or without; a greyed
+  // item's only takes the highlight. Home and End go to the first and the
+  // last item that can be chosen.
   const std::pair<std::vector<std::string>, int> rounds[] = {
-      {{"Down", "Down", "Down", "Return"}, static_cast<int>(kOpen)}, {{"Escape"}, 0}};
+      {{"Down", "Down", "Down", "Return"}, static_cast<int>(kOpen)},
+      {{"Escape"}, 0},
+      {{"p"}, static_cast<int>(kPause)},
+      {{"alt+o"}, static_cast<int>(kOpen)},
+      {{"x", "Return", "Escape"}, 0},
+      {{"End", "Return"}, static_cast<int>(kPause)},
+      {{"End", "Home", "Return"}, static_cast<int>(kOpen)}};
   for (const auto& [keys, choice] : rounds) {
     SCOPED_TRACE(keys.back());
     menuChoice.store(-1);

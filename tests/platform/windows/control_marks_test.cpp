@@ -1,7 +1,9 @@
 // The marks inside controls as the picture shows them: a checked box holds
 // a tick, and only the third state a filled square; every combo box's drop
 // button carries its arrow.
+#include "platform/text/utf.h"
 #include "platform/windows/dialogs.h"
+#include "platform/windows/scroll_controls.h"
 #include "platform/windows/render/dialog_render.h"
 #include "platform/windows/render/palette.h"
 #include "tests/platform/windows/one_control_dialog.h"
@@ -85,6 +87,60 @@ TEST_F(ControlMarksTest, EveryComboBoxsDropButtonShowsADownwardArrow) {
     }
     ASSERT_GE(widths.size(), 2u) << "no arrow on the drop button";
     EXPECT_GT(widths.front(), widths.back()) << "the arrow does not point down";
+  }
+}
+
+// A scroll bar's arrow buttons each carry an arrow pointing out of the
+// track, vertical and horizontal.
+TEST_F(ControlMarksTest, AScrollBarsArrowButtonsShowTheirArrows) {
+  constexpr int kBar = 43;
+  for (const DWORD style : {SBS_VERT, SBS_HORZ}) {
+    SCOPED_TRACE(style);
+    const bool vertical = style == SBS_VERT;
+    const OneControl form(
+        {ControlClass::kScrollBar, kBar, u"", style, 10, 10, vertical ? 10 : 100, vertical ? 40 : 10});
+    const auto picture = form.Picture();
+    const auto box = form.Box();
+    const int across = vertical ? box.right - box.left : box.bottom - box.top;
+    const int length = vertical ? box.bottom - box.top : box.right - box.left;
+    // The widths of the dark lines across a button, from the bar's start
+    // on; inside its frame.
+    const auto widths = [&](int from) {
+      std::vector<int> found;
+      for (int along = from + 1; along < from + across - 1; ++along) {
+        int width = 0;
+        for (int side = 1; side < across - 1; ++side) {
+          const int x = vertical ? box.left + side : box.left + along, y = vertical ? box.top + along : box.top + side;
+          width += DarkAt(picture, x, y, 60) ? 1 : 0;
+        }
+        if (width > 0) found.push_back(width);
+      }
+      return found;
+    };
+    const auto first = widths(0), last = widths(length - across);
+    ASSERT_GE(first.size(), 2u) << "no arrow on the first button";
+    ASSERT_GE(last.size(), 2u) << "no arrow on the last button";
+    EXPECT_LT(first.front(), first.back()) << "the first arrow does not point out of the track";
+    EXPECT_GT(last.front(), last.back()) << "the last arrow does not point out of the track";
+  }
+}
+
+// A group box's frame: its caption breaks the top edge; without one the
+// edge runs whole.
+TEST_F(ControlMarksTest, AGroupBoxsTopEdgeBreaksOnlyForItsCaption) {
+  constexpr int kGroup = 44;
+  for (const char16_t* caption : {u"", u"Version"}) {
+    SCOPED_TRACE(zk::text::Narrow(caption));
+    const OneControl form({ControlClass::kButton, kGroup, caption, BS_GROUPBOX, 10, 10, 100, 40});
+    const auto picture = form.Picture();
+    const auto box = form.Box();
+    // The edge's row: the frame's colour down the left side meets it.
+    int edge = box.top;
+    while (edge < box.bottom && PixelAt(picture, box.left, edge) != palette::kFrame) ++edge;
+    ASSERT_LT(edge, box.bottom);
+    int gap = 0;
+    for (int x = box.left; x < box.right; ++x) gap += PixelAt(picture, x, edge) != palette::kFrame ? 1 : 0;
+    EXPECT_EQ(gap > 0, caption[0] != 0) << gap << " pixels of the edge missing";
   }
 }
 

@@ -230,6 +230,56 @@ TEST_F(ControlsTest, TheDialogsKeysReachTheRightControl) {
   }
 }
 
+// A focused drop-down list's keys, its list closed or open: F4 and Alt
+// with an arrow open and close it, the arrows move the choice and the
+// shown text with it, Enter closes it (pressing no button), Tab closes it
+// and moves on.
+TEST_F(ControlsTest, AComboBoxsListOpensClosesAndChoosesByTheKeys) {
+  struct Key {
+    WPARAM key;
+    bool alt = false;
+  };
+  struct Case {
+    const char* name;
+    bool open;  // the list open at the start
+    std::vector<Key> keys;
+    bool dropped;
+    int selection;
+    std::vector<Command> heard;
+  };
+  const Case cases[] = {
+      {"F4 opens the list", false, {{VK_F4}}, true, -1, {{kColour, CBN_DROPDOWN}}},
+      {"F4 again closes it", false, {{VK_F4}, {VK_F4}}, false, -1, {{kColour, CBN_DROPDOWN}, {kColour, CBN_CLOSEUP}}},
+      {"Alt+Down opens it", false, {{VK_DOWN, true}}, true, -1, {{kColour, CBN_DROPDOWN}}},
+      {"Alt+Up closes it", true, {{VK_UP, true}}, false, -1, {{kColour, CBN_CLOSEUP}}},
+      {"F4 closes it with the choice the arrows made", true, {{VK_DOWN}, {VK_DOWN}, {VK_F4}}, false, 1,
+       {{kColour, CBN_SELCHANGE}, {kColour, CBN_SELCHANGE}, {kColour, CBN_CLOSEUP}}},
+      {"the arrows move the choice in the open list", true, {{VK_DOWN}, {VK_DOWN}, {VK_UP}}, true, 0,
+       {{kColour, CBN_SELCHANGE}, {kColour, CBN_SELCHANGE}, {kColour, CBN_SELCHANGE}}},
+      {"Enter closes it and presses no button", true, {{VK_DOWN}, {VK_RETURN}}, false, 0,
+       {{kColour, CBN_SELCHANGE}, {kColour, CBN_CLOSEUP}}},
+      {"Tab closes it and moves on", true, {{VK_DOWN}, {VK_TAB}}, false, 0,
+       {{kColour, CBN_SELCHANGE}, {kColour, CBN_CLOSEUP}, {kItems, LBN_SETFOCUS}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ModalDialog dialog(Form(), [&](HWND d) {
+      Fill(d);
+      SetFocus(GetDlgItem(d, kColour));
+      if (c.open) SendDlgItemMessageW(d, kColour, CB_SHOWDROPDOWN, TRUE, 0);
+    });
+    for (const Key& k : c.keys) EXPECT_TRUE(driver::Key(dialog.Handle(), k.key, false, false, k.alt));
+    const auto view = driver::ViewOf(dialog.Handle());
+    ASSERT_TRUE(view);
+    const auto* combo = view->Control(kColour);
+    EXPECT_EQ(combo->state.dropped, c.dropped);
+    EXPECT_EQ(combo->state.selection, c.selection);
+    // The closed box shows the choice.
+    EXPECT_EQ(combo->text, c.selection < 0 ? u"" : c.selection == 0 ? u"Red" : u"Blue");
+    EXPECT_EQ(dialog.TakeCommands(), c.heard);
+  }
+}
+
 TEST_F(ControlsTest, SortedListsFindByPrefixIgnoringCase) {
   ModalDialog dialog(Form(), &Fill);
   HWND list = dialog.Item(kItems);

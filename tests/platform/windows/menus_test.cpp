@@ -18,6 +18,7 @@
 #include <future>
 #include <optional>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -172,6 +173,94 @@ TEST_F(PopupMenuTest, TheUserChoosesOrDismissesATrackedMenu) {
     EXPECT_EQ(tracked.load(), k.tracked);
     EXPECT_EQ(command.load(), k.command);
     EXPECT_TRUE(zk::windows::OpenMenus().empty());
+  }
+}
+
+// A menu with access letters, one of them on three items and one on a
+// disabled item only.
+constexpr UINT kLetterMenu = WM_USER + 3;
+
+LRESULT LetterMenuProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == kLetterMenu) {
+    HMENU menu = CreatePopupMenu();
+    AppendMenuW(menu, MF_STRING, 11, u"開く(&O)");
+    AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+    AppendMenuW(menu, MF_STRING, 12, u"&Print");
+    AppendMenuW(menu, MF_STRING | MF_GRAYED, 13, u"&Pause");
+    AppendMenuW(menu, MF_STRING, 14, u"&Preview");
+    AppendMenuW(menu, MF_STRING, 15, u"バージョン情報(&A)");
+    AppendMenuW(menu, MF_STRING | MF_GRAYED, 16, u"E&xit");
+    tracked = TrackPopupMenu(menu, TPM_RETURNCMD, 100, 100, 0, window, nullptr);
+    DestroyMenu(menu);
+    return 0;
+  }
+  if (message == WM_DESTROY) PostQuitMessage(0);
+  return DefWindowProcW(window, message, wParam, lParam);
+}
+
+// The keys of a tracked menu, as the system's menus take them: the marked
+// letter chooses, Home and End go to the ends, the arrows go round.
+TEST_F(PopupMenuTest, AMenusKeysChooseByLetterAndMoveToTheEnds) {
+  zk::test::PumpingWindow owner(u"ZkLetterMenuOwner", &LetterMenuProcedure);
+  // The pointer over an item, as the desktop host reports it.
+  constexpr WPARAM kOver = 0x10000;
+  struct Case {
+    const char* name;
+    std::vector<WPARAM> keys;
+    BOOL chosen;          // -1: still open
+    int highlighted = -1;  // while still open
+  };
+  const Case cases[] = {
+      {"a letter of one item chooses it", {'O'}, 11},
+      {"the other one", {'A'}, 15},
+      {"a letter of several moves among them", {'P'}, -1, 2},
+      {"a disabled one takes the highlight", {'P', 'P'}, -1, 3},
+      {"the third", {'P', 'P', 'P'}, -1, 4},
+      {"round to the first", {'P', 'P', 'P', 'P'}, -1, 2},
+      {"then Enter chooses", {'P', 'P', 'P', VK_RETURN}, 14},
+      {"a disabled one alone is not chosen", {'X'}, -1, 6},
+      {"nor by Enter", {'X', VK_RETURN}, -1, 6},
+      {"a letter no item marks", {'Z'}, -1, -1},
+      {"Home", {VK_END, VK_HOME, VK_RETURN}, 11},
+      {"End past the disabled last", {VK_END, VK_RETURN}, 15},
+      {"Down round past the end", {VK_END, VK_DOWN, VK_RETURN}, 11},
+      {"Up from none", {VK_UP, VK_SPACE}, 15},
+      {"Down past the separator and the disabled", {VK_DOWN, VK_DOWN, VK_DOWN}, -1, 4},
+      {"from the pointer's item", {kOver + 4, VK_DOWN, VK_RETURN}, 15},
+      {"Escape", {VK_DOWN, VK_ESCAPE}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    tracked = -1;
+    ASSERT_TRUE(PostMessageW(owner.Window(), kLetterMenu, 0, 0));
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    std::vector<zk::windows::MenuView> open;
+    while ((open = zk::windows::OpenMenus()).empty() && std::chrono::steady_clock::now() < limit) {
+      std::this_thread::yield();
+    }
+    ASSERT_EQ(open.size(), 1u);
+    const HWND menu = open[0].window;
+    EXPECT_EQ(open[0].highlighted, -1);
+    for (const WPARAM key : c.keys) {
+      if (zk::windows::OpenMenus().empty()) break;
+      if (key >= kOver) {
+        EXPECT_TRUE(zk::windows::driver::HighlightMenuItem(menu, static_cast<int>(key - kOver)));
+      } else {
+        EXPECT_TRUE(zk::windows::driver::PressMenuKey(menu, key));
+      }
+    }
+    ASSERT_TRUE(zk::windows::AwaitIdle(owner.Window()));
+    open = zk::windows::OpenMenus();
+    if (c.chosen < 0) {
+      ASSERT_EQ(open.size(), 1u);
+      EXPECT_EQ(open[0].highlighted, c.highlighted);
+      EXPECT_TRUE(zk::windows::driver::DismissMenu(menu));
+      ASSERT_TRUE(zk::windows::AwaitIdle(owner.Window()));
+      EXPECT_EQ(tracked.load(), 0);
+    } else {
+      EXPECT_TRUE(open.empty());
+      EXPECT_EQ(tracked.load(), c.chosen);
+    }
   }
 }
 

@@ -2,6 +2,8 @@
 // text box holds every line of it, broken at "\r", "\n" and "\r\n" and
 // wrapped only where a line is long, its buttons hold their words, and the
 // box is never wider than the screen.
+#include "platform/sysroot/sysroot.h"
+#include "platform/windows/common_dialogs.h"
 #include "platform/windows/dialogs.h"
 #include "platform/windows/menus.h"
 #include "platform/windows/pixel_layout.h"
@@ -16,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <future>
 #include <string>
 
@@ -128,6 +131,48 @@ TEST_F(MessageBoxLayoutTest, ALongCaptionIsOneLineCutWithAnEllipsis) {
   EXPECT_LT(lastWhiteColumn, width - kFrameBorder - 2);
   // A caption that fits stays whole.
   EXPECT_EQ(canvas.Fitted(u"ZK", width, true), u"ZK");
+}
+
+// The box of a file not found is laid out alike in every language: the
+// path, the words that say it is missing, and those that say what to do,
+// each a line of its own.
+TEST_F(MessageBoxLayoutTest, TheFileNotFoundBoxTakesTheSameLinesInEveryLanguage) {
+  const auto host = zk::sysroot::HostPath(u"C:\\Cards");
+  ASSERT_TRUE(host);
+  std::filesystem::create_directories(*host);
+  for (const char* language : {"C.UTF-8", "ja_JP.UTF-8", "zh_CN.UTF-8"}) {
+    SCOPED_TRACE(language);
+    const zk::test::UserLocale locale(language);
+    auto chosen = std::async(std::launch::async, [] {
+      std::u16string buffer(260, u'\0');
+      std::u16string(u"C:\\Cards\\back.png").copy(buffer.data(), buffer.size() - 1);
+      OPENFILENAMEW request{sizeof(OPENFILENAMEW), nullptr, nullptr, u"Pictures\0*.png\0", buffer.data(), 260,
+                            nullptr, OFN_FILEMUSTEXIST, u"png"};
+      return GetOpenFileNameW(&request);
+    });
+    const auto open = zk::test::AwaitDialogs(&driver::OpenDialogs);
+    ASSERT_EQ(open.size(), 1u);
+    EXPECT_TRUE(driver::Press(open[0].handle, IDOK));
+    const auto box = zk::test::AwaitDialog(&driver::OpenDialogs, [](const driver::DialogView& d) {
+      return d.Control(kMessageBoxTextId) != nullptr;
+    });
+    ASSERT_TRUE(box);
+    const auto layout = zk::windows::LayoutOf(box->handle);
+    ASSERT_TRUE(layout);
+    zk::windows::Canvas canvas(1, 1, layout->fontFace, layout->pointSize);
+    ASSERT_TRUE(canvas.Ready());
+    const auto text = std::find_if(layout->items.begin(), layout->items.end(),
+                                   [](const DialogItem& item) { return item.id == kMessageBoxTextId; });
+    ASSERT_NE(text, layout->items.end());
+    EXPECT_EQ(canvas.Wrap(text->text, zk::windows::PixelBoxOf(*text).cx).size(), 3u);
+    EXPECT_TRUE(driver::Press(box->handle, IDOK));
+    const auto again = zk::test::AwaitDialog(&driver::OpenDialogs, [](const driver::DialogView& d) {
+      return d.Control(kMessageBoxTextId) == nullptr;
+    });
+    ASSERT_TRUE(again);
+    EXPECT_TRUE(driver::Press(again->handle, IDCANCEL));
+    EXPECT_EQ(chosen.get(), FALSE);
+  }
 }
 
 }  // namespace message_box_layout_test
