@@ -17,5 +17,8 @@ inline constexpr std::uint32_t kFileLockRetryMs = 2;
 bool LockExclusive(int fd);
 // The same for a shared lock, which readers take against the writers.
 bool LockShared(int fd);
+// The same with a wait of at most `waitMs` (0: one try).
+bool LockExclusive(int fd, std::uint32_t waitMs);
+bool LockShared(int fd, std::uint32_t waitMs);
 
 }  // namespace zk::posix
