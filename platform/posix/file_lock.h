@@ -17,6 +17,9 @@ inline constexpr std::uint32_t kFileLockRetryMs = 2;
 bool LockExclusive(int fd);
 // The same for a shared lock, which readers take against the writers.
 bool LockShared(int fd);
+// The same with a wait of at most `waitMs` (0: one try).
+bool LockExclusive(int fd, std::uint32_t waitMs);
+bool LockShared(int fd, std::uint32_t waitMs);
 
 // A write lock on the first byte of a file open for writing (a POSIX lock of
 // the open file, so it needs write access: only those who may write the file

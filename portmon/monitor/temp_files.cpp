@@ -15,8 +15,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <random>
+#include <string_view>
+#include <utility>
+#include <vector>
 #include <system_error>
 
 namespace zk::portmon {
@@ -67,7 +72,14 @@ bool Delete(const std::u16string& path) {
 
 }  // namespace
 
-std::optional<std::u16string> TempFolder() {
+namespace {
+
+// How often a fresh folder name is drawn before the job start gives up.
+constexpr int kFreshFolderTries = 100;
+
+// The shared folder, in Windows form without a trailing backslash, and its
+// host path; none when it may not be trusted with a user's folder.
+std::optional<std::pair<std::u16string, fs::path>> SharedFolder() {
   WCHAR temp[kMaxTempPath + 1] = {};
   const DWORD length = GetTempPathW(kMaxTempPath + 1, temp);
   if (length == 0 || length > kMaxTempPath) return std::nullopt;
@@ -85,15 +97,68 @@ std::optional<std::u16string> TempFolder() {
       (status.st_uid != 0 && status.st_uid != ::geteuid()) || (status.st_mode & S_ISVTX) == 0) {
     return std::nullopt;
   }
-  const std::u16string folder = shared + u'\\' + text::Widen(std::to_string(::geteuid()));
-  const auto host = Host(folder);
-  if (!host) return std::nullopt;
-  if (::mkdir(host->c_str(), 0700) != 0 && errno != EEXIST) return std::nullopt;
-  if (::lstat(host->c_str(), &status) != 0 || !S_ISDIR(status.st_mode) || status.st_uid != ::geteuid()) {
-    return std::nullopt;
+  return std::pair{shared, *sharedHost};
+}
+
+// A real folder of this user's own (no link), made private when it is not.
+bool OwnFolder(const fs::path& host) {
+  struct stat status {};
+  if (::lstat(host.c_str(), &status) != 0 || !S_ISDIR(status.st_mode) || status.st_uid != ::geteuid()) return false;
+  return (status.st_mode & 07777) == 0700 || ::chmod(host.c_str(), 0700) == 0;
+}
+
+// The user's folders are named by the uid: "<uid>", or "<uid>.<digits>" when
+// another user (or a link) took that name first. Digits only, so that no
+// entry of another case stands for the same Windows name.
+bool FreshFolderName(std::string_view name, std::string_view user) {
+  if (!name.starts_with(user) || name.size() <= user.size() + 1 || name[user.size()] != '.') return false;
+  return name.substr(user.size() + 1).find_first_not_of("0123456789") == std::string_view::npos;
+}
+
+// The names of this user's own folders in the shared one, "<uid>" first.
+std::vector<std::string> OwnFolderNames(const fs::path& sharedHost) {
+  const std::string user = std::to_string(::geteuid());
+  std::vector<std::string> names;
+  std::error_code error;
+  for (const auto& entry : fs::directory_iterator(sharedHost, error)) {
+    const std::string name = entry.path().filename().string();
+    if ((name == user || FreshFolderName(name, user)) && OwnFolder(entry.path())) names.push_back(name);
   }
-  if ((status.st_mode & 07777) != 0700 && ::chmod(host->c_str(), 0700) != 0) return std::nullopt;
-  return folder + u"\\";
+  std::sort(names.begin(), names.end(), [&](const std::string& a, const std::string& b) {
+    return (a == user) != (b == user) ? a == user : a < b;
+  });
+  return names;
+}
+
+// A folder of a name never used before, made private to this user.
+std::optional<std::string> MakeFreshFolder(const fs::path& sharedHost) {
+  std::random_device random;
+  std::uniform_int_distribution<std::uint32_t> digits(0, 999'999'999);
+  for (int tries = 0; tries < kFreshFolderTries; ++tries) {
+    std::string name = std::to_string(::geteuid()) + "." + std::to_string(digits(random));
+    if (::mkdir((sharedHost / name).c_str(), 0700) == 0 && OwnFolder(sharedHost / name)) return name;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<std::u16string> TempFolder() {
+  const auto shared = SharedFolder();
+  if (!shared) return std::nullopt;
+  const auto& [sharedWindows, sharedHost] = *shared;
+  const std::string user = std::to_string(::geteuid());
+  ::mkdir((sharedHost / user).c_str(), 0700);
+  // A name another user took first is passed over for a folder of the
+  // user's own, found again by the next job.
+  std::optional<std::string> name;
+  if (const auto own = OwnFolderNames(sharedHost); !own.empty()) {
+    name = own.front();
+  } else {
+    name = MakeFreshFolder(sharedHost);
+  }
+  if (!name) return std::nullopt;
+  return sharedWindows + u'\\' + text::Widen(*name) + u'\\';
 }
 
 std::u16string TempFileName(int number, char16_t side) {
@@ -195,21 +260,21 @@ bool WriteTempFile(const TempFile& file, std::span<const std::uint8_t> bytes) {
 }
 
 void SweepStaleTempFiles() {
-  const auto folder = TempFolder();
-  if (!folder) return;
-  const auto host = Host(*folder);
-  if (!host) return;
+  const auto shared = SharedFolder();
+  if (!shared) return;
   const std::string prefix = std::string(kBuild.names.tempFilePrefix.begin(), kBuild.names.tempFilePrefix.end());
-  std::error_code error;
-  for (const auto& entry : fs::directory_iterator(*host, error)) {
-    const std::string name = entry.path().filename().string();
-    if (!name.starts_with(prefix) || !name.ends_with(".TMP")) continue;
-    // Never blocks on a FIFO or follows a link: only our own regular files go.
-    posix::UniqueFd fd(::open(entry.path().c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
-    struct stat status {};
-    if (!fd || ::fstat(fd.Get(), &status) != 0 || !S_ISREG(status.st_mode)) continue;
-    if (::flock(fd.Get(), LOCK_EX | LOCK_NB) != 0) continue;  // held by a running job
-    ::unlink(entry.path().c_str());
+  for (const std::string& own : OwnFolderNames(shared->second)) {
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(shared->second / own, error)) {
+      const std::string name = entry.path().filename().string();
+      if (!name.starts_with(prefix) || !name.ends_with(".TMP")) continue;
+      // Never blocks on a FIFO or follows a link: only our own regular files go.
+      posix::UniqueFd fd(::open(entry.path().c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+      struct stat status {};
+      if (!fd || ::fstat(fd.Get(), &status) != 0 || !S_ISREG(status.st_mode)) continue;
+      if (::flock(fd.Get(), LOCK_EX | LOCK_NB) != 0) continue;  // held by a running job
+      ::unlink(entry.path().c_str());
+    }
   }
 }
 

@@ -3,7 +3,9 @@
 // They live in a folder private to the monitor and its user,
 // <temp><prefix>JOBS\<uid> (mode 0700, files 0600), inside the folder every
 // user's monitor shares (open to all and sticky, made by the administrator's
-// set-up or by this user), named <prefix><nnn>A.TMP and <prefix><nnn>B.TMP with
+// set-up or by this user); when another user took that name first (a folder
+// or a link of theirs), in a folder of the user's own of a fresh name,
+// <uid>.<digits>, found again by later jobs. The files are named <prefix><nnn>A.TMP and <prefix><nnn>B.TMP with
 // the first free number from 001 to 999. A file carries a lock from its
 // creation to its deletion, also while it is closed between writing and
 // printing, so a monitor starting meanwhile sweeps only files nobody holds.
@@ -34,8 +36,8 @@ struct TempFiles {
 };
 
 // The user's private folder in Windows form, with a trailing backslash;
-// created when missing. None when it cannot be made private to this user,
-// or when the shared folder above it could be changed by another user.
+// created when missing. None when no folder can be made private to this
+// user, or when the shared folder above it could be changed by another user.
 std::optional<std::u16string> TempFolder();
 
 // File names for a number: <prefix><nnn>A.TMP / B.TMP.
@@ -56,8 +58,9 @@ bool DeleteTempFiles(TempFiles& files);
 // Writes all bytes; false with the last error set.
 bool WriteTempFile(const TempFile& file, std::span<const std::uint8_t> bytes);
 
-// Deletes regular files of the folder that look like ours and that no one
-// holds; anything else there is left alone.
+// Deletes regular files of the user's own folders that look like ours and
+// that no one holds; anything else, and every other user's folder, is left
+// alone.
 void SweepStaleTempFiles();
 
 }  // namespace zk::portmon

@@ -5,7 +5,10 @@
 // as are its lock files; whoever maps it while no other process has it
 // mapped zeroes it (under a file lock), and a section of the wrong size is
 // refused. Its contents are never trusted: counts and indices are clamped
-// before use.
+// before use. Any user's process could hold one of its locks, or take its
+// name first: no lock is waited for longer than kSectionLockWaitMs, and a
+// name another user's object holds is passed over for a section of the
+// user's own (whose marks keep that user's processes apart).
 #pragma once
 
 #include <cstddef>
@@ -50,10 +53,19 @@ inline constexpr std::size_t kEntryCdbLengthOffset = 24;
 inline constexpr std::size_t kEntryCdbOffset = 25;
 inline constexpr std::size_t kEntryCdbCapacity = 15;
 
+// How long a process waits for one of the section's locks before it goes
+// on without it: a log entry is then left out, a mark taken by its
+// compare-and-exchange alone, a section mapped without clearing. A lock is
+// held for a few memory updates; another user's process that keeps it
+// slows a card by one such wait, never stops it.
+inline constexpr std::uint32_t kSectionLockWaitMs = 500;
+
 constexpr bool ValidTarget(int target) { return target >= 0 && target < kTargetCount; }
 
-// The name of this build's section in the current sysroot.
+// The name of this build's section in the current sysroot, and of this
+// user's own when another user's object holds that name.
 std::string SectionName();
+std::string OwnSectionName();
 
 // The section of this build in the current sysroot; empty when it cannot be
 // mapped. Stays mapped for the life of the process.
@@ -65,7 +77,8 @@ std::span<std::uint8_t> CommandLogOf(std::span<std::uint8_t> section, int target
 std::span<std::uint8_t> HolderOf(std::span<std::uint8_t> section, int target);
 
 // Holds one of this build's locks against the other threads and processes.
-// Locked() is false when another process held it beyond the bounded wait.
+// Locked() is false when another process held it beyond kSectionLockWaitMs
+// (or, once it did, at the one try until it is had again).
 class SectionLock {
  public:
   SectionLock(const SectionLock&) = delete;

@@ -57,20 +57,23 @@ std::span<std::uint8_t> EntryAt(std::span<std::uint8_t> log, std::uint32_t index
 // Marks are taken, and the marks of holders that are gone cleared, under
 // the mark lock, each take recording its holder before its mark; so under
 // the lock a taken mark always has its holder recorded. Releasing needs no
-// lock: a holder record left behind with a free mark is never read.
+// lock: a holder record left behind with a free mark is never read. When
+// another process keeps the lock past its bound, a mark is taken by its
+// compare-and-exchange alone and its holder recorded after (never over
+// another's), and no holder is judged gone meanwhile.
 ResultCode TakeTargetSlot(int target, std::uint32_t operation) {
   const auto section = Section();
   if (!ValidTarget(target) || section.empty()) return kTargetHeld;
   const MarkLock lock;
-  if (!lock.Locked()) return kTargetHeld;
-  ClearIfHolderGone(section, target);
+  if (lock.Locked()) ClearIfHolderGone(section, target);
   auto mark = MarkOf(section, target);
   if (mark.load() != 0) return kTargetHeld;
-  RecordHolder(section, target);
+  if (lock.Locked()) RecordHolder(section, target);
   std::uint32_t expected = 0;
   // A zero operation code would leave the mark looking free.
-  return mark.compare_exchange_strong(expected, operation == 0 ? 0xFFFFFFFFu : operation) ? kResultSuccess
-                                                                                         : kTargetHeld;
+  if (!mark.compare_exchange_strong(expected, operation == 0 ? 0xFFFFFFFFu : operation)) return kTargetHeld;
+  if (!lock.Locked()) RecordHolder(section, target);
+  return kResultSuccess;
 }
 
 ResultCode IsTargetBusy(int target) {
@@ -78,8 +81,7 @@ ResultCode IsTargetBusy(int target) {
   if (!ValidTarget(target) || section.empty()) return kTargetHeld;
   if (MarkOf(section, target).load() == 0) return kResultSuccess;
   const MarkLock lock;
-  if (!lock.Locked()) return kTargetHeld;
-  ClearIfHolderGone(section, target);
+  if (lock.Locked()) ClearIfHolderGone(section, target);
   return MarkOf(section, target).load() != 0 ? kTargetHeld : kResultSuccess;
 }
 

@@ -212,23 +212,34 @@ TEST_F(EveryUserPrintsTest, AUsersJobAsksWhenTheDoorOpensAndPrintsOnRetry) {
   }
 }
 
-// Another user made a folder in place of the first user's own monitor
-// folder: the first user's job is not printed through it, nothing lands in
-// it, and the job stays in the queue in error.
-TEST_F(EveryUserPrintsTest, AJobWhoseFolderAnotherUserTookFailsAndLeavesNothingThere) {
+// Another user took the names of a user's own monitor folders before the
+// user's first job: a folder open to all in the TCP/IP monitor's, a link to
+// a folder of theirs in the USB monitor's. The user's jobs print on both
+// printers from fresh folders of the user's own; nothing lands in the other
+// user's.
+TEST_F(EveryUserPrintsTest, AUsersFolderNamesTakenByAnotherArePassedOverAndTheJobsPrint) {
   StartPrinters();
   if (HasFatalFailure() || IsSkipped()) return;
-  const std::string shared =
-      sysroot::HostPath(sysroot::TempDirectory())->string() + "/" + text::Narrow(product::CurrentBuild().tcpIp.tempFilePrefix) + "JOBS";
-  const std::string taken = shared + "/" + std::to_string(kFirstUser);
-  ASSERT_TRUE(Succeeds(kSecondUser, "/bin/mkdir", {"-m", "777", taken}));
-  auto [path, line] = As(kFirstUser, ZKCARDAPP_PATH, {"--printer", printers_[0].name});
-  ASSERT_TRUE(test::RunChild(path, line));
-  EXPECT_EQ(CardsPrinted(printers_[0].images), 0u);
-  EXPECT_TRUE(fs::is_empty(taken));
-  const auto jobs = test::RunChild(ZKSPOOL_PATH, {"jobs", printers_[0].name});
-  ASSERT_TRUE(jobs);
-  EXPECT_TRUE(jobs->output.starts_with("1\terror\t")) << jobs->output;
+  constexpr uid_t kSquatter = 64021;
+  constexpr uid_t kPrinting = 64022;
+  const fs::path temp = *sysroot::HostPath(sysroot::TempDirectory());
+  const auto shared = [&](std::u16string_view prefix) { return temp / (text::Narrow(prefix) + "JOBS"); };
+  const fs::path takenFolder = shared(product::CurrentBuild().tcpIp.tempFilePrefix) / std::to_string(kPrinting);
+  const fs::path takenLink = shared(product::CurrentBuild().usb.tempFilePrefix) / std::to_string(kPrinting);
+  const fs::path theirs = shared(product::CurrentBuild().usb.tempFilePrefix) / "theirs";
+  ASSERT_TRUE(Succeeds(kSquatter, "/bin/mkdir", {"-m", "777", takenFolder.string(), theirs.string()}));
+  ASSERT_TRUE(Succeeds(kSquatter, "/bin/ln", {"-s", theirs.string(), takenLink.string()}));
+
+  for (const Printer& printer : printers_) {
+    auto [path, line] = As(kPrinting, ZKCARDAPP_PATH, {"--printer", printer.name});
+    const auto printed = test::RunChild(path, line);
+    ASSERT_TRUE(printed) << printer.name;
+    EXPECT_EQ(printed->exitCode, 0) << printer.name << "\n" << printed->output;
+    EXPECT_EQ(CardsPrinted(printer.images), 1u) << printer.name;
+  }
+  EXPECT_TRUE(fs::is_empty(takenFolder));
+  EXPECT_TRUE(fs::is_empty(theirs));
+  EXPECT_TRUE(fs::is_symlink(takenLink));
 }
 
 }  // namespace

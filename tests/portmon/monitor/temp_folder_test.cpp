@@ -1,8 +1,9 @@
 // The monitor's temporary folder on a machine of several users: each user's
 // job files go into a folder of that user's own, inside a folder that every
 // user's monitor shares. A folder another user could have put in place, or
-// could change, is never trusted with a job; a sweep leaves other users'
-// files alone.
+// could change, is never trusted with a job: a name another user took is
+// passed over for a fresh folder of the user's own; a sweep leaves other
+// users' files alone.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -51,7 +52,19 @@ struct TrustCase {
   const char* name;
   std::function<void(const Folders&)> before;
   bool trusted;
+  bool fresh = false;  // in a folder of a new name, the user's own taken
 };
+
+// Whether `folder` is one of a new name of this user's own: <uid>.<digits>.
+bool FreshFolderOfThisUser(const Folders& f, const fs::path& folder) {
+  const std::string name = folder.filename().string();
+  const std::string user = std::to_string(::geteuid()) + ".";
+  struct stat info {};
+  return folder.parent_path() == f.shared && name.starts_with(user) && name.size() > user.size() &&
+         name.find_first_not_of("0123456789", user.size()) == std::string::npos &&
+         ::lstat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == ::geteuid() &&
+         (info.st_mode & 07777) == 0700;
+}
 
 class TempFolderTrust : public zk::test::TempSysrootTest, public ::testing::WithParamInterface<TrustCase> {};
 
@@ -68,8 +81,17 @@ TEST_P(TempFolderTrust, OnlyAFolderNoOtherUserControlsTakesTheJobFiles) {
   if (!GetParam().trusted) return;
   EXPECT_EQ(fs::symlink_status(f.shared).permissions() & fs::perms::mask,
             fs::perms::all | fs::perms::sticky_bit);
-  EXPECT_EQ(fs::symlink_status(f.own).permissions() & fs::perms::mask, fs::perms::owner_all);
-  EXPECT_EQ(*sysroot::HostPath(files.a.path), f.own / text::Narrow(TempFileName(1, u'A')));
+  const fs::path a = *sysroot::HostPath(files.a.path);
+  EXPECT_EQ(a.filename(), text::Narrow(TempFileName(1, u'A')));
+  if (GetParam().fresh) {
+    EXPECT_TRUE(FreshFolderOfThisUser(f, a.parent_path())) << a;
+    // The next job finds the same folder again.
+    EXPECT_EQ(TempFolder(), folder);
+    EXPECT_TRUE(fs::is_empty(f.own));
+  } else {
+    EXPECT_EQ(fs::symlink_status(f.own).permissions() & fs::perms::mask, fs::perms::owner_all);
+    EXPECT_EQ(a.parent_path(), f.own);
+  }
   DeleteTempFiles(files);
 }
 
@@ -90,14 +112,14 @@ INSTANTIATE_TEST_SUITE_P(
                     fs::create_directory(f.own);
                     Chown(f.own, kOtherUser);
                   },
-                  false},
+                  true, true},
         TrustCase{"OwnFolderALink",
                   [](const Folders& f) {
                     SharedFolderOf(f, 0);
                     fs::create_directory_symlink(f.outside, f.own);
                     Chown(f.own, kOtherUser);
                   },
-                  false},
+                  true, true},
         // Its owner could rename the user's folder away and put another in.
         TrustCase{"SharedFolderOfAnother", [](const Folders& f) { SharedFolderOf(f, kOtherUser); }, false},
         TrustCase{"SharedFolderALink",
@@ -125,6 +147,27 @@ TEST_F(TempFolderSweep, AnotherUsersFilesAreLeftAlone) {
   SweepStaleTempFiles();
   EXPECT_TRUE(fs::exists(file));
   EXPECT_FALSE(fs::exists(mine));
+}
+
+// The user's own folder of a new name is swept too; the folder another user
+// made at the user's name is not looked into.
+TEST_F(TempFolderSweep, TheUsersFreshFolderIsSweptAndTheTakenOneLeftAlone) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to hand folders to another user";
+  const Folders f = HostFolders();
+  SharedFolderOf(f, 0);
+  fs::create_directory(f.own);
+  const fs::path planted = f.own / text::Narrow(TempFileName(7, u'A'));
+  std::ofstream(planted) << "their file";
+  Chown(planted, kOtherUser);
+  Chown(f.own, kOtherUser);
+  const auto folder = TempFolder();
+  ASSERT_TRUE(folder);
+  const fs::path fresh = *sysroot::HostPath(*folder);
+  const fs::path stale = fresh / text::Narrow(TempFileName(8, u'B'));
+  std::ofstream(stale) << "stale";
+  SweepStaleTempFiles();
+  EXPECT_FALSE(fs::exists(stale));
+  EXPECT_TRUE(fs::exists(planted));
 }
 
 }  // namespace
