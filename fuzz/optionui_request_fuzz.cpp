@@ -6,6 +6,7 @@
 // route, bits 3-7 the odd block size. Shows open real dialogs; the slot
 // table must hold whatever arrives.
 #include "fuzz/fuzz_sysroot.h"
+#include "platform/process/process_identity.h"
 #include "platform/sysroot/sysroot.h"
 #include "portmon/common/opt_ui_records.h"
 #include "portmon/optionui/sample_dll_dlg.h"
@@ -13,6 +14,7 @@
 
 #include <stdlib.h>
 #include <sys/mman.h>
+#include <unistd.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -52,7 +54,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   auto* message = reinterpret_cast<HANDLE>(std::uintptr_t{0x10});
   const int route = (selector >> 1) & 3;
   if (route == 0) {
-    Listener().OnQuestion(message, {owned.get(), payload.size()});
+    // Polls and withdrawals reach the questions this process showed.
+    static const zk::optionui::Asker self{static_cast<std::uint32_t>(::getpid()), static_cast<std::uint32_t>(::getuid()),
+                                          zk::process::CurrentProcessIdentity().startTime};
+    Listener().OnQuestion(message, self, {owned.get(), payload.size()});
     return 0;
   }
   std::uint8_t block[kRtouWindowBlockX64] = {};

@@ -64,8 +64,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   } else {
     static zk::Event stop(zk::ResetMode::Manual);
     DWORD length = 0;
-    const int kept = Dispatch(nullptr, const_cast<BYTE*>(request.data()), static_cast<DWORD>(request.size()),
-                              reply.data(), static_cast<DWORD>(reply.size()), &length, ServerHandle(), stop.Handle());
+    const int kept = DispatchFromManager(const_cast<BYTE*>(request.data()), static_cast<DWORD>(request.size()),
+                                         reply.data(), static_cast<DWORD>(reply.size()), &length, ServerHandle(),
+                                         stop.Handle());
     if (kept && (length > reply.size() || !headerValid)) __builtin_trap();
   }
   return 0;

@@ -35,17 +35,11 @@ inline constexpr std::size_t kTextChars = 256;
 inline constexpr std::size_t kRequestSize = 1556;
 inline constexpr std::size_t kReplySize = 8;
 
-// The asking process's id in the three bytes behind the command (0: not
-// told). It makes a question its asker's own: a poll or withdrawal reaches
-// only its asker's question, and a question whose asker has ended is taken
-// off the desktop. A listener that reads only the command byte sees the old
-// request.
-inline constexpr std::uint32_t kMaxAskerProcess = 0xFFFFFF;
-
+// Bytes 1 to 3 are reserved and 0. Who asks is not the request's to say:
+// the listener learns it from the manager service, which takes it from the
+// kernel.
 struct RequestLayout {
   static constexpr std::size_t kCommand = 0;
-  static constexpr std::size_t kAskerProcess = 1;  // little-endian
-  static constexpr std::size_t kAskerProcessBytes = 3;
   static constexpr std::size_t kUsbHostAdapter = 4;
   static constexpr std::size_t kUsbTarget = 8;
   static constexpr std::size_t kIpv4 = 12;
@@ -55,12 +49,9 @@ struct RequestLayout {
   static constexpr std::size_t kMessage = kStatusLine + 2 * kTextChars;
 };
 static_assert(RequestLayout::kMessage + 2 * kTextChars == kRequestSize);
-static_assert(RequestLayout::kAskerProcess + RequestLayout::kAskerProcessBytes == RequestLayout::kUsbHostAdapter);
-static_assert(kMaxAskerProcess >> (8 * RequestLayout::kAskerProcessBytes) == 0);
 
 struct OptUiRequest {
   RequestCommand command = RequestCommand::kShow;
-  std::uint32_t askerProcess = 0;  // at most kMaxAskerProcess; 0: not told
   std::int32_t usbHostAdapter = -1;
   std::int32_t usbTarget = -1;
   std::uint32_t ipv4 = 0;  // first octet in the most significant byte
@@ -92,10 +83,6 @@ inline std::u16string LoadText(std::span<const std::uint8_t> bytes, std::size_t 
 inline RequestBytes EncodeRequest(const OptUiRequest& request) {
   RequestBytes bytes{};
   bytes[RequestLayout::kCommand] = static_cast<std::uint8_t>(request.command);
-  const std::uint32_t asker = request.askerProcess <= kMaxAskerProcess ? request.askerProcess : 0;
-  for (std::size_t i = 0; i < RequestLayout::kAskerProcessBytes; ++i) {
-    bytes[RequestLayout::kAskerProcess + i] = static_cast<std::uint8_t>(asker >> (8 * i));
-  }
   le::Store(std::span(bytes), RequestLayout::kUsbHostAdapter, request.usbHostAdapter);
   le::Store(std::span(bytes), RequestLayout::kUsbTarget, request.usbTarget);
   le::Store(std::span(bytes), RequestLayout::kIpv4, request.ipv4);
@@ -113,9 +100,6 @@ inline std::optional<OptUiRequest> DecodeRequest(std::span<const std::uint8_t> b
   if (command < 1 || command > 3) return std::nullopt;
   OptUiRequest request;
   request.command = static_cast<RequestCommand>(command);
-  for (std::size_t i = 0; i < RequestLayout::kAskerProcessBytes; ++i) {
-    request.askerProcess |= std::uint32_t{bytes[RequestLayout::kAskerProcess + i]} << (8 * i);
-  }
   request.usbHostAdapter = le::Load<std::int32_t>(bytes, RequestLayout::kUsbHostAdapter);
   request.usbTarget = le::Load<std::int32_t>(bytes, RequestLayout::kUsbTarget);
   request.ipv4 = le::Load<std::uint32_t>(bytes, RequestLayout::kIpv4);

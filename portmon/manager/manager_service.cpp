@@ -5,6 +5,7 @@
 #include "platform/sync/event.h"
 #include "platform/sync/wait.h"
 #include "platform/system/identity.h"
+#include "platform/text/case_fold.h"
 #include "platform/text/utf.h"
 #include "platform/win32/errors.h"
 #include "platform/win32/last_error.h"
@@ -191,16 +192,32 @@ std::optional<DWORD> ManagerService::Handle(const Caller& caller, std::span<cons
         answer.result = kBadLength;
         break;
       }
-      const auto targets = table_.Candidates(header.serverName, header.userName);
+      // A message goes to a server of the sender's own user; only root may
+      // name another user's, so no user reaches another's desktop.
+      const bool otherUser =
+          !header.userName.empty() && text::FoldCase(header.userName) != text::FoldCase(caller.userName);
+      if (otherUser && caller.userId != 0) {
+        answer.result = kAccessDenied;
+        break;
+      }
+      const auto targets = otherUser ? table_.Candidates(header.serverName, header.userName)
+                                     : table_.CandidatesOf(header.serverName, caller.userId);
       if (targets.empty()) {
         answer.result = kNotDelivered;
         break;
       }
+      // The server learns the sender from the kernel's word, never from
+      // what the sender wrote.
+      std::array<BYTE, kMaxRequest> relayed;
+      std::copy(request.begin(), request.end(), relayed.begin());
+      SetRequestSender(std::span<std::uint8_t, kRequestHeaderSize>(relayed.data(), kRequestHeaderSize),
+                       static_cast<DWORD>(caller.processId), static_cast<DWORD>(caller.userId));
       // The most the sender reads back, and never more than this reply buffer.
       const std::size_t expected =
           kAnswerHeaderSize + (header.posted != 0 ? 0 : std::min<std::size_t>(header.replyCapacity, kMaxPayload));
       DWORD length = 0;
-      answer.result = Forward(targets, request, reply.first(std::min(expected, reply.size())), &length);
+      answer.result = Forward(targets, std::span<const BYTE>(relayed.data(), request.size()),
+                              reply.first(std::min(expected, reply.size())), &length);
       if (answer.result == kOk) return length;
       break;
     }

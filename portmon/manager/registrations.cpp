@@ -62,7 +62,8 @@ bool Registrations::Unregister(std::u16string_view serverName, pid_t processId, 
   return false;
 }
 
-std::vector<Registration> Registrations::Candidates(std::u16string_view serverName, std::u16string_view userName) {
+std::vector<Registration> Registrations::LiveOf(std::u16string_view serverName,
+                                                const std::function<bool(const Registration&)>& wanted) {
   std::vector<Registration> found;
   std::lock_guard guard(lock_);
   for (auto it = table_.begin(); it != table_.end();) {
@@ -71,11 +72,19 @@ std::vector<Registration> Registrations::Candidates(std::u16string_view serverNa
     } else if (!alive_(*it)) {
       it = table_.erase(it);
     } else {
-      if (userName.empty() || SameName(it->userName, userName)) found.push_back(*it);
+      if (wanted(*it)) found.push_back(*it);
       ++it;
     }
   }
   return found;  // the table is in registration order
+}
+
+std::vector<Registration> Registrations::Candidates(std::u16string_view serverName, std::u16string_view userName) {
+  return LiveOf(serverName, [&](const Registration& r) { return userName.empty() || SameName(r.userName, userName); });
+}
+
+std::vector<Registration> Registrations::CandidatesOf(std::u16string_view serverName, uid_t userId) {
+  return LiveOf(serverName, [&](const Registration& r) { return r.userId == userId; });
 }
 
 std::optional<Registration> Registrations::Route(std::u16string_view serverName) {

@@ -1,8 +1,8 @@
 // The manager service's table of registered servers. Several processes may
 // register one server name (one per user session, say): a message goes to
-// the oldest live registration of the name, and of the user it names when
-// it names one, so a question, its polls and its withdrawal reach the same
-// listener. A registration is live while its process is: the table holds a
+// the oldest live registration of the name of the sender's user (of the
+// user it names, when root names one), so a question, its polls and its
+// withdrawal reach the same listener, on the desktop of the user who asks. A registration is live while its process is: the table holds a
 // handle to that process (a pidfd), which a later process given the same
 // id cannot pass for. Dead registrations are dropped when met.
 #pragma once
@@ -51,6 +51,8 @@ class Registrations {
   // The live registrations of the name, oldest first; only the user's when
   // `userName` is not empty.
   std::vector<Registration> Candidates(std::u16string_view serverName, std::u16string_view userName = {});
+  // The live registrations of the name made by processes of that user id.
+  std::vector<Registration> CandidatesOf(std::u16string_view serverName, uid_t userId);
   // The oldest live registration of the name.
   std::optional<Registration> Route(std::u16string_view serverName);
   // Drops a registration found dead by other means (its pipe unserved).
@@ -61,6 +63,9 @@ class Registrations {
   std::size_t Count() const;
 
  private:
+  std::vector<Registration> LiveOf(std::u16string_view serverName,
+                                   const std::function<bool(const Registration&)>& wanted);
+
   mutable std::mutex lock_;
   std::u16string pipePrefix_;
   ProcessAlive alive_;

@@ -4,7 +4,6 @@
 
 #include "platform/clock/clock.h"
 #include "platform/spooler/monitor_calls.h"
-#include "platform/system/identity.h"
 #include "portmon/monitor/monitor_build.h"
 #include "portmon/monitor/monitor_calls_internal.h"
 #include "portmon/monitor/printer_job.h"
@@ -58,9 +57,6 @@ optui::OptUiRequest BuildQuestion(const PortRecord& port, ResultCode code, std::
                                   std::int32_t dialogKind) {
   optui::OptUiRequest request;
   request.command = optui::RequestCommand::kShow;
-  // The listener keeps the question this process's own (0: an id too large to tell).
-  const DWORD self = GetCurrentProcessId();
-  request.askerProcess = self <= optui::kMaxAskerProcess ? self : 0;
 #if defined(ZK_MONITOR_USB)
   request.usbHostAdapter = port.job.usbHostAdapter;
   request.usbTarget = port.job.usbTarget;

@@ -9,11 +9,10 @@ std::optional<std::size_t> QuestionSlots::FirstFree() const {
   return std::nullopt;
 }
 
-std::optional<std::size_t> QuestionSlots::Match(const optui::OptUiRequest& request) const {
+std::optional<std::size_t> QuestionSlots::Match(const optui::OptUiRequest& request, const Asker& asker) const {
   for (std::size_t i = 0; i < kSlotCount; ++i) {
     const OptUiDialogSlot& s = slots_[i];
-    if (s.inUse && s.ipv4 == request.ipv4 && s.printerLine == request.printerLine &&
-        s.askerProcess == request.askerProcess) {
+    if (s.inUse && s.ipv4 == request.ipv4 && s.printerLine == request.printerLine && s.asker == asker) {
       return i;
     }
   }
@@ -27,11 +26,11 @@ std::optional<std::size_t> QuestionSlots::OfDialog(HWND dialog) const {
   return std::nullopt;
 }
 
-void QuestionSlots::Fill(std::size_t index, HWND dialog, const optui::OptUiRequest& request) {
+void QuestionSlots::Fill(std::size_t index, HWND dialog, const optui::OptUiRequest& request, const Asker& asker) {
   slots_[index] = OptUiDialogSlot{true,
                                   dialog,
                                   static_cast<std::uint8_t>(request.command),
-                                  request.askerProcess,
+                                  asker,
                                   request.usbHostAdapter,
                                   request.usbTarget,
                                   request.ipv4,

@@ -1,6 +1,6 @@
 #include "portmon/optionui/sample_dll_dlg.h"
 
-#include "platform/process/spawn.h"
+#include "platform/process/process_identity.h"
 #include "portmon/common/opt_ui_records.h"
 #include "portmon/optionui/listener_templates.h"
 #include "portmon/runtime/rtou.h"
@@ -77,14 +77,25 @@ void CSampleDLLDlg::OnRequest(WPARAM wParam, LPARAM lParam) {
     Close(block->message);
     return;
   }
-  if (block->payload == nullptr) {
+  const auto asker = block->payload != nullptr ? SenderOf(block->message) : std::nullopt;
+  if (!asker) {
     Close(block->message);
     return;
   }
-  OnQuestion(block->message, {block->payload, block->payloadLength});
+  OnQuestion(block->message, *asker, {block->payload, block->payloadLength});
 }
 
-void CSampleDLLDlg::OnQuestion(HANDLE message, std::span<const std::uint8_t> payload) {
+std::optional<Asker> CSampleDLLDlg::SenderOf(HANDLE message) const {
+  DWORD process = 0;
+  DWORD user = 0;
+  if (!RtouGetMessageSender(server_, message, &process, &user) || process == 0) return std::nullopt;
+  // The sender waits for this answer, so it still runs as itself now.
+  const auto started = process::ProcessStartTime(static_cast<pid_t>(process));
+  if (!started) return std::nullopt;
+  return Asker{process, user, *started};
+}
+
+void CSampleDLLDlg::OnQuestion(HANDLE message, const Asker& asker, std::span<const std::uint8_t> payload) {
   // A payload of another length, or a command other than 1, 2 and 3: no answer.
   const auto request = optui::DecodeRequest(payload);
   if (!request) {
@@ -93,37 +104,35 @@ void CSampleDLLDlg::OnQuestion(HANDLE message, std::span<const std::uint8_t> pay
   }
   switch (request->command) {
     case optui::RequestCommand::kShow:
-      Show(message, *request);
+      Show(message, asker, *request);
       break;
     case optui::RequestCommand::kPoll:
-      Poll(message, *request);
+      Poll(message, asker, *request);
       break;
     case optui::RequestCommand::kWithdraw:
-      Withdraw(message, *request);
+      Withdraw(message, asker, *request);
       break;
   }
   Close(message);
 }
 
-void CSampleDLLDlg::Show(HANDLE message, const optui::OptUiRequest& request) {
+void CSampleDLLDlg::Show(HANDLE message, const Asker& asker, const optui::OptUiRequest& request) {
   // An asker has one question per printer at a time: an older one of its
   // own is one it no longer waits for, and its answer is nobody's.
-  if (request.askerProcess != 0) {
-    while (const auto older = slots_.Match(request)) Discard(*older);
-  }
+  while (const auto older = slots_.Match(request, asker)) Discard(*older);
   const auto slot = slots_.FirstFree();
   const auto templateId = TemplateForKind(request.dialogKind);
   if (!slot || !templateId) return;
   HWND dialog = CreateDialogIndirectParamW(ListenerInstance(), FindTemplate(*templateId), window_, &QuestionProcedure,
                                            reinterpret_cast<LPARAM>(this));
   if (dialog == nullptr) return;
-  slots_.Fill(*slot, dialog, request);
+  slots_.Fill(*slot, dialog, request, asker);
   SendMessageW(dialog, kFillQuestion, 0, 0);
   Answer(message, 0, 0);
 }
 
-void CSampleDLLDlg::Poll(HANDLE message, const optui::OptUiRequest& request) {
-  const auto slot = slots_.Match(request);
+void CSampleDLLDlg::Poll(HANDLE message, const Asker& asker, const optui::OptUiRequest& request) {
+  const auto slot = slots_.Match(request, asker);
   if (!slot) return;
   OptUiDialogSlot& s = slots_[*slot];
   if (!s.answered) {
@@ -135,8 +144,8 @@ void CSampleDLLDlg::Poll(HANDLE message, const optui::OptUiRequest& request) {
   Answer(message, 1, answer);
 }
 
-void CSampleDLLDlg::Withdraw(HANDLE message, const optui::OptUiRequest& request) {
-  const auto slot = slots_.Match(request);
+void CSampleDLLDlg::Withdraw(HANDLE message, const Asker& asker, const optui::OptUiRequest& request) {
+  const auto slot = slots_.Match(request, asker);
   if (!slot) return;
   Discard(*slot);
   Answer(message, 0, 0);
@@ -152,7 +161,7 @@ void CSampleDLLDlg::Discard(std::size_t index) {
 void CSampleDLLDlg::DropQuestionsOfEndedAskers() {
   for (std::size_t i = 0; i < kSlotCount; ++i) {
     const OptUiDialogSlot& s = slots_[i];
-    if (s.inUse && s.askerProcess != 0 && !process::IsRunning(static_cast<pid_t>(s.askerProcess))) Discard(i);
+    if (s.inUse && !process::IsStillRunning({static_cast<pid_t>(s.asker.process), s.asker.startTime})) Discard(i);
   }
 }
 

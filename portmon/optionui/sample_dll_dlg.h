@@ -8,6 +8,7 @@
 #include "portmon/optionui/question_slots.h"
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 
@@ -44,8 +45,9 @@ class CSampleDLLDlg {
 
   // One delivery of WM_OPTUI_REQUEST.
   void OnRequest(WPARAM wParam, LPARAM lParam);
-  // A question's payload; `message` is the runtime's message handle.
-  void OnQuestion(HANDLE message, std::span<const std::uint8_t> payload);
+  // A question's payload from `asker`; `message` is the runtime's message
+  // handle.
+  void OnQuestion(HANDLE message, const Asker& asker, std::span<const std::uint8_t> payload);
 
   const QuestionSlots& Slots() const { return slots_; }
 
@@ -53,9 +55,12 @@ class CSampleDLLDlg {
   static INT_PTR ListenerProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
   static INT_PTR QuestionProcedure(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 
-  void Show(HANDLE message, const optui::OptUiRequest& request);
-  void Poll(HANDLE message, const optui::OptUiRequest& request);
-  void Withdraw(HANDLE message, const optui::OptUiRequest& request);
+  // The message's sender as the runtime tells it; nullopt when it cannot
+  // be told or has ended already.
+  std::optional<Asker> SenderOf(HANDLE message) const;
+  void Show(HANDLE message, const Asker& asker, const optui::OptUiRequest& request);
+  void Poll(HANDLE message, const Asker& asker, const optui::OptUiRequest& request);
+  void Withdraw(HANDLE message, const Asker& asker, const optui::OptUiRequest& request);
   // Closes the slot's dialog, if still open, and frees the slot.
   void Discard(std::size_t index);
   void DropQuestionsOfEndedAskers();

@@ -1,11 +1,13 @@
 // Delivers each request of a server's connections to its handler, one sent
 // message at a time, and writes the answer for the listener's worker.
+#include "platform/pipe/named_pipe.h"
 #include "platform/sync/event.h"
 #include "platform/sync/thread.h"
 #include "platform/sync/wait.h"
 #include "platform/win32/errors.h"
 #include "platform/windows/window_types.h"
 #include "platform/windows/messages.h"
+#include "portmon/runtime/pipe_listener.h"
 #include "portmon/runtime/result_codes.h"
 #include "portmon/runtime/server_records.h"
 
@@ -52,8 +54,26 @@ DWORD Deliver(void* serverHandle, void* messageHandle,
 
 const MessageRecord* DeliveredHere() { return deliveredHere; }
 
-int Dispatch(OU_PIPE_CLINENT_INFO_tag*, BYTE* request, DWORD requestLength, BYTE* reply, DWORD replyCapacity,
-             DWORD* replyLength, void* context, HANDLE stopEvent) {
+int Dispatch(OU_PIPE_CLINENT_INFO_tag* connection, BYTE* request, DWORD requestLength, BYTE* reply,
+             DWORD replyCapacity, DWORD* replyLength, void* context, HANDLE stopEvent) {
+  auto server = Servers().Find(context);
+  if (!server) {
+    CouSetLastError(kInvalidHandle);
+    return 0;
+  }
+  // Only the manager service the server registered with speaks on its pipe:
+  // anyone else could write any sender into the header.
+  const auto peer = connection != nullptr ? pipe::PeerOf(connection->pipe) : std::nullopt;
+  if (!peer || !server->manager || peer->processId != server->manager->processId ||
+      peer->userId != server->manager->userId) {
+    CouSetLastError(kAccessDenied);
+    return 0;
+  }
+  return DispatchFromManager(request, requestLength, reply, replyCapacity, replyLength, context, stopEvent);
+}
+
+int DispatchFromManager(BYTE* request, DWORD requestLength, BYTE* reply, DWORD replyCapacity, DWORD* replyLength,
+                        void* context, HANDLE stopEvent) {
   if (!RequestHeaderValid({request, requestLength}) || replyCapacity < kAnswerHeaderSize) {
     CouSetLastError(kBadHeader);
     return 0;
@@ -83,6 +103,8 @@ int Dispatch(OU_PIPE_CLINENT_INFO_tag*, BYTE* request, DWORD requestLength, BYTE
     message->server = context;
     message->userData = server->userData;
     message->payload.assign(request + kRequestHeaderSize, request + requestLength);
+    message->senderProcess = header.processId;
+    message->senderUser = header.argument;
     message->expectsReply = header.posted == 0;
     if (message->expectsReply) {
       // What the sender accepts and what this connection can carry back.

@@ -84,6 +84,11 @@ bool AnswerHeaderValid(std::span<const std::uint8_t> in) {
          le::Load<DWORD>(in, kAnsSize) == kAnswerHeaderSize && le::Load<DWORD>(in, kAnsMagic2) == kAnswerMagic2;
 }
 
+void SetRequestSender(std::span<std::uint8_t, kRequestHeaderSize> out, DWORD processId, DWORD userId) {
+  le::Store<DWORD>(out, kReqProcess, processId);
+  le::Store<DWORD>(out, kReqArgument, userId);
+}
+
 void SetAnswerResult(std::span<std::uint8_t, kAnswerHeaderSize> out, DWORD result) {
   le::Store<DWORD>(out, kAnsResult, result);
 }

@@ -40,6 +40,9 @@ inline constexpr DWORD kSessionTimeoutValid = 0x4;
 
 enum class Command : DWORD { kMessage = 0, kRegister = 1, kUnregister = 2, kProcedure = 3 };
 
+// A message (command 0) as the manager service relays it to a server
+// carries the sender as the service's pipe saw it: the process id in
+// processId and the user id in argument, whatever the sender wrote there.
 struct Request {
   DWORD command = 0;
   DWORD processId = 0;
@@ -65,6 +68,8 @@ Request DecodeRequest(std::span<const std::uint8_t, kRequestHeaderSize> in);
 Answer DecodeAnswer(std::span<const std::uint8_t, kAnswerHeaderSize> in);
 bool RequestHeaderValid(std::span<const std::uint8_t> in);  // false when shorter than the header
 bool AnswerHeaderValid(std::span<const std::uint8_t> in);
+// The sender fields of a relayed message (see Request).
+void SetRequestSender(std::span<std::uint8_t, kRequestHeaderSize> out, DWORD processId, DWORD userId);
 // The result field of an answer header, for relays that pass it on.
 void SetAnswerResult(std::span<std::uint8_t, kAnswerHeaderSize> out, DWORD result);
 

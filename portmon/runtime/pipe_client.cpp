@@ -9,6 +9,8 @@
 #include "portmon/runtime/result_codes.h"
 #include "product/product_build.h"
 
+#include <unistd.h>
+
 #include <array>
 #include <vector>
 
@@ -46,11 +48,22 @@ RecvOutcome RecvMessage(HANDLE pipe, std::span<BYTE> buffer, DWORD* received) {
   }
 }
 
-bool WriteWithReconnect(HANDLE* pipe, const std::u16string& host, const std::u16string& pipeName,
-                        std::span<const BYTE> request) {
+HANDLE ConnectToManager(const std::u16string& host) {
+  HANDLE pipe = CouConnectToServer(host.c_str(), RegistrationPipe().c_str());
+  if (pipe == INVALID_HANDLE_VALUE) return pipe;
+  // Any user may serve a pipe of that name while no service does: only
+  // root's, or this user's own, is a manager to speak to.
+  const auto peer = pipe::PeerOf(pipe);
+  if (peer && (peer->userId == 0 || peer->userId == ::geteuid())) return pipe;
+  CloseHandle(pipe);
+  CouSetLastError(kConnectFailed);
+  return INVALID_HANDLE_VALUE;
+}
+
+bool WriteWithReconnect(HANDLE* pipe, const std::u16string& host, std::span<const BYTE> request) {
   for (int attempt = 0; attempt < kReconnectTries; ++attempt) {
     if (*pipe == INVALID_HANDLE_VALUE || *pipe == nullptr) {
-      *pipe = CouConnectToServer(host.c_str(), pipeName.c_str());
+      *pipe = ConnectToManager(host);
       if (*pipe == INVALID_HANDLE_VALUE) return false;
     }
     DWORD written = 0;
@@ -128,7 +141,7 @@ DWORD CouCallServerProcEx(DWORD argument) {
   header.argument = argument;
   EncodeRequest(header, std::span<std::uint8_t, kRequestHeaderSize>(request));
   HANDLE pipe = INVALID_HANDLE_VALUE;
-  if (!WriteWithReconnect(&pipe, u"", RegistrationPipe(), request)) {
+  if (!WriteWithReconnect(&pipe, u"", request)) {
     if (pipe != INVALID_HANDLE_VALUE) CloseHandle(pipe);
     return 0xFFFFFFFF;
   }

@@ -36,11 +36,16 @@ enum class RecvOutcome { kWhole, kSurplus, kBroken };
 // cannot reach a later exchange. kBroken sets 0x3004.
 RecvOutcome RecvMessage(HANDLE pipe, std::span<BYTE> buffer, DWORD* received);
 
-// Writes `request` on *pipe; when the peer has closed the connection, opens
-// a new one to host/pipeName and writes again, at most kReconnectTries times
-// in all. Failure sets 0x3001 (no connection) or 0x3003 (write).
-bool WriteWithReconnect(HANDLE* pipe, const std::u16string& host, const std::u16string& pipeName,
-                        std::span<const BYTE> request);
+// The registration pipe of `host` (empty: this computer), served by root
+// or by the caller's own user; INVALID_HANDLE_VALUE with 0x3001 otherwise,
+// so a pipe another user set up under the name is never spoken to.
+HANDLE ConnectToManager(const std::u16string& host);
+
+// Writes `request` on *pipe; when the peer has closed the connection (or
+// there is none yet), opens a new one with ConnectToManager and writes
+// again, at most kReconnectTries times in all. Failure sets 0x3001 (no
+// connection) or 0x3003 (write).
+bool WriteWithReconnect(HANDLE* pipe, const std::u16string& host, std::span<const BYTE> request);
 
 // The local manager service's registration pipe name of this build.
 std::u16string RegistrationPipe();

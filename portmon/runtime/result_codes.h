@@ -3,6 +3,7 @@
 // service and their callers.
 #pragma once
 
+#include "platform/win32/errors.h"
 #include "platform/win32/types.h"
 
 namespace zk::rt {
@@ -47,6 +48,9 @@ inline constexpr DWORD kNoNotifyEvent = 0x700A;
 inline constexpr DWORD kNotDelivered = 0x4010;
 // An unregistration for a name that the sender has not registered.
 inline constexpr DWORD kNotRegistrant = 0x4011;
+// A message that names another user's server from a sender who is neither
+// that user nor root: the system's own refusal.
+inline constexpr DWORD kAccessDenied = ERROR_ACCESS_DENIED;
 
 inline constexpr DWORD kCoreVersion = 0x8010;
 inline constexpr DWORD kServerProcResult = 5678;

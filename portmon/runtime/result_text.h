@@ -48,6 +48,7 @@ inline constexpr std::array kResultWords{
     ResultWords{kServerStopping, "the server is stopping"},
     ResultWords{kNotDelivered, "no server of that name is registered, or it did not answer"},
     ResultWords{kNotRegistrant, "the server name was not registered by this sender"},
+    ResultWords{kAccessDenied, "another user's server is not this sender's to reach"},
     ResultWords{kPrinterNotFound, "the printer was not found"},
     ResultWords{kNotSupported, "not supported"},
     ResultWords{kUnknownNotifyClient, "the notification client is unknown"},

@@ -42,6 +42,10 @@ ZK_RT_EXPORT BOOL RtouSetMessageCallback(HANDLE server, RtouMessageCallback call
 ZK_RT_EXPORT BOOL RtouSetWindowCallback(HANDLE server, HWND window, UINT messageId);
 ZK_RT_EXPORT BOOL RtouResponseMessage(HANDLE server, HANDLE message, const void* data, DWORD length);
 ZK_RT_EXPORT BOOL RtouCloseMessage(HANDLE server, HANDLE message);
+// Who sent a delivered message, as the manager service saw it on its pipe
+// (the kernel's word, never the sender's): its process and user ids.
+// 0x1001 bad server, 0x1009 bad message, 0x2002 an output missing.
+ZK_RT_EXPORT BOOL RtouGetMessageSender(HANDLE server, HANDLE message, DWORD* processId, DWORD* userId);
 ZK_RT_EXPORT BOOL RtouCloseServer(HANDLE server);
 
 ZK_RT_EXPORT HANDLE RtouOpenSessionByAddrW(const WCHAR* serverName, DWORD flags, const WCHAR* host, const WCHAR* user);

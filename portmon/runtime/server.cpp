@@ -36,9 +36,10 @@ std::u16string ThreadUser() {
 }
 
 // One request of command 1 or 2 to the local registration pipe and its
-// answer. Returns the answer, or nullopt with the code set.
+// answer. Returns the answer, or nullopt with the code set. `manager`, when
+// given, receives who served the pipe.
 std::optional<Answer> AskManager(Command command, const std::u16string& name, const std::u16string& user,
-                                 DWORD badAnswerCode) {
+                                 DWORD badAnswerCode, std::optional<zk::pipe::Peer>* manager = nullptr) {
   Request request;
   request.command = static_cast<DWORD>(command);
   request.processId = GetCurrentProcessId();
@@ -47,10 +48,11 @@ std::optional<Answer> AskManager(Command command, const std::u16string& name, co
   std::array<BYTE, kRequestHeaderSize> bytes{};
   EncodeRequest(request, std::span<std::uint8_t, kRequestHeaderSize>(bytes));
   HANDLE pipe = INVALID_HANDLE_VALUE;
-  if (!WriteWithReconnect(&pipe, u"", RegistrationPipe(), bytes)) {
+  if (!WriteWithReconnect(&pipe, u"", bytes)) {
     if (pipe != INVALID_HANDLE_VALUE) CloseHandle(pipe);
     return std::nullopt;
   }
+  if (manager != nullptr) *manager = zk::pipe::PeerOf(pipe);
   std::array<BYTE, kAnswerHeaderSize> answerBytes{};
   DWORD received = 0;
   const RecvOutcome outcome = RecvMessage(pipe, answerBytes, &received);
@@ -127,9 +129,13 @@ extern "C" HANDLE RtouInitServerW(const WCHAR* serverName) {
   }
   const std::u16string user = ThreadUser();
   if (user.empty()) return entry.Fail(kUserNameFailed), nullptr;
-  const auto answer = AskManager(Command::kRegister, server->name, user, kBadAnswer);
+  const auto answer = AskManager(Command::kRegister, server->name, user, kBadAnswer, &server->manager);
   if (!answer) return nullptr;
   if (answer->result != kOk) return entry.Fail(answer->result), nullptr;
+  if (!server->manager) {
+    AskManager(Command::kUnregister, server->name, user, kBadUnregisterAnswer);
+    return entry.Fail(kConnectFailed), nullptr;
+  }
   server->pipeName = answer->pipeName;
   server->stopEvent = CreateEventW(TRUE, FALSE);
   if (server->stopEvent == nullptr) {
@@ -236,6 +242,18 @@ extern "C" BOOL RtouCloseMessage(HANDLE serverHandle, HANDLE messageHandle) {
   std::lock_guard guard(message->lock);
   message->closed = true;
   if (!SetEvent(message->answeredEvent)) return entry.Fail(kSystemCallFailed);
+  return entry.Succeed();
+}
+
+extern "C" BOOL RtouGetMessageSender(HANDLE serverHandle, HANDLE messageHandle, DWORD* processId, DWORD* userId) {
+  EntryGuard entry;
+  if (!entry) return FALSE;
+  if (!Servers().Find(serverHandle)) return entry.Fail(kInvalidHandle);
+  auto message = Messages().Find(messageHandle);
+  if (!message || message->server != serverHandle) return entry.Fail(kInvalidMessage);
+  if (processId == nullptr || userId == nullptr) return entry.Fail(kNullArgument);
+  *processId = message->senderProcess;
+  *userId = message->senderUser;
   return entry.Succeed();
 }
 

@@ -1,11 +1,13 @@
 // The records behind server and message handles.
 #pragma once
 
+#include "platform/pipe/named_pipe.h"
 #include "portmon/runtime/live_records.h"
 #include "portmon/runtime/rtou.h"
 
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -34,6 +36,9 @@ struct ServerRecord {
   UINT windowMessage = 0;
   HWND window = nullptr;
   std::u16string pipeName;
+  // The manager service the server registered with: the only peer whose
+  // requests it takes, since only that one vouches for their senders.
+  std::optional<zk::pipe::Peer> manager;
   OU_PIPE_LISTENER_INFO_tag* listener = nullptr;
   HANDLE stopEvent = nullptr;
   HANDLE listenerThread = nullptr;
@@ -57,6 +62,9 @@ struct MessageRecord {
   void* server = nullptr;
   void* userData = nullptr;
   std::vector<BYTE> payload;
+  // The sender as the manager service relayed it from the kernel.
+  DWORD senderProcess = 0;
+  DWORD senderUser = 0;
   bool expectsReply = false;
   DWORD replyCapacity = 0;
   std::vector<BYTE> reply;
@@ -78,8 +86,12 @@ const MessageRecord* DeliveredHere();
 LiveRecords<ServerRecord>& Servers();
 LiveRecords<MessageRecord>& Messages();
 
-// The listener callback of every server.
+// The listener callback of every server: a connection whose peer is not
+// the server's manager service is ended unanswered.
 int Dispatch(OU_PIPE_CLINENT_INFO_tag* connection, BYTE* request, DWORD requestLength, BYTE* reply,
              DWORD replyCapacity, DWORD* replyLength, void* context, HANDLE stopEvent);
+// One request of a connection found to be the manager's.
+int DispatchFromManager(BYTE* request, DWORD requestLength, BYTE* reply, DWORD replyCapacity, DWORD* replyLength,
+                        void* context, HANDLE stopEvent);
 
 }  // namespace zk::rt

@@ -56,7 +56,7 @@ HANDLE OpenSession(const EntryGuard& entry, const WCHAR* serverName, DWORD flags
   session->userName = user.substr(0, kUserNameChars);
   session->printerName = std::move(printer);
   session->jobId = jobId;
-  session->pipe = CouConnectToServer(session->host.c_str(), RegistrationPipe().c_str());
+  session->pipe = ConnectToManager(session->host);
   if (session->pipe == INVALID_HANDLE_VALUE) return entry.Fail(kConnectFailed), nullptr;
   void* handle = Sessions().Add(session);
   if (handle == nullptr) {
@@ -83,7 +83,7 @@ std::optional<DWORD> Exchange(SessionRecord& session, const void* data, DWORD le
   request.replyCapacity = post ? 0 : capacity;
   EncodeRequest(request, std::span<std::uint8_t, kRequestHeaderSize>(session.buffer.data(), kRequestHeaderSize));
   std::memcpy(session.buffer.data() + kRequestHeaderSize, data, length);
-  if (!WriteWithReconnect(&session.pipe, session.host, RegistrationPipe(),
+  if (!WriteWithReconnect(&session.pipe, session.host,
                           std::span<const BYTE>(session.buffer.data(), kRequestHeaderSize + length))) {
     return std::nullopt;
   }

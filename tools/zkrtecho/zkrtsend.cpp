@@ -1,7 +1,7 @@
 // zkrtsend: sends (or posts) one message to a named server through the
 // manager service and prints the answer.
 //
-//   zkrtsend NAME MESSAGE [--post] [--flags F] [--timeout MS] [--capacity N] [--host HOST]
+//   zkrtsend NAME MESSAGE [--post] [--flags F] [--timeout MS] [--capacity N] [--host HOST] [--user USER]
 //
 // Prints "reply: TEXT" (or "posted") and exits 0, or "error: " and the
 // failure in words with its code, and 1; 2 for bad usage.
@@ -18,9 +18,9 @@ namespace {
 
 constexpr zk::process::ProgramUsage kUsage{
     "zkrtsend",
-    "usage: zkrtsend NAME MESSAGE [--post] [--flags F] [--timeout MS] [--capacity N] [--host HOST]\n"
+    "usage: zkrtsend NAME MESSAGE [--post] [--flags F] [--timeout MS] [--capacity N] [--host HOST] [--user USER]\n"
     "Sends MESSAGE to the message server NAME through the manager service and prints its reply\n"
-    "(--post: posts it, expecting none).\n"
+    "(--post: posts it, expecting none; --user: to USER's server, which only root may name for another).\n"
     "Exit status 0 done, 1 the message failed, 2 bad usage.\n"};
 
 void PrintFailure(DWORD code) { std::printf("error: %s\n", zk::rt::DescribeResult(code).c_str()); }
@@ -34,6 +34,7 @@ int main(int argc, char** argv) {
   long timeout = -1;
   DWORD capacity = 4096;
   std::string host;
+  std::string user;
   const auto arguments = zk::process::Arguments(argc, argv);
   if (zk::process::AsksForHelp(arguments)) return zk::process::ShowUsage(kUsage);
   for (std::size_t i = 0; i < arguments.size(); ++i) {
@@ -55,6 +56,8 @@ int main(int argc, char** argv) {
       capacity = *number;
     } else if (arg == "--host" && hasValue) {
       host = arguments[++i];
+    } else if (arg == "--user" && hasValue) {
+      user = arguments[++i];
     } else if (zk::process::LooksLikeOption(arg)) {
       return zk::process::RefuseOption(kUsage, arg);
     } else {
@@ -64,7 +67,8 @@ int main(int argc, char** argv) {
   if (positional.size() != 2) return zk::process::RefuseArguments(kUsage, "takes a server name and a message");
   const std::u16string name = zk::text::Widen(positional[0]);
   const std::u16string wideHost = zk::text::Widen(host);
-  HANDLE session = RtouOpenSessionByAddrW(name.c_str(), flags, wideHost.c_str(), nullptr);
+  const std::u16string wideUser = zk::text::Widen(user);
+  HANDLE session = RtouOpenSessionByAddrW(name.c_str(), flags, wideHost.c_str(), wideUser.c_str());
   if (session == nullptr) {
     PrintFailure(RtouGetLastError());
     return 1;

@@ -8,8 +8,6 @@
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -167,19 +165,11 @@ TEST(QuestionRecord, LinesFieldsAndCodec) {
   EXPECT_EQ(longBytes[1044 + 2 * 255], 0);
   EXPECT_EQ(optui::DecodeRequest(longBytes)->message.size(), 255u);
 
-  // The asking process rides in the three bytes behind the command; an id
-  // too large for them is not told.
-  EXPECT_EQ(request.askerProcess, static_cast<std::uint32_t>(::getpid()));
-  optui::OptUiRequest asked = request;
-  asked.askerProcess = 0x123456;
-  const auto askedBytes = optui::EncodeRequest(asked);
-  EXPECT_EQ(askedBytes[0], 1);
-  EXPECT_EQ(askedBytes[1], 0x56);
-  EXPECT_EQ(askedBytes[2], 0x34);
-  EXPECT_EQ(askedBytes[3], 0x12);
-  EXPECT_EQ(optui::DecodeRequest(askedBytes)->askerProcess, 0x123456u);
-  asked.askerProcess = optui::kMaxAskerProcess + 1;
-  EXPECT_EQ(optui::DecodeRequest(optui::EncodeRequest(asked))->askerProcess, 0u);
+  // The three bytes behind the command are reserved: the monitor tells
+  // nothing there (the listener learns the asker from the manager service).
+  EXPECT_EQ(bytes[1], 0);
+  EXPECT_EQ(bytes[2], 0);
+  EXPECT_EQ(bytes[3], 0);
 
   const auto reply = optui::EncodeReply({1, -1});
   EXPECT_EQ(optui::DecodeReply(reply)->answer, -1);

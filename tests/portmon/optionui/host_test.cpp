@@ -3,9 +3,12 @@
 // (the monitor's own runtime build) and as the user (the UI model's driver,
 // reaching the host's dialogs).
 #include "portmon/optionui/listener_templates.h"
+#include "portmon/optionui/question_slots.h"
 #include "portmon/runtime/result_codes.h"
+#include "tests/portmon/optionui/asker_process.h"
 #include "tests/portmon/optionui/listener_fixture.h"
 #include "tests/portmon/optionui/listener_session.h"
+#include "tests/support/other_users.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -78,14 +81,11 @@ TEST_F(HostTest, AWatchedQuestionCanOnlyBeCancelled) {
 // listener takes its question off the desktop by itself, and an answer the
 // user could still give to it never reaches another question.
 TEST_F(HostTest, TheQuestionOfAnAskerThatEndedGoesOffTheDesktop) {
-  const pid_t child = ::fork();
-  if (child == 0) ::_exit(0);
-  int status = 0;
-  ASSERT_EQ(::waitpid(child, &status, 0), child);
-  auto orphan = zk::test::Question(RequestCommand::kShow, 1, kAddress, u"10.0.0.9", u"orphan");
-  orphan.askerProcess = static_cast<std::uint32_t>(child);
-  ASSERT_TRUE(zk::test::SendRequest(orphan).Reply());
+  auto asker = zk::test::AskerProcess::Start(zk::test::ListenerServer());
+  ASSERT_TRUE(asker);
+  ASSERT_EQ(asker->Ask(RequestCommand::kShow, kAddress, "10.0.0.9", "orphan"), "reply 0 0");
   ASSERT_EQ(listener_.user->OpenDialogs().size(), 1u);
+  asker->End();
   // Within the listener's next look at the askers (a bound for a broken
   // host, not a delay).
   const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
@@ -93,8 +93,6 @@ TEST_F(HostTest, TheQuestionOfAnAskerThatEndedGoesOffTheDesktop) {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
   EXPECT_TRUE(listener_.user->OpenDialogs().empty());
-  orphan.command = RequestCommand::kPoll;
-  EXPECT_TRUE(zk::test::SendRequest(orphan).NoAnswer());
 }
 
 TEST_F(HostTest, AStopRequestEndsTheHostAndItsRegistration) {
@@ -141,6 +139,67 @@ TEST_F(HostTest, BothMonitorsServerNamesReachTheHostAndEndWithIt) {
     EXPECT_FALSE(sent.ok);
     EXPECT_EQ(sent.code, zk::rt::kNotDelivered);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// Two users at their desktops, each with the session instance that runs the
+// listener's host, and the system's manager service.
+class TwoUsersTest : public zk::test::TempSysrootTest {
+ protected:
+  static constexpr uid_t kFirst = 64016, kSecond = 64017;
+
+  void SetUp() override {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to run two users' sessions";
+    if (!zk::test::RunnableByOthers(ZK_MANAGER_PATH)) GTEST_SKIP() << "the build folder is closed to other users";
+    zk::test::OpenToEveryUser(sysroot_.Path());
+    auto service = zk::test::StartManager();
+    ASSERT_TRUE(service);
+    manager_.emplace(std::move(*service));
+    for (const uid_t user : {kFirst, kSecond}) {
+      const std::string id = std::to_string(user);
+      const std::string driver = "desk-" + id;
+      auto instance = zk::test::StartServing(
+          "/usr/bin/setpriv", {"--reuid=" + id, "--regid=" + id, "--clear-groups", ZK_MANAGER_PATH, "-uimanage"},
+          "listening as", {std::string(zk::windows::driver::kRemoteDriverVariable) + "=" + driver});
+      ASSERT_TRUE(instance) << user << "'s instance did not start the listener";
+      sessions_.push_back(std::move(*instance));
+      auto desk = zk::windows::driver::RemoteDriver::Connect(driver);
+      ASSERT_TRUE(desk) << user << "'s host serves no test driver";
+      desks_.push_back(std::move(*desk));
+    }
+  }
+
+  std::optional<zk::test::ChildProcess> manager_;
+  std::vector<zk::test::ChildProcess> sessions_;
+  std::vector<zk::windows::driver::RemoteDriver> desks_;
+};
+
+// Each user's questions show on that user's desktop only and take that
+// user's slots only: the first user's 32 open questions leave the second
+// user's job its question; each user collects only the own answers.
+TEST_F(TwoUsersTest, EachUsersQuestionsShowOnlyOnThatUsersDesktopAndTakeOnlyItsSlots) {
+  auto first = zk::test::AskerProcess::Start(zk::test::ListenerServer(), kFirst);
+  auto second = zk::test::AskerProcess::Start(zk::test::ListenerServer(), kSecond);
+  ASSERT_TRUE(first && second);
+  for (std::uint32_t i = 0; i < kSlotCount; ++i) {
+    ASSERT_EQ(first->Ask(RequestCommand::kShow, i, "P", "first"), "reply 0 0") << i;
+  }
+  EXPECT_EQ(first->Ask(RequestCommand::kShow, 99, "P", "first"), "none");  // its own slots are full
+  ASSERT_EQ(second->Ask(RequestCommand::kShow, kAddress, "P", "second"), "reply 0 0");
+
+  EXPECT_EQ(desks_[0].OpenDialogs().size(), kSlotCount);
+  const auto open = desks_[1].OpenDialogs();
+  ASSERT_EQ(open.size(), 1u);
+  EXPECT_EQ(open[0].Text(kMessageText), u"second");
+  ASSERT_TRUE(desks_[1].Press(open[0].handle, kRetryButton));
+  // The first user asking about the second one's printer line reaches only
+  // their own listener, which has no such question.
+  EXPECT_EQ(first->Ask(RequestCommand::kPoll, kAddress, "P"), "none");
+  EXPECT_EQ(second->Ask(RequestCommand::kPoll, kAddress, "P"), "reply 1 1");
+  EXPECT_EQ(desks_[0].OpenDialogs().size(), kSlotCount);
 }
 
 }  // namespace

@@ -11,7 +11,11 @@
 #include "portmon/optionui/question_slots.h"
 #include "portmon/optionui/sample_dll_dlg.h"
 #include "portmon/runtime/result_codes.h"
+#include "platform/pipe/named_pipe.h"
+#include "platform/text/utf.h"
+#include "tests/portmon/optionui/asker_process.h"
 #include "tests/portmon/optionui/listener_fixture.h"
+#include "tests/support/other_users.h"
 
 #include <gtest/gtest.h>
 
@@ -237,20 +241,20 @@ TEST_F(ListenerTest, WithdrawingAnAnsweredQuestionDiscardsTheAnswer) {
   EXPECT_TRUE(zk::test::SendRequest(request).NoAnswer());
 }
 
-TEST_F(ListenerTest, SameAddressAndPrinterLineReachTheLowerSlot) {
+// Two askers with the same address and printer line (two processes
+// printing to the printer): poll and withdrawal reach each asker's own.
+TEST_F(ListenerTest, SameAddressAndPrinterLineOfTwoAskersReachEachItsOwn) {
+  auto other = zk::test::AskerProcess::Start(zk::test::ListenerServer());
+  ASSERT_TRUE(other);
   ASSERT_TRUE(zk::test::SendRequest(zk::test::Question(RequestCommand::kShow, 1, kAddress, u"P", u"first")).Reply());
-  ASSERT_TRUE(zk::test::SendRequest(zk::test::Question(RequestCommand::kShow, 1, kAddress, u"P", u"second")).Reply());
+  ASSERT_EQ(other->Ask(RequestCommand::kShow, kAddress, "P", "second"), "reply 0 0");
   ASSERT_TRUE(driver::Press(Questions().at(1).handle, kRetryButton));  // the second one answered
   auto poll = zk::test::Question(RequestCommand::kPoll, 1, kAddress, u"P");
   EXPECT_EQ(zk::test::SendRequest(poll).Reply()->answered, 0u);  // the first one is still open
   poll.command = RequestCommand::kWithdraw;
   ASSERT_TRUE(zk::test::SendRequest(poll).Reply());
   ASSERT_TRUE(Questions().empty());
-  poll.command = RequestCommand::kPoll;
-  const auto reply = zk::test::SendRequest(poll).Reply();
-  ASSERT_TRUE(reply);
-  EXPECT_EQ(reply->answered, 1u);
-  EXPECT_EQ(reply->answer, zk::optui::kAnswerRetry);
+  EXPECT_EQ(other->Ask(RequestCommand::kPoll, kAddress, "P"), "reply 1 1");
 }
 
 TEST_F(ListenerTest, UsbQuestionsAreToldApartByPrinterLine) {
@@ -336,58 +340,95 @@ TEST_F(ListenerTest, TheQuestionDialogLooksAsPinned) {
   EXPECT_EQ(digest, kQuestionPictureDigest) << std::hex << "0x" << digest << ", see " << file;
 }
 
-// A process that has ended: its id names no running process (until the
-// system hands it out again, which it does not do at once).
-std::uint32_t EndedProcess() {
-  const pid_t child = ::fork();
-  if (child == 0) ::_exit(0);
-  int status = 0;
-  ::waitpid(child, &status, 0);
-  return static_cast<std::uint32_t>(child);
-}
-
-zk::optui::OptUiRequest AskedBy(std::uint32_t asker, RequestCommand command, std::u16string message = u"Door open") {
-  auto request = zk::test::Question(command, 1, kAddress, u"P", std::move(message));
-  request.askerProcess = asker;
-  return request;
+// The monitor's side in a process of its own, as this test's user or as
+// another user.
+std::optional<zk::test::AskerProcess> StartAsker(uid_t user = ::geteuid(), std::vector<std::string> options = {}) {
+  return zk::test::AskerProcess::Start(zk::test::ListenerServer(), user, options);
 }
 
 TEST_F(ListenerTest, AnAnswerGivenToAnotherAskersQuestionIsNeverTaken) {
-  const std::uint32_t self = static_cast<std::uint32_t>(::getpid());
-  struct Case {
-    const char* what;
-    std::uint32_t earlier;  // the asker of the question answered first
-  };
-  // An ended process's question, answered after it ended; and this
-  // process's own earlier question, which it no longer waits for once it
-  // asks again about the same printer.
-  for (const Case& c : {Case{"ended asker", EndedProcess()}, Case{"same asker", self}}) {
-    SCOPED_TRACE(c.what);
-    ASSERT_TRUE(zk::test::SendRequest(AskedBy(c.earlier, RequestCommand::kShow, u"first")).Reply());
+  // An asker that ended before its question was answered; and this process
+  // asking again about the same printer, which means it no longer waits for
+  // its earlier question.
+  for (const bool otherProcess : {true, false}) {
+    SCOPED_TRACE(otherProcess ? "ended asker" : "same asker");
+    if (otherProcess) {
+      auto earlier = StartAsker();
+      ASSERT_TRUE(earlier);
+      ASSERT_EQ(earlier->Ask(RequestCommand::kShow, kAddress, "P", "first"), "reply 0 0");
+      earlier->End();
+    } else {
+      ASSERT_TRUE(zk::test::SendRequest(zk::test::Question(RequestCommand::kShow, 1, kAddress, u"P", u"first")).Reply());
+    }
     auto open = Questions();
     ASSERT_EQ(open.size(), 1u);
     ASSERT_TRUE(driver::Press(open[0].handle, kCancelButton));
-    ASSERT_TRUE(zk::test::SendRequest(AskedBy(self, RequestCommand::kShow, u"second")).Reply());
+    ASSERT_TRUE(zk::test::SendRequest(zk::test::Question(RequestCommand::kShow, 1, kAddress, u"P", u"second")).Reply());
     open = Questions();
     ASSERT_EQ(open.size(), 1u);
     EXPECT_EQ(open[0].Text(kMessageText), u"second");
 
-    const auto reply = zk::test::SendRequest(AskedBy(self, RequestCommand::kPoll)).Reply();
+    const auto poll = zk::test::Question(RequestCommand::kPoll, 1, kAddress, u"P");
+    const auto reply = zk::test::SendRequest(poll).Reply();
     ASSERT_TRUE(reply);
     EXPECT_EQ(reply->answered, 0u);
     ASSERT_TRUE(driver::Press(open[0].handle, kRetryButton));
-    const auto answered = zk::test::SendRequest(AskedBy(self, RequestCommand::kPoll)).Reply();
+    const auto answered = zk::test::SendRequest(poll).Reply();
     ASSERT_TRUE(answered);
     EXPECT_EQ(answered->answered, 1u);
     EXPECT_EQ(answered->answer, zk::optui::kAnswerRetry);
-    // A monitor that tells no asker never reaches an asker's question.
-    EXPECT_TRUE(zk::test::SendRequest(AskedBy(0, RequestCommand::kPoll)).NoAnswer());
-    // The ended asker's answer is never collected: freed here, as the
-    // listener's next look at the askers would (below).
-    if (c.earlier != self) {
-      EXPECT_EQ(zk::test::SendRequest(AskedBy(c.earlier, RequestCommand::kWithdraw)).Reply()->answered, 0u);
-    }
+    // The ended asker's answer is never collected; its slot is freed by the
+    // listener's next look at the askers (below), which this test leaves to
+    // the end of the listener.
   }
+}
+
+// Root's question, answered by the user, asked about by everyone else: by
+// another process of root's and by another user, with or without the
+// question's asker id in the request's reserved bytes, through the service
+// or with a sender of their own writing in the header. None gets root's
+// answer or takes the question away; root then collects it.
+TEST_F(ListenerTest, AnotherProcessOrUserReachesNoQuestionWhateverAskerItClaims) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as another user";
+  if (!zk::test::RunnableByOthers(ZK_ASKER_PATH)) GTEST_SKIP() << "the build folder is closed to other users";
+  constexpr uid_t kOther = 64011;
+  zk::test::OpenToEveryUser(sysroot_.Path());
+  const auto question = zk::test::Question(RequestCommand::kShow, 1, kAddress, u"P");
+  ASSERT_TRUE(zk::test::SendRequest(question).Reply());
+  ASSERT_EQ(Questions().size(), 1u);
+  ASSERT_TRUE(driver::Press(Questions()[0].handle, kCancelButton));
+
+  const std::string self = std::to_string(::getpid());
+  const std::string root = zk::text::Narrow(*zk::pipe::UserNameOf(0));
+  struct Case {
+    const char* what;
+    uid_t user;
+    std::vector<std::string> options;
+    std::string refused;  // the outcome of a poll or withdrawal
+  };
+  const Case cases[] = {
+      {"root's other process", 0, {}, "none"},
+      {"root's other process claiming root's asker", 0, {"--claim", self}, "none"},
+      {"another user", kOther, {}, "error 0x4010"},  // has no listener of its own
+      {"another user claiming root's asker", kOther, {"--claim", self}, "error 0x4010"},
+      {"another user naming root", kOther, {"--user", root, "--claim", self}, "error 0x0005"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto asker = StartAsker(c.user, c.options);
+    ASSERT_TRUE(asker);
+    for (const auto command : {RequestCommand::kPoll, RequestCommand::kWithdraw}) {
+      EXPECT_EQ(asker->Ask(command, kAddress, "P"), c.refused);
+      // The header's sender is the service's to write: what the writer put
+      // there is not taken.
+      EXPECT_EQ(asker->Forge("-", ::getpid(), 0, command, kAddress, "P"), c.refused);
+    }
+    EXPECT_EQ(Questions().size(), 0u);
+  }
+  const auto reply = zk::test::SendRequest(zk::test::Question(RequestCommand::kPoll, 1, kAddress, u"P")).Reply();
+  ASSERT_TRUE(reply);
+  EXPECT_EQ(reply->answered, 1u);
+  EXPECT_EQ(reply->answer, zk::optui::kAnswerCancel);
 }
 
 // The listener's looks at the askers run on its timer, on the fake clock.
@@ -398,11 +439,11 @@ class ListenerAskerTest : public ListenerTest {
 };
 
 TEST_F(ListenerAskerTest, TheQuestionOfAnAskerThatEndedLeavesTheDesktop) {
-  const std::uint32_t ended = EndedProcess();
-  const std::uint32_t self = static_cast<std::uint32_t>(::getpid());
-  ASSERT_TRUE(zk::test::SendRequest(AskedBy(ended, RequestCommand::kShow, u"orphan")).Reply());
-  auto kept = AskedBy(self, RequestCommand::kShow, u"kept");
-  kept.ipv4 = kAddress + 1;
+  auto ended = StartAsker();
+  ASSERT_TRUE(ended);
+  ASSERT_EQ(ended->Ask(RequestCommand::kShow, kAddress, "P", "orphan"), "reply 0 0");
+  ended->End();
+  auto kept = zk::test::Question(RequestCommand::kShow, 1, kAddress + 1, u"P", u"kept");
   ASSERT_TRUE(zk::test::SendRequest(kept).Reply());
   ASSERT_EQ(Questions().size(), 2u);
 
@@ -412,8 +453,7 @@ TEST_F(ListenerAskerTest, TheQuestionOfAnAskerThatEndedLeavesTheDesktop) {
   const auto open = Questions();
   ASSERT_EQ(open.size(), 1u);
   EXPECT_EQ(open[0].Text(kMessageText), u"kept");
-  // Its slot is free: a poll finds nothing; the living asker's question stays.
-  EXPECT_TRUE(zk::test::SendRequest(AskedBy(ended, RequestCommand::kPoll)).NoAnswer());
+  // The living asker's question stays.
   kept.command = RequestCommand::kPoll;
   EXPECT_EQ(zk::test::SendRequest(kept).Reply()->answered, 0u);
 }

@@ -14,6 +14,7 @@
 #include "platform/text/utf.h"
 #include "product/product_build.h"
 #include "tests/portmon/runtime/peer_processes.h"
+#include "tests/portmon/optionui/asker_process.h"
 #include "tests/portmon/runtime/raw_request.h"
 #include "tests/support/other_users.h"
 #include "tests/support/temp_sysroot.h"
@@ -405,18 +406,33 @@ TEST_F(ManagerServiceTest, AClientThatNeverReadsHoldsNoWorkerPastTheBoundAndDoes
   CloseHandle(greedy);
 }
 
-std::optional<zk::test::ChildProcess> StartListenerAs(uid_t user, const std::string& tag) {
+std::vector<std::string> AsUser(uid_t user, const std::string& program, std::vector<std::string> arguments) {
   const std::string id = std::to_string(user);
-  return zk::test::StartServing(
-      "/usr/bin/setpriv",
-      {"--reuid=" + id, "--regid=" + id, "--clear-groups", ZK_RTSERVE_PATH, "Desk", "--tag", tag}, "ready");
+  arguments.insert(arguments.begin(), {"--reuid=" + id, "--regid=" + id, "--clear-groups", program});
+  return arguments;
 }
+
+std::optional<zk::test::ChildProcess> StartListenerAs(uid_t user, const std::string& tag) {
+  return zk::test::StartServing("/usr/bin/setpriv", AsUser(user, ZK_RTSERVE_PATH, {"Desk", "--tag", tag}), "ready");
+}
+
+// zkrtsend's line, run as `user`: "reply: TEXT" or "error: ...".
+std::string SendAs(uid_t user, const std::string& text, std::vector<std::string> more = {}) {
+  std::vector<std::string> arguments{"Desk", text};
+  arguments.insert(arguments.end(), more.begin(), more.end());
+  const auto run = zk::test::RunChild("/usr/bin/setpriv", AsUser(user, ZK_RTSEND_PATH, arguments));
+  if (!run) return "did not run";
+  std::string line = run->output.substr(0, run->output.find('\n'));
+  return line;
+}
+
+// Two host users without accounts (their names are what the system
+// reports), in this test's own range.
+constexpr uid_t kAlice = 64013, kBob = 64014;
 
 TEST_F(ManagerServiceTest, EachUsersListenerRegistersAsThatUserAndGetsOnlyThatUsersQuestions) {
   if (::geteuid() != 0) GTEST_SKIP() << "needs root to run listeners as two other users";
   if (!zk::test::RunnableByOthers(ZK_RTSERVE_PATH)) GTEST_SKIP() << "the build folder is closed to other users";
-  // Two host users without accounts: their names are what the system reports.
-  constexpr uid_t kAlice = 61001, kBob = 61002;
   const std::u16string alice = *zk::pipe::UserNameOf(kAlice), bob = *zk::pipe::UserNameOf(kBob);
   StartService();  // as the system's account
   zk::test::OpenToEveryUser(sysroot_.Path());
@@ -442,14 +458,60 @@ TEST_F(ManagerServiceTest, EachUsersListenerRegistersAsThatUserAndGetsOnlyThatUs
   ASSERT_EQ(aliceOnly.size(), 1u);
   EXPECT_EQ(aliceOnly[0].userId, kAlice);
 
+  // Root may name either user's listener; without a name it has none.
   struct Case {
     const WCHAR* user;
     std::string reply;
   };
   for (const Case& c : {Case{bob.c_str(), "bob:q"}, Case{alice.c_str(), "alice:q"}, Case{bob.c_str(), "bob:q"},
-                        Case{u"carol", Code(kNotDelivered)}, Case{nullptr, "alice:q"}}) {
+                        Case{u"carol", Code(kNotDelivered)}, Case{nullptr, Code(kNotDelivered)}}) {
     EXPECT_EQ(Ask(u"Desk", "q", c.user), c.reply) << (c.user != nullptr ? zk::text::Narrow(c.user) : "nobody");
   }
+  // A user reaches the listener of their own, by name or without one, and
+  // never the other user's, whatever the message names.
+  EXPECT_EQ(SendAs(kAlice, "q"), "reply: alice:q");
+  EXPECT_EQ(SendAs(kBob, "q"), "reply: bob:q");
+  EXPECT_EQ(SendAs(kAlice, "q", {"--user", zk::text::Narrow(alice)}), "reply: alice:q");
+  EXPECT_EQ(SendAs(kAlice, "q", {"--user", zk::text::Narrow(bob)}).find("error:"), 0u);
+  EXPECT_NE(SendAs(kAlice, "q", {"--user", zk::text::Narrow(bob)}).find("(0x0005)"), std::string::npos);
+  EXPECT_NE(SendAs(kBob, "q", {"--user", "root"}).find("(0x0005)"), std::string::npos);
+}
+
+// A request written straight to a server's pipe, past the service, with a
+// sender of the writer's choosing: the server ends the connection unread.
+TEST_F(ManagerServiceTest, AServerTakesRequestsOnlyFromTheServiceItRegisteredWith) {
+  StartService();
+  auto server = zk::test::StartEchoServer("Desk", "desk");
+  ASSERT_TRUE(server);
+  EXPECT_EQ(Ask(u"Desk", "q"), "desk:q");
+  const auto registered = service_->Table().Candidates(u"Desk");
+  ASSERT_EQ(registered.size(), 1u);
+  // Another process than the service (this one is the service).
+  auto forger = zk::test::AskerProcess::Start(u"Desk");
+  ASSERT_TRUE(forger);
+  EXPECT_EQ(forger->Forge(zk::text::Narrow(registered[0].pipeName), ::getpid(), 0, zk::optui::RequestCommand::kShow,
+                          1, "P"),
+            "ended");
+  EXPECT_EQ(Ask(u"Desk", "q"), "desk:q");
+}
+
+// While no service runs anyone may serve a pipe of the registration pipe's
+// name: one another user serves is never spoken to, by servers, sessions or
+// the procedure call; the user's own is.
+TEST_F(ManagerServiceTest, ARegistrationPipeAnotherUserServesIsNotSpokenTo) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to run a service as another user";
+  if (!zk::test::RunnableByOthers(ZK_MANAGER_PATH)) GTEST_SKIP() << "the build folder is closed to other users";
+  constexpr uid_t kSquatter = 64015;
+  zk::test::OpenToEveryUser(sysroot_.Path());
+  auto squatter = zk::test::StartServing("/usr/bin/setpriv", AsUser(kSquatter, ZK_MANAGER_PATH, {"-service"}), "serving");
+  ASSERT_TRUE(squatter);
+  EXPECT_EQ(RtouOpenSessionByAddrW(u"Desk", 1, nullptr, nullptr), nullptr);
+  EXPECT_EQ(RtouGetLastError(), kConnectFailed);
+  EXPECT_EQ(RtouInitServerW(u"Desk"), nullptr);
+  EXPECT_EQ(RtouGetLastError(), kConnectFailed);
+  EXPECT_EQ(CouCallServerProcEx(1), 0xFFFFFFFFu);
+  // The squatter's own user speaks to it (and finds no server there).
+  EXPECT_NE(SendAs(kSquatter, "q").find("(0x4010)"), std::string::npos);
 }
 
 }  // namespace

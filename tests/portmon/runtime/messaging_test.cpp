@@ -25,6 +25,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -145,6 +146,36 @@ TEST_F(MessagingTest, AServerAnswersThroughTheServiceAndEachAnswerOnlyOnce) {
   RtouCloseSession(session);
   EXPECT_TRUE(RtouCloseServer(server)) << std::hex << RtouGetLastError();
   EXPECT_EQ(Ask(u"Listener", "anyone?"), "error 0x4010");
+}
+
+// A handler asks who sent its message: the process and user the service saw
+// on its pipe, which the sender could not write.
+TEST_F(MessagingTest, AHandlerLearnsTheSenderAsTheServiceSawIt) {
+  HANDLE server = RtouInitServerW(u"Sender");
+  ASSERT_NE(server, nullptr) << std::hex << RtouGetLastError();
+  std::promise<std::vector<DWORD>> seen;
+  Handler handler{[&](HANDLE s, HANDLE m, std::string) {
+    DWORD process = 0, user = 0;
+    std::vector<DWORD> results;
+    results.push_back(RtouGetMessageSender(s, m, &process, &user));
+    results.push_back(process);
+    results.push_back(user);
+    for (const auto& [serverHandle, messageHandle, processOut, userOut] :
+         {std::tuple{HANDLE{nullptr}, m, &process, &user}, std::tuple{s, HANDLE{nullptr}, &process, &user},
+          std::tuple{s, m, static_cast<DWORD*>(nullptr), &user}, std::tuple{s, m, &process, static_cast<DWORD*>(nullptr)}}) {
+      results.push_back(RtouGetMessageSender(serverHandle, messageHandle, processOut, userOut));
+      results.push_back(RtouGetLastError());
+    }
+    RtouResponseMessage(s, m, "ok", 2);
+    RtouCloseMessage(s, m);
+    seen.set_value(results);
+  }};
+  ASSERT_TRUE(RtouSetMessageCallback(server, &Handler::Call, &handler));
+  EXPECT_EQ(Ask(u"Sender", "who?"), "ok");
+  EXPECT_EQ(seen.get_future().get(),
+            (std::vector<DWORD>{TRUE, static_cast<DWORD>(::getpid()), static_cast<DWORD>(::geteuid()), FALSE,
+                                kInvalidHandle, FALSE, kInvalidMessage, FALSE, kNullArgument, FALSE, kNullArgument}));
+  EXPECT_TRUE(RtouCloseServer(server));
 }
 
 // The listener's way: a window on its own thread answers in its procedure.
