@@ -272,6 +272,21 @@ TEST_F(ProfileTest, ReadsTakeNoLockAndAWriterHeldTooLongFailsWithASharingViolati
   EXPECT_EQ(Get(u"S", u"k"), u"bbbbb");
 }
 
+TEST_F(ProfileTest, AWriterHoldsItsLockWhileItEditsAFileItHadReadBefore) {
+  PutBytes("[S]\r\nk=1\r\n");
+  EXPECT_EQ(Get(u"S", u"k"), u"1");  // cached
+  bool heldWhileEditing = false;
+  DWORD error = ERROR_SUCCESS;
+  ASSERT_TRUE(zk::profile::EditIniFile(Host(), false, [&](zk::profile::IniDocument& document) {
+    heldWhileEditing = !HoldWriters(Host());
+    document.Set(u"S", u"k", u"2");
+    return true;
+  }, error));
+  EXPECT_TRUE(heldWhileEditing);
+  EXPECT_TRUE(HoldWriters(Host()));  // and lets it go once the file is in place
+  EXPECT_EQ(Get(u"S", u"k"), u"2");
+}
+
 TEST_F(ProfileTest, AWriterThatWaitedEditsTheFileTheOtherWriterLeft) {
   PutBytes("[S]\r\nk=1\r\n");
   auto holder = HoldWriters(Host());
