@@ -118,27 +118,31 @@ std::shared_ptr<const IniFile> CachedIfUnchanged(const fs::path& path) {
   return found->second.file;
 }
 
-// Parses the file open as `fd` (from its start) and caches it under `path`,
-// unless the cache holds that very file already.
-std::shared_ptr<const IniFile> ReadOpen(const fs::path& path, posix::UniqueFd fd, DWORD& error) {
+// The file open as `fd`: the cached one when it is that very file, else
+// parsed from its start.
+struct Parsed {
+  std::shared_ptr<const IniFile> file;
+  Stamp stamp;
+  bool cached = false;
+};
+
+std::optional<Parsed> Parse(const fs::path& path, int fd, DWORD& error) {
   struct stat info {};
-  if (::fstat(fd.Get(), &info) != 0) {
+  if (::fstat(fd, &info) != 0) {
     error = ERROR_ACCESS_DENIED;
-    return nullptr;
+    return std::nullopt;
   }
   const Stamp stamp = StampOf(info);
-  auto& cache = Cache();
+  const auto& cache = Cache();
   if (const auto found = cache.find(path.native()); found != cache.end() && found->second.stamp == stamp) {
-    return found->second.file;
+    return Parsed{found->second.file, stamp, true};
   }
   std::string bytes;
-  if (::lseek(fd.Get(), 0, SEEK_SET) != 0 || !posix::ReadToEnd(fd.Get(), bytes)) {
+  if (::lseek(fd, 0, SEEK_SET) != 0 || !posix::ReadToEnd(fd, bytes)) {
     error = ERROR_ACCESS_DENIED;
-    return nullptr;
+    return std::nullopt;
   }
-  auto file = std::make_shared<const IniFile>(DecodeIniFile(bytes));
-  Remember(path.native(), stamp, std::move(fd), file);
-  return file;
+  return Parsed{std::make_shared<const IniFile>(DecodeIniFile(bytes)), stamp, false};
 }
 
 // A new file of a name of its own beside `path` (never one another user
@@ -264,7 +268,10 @@ std::shared_ptr<const IniFile> ReadIniFile(const fs::path& path, DWORD& error) {
     error = ErrorOf(errno, ERROR_ACCESS_DENIED);
     return nullptr;
   }
-  return ReadOpen(path, std::move(fd), error);
+  auto parsed = Parse(path, fd.Get(), error);
+  if (!parsed) return nullptr;
+  if (!parsed->cached) Remember(path.native(), parsed->stamp, std::move(fd), parsed->file);
+  return parsed->file;
 }
 
 bool EditIniFile(const fs::path& path, bool createWhenMissing, const std::function<bool(IniDocument&)>& edit,
@@ -308,9 +315,10 @@ bool EditIniFile(const fs::path& path, bool createWhenMissing, const std::functi
     }
     struct stat now {};
     if (::lstat(path.c_str(), &now) != 0 || now.st_dev != info.st_dev || now.st_ino != info.st_ino) continue;
-    auto current = ReadOpen(path, std::move(fd), error);
+    // The descriptor holds the lock until the new file is in place.
+    const auto current = Parse(path, fd.Get(), error);
     if (!current) return false;
-    IniFile file = *current;
+    IniFile file = *current->file;
     if (!edit(file.document)) return true;
     const std::string bytes = EncodeIniFile(file.document, file.encoding);
     auto written = WriteBeside(path, bytes, info.st_mode & 07777, error);

@@ -531,12 +531,13 @@ TEST_F(StatusMonitorDesktopTest, APresharedKeyChosenInTheIpsecWindowsOnTheDispla
 }
 
 TEST_F(StatusMonitorDesktopTest, AReTransferCellClickedAndSetPressedReachThePrinterAsItsItems) {
-  // The program in a folder of its own, whose INI file grants the
-  // re-transfer tab's apply button to a user without administrator rights.
+  // The program in a folder of its own outside the sysroot's drives, whose
+  // INI file (the sysroot's system folder's) grants the re-transfer tab's
+  // apply button to a user without administrator rights.
   const std::filesystem::path folder = sysroot_.Path() / "program";
   std::filesystem::create_directories(folder);
   std::filesystem::copy_file(ZK_STATUSMONITOR_PATH, folder / "ZK710StatusMonitor");
-  std::ofstream(IniPathOf(folder)) << "[ADMIN]\r\nUSERTAB=2\r\n";
+  std::ofstream(IniPathOf(ProgramSysrootFolder(folder))) << "[ADMIN]\r\nUSERTAB=2\r\n";
   emu::UsbOptions options;
   options.state = std::make_shared<emu::PrinterState>(options.setup);
   std::vector<std::uint8_t> items;
@@ -589,11 +590,12 @@ TEST_F(StatusMonitorDesktopTest, AReTransferCellClickedAndSetPressedReachThePrin
 }
 
 TEST_F(StatusMonitorDesktopTest, ThePrinterNameTypedOnTheSelectionTabAndTheClockReachThePrinter) {
-  // The program in a folder of its own, whose INI file grants the tab's right.
+  // The program in a folder of its own outside the sysroot's drives, whose
+  // INI file (the sysroot's system folder's) grants the tab's right.
   const std::filesystem::path folder = sysroot_.Path() / "program";
   std::filesystem::create_directories(folder);
   std::filesystem::copy_file(ZK_STATUSMONITOR_PATH, folder / "ZK710StatusMonitor");
-  std::ofstream(IniPathOf(folder)) << "[ADMIN]\nUSERTAB=7\n";
+  std::ofstream(IniPathOf(ProgramSysrootFolder(folder))) << "[ADMIN]\nUSERTAB=7\n";
   ASSERT_NO_FATAL_FAILURE(StartHidden({.keepReceived = true}, folder / "ZK710StatusMonitor"));
   const auto received = [&](std::uint8_t opcode, int bufferId) {
     std::vector<std::vector<std::uint8_t>> data;

@@ -1,6 +1,9 @@
 #include "tests/support/other_users.h"
 
+#include <grp.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace zk::test {
 
@@ -21,6 +24,19 @@ bool RunnableByOthers(const std::filesystem::path& program) {
     if (folder == folder.root_path()) break;
   }
   return true;
+}
+
+bool BecomeUser(uid_t uid) {
+  return ::setgroups(0, nullptr) == 0 && ::setresgid(uid, uid, uid) == 0 && ::setresuid(uid, uid, uid) == 0;
+}
+
+int ExitCodeAsUser(uid_t uid, const std::function<int()>& work) {
+  constexpr int kCannotBecome = 100;
+  const pid_t child = ::fork();
+  if (child == 0) ::_exit(BecomeUser(uid) ? work() : kCannotBecome);
+  int status = 0;
+  if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
+  return WEXITSTATUS(status) == kCannotBecome ? -1 : WEXITSTATUS(status);
 }
 
 }  // namespace zk::test

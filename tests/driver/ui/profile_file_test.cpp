@@ -11,8 +11,6 @@
 #include "tests/support/temp_sysroot.h"
 
 #include <gtest/gtest.h>
-#include <grp.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -170,22 +168,13 @@ TEST_F(ProfileFileTest, AProfileTheAdministratorSavedLoadsForAnotherUser) {
   ASSERT_EQ(SaveProfileFile(kPath, original, SetupOf(original)), SaveResult::kSaved);
   zk::test::OpenToEveryUser(zk::sysroot::Root());
   constexpr uid_t kOtherUser = 64035;
-  const pid_t child = ::fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    if (::setgroups(0, nullptr) != 0 || ::setresgid(kOtherUser, kOtherUser, kOtherUser) != 0 ||
-        ::setresuid(kOtherUser, kOtherUser, kOtherUser) != 0) {
-      ::_exit(100);
-    }
-    zk::profile::FlushIniCache();
-    PrivateDevmode loaded = RichRecord();
-    loaded.job.copies = loaded.options.copies = 1;
-    ::_exit(LoadProfileFile(kPath, loaded) && loaded.job.copies == 12 ? 0 : 1);
-  }
-  int status = 0;
-  ASSERT_EQ(::waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(zk::test::ExitCodeAsUser(kOtherUser, [&] {
+              zk::profile::FlushIniCache();
+              PrivateDevmode loaded = RichRecord();
+              loaded.job.copies = loaded.options.copies = 1;
+              return LoadProfileFile(kPath, loaded) && loaded.job.copies == 12 ? 0 : 1;
+            }),
+            0);
 }
 
 TEST_F(ProfileFileTest, TheFileHoldsTheSectionsInOrderWithShiftedValues) {

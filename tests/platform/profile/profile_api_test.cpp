@@ -13,7 +13,6 @@
 
 #include <gtest/gtest.h>
 #include <fcntl.h>
-#include <grp.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -272,6 +271,21 @@ TEST_F(ProfileTest, ReadsTakeNoLockAndAWriterHeldTooLongFailsWithASharingViolati
   EXPECT_EQ(Get(u"S", u"k"), u"bbbbb");
 }
 
+TEST_F(ProfileTest, AWriterHoldsItsLockWhileItEditsAFileItHadReadBefore) {
+  PutBytes("[S]\r\nk=1\r\n");
+  EXPECT_EQ(Get(u"S", u"k"), u"1");  // cached
+  bool heldWhileEditing = false;
+  DWORD error = ERROR_SUCCESS;
+  ASSERT_TRUE(zk::profile::EditIniFile(Host(), false, [&](zk::profile::IniDocument& document) {
+    heldWhileEditing = !HoldWriters(Host());
+    document.Set(u"S", u"k", u"2");
+    return true;
+  }, error));
+  EXPECT_TRUE(heldWhileEditing);
+  EXPECT_TRUE(HoldWriters(Host()));  // and lets it go once the file is in place
+  EXPECT_EQ(Get(u"S", u"k"), u"2");
+}
+
 TEST_F(ProfileTest, AWriterThatWaitedEditsTheFileTheOtherWriterLeft) {
   PutBytes("[S]\r\nk=1\r\n");
   auto holder = HoldWriters(Host());
@@ -326,29 +340,13 @@ class OtherUserProfileTest : public ProfileTest {
     ProfileTest::SetUp();
     if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as another user";
   }
-
-  // Runs `work` in a child as the other user; its exit code (work's answer).
-  template <class Work>
-  static int AsOtherUser(Work work) {
-    const pid_t child = ::fork();
-    if (child == 0) {
-      if (::setgroups(0, nullptr) != 0 || ::setresgid(kOtherUser, kOtherUser, kOtherUser) != 0 ||
-          ::setresuid(kOtherUser, kOtherUser, kOtherUser) != 0) {
-        ::_exit(100);
-      }
-      ::_exit(work());
-    }
-    int status = 0;
-    if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
-    return WEXITSTATUS(status);
-  }
 };
 
 TEST_F(OtherUserProfileTest, AUserReadsWhatRootSavedAndMayNotWriteIt) {
   ASSERT_TRUE(WritePrivateProfileStringW(u"ADMIN", u"USERTAB", u"4", kFile));
   ASSERT_TRUE(WritePrivateProfileStringW(u"MEDIASETTING", u"CARDTYPE", u"2", kFile));
   zk::test::OpenToEveryUser(zk::sysroot::Root());
-  EXPECT_EQ(AsOtherUser([] {
+  EXPECT_EQ(zk::test::ExitCodeAsUser(kOtherUser, [] {
               zk::profile::FlushIniCache();
               if (Get(u"ADMIN", u"USERTAB") != u"4") return 1;
               if (GetPrivateProfileIntW(u"MEDIASETTING", u"CARDTYPE", 0, kFile) != 2) return 2;
@@ -371,10 +369,7 @@ TEST_F(OtherUserProfileTest, LocksAUserTakesOnAFileItMayOnlyReadKeepNoReaderOut)
   const pid_t attacker = ::fork();
   ASSERT_GE(attacker, 0);
   if (attacker == 0) {
-    if (::setgroups(0, nullptr) != 0 || ::setresgid(kOtherUser, kOtherUser, kOtherUser) != 0 ||
-        ::setresuid(kOtherUser, kOtherUser, kOtherUser) != 0) {
-      ::_exit(100);
-    }
+    if (!zk::test::BecomeUser(kOtherUser)) ::_exit(100);
     // Every lock a reader can take: flock, a read lock on every byte, and a
     // write lock, which needs a descriptor open for writing it cannot have.
     const zk::posix::UniqueFd file(::open(Host().c_str(), O_RDONLY | O_CLOEXEC));
