@@ -5,6 +5,7 @@
 #include "platform/fileapi/file_sharing.h"
 #include "platform/fileapi/fileapi.h"
 #include "platform/posix/file_lock.h"
+#include "platform/posix/shared_files.h"
 #include "platform/posix/unique_fd.h"
 #include "platform/profile/ini_file.h"
 #include "platform/registry/reg_key.h"
@@ -46,7 +47,9 @@ std::vector<std::u16string> ReadPendingStrings() {
 class PendingLock {
  public:
   PendingLock()
-      : fd_(::open((sysroot::RunDirectory() / "pending-renames.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666)) {
+      // The run folder is every user's: the lock is taken only as a regular
+      // file, never through a link another user left at its name.
+      : fd_(posix::OpenSharedFile(sysroot::RunDirectory() / "pending-renames.lock")) {
     held_ = fd_ && posix::LockExclusive(fd_.Get());
   }
   bool Held() const { return held_; }

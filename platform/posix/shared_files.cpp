@@ -103,6 +103,18 @@ UniqueFd OpenSharedMemory(const std::string& name) {
   }
 }
 
+UniqueFd OpenOwnFileToAppend(const std::filesystem::path& path, mode_t mode) {
+  UniqueFd fd(::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, mode));
+  if (!fd) return fd;
+  struct stat info {};
+  if (::fstat(fd.Get(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != ::geteuid()) {
+    errno = EACCES;
+    return UniqueFd();
+  }
+  ::fcntl(fd.Get(), F_SETFL, ::fcntl(fd.Get(), F_GETFL) & ~O_NONBLOCK);
+  return fd;
+}
+
 bool ReplaceWholeFile(const std::filesystem::path& path, std::span<const std::uint8_t> bytes, mode_t mode) {
   std::string temporary = path.string() + ".XXXXXX";
   UniqueFd fd(::mkstemp(temporary.data()));

@@ -36,6 +36,13 @@ UniqueFd OpenSharedFile(const std::filesystem::path& path);
 // The shared memory object `name` (shm_open) likewise.
 UniqueFd OpenSharedMemory(const std::string& name);
 
+// A log or record of this user's own in a folder others write into, opened
+// for appending (created with `mode` when missing): never through a link,
+// never waiting on a FIFO, and only when the file is this user's regular
+// file, so that no line goes into a file another user named or made first.
+// Empty with errno set otherwise (EACCES for another user's file).
+UniqueFd OpenOwnFileToAppend(const std::filesystem::path& path, mode_t mode);
+
 // Replaces the file at `path` whole with `bytes` and `mode`: written to a
 // new file of a name of its own beside it (never a name another user may
 // have chosen), then renamed over it, so readers see the old or the new.

@@ -1,6 +1,6 @@
 #include "platform/spooler/monitor_events.h"
 
-#include "platform/posix/unique_fd.h"
+#include "platform/posix/shared_files.h"
 #include "platform/sysroot/sysroot.h"
 
 #include <fcntl.h>
@@ -39,7 +39,9 @@ void LogMonitorEvent(std::string_view line) {
   }
   text += '\n';
   const std::filesystem::path file = LogFile();
-  posix::UniqueFd fd(::open(file.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644));
+  // Every user's processes log into the spooler's shared folder: a name
+  // another user made first (a link, a file of theirs) takes no line.
+  posix::UniqueFd fd = posix::OpenOwnFileToAppend(file, 0644);
   if (!fd) return;
   [[maybe_unused]] const ssize_t ignored = ::write(fd.Get(), text.data(), text.size());
   // A full log becomes the previous one (replacing it) in one rename, so a

@@ -1,6 +1,7 @@
 #include "platform/system/system_mutex.h"
 
 #include "platform/digest/fnv1a.h"
+#include "platform/posix/shared_files.h"
 #include "platform/posix/unique_fd.h"
 #include "platform/sysroot/sysroot.h"
 #include "platform/text/utf.h"
@@ -48,8 +49,9 @@ SystemMutex::SystemMutex(std::u16string_view name) : state_(std::make_unique<Sta
   // and a mutex file is readable and writable by all.
   if (std::filesystem::create_directories(folder, error)) ::chmod(folder.c_str(), 01777);
   const std::string path = (folder / (state_->key + ".mutex")).string();
-  state_->fd.Reset(::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666));
-  if (state_->fd) ::fchmod(state_->fd.Get(), 0666);
+  // Never through a link another user left at the name, nor changing the
+  // mode of a file not this user's own.
+  state_->fd = posix::OpenSharedFile(path);
   state_->processLock = &ProcessLockOf(path);
 }
 

@@ -152,7 +152,9 @@ std::optional<std::u16string> TempFolder() {
   // A name another user took first is passed over for a folder of the
   // user's own, found again by the next job.
   std::optional<std::string> name;
-  if (const auto own = OwnFolderNames(sharedHost); !own.empty()) {
+  if (OwnFolder(sharedHost / user)) {
+    name = user;
+  } else if (const auto own = OwnFolderNames(sharedHost); !own.empty()) {
     name = own.front();
   } else {
     name = MakeFreshFolder(sharedHost);

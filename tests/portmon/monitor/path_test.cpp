@@ -4,6 +4,7 @@
 // the spooler despools the job to the port in the application's process.
 // The driver's stream then goes through the parser in every chunking.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -19,6 +20,7 @@
 #include "tests/portmon/monitor/parser_fixture.h"
 #include "tests/portmon/monitor/installed_names.h"
 #include "tests/support/child_process.h"
+#include "tests/support/other_users.h"
 #include "tests/support/temp_sysroot.h"
 
 namespace zk::portmon::test {
@@ -129,6 +131,27 @@ TEST_F(PathTest, EveryChunkingOfTheDriversStreamGivesTheSameCards) {
     EXPECT_EQ(cards[0].backPanels, reference[0].backPanels);
     EXPECT_EQ(cards[0].encoders, reference[0].encoders);
   }
+}
+
+// Another user's link where the monitors' event log belongs, in the spooler's
+// folder every user writes into: the administrator adding a monitor and a
+// port writes no line through it into the file it names.
+TEST_F(PathTest, TheAdministratorsMonitorEventsGoThroughNoLinkOfAnotherUser) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as another user";
+  constexpr char kSetpriv[] = "/usr/bin/setpriv";
+  if (!fs::exists(kSetpriv)) GTEST_SKIP() << "setpriv is missing";
+  constexpr int kOtherUser = 64023;
+  const fs::path log = sysroot::SharedStateDirectory("spooler") / "monitor-events.log";
+  const fs::path target = sysroot_.Path() / "root-owned.txt";
+  std::ofstream(target) << "kept\n";
+  zk::test::OpenToEveryUser(sysroot_.Path());
+  const std::string id = std::to_string(kOtherUser);
+  Ok(kSetpriv, {"--reuid=" + id, "--regid=" + id, "--clear-groups", "/bin/ln", "-s", target.string(), log.string()});
+  ASSERT_TRUE(fs::is_symlink(log));
+
+  Ok(ZKSPOOL_PATH, {"add-monitor", kMonitor, "--library", kMonitorFile});
+  Ok(ZKSPOOL_PATH, {"add-port", kMonitor, "ZKFILE1", "--type", "file", "--folder", "C:\\Out"});
+  EXPECT_EQ(ReadBytes(target), (std::vector<std::uint8_t>{'k', 'e', 'p', 't', '\n'}));
 }
 
 }  // namespace

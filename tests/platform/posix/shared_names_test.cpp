@@ -1,0 +1,89 @@
+// Names in the sysroot's folders every user writes into, where another user
+// left a link first: a process of the administrator that uses the name (a
+// machine-wide mutex, the delayed-move lock, a log line) neither makes,
+// changes nor writes the file the link names.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <ostream>
+#include <string>
+
+#include "platform/digest/fnv1a.h"
+#include "platform/fileapi/fileapi.h"
+#include "platform/posix/shared_files.h"
+#include "platform/spooler/monitor_events.h"
+#include "platform/sysroot/sysroot.h"
+#include "platform/system/system_mutex.h"
+#include "tests/support/child_process.h"
+#include "tests/support/other_users.h"
+#include "tests/support/temp_sysroot.h"
+
+namespace zk::posix {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr uid_t kLinkingUser = 64026;
+constexpr char kSetpriv[] = "/usr/bin/setpriv";
+
+struct NameCase {
+  const char* name;
+  std::function<fs::path()> at;  // where the link is left
+  std::function<void()> use;     // the administrator's process using it
+  friend void PrintTo(const NameCase& c, std::ostream* out) { *out << c.name; }
+};
+
+class LinkAtASharedName : public zk::test::TempSysrootTest, public ::testing::WithParamInterface<NameCase> {};
+
+TEST_P(LinkAtASharedName, TheFileItNamesIsNeitherMadeNorChanged) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as another user";
+  if (!fs::exists(kSetpriv)) GTEST_SKIP() << "setpriv is missing";
+  const fs::path at = GetParam().at();
+  const fs::path kept = sysroot_.Path() / "kept.txt";
+  std::ofstream(kept) << "kept\n";
+  fs::permissions(kept, fs::perms::owner_read | fs::perms::owner_write);
+  const fs::path missing = sysroot_.Path() / "missing.txt";
+  zk::test::OpenToEveryUser(sysroot_.Path());
+  const std::string id = std::to_string(kLinkingUser);
+  for (const fs::path& target : {kept, missing}) {
+    SCOPED_TRACE(target);
+    fs::remove(at);
+    const auto linked = zk::test::RunChild(
+        kSetpriv, {"--reuid=" + id, "--regid=" + id, "--clear-groups", "/bin/ln", "-s", target.string(), at.string()});
+    ASSERT_TRUE(linked && linked->exitCode == 0);
+    GetParam().use();
+    EXPECT_FALSE(fs::exists(missing));
+    std::ifstream in(kept);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "kept\n");
+    EXPECT_EQ(fs::status(kept).permissions() & fs::perms::mask, fs::perms::owner_read | fs::perms::owner_write);
+  }
+}
+
+constexpr char16_t kMutexName[] = u"Global\\ZkTestMutex";
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, LinkAtASharedName,
+    ::testing::Values(
+        NameCase{"Mutex",
+                 [] {
+                   system::SystemMutex made(kMutexName);  // its folder, as any process makes it
+                   return sysroot::RunDirectory() / "locks" / (digest::Fnv1a64Hex("Global\\ZkTestMutex") + ".mutex");
+                 },
+                 [] {
+                   system::SystemMutex mutex(kMutexName);
+                   if (mutex.Valid() && mutex.Lock()) mutex.Unlock();
+                 }},
+        NameCase{"DelayedMoveLock", [] { return sysroot::RunDirectory() / "pending-renames.lock"; },
+                 [] {
+                   MoveFileExW(u"C:\\Windows\\Temp\\a.tmp", nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
+                 }},
+        NameCase{"MonitorEventLog", [] { return sysroot::SharedStateDirectory("spooler") / "monitor-events.log"; },
+                 [] { spooler::LogMonitorEvent("a line"); }}),
+    [](const auto& row) { return std::string(row.param.name); });
+
+}  // namespace
+}  // namespace zk::posix
