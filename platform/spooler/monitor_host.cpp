@@ -197,6 +197,16 @@ std::shared_ptr<LoadedMonitor> PortMonitor(std::u16string_view port) {
 
 const MONITORREG& MonitorRegistryCallbacks() { return kMonitorReg; }
 
+namespace {
+
+// Whether a monitor's key names its library.
+bool HasLibrary(HKEY monitor) {
+  std::u16string library;
+  return registry::GetString(monitor, kMonitorDriverValue, library) == 0 && !library.empty();
+}
+
+}  // namespace
+
 DWORD AddMonitor(std::u16string_view name, std::u16string_view libraryPath) {
   if (!ValidMonitorName(name) || libraryPath.size() < 3 || libraryPath[1] != u':' || libraryPath[2] != u'\\') {
     return ERROR_INVALID_PARAMETER;
@@ -206,11 +216,18 @@ DWORD AddMonitor(std::u16string_view name, std::u16string_view libraryPath) {
   if (const LONG e = key.Create(HKEY_LOCAL_MACHINE, MonitorKeyPath(name), KEY_ALL_ACCESS, &disposition)) {
     return static_cast<DWORD>(e);
   }
-  if (disposition != REG_CREATED_NEW_KEY) return ERROR_PRINT_MONITOR_ALREADY_INSTALLED;
+  // A key that names no library is no monitor (one left behind by a removal
+  // cut short): it is taken over, its other values kept.
+  const bool takenOver = disposition != REG_CREATED_NEW_KEY;
+  if (takenOver && HasLibrary(key.Get())) return ERROR_PRINT_MONITOR_ALREADY_INSTALLED;
   const LONG written = registry::SetString(key.Get(), kMonitorDriverValue, libraryPath);
-  key.Close();
   if (written == 0 && detail::LoadMonitor(name)) return ERROR_SUCCESS;
   const DWORD error = written != 0 ? static_cast<DWORD>(written) : GetLastError();
+  if (takenOver) {
+    RegDeleteValueW(key.Get(), std::u16string(kMonitorDriverValue).c_str());
+    return error;
+  }
+  key.Close();
   registry::RegKey monitors;
   if (monitors.Open(HKEY_LOCAL_MACHINE, kMonitorsKey, KEY_ALL_ACCESS) == 0) {
     RegDeleteTreeW(monitors.Get(), std::u16string(name).c_str());
@@ -226,6 +243,10 @@ std::vector<std::u16string> ListMonitors() {
     WCHAR name[REG_MAX_KEY_NAME + 1];
     DWORD length = REG_MAX_KEY_NAME + 1;
     if (RegEnumKeyExW(monitors.Get(), i, name, &length) != 0) break;
+    registry::RegKey monitor;
+    if (monitor.Open(monitors.Get(), std::u16string_view(name, length), KEY_READ) != 0 || !HasLibrary(monitor.Get())) {
+      continue;  // no monitor: nothing to load
+    }
     names.emplace_back(name, length);
   }
   return names;

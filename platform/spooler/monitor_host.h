@@ -47,8 +47,10 @@ const MONITORREG& MonitorRegistryCallbacks();
 // ERROR_INVALID_PARAMETER for an empty name or one holding '\' or a path
 // that is not absolute, the loader's error for a library that cannot be
 // loaded, the monitor's error (or ERROR_DLL_INIT_FAILED) when it refuses
-// to start; the key is removed again on failure.
+// to start; the key is removed again on failure. A key that names no
+// library (left behind) is taken over, and keeps its other values.
 DWORD AddMonitor(std::u16string_view name, std::u16string_view libraryPath);
+// The monitors whose keys name their library.
 std::vector<std::u16string> ListMonitors();
 
 struct PortEntry {

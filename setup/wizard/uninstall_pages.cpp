@@ -5,6 +5,7 @@
 #include "setup/wizard/page_texts.h"
 #include "setup/wizard/setup_app.h"
 #include "setup/wizard/uninstall_sheet.h"
+#include "setup/wizard/uninstall_steps.h"
 
 namespace zk::setup {
 namespace {
@@ -106,7 +107,7 @@ void CUWzPrinter::FillModelList() {
   int added = 0;
   for (int row = 0; info != nullptr && support != nullptr && row < info->ModelCount(); ++row) {
     const std::u16string name(info->ModelName(row));
-    if (support->IsDriverInstalled(name.c_str(), 0) != 1) continue;
+    if (ModelInstalled(*info, *support, row) != 1) continue;
     const auto line = SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name.c_str()));
     SendMessageW(list, LB_SETITEMDATA, static_cast<WPARAM>(line), row);
     ++added;

@@ -99,6 +99,16 @@ int MonitorUsedElsewhere(SetupInfo& info, const SetupSupportLibrary& library, st
   return 1;
 }
 
+int ModelInstalled(SetupInfo& info, const SetupSupportLibrary& library, int modelRow) {
+  const std::u16string model(info.ModelName(modelRow));
+  if (library.IsDriverInstalled(model.c_str(), 0) == 1) return 1;
+  for (int j = 0; j < info.MonitorCount(modelRow); ++j) {
+    const std::u16string monitor(info.MonitorName(modelRow, j));
+    if (!monitor.empty() && library.IsMonitorInstalled(monitor.c_str(), 0) == 1) return 1;
+  }
+  return 0;
+}
+
 void UninstallSequence::Pause(std::uint32_t ms) { CurrentClock().Sleep(ms); }
 
 bool UninstallSequence::CancelConfirmed() {
@@ -182,6 +192,8 @@ int UninstallSequence::RemoveDriver(int modelRow) {
   info_.SelectModel(modelRow);
   ui_.SetStatus(text::kRemovingDriver);
   const SelectedModel& model = info_.Model();
+  // An install that stopped before the driver leaves none to remove.
+  if (lib_.IsDriverInstalled(model.name.c_str(), 0) != 1) return 1;
   const DriverRecord record = RemovalRecordOf(model, true);
   const auto remove = [&] { return lib_.DeleteDriver(model.name.c_str(), &record, kRemoveDriverFlags, 0); };
 

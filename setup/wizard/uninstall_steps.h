@@ -42,6 +42,11 @@ std::span<const OtherOsPair> OtherOsPairsFor(int osNumber);
 int MonitorUsedElsewhere(SetupInfo& info, const SetupSupportLibrary& library, std::u16string_view monitorName,
                          int modelRow);
 
+// 1 when anything of the model is installed: its driver, or one of its port
+// monitors (an install that stopped half way, before the driver), so that
+// the uninstall wizard lists it and can remove it; else 0.
+int ModelInstalled(SetupInfo& info, const SetupSupportLibrary& library, int modelRow);
+
 class UninstallSequence {
  public:
   UninstallSequence(InstallUi& ui, SetupInfo& info, const SetupSupportLibrary& library, UninstallChoices choices)

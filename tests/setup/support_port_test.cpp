@@ -64,6 +64,29 @@ TEST_F(SupportPortTest, AddMonitorCopiesItsFilesAndRegistersItsLibrary) {
   EXPECT_EQ(restart, 1);
 }
 
+// A key left behind without its library is no monitor: not listed, not
+// installed, and taken over (its values kept) by the next AddMonitor, which
+// then works as on a clean machine.
+TEST_F(SupportPortTest, AMonitorKeyLeftBehindIsTakenOver) {
+  const std::u16string path = std::u16string(spooler::kMonitorsKey) + u"\\" + kMonitorName;
+  {
+    registry::RegKey key;
+    ASSERT_EQ(key.Create(HKEY_LOCAL_MACHINE, path), 0);
+    ASSERT_EQ(registry::SetString(key.Get(), u"Left", u"behind"), 0);
+  }
+  EXPECT_NE(lib_.IsMonitorInstalled(kMonitorName.c_str(), 0), 1);
+  EXPECT_TRUE(spooler::ListMonitors().empty());
+  InstallMonitor();
+  EXPECT_EQ(lib_.IsMonitorInstalled(kMonitorName.c_str(), 0), 1);
+  registry::RegKey key;
+  ASSERT_EQ(key.Open(HKEY_LOCAL_MACHINE, path), 0);
+  std::u16string value;
+  ASSERT_EQ(registry::GetString(key.Get(), u"Driver", value), 0);
+  EXPECT_EQ(value, kMonitorLibrary);
+  ASSERT_EQ(registry::GetString(key.Get(), u"Left", value), 0);
+  EXPECT_EQ(value, u"behind");
+}
+
 TEST_F(SupportPortTest, AFaultOfTheTableFailsAddMonitorWithItsErrorOnce) {
   SetFault("44 0xE000022F 0 1");
   const FileListRecord r = Record();

@@ -192,6 +192,31 @@ TEST_F(UninstallEngineTest, AUsersFileAtADriverFilesNameComesBack) {
   EXPECT_EQ(test::FileBytes(inf), "my notes");
 }
 
+// An install that stopped before the driver (its AddDriver failed) is still
+// the model's: listed for the uninstall, which removes what it left.
+TEST_F(UninstallEngineTest, AnInstallThatStoppedBeforeTheDriverIsListedAndRemoved) {
+  AddMonitorWithPort(kFilePort);
+  fs::create_directories(sysroot::StateDirectory("setupsupport"));
+  std::ofstream(sysroot::StateDirectory("setupsupport") / "faults") << "11 1722 0 1\n";
+  ASSERT_EQ(info_.Load(static_cast<std::uint32_t>(lib_.GetOsCode()), u"ZKSetup.ini"), 1);
+  ScriptedUi installUi;
+  InstallChoices choices;
+  choices.monitorRow = kTcpRow;
+  choices.printerName = kPrinter;
+  choices.monitorName = kTcpMonitor;
+  choices.portName = kFilePort;
+  InstallSequence install(installUi, info_, lib_, choices);
+  ASSERT_EQ(install.RunSequence(), 0);
+  ASSERT_NE(lib_.IsDriverInstalled(kDriver, 0), 1);
+  ASSERT_TRUE(ManagerInstalled());
+  EXPECT_EQ(ModelInstalled(info_, lib_, 0), 1);
+  ASSERT_EQ(Uninstall(), 1);
+  EXPECT_EQ(ui_.StatusIds().back(), text::kUninstallDone);
+  EXPECT_FALSE(Listed(spooler::ListMonitors(), kTcpMonitor));
+  EXPECT_FALSE(ManagerInstalled());
+  EXPECT_EQ(ModelInstalled(info_, lib_, 0), 0);
+}
+
 // A second install does not take the first one's copy for the user's.
 TEST_F(UninstallEngineTest, AfterTwoInstallsNothingOfTheWizardsIsLeft) {
   Install();
