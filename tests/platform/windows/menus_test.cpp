@@ -123,17 +123,20 @@ LRESULT OwnerProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) 
 
 class PopupMenuTest : public zk::test::TempSysrootTest {};
 
+// The menus tracked once there are any (a bound for a broken test, not a
+// delay).
+std::vector<zk::windows::MenuView> AwaitMenus() {
+  const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  std::vector<zk::windows::MenuView> open;
+  while ((open = zk::windows::OpenMenus()).empty() && std::chrono::steady_clock::now() < limit) {
+    std::this_thread::yield();
+  }
+  return open;
+}
+
 TEST_F(PopupMenuTest, TheUserChoosesOrDismissesATrackedMenu) {
   zk::test::PumpingWindow owner(u"ZkMenuOwner", &OwnerProcedure);
   const HWND window = owner.Window();
-  auto awaitMenu = [] {
-    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    std::vector<zk::windows::MenuView> open;
-    while ((open = zk::windows::OpenMenus()).empty() && std::chrono::steady_clock::now() < limit) {
-      std::this_thread::yield();
-    }
-    return open;
-  };
   struct Case {
     UINT flags;
     std::function<bool(HWND)> act;
@@ -149,7 +152,7 @@ TEST_F(PopupMenuTest, TheUserChoosesOrDismissesATrackedMenu) {
     tracked = -1;
     command = 0;
     ASSERT_TRUE(PostMessageW(window, kShowMenu, k.flags, 0));
-    const auto open = awaitMenu();
+    const auto open = AwaitMenus();
     ASSERT_EQ(open.size(), 1u);
     const auto& menu = open[0];
     EXPECT_EQ(menu.owner, window);
@@ -233,11 +236,7 @@ TEST_F(PopupMenuTest, AMenusKeysChooseByLetterAndMoveToTheEnds) {
     SCOPED_TRACE(c.name);
     tracked = -1;
     ASSERT_TRUE(PostMessageW(owner.Window(), kLetterMenu, 0, 0));
-    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    std::vector<zk::windows::MenuView> open;
-    while ((open = zk::windows::OpenMenus()).empty() && std::chrono::steady_clock::now() < limit) {
-      std::this_thread::yield();
-    }
+    auto open = AwaitMenus();
     ASSERT_EQ(open.size(), 1u);
     const HWND menu = open[0].window;
     EXPECT_EQ(open[0].highlighted, -1);
@@ -305,11 +304,7 @@ TEST_F(PopupMenuTest, AMenuTrackedAtThePointerOpensWhereTheUserLeftIt) {
   zk::windows::driver::MovePointer(640, 410);
   tracked = -1;
   ASSERT_TRUE(PostMessageW(owner.Window(), kMenuAtPointer, 0, 0));
-  const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  std::vector<zk::windows::MenuView> open;
-  while ((open = zk::windows::OpenMenus()).empty() && std::chrono::steady_clock::now() < limit) {
-    std::this_thread::yield();
-  }
+  const auto open = AwaitMenus();
   ASSERT_EQ(open.size(), 1u);
   EXPECT_EQ(open[0].rect.left, 640);
   EXPECT_EQ(open[0].rect.top, 410);
