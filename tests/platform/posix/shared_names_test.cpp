@@ -81,7 +81,7 @@ INSTANTIATE_TEST_SUITE_P(
                  [] {
                    MoveFileExW(u"C:\\Windows\\Temp\\a.tmp", nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
                  }},
-        NameCase{"MonitorEventLog", [] { return sysroot::SharedStateDirectory("spooler") / "monitor-events.log"; },
+        NameCase{"MonitorEventLog", [] { return sysroot::StateDirectory("spooler") / "monitor-events.log"; },
                  [] { spooler::LogMonitorEvent("a line"); }}),
     [](const auto& row) { return std::string(row.param.name); });
 

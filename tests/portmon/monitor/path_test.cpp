@@ -141,7 +141,7 @@ TEST_F(PathTest, TheAdministratorsMonitorEventsGoThroughNoLinkOfAnotherUser) {
   constexpr char kSetpriv[] = "/usr/bin/setpriv";
   if (!fs::exists(kSetpriv)) GTEST_SKIP() << "setpriv is missing";
   constexpr int kOtherUser = 64023;
-  const fs::path log = sysroot::SharedStateDirectory("spooler") / "monitor-events.log";
+  const fs::path log = sysroot::StateDirectory("spooler") / "monitor-events.log";
   const fs::path target = sysroot_.Path() / "root-owned.txt";
   std::ofstream(target) << "kept\n";
   zk::test::OpenToEveryUser(sysroot_.Path());
