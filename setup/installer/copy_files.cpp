@@ -44,20 +44,12 @@ bool ReplaceKeeping(Session& session, const std::u16string& from, const std::str
   InstallPlan& plan = session.plan;
   const std::u16string to = Wide(session, destination);
   std::optional<keep::KeptFile> kept;
-  if (keep && !(kept = keep::KeepFile(BackupFolder(plan), to))) return ReportCopyFailure(session, GetLastError());
+  if (!KeepBeforeOverwrite(plan, to, keep, kept)) return ReportCopyFailure(session, GetLastError());
   // Overwriting that fails is reported, never taken for success.
-  if (!CopyFileW(from.c_str(), to.c_str(), FALSE)) {
-    const DWORD error = GetLastError();
-    if (kept) keep::DropKeptCopy(BackupFolder(plan), to);
-    return ReportCopyFailure(session, error);
-  }
-  if (kept) {
-    keep::NotePackageCopy(*kept, to);
-    RecordReplacedFile(plan, destination, *kept);
-  } else if (ReplacedFile* replaced = FindReplaced(plan, destination)) {
-    keep::NotePackageCopy(replaced->kept, to);  // a reinstall's copy over it
-  }
-  return true;
+  const bool written = CopyFileW(from.c_str(), to.c_str(), FALSE);
+  const DWORD error = GetLastError();
+  NoteOverwrite(plan, destination, to, kept, written);
+  return written || ReportCopyFailure(session, error);
 }
 
 // Files below `folder` (a full path), `prefix` their relative folder.

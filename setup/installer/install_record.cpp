@@ -151,6 +151,28 @@ void RecordReplacedFile(InstallPlan& plan, std::string_view path, const keep::Ke
   if (plan.record) plan.record->replaced.push_back({std::string(path), kept});
 }
 
+bool KeepBeforeOverwrite(InstallPlan& plan, const std::u16string& wide, bool keep,
+                         std::optional<keep::KeptFile>& kept) {
+  kept.reset();
+  if (!keep) return true;
+  kept = keep::KeepFile(BackupFolder(plan), wide);
+  return kept.has_value();
+}
+
+void NoteOverwrite(InstallPlan& plan, std::string_view path, const std::u16string& wide,
+                   std::optional<keep::KeptFile>& kept, bool written) {
+  if (!written) {
+    if (kept) keep::DropKeptCopy(BackupFolder(plan), wide);
+    return;
+  }
+  if (kept) {
+    keep::NotePackageCopy(*kept, wide);
+    RecordReplacedFile(plan, path, *kept);
+  } else if (ReplacedFile* replaced = FindReplaced(plan, path)) {
+    keep::NotePackageCopy(replaced->kept, wide);
+  }
+}
+
 ReplacedFile* FindReplaced(InstallPlan& plan, std::string_view path) {
   if (!plan.record) return nullptr;
   const RecordedPaths wanted({std::string(path)}, plan.codePage);

@@ -31,6 +31,17 @@ void RecordCreatedFolder(InstallPlan& plan, std::string_view path);
 // and has not kept it already (the first copy kept is what was there).
 bool IsToBeKept(const InstallPlan& plan, std::string_view path);
 void RecordReplacedFile(InstallPlan& plan, std::string_view path, const keep::KeptFile& kept);
+// Around an overwrite of `path` (`wide` its UTF-16 form), a file that is
+// there: with `keep` it is first kept in the backup folder (false, the last
+// error set, when it cannot be: then it must not be overwritten); it is
+// recorded as replaced only once the overwrite succeeded, with the proof of
+// the package's copy, which a reinstall's overwrite renews. A failed
+// overwrite forgets the kept copy.
+bool KeepBeforeOverwrite(InstallPlan& plan, const std::u16string& wide, bool keep,
+                         std::optional<keep::KeptFile>& kept);
+void NoteOverwrite(InstallPlan& plan, std::string_view path, const std::u16string& wide,
+                   std::optional<keep::KeptFile>& kept, bool written);
+
 // The record's kept file at `path`, if any.
 ReplacedFile* FindReplaced(InstallPlan& plan, std::string_view path);
 

@@ -58,20 +58,14 @@ bool SaveRecorded(Session& session, const std::string& path, const ShellLink& li
   const std::u16string wide = Wide(session, path);
   const bool existed = GetFileAttributesW(wide.c_str()) != INVALID_FILE_ATTRIBUTES;
   std::optional<keep::KeptFile> kept;
-  if (existed && IsToBeKept(plan, path) && !(kept = keep::KeepFile(BackupFolder(plan), wide))) return false;
-  if (!SaveShellLink(wide, link, target)) {
-    if (kept) keep::DropKeptCopy(BackupFolder(plan), wide);
-    return false;
-  }
-  if (kept) {
-    keep::NotePackageCopy(*kept, wide);
-    RecordReplacedFile(plan, path, *kept);
-  } else if (ReplacedFile* replaced = FindReplaced(plan, path)) {
-    keep::NotePackageCopy(replaced->kept, wide);
-  } else if (!existed) {
+  if (!KeepBeforeOverwrite(plan, wide, existed && IsToBeKept(plan, path), kept)) return false;
+  const bool saved = SaveShellLink(wide, link, target);
+  if (existed) {
+    NoteOverwrite(plan, path, wide, kept, saved);
+  } else if (saved) {
     RecordCreatedFile(plan, path);
   }
-  return true;
+  return saved;
 }
 
 // Deletes a shortcut: with the record, only one the install made.

@@ -15,18 +15,23 @@
 
 namespace zk::setup::engine_test {
 
-inline void InstallPackage(SetupInfo& info, const SetupSupportLibrary& library, int modelRow,
-                           std::u16string_view printer) {
-  ASSERT_EQ(info.Load(static_cast<std::uint32_t>(library.GetOsCode()), u"ZKSetup.ini"), 1);
-  ScriptedUi ui;
-  ui.answers[text::kRestartNow] = 7;
+// The package's TCP/IP monitor installed, the printer on the FILE port.
+inline InstallChoices PackageChoices(int modelRow, std::u16string_view printer) {
   InstallChoices choices;
   choices.modelRow = modelRow;
   choices.monitorRow = kTcpRow;
   choices.printerName = printer;
   choices.monitorName = kTcpMonitor;
   choices.portName = kFilePort;
-  InstallSequence sequence(ui, info, library, choices);
+  return choices;
+}
+
+inline void InstallPackage(SetupInfo& info, const SetupSupportLibrary& library, int modelRow,
+                           std::u16string_view printer) {
+  ASSERT_EQ(info.Load(static_cast<std::uint32_t>(library.GetOsCode()), u"ZKSetup.ini"), 1);
+  ScriptedUi ui;
+  ui.answers[text::kRestartNow] = 7;
+  InstallSequence sequence(ui, info, library, PackageChoices(modelRow, printer));
   ASSERT_EQ(sequence.RunSequence(), 1);
   ASSERT_EQ(ui.StatusIds().back(), text::kInstallDone);
 }

@@ -200,12 +200,7 @@ TEST_F(UninstallEngineTest, AnInstallThatStoppedBeforeTheDriverIsListedAndRemove
   std::ofstream(sysroot::StateDirectory("setupsupport") / "faults") << "11 1722 0 1\n";
   ASSERT_EQ(info_.Load(static_cast<std::uint32_t>(lib_.GetOsCode()), u"ZKSetup.ini"), 1);
   ScriptedUi installUi;
-  InstallChoices choices;
-  choices.monitorRow = kTcpRow;
-  choices.printerName = kPrinter;
-  choices.monitorName = kTcpMonitor;
-  choices.portName = kFilePort;
-  InstallSequence install(installUi, info_, lib_, choices);
+  InstallSequence install(installUi, info_, lib_, PackageChoices(0, kPrinter));
   ASSERT_EQ(install.RunSequence(), 0);
   ASSERT_NE(lib_.IsDriverInstalled(kDriver, 0), 1);
   ASSERT_TRUE(ManagerInstalled());
