@@ -90,7 +90,7 @@ BOOL RunFileDialog(OPENFILENAMEW* request, bool save) {
   const auto& words = zk::windows::Words();
   DialogTemplate form = zk::windows::CommonDialogForm(Title(*request, save), 260, 60);
   form.items = {{ControlClass::kStatic, -1, std::u16string(words.fileName), 0, 6, 10, 50, 10},
-                {ControlClass::kEdit, kFileNameField, u"", WS_TABSTOP, 60, 8, 194, 12},
+                {ControlClass::kEdit, kFileNameField, u"", ES_AUTOHSCROLL | WS_TABSTOP, 60, 8, 194, 12},
                 {ControlClass::kButton, IDOK, std::u16string(save ? words.saveButton : words.openButton),
                  BS_DEFPUSHBUTTON | WS_TABSTOP, 150, 40, 50, 14},
                 {ControlClass::kButton, IDCANCEL, std::u16string(words.cancel), WS_TABSTOP, 204, 40, 50, 14}};
