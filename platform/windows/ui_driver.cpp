@@ -112,11 +112,13 @@ bool Press(HWND dialog, int id) {
   return true;
 }
 
-bool Type(HWND dialog, int id, std::u16string_view text) {
-  const auto target = ReachableField(dialog, id);
-  if (!target || target->second.readOnly) return false;
+namespace {
+
+// Hands `text` to field `field` of `dialog` with the model's `message`, and
+// waits until the dialog's thread has run it.
+bool PostText(HWND dialog, HWND field, UINT message, std::u16string_view text) {
   const LPARAM parcel = controls::Deposit(std::u16string(text));
-  if (!PostMessageW(target->second.handle, controls::kUserPaste, 0, parcel)) {
+  if (!PostMessageW(field, message, 0, parcel)) {
     controls::Collect(parcel);
     return false;
   }
@@ -124,16 +126,17 @@ bool Type(HWND dialog, int id, std::u16string_view text) {
   return true;
 }
 
+}  // namespace
+
+bool Type(HWND dialog, int id, std::u16string_view text) {
+  const auto target = ReachableField(dialog, id);
+  if (!target || target->second.readOnly) return false;
+  return PostText(dialog, target->second.handle, controls::kUserPaste, text);
+}
+
 bool TypeKeys(HWND dialog, int id, std::u16string_view keys) {
   const auto target = ReachableField(dialog, id);
-  if (!target) return false;
-  const LPARAM parcel = controls::Deposit(std::u16string(keys));
-  if (!PostMessageW(target->second.handle, controls::kUserType, 0, parcel)) {
-    controls::Collect(parcel);
-    return false;
-  }
-  AwaitIdle(dialog);
-  return true;
+  return target && PostText(dialog, target->second.handle, controls::kUserType, keys);
 }
 
 bool Select(HWND dialog, int id, int index) {
