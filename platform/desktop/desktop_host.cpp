@@ -1,5 +1,6 @@
 #include "platform/desktop/desktop_host.h"
 
+#include "platform/desktop/desktop_clipboard.h"
 #include "platform/desktop/display_wait.h"
 #include "platform/desktop/drop_down.h"
 #include "platform/desktop/input_forwarding.h"
@@ -103,6 +104,7 @@ struct DesktopHost::State {
   std::unique_ptr<MenuPopups> menus;
   std::unique_ptr<DropDowns> drops;
   std::unique_ptr<PointerShapes> pointer;
+  DesktopClipboard clipboard;
   // The display connection's socket, once a window tells it.
   int display = -1;
   // When one of the host's windows last lost the keyboard, until the host
@@ -302,7 +304,7 @@ struct DesktopHost::State {
     if (event.type != SDL_WINDOWEVENT && (menus->Handle(event) || drops->Handle(event, mirror))) return;
     if (mirror == nullptr) return;
     if (event.type != SDL_WINDOWEVENT) {
-      ForwardInput(*mirror, event, *workers);
+      ForwardInput(*mirror, event, *workers, clipboard);
       return;
     }
     switch (event.window.event) {
@@ -375,6 +377,7 @@ struct DesktopHost::State {
       LookAtFocus();
       if (keyboardLeaver && std::chrono::steady_clock::now() > leaverUntil) keyboardLeaver.reset();
       pointer->Show(windows::CurrentPointerShape());
+      clipboard.Publish();
       follow();
     }
     pointer.reset();

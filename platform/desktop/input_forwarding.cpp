@@ -1,6 +1,7 @@
 #include "platform/desktop/input_forwarding.h"
 
 #include "platform/text/utf.h"
+#include "platform/windows/clipboard.h"
 #include "platform/windows/ui_driver.h"
 
 #include <algorithm>
@@ -11,6 +12,7 @@
 namespace zk::desktop {
 
 namespace driver = windows::driver;
+using windows::FieldClick;
 
 WPARAM AccessKeyOf(SDL_Keycode key) {
   if (key >= SDLK_a && key <= SDLK_z) return static_cast<WPARAM>('A' + (key - SDLK_a));
@@ -121,25 +123,16 @@ void Step(HWND dialog, int id, int step, bool wrap) {
   driver::Select(dialog, id, wrap ? (from + step) % count : std::clamp(from + step, 0, count - 1));
 }
 
-bool HighSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
-
-// Typing in an edit field (or a combo box's own field) as its text and
-// selection are when the action runs: `added` replaces the selection, or (empty) the selection or the
-// character before the caret goes; the caret follows what changed.
-void Edit(HWND dialog, int id, const std::u16string& added) {
-  const auto view = driver::ViewOf(dialog);
-  const auto* control = view ? view->Control(id) : nullptr;
-  if (control == nullptr) return;
-  std::u16string text = control->text;
-  std::size_t start = std::min(control->selectionStart, text.size());
-  const std::size_t end = std::clamp(control->selectionEnd, start, text.size());
-  if (added.empty() && start == end) {
-    if (start == 0) return;
-    // Never leave half a surrogate pair.
-    start -= start >= 2 && HighSurrogate(text[start - 2]) ? 2 : 1;
-  }
-  text.replace(start, end - start, added);
-  if (driver::Type(dialog, id, text)) driver::PlaceCaret(dialog, id, start + added.size());
+// Keys typed go to the typing field as the model is when the action runs,
+// one by one to the field's own editing; a paste first offers the model
+// the desktop's clipboard text (DesktopClipboard::ForPaste).
+void TypeKeys(MirrorWindow& mirror, std::u16string keys, InputWorkers& workers,
+              std::optional<std::pair<std::u16string, DWORD>> clipboard = std::nullopt) {
+  workers.Run(mirror.Dialog(), [dialog = mirror.Dialog(), kept = mirror.focusDialog, id = mirror.focus,
+                                keys = std::move(keys), clipboard = std::move(clipboard)] {
+    if (clipboard) windows::OfferClipboardText(clipboard->first, clipboard->second);
+    if (const auto field = TypingField(dialog, kept, id)) driver::TypeKeys(field->first, field->second, keys);
+  });
 }
 
 // Where a trackbar's or scroll bar's thumb goes for the pointer at (x, y).
@@ -220,11 +213,41 @@ void PressOwnBar(MirrorWindow& mirror, const BarTarget& target, const SDL_MouseB
   });
 }
 
+// A click into a field (an edit field, a combo box's own): the caret goes
+// there; with Shift the selection runs there, a double click selects the
+// word there. Held down, the button selects as the pointer drags.
+void ClickField(MirrorWindow& mirror, const Target& target, const SDL_MouseButtonEvent& button,
+                InputWorkers& workers) {
+  const auto at = windows::CaretIndexAt(mirror.Dialog(), target.control, target.item, target.origin, button.x,
+                                        button.y);
+  const FieldClick click = button.clicks == 2                         ? FieldClick::kWord
+                           : (SDL_GetModState() & KMOD_SHIFT) != 0 ? FieldClick::kExtend
+                                                                     : FieldClick::kPlace;
+  mirror.selecting = click != FieldClick::kWord;
+  mirror.selectedTo = at;
+  workers.Run(mirror.Dialog(), [dialog = target.dialog, id = target.control.id, at, click] {
+    driver::PlaceCaret(dialog, id, at, click);
+  });
+}
+
+// The pointer dragged with the button held in a field: the selection runs
+// from where the button went down to the character under the pointer.
+void SelectTo(MirrorWindow& mirror, int x, int y, InputWorkers& workers) {
+  const auto target = PressedTarget(mirror);
+  if (!target || !TypedInto(target->control)) return;
+  const auto at = windows::CaretIndexAt(mirror.Dialog(), target->control, target->item, target->origin, x, y);
+  if (at == std::exchange(mirror.selectedTo, at)) return;
+  workers.Run(mirror.Dialog(), [dialog = target->dialog, id = target->control.id, at] {
+    driver::PlaceCaret(dialog, id, at, FieldClick::kExtend);
+  });
+}
+
 // Each mirror's actions run in its own lane, whichever of its dialogs (the
 // mirrored one, a page) they go to.
 void MouseDown(MirrorWindow& mirror, const SDL_MouseButtonEvent& button, InputWorkers& workers) {
   mirror.pressedBar = SB_CTL;
   mirror.pressedWindow = nullptr;
+  mirror.selecting = false;
   if (const auto bar = OwnBarAt(mirror.Dialog(), button.x, button.y)) {
     mirror.sliding = false;
     PressOwnBar(mirror, *bar, button, workers);
@@ -247,13 +270,10 @@ void MouseDown(MirrorWindow& mirror, const SDL_MouseButtonEvent& button, InputWo
     ShowCaret(mirror);
   }
   switch (target->control.controlClass) {
-    case ControlClass::kEdit: {
+    case ControlClass::kEdit:
       Focus(mirror, *target);
-      const auto at = windows::CaretIndexAt(mirror.Dialog(), target->control, target->item, target->origin, button.x,
-                                                button.y);
-      workers.Run(mirror.Dialog(), [dialog, id, at] { driver::PlaceCaret(dialog, id, at); });
+      ClickField(mirror, *target, button, workers);
       break;
-    }
     case ControlClass::kListBox: {
       const int row = windows::ListRowAt(target->item, button.y, target->origin, state.top);
       if (row >= 0) workers.Run(mirror.Dialog(), [dialog, id, row] { driver::Select(dialog, id, row); });
@@ -278,12 +298,8 @@ void MouseDown(MirrorWindow& mirror, const SDL_MouseButtonEvent& button, InputWo
       if (TypedInto(target->control) &&
           !windows::DropButtonAt(target->item, target->origin, button.x, button.y)) {
         Focus(mirror, *target);
-        const auto at = windows::CaretIndexAt(mirror.Dialog(), target->control, target->item, target->origin,
-                                              button.x, button.y);
-        workers.Run(mirror.Dialog(), [dialog, id, at, dropped = state.dropped] {
-          if (dropped) driver::Drop(dialog, id, false);
-          driver::PlaceCaret(dialog, id, at);
-        });
+        if (state.dropped) workers.Run(mirror.Dialog(), [dialog, id] { driver::Drop(dialog, id, false); });
+        ClickField(mirror, *target, button, workers);
         break;
       }
       if (TypedInto(target->control)) Focus(mirror, *target);
@@ -357,6 +373,7 @@ void MouseUp(MirrorWindow& mirror, const SDL_MouseButtonEvent& button, InputWork
   const int pressed = mirror.pressed;
   HWND dialog = mirror.pressedDialog;
   const bool sliding = std::exchange(mirror.sliding, false);
+  mirror.selecting = false;
   const auto slid = sliding ? DraggedPositionAt(mirror, button.x, button.y) : std::nullopt;
   const int bar = std::exchange(mirror.pressedBar, SB_CTL);
   mirror.pressed = 0;
@@ -407,9 +424,7 @@ void TypeText(MirrorWindow& mirror, const char* utf8, InputWorkers& workers) {
   mirror.Compose(u"", {});
   const auto text = text::Utf8ToUtf16(utf8);
   if (!text || text->empty()) return;
-  workers.Run(mirror.Dialog(), [dialog = mirror.Dialog(), kept = mirror.focusDialog, id = mirror.focus, added = *text] {
-    if (const auto field = TypingField(dialog, kept, id)) Edit(field->first, field->second, added);
-  });
+  TypeKeys(mirror, *text, workers);
 }
 
 // The virtual key of a key the dialogs' navigation takes; 0 for others.
@@ -424,11 +439,24 @@ WPARAM NavigationKey(SDL_Keycode key) {
     case SDLK_HOME: return VK_HOME;
     case SDLK_END: return VK_END;
     case SDLK_F4: return VK_F4;
+    case SDLK_DELETE: return VK_DELETE;
     default: return 0;
   }
 }
 
-void Key(MirrorWindow& mirror, const SDL_KeyboardEvent& key, InputWorkers& workers) {
+// The control character a field takes for Ctrl with letter `key`: select
+// all, copy, cut, paste; 0 for other keys.
+char16_t EditingChar(SDL_Keycode key) {
+  switch (key) {
+    case SDLK_a: return kSelectAllChar;
+    case SDLK_c: return kCopyChar;
+    case SDLK_x: return kCutChar;
+    case SDLK_v: return kPasteChar;
+    default: return 0;
+  }
+}
+
+void Key(MirrorWindow& mirror, const SDL_KeyboardEvent& key, InputWorkers& workers, DesktopClipboard& clipboard) {
   HWND dialog = mirror.Dialog();
   // Alt with a letter reaches the control whose text marks it ("次へ(&N) >").
   // The key's own modifiers tell, not the keyboard's state when the event
@@ -437,6 +465,14 @@ void Key(MirrorWindow& mirror, const SDL_KeyboardEvent& key, InputWorkers& worke
   mirror.accessKeyPressed = access != 0 && (key.keysym.mod & KMOD_ALT) != 0 && (key.keysym.mod & KMOD_CTRL) == 0;
   if (mirror.accessKeyPressed) {
     workers.Run(dialog, [dialog, access] { driver::Key(KeysDialog(dialog), access, false, false, true); });
+    return;
+  }
+  const bool shift = (key.keysym.mod & KMOD_SHIFT) != 0, control = (key.keysym.mod & KMOD_CTRL) != 0;
+  // Ctrl with Alt may be AltGr making a character: no editing key then.
+  const bool editingKey = control && (key.keysym.mod & KMOD_ALT) == 0;
+  if (const char16_t editing = editingKey ? EditingChar(key.keysym.sym) : 0; editing != 0) {
+    TypeKeys(mirror, std::u16string(1, editing), workers,
+             editing == kPasteChar ? clipboard.ForPaste() : std::nullopt);
     return;
   }
   switch (key.keysym.sym) {
@@ -450,9 +486,7 @@ void Key(MirrorWindow& mirror, const SDL_KeyboardEvent& key, InputWorkers& worke
       workers.Run(dialog, [dialog] { driver::Key(dialog, VK_RETURN); });
       return;
     case SDLK_BACKSPACE:
-      workers.Run(dialog, [dialog, kept = mirror.focusDialog, id = mirror.focus] {
-        if (const auto field = TypingField(dialog, kept, id)) Edit(field->first, field->second, {});
-      });
+      TypeKeys(mirror, std::u16string(1, control ? kWordBackChar : u'\b'), workers);
       return;
     default:
       break;
@@ -460,12 +494,12 @@ void Key(MirrorWindow& mirror, const SDL_KeyboardEvent& key, InputWorkers& worke
   // Tab and Shift+Tab walk the tab stops, Space presses the focused button,
   // the arrows move in a list or a radio group, and an edit field takes
   // its own (Shift growing its selection, Ctrl taking Home and End to the
-  // text's ends); F4 and Alt with an arrow open a combo box's list: all as
-  // the dialog of the focused control decides.
+  // text's ends and Left and Right by word), Delete; F4 and Alt with an
+  // arrow open a combo box's list: all as the dialog of the focused control
+  // decides.
   const WPARAM virtualKey = NavigationKey(key.keysym.sym);
   if (virtualKey == 0) return;
-  const bool shift = (key.keysym.mod & KMOD_SHIFT) != 0, control = (key.keysym.mod & KMOD_CTRL) != 0,
-             alt = (key.keysym.mod & KMOD_ALT) != 0;
+  const bool alt = (key.keysym.mod & KMOD_ALT) != 0;
   workers.Run(dialog, [dialog, virtualKey, shift, control, alt] {
     driver::Key(KeysDialog(dialog), virtualKey, shift, control, alt);
   });
@@ -473,7 +507,7 @@ void Key(MirrorWindow& mirror, const SDL_KeyboardEvent& key, InputWorkers& worke
 
 }  // namespace
 
-void ForwardInput(MirrorWindow& mirror, const SDL_Event& event, InputWorkers& workers) {
+void ForwardInput(MirrorWindow& mirror, const SDL_Event& event, InputWorkers& workers, DesktopClipboard& clipboard) {
   switch (event.type) {
     case SDL_MOUSEBUTTONDOWN:
       if (event.button.button == SDL_BUTTON_LEFT) MouseDown(mirror, event.button, workers);
@@ -483,6 +517,7 @@ void ForwardInput(MirrorWindow& mirror, const SDL_Event& event, InputWorkers& wo
       break;
     case SDL_MOUSEMOTION:
       if (mirror.sliding) DragTo(mirror, event.motion.x, event.motion.y, workers);
+      if (mirror.selecting) SelectTo(mirror, event.motion.x, event.motion.y, workers);
       break;
     case SDL_MOUSEWHEEL:
       Wheel(mirror, event.wheel, workers);
@@ -495,7 +530,7 @@ void ForwardInput(MirrorWindow& mirror, const SDL_Event& event, InputWorkers& wo
       Composing(mirror, event.edit.text);
       break;
     case SDL_KEYDOWN:
-      Key(mirror, event.key, workers);
+      Key(mirror, event.key, workers, clipboard);
       break;
     default:
       break;

@@ -6,6 +6,7 @@
 // from the model.
 #pragma once
 
+#include "platform/desktop/desktop_clipboard.h"
 #include "platform/desktop/input_workers.h"
 #include "platform/desktop/mirror_window.h"
 #include "platform/windows/ui_driver.h"
@@ -38,8 +39,9 @@ std::vector<Target> Controls(HWND dialog);
 WPARAM AccessKeyOf(SDL_Keycode key);
 
 // Finds what the input is aimed at now, and hands the action to `workers`:
-// the host's thread never waits for a dialog.
-void ForwardInput(MirrorWindow& mirror, const SDL_Event& event, InputWorkers& workers);
+// the host's thread never waits for a dialog. A paste takes the desktop's
+// clipboard text from `clipboard`.
+void ForwardInput(MirrorWindow& mirror, const SDL_Event& event, InputWorkers& workers, DesktopClipboard& clipboard);
 
 // Shows the caret of the mirror's typing field where the model has it.
 void ShowCaret(MirrorWindow& mirror);

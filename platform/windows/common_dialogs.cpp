@@ -107,7 +107,7 @@ BOOL RunFileDialog(OPENFILENAMEW* request, bool save) {
   // With a folder, it stands above the name.
   const int nameTop = HasFolder(*request) ? 24 : 8;
   form.items = {{ControlClass::kStatic, -1, std::u16string(words.fileName), 0, 6, nameTop + 2, 50, 10},
-                {ControlClass::kEdit, kFileNameField, u"", WS_TABSTOP, 60, nameTop, 194, 12},
+                {ControlClass::kEdit, kFileNameField, u"", ES_AUTOHSCROLL | WS_TABSTOP, 60, nameTop, 194, 12},
                 {ControlClass::kButton, IDOK, std::u16string(save ? words.saveButton : words.openButton),
                  BS_DEFPUSHBUTTON | WS_TABSTOP, 150, 40, 50, 14},
                 {ControlClass::kButton, IDCANCEL, std::u16string(words.cancel), WS_TABSTOP, 204, 40, 50, 14}};

@@ -127,7 +127,8 @@ inline constexpr UINT EM_GETPASSWORDCHAR = 0x00D2;
 inline constexpr UINT EM_GETLIMITTEXT = 0x00D5;
 // A multi-line field's lines end at its line breaks. EM_LINESCROLL scrolls
 // by lParam lines (TRUE); EM_GETFIRSTVISIBLELINE answers the first line
-// shown (0 for a single-line field).
+// shown; a single-line field's EM_GETFIRSTVISIBLELINE answers its first
+// character shown.
 inline constexpr UINT EM_LINESCROLL = 0x00B6;
 inline constexpr UINT EM_GETFIRSTVISIBLELINE = 0x00CE;
 // A field's lines (a single-line field has one): how many; where line
@@ -338,6 +339,15 @@ inline constexpr WPARAM VK_UP = 0x26;
 inline constexpr WPARAM VK_RIGHT = 0x27;
 inline constexpr WPARAM VK_DOWN = 0x28;
 inline constexpr WPARAM VK_F4 = 0x73;
+inline constexpr WPARAM VK_DELETE = 0x2E;
+// The control characters WM_CHAR brings a field for its editing keys, as
+// the keyboard makes them of Ctrl+A, Ctrl+C, Ctrl+V, Ctrl+X and
+// Ctrl+Backspace.
+inline constexpr WCHAR kSelectAllChar = 0x01;
+inline constexpr WCHAR kCopyChar = 0x03;
+inline constexpr WCHAR kPasteChar = 0x16;
+inline constexpr WCHAR kCutChar = 0x18;
+inline constexpr WCHAR kWordBackChar = 0x7F;
 
 inline constexpr WPARAM MakeCommand(int id, WORD code) {
   return (static_cast<WPARAM>(code) << 16) | static_cast<WORD>(id);

@@ -155,6 +155,12 @@ struct ControlState {
 };
 std::optional<ControlState> StateOf(HWND control);
 
+// How a click into a field goes: the caret goes there, nothing selected;
+// the selection runs from its anchor to there (Shift held, or the pointer
+// dragged with the button down); the word there comes selected (a double
+// click).
+enum class FieldClick : LPARAM { kPlace, kExtend, kWord };
+
 // The standard control classes, registered once per process.
 void RegisterControlClasses();
 const WCHAR* ClassNameOf(ControlClass kind);

@@ -157,7 +157,7 @@ DialogTemplate BrowserForm(const std::u16string& title) {
       {ControlClass::kStatic, kBrowseTitle, title, SS_NOPREFIX, 6, 6, kWidth, titleHeight},
       {ControlClass::kListBox, kFolderList, u"", LBS_NOTIFY | WS_TABSTOP, 6, 30 + down, kWidth, 120},
       {ControlClass::kStatic, -1, label, 0, 6, 158 + down, labelWidth, 10},
-      {ControlClass::kEdit, kFolderField, u"", WS_TABSTOP, fieldX, 156 + down, kWidth + 6 - fieldX, 12},
+      {ControlClass::kEdit, kFolderField, u"", ES_AUTOHSCROLL | WS_TABSTOP, fieldX, 156 + down, kWidth + 6 - fieldX, 12},
       {ControlClass::kButton, IDOK, std::u16string(words.ok), BS_DEFPUSHBUTTON | WS_TABSTOP, 110, 180 + down, 50, 14},
       {ControlClass::kButton, IDCANCEL, std::u16string(words.cancel), WS_TABSTOP, 164, 180 + down, 50, 14}};
   return form;

@@ -86,6 +86,7 @@ std::optional<DialogView> ViewOf(HWND dialog) {
     if (const auto selection = controls::EditSelectionOf(child)) {
       std::tie(control.selectionStart, control.selectionEnd) = *selection;
       if (control.controlClass == ControlClass::kEdit) control.state.top = controls::EditFirstLineOf(child);
+      control.firstShown = controls::FieldFirstShownOf(child);
     }
     view.controls.push_back(std::move(control));
   }
@@ -111,16 +112,31 @@ bool Press(HWND dialog, int id) {
   return true;
 }
 
-bool Type(HWND dialog, int id, std::u16string_view text) {
-  const auto target = ReachableField(dialog, id);
-  if (!target || target->second.readOnly) return false;
+namespace {
+
+// Hands `text` to field `field` of `dialog` with the model's `message`, and
+// waits until the dialog's thread has run it.
+bool PostText(HWND dialog, HWND field, UINT message, std::u16string_view text) {
   const LPARAM parcel = controls::Deposit(std::u16string(text));
-  if (!PostMessageW(target->second.handle, controls::kUserPaste, 0, parcel)) {
+  if (!PostMessageW(field, message, 0, parcel)) {
     controls::Collect(parcel);
     return false;
   }
   AwaitIdle(dialog);
   return true;
+}
+
+}  // namespace
+
+bool Type(HWND dialog, int id, std::u16string_view text) {
+  const auto target = ReachableField(dialog, id);
+  if (!target || target->second.readOnly) return false;
+  return PostText(dialog, target->second.handle, controls::kUserPaste, text);
+}
+
+bool TypeKeys(HWND dialog, int id, std::u16string_view keys) {
+  const auto target = ReachableField(dialog, id);
+  return target && PostText(dialog, target->second.handle, controls::kUserType, keys);
 }
 
 bool Select(HWND dialog, int id, int index) {
@@ -227,11 +243,11 @@ bool ScrollBy(HWND dialog, int id, WORD request, int bar) {
   return true;
 }
 
-bool PlaceCaret(HWND dialog, int id, std::size_t position) {
+bool PlaceCaret(HWND dialog, int id, std::size_t position, FieldClick click) {
   const auto target = ReachableField(dialog, id);
   if (!target) return false;
   const std::size_t at = std::min(position, target->second.text.size());
-  PostMessageW(target->second.handle, controls::kUserCaret, at, 0);
+  PostMessageW(target->second.handle, controls::kUserCaret, at, static_cast<LPARAM>(click));
   AwaitIdle(dialog);
   return true;
 }

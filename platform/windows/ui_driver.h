@@ -28,6 +28,8 @@ struct ControlView {
   int icon = 0;            // an icon static's resource
   // An edit field's selection, or a combo box's field's, the caret at its end.
   std::size_t selectionStart = 0, selectionEnd = 0;
+  // A one-line field's first character shown (field_scroll.h).
+  std::size_t firstShown = 0;
   ControlState state;
 };
 
@@ -61,6 +63,14 @@ bool Press(HWND dialog, int id);
 // EN_CHANGE. Refused on a read-only field. The same in the field of a combo
 // box that has one (CBS_DROPDOWN, CBS_SIMPLE), with one CBN_EDITCHANGE.
 bool Type(HWND dialog, int id, std::u16string_view text);
+// Types `keys` into an edit field, or the field of a combo box that has
+// one, as the user's keys: it takes the focus, and each character goes to
+// the field's own editing as WM_CHAR does, replacing the selection, refused
+// past the limit (EN_MAXTEXT) or on a read-only field. The control
+// characters are the editing keys the keyboard makes them of: Backspace
+// u'\b', Ctrl+Backspace 0x7F, Ctrl+A 0x01, Ctrl+C 0x03, Ctrl+V 0x16,
+// Ctrl+X 0x18 (the clipboard's: clipboard.h).
+bool TypeKeys(HWND dialog, int id, std::u16string_view keys);
 // Picks item `index` of a combo or list box, a tab or a list view's row; the dialog
 // hears of it when the selection changes (a list box with LBS_NOTIFY).
 bool Select(HWND dialog, int id, int index);
@@ -87,8 +97,11 @@ bool Spin(HWND dialog, int id, bool up);
 bool ScrollBy(HWND dialog, int id, WORD request, int bar = SB_CTL);
 // Clicks into an edit field, or the field of a combo box that has one,
 // before character `position` (kept in its text): the control takes the
-// focus, the caret goes there, nothing selected.
-bool PlaceCaret(HWND dialog, int id, std::size_t position);
+// focus, the caret goes there, nothing selected; with FieldClick::kExtend
+// (Shift held, or the pointer dragged there) the selection runs from its
+// anchor to there; with FieldClick::kWord (a double click) the word there
+// comes selected.
+bool PlaceCaret(HWND dialog, int id, std::size_t position, FieldClick click = FieldClick::kPlace);
 // Clicks the check box of a list view's row.
 bool CheckRow(HWND dialog, int id, int row);
 // Opens or closes a combo box's list (CBN_DROPDOWN, CBN_CLOSEUP).
@@ -98,10 +111,12 @@ bool Drop(HWND dialog, int id, bool open);
 // Cancel button is disabled), Space clicks the focused button, the arrows
 // move in a radio group or a list. In a focused edit field Left, Right,
 // Home and End move the caret (with `shift` the selection grows from its
-// anchor) and Backspace takes the selection or the character before the
-// caret, in a combo box's field too (where Up and Down pick in its list); in a multi-line field Home and End go to the ends of the caret's
-// line (with `control`, Ctrl held, to the text's), Up and Down to the line
-// above or below.
+// anchor, with `control` Left and Right go by word) and Backspace and
+// Delete take the selection or the character beside the caret (with
+// `control` Backspace the word before it), in a combo box's field too
+// (where Up and Down pick in its list); in a multi-line field Home and End
+// go to the ends of the caret's line (with `control`, Ctrl held, to the
+// text's), Up and Down to the line above or below.
 bool Key(HWND dialog, WPARAM key, bool shift = false, bool control = false, bool alt = false);
 // The Escape key.
 bool PressEscape(HWND dialog);

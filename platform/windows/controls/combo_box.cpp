@@ -7,6 +7,7 @@
 // is edited as an edit field is, by the same code (field_editing.h): a click
 // puts the caret, the caret keys with Shift select, typing replaces the
 // selection; an item shown in it comes selected whole.
+#include "platform/windows/clipboard.h"
 #include "platform/windows/controls/control_table.h"
 #include "platform/windows/controls/field_editing.h"
 #include "platform/windows/controls/item_list.h"
@@ -139,8 +140,18 @@ LRESULT ComboBoxProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lPara
     }
     case kUserCaret:
       // A click into the field.
-      if (HasField(window)) PlaceFieldCaret(window, wParam);
+      if (HasField(window)) ClickInField(window, wParam, static_cast<FieldClick>(lParam));
       return 0;
+    case kUserType: {
+      const std::u16string keys = Collect(lParam);
+      if (HasField(window)) TypeKeysIntoField(window, keys);
+      return 0;
+    }
+    case WM_CUT:
+    case WM_COPY:
+    case WM_PASTE:
+    case WM_CLEAR:
+      return HasField(window) ? FieldClipboard(window, message) : 0;
     case kUserSelect:
       // As picked with the keyboard, the list staying closed.
       SetFocus(window);
@@ -163,10 +174,7 @@ LRESULT ComboBoxProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lPara
         return 0;
       }
       if (alt) return 0;
-      if (HasField(window)) {
-        if (wParam == VK_BACK) TypeIntoField(window, VK_BACK);
-        if (MoveInField(window, wParam, lParam)) return 0;
-      }
+      if (HasField(window) && KeyInField(window, wParam, lParam)) return 0;
       const int selection = Combos().Read(window, [](const ComboState& s) { return s.list.selection; });
       if (wParam == VK_DOWN) PickComboItem(window, selection + 1);
       if (wParam == VK_UP && selection > 0) PickComboItem(window, selection - 1);

@@ -30,7 +30,8 @@ inline constexpr LPARAM kAltHeld = 4;
 inline constexpr UINT kUserCheckRow = 0x03E2;  // wParam: the row whose check box the user clicks
 inline constexpr UINT kUserDrop = 0x03E4;      // wParam: a combo box's list opens (1) or closes (0)
 inline constexpr UINT kUserPaste = 0x03E3;     // lParam: the token of the text that replaces an edit field's
-inline constexpr UINT kUserCaret = 0x03E6;     // wParam: where a click into a field puts the caret
+inline constexpr UINT kUserCaret = 0x03E6;     // wParam: where a click into a field puts the caret; lParam: its FieldClick
+inline constexpr UINT kUserType = 0x03E7;      // lParam: the token of the characters the user types into a field
 
 template <class State>
 class StateTable {
@@ -140,6 +141,9 @@ std::optional<std::pair<std::size_t, std::size_t>> EditSelectionOf(HWND window);
 std::vector<std::size_t> EditLineStarts(std::u16string_view text);
 // A multi-line field's first line shown (0 for other windows).
 int EditFirstLineOf(HWND window);
+// A one-line field's first character shown, an edit field's or a combo
+// box's own (0 for other windows).
+std::size_t FieldFirstShownOf(HWND window);
 
 // The kinds' procedures.
 LRESULT ButtonProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);

@@ -2,19 +2,28 @@
 // what the user may type. The text lives on the window; the field keeps its
 // selection, limit and password character. WM_SETTEXT replaces the text
 // whatever the limit and tells the parent (EN_CHANGE); typed characters
-// replace the selection, stop at the limit (EN_MAXTEXT) and are refused on a
-// read-only field. The caret keys move the caret, Shift growing the
-// selection from where it began; in a multi-line field Home and End go to
-// the ends of the caret's line (with Ctrl to the text's), Up and Down to
-// the line above or below. A multi-line field shows its lines from a first
-// one, scrolled by its own bar, the wheel and EM_LINESCROLL; the caret
-// moved by the keyboard or typing comes into sight. The editing itself
-// (field_editing.h) serves a combo box's field too.
+// replace the selection, are refused past the limit (EN_MAXTEXT) and on a
+// read-only field. The caret keys move the caret (with Ctrl Left and Right
+// by word), Shift growing the selection from where it began; in a
+// multi-line field Home and End go to the ends of the caret's line (with
+// Ctrl to the text's), Up and Down to the line above or below. Backspace
+// and Delete take the selection or the character beside the caret (with
+// Ctrl Backspace the word before it); Ctrl+A selects all, Ctrl+C, Ctrl+X
+// and Ctrl+V copy, cut and paste through the clipboard. A multi-line field
+// shows its lines from a first one, scrolled by its own bar, the wheel and
+// EM_LINESCROLL; the caret moved by the keyboard or typing comes into
+// sight. A one-line field with ES_AUTOHSCROLL shows its text from a first
+// character, scrolled so that the caret stays in view (field_scroll.h).
+// The editing itself (field_editing.h) serves a combo box's field too.
+#include "platform/text/utf.h"
+#include "platform/windows/clipboard.h"
 #include "platform/windows/content_rows.h"
 #include "platform/windows/control_look.h"
 #include "platform/windows/controls/content_scroll.h"
 #include "platform/windows/controls/control_table.h"
 #include "platform/windows/controls/field_editing.h"
+#include "platform/windows/field_scroll.h"
+#include "platform/windows/field_text.h"
 #include "platform/windows/window_info.h"
 #include "platform/windows/window_place.h"
 
@@ -35,7 +44,8 @@ struct EditState {
   // else at selEnd; the other end is the anchor Shift+arrows keep.
   bool caretAtStart = false;
   WCHAR passwordChar = 0;
-  int top = 0;  // a multi-line field's first line shown
+  int top = 0;            // a multi-line field's first line shown
+  std::size_t first = 0;  // a one-line field's first character shown
 };
 
 StateTable<EditState>& Edits() {
@@ -96,9 +106,39 @@ void ScrollEdit(HWND window, Move move) {
   if ((StyleOf(window) & WS_VSCROLL) != 0) ShowTopOnBar(window, top, count, shown, WhenRowsFit::kKeep);
 }
 
-// The caret's line comes into sight.
+// The text the field shows: its own, or as many password characters.
+std::u16string ShownText(HWND window) {
+  std::u16string text = TextOf(window);
+  const WCHAR hidden = Edits().Read(window, [](const EditState& s) { return s.passwordChar; });
+  if (hidden != 0) text.assign(text.size(), hidden);
+  return text;
+}
+
+// Whether the field is one line that scrolls sideways: an edit field with
+// ES_AUTOHSCROLL, or a combo box's own field.
+bool ScrollsSideways(HWND window) {
+  const FieldKind kind = KindOf(window);
+  if (!kind.edit) return true;
+  return !kind.multiLine && (StyleOf(window) & ES_AUTOHSCROLL) != 0;
+}
+
+// A one-line field's caret comes into view (field_scroll.h).
+void ShowCaretSideways(HWND window) {
+  if (!ScrollsSideways(window)) return;
+  const auto measure = MeasureFieldText(window);
+  if (!measure) return;
+  const std::u16string shown = ShownText(window);
+  const auto [first, caret] = Edits().Read(window, [](const EditState& s) {
+    return std::pair(s.first, s.caretAtStart ? s.selStart : s.selEnd);
+  });
+  const std::size_t to = FirstShown(shown, first, caret, measure->room, measure->width);
+  if (to != first) Edits().With(window, [&](EditState& s) { s.first = to; });
+}
+
+// The caret's line comes into sight, or in a one-line field the caret.
 void ShowCaret(HWND window) {
   ScrollEdit(window, [](int top, int count, int caret, int shown) { return TopShowing(caret, top, count, shown); });
+  ShowCaretSideways(window);
 }
 
 // Replaces the selection with `insert` as typing does: within the limit,
@@ -113,7 +153,8 @@ bool Replace(HWND window, std::u16string insert, bool honourLimit) {
   const std::size_t room = limit - std::min(limit, text.size() - (to - from));
   bool full = false;
   if (honourLimit && insert.size() > room) {
-    insert.resize(room);
+    // Never half a surrogate pair.
+    insert.resize(zk::text::TruncateUtf16(insert, room).size());
     full = true;
   }
   if (insert.empty() && from == to) {
@@ -137,39 +178,81 @@ bool Replace(HWND window, std::u16string insert, bool honourLimit) {
   return true;
 }
 
-void Type(HWND window, WCHAR c) {
-  const FieldKind kind = KindOf(window);
-  if (kind.readOnly) return;
-  if (c == VK_BACK) {
-    // Nothing selected: the character before the caret goes, a surrogate
-    // pair whole.
-    const std::u16string text = TextOf(window);
-    const bool empty = Edits().With(window, [&](EditState& s) {
-      if (s.selStart == s.selEnd && s.selStart > 0 && s.selStart <= text.size()) {
-        s.selStart -= s.selStart >= 2 && HighSurrogate(text[s.selStart - 2]) ? 2 : 1;
-      }
-      return s.selStart == s.selEnd;
+// How far Backspace and Delete reach with nothing selected.
+enum class Reach { kCharacterBefore, kWordBefore, kCharacterAfter };
+
+// Deletes the selection, or with nothing selected from the caret as far as
+// `reach` goes; whether anything went.
+bool Delete(HWND window, Reach reach) {
+  if (KindOf(window).readOnly) return false;
+  const std::u16string text = TextOf(window);
+  const auto [start, end] = FieldSelection(window);
+  if (start == end) {
+    const std::size_t caret = start;
+    std::size_t to = caret;
+    switch (reach) {
+      case Reach::kCharacterBefore: to = CharacterBefore(text, caret); break;
+      case Reach::kCharacterAfter: to = CharacterAfter(text, caret); break;
+      // A password field hides where its words end.
+      case Reach::kWordBefore: to = WordStartBefore(ShownText(window), caret); break;
+    }
+    if (to == caret) return false;
+    Edits().With(window, [&](EditState& s) {
+      s.selStart = std::min(caret, to);
+      s.selEnd = std::max(caret, to);
     });
-    if (!empty) Replace(window, u"", false);
-    return;
   }
+  return Replace(window, u"", false);
+}
+
+// The user types `piece`: one character, a surrogate pair whole, or the
+// control character of a key.
+void Type(HWND window, std::u16string_view piece) {
+  const FieldKind kind = KindOf(window);
+  const WCHAR c = piece.front();
+  switch (c) {
+    case kSelectAllChar:
+      SelectInField(window, 0, -1);
+      return;
+    case kCopyChar:
+      SendMessageW(window, WM_COPY, 0, 0);
+      return;
+    case kCutChar:
+      SendMessageW(window, WM_CUT, 0, 0);
+      return;
+    case kPasteChar:
+      SendMessageW(window, WM_PASTE, 0, 0);
+      return;
+    case VK_BACK:
+      // A surrogate pair goes whole.
+      Delete(window, Reach::kCharacterBefore);
+      return;
+    case kWordBackChar:
+      Delete(window, Reach::kWordBefore);
+      return;
+    default:
+      break;
+  }
+  if (kind.readOnly) return;
   if (c == u'\r') {
     if (kind.multiLine) Replace(window, u"\r\n", true);
     return;
   }
   if (c < 0x20) return;
   if (kind.digitsOnly && (c < u'0' || c > u'9')) return;
-  Replace(window, std::u16string(1, c), true);
+  Replace(window, std::u16string(piece), true);
 }
 
 // Left, Right, Home or End moves the caret, never into a surrogate pair;
-// in a multi-line field Home and End stay on the caret's line unless Ctrl
-// is held, and Up and Down go to the line above or below, as many
-// characters in as the line allows. With Shift the selection grows or
-// shrinks from its anchor, without it the selection goes (Left and Right
-// first to its own start or end).
+// with Ctrl Left and Right go by word; in a multi-line field Home and End
+// stay on the caret's line unless Ctrl is held, and Up and Down go to the
+// line above or below, as many characters in as the line allows. With
+// Shift the selection grows or shrinks from its anchor, without it the
+// selection goes (Left and Right first to its own start or end).
 void MoveCaret(HWND window, WPARAM key, bool shift, bool control) {
   const std::u16string text = TextOf(window);
+  // A password field hides where its words end.
+  const std::u16string shown = ShownText(window);
   const bool lines = MultiLine(window);
   const auto starts = EditLineStarts(text);
   Edits().With(window, [&](EditState& s) {
@@ -178,7 +261,9 @@ void MoveCaret(HWND window, WPARAM key, bool shift, bool control) {
     const std::size_t anchor = s.caretAtStart ? s.selEnd : s.selStart;
     std::size_t at = s.caretAtStart ? s.selStart : s.selEnd;
     const std::size_t line = LineAt(starts, at);
-    if (!shift && s.selStart != s.selEnd && (key == VK_LEFT || key == VK_RIGHT)) {
+    if (control && (key == VK_LEFT || key == VK_RIGHT)) {
+      at = key == VK_LEFT ? WordStartBefore(shown, at) : NextWordStart(shown, at);
+    } else if (!shift && s.selStart != s.selEnd && (key == VK_LEFT || key == VK_RIGHT)) {
       at = key == VK_LEFT ? s.selStart : s.selEnd;
     } else if (key == VK_HOME) {
       at = lines && !control ? starts[line] : 0;
@@ -190,10 +275,10 @@ void MoveCaret(HWND window, WPARAM key, bool shift, bool control) {
       const std::size_t to = key == VK_UP ? line - 1 : line + 1;
       at = std::min(starts[to] + (at - starts[line]), LineEnd(text, starts, to));
       if (at > starts[to] && HighSurrogate(text[at - 1])) --at;
-    } else if (key == VK_LEFT && at > 0) {
-      at -= at >= 2 && HighSurrogate(text[at - 2]) ? 2 : 1;
-    } else if (key == VK_RIGHT && at < text.size()) {
-      at += HighSurrogate(text[at]) && at + 1 < text.size() ? 2 : 1;
+    } else if (key == VK_LEFT) {
+      at = CharacterBefore(text, at);
+    } else if (key == VK_RIGHT) {
+      at = CharacterAfter(text, at);
     }
     const std::size_t from = shift ? anchor : at;
     s.selStart = std::min(from, at);
@@ -259,18 +344,67 @@ LRESULT LineMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
 
 }  // namespace
 
-void TypeIntoField(HWND field, WCHAR c) { Type(field, c); }
+void TypeIntoField(HWND field, WCHAR c) { Type(field, std::u16string_view(&c, 1)); }
 
-bool MoveInField(HWND field, WPARAM key, LPARAM modifiers) {
+void TypeKeysIntoField(HWND field, std::u16string_view keys) {
+  if (GetFocus() != field) SetFocus(field);
+  for (std::size_t at = 0; at < keys.size();) {
+    const std::size_t next = CharacterAfter(keys, at);
+    // A surrogate pair goes in whole or not at all; any other character
+    // comes as WM_CHAR, which a program's subclass of the field may take.
+    if (next - at == 2) {
+      Type(field, keys.substr(at, 2));
+    } else {
+      SendMessageW(field, WM_CHAR, keys[at], 0);
+    }
+    at = next;
+  }
+}
+
+bool KeyInField(HWND field, WPARAM key, LPARAM modifiers) {
+  const bool control = (modifiers & kControlHeld) != 0;
+  if (key == VK_BACK) {
+    Delete(field, control ? Reach::kWordBefore : Reach::kCharacterBefore);
+    return true;
+  }
+  if (key == VK_DELETE) {
+    Delete(field, Reach::kCharacterAfter);
+    return true;
+  }
   const bool caretKey = key == VK_LEFT || key == VK_RIGHT || key == VK_HOME || key == VK_END ||
                         ((key == VK_UP || key == VK_DOWN) && MultiLine(field));
-  if (caretKey) MoveCaret(field, key, (modifiers & kShiftHeld) != 0, (modifiers & kControlHeld) != 0);
+  if (caretKey) MoveCaret(field, key, (modifiers & kShiftHeld) != 0, control);
   return caretKey;
 }
 
-void PlaceFieldCaret(HWND field, std::size_t at) {
+void ClickInField(HWND field, std::size_t at, FieldClick click) {
   SetFocus(field);
-  SelectInField(field, static_cast<LONG_PTR>(at), static_cast<LONG_PTR>(at));
+  const std::u16string text = TextOf(field);
+  // Never inside a surrogate pair.
+  at = std::min(at, text.size());
+  if (at > 0 && CharacterAfter(text, CharacterBefore(text, at)) > at) at = CharacterBefore(text, at);
+  switch (click) {
+    case FieldClick::kPlace:
+      SelectInField(field, static_cast<LONG_PTR>(at), static_cast<LONG_PTR>(at));
+      return;
+    case FieldClick::kExtend: {
+      const std::size_t anchor = Edits().Read(field, [](const EditState& s) {
+        return s.caretAtStart ? s.selEnd : s.selStart;
+      });
+      SelectInField(field, static_cast<LONG_PTR>(std::min(anchor, text.size())), static_cast<LONG_PTR>(at));
+      return;
+    }
+    case FieldClick::kWord: {
+      // A password field hides where its words end.
+      const auto [start, end] = WordAround(ShownText(field), at);
+      SelectInField(field, static_cast<LONG_PTR>(start), static_cast<LONG_PTR>(end));
+      return;
+    }
+  }
+}
+
+bool ReplaceInField(HWND field, std::u16string text, bool honourLimit) {
+  return Replace(field, std::move(text), honourLimit);
 }
 
 bool PasteIntoField(HWND field, std::u16string text) {
@@ -292,7 +426,11 @@ void SelectInField(HWND field, LONG_PTR start, LONG_PTR end) {
     s.selStart = std::min(from, to);
     s.selEnd = std::max(from, to);
     s.caretAtStart = to < from;
+    // All of it selected shows it from its start, as far as the caret
+    // lets it.
+    if (start == 0 && end < 0) s.first = 0;
   });
+  ShowCaretSideways(field);
 }
 
 std::pair<std::size_t, std::size_t> FieldSelection(HWND field) {
@@ -330,20 +468,29 @@ LRESULT EditProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
         s.selStart = s.selEnd = 0;
         s.caretAtStart = false;
         s.top = 0;
+        s.first = 0;
       });
       ScrollEdit(window, [](int, int, int, int) { return 0; });
       NotifyParent(window, EN_CHANGE);
       return set;
     }
     case WM_CHAR:
-      Type(window, static_cast<WCHAR>(wParam));
+      TypeIntoField(window, static_cast<WCHAR>(wParam));
       return 0;
     case EM_SETSEL:
       SelectInField(window, static_cast<LONG_PTR>(wParam), static_cast<LONG_PTR>(lParam));
       return 0;
     case kUserCaret:
-      PlaceFieldCaret(window, wParam);
+      ClickInField(window, wParam, static_cast<FieldClick>(lParam));
       return 0;
+    case kUserType:
+      TypeKeysIntoField(window, Collect(lParam));
+      return 0;
+    case WM_CUT:
+    case WM_COPY:
+    case WM_PASTE:
+    case WM_CLEAR:
+      return FieldClipboard(window, message);
     case EM_GETSEL:
       return AnswerFieldSelection(window, wParam, lParam);
     case EM_REPLACESEL:
@@ -376,9 +523,8 @@ LRESULT EditProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
       return PasteIntoField(window, Collect(lParam)) ? TRUE : FALSE;
     case kUserKey:
       // lParam: the modifiers held (kShiftHeld, kControlHeld).
-      if (wParam == VK_RETURN) Type(window, u'\r');
-      if (wParam == VK_BACK) Type(window, VK_BACK);
-      if (!MoveInField(window, wParam, lParam) && (wParam == VK_UP || wParam == VK_DOWN)) {
+      if (wParam == VK_RETURN) TypeIntoField(window, u'\r');
+      if (!KeyInField(window, wParam, lParam) && (wParam == VK_UP || wParam == VK_DOWN)) {
         if (HWND upDown = ArrowKeysUpDown(window); upDown != nullptr) SendMessageW(upDown, kUserKey, wParam, 0);
       }
       return 0;
@@ -388,8 +534,13 @@ LRESULT EditProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     case EM_LINELENGTH:
     case EM_GETLINE:
       return LineMessage(window, message, wParam, lParam);
-    case EM_GETFIRSTVISIBLELINE:
-      return Edits().Read(window, [](const EditState& s) { return static_cast<LRESULT>(s.top); });
+    case EM_GETFIRSTVISIBLELINE: {
+      // A one-line field answers its first character shown.
+      const bool multi = MultiLine(window);
+      return Edits().Read(window, [&](const EditState& s) {
+        return multi ? static_cast<LRESULT>(s.top) : static_cast<LRESULT>(s.first);
+      });
+    }
     case EM_LINESCROLL:
       if (!MultiLine(window)) return FALSE;
       ScrollEdit(window, [&](int top, int, int, int) { return top + static_cast<int>(static_cast<LONG_PTR>(lParam)); });
@@ -424,6 +575,8 @@ std::vector<std::size_t> EditLineStarts(std::u16string_view text) {
 int EditFirstLineOf(HWND window) {
   return Edits().Copy(window).value_or(EditState{}).top;
 }
+
+std::size_t FieldFirstShownOf(HWND window) { return Edits().Copy(window).value_or(EditState{}).first; }
 
 std::optional<std::pair<std::size_t, std::size_t>> EditSelectionOf(HWND window) {
   if (!Edits().Copy(window)) return std::nullopt;

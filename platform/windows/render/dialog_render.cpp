@@ -4,6 +4,7 @@
 #include "platform/windows/content_rows.h"
 #include "platform/windows/control_look.h"
 #include "platform/windows/controls/control_table.h"
+#include "platform/windows/field_scroll.h"
 #include "platform/windows/images.h"
 #include "platform/windows/picture.h"
 #include "platform/windows/pixel_layout.h"
@@ -333,6 +334,24 @@ std::optional<TabMeasure> MeasureTabLabels(HWND tab, const std::vector<std::u16s
   return measure;
 }
 [[maybe_unused]] const bool kTabsMeasured = (UseTabMeasure(&MeasureTabLabels), true);
+
+// Where a one-line field's text runs across a box from `left` to `right`:
+// an edit field's between its insets, a combo box's own from where its
+// items' text starts to its arrow.
+std::pair<int, int> OneLineSpan(bool combo, int left, int right) {
+  return combo ? std::pair(left + kItemInset, right - kComboHeight)
+               : std::pair(left + kFieldInsetLeft, right - kFieldInsetRight);
+}
+
+// The model's measure of a one-line field it scrolls, in its face.
+std::optional<FieldMeasure> MeasureOneLineField(HWND field) {
+  const auto item = ItemOf(field);
+  std::shared_ptr<Canvas> canvas = Measurer(GetParent(field), field);
+  if (!item || !canvas) return std::nullopt;
+  const auto [from, to] = OneLineSpan(ControlClassOf(field) == ControlClass::kComboBox, 0, PixelBoxOf(*item).cx);
+  return FieldMeasure{to - from, [canvas](std::u16string_view piece) { return canvas->Width(piece); }};
+}
+[[maybe_unused]] const bool kFieldsMeasured = (UseFieldMeasure(&MeasureOneLineField), true);
 // The model makes a dialog in the units of its font as drawn here.
 [[maybe_unused]] const bool kFontsMeasured = (UseFontMeasure(&MeasureFace), true);
 
@@ -594,9 +613,13 @@ void DrawControl(Canvas& canvas, const driver::ControlView& control, const Dialo
         }
         break;
       }
-      // One line, cut at the field's box as the caret's place is.
-      canvas.Line(shown, textLeft, textTop, right - kFieldInsetRight, bottom, ink);
-      DrawSelection(canvas, {0, shown}, from, to, textLeft, textTop, right - kFieldInsetRight, bottom);
+      // One line from its first character shown, cut at the field's box as
+      // the caret's place is.
+      const auto [lineLeft, lineRight] = OneLineSpan(false, left, right);
+      const std::size_t first = std::min(control.firstShown, shown.size());
+      const FieldLine line{first, shown.substr(first)};
+      canvas.Line(line.text, lineLeft, textTop, lineRight, bottom, ink);
+      DrawSelection(canvas, line, from, to, lineLeft, textTop, lineRight, bottom);
       break;
     }
     case ControlClass::kComboBox: {
@@ -605,15 +628,18 @@ void DrawControl(Canvas& canvas, const driver::ControlView& control, const Dialo
       canvas.Box(left, top, right, top + height, kFrame);
       canvas.Fill(right - height, top + 1, right - 1, top + height - 1, Rgb(225, 225, 225));
       DrawArrow(canvas, right - (height + 1) / 2, top + height / 2, ArrowPointing::kDown, ink);
-      // The field's text is one line, cut at the arrow. A field of its own
-      // shows its selection while it has the focus, as an edit field does;
-      // a list's choice is framed then.
-      canvas.Line(control.text, left + kItemInset, top + kItemInset, right - height, top + height, ink);
+      // The field's text is one line, cut at the arrow; a field of its own
+      // shows it from its first character shown. Such a field shows its
+      // selection while it has the focus, as an edit field does; a list's
+      // choice is framed then.
+      const auto [lineLeft, lineRight] = OneLineSpan(true, left, right);
+      const std::size_t first = HasOwnField(control) ? std::min(control.firstShown, control.text.size()) : 0;
+      const FieldLine line{first, control.text.substr(first)};
+      canvas.Line(line.text, lineLeft, top + kItemInset, lineRight, top + height, ink);
       if (HasOwnField(control)) {
         const std::size_t from = std::min(control.selectionStart, control.text.size());
         const std::size_t to = control.focused ? std::clamp(control.selectionEnd, from, control.text.size()) : from;
-        DrawSelection(canvas, {0, control.text}, from, to, left + kItemInset, top + kItemInset, right - height,
-                      top + height);
+        DrawSelection(canvas, line, from, to, lineLeft, top + kItemInset, lineRight, top + height);
       } else if (control.focused) {
         FocusFrame(canvas, left + 2, top + 2, right - height - 1, top + height - 2, kText);
       }
@@ -911,10 +937,11 @@ std::optional<PixelRect> CaretRect(HWND dialog, const driver::ControlView& contr
   if (!canvas) return std::nullopt;
   if (HasOwnField(control)) {
     // A combo box's own field, left of the arrow: the caret at the
-    // selection's end.
+    // selection's end, from the first character shown.
     const auto box = HitRect(item, origin);
     const std::size_t end = std::min(control.selectionEnd, control.text.size());
-    const int x = box.left + kItemInset + canvas->Width(std::u16string_view(control.text).substr(0, end));
+    const std::size_t first = std::min(control.firstShown, end);
+    const int x = box.left + kItemInset + canvas->Width(std::u16string_view(control.text).substr(first, end - first));
     const int at = std::clamp(x, box.left + 2, std::max(box.left + 2, box.right - kComboHeight - 1));
     return PixelRect{at, box.top + 3, at + 1, std::min(box.bottom - 2, box.top + 3 + kBaseY)};
   }
@@ -934,7 +961,8 @@ std::optional<PixelRect> CaretRect(HWND dialog, const driver::ControlView& contr
     if (box.top + kFieldInsetTop + row * canvas->LineStep() >= box.bottom - 2) return std::nullopt;
     width = canvas->Width(std::u16string_view(lines[line].text).substr(0, end - lines[line].start));
   } else {
-    width = canvas->Width(std::u16string_view(shown).substr(0, end));
+    const std::size_t first = std::min(control.firstShown, end);
+    width = canvas->Width(std::u16string_view(shown).substr(first, end - first));
   }
   const int x = box.left + kFieldInsetLeft + width;
   const int at = std::clamp(x, box.left + 2, std::max(box.left + 2, box.right - 3));
@@ -950,8 +978,9 @@ std::size_t CaretIndexAt(HWND dialog, const driver::ControlView& control, const 
   const bool combo = HasOwnField(control);
   const std::u16string shown = combo ? control.text : ShownEditText(control);
   const auto box = ItemRect(item, origin);
-  const int textLeft = box.left + (combo ? kItemInset : kFieldInsetLeft);
-  FieldLine line{0, shown};
+  const int textLeft = OneLineSpan(combo, box.left, box.right).first;
+  const std::size_t firstShown = std::min(control.firstShown, shown.size());
+  FieldLine line{firstShown, shown.substr(firstShown)};
   if (!combo && (control.style & ES_MULTILINE) != 0) {
     // The line under the point; above the first is the first, below the
     // last the last.
@@ -962,6 +991,15 @@ std::size_t CaretIndexAt(HWND dialog, const driver::ControlView& control, const 
   }
   const std::u16string_view text(line.text);
   const int offset = x - textLeft;
+  if (offset < 0 && (combo || (control.style & ES_MULTILINE) == 0)) {
+    // Left of a one-line field's first character shown (a drag going
+    // on past its edge): the characters scrolled off, as far as it reaches.
+    std::size_t at = firstShown;
+    while (at > 0 && canvas->Width(std::u16string_view(shown).substr(at - 1, firstShown - (at - 1))) <= -offset) {
+      --at;
+    }
+    return at;
+  }
   // Before the first character whose middle lies right of the point.
   for (std::size_t i = 0; i < text.size(); ++i) {
     const int before = canvas->Width(text.substr(0, i));

@@ -1,0 +1,40 @@
+#include "platform/windows/field_scroll.h"
+
+#include "platform/windows/field_text.h"
+
+#include <algorithm>
+#include <atomic>
+
+namespace zk::windows {
+namespace {
+
+std::atomic<MeasureField> fieldMeasurer{nullptr};
+
+}  // namespace
+
+std::size_t FirstShown(std::u16string_view text, std::size_t first, std::size_t caret, int room,
+                       const PieceWidth& width) {
+  caret = std::min(caret, text.size());
+  // The caret is a pixel wide: it shows while it starts inside the room.
+  if (first <= caret && width(text.substr(first, caret - first)) < room) return first;
+  // Left by the left side: the caret a third of the room in from it; by
+  // the right side: a third in from that one.
+  const int before = caret < first ? room / 3 : room - room / 3;
+  std::size_t from = caret;
+  while (from > 0) {
+    const std::size_t next = CharacterBefore(text, from);
+    if (width(text.substr(next, caret - next)) > before) break;
+    from = next;
+  }
+  return from;
+}
+
+void UseFieldMeasure(MeasureField measure) { fieldMeasurer.store(measure); }
+
+std::optional<FieldMeasure> MeasureFieldText(HWND field) {
+  const MeasureField measure = fieldMeasurer.load();
+  if (measure == nullptr) return std::nullopt;
+  return measure(field);
+}
+
+}  // namespace zk::windows
