@@ -101,7 +101,7 @@ struct DespoolOptions {
   // turn at the port.
   std::function<void(DWORD jobId)> beforeQueueWait;
   // Called on the job thread while the job is being put in error, between
-  // the read of its record and the write, with the job store locked.
+  // the read of its record and the write, with the job locked.
   std::function<void(DWORD jobId)> whileMarkingError;
 };
 void SetDespoolOptions(const DespoolOptions& options);

@@ -16,6 +16,7 @@
 #include "platform/posix/unique_fd.h"
 #include "platform/spooler/job_record.h"
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string_view>

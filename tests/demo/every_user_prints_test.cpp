@@ -43,22 +43,11 @@ using namespace portmon::test::installed;
 // Host users without an account.
 constexpr uid_t kFirstUser = 61003;
 constexpr uid_t kSecondUser = 61004;
-constexpr char kSetpriv[] = "/usr/bin/setpriv";
 // A bound for a broken run on a slow machine, never a delay.
 constexpr auto kLimit = std::chrono::seconds(240);
 
-// `program` with its arguments, as `user` (root: as it is).
-std::pair<std::string, std::vector<std::string>> As(uid_t user, const std::string& program,
-                                                    std::vector<std::string> arguments) {
-  if (user == 0) return {program, std::move(arguments)};
-  const std::string id = std::to_string(user);
-  std::vector<std::string> line{"--reuid=" + id, "--regid=" + id, "--clear-groups", program};
-  line.insert(line.end(), arguments.begin(), arguments.end());
-  return {kSetpriv, std::move(line)};
-}
-
 bool Succeeds(uid_t user, const std::string& program, std::vector<std::string> arguments) {
-  auto [path, line] = As(user, program, std::move(arguments));
+  auto [path, line] = test::AsUser(user, program, std::move(arguments));
   const posix::UniqueFd quiet(::open("/dev/null", O_WRONLY | O_CLOEXEC));
   test::ChildOptions options;
   options.standardError = quiet.Get();
@@ -85,7 +74,7 @@ class EveryUserPrintsTest : public test::TempSysrootTest {
  protected:
   void SetUp() override {
     if (::geteuid() != 0) GTEST_SKIP() << "needs root to run programs as other users";
-    if (!fs::exists(kSetpriv)) GTEST_SKIP() << "setpriv is missing";
+    if (!fs::exists(test::kSetpriv)) GTEST_SKIP() << "setpriv is missing";
     if (!test::RunnableByOthers(ZKCARDAPP_PATH)) GTEST_SKIP() << "the build folder is closed to other users";
   }
 
@@ -142,7 +131,7 @@ TEST_F(EveryUserPrintsTest, TwoUsersAndRootPrintAtOnceOnBothPrinters) {
   std::vector<Program> programs;
   for (const uid_t user : {kFirstUser, kSecondUser, uid_t{0}}) {
     for (const Printer& printer : printers_) {
-      auto [path, line] = As(user, ZKCARDAPP_PATH, {"--printer", printer.name});
+      auto [path, line] = test::AsUser(user, ZKCARDAPP_PATH, {"--printer", printer.name});
       auto process = test::ChildProcess::Start(path, line);
       ASSERT_TRUE(process) << printer.name;
       programs.push_back({user, &printer, std::move(*process)});
@@ -172,7 +161,7 @@ TEST_F(EveryUserPrintsTest, AUsersJobAsksWhenTheDoorOpensAndPrintsOnRetry) {
   auto service = test::StartManager();
   ASSERT_TRUE(service);
   listener.manager.emplace(std::move(*service));
-  auto [program, arguments] = As(kFirstUser, ZK_MANAGER_PATH, {"-uimanage"});
+  auto [program, arguments] = test::AsUser(kFirstUser, ZK_MANAGER_PATH, {"-uimanage"});
   auto instance = test::StartServing(program, arguments, "listening as",
                                      {std::string(windows::driver::kRemoteDriverVariable) + "=every-user"});
   ASSERT_TRUE(instance) << "the user's instance did not start the listener";
@@ -183,7 +172,7 @@ TEST_F(EveryUserPrintsTest, AUsersJobAsksWhenTheDoorOpensAndPrintsOnRetry) {
     SCOPED_TRACE(printer.name);
     printer.state->ScriptCondition(
         {static_cast<std::uint8_t>(net::DeviceCommand::kPrintOnFilm), 1, emu::condition::kDoorOpen, 1});
-    auto [path, line] = As(kFirstUser, ZKCARDAPP_PATH, {"--printer", printer.name});
+    auto [path, line] = test::AsUser(kFirstUser, ZKCARDAPP_PATH, {"--printer", printer.name});
     auto process = test::ChildProcess::Start(path, line);
     ASSERT_TRUE(process);
     std::vector<windows::driver::DialogView> open;
@@ -231,7 +220,7 @@ TEST_F(EveryUserPrintsTest, AUsersFolderNamesTakenByAnotherArePassedOverAndTheJo
   ASSERT_TRUE(Succeeds(kSquatter, "/bin/ln", {"-s", theirs.string(), takenLink.string()}));
 
   for (const Printer& printer : printers_) {
-    auto [path, line] = As(kPrinting, ZKCARDAPP_PATH, {"--printer", printer.name});
+    auto [path, line] = test::AsUser(kPrinting, ZKCARDAPP_PATH, {"--printer", printer.name});
     const auto printed = test::RunChild(path, line);
     ASSERT_TRUE(printed) << printer.name;
     EXPECT_EQ(printed->exitCode, 0) << printer.name << "\n" << printed->output;

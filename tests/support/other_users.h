@@ -7,8 +7,25 @@
 
 #include <filesystem>
 #include <functional>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace zk::test {
+
+// Runs a program as another user.
+inline constexpr char kSetpriv[] = "/usr/bin/setpriv";
+
+// `program` with its arguments as `user` (0: as this process runs), as a
+// program and argument vector to start.
+inline std::pair<std::string, std::vector<std::string>> AsUser(uid_t user, const std::string& program,
+                                                               std::vector<std::string> arguments) {
+  if (user == 0) return {program, std::move(arguments)};
+  const std::string id = std::to_string(user);
+  std::vector<std::string> line{"--reuid=" + id, "--regid=" + id, "--clear-groups", program};
+  line.insert(line.end(), arguments.begin(), arguments.end());
+  return {kSetpriv, std::move(line)};
+}
 
 // The sysroot stands for one machine: every local user reaches its folders.
 void OpenToEveryUser(const std::filesystem::path& root);

@@ -424,8 +424,8 @@ TEST_F(JobsTest, LocksHeldOnTheQueuesFilesDelayNoJob) {
 }
 
 // Every user spools into the one folder: a job's data is read by its own
-// user alone, its record by all, and an id whose file is there already (a
-// counter set back by another user) is passed over rather than written into.
+// user alone, its record by all, and an id whose file is there already
+// (left by another user) is passed over rather than written into.
 TEST_F(JobsTest, AJobsDataIsItsUsersOwnAndATakenIdIsPassedOver) {
   namespace fs = std::filesystem;
   const fs::path folder = *sysroot::HostPath(sysroot::SpoolDirectory());

@@ -461,8 +461,8 @@ class GatedClock final : public Clock {
 
 // A user deletes the job while the despooler puts it in error: whichever
 // comes second waits for the first, so the job ends deleted, its record gone
-// with its spool file. The deletion runs on a thread of its own: the job
-// store's lock is a file lock per open file, which threads contend for as
+// with its spool file. The deletion runs on a thread of its own: the job's
+// lock is a file lock per open file, which threads contend for as
 // processes do.
 TEST_F(DespoolTest, AJobDeletedWhileItIsPutInErrorStaysDeleted) {
   GatedClock clock;

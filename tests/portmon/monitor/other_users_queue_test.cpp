@@ -18,6 +18,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -246,6 +247,33 @@ TEST_F(OtherUsersQueueTest, AnotherUsersJobIsNotDeletedButAccessDenied) {
   ASSERT_TRUE(byRoot);
   EXPECT_EQ(byRoot->exitCode, 0);
   EXPECT_TRUE(Listed(kQueue).empty());
+}
+
+// A printer is held only by a job in its queue: the harmful user's job that
+// stops at its port keeps the other user's waiting, listed for everyone to
+// see, until root deletes it; then the other prints.
+TEST_F(OtherUsersQueueTest, APrinterIsHeldOnlyByAJobInItsQueueWhichRootMayDelete) {
+  Peer harmful(kPrinter, "held", {"--pause-printing"}, kHarmful);
+  const std::string held = harmful.Line().substr(4);
+  ASSERT_EQ(harmful.Line(), "printing " + held);
+  Peer other(kPrinter, "after", {}, kOther);
+  const std::string after = other.Line().substr(4);
+  ASSERT_EQ(other.Line(), "waiting " + after);
+  const auto listed = Listed(kPrinter);
+  ASSERT_EQ(listed.size(), 2u);
+  EXPECT_EQ(listed[0], held + " " + std::to_string(kHarmful) + " Peer");
+  EXPECT_EQ(JobStatus(static_cast<DWORD>(std::stoul(held))), JOB_STATUS_PRINTING);
+
+  const auto deleted = zk::test::RunChild(ZK_SPOOL_TOOL, {"delete-job", text::Narrow(kPrinter), held});
+  ASSERT_TRUE(deleted);
+  EXPECT_EQ(deleted->exitCode, 0);
+  EXPECT_EQ(other.Rest(), "printing " + after + "\ndone " + after + "\n");
+  harmful.Go();
+  harmful.Rest();
+  EXPECT_EQ(JobStatus(static_cast<DWORD>(std::stoul(held))), JOB_STATUS_DELETED);
+  const auto outputs = Outputs(out_);
+  EXPECT_EQ(std::ranges::count(outputs, "after"), 1);
+  EXPECT_EQ(std::ranges::count(outputs, "held"), 0);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include "platform/text/utf.h"
 #include "tests/support/child_process.h"
+#include "tests/support/other_users.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -19,17 +20,8 @@
 
 namespace zk::portmon::test {
 
-inline constexpr char kSetpriv[] = "/usr/bin/setpriv";
-
-// `program` with its arguments as `user` (0: as this process runs).
-inline std::pair<std::string, std::vector<std::string>> AsUser(uid_t user, const std::string& program,
-                                                               std::vector<std::string> arguments) {
-  if (user == 0) return {program, std::move(arguments)};
-  const std::string id = std::to_string(user);
-  std::vector<std::string> line{"--reuid=" + id, "--regid=" + id, "--clear-groups", program};
-  line.insert(line.end(), arguments.begin(), arguments.end());
-  return {kSetpriv, std::move(line)};
-}
+using zk::test::AsUser;
+using zk::test::kSetpriv;
 
 // A spool_peer with a pipe to its standard input.
 class Peer {
