@@ -117,6 +117,8 @@ TEST_F(ToolUsageTest, FailuresAreToldInWordsBesideTheirNumbers) {
        "zkspool: delete-port-ui failed: error 1796: The specified port is unknown."},
       {"unknown printer", ZKSPOOL_PATH, {"keep-printed", "NOPE", "on"}, 1,
        "zkspool: keep-printed failed: error 1801: The printer name is invalid."},
+      {"unknown driver", ZKSPOOL_PATH, {"add-printer", "P", "--driver", "No Such Driver"}, 1,
+       "zkspool: add-printer failed: error 1797: The printer driver is unknown."},
       {"missing wizard", ZKSETUP_PATH, {"C:\\pkg\\NoSuchWizard.DLL"}, 2,
        "zksetup: cannot load C:\\pkg\\NoSuchWizard.DLL: error 126: The specified module could not be found."},
       {"server name too long", ZKRTSEND_PATH, {std::string(80, 'n'), "hello"}, 1,
