@@ -1,14 +1,9 @@
 // Every program of the suite, as the build lists them, answers --help with
 // its usage on standard output and exit status 0, and an argument it does
 // not take with its usage on standard error and exit status 2.
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -28,37 +23,15 @@ const Program kPrograms[] = {
 #include "shipped_programs.inc"
 };
 
-struct ProgramRun {
-  int exitCode = -1;
-  std::string out;
-  std::string err;
-};
-
 class ProgramHelpTest : public TempSysrootTest {
  protected:
   // Headless, so a program that started instead of answering would wait
   // for no user and be seen not to end.
-  ProgramRun Start(const Program& program, const std::string& argument) {
-    const auto errPath = sysroot_.Path() / "stderr.txt";
-    const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    EXPECT_GE(err, 0);
-    auto child = ChildProcess::Start(program.path, {argument},
-                                     {.environment = {"ZK_DESKTOP", "ZK_UI_DRIVER"}, .standardError = err});
-    ::close(err);
-    ProgramRun run;
-    if (!child) {
-      ADD_FAILURE() << "cannot start " << program.path;
-      return run;
-    }
-    const auto result = child->Wait();
-    EXPECT_TRUE(result.has_value()) << program.name << " " << argument << " did not end";
-    if (result) {
-      run.exitCode = result->exitCode;
-      run.out = result->output;
-    }
-    std::ifstream in(errPath);
-    run.err.assign(std::istreambuf_iterator<char>(in), {});
-    return run;
+  ChildSaid Start(const Program& program, const std::string& argument) {
+    const auto said = RunChildKeepingError(program.path, {argument}, sysroot_.Path() / "stderr.txt",
+                                           {.environment = {"ZK_DESKTOP", "ZK_UI_DRIVER"}});
+    EXPECT_TRUE(said.has_value()) << program.name << " " << argument << " did not start or end";
+    return said.value_or(ChildSaid{});
   }
 };
 
@@ -74,11 +47,11 @@ TEST_F(ProgramHelpTest, TheBuildListsTheSuitesPrograms) {
 TEST_F(ProgramHelpTest, HelpPrintsTheUsageAndEndsWithZero) {
   for (const Program& program : kPrograms) {
     SCOPED_TRACE(program.name);
-    const ProgramRun run = Start(program, "--help");
-    EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
+    const ChildSaid run = Start(program, "--help");
+    EXPECT_EQ(run.exitCode, 0) << run.output << run.error;
     const std::string head = std::string("usage: ") + program.name;
-    EXPECT_TRUE(run.out.starts_with(head + " ") || run.out.starts_with(head + "\n")) << run.out;
-    EXPECT_EQ(run.err, "");
+    EXPECT_TRUE(run.output.starts_with(head + " ") || run.output.starts_with(head + "\n")) << run.output;
+    EXPECT_EQ(run.error, "");
   }
 }
 
@@ -86,11 +59,11 @@ TEST_F(ProgramHelpTest, AnUnknownArgumentGivesTheUsageAndExitTwo) {
   for (const Program& program : kPrograms) {
     if (!program.refusesUnknownArguments) continue;
     SCOPED_TRACE(program.name);
-    const ProgramRun run = Start(program, "--no-such-option");
-    EXPECT_EQ(run.exitCode, 2) << run.out << run.err;
-    EXPECT_EQ(run.out, "");
-    EXPECT_EQ(run.err.rfind(std::string(program.name) + ": ", 0), 0u) << run.err;
-    EXPECT_NE(run.err.find(std::string("usage: ") + program.name), std::string::npos) << run.err;
+    const ChildSaid run = Start(program, "--no-such-option");
+    EXPECT_EQ(run.exitCode, 2) << run.output << run.error;
+    EXPECT_EQ(run.output, "");
+    EXPECT_EQ(run.error.rfind(std::string(program.name) + ": ", 0), 0u) << run.error;
+    EXPECT_NE(run.error.find(std::string("usage: ") + program.name), std::string::npos) << run.error;
   }
 }
 

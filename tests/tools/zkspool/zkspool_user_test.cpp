@@ -2,15 +2,12 @@
 // administrator may change is refused in the system's words ("Access is
 // denied."), never with a success's words; a sysroot the user cannot enter
 // is told, naming the folder.
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -27,12 +24,6 @@ namespace {
 constexpr char kSetpriv[] = "/usr/bin/setpriv";
 constexpr uid_t kUser = 64041;
 
-struct Said {
-  int exitCode = -1;
-  std::string out;
-  std::string err;
-};
-
 class ZkspoolUserTest : public test::TempSysrootTest {
  protected:
   void SetUp() override {
@@ -41,32 +32,16 @@ class ZkspoolUserTest : public test::TempSysrootTest {
     if (!test::RunnableByOthers(ZKSPOOL_PATH)) GTEST_SKIP() << "the build folder is closed to other users";
   }
 
-  // zkspool as the user, on sysroot `root`.
-  Said AsUser(const std::filesystem::path& root, const std::vector<std::string>& arguments) {
-    // Opened here, so the user need not reach the folder.
-    const auto errPath = sysroot_.Path() / "stderr.txt";
-    const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    EXPECT_GE(err, 0);
+  // zkspool as the user, on sysroot `root`; its standard error is kept in
+  // the test's own sysroot.
+  test::ChildSaid AsUser(const std::filesystem::path& root, const std::vector<std::string>& arguments) {
     const std::string id = std::to_string(kUser);
     std::vector<std::string> line{"--reuid=" + id, "--regid=" + id, "--clear-groups", ZKSPOOL_PATH};
     line.insert(line.end(), arguments.begin(), arguments.end());
-    auto child = test::ChildProcess::Start(kSetpriv, line, {.environment = {"ZK_ROOT=" + root.string()},
-                                                            .standardError = err});
-    ::close(err);
-    Said said;
-    if (!child) {
-      ADD_FAILURE() << "cannot start zkspool";
-      return said;
-    }
-    const auto result = child->Wait();
-    EXPECT_TRUE(result.has_value()) << "zkspool did not end";
-    if (result) {
-      said.exitCode = result->exitCode;
-      said.out = result->output;
-    }
-    std::ifstream in(errPath);
-    said.err.assign(std::istreambuf_iterator<char>(in), {});
-    return said;
+    const auto said = test::RunChildKeepingError(kSetpriv, line, sysroot_.Path() / "stderr.txt",
+                                                 {.environment = {"ZK_ROOT=" + root.string()}});
+    EXPECT_TRUE(said.has_value()) << "zkspool did not start or end";
+    return said.value_or(test::ChildSaid{});
   }
 };
 
@@ -94,10 +69,10 @@ TEST_F(ZkspoolUserTest, AMachineSettingChangedByAUserIsRefusedAsAccessDenied) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.arguments.front());
-    const Said said = AsUser(sysroot_.Path(), c.arguments);
-    EXPECT_EQ(said.exitCode, 1) << said.err;
-    EXPECT_NE(said.err.find(c.said), std::string::npos) << said.err;
-    EXPECT_EQ(said.err.find("completed successfully"), std::string::npos) << said.err;
+    const test::ChildSaid said = AsUser(sysroot_.Path(), c.arguments);
+    EXPECT_EQ(said.exitCode, 1) << said.error;
+    EXPECT_NE(said.error.find(c.said), std::string::npos) << said.error;
+    EXPECT_EQ(said.error.find("completed successfully"), std::string::npos) << said.error;
   }
   EXPECT_EQ(net::CurrentNetSettings(), net::NetSettings{});
   EXPECT_EQ(ListPrinters(), std::vector<std::u16string>{u"Card Printer"});
@@ -124,14 +99,14 @@ TEST_F(ZkspoolUserTest, ASysrootTheUserCannotEnterIsToldNamingTheFolder) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     ASSERT_EQ(::chmod(sysroot_.Path().c_str(), 0700), 0);
-    const Said said = AsUser(c.root, {"list"});
-    EXPECT_EQ(said.err.rfind(c.said + "\n", 0), 0u) << said.err;
+    const test::ChildSaid said = AsUser(c.root, {"list"});
+    EXPECT_EQ(said.error.rfind(c.said + "\n", 0), 0u) << said.error;
   }
   // Once open to every user, nothing is said.
   ASSERT_EQ(::chmod(sysroot_.Path().c_str(), 0755), 0);
-  const Said said = AsUser(sysroot_.Path(), {"list"});
-  EXPECT_EQ(said.exitCode, 0) << said.err;
-  EXPECT_EQ(said.err, "");
+  const test::ChildSaid said = AsUser(sysroot_.Path(), {"list"});
+  EXPECT_EQ(said.exitCode, 0) << said.error;
+  EXPECT_EQ(said.error, "");
 }
 
 }  // namespace
