@@ -515,8 +515,10 @@ DeviceOutcome PrinterState::Execute(const DeviceRequest& request) {
 }
 
 void PrinterState::SetImageFolder(std::filesystem::path folder) {
+  const std::uint32_t last = folder.empty() ? 0 : LastPrintedCard(folder);
   const std::lock_guard lock(mutex_);
   imageFolder_ = std::move(folder);
+  cardNumber_ = std::max(cardNumber_, last);
 }
 
 std::uint32_t PrinterState::ConditionLocked(std::uint8_t command) {

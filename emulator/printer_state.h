@@ -196,7 +196,8 @@ class PrinterState {
   // A test's condition: commands fail with `sense` (0: the printer is ready).
   void SetErrorSense(std::uint32_t sense);
   // Each side printed from now on is also written as a PNG into `folder`
-  // (none when empty).
+  // (none when empty). Cards are numbered on from the last picture already
+  // there: a restarted printer never overwrites the cards printed before.
   void SetImageFolder(std::filesystem::path folder);
 
  private:

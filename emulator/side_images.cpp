@@ -1,5 +1,6 @@
 #include "emulator/side_images.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "printeraccess/netlib/request_messages.h"
@@ -28,6 +29,22 @@ std::string PrintedSideFileName(const KeptSide& side) {
   char name[64];
   std::snprintf(name, sizeof name, "card-%04u-side-%d.png", side.card, side.secondSide ? 2 : 1);
   return name;
+}
+
+std::uint32_t LastPrintedCard(const std::filesystem::path& folder) {
+  std::uint32_t last = 0;
+  std::error_code error;
+  for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+    const std::string name = it->path().filename().string();
+    unsigned card = 0, side = 0;
+    int used = 0;
+    // The name PrintedSideFileName gives, and nothing else.
+    if (std::sscanf(name.c_str(), "card-%u-side-%u.png%n", &card, &side, &used) == 2 &&
+        static_cast<std::size_t>(used) == name.size() && name == PrintedSideFileName(KeptSide{card, side == 2, {}})) {
+      last = std::max<std::uint32_t>(last, card);
+    }
+  }
+  return last;
 }
 
 std::optional<std::string> WritePrintedSide(const std::filesystem::path& folder, const KeptSide& side) {

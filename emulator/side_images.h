@@ -2,6 +2,7 @@
 // the film at the transfer, composited the way the printer lays them down.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -12,6 +13,10 @@ namespace zk::emu {
 
 // "card-0001-side-1.png" (side 2 for the second side printed).
 std::string PrintedSideFileName(const KeptSide& side);
+
+// The highest card number among the pictures in `folder` (0: none), so a
+// printer writing there again numbers its cards on instead of overwriting.
+std::uint32_t LastPrintedCard(const std::filesystem::path& folder);
 
 // Writes the side into `folder`, reading its planes where they are; nullopt
 // on success, else what went wrong.

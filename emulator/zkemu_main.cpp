@@ -1,11 +1,15 @@
 // zkemu: the printer emulator as a foreground program. It prints the ports it
 // serves on its first line and runs until SIGTERM or SIGINT.
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <signal.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <charconv>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -16,6 +20,7 @@
 
 #include "emulator/network_printer.h"
 #include "emulator/usb_printer.h"
+#include "platform/process/program_usage.h"
 
 namespace {
 
@@ -55,12 +60,22 @@ bool Number(std::string_view text, unsigned long max, unsigned long& value) {
   return error == std::errc() && end == text.data() + text.size() && !text.empty() && value <= max;
 }
 
-int Usage(FILE* out, int code) {
-  std::fprintf(out, kUsage, std::string(zk::emu::PrinterSetupHelp()).c_str(),
-               std::string(zk::emu::FaultSyntaxHelp()).c_str(),
-               std::string(zk::emu::UsbFaultSyntaxHelp()).c_str());
-  return code;
+// The usage with the start-up file's and the faults' syntax filled in.
+const std::string& UsageText() {
+  static const std::string text = [] {
+    const std::string setup(zk::emu::PrinterSetupHelp()), faults(zk::emu::FaultSyntaxHelp()),
+        usbFaults(zk::emu::UsbFaultSyntaxHelp());
+    std::string filled(std::strlen(kUsage) + setup.size() + faults.size() + usbFaults.size() + 1, '\0');
+    filled.resize(static_cast<std::size_t>(std::snprintf(filled.data(), filled.size(), kUsage, setup.c_str(),
+                                                         faults.c_str(), usbFaults.c_str())));
+    return filled;
+  }();
+  return text;
 }
+
+zk::process::ProgramUsage ProgramUsage() { return {"zkemu", UsageText()}; }
+
+int Usage(const std::string& problem) { return zk::process::RefuseArguments(ProgramUsage(), problem); }
 
 bool ReadSetup(const char* path, zk::emu::PrinterSetup& setup) {
   std::ifstream in(path);
@@ -80,6 +95,29 @@ bool ReadSetup(const char* path, zk::emu::PrinterSetup& setup) {
   return true;
 }
 
+// The log is opened here, as the setup file is read: a log that cannot be
+// kept is refused before the printer serves anyone.
+bool LogWritable(const std::filesystem::path& file) {
+  const int fd = ::open(file.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+  if (fd < 0) {
+    std::fprintf(stderr, "zkemu: cannot write the log %s: %s\n", file.c_str(), std::strerror(errno));
+    return false;
+  }
+  ::close(fd);
+  return true;
+}
+
+bool ImageFolderWritable(const std::filesystem::path& folder) {
+  std::error_code error;
+  std::filesystem::create_directories(folder, error);
+  if (!error && ::access(folder.c_str(), W_OK | X_OK) != 0) error.assign(errno, std::generic_category());
+  if (error) {
+    std::fprintf(stderr, "zkemu: cannot write pictures into %s: %s\n", folder.c_str(), error.message().c_str());
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -91,12 +129,11 @@ int main(int argc, char** argv) {
     const std::string_view arg = argv[i];
     const bool hasValue = i + 1 < argc;
     unsigned long number = 0;
-    if (arg == "--help") return Usage(stdout, 0);
+    if (arg == "--help") return zk::process::ShowUsage(ProgramUsage());
     if (arg == "--refuse") {
       options.acceptSessions = false;
     } else if (!hasValue) {
-      std::fprintf(stderr, "zkemu: %s needs a value or is unknown\n", argv[i]);
-      return Usage(stderr, 2);
+      return Usage(std::string(arg) + " needs a value or is unknown");
     } else if (const std::string_view value = argv[++i]; arg == "--address") {
       in_addr address{};
       if (::inet_pton(AF_INET, argv[i], &address) != 1) {
@@ -138,10 +175,12 @@ int main(int argc, char** argv) {
       }
       options.faults.push_back(std::move(*fault));
     } else {
-      std::fprintf(stderr, "zkemu: bad option %s %s\n", argv[i - 1], argv[i]);
-      return Usage(stderr, 2);
+      return Usage("bad option " + std::string(argv[i - 1]) + " " + argv[i]);
     }
   }
+
+  if (!options.logFile.empty() && !LogWritable(options.logFile)) return 2;
+  if (!options.imageFolder.empty() && !ImageFolderWritable(options.imageFolder)) return 2;
 
   // Block the stop signals before any thread starts, then wait for one.
   sigset_t stop;

@@ -30,6 +30,7 @@
 #include "demo/cardapp/print_setup.h"
 #include "demo/cardapp/sample_card.h"
 #include "platform/desktop/ui_hosts.h"
+#include "platform/process/program_usage.h"
 #include "platform/spooler/jobs.h"
 #include "platform/spooler/monitor_host.h"
 #include "platform/text/utf.h"
@@ -44,10 +45,17 @@ constexpr int kFailed = 1;
 constexpr int kUsage = 2;
 constexpr int kNotPrinted = 3;
 
-int Usage(const char* problem) {
-  std::fprintf(stderr, "zkcardapp: %s\nusage: zkcardapp [--printer NAME] [--cards N] [--jobs M] [--stripe-escape] [--setup]\nThe sysroot is $ZK_ROOT.\n", problem);
-  return kUsage;
-}
+constexpr zk::process::ProgramUsage kProgramUsage{
+    "zkcardapp",
+    "usage: zkcardapp [--printer NAME] [--cards N] [--jobs M] [--stripe-escape] [--setup]\n"
+    "Prints the sample member card on both sides through the printer's driver (default printer: the\n"
+    "model's name) and tells what became of each job. --cards N cards in one job, --jobs M jobs,\n"
+    "--stripe-escape the stripe's data through the driver's escape, --setup the driver's document\n"
+    "sheet first. The sysroot is $ZK_ROOT.\n"
+    "Exit status 0 printed (or the setup cancelled), 1 a call failed, 2 bad usage, 3 a job not printed.\n"};
+static_assert(kUsage == zk::process::kUsageExit);
+
+int Usage(const char* problem) { return zk::process::RefuseArguments(kProgramUsage, problem); }
 
 int Failed(const std::string& message) {
   std::fprintf(stderr, "zkcardapp: %s\n", message.c_str());
@@ -72,6 +80,7 @@ int main(int argc, char** argv) {
   int jobs = 1;
   StripeData stripe = StripeData::kText;
   bool setup = false;
+  if (zk::process::AsksForHelp(zk::process::Arguments(argc, argv))) return zk::process::ShowUsage(kProgramUsage);
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--setup") {

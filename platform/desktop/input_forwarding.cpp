@@ -2,6 +2,7 @@
 
 #include "platform/text/utf.h"
 #include "platform/windows/clipboard.h"
+#include "platform/windows/messages.h"
 #include "platform/windows/ui_driver.h"
 
 #include <algorithm>
@@ -248,6 +249,16 @@ void MouseDown(MirrorWindow& mirror, const SDL_MouseButtonEvent& button, InputWo
   mirror.pressedBar = SB_CTL;
   mirror.pressedWindow = nullptr;
   mirror.selecting = false;
+  // The drawn caption's close box: the window closes when the button comes
+  // up on it, as from a window manager's own box.
+  const auto closeBox = windows::CloseBoxRect(mirror.Dialog());
+  mirror.pressedClose = closeBox && closeBox->Contains(button.x, button.y);
+  if (mirror.pressedClose) {
+    mirror.pressed = 0;
+    mirror.pressedDialog = nullptr;
+    mirror.sliding = false;
+    return;
+  }
   if (const auto bar = OwnBarAt(mirror.Dialog(), button.x, button.y)) {
     mirror.sliding = false;
     PressOwnBar(mirror, *bar, button, workers);
@@ -370,6 +381,11 @@ void DragTo(MirrorWindow& mirror, int x, int y, InputWorkers& workers) {
 // A button acts when the left button comes up over the control it went
 // down on, as a push button does; a dragged thumb stays where it is let go.
 void MouseUp(MirrorWindow& mirror, const SDL_MouseButtonEvent& button, InputWorkers& workers) {
+  if (std::exchange(mirror.pressedClose, false)) {
+    const auto closeBox = windows::CloseBoxRect(mirror.Dialog());
+    if (closeBox && closeBox->Contains(button.x, button.y)) PostMessageW(mirror.Dialog(), WM_CLOSE, 0, 0);
+    return;
+  }
   const int pressed = mirror.pressed;
   HWND dialog = mirror.pressedDialog;
   const bool sliding = std::exchange(mirror.sliding, false);

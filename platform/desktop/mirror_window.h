@@ -57,6 +57,8 @@ class MirrorWindow {
   windows::PixelRect focusRect;
   int pressed = 0;
   HWND pressedDialog = nullptr;
+  // The left button went down on the drawn caption's close box.
+  bool pressedClose = false;
   // The last key pressed went to an access key: the text the display makes
   // of it is no typing.
   bool accessKeyPressed = false;

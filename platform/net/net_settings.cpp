@@ -1,9 +1,14 @@
 #include "platform/net/net_settings.h"
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
+#include <string>
 
+#include "platform/posix/shared_files.h"
 #include "platform/sysroot/sysroot.h"
+#include "platform/win32/errors.h"
+#include "platform/win32/last_error.h"
 
 namespace zk::net {
 
@@ -35,18 +40,18 @@ NetSettings CurrentNetSettings() {
 }
 
 bool SetNetSettings(const NetSettings& s) {
-  const auto file = SettingsFile();
-  const auto temp = std::filesystem::path(file).concat(".new");
-  {
-    std::ofstream out(temp, std::ios::trunc);
-    out << s.printerTcpPort << ' ' << s.printerUdpPort << ' ' << s.localUdpPort;
-    for (const auto octet : s.broadcast) out << ' ' << unsigned{octet};
-    out << '\n';
-    if (!out.flush()) return false;
+  std::string line = std::to_string(s.printerTcpPort) + ' ' + std::to_string(s.printerUdpPort) + ' ' +
+                     std::to_string(s.localUdpPort);
+  for (const auto octet : s.broadcast) line += ' ' + std::to_string(octet);
+  line += '\n';
+  // Readers see the old or the new line, never half; every user reads it.
+  if (posix::ReplaceWholeFile(SettingsFile(), std::span(reinterpret_cast<const std::uint8_t*>(line.data()), line.size()),
+                              0644)) {
+    return true;
   }
-  std::error_code error;
-  std::filesystem::rename(temp, file, error);  // readers see the old or the new line, never half
-  return !error;
+  // A machine setting: a user who may not write it is refused.
+  const bool refused = errno == EACCES || errno == EPERM || errno == EROFS;
+  return FailWith(refused ? ERROR_ACCESS_DENIED : ERROR_WRITE_FAULT);
 }
 
 }  // namespace zk::net

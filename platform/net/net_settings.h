@@ -24,7 +24,9 @@ struct NetSettings {
 // The current sysroot's settings; the defaults when none were set or what is
 // kept cannot be read.
 NetSettings CurrentNetSettings();
-// Keeps `settings` as the current sysroot's. False when they cannot be stored.
+// Keeps `settings` as the current sysroot's. False, the last error set
+// (ERROR_ACCESS_DENIED for a user who may not write them), when they cannot
+// be stored.
 bool SetNetSettings(const NetSettings& settings);
 
 }  // namespace zk::net

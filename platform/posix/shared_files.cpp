@@ -122,7 +122,9 @@ bool ReplaceWholeFile(const std::filesystem::path& path, std::span<const std::ui
   const auto written = ::write(fd.Get(), bytes.data(), bytes.size());
   if (written != static_cast<ssize_t>(bytes.size()) || ::fchmod(fd.Get(), mode) != 0 ||
       ::rename(temporary.c_str(), path.c_str()) != 0) {
+    const int error = written < 0 || written == static_cast<ssize_t>(bytes.size()) ? errno : ENOSPC;
     ::unlink(temporary.c_str());
+    errno = error;
     return false;
   }
   return true;

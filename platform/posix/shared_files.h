@@ -46,7 +46,7 @@ UniqueFd OpenOwnFileToAppend(const std::filesystem::path& path, mode_t mode);
 // Replaces the file at `path` whole with `bytes` and `mode`: written to a
 // new file of a name of its own beside it (never a name another user may
 // have chosen), then renamed over it, so readers see the old or the new.
-// False, nothing left behind, when it cannot.
+// False, nothing left behind and errno telling why, when it cannot.
 bool ReplaceWholeFile(const std::filesystem::path& path, std::span<const std::uint8_t> bytes, mode_t mode);
 
 }  // namespace zk::posix

@@ -41,6 +41,13 @@ DWORD AddPrinter(const PrinterSetup& s) {
     return Result(error);
   }
   if (disposition != REG_CREATED_NEW_KEY) return ERROR_PRINTER_ALREADY_EXISTS;
+  // A printer prints through a driver the machine has: one it lacks is
+  // refused, once the caller is known to be allowed to add printers.
+  if (s.driver && !ReadDriver(*s.driver)) {
+    key.Close();
+    RemovePrinterKey(s.name);
+    return ERROR_UNKNOWN_PRINTER_DRIVER;
+  }
   std::optional<std::span<const std::uint8_t>> devmode;
   if (s.devmode) devmode = *s.devmode;
   for (const LONG error : {registry::SetString(key.Get(), value::kName, s.name), PutText(key.Get(), value::kPort, s.port),

@@ -27,7 +27,8 @@ struct PrinterSetup {
 };
 
 // ERROR_INVALID_PRINTER_NAME for an empty name or one holding '\' or ',';
-// ERROR_PRINTER_ALREADY_EXISTS. The driver need not be installed. With
+// ERROR_PRINTER_ALREADY_EXISTS; ERROR_UNKNOWN_PRINTER_DRIVER for a driver
+// the sysroot does not have (AddPrinterDriver first). With
 // PRINTER_ATTRIBUTE_DEFAULT the printer becomes the default printer
 // (SetDefaultPrinter).
 DWORD AddPrinter(const PrinterSetup& setup);

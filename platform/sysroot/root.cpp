@@ -1,11 +1,14 @@
 #include "platform/sysroot/layout.h"
 #include "platform/sysroot/normal_path.h"
+#include "platform/sysroot/root_access.h"
 #include "platform/sysroot/sysroot.h"
 
 #include <pwd.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <deque>
 #include <mutex>
@@ -77,6 +80,9 @@ const fs::path& Publish(RootState& state, fs::path root) {
     entry = &state.roots.emplace_back(std::move(root));
   }
   detail::CreateLayout(*entry);
+  if (const auto problem = RootAccessProblem(*entry)) {
+    std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, problem->c_str());
+  }
   state.current.store(entry, std::memory_order_release);
   return *entry;
 }

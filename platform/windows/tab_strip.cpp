@@ -6,7 +6,7 @@
 namespace zk::windows {
 namespace {
 
-std::atomic<MeasureTabs> measurer{nullptr};
+std::atomic<MeasureTabs> tabMeasurer{nullptr};
 
 // The full widths of tabs from..to.
 long Sum(std::span<const int> widths, std::size_t from, std::size_t to) {
@@ -59,10 +59,10 @@ int FirstShowing(std::span<const int> labelWidths, int room, int first, int tab)
   return shown;
 }
 
-void UseTabMeasure(MeasureTabs measure) { measurer.store(measure); }
+void UseTabMeasure(MeasureTabs measure) { tabMeasurer.store(measure); }
 
 std::optional<TabMeasure> MeasureTabStrip(HWND tab, const std::vector<std::u16string>& labels) {
-  const MeasureTabs measure = measurer.load();
+  const MeasureTabs measure = tabMeasurer.load();
   if (measure == nullptr) return std::nullopt;
   return measure(tab, labels);
 }

@@ -3,6 +3,7 @@
 // (SIGTERM or SIGINT); "-uimanage" is the instance started in each user's
 // session, which runs the option-UI listener's host; "-install" and
 // "-remove" set the service up or remove it.
+#include "platform/process/program_usage.h"
 #include "platform/sync/event.h"
 #include "platform/text/utf.h"
 #include "portmon/manager/manager_service.h"
@@ -14,16 +15,22 @@
 #include <signal.h>
 
 #include <cstdio>
+#include <string>
 #include <string_view>
 #include <thread>
 
 namespace {
 
-int Usage() {
-  std::fprintf(stderr, "usage: %s [-service | -uimanage | -install | -remove]\n",
-               zk::text::Narrow(zk::product::CurrentBuild().files.managerProgramX64).c_str());
-  return 2;
-}
+const std::string kProgram = zk::text::Narrow(zk::product::CurrentBuild().files.managerProgramX64);
+const std::string kUsageText =
+    "usage: " + kProgram + " [-service | -uimanage | -install | -remove]\n"
+    "The port monitors' manager service. Without a switch it runs under the service control manager;\n"
+    "-service serves the registration pipe until SIGTERM or SIGINT; -uimanage is the instance of a\n"
+    "user's session, which runs the option-UI listener's host; -install and -remove set the service\n"
+    "up or take it away. The sysroot is $ZK_ROOT.\n";
+const zk::process::ProgramUsage kProgramUsage{kProgram, kUsageText};
+
+int Usage(const char* problem) { return zk::process::RefuseArguments(kProgramUsage, problem); }
 
 int Serve() {
   // Blocked here, before any thread starts, so only the waiter below takes them.
@@ -58,15 +65,16 @@ int Serve() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (zk::process::AsksForHelp(zk::process::Arguments(argc, argv))) return zk::process::ShowUsage(kProgramUsage);
   if (argc == 1) {
     if (const auto code = zk::manager::RunAsService()) return *code;
-    return Usage();
+    return Usage("not started by the service control manager");
   }
-  if (argc != 2) return Usage();
+  if (argc != 2) return Usage("takes one switch");
   const std::string_view command = argv[1];
   if (command == "-service") return Serve();
   if (command == "-uimanage") return zk::manager::RunUiManage();
   if (command == "-install") return CouSetupService(TRUE) ? 0 : 1;
   if (command == "-remove") return CouSetupService(FALSE) ? 0 : 1;
-  return Usage();
+  return Usage("unknown switch");
 }

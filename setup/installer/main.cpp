@@ -3,6 +3,7 @@
 // its windows are real windows of the display.
 #include "platform/desktop/ui_hosts.h"
 #include "platform/loader/loader.h"
+#include "platform/process/program_usage.h"
 #include "platform/shell/shell_folders.h"
 #include "platform/sysroot/sysroot.h"
 #include "platform/system/user_language.h"
@@ -15,8 +16,21 @@
 #include <array>
 #include <string>
 
+namespace {
+
+constexpr zk::process::ProgramUsage kProgramUsage{
+    "install",
+    "usage: install [/r]\n"
+    "Installs the application its information file (install.INF beside the program) describes;\n"
+    "/r asks to remove it again. With ZK_DESKTOP=1 its windows show on the display.\n"
+    "The sysroot is $ZK_ROOT.\n"};
+
+}  // namespace
+
 int main(int argc, char** argv) {
   using namespace zk::installer;
+  // The rest of the command line is the system's: read as the system reads it.
+  if (zk::process::AsksForHelp(zk::process::Arguments(argc, argv))) return zk::process::ShowUsage(kProgramUsage);
   // Tests act on the windows from another process; people see them on the desktop.
   const auto hosts = zk::desktop::StartUiHosts();
 

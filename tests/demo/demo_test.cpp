@@ -231,7 +231,9 @@ TEST_F(DemoTest, TheSampleCardsPlanesKeepTheirDigests) {
 }
 
 TEST_F(DemoTest, APrinterWithoutItsDriverStopsTheApplicationWithoutAJob) {
-  AddPrinter();  // the driver's file is not installed
+  // The driver as the spooler knows it, its file not installed.
+  ASSERT_EQ(Run(ZKSPOOL_PATH, {"add-driver", kDriver, "--driver-file", kDriverFile}).exitCode, 0);
+  AddPrinter();
   const auto printed = Run(ZKCARDAPP_PATH, {"--printer", kPrinter});
   EXPECT_EQ(printed.exitCode, 1);
   EXPECT_EQ(printed.output, "");

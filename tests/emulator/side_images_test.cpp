@@ -7,6 +7,8 @@
 
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <string>
 #include <vector>
 
 #include "spoolstream/spool_record.h"
@@ -73,6 +75,33 @@ TEST_F(SideImagesTest, EachSidePrintedBecomesAnImageOfTheCard) {
   EXPECT_EQ(std::vector<std::uint8_t>(first->rgb.begin(), first->rgb.begin() + 3),
             (std::vector<std::uint8_t>{255, 255, 0}));
   EXPECT_EQ(std::vector<std::uint8_t>(second->rgb.end() - 3, second->rgb.end()), (std::vector<std::uint8_t>{0, 0, 0}));
+}
+
+// A printer started again on the folder of an earlier one numbers its
+// cards on from the last picture there: the earlier cards stay as they were.
+TEST_F(SideImagesTest, APrinterWritingIntoAFolderAgainNumbersOnAndOverwritesNothing) {
+  const auto folder = sysroot_.Path() / "sides";
+  std::filesystem::create_directories(folder);
+  for (const char* name : {"card-0001-side-1.png", "card-0007-side-2.png", "card-0009-side-3.png", "card-12.png",
+                           "notes.txt"}) {
+    std::ofstream(folder / name) << "earlier";
+  }
+  EXPECT_EQ(LastPrintedCard(folder), 7u);
+  EXPECT_EQ(LastPrintedCard(sysroot_.Path() / "none"), 0u);
+
+  PrinterState state;
+  state.SetImageFolder(folder);
+  state.ReceivePlane(net::kPlaneYellow, false, std::vector<std::uint8_t>(spool::kPlaneBytes, 255));
+  ASSERT_EQ(state.Execute(Command(DeviceCommand::kLoadCard, 0, 0)).sense, 0u);
+  ASSERT_EQ(state.Execute(Command(DeviceCommand::kPrintOnFilm, 0, net::kPlaneYellow)).sense, 0u);
+  ASSERT_EQ(state.Execute(Command(DeviceCommand::kPrintOnCard, 0, net::kTransferRetransferEject)).sense, 0u);
+
+  EXPECT_TRUE(ReadRgbPng(folder / "card-0008-side-1.png"));
+  EXPECT_EQ(state.PrintedSides().at(0).card, 8u);
+  std::ifstream earlier(folder / "card-0001-side-1.png");
+  std::string kept;
+  earlier >> kept;
+  EXPECT_EQ(kept, "earlier");
 }
 
 TEST_F(SideImagesTest, ALongJobKeepsOnlyTheLastSides) {

@@ -1,9 +1,13 @@
 // zkemu as a program: its help, its ports line, a session against it, its
 // command log file, and a clean stop on SIGTERM.
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <array>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 #include "platform/net/net_settings.h"
@@ -42,6 +46,42 @@ TEST_F(ZkemuTest, RefusesBadOptionsAndAddressesOffLoopback) {
     const auto result = test::RunChild(ZKEMU_PATH, args);
     ASSERT_TRUE(result);
     EXPECT_NE(result->exitCode, 0) << args[0];
+  }
+}
+
+// A log or a picture folder it cannot write is refused at the start, as a
+// setup file it cannot read is, before it serves anyone.
+TEST_F(ZkemuTest, RefusesALogOrPictureFolderItCannotWrite) {
+  const auto file = sysroot_.Path() / "plain-file";
+  std::ofstream(file) << "x";
+  const struct {
+    const char* name;
+    std::vector<std::string> arguments;
+    std::string said;
+  } cases[] = {
+      {"log in a missing folder", {"--log", (sysroot_.Path() / "missing" / "emu.log").string()},
+       "zkemu: cannot write the log " + (sysroot_.Path() / "missing" / "emu.log").string()},
+      {"log that is a folder", {"--log", sysroot_.Path().string()},
+       "zkemu: cannot write the log " + sysroot_.Path().string()},
+      {"pictures under a file", {"--images", (file / "printed").string()},
+       "zkemu: cannot write pictures into " + (file / "printed").string()},
+      {"setup file missing", {"--setup", (sysroot_.Path() / "missing.txt").string()}, "zkemu: cannot read "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto errPath = sysroot_.Path() / "stderr.txt";
+    const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    ASSERT_GE(err, 0);
+    auto child = test::ChildProcess::Start(ZKEMU_PATH, c.arguments, {.standardError = err});
+    ::close(err);
+    ASSERT_TRUE(child);
+    const auto result = child->Wait(std::chrono::seconds(20));
+    ASSERT_TRUE(result) << "zkemu did not end";
+    EXPECT_EQ(result->exitCode, 2);
+    EXPECT_EQ(result->output, "");  // no ports line: it never served
+    std::ifstream in(errPath);
+    const std::string said((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_EQ(said.rfind(c.said, 0), 0u) << said;
   }
 }
 

@@ -5,6 +5,7 @@
 #include "tests/platform/service/service_fixture.h"
 #include "tests/support/child_process.h"
 #include "tests/setup/support_fixture.h"
+#include "tests/support/printer_setup.h"
 
 #include <sys/stat.h>
 
@@ -171,7 +172,7 @@ TEST_F(SupportTest, PrintProcessorsAreAddedListedAndDeleted) {
   setup.name = u"Card";
   setup.driver = u"Driver";
   setup.printProcessor = u"ZK Processor";
-  ASSERT_EQ(spooler::AddPrinter(setup), ERROR_SUCCESS);
+  ASSERT_EQ(zk::test::AddPrinterAndDriver(setup), ERROR_SUCCESS);
   EXPECT_EQ(lib_.DeletePrintProcessor(u"ZK Processor", &record, 1), 0);
   EXPECT_EQ(LastError(), ERROR_BUSY);
   ASSERT_EQ(spooler::DeletePrinter(u"Card"), ERROR_SUCCESS);

@@ -66,4 +66,18 @@ std::optional<ChildResult> RunChild(const std::filesystem::path& program,
                                     const std::vector<std::string>& arguments,
                                     const ChildOptions& options = {});
 
+// A child's outcome with what it said on standard error.
+struct ChildSaid {
+  int exitCode = -1;
+  std::string output;
+  std::string error;
+};
+
+// Start + Wait, the child's standard error kept in `errorFile` (made by this
+// process, so the child need not reach its folder) and read back. nullopt
+// when it cannot start or does not end.
+std::optional<ChildSaid> RunChildKeepingError(const std::filesystem::path& program,
+                                              const std::vector<std::string>& arguments,
+                                              const std::filesystem::path& errorFile, ChildOptions options = {});
+
 }  // namespace zk::test

@@ -13,6 +13,7 @@
 #include "driver/settings/driver_settings.h"
 #include "driver/settings/printer_access.h"
 #include "driver/settings/printer_settings.h"
+#include "platform/process/program_usage.h"
 #include "platform/text/utf.h"
 #include "tools/zkdevmode/record_fields.h"
 
@@ -24,13 +25,16 @@ constexpr int kDone = 0;
 constexpr int kFailed = 1;
 constexpr int kUsage = 2;
 
-int Usage(const char* problem) {
-  std::fprintf(stderr,
-               "zkdevmode: %s\nusage: zkdevmode PRINTER [--raw-devmode FILE] [--raw-private FILE]\n"
-               "The sysroot is $ZK_ROOT.\n",
-               problem);
-  return kUsage;
-}
+constexpr zk::process::ProgramUsage kProgramUsage{
+    "zkdevmode",
+    "usage: zkdevmode PRINTER [--raw-devmode FILE] [--raw-private FILE]\n"
+    "Shows the printer's settings (stored, or the defaults) as \"name = value\" lines; --raw-devmode\n"
+    "and --raw-private also write the raw device mode and the private value into FILE.\n"
+    "The sysroot is $ZK_ROOT.\n"
+    "Exit status 0 done, 1 the printer or a file failed, 2 bad usage.\n"};
+static_assert(kUsage == zk::process::kUsageExit);
+
+int Usage(const char* problem) { return zk::process::RefuseArguments(kProgramUsage, problem); }
 
 bool WriteFile(const std::string& path, std::span<const std::uint8_t> bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
@@ -41,6 +45,7 @@ bool WriteFile(const std::string& path, std::span<const std::uint8_t> bytes) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (zk::process::AsksForHelp(zk::process::Arguments(argc, argv))) return zk::process::ShowUsage(kProgramUsage);
   std::optional<std::string> printerArg, rawDevmode, rawPrivate;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];

@@ -18,6 +18,7 @@
 #include "spoolstream/spool_reader.h"
 #include "tools/zkplanes/card_images.h"
 #include "platform/image/png_writer.h"
+#include "platform/process/program_usage.h"
 
 namespace {
 
@@ -28,7 +29,8 @@ using zk::spool::SpoolRecordType;
 
 constexpr std::size_t kChunkBytes = 64 * 1024;
 
-constexpr const char* kUsage =
+constexpr zk::process::ProgramUsage kProgramUsage{
+    "zkplanes",
     "usage: zkplanes [--portrait] [--front-rotate180] [--back-rotate180] SPOOLFILE OUTDIR\n"
     "Writes each card side of the spool file into OUTDIR (created when missing):\n"
     "  side<N>-<plane>.png   each plane as sent to the printer (yellow, magenta, cyan, black,\n"
@@ -37,7 +39,7 @@ constexpr const char* kUsage =
     "                        and black ink; overlay, security and mask only in their own images)\n"
     "and prints the path of each image written. N counts the card sides of the stream from 1.\n"
     "The stream does not carry the page orientation or the sides' 180-degree setting; give\n"
-    "the job's with the options (default: landscape, neither side's setting on).\n";
+    "the job's with the options (default: landscape, neither side's setting on).\n"};
 
 struct FileCloser {
   void operator()(std::FILE* f) const { std::fclose(f); }
@@ -51,7 +53,8 @@ struct Options {
   fs::path outDir;
 };
 
-std::optional<Options> ParseArguments(int argc, char** argv) {
+// The options, or nothing with `problem` telling what is wrong.
+std::optional<Options> ParseArguments(int argc, char** argv, std::string& problem) {
   Options options;
   std::vector<std::string> operands;
   for (int i = 1; i < argc; ++i) {
@@ -62,13 +65,17 @@ std::optional<Options> ParseArguments(int argc, char** argv) {
       options.frontRotate180 = 1;
     } else if (arg == "--back-rotate180") {
       options.backRotate180 = 1;
-    } else if (arg.starts_with("-") && arg != "-") {
+    } else if (zk::process::LooksLikeOption(arg)) {
+      problem = "unknown option " + std::string(arg);
       return std::nullopt;
     } else {
       operands.emplace_back(arg);
     }
   }
-  if (operands.size() != 2) return std::nullopt;
+  if (operands.size() != 2) {
+    problem = "takes a spool file and an output folder";
+    return std::nullopt;
+  }
   options.spoolFile = operands[0];
   options.outDir = operands[1];
   return options;
@@ -167,11 +174,10 @@ class SideWriter {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const auto options = ParseArguments(argc, argv);
-  if (!options) {
-    std::fputs(kUsage, stderr);
-    return 2;
-  }
+  if (zk::process::AsksForHelp(zk::process::Arguments(argc, argv))) return zk::process::ShowUsage(kProgramUsage);
+  std::string problem;
+  const auto options = ParseArguments(argc, argv, problem);
+  if (!options) return zk::process::RefuseArguments(kProgramUsage, problem);
   std::unique_ptr<std::FILE, FileCloser> in(std::fopen(options->spoolFile.c_str(), "rb"));
   if (!in) return Fail(options->spoolFile + ": cannot open the file");
   std::error_code error;

@@ -13,9 +13,11 @@
 // request is appended to FILE as one line: the command, the dialog kind, the
 // IPv4 field and the three texts (UTF-8, a line break in them as \n). Ends
 // on SIGTERM or SIGINT.
+#include "platform/process/program_usage.h"
 #include "platform/sync/event.h"
 #include "platform/text/utf.h"
 #include "portmon/common/opt_ui_records.h"
+#include "portmon/runtime/result_text.h"
 #include "portmon/runtime/rtou.h"
 #include "product/product_build.h"
 
@@ -89,9 +91,19 @@ void OnMessage(HANDLE server, HANDLE message, void* userData, const BYTE* payloa
   RtouCloseMessage(server, message);
 }
 
+constexpr zk::process::ProgramUsage kProgramUsage{
+    "zkquestionserver",
+    "usage: zkquestionserver [--name NAME] [--answer N --after POLLS] [--silent POLLS] [--log FILE]\n"
+    "Answers a port monitor's questions in place of the option-UI listener, registered under the\n"
+    "TCP/IP monitor's server name (or NAME); prints \"ready\" on standard error once it serves.\n"
+    "Polls are answered \"not yet\" until POLLS polls of the shown question, then with N (1 Retry,\n"
+    "0 Cancel, -1 Ignore); --silent closes the first POLLS polls unanswered; --log appends each\n"
+    "request to FILE. Ends on SIGTERM or SIGINT. The sysroot is $ZK_ROOT.\n"};
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (zk::process::AsksForHelp(zk::process::Arguments(argc, argv))) return zk::process::ShowUsage(kProgramUsage);
   Script script;
   std::u16string name(zk::product::CurrentBuild().tcpIp.optionUiServer);
   for (int i = 1; i < argc; ++i) {
@@ -107,8 +119,9 @@ int main(int argc, char** argv) {
     } else if (arg == "--log" && i + 1 < argc) {
       script.logFile = argv[++i];
     } else {
-      std::fprintf(stderr, "usage: zkquestionserver [--name NAME] [--answer N --after POLLS] [--silent POLLS] [--log FILE]\n");
-      return 2;
+      return zk::process::RefuseArguments(kProgramUsage, zk::process::LooksLikeOption(arg)
+                                                             ? "unknown option or option without a value " + arg
+                                                             : "unknown argument " + arg);
     }
   }
   sigset_t stopSignals;
@@ -119,7 +132,8 @@ int main(int argc, char** argv) {
 
   HANDLE server = RtouInitServerW(name.c_str());
   if (server == nullptr) {
-    std::fprintf(stderr, "error: 0x%04X\n", RtouGetLastError());
+    std::fprintf(stderr, "zkquestionserver: cannot register %s: %s\n", zk::text::Narrow(name).c_str(),
+                 zk::rt::DescribeResult(RtouGetLastError()).c_str());
     return 1;
   }
   RtouSetMessageCallback(server, &OnMessage, &script);

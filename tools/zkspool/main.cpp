@@ -342,7 +342,7 @@ int SetNetPortsCommand(const Arguments& a) {
     settings.broadcast = {static_cast<std::uint8_t>(address >> 24), static_cast<std::uint8_t>(address >> 16),
                           static_cast<std::uint8_t>(address >> 8), static_cast<std::uint8_t>(address)};
   }
-  return zk::net::SetNetSettings(settings) ? kDone : Refused("set-net-ports", 0);
+  return zk::net::SetNetSettings(settings) ? kDone : Refused("set-net-ports", GetLastError());
 }
 
 int AddPortCommand(const Arguments& a) {

@@ -14,6 +14,7 @@
 #include <string_view>
 #include <thread>
 
+#include "platform/process/program_usage.h"
 #include "platform/text/utf.h"
 #include "platform/windows/dialogs.h"
 #include "platform/windows/remote_driver.h"
@@ -24,15 +25,21 @@ namespace driver = zk::windows::driver;
 
 constexpr auto kStep = std::chrono::milliseconds(100);
 
-int Usage() {
-  std::fputs("usage: zkwindowshot NAME CAPTION OUT.png [--until ID] [--confirm TEXT] [--wait SECONDS]\n", stderr);
-  return 2;
-}
+constexpr zk::process::ProgramUsage kProgramUsage{
+    "zkwindowshot",
+    "usage: zkwindowshot NAME CAPTION OUT.png [--until ID] [--confirm TEXT] [--wait SECONDS]\n"
+    "Waits for the program serving its windows as NAME (started with ZK_UI_DRIVER=NAME) to show a\n"
+    "window captioned CAPTION (with --until, until its control ID shows a text) and writes the\n"
+    "window's picture to OUT.png. --confirm presses OK on a message box whose text holds TEXT\n"
+    "meanwhile; --wait gives up after SECONDS (default 30).\n"};
+
+int Usage(const char* problem) { return zk::process::RefuseArguments(kProgramUsage, problem); }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 4) return Usage();
+  if (zk::process::AsksForHelp(zk::process::Arguments(argc, argv))) return zk::process::ShowUsage(kProgramUsage);
+  if (argc < 4) return Usage("takes a name, a caption and a picture file");
   const std::string name = argv[1];
   const std::u16string caption = zk::text::Widen(argv[2]);
   const std::filesystem::path out = std::filesystem::absolute(argv[3]);
@@ -44,9 +51,10 @@ int main(int argc, char** argv) {
     if (option == "--until") until = std::atoi(argv[i + 1]);
     else if (option == "--confirm") confirm = zk::text::Widen(argv[i + 1]);
     else if (option == "--wait") seconds = std::atol(argv[i + 1]);
-    else return Usage();
+    else return Usage("unknown option");
   }
-  if ((argc - 4) % 2 != 0 || seconds <= 0) return Usage();
+  if ((argc - 4) % 2 != 0) return Usage("an option without its value");
+  if (seconds <= 0) return Usage("--wait takes a number of seconds");
 
   const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
   std::optional<driver::RemoteDriver> remote;

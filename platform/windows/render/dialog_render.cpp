@@ -15,6 +15,7 @@
 #include "platform/windows/render/palette.h"
 #include "platform/windows/tab_strip.h"
 #include "platform/windows/ui_driver.h"
+#include "platform/windows/window_info.h"
 #include "platform/image/png_writer.h"
 
 #include <algorithm>
@@ -1084,6 +1085,28 @@ bool UpDownUpAt(const DialogItem& item, ClientOrigin origin, int y) {
   return y < (box.top + box.bottom) / 2;
 }
 
+namespace {
+
+// The close box at the right end of the title bar of a picture `width`
+// pixels wide.
+PixelRect CloseBoxIn(int width) {
+  const int right = width - kBorder - 2, top = kBorder + 2;
+  return {right - (kTitle - 4), top, right, top + kTitle - 4};
+}
+
+bool HasCloseBox(HWND dialog) {
+  const auto info = Describe(dialog);
+  return info && (info->style & WS_SYSMENU) != 0;
+}
+
+}  // namespace
+
+std::optional<PixelRect> CloseBoxRect(HWND dialog) {
+  const auto layout = LayoutOf(dialog);
+  if (!layout || !HasCloseBox(dialog)) return std::nullopt;
+  return CloseBoxIn(ClientBoxOf(*layout).cx + 2 * kBorder);
+}
+
 std::optional<RenderedWindow> RenderDialog(HWND dialog) {
   const auto layout = LayoutOf(dialog);
   const auto view = driver::ViewOf(dialog);
@@ -1097,8 +1120,17 @@ std::optional<RenderedWindow> RenderDialog(HWND dialog) {
   canvas.Fill(0, 0, width, height, kFace);
   canvas.Box(0, 0, width, height, kFrame);
   canvas.Fill(kBorder, kBorder, width - kBorder, kBorder + kTitle, kTitleBar);
+  // A window with a system menu closes from its caption's box.
+  int captionRight = width - kBorder - 4;
+  if (HasCloseBox(dialog)) {
+    const PixelRect box = CloseBoxIn(width);
+    const int cross = (box.bottom - box.top) / 2;
+    DrawCross(canvas, box.left + (box.right - box.left - cross) / 2, box.top + (box.bottom - box.top - cross) / 2,
+              cross, kWhite);
+    captionRight = box.left - 2;
+  }
   // The caption takes one line, cut with an ellipsis where it is too long.
-  const int captionLeft = kBorder + 6, captionRight = width - kBorder - 4;
+  const int captionLeft = kBorder + 6;
   canvas.Line(canvas.Fitted(view->caption, captionRight - captionLeft, true), captionLeft,
               kBorder + (kTitle - kBaseY) / 2, captionRight, kBorder + kTitle, kWhite, true);
   DrawContents(canvas, dialog);

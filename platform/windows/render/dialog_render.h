@@ -50,6 +50,9 @@ PixelRect PartClip(HWND dialog, HWND part);
 // Where the picture shows the control of `item`, in a dialog starting at
 // `origin`.
 PixelRect ItemRect(const DialogItem& item, ClientOrigin origin = TopOrigin());
+// Where the picture of top-level `dialog` shows its caption's close box;
+// nothing for a dialog without a system menu, which has none.
+std::optional<PixelRect> CloseBoxRect(HWND dialog);
 // The part of it the user can point at: a combo box's closed box.
 PixelRect HitRect(const DialogItem& item, ClientOrigin origin = TopOrigin());
 // The row of a list box at height `y` of the picture, -1 above its first;

@@ -17,6 +17,13 @@ void DrawTick(Canvas& canvas, int left, int top, int width, int height, Colour i
   }
 }
 
+void DrawCross(Canvas& canvas, int left, int top, int size, Colour ink) {
+  for (int row = 0; row < size; ++row) {
+    canvas.Fill(left + row, top + row, left + std::min(size, row + 2), top + row + 1, ink);
+    canvas.Fill(left + std::max(0, size - 2 - row), top + row, left + size - row, top + row + 1, ink);
+  }
+}
+
 void DrawArrow(Canvas& canvas, int x, int y, ArrowPointing pointing, Colour ink) {
   const bool vertical = pointing == ArrowPointing::kUp || pointing == ArrowPointing::kDown;
   const bool backwards = pointing == ArrowPointing::kUp || pointing == ArrowPointing::kLeft;

@@ -1,6 +1,7 @@
 // The small marks controls and menus draw in pixels, so that no face needs
-// their glyphs: the tick of a checked box or menu item, and the solid arrow
-// heads of drop buttons, spin buttons and a tab strip's scroll arrows.
+// their glyphs: the tick of a checked box or menu item, a close box's cross,
+// and the solid arrow heads of drop buttons, spin buttons and a tab strip's
+// scroll arrows.
 #pragma once
 
 #include "platform/windows/render/canvas.h"
@@ -11,6 +12,10 @@ namespace zk::windows {
 // short stroke down to its knee, a long one up to the top right corner,
 // each two pixels thick.
 void DrawTick(Canvas& canvas, int left, int top, int width, int height, Colour ink);
+
+// A cross of two diagonal strokes, two pixels thick, filling the square
+// `size` pixels wide from (left, top): a close box's mark.
+void DrawCross(Canvas& canvas, int left, int top, int size, Colour ink);
 
 enum class ArrowPointing { kUp, kDown, kLeft, kRight };
 

@@ -8,6 +8,7 @@
 #include "platform/osversion/osversion.h"
 #include "platform/windows/broadcast.h"
 #include "spooler_fixture.h"
+#include "tests/support/printer_setup.h"
 
 namespace zk::settings {
 namespace {
@@ -316,7 +317,7 @@ TEST_F(PrinterQueryTest, InformationByCode) {
 TEST_F(PrinterQueryTest, AnAbsentPortFailsAndTheDataDirectoryNeedsRoomForItsSuffix) {
   spooler::PrinterSetup s;
   s.name = u"Portless";
-  ASSERT_EQ(spooler::AddPrinter(s), ERROR_SUCCESS);
+  ASSERT_EQ(zk::test::AddPrinterAndDriver(s), ERROR_SUCCESS);
   OpenPrinter printer(u"Portless");
   std::vector<std::uint8_t> buffer(64);
   EXPECT_FALSE(QueryPrinterInfo(printer.Get(), u"Portless", buffer, 12));

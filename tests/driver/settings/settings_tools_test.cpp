@@ -50,7 +50,9 @@ class SettingsToolsTest : public test::SpoolerSettingsTest {
 };
 
 TEST_F(SettingsToolsTest, ANewPrinterShowsTheDefaultsAndWrittenDataShowsNext) {
-  auto run = Tool(ZKSPOOL_PATH, {"add-printer", "Card Printer", "--driver", "ZK Card Driver", "--port", "ZK-710N Port1"});
+  auto run = Tool(ZKSPOOL_PATH, {"add-driver", "ZK Card Driver"});
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  run = Tool(ZKSPOOL_PATH, {"add-printer", "Card Printer", "--driver", "ZK Card Driver", "--port", "ZK-710N Port1"});
   ASSERT_EQ(run.exitCode, 0) << run.output;
   run = Tool(ZKSPOOL_PATH, {"list"});
   EXPECT_EQ(run.output, "Card Printer\n");

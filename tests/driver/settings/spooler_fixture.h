@@ -10,6 +10,7 @@
 #include "platform/spooler/spooler.h"
 #include "platform/win32/errors.h"
 #include "settings_test_support.h"
+#include "tests/support/printer_setup.h"
 #include "tests/support/temp_sysroot.h"
 
 namespace zk::settings::test {
@@ -28,7 +29,7 @@ class SpoolerSettingsTest : public zk::test::TempSysrootTest {
     s.port = u"ZK-710N Port1";
     s.attributes = attributes;
     s.devmode = std::move(devmode);
-    ASSERT_EQ(spooler::AddPrinter(s), ERROR_SUCCESS);
+    ASSERT_EQ(zk::test::AddPrinterAndDriver(s), ERROR_SUCCESS);
     if (value) SetData(name, u"Private DevMode", *value);
   }
 

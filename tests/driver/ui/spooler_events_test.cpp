@@ -19,6 +19,7 @@
 #include "platform/win32/last_error.h"
 #include "product/product_build.h"
 #include "tests/driver/settings/spooler_fixture.h"
+#include "tests/support/printer_setup.h"
 
 namespace zk::settings {
 namespace {
@@ -147,7 +148,7 @@ TEST_F(SpoolerEventsTest, InitialisingWritesTheUserModeValueForItsDriverOnly) {
     spooler::PrinterSetup s;
     s.name = u"Printer " + text::Widen(std::to_string(++printers));
     s.driver = driver;
-    ASSERT_EQ(spooler::AddPrinter(s), ERROR_SUCCESS);
+    ASSERT_EQ(zk::test::AddPrinterAndDriver(s), ERROR_SUCCESS);
     EXPECT_TRUE(printerEvent_(s.name.data(), PRINTER_EVENT_INITIALIZE, 0, 0));
     const auto value = Data(s.name, u"SPLUserModePrinterDriver");
     if (!want) {

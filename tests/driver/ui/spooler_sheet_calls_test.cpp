@@ -11,6 +11,7 @@
 #include "platform/sysroot/sysroot.h"
 #include "platform/windows/window_info.h"
 #include "tests/driver/ui/sheet_fixture.h"
+#include "tests/support/printer_setup.h"
 #include "tools/zkprinters/printers_window.h"
 
 namespace zk::ui::test {
@@ -33,7 +34,7 @@ class SpoolerSheetCallsTest : public SheetTest {
     printer.name = kInstalledPrinter;
     printer.driver = driver.name;
     printer.port = u"ZK-710N Port1";
-    ASSERT_EQ(spooler::AddPrinter(printer), ERROR_SUCCESS);
+    ASSERT_EQ(zk::test::AddPrinterAndDriver(printer), ERROR_SUCCESS);
     printer_ = Open(kInstalledPrinter, PRINTER_ALL_ACCESS);
   }
 

@@ -8,6 +8,7 @@
 #include "platform/sysroot/sysroot.h"
 #include "platform/win32/errors.h"
 #include "platform/win32/last_error.h"
+#include "tests/support/printer_setup.h"
 #include "tests/support/temp_sysroot.h"
 
 #include <gtest/gtest.h>
@@ -38,7 +39,7 @@ class CardDriverTest : public zk::test::TempSysrootTest {
     printer.name = kPrinter;
     printer.driver = driver.name;
     printer.port = u"ZK-710N Port1";
-    ASSERT_EQ(spooler::AddPrinter(printer), ERROR_SUCCESS);
+    ASSERT_EQ(zk::test::AddPrinterAndDriver(printer), ERROR_SUCCESS);
   }
 
   static std::vector<std::uint8_t> SpoolFile(DWORD job) {

@@ -1,6 +1,7 @@
 // Printer DCs: the driver's device and surface, documents and pages on the
 // driver and in the spooler, escapes, reset, abort and deletion.
 #include "tests/platform/gdi/dc_fixture.h"
+#include "tests/support/printer_setup.h"
 
 #include "platform/spooler/spooler.h"
 
@@ -222,13 +223,13 @@ TEST_F(PrinterDcTest, ADcNeedsThePrinterAndItsDriver) {
   spooler::PrinterSetup printer;
   printer.name = u"Broken Printer";
   printer.driver = u"Missing Driver";
-  ASSERT_EQ(spooler::AddPrinter(printer), ERROR_SUCCESS);
+  ASSERT_EQ(zk::test::AddPrinterAndDriver(printer), ERROR_SUCCESS);
   EXPECT_EQ(CreateDCW(nullptr, u"Broken Printer", nullptr, nullptr), nullptr);
   EXPECT_EQ(GetLastError(), ERROR_MOD_NOT_FOUND);
 
   printer.name = u"Driverless Printer";
   printer.driver = u"Not Installed";
-  ASSERT_EQ(spooler::AddPrinter(printer), ERROR_SUCCESS);
+  ASSERT_EQ(zk::test::AddPrinterAndDriver(printer), ERROR_SUCCESS);
   EXPECT_EQ(CreateDCW(nullptr, u"Driverless Printer", nullptr, nullptr), nullptr);
   EXPECT_EQ(GetLastError(), ERROR_UNKNOWN_PRINTER_DRIVER);
 

@@ -10,6 +10,7 @@
 #include "platform/spooler/spooler_store.h"
 #include "platform/text/utf.h"
 #include "spooler_fixture.h"
+#include "tests/support/printer_setup.h"
 
 namespace zk::spooler::testing {
 namespace {
@@ -31,7 +32,7 @@ class DefaultPrinterTest : public SpoolerTest {
       PrinterSetup s = Printer(name);
       s.port = u"P" + name;
       if (name == defaultOne) s.attributes |= PRINTER_ATTRIBUTE_DEFAULT;
-      ASSERT_EQ(AddPrinter(s), ERROR_SUCCESS);
+      ASSERT_EQ(zk::test::AddPrinterAndDriver(s), ERROR_SUCCESS);
     }
     ASSERT_EQ(WriteDefaultDevice(defaultOne, u"P" + std::u16string(defaultOne)), ERROR_SUCCESS);
   }
@@ -58,7 +59,7 @@ TEST_F(DefaultPrinterTest, ANewDefaultTakesTheMarkFromTheOldOne) {
   PrinterSetup added = Printer(u"D");
   added.port = u"PD";
   added.attributes |= PRINTER_ATTRIBUTE_DEFAULT;
-  ASSERT_EQ(AddPrinter(added), ERROR_SUCCESS);
+  ASSERT_EQ(zk::test::AddPrinterAndDriver(added), ERROR_SUCCESS);
   EXPECT_EQ(Device(), u"D,winspool,PD");
   EXPECT_EQ(Marked(), std::vector<std::u16string>{u"D"});
   EXPECT_EQ(SetDefaultPrinter(u"Nobody"), ERROR_INVALID_PRINTER_NAME);
@@ -73,7 +74,7 @@ TEST_F(DefaultPrinterTest, DeletingTheDefaultGivesItBackToTheOneBefore) {
   PrinterSetup added = Printer(u"New");
   added.port = u"PN";
   added.attributes |= PRINTER_ATTRIBUTE_DEFAULT;
-  ASSERT_EQ(AddPrinter(added), ERROR_SUCCESS);
+  ASSERT_EQ(zk::test::AddPrinterAndDriver(added), ERROR_SUCCESS);
   ASSERT_EQ(DeletePrinter(u"New"), ERROR_SUCCESS);
   EXPECT_EQ(Device(), u"C,winspool,PC");
   EXPECT_EQ(Marked(), std::vector<std::u16string>{u"C"});

@@ -4,6 +4,7 @@
 #include "platform/spooler/printer_levels.h"
 #include "platform/text/utf.h"
 #include "tests/platform/spooler/spooler_fixture.h"
+#include "tests/support/printer_setup.h"
 
 namespace zk::spooler::testing {
 namespace {
@@ -15,7 +16,7 @@ class JobQueueTest : public SpoolerTest {
       // No port: nothing takes the jobs, they stay queued.
       PrinterSetup setup = Printer(name);
       setup.port.reset();
-      ASSERT_EQ(AddPrinter(setup), ERROR_SUCCESS);
+      ASSERT_EQ(zk::test::AddPrinterAndDriver(setup), ERROR_SUCCESS);
     }
   }
   // A spooled document named `document` on the printer; its job id.
@@ -111,7 +112,7 @@ TEST_F(JobQueueTest, ADeletedPrintersJobsGoWithIt) {
   ASSERT_EQ(DeletePrinter(u"card printer"), ERROR_SUCCESS);
   EXPECT_FALSE(JobSpoolFile(gone));
   EXPECT_TRUE(JobSpoolFile(kept));
-  ASSERT_EQ(AddPrinter(Printer(u"Card Printer")), ERROR_SUCCESS);
+  ASSERT_EQ(zk::test::AddPrinterAndDriver(Printer(u"Card Printer")), ERROR_SUCCESS);
   EXPECT_TRUE(PrinterJobs(u"Card Printer").empty());
   EXPECT_EQ(PrinterJobs(u"Other Printer"), std::vector<DWORD>{kept});
 }

@@ -7,6 +7,7 @@
 #include "platform/posix/unique_fd.h"
 #include "platform/sysroot/sysroot.h"
 #include "tests/platform/spooler/spooler_fixture.h"
+#include "tests/support/printer_setup.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -23,8 +24,8 @@ namespace {
 class JobsTest : public SpoolerTest {
  protected:
   void SetUp() override {
-    ASSERT_EQ(AddPrinter(Printer(u"Card Printer")), ERROR_SUCCESS);
-    ASSERT_EQ(AddPrinter(Printer(u"Other Printer")), ERROR_SUCCESS);
+    ASSERT_EQ(zk::test::AddPrinterAndDriver(Printer(u"Card Printer")), ERROR_SUCCESS);
+    ASSERT_EQ(zk::test::AddPrinterAndDriver(Printer(u"Other Printer")), ERROR_SUCCESS);
   }
   void TearDown() override { ClearJobFaults(); }
 

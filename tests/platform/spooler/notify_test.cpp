@@ -4,6 +4,7 @@
 #include "platform/spooler/printer_notify.h"
 #include "platform/sync/wait.h"
 #include "tests/platform/spooler/spooler_fixture.h"
+#include "tests/support/printer_setup.h"
 
 #include <cstddef>
 #include <string>
@@ -53,7 +54,7 @@ class NotifyTest : public SpoolerTest {
 };
 
 TEST_F(NotifyTest, PrinterChangesSignalAndCarryTheirFields) {
-  ASSERT_EQ(AddPrinter(Printer(u"Card A")), ERROR_SUCCESS);
+  ASSERT_EQ(zk::test::AddPrinterAndDriver(Printer(u"Card A")), ERROR_SUCCESS);
   HANDLE printer = Open(u"Card A", PRINTER_ALL_ACCESS);
   HANDLE change = FindFirstPrinterChangeNotification(printer, 0xFF06, 0, &options_);
   ASSERT_NE(change, INVALID_HANDLE_VALUE);
@@ -98,6 +99,9 @@ TEST_F(NotifyTest, TheServerHearsOfAdditionsAndDeletionsOnly) {
   HANDLE change = FindFirstPrinterChangeNotification(server, PRINTER_CHANGE_ADD_PRINTER | PRINTER_CHANGE_DELETE_PRINTER,
                                                      0, &options_);
   ASSERT_NE(change, INVALID_HANDLE_VALUE);
+  DriverSetup driver;
+  driver.name = *Printer(u"Card A").driver;
+  ASSERT_EQ(AddPrinterDriver(driver), ERROR_SUCCESS);
   ASSERT_EQ(AddPrinterNotified(Printer(u"Card A")), ERROR_SUCCESS);
   ASSERT_EQ(PausePrinterNotified(u"Card A", true), ERROR_SUCCESS);
   Fetched added = Next(change);
@@ -111,7 +115,7 @@ TEST_F(NotifyTest, TheServerHearsOfAdditionsAndDeletionsOnly) {
 }
 
 TEST_F(NotifyTest, AnOverflowingQueueIsDiscardedAndARefreshGivesTheCurrentValues) {
-  ASSERT_EQ(AddPrinter(Printer(u"Card A")), ERROR_SUCCESS);
+  ASSERT_EQ(zk::test::AddPrinterAndDriver(Printer(u"Card A")), ERROR_SUCCESS);
   HANDLE printer = Open(u"Card A", PRINTER_ALL_ACCESS);
   HANDLE change = FindFirstPrinterChangeNotification(printer, 0xFF06, 0, &options_);
   for (std::size_t i = 0; i <= kNotifyQueueLimit / 3; ++i) {
@@ -131,7 +135,7 @@ TEST_F(NotifyTest, AnOverflowingQueueIsDiscardedAndARefreshGivesTheCurrentValues
 TEST_F(NotifyTest, EveryPrinterLevelReads) {
   auto setup = Printer(u"Card A");
   setup.devmode = std::vector<std::uint8_t>(220, 7);
-  ASSERT_EQ(AddPrinter(setup), ERROR_SUCCESS);
+  ASSERT_EQ(zk::test::AddPrinterAndDriver(setup), ERROR_SUCCESS);
   ASSERT_EQ(PausePrinterNotified(u"Card A", true), ERROR_SUCCESS);
   HANDLE printer = Open(u"Card A", PRINTER_ACCESS_USE);
   for (DWORD level = 1; level <= 9; ++level) {
@@ -151,7 +155,7 @@ TEST_F(NotifyTest, EveryPrinterLevelReads) {
 }
 
 TEST_F(NotifyTest, JobLevelTwoAndTheJobCount) {
-  ASSERT_EQ(AddPrinter(Printer(u"Card A")), ERROR_SUCCESS);
+  ASSERT_EQ(zk::test::AddPrinterAndDriver(Printer(u"Card A")), ERROR_SUCCESS);
   DWORD job = 0;
   ASSERT_EQ(AddJobNotified(u"Card A", u"Member card", &job), ERROR_SUCCESS);
   HANDLE printer = Open(u"Card A", PRINTER_ACCESS_USE);
@@ -168,10 +172,10 @@ TEST_F(NotifyTest, JobLevelTwoAndTheJobCount) {
 }
 
 TEST_F(NotifyTest, ThePrinterListHoldsPrintersAndConnections) {
-  ASSERT_EQ(AddPrinter(Printer(u"Card A")), ERROR_SUCCESS);
+  ASSERT_EQ(zk::test::AddPrinterAndDriver(Printer(u"Card A")), ERROR_SUCCESS);
   auto other = Printer(u"Card B");
   other.devmode = std::vector<std::uint8_t>(9, 1);  // pieces of the second printer stay aligned
-  ASSERT_EQ(AddPrinter(other), ERROR_SUCCESS);
+  ASSERT_EQ(zk::test::AddPrinterAndDriver(other), ERROR_SUCCESS);
   ASSERT_EQ(AddPrinterConnection(u"\\\\HOST\\Card C", u"ZK Card Driver"), ERROR_SUCCESS);
   DWORD needed = 0;
   DWORD count = 0;
@@ -196,7 +200,7 @@ TEST_F(NotifyTest, ThePrinterListHoldsPrintersAndConnections) {
 }
 
 TEST_F(NotifyTest, PrinterDataUnderAKeyOfItsOwn) {
-  ASSERT_EQ(AddPrinter(Printer(u"Card A")), ERROR_SUCCESS);
+  ASSERT_EQ(zk::test::AddPrinterAndDriver(Printer(u"Card A")), ERROR_SUCCESS);
   HANDLE printer = Open(u"Card A", PRINTER_ALL_ACCESS);
   const BYTE seven[4] = {7, 0, 0, 0};
   ASSERT_EQ(SetPrinterDataExW(printer, u"OptionKey", u"PrinterID", REG_DWORD, seven, 4), ERROR_SUCCESS);

@@ -3,12 +3,13 @@
 #include "platform/spooler/printer_levels.h"
 #include "platform/win32/last_error.h"
 #include "spooler_fixture.h"
+#include "tests/support/printer_setup.h"
 
 namespace zk::spooler::testing {
 namespace {
 
 TEST_F(SpoolerTest, PublishingNeedsAdministerAccessAndAKnownAction) {
-  ASSERT_EQ(AddPrinter(Printer(u"Card Printer")), ERROR_SUCCESS);
+  ASSERT_EQ(zk::test::AddPrinterAndDriver(Printer(u"Card Printer")), ERROR_SUCCESS);
   HANDLE admin = Open(u"Card Printer", PRINTER_ALL_ACCESS);
   HANDLE user = Open(u"card printer", PRINTER_ACCESS_USE);
   struct Case {

@@ -7,6 +7,7 @@
 #include "platform/sysroot/sysroot.h"
 #include "platform/text/utf.h"
 #include "spooler_fixture.h"
+#include "tests/support/printer_setup.h"
 
 namespace zk::spooler::testing {
 namespace {
@@ -14,7 +15,7 @@ namespace {
 constexpr std::u16string_view kCard = u"Card Printer";
 
 TEST_F(SpoolerTest, OpenFindsPrintersByNameWithoutCaseServerOrSuffix) {
-  ASSERT_EQ(AddPrinter(Printer(u"Card Printer")), ERROR_SUCCESS);
+  ASSERT_EQ(zk::test::AddPrinterAndDriver(Printer(u"Card Printer")), ERROR_SUCCESS);
   for (const std::u16string name : {u"Card Printer", u"CARD printer", u"\\\\HOST\\Card Printer",
                                     u"Card Printer,LocalOnly", u"\\\\HOST\\Card Printer,Job 3"}) {
     HANDLE h = nullptr;
@@ -28,16 +29,29 @@ TEST_F(SpoolerTest, OpenFindsPrintersByNameWithoutCaseServerOrSuffix) {
 }
 
 TEST_F(SpoolerTest, AddRefusesBadAndDuplicateNames) {
-  EXPECT_EQ(AddPrinter(Printer(u"Card Printer")), ERROR_SUCCESS);
-  EXPECT_EQ(AddPrinter(Printer(u"card PRINTER")), ERROR_PRINTER_ALREADY_EXISTS);
+  EXPECT_EQ(zk::test::AddPrinterAndDriver(Printer(u"Card Printer")), ERROR_SUCCESS);
+  EXPECT_EQ(zk::test::AddPrinterAndDriver(Printer(u"card PRINTER")), ERROR_PRINTER_ALREADY_EXISTS);
   for (const std::u16string bad : {u"", u"a\\b", u"a,b"}) {
-    EXPECT_EQ(AddPrinter(Printer(bad)), ERROR_INVALID_PRINTER_NAME) << text::Narrow(bad);
+    EXPECT_EQ(zk::test::AddPrinterAndDriver(Printer(bad)), ERROR_INVALID_PRINTER_NAME) << text::Narrow(bad);
   }
   EXPECT_EQ(ListPrinters(), std::vector<std::u16string>{u"Card Printer"});
 }
 
+// A printer prints through a driver the machine has: one it lacks is
+// refused, and nothing of the printer is left.
+TEST_F(SpoolerTest, AddRefusesADriverTheMachineDoesNotHave) {
+  EXPECT_EQ(AddPrinter(Printer(u"Card Printer")), ERROR_UNKNOWN_PRINTER_DRIVER);
+  EXPECT_TRUE(ListPrinters().empty());
+  EXPECT_FALSE(ReadPrinter(u"Card Printer"));
+  DriverSetup driver;
+  driver.name = u"zk card DRIVER";  // named in any case
+  ASSERT_EQ(AddPrinterDriver(driver), ERROR_SUCCESS);
+  EXPECT_EQ(AddPrinter(Printer(u"Card Printer")), ERROR_SUCCESS);
+  EXPECT_EQ(ListPrinters(), std::vector<std::u16string>{u"Card Printer"});
+}
+
 TEST_F(SpoolerTest, ClosedAndForeignHandlesAreRefused) {
-  ASSERT_EQ(AddPrinter(Printer(u"Card Printer")), ERROR_SUCCESS);
+  ASSERT_EQ(zk::test::AddPrinterAndDriver(Printer(u"Card Printer")), ERROR_SUCCESS);
   HANDLE h = Open(u"Card Printer", PRINTER_ACCESS_USE);
   ASSERT_TRUE(ClosePrinter(h));
   EXPECT_FALSE(ClosePrinter(h));
@@ -48,7 +62,7 @@ TEST_F(SpoolerTest, ClosedAndForeignHandlesAreRefused) {
 }
 
 TEST_F(SpoolerTest, WritingPrinterDataNeedsAdministerAccess) {
-  ASSERT_EQ(AddPrinter(Printer(u"Card Printer")), ERROR_SUCCESS);
+  ASSERT_EQ(zk::test::AddPrinterAndDriver(Printer(u"Card Printer")), ERROR_SUCCESS);
   const BYTE data[4] = {1, 2, 3, 4};
   struct Case {
     const char* what;
@@ -91,7 +105,7 @@ TEST_F(SpoolerTest, WritingPrinterDataNeedsAdministerAccess) {
 }
 
 TEST_F(SpoolerTest, PrinterDataKeepsTypeAndSizeAndProbesTheSize) {
-  ASSERT_EQ(AddPrinter(Printer(u"Card Printer")), ERROR_SUCCESS);
+  ASSERT_EQ(zk::test::AddPrinterAndDriver(Printer(u"Card Printer")), ERROR_SUCCESS);
   HANDLE h = Open(u"Card Printer", PRINTER_ALL_ACCESS);
   struct Case {
     std::u16string name;
@@ -141,8 +155,8 @@ TEST_F(SpoolerTest, TwoPrintersKeepTheirOwnDataAndDeviceModes) {
   a.devmode = std::vector<std::uint8_t>{1, 2, 3};
   PrinterSetup b = Printer(u"Printer B");
   b.devmode = std::vector<std::uint8_t>(300, 7);
-  ASSERT_EQ(AddPrinter(a), ERROR_SUCCESS);
-  ASSERT_EQ(AddPrinter(b), ERROR_SUCCESS);
+  ASSERT_EQ(zk::test::AddPrinterAndDriver(a), ERROR_SUCCESS);
+  ASSERT_EQ(zk::test::AddPrinterAndDriver(b), ERROR_SUCCESS);
   HANDLE ha = Open(u"Printer A", PRINTER_ALL_ACCESS);
   HANDLE hb = Open(u"Printer B", PRINTER_ALL_ACCESS);
   const BYTE one = 1, two = 2;
@@ -177,7 +191,7 @@ TEST_F(SpoolerTest, InformationLevelsPointIntoTheCallersBuffer) {
   PrinterSetup s = Printer(u"Card Printer");
   s.attributes = PRINTER_ATTRIBUTE_LOCAL | PRINTER_ATTRIBUTE_RAW_ONLY;
   s.port.reset();  // a printer without a port: a null field
-  ASSERT_EQ(AddPrinter(s), ERROR_SUCCESS);
+  ASSERT_EQ(zk::test::AddPrinterAndDriver(s), ERROR_SUCCESS);
   HANDLE h = Open(u"card printer", PRINTER_ACCESS_USE);
 
   const auto info2 = Level(h, 2);
@@ -221,11 +235,6 @@ TEST_F(SpoolerTest, DriverDirectoryAndDriverFiles) {
   EXPECT_FALSE(GetPrinterDriverDirectoryW(nullptr, u"Windows NT x86", 1, dir.data(), needed, &needed));
   EXPECT_EQ(GetLastError(), ERROR_INVALID_ENVIRONMENT);
 
-  ASSERT_EQ(AddPrinter(Printer(u"Card Printer")), ERROR_SUCCESS);
-  HANDLE h = Open(u"Card Printer", PRINTER_ACCESS_USE);
-  EXPECT_FALSE(GetPrinterDriverW(h, nullptr, 3, nullptr, 0, &needed));
-  EXPECT_EQ(GetLastError(), ERROR_UNKNOWN_PRINTER_DRIVER) << "not installed yet";
-
   DriverSetup d;
   d.name = u"ZK Card Driver";
   d.driverFile = u"TKW10GD.DLL";
@@ -234,6 +243,8 @@ TEST_F(SpoolerTest, DriverDirectoryAndDriverFiles) {
   d.helpFile = u"TKW10PD.HLP";
   d.dependentFiles = {u"TKW10PD.ks"};
   ASSERT_EQ(AddPrinterDriver(d), ERROR_SUCCESS);
+  ASSERT_EQ(AddPrinter(Printer(u"Card Printer")), ERROR_SUCCESS);
+  HANDLE h = Open(u"Card Printer", PRINTER_ACCESS_USE);
   EXPECT_FALSE(GetPrinterDriverW(h, nullptr, 3, nullptr, 0, &needed));
   EXPECT_EQ(GetLastError(), ERROR_INSUFFICIENT_BUFFER);
   std::vector<BYTE> info(needed);
@@ -254,7 +265,7 @@ TEST_F(SpoolerTest, StateLivesInTheRegistryAsWindowsLaysItOut) {
   PrinterSetup s = Printer(u"Card Printer");
   s.attributes = 0x1040;
   s.devmode = std::vector<std::uint8_t>{9, 8, 7};
-  ASSERT_EQ(AddPrinter(s), ERROR_SUCCESS);
+  ASSERT_EQ(zk::test::AddPrinterAndDriver(s), ERROR_SUCCESS);
   HANDLE h = Open(u"Card Printer", PRINTER_ALL_ACCESS);
   const BYTE value[2] = {0xAB, 0xCD};
   ASSERT_EQ(SetPrinterDataW(h, u"Private DevMode", REG_BINARY, value, 2), ERROR_SUCCESS);

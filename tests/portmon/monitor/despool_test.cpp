@@ -4,6 +4,7 @@
 
 #include "tests/portmon/monitor/parser_fixture.h"
 #include "tests/printeraccess/netlib/emulator_fixture.h"
+#include "tests/support/printer_setup.h"
 
 #include "platform/clock/fake_clock.h"
 #include "platform/spooler/jobs.h"
@@ -500,7 +501,7 @@ TEST_F(DespoolTest, AJobDeletedWhileItIsPutInErrorStaysDeleted) {
 TEST_F(DespoolTest, APrinterCanOnlyBeBoundToAKnownPort) {
   spooler::PrinterSetup setup;
   setup.name = kPrinter;
-  ASSERT_EQ(spooler::AddPrinter(setup), ERROR_SUCCESS);
+  ASSERT_EQ(zk::test::AddPrinterAndDriver(setup), ERROR_SUCCESS);
   EXPECT_EQ(spooler::SetPrinterPort(kPrinter, u"NOPORT"), ERROR_UNKNOWN_PORT);
   EXPECT_EQ(spooler::SetPrinterPort(u"No Printer", u"NOPORT"), ERROR_INVALID_PRINTER_NAME);
 }

@@ -8,6 +8,7 @@
 #include "tests/printeraccess/netlib/emulator_fixture.h"
 #include "tests/portmon/monitor/spool_peer_process.h"
 #include "tests/support/child_process.h"
+#include "tests/support/printer_setup.h"
 
 #include "platform/spooler/jobs.h"
 #include "platform/spooler/monitor_calls.h"
@@ -51,7 +52,7 @@ class JobQueueTest : public MonitorTest {
     }
     spooler::PrinterSetup setup;
     setup.name = std::u16string(printer);
-    EXPECT_EQ(spooler::AddPrinter(setup), ERROR_SUCCESS);
+    EXPECT_EQ(zk::test::AddPrinterAndDriver(setup), ERROR_SUCCESS);
     EXPECT_EQ(spooler::SetPrinterPort(printer, port), ERROR_SUCCESS);
     return *host;
   }

@@ -24,6 +24,7 @@
 #include "platform/win32/last_error.h"
 #include "portmon/monitor/port_property.h"
 #include "product/product_build.h"
+#include "tests/support/printer_setup.h"
 #include "tests/support/temp_sysroot.h"
 
 namespace zk::portmon::test {
@@ -79,7 +80,7 @@ class MonitorTest : public zk::test::TempSysrootTest {
     spooler::PrinterSetup setup;
     setup.name = kPrinter;
     setup.attributes = attributes;
-    ASSERT_EQ(spooler::AddPrinter(setup), ERROR_SUCCESS);
+    ASSERT_EQ(zk::test::AddPrinterAndDriver(setup), ERROR_SUCCESS);
     ASSERT_EQ(spooler::SetPrinterPort(kPrinter, port), ERROR_SUCCESS);
   }
 

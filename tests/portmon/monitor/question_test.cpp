@@ -15,6 +15,7 @@
 #include "product/product_build.h"
 #include "tests/portmon/runtime/peer_processes.h"
 #include "tests/printeraccess/netlib/emulator_fixture.h"
+#include "tests/support/printer_setup.h"
 
 #include <gtest/gtest.h>
 
@@ -148,7 +149,7 @@ TEST_F(QuestionTest, ShowPollsAndTheAnswerCancelDeletesTheJob) {
 TEST_F(QuestionTest, CancelDeletesTheSpooledJobRetryAndIgnoreKeepIt) {
   spooler::PrinterSetup setup;
   setup.name = port_.printerName;
-  ASSERT_EQ(spooler::AddPrinter(setup), ERROR_SUCCESS);
+  ASSERT_EQ(zk::test::AddPrinterAndDriver(setup), ERROR_SUCCESS);
   StartManager();
   // An answer the listener cannot have offered counts as Cancel.
   struct Case {
@@ -179,7 +180,7 @@ TEST_F(QuestionTest, CancelDeletesTheSpooledJobRetryAndIgnoreKeepIt) {
 TEST_F(QuestionTest, AJobDeletedWhileItsQuestionIsUpEndsItsWaitAsCancelAndWithdrawsIt) {
   spooler::PrinterSetup setup;
   setup.name = port_.printerName;
-  ASSERT_EQ(spooler::AddPrinter(setup), ERROR_SUCCESS);
+  ASSERT_EQ(zk::test::AddPrinterAndDriver(setup), ERROR_SUCCESS);
   StartManager();
   StartServer(std::nullopt);  // nobody answers
   FakeClock clock;

@@ -12,6 +12,7 @@
 #include "tests/printeraccess/netlib/emulator_fixture.h"
 #include "tests/support/child_process.h"
 #include "tests/support/modal_task.h"
+#include "tests/support/printer_setup.h"
 #include "tools/zkprinters/printers_window.h"
 
 #include <algorithm>
@@ -64,7 +65,7 @@ TEST_F(PrintersWindowTest, APortIsAddedListedAndDeletedAfterTheQuestion) {
   StartNetworkPrinter();
   spooler::PrinterSetup setup;
   setup.name = kPrinter;
-  ASSERT_EQ(spooler::AddPrinter(setup), ERROR_SUCCESS);
+  ASSERT_EQ(zk::test::AddPrinterAndDriver(setup), ERROR_SUCCESS);
   auto closed = OpenWindow();
   const auto window = AwaitDialog(kWindowCaption);
   ASSERT_TRUE(window);
@@ -127,7 +128,7 @@ TEST_F(PrintersWindowTest, APortInUseIsKeptAndTheUserToldWhy) {
   spooler::PrinterSetup setup;
   setup.name = kPrinter;
   setup.port = u"USB005";
-  ASSERT_EQ(spooler::AddPrinter(setup), ERROR_SUCCESS);
+  ASSERT_EQ(zk::test::AddPrinterAndDriver(setup), ERROR_SUCCESS);
   auto closed = OpenWindow();
   const auto window = AwaitDialog(kWindowCaption);
   ASSERT_TRUE(window);
@@ -169,7 +170,7 @@ TEST_F(PrintersWindowTest, ScriptsDeleteAndRefuseThroughZkspool) {
   spooler::PrinterSetup setup;
   setup.name = kPrinter;
   setup.port = u"USB005";
-  ASSERT_EQ(spooler::AddPrinter(setup), ERROR_SUCCESS);
+  ASSERT_EQ(zk::test::AddPrinterAndDriver(setup), ERROR_SUCCESS);
   const auto refused = zk::test::RunChild(ZKSPOOL_PATH, {"delete-port-ui", "USB005"},
                                           {.standardError = STDOUT_FILENO});
   ASSERT_TRUE(refused);

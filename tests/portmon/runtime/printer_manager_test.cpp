@@ -12,6 +12,7 @@
 #include "portmon/runtime/result_codes.h"
 #include "portmon/runtime/service_setup.h"
 #include "product/product_build.h"
+#include "tests/support/printer_setup.h"
 #include "tests/support/temp_sysroot.h"
 
 #include <gtest/gtest.h>
@@ -71,7 +72,7 @@ class ManagerTest : public zk::test::TempSysrootTest {
     setup.name = name;
     setup.driver = driver;
     setup.port = u"ZK-710N Port1";
-    ASSERT_EQ(zk::spooler::AddPrinter(setup), ERROR_SUCCESS);
+    ASSERT_EQ(zk::test::AddPrinterAndDriver(setup), ERROR_SUCCESS);
   }
   static void StoreId(const std::u16string& name, DWORD id) {
     HANDLE printer = nullptr;
@@ -200,6 +201,11 @@ TEST_F(ManagerTest, APrinterAddedWithAListedDriverIsTakenAndAnnounced) {
   manager.RegisterWatchClient(u"add", u"one", RTOU_PM_NOTIFY_PRINTER_ADD);
   Events events;
   ASSERT_TRUE(manager.StartWatching(Events::Callback, &events));
+  for (const std::u16string name : {u"Driver B", u"Driver C"}) {
+    zk::spooler::DriverSetup driver;
+    driver.name = name;
+    ASSERT_EQ(zk::spooler::AddPrinterDriver(driver), ERROR_SUCCESS);
+  }
   zk::spooler::PrinterSetup other;
   other.name = u"Card C";
   other.driver = u"Driver C";

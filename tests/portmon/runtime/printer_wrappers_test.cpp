@@ -8,6 +8,7 @@
 #include "portmon/runtime/printer_wrappers.h"
 #include "platform/win32/errors.h"
 #include "portmon/runtime/result_codes.h"
+#include "tests/support/printer_setup.h"
 #include "tests/support/temp_sysroot.h"
 
 #include <gtest/gtest.h>
@@ -26,7 +27,7 @@ class WrapperTest : public zk::test::TempSysrootTest {
     setup.name = u"Card A";
     setup.driver = u"ZK Card Driver";
     setup.port = u"ZK-710N Port1";
-    ASSERT_EQ(zk::spooler::AddPrinter(setup), ERROR_SUCCESS);
+    ASSERT_EQ(zk::test::AddPrinterAndDriver(setup), ERROR_SUCCESS);
   }
 };
 

@@ -11,6 +11,7 @@
 #include "setup/wizard/install_pages.h"
 #include "setup/wizard/wizard_texts.h"
 #include "tests/setup/wizard/wizard_fixture.h"
+#include "tests/support/printer_setup.h"
 
 namespace zk::setup::testing {
 namespace {
@@ -213,7 +214,7 @@ TEST_F(InstallWalkTest, TheShareNameIsCheckedBeforeTheUserGoesOn) {
   }
   spooler::PrinterSetup other;
   other.name = u"Other";
-  ASSERT_EQ(spooler::AddPrinter(other), ERROR_SUCCESS);
+  ASSERT_EQ(zk::test::AddPrinterAndDriver(other), ERROR_SUCCESS);
   {
     registry::RegKey key;
     ASSERT_EQ(key.Open(HKEY_LOCAL_MACHINE, spooler::PrinterKeyPath(u"Other"), KEY_ALL_ACCESS), ERROR_SUCCESS);

@@ -1,13 +1,8 @@
 // Every tool of the suite answers --help with its usage and exit status 0,
 // and refuses an argument it does not take with its usage and exit status 2,
 // at once and without doing anything; a failure names its cause in words.
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -17,38 +12,16 @@
 namespace zk::test {
 namespace {
 
-struct ToolRun {
-  int exitCode = -1;
-  std::string out;
-  std::string err;
-};
-
 class ToolUsageTest : public TempSysrootTest {
  protected:
   // The tool on this sysroot, its standard error kept too. The tools that
   // show windows run headless: with an argument they refuse, they must end
   // on their own rather than wait for a user.
-  ToolRun Start(const char* program, const std::vector<std::string>& arguments) {
-    const auto errPath = sysroot_.Path() / "stderr.txt";
-    const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    EXPECT_GE(err, 0);
-    auto child = ChildProcess::Start(program, arguments,
-                                     {.environment = {"ZK_DESKTOP", "ZK_UI_DRIVER"}, .standardError = err});
-    ::close(err);
-    ToolRun run;
-    if (!child) {
-      ADD_FAILURE() << "cannot start " << program;
-      return run;
-    }
-    const auto result = child->Wait();
-    EXPECT_TRUE(result.has_value()) << program << " did not end";
-    if (result) {
-      run.exitCode = result->exitCode;
-      run.out = result->output;
-    }
-    std::ifstream in(errPath);
-    run.err.assign(std::istreambuf_iterator<char>(in), {});
-    return run;
+  ChildSaid Start(const char* program, const std::vector<std::string>& arguments) {
+    const auto said = RunChildKeepingError(program, arguments, sysroot_.Path() / "stderr.txt",
+                                           {.environment = {"ZK_DESKTOP", "ZK_UI_DRIVER"}});
+    EXPECT_TRUE(said.has_value()) << program << " did not start or end";
+    return said.value_or(ChildSaid{});
   }
 };
 
@@ -74,10 +47,10 @@ const Tool kTools[] = {
 TEST_F(ToolUsageTest, HelpShowsTheUsageAndEndsWithZero) {
   for (const Tool& tool : kTools) {
     SCOPED_TRACE(tool.name);
-    const ToolRun run = Start(tool.path, {"--help"});
-    EXPECT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_EQ(run.out.rfind(std::string("usage: ") + tool.name, 0), 0u) << run.out;
-    EXPECT_EQ(run.err, "");
+    const ChildSaid run = Start(tool.path, {"--help"});
+    EXPECT_EQ(run.exitCode, 0) << run.error;
+    EXPECT_EQ(run.output.rfind(std::string("usage: ") + tool.name, 0), 0u) << run.output;
+    EXPECT_EQ(run.error, "");
   }
 }
 
@@ -87,21 +60,21 @@ TEST_F(ToolUsageTest, AnArgumentNotTakenGivesTheUsageAndExitTwo) {
       std::string line = tool.name;
       for (const auto& a : arguments) line += " " + a;
       SCOPED_TRACE(line);
-      const ToolRun run = Start(tool.path, arguments);
-      EXPECT_EQ(run.exitCode, 2) << run.out << run.err;
-      EXPECT_EQ(run.out, "");
-      EXPECT_EQ(run.err.rfind(std::string(tool.name) + ": ", 0), 0u) << run.err;
-      EXPECT_NE(run.err.find(std::string("usage: ") + tool.name), std::string::npos) << run.err;
+      const ChildSaid run = Start(tool.path, arguments);
+      EXPECT_EQ(run.exitCode, 2) << run.output << run.error;
+      EXPECT_EQ(run.output, "");
+      EXPECT_EQ(run.error.rfind(std::string(tool.name) + ": ", 0), 0u) << run.error;
+      EXPECT_NE(run.error.find(std::string("usage: ") + tool.name), std::string::npos) << run.error;
     }
   }
 }
 
 // The port commands' help says what each one's exit status is.
 TEST_F(ToolUsageTest, ZkspoolsHelpGivesEachPortCommandsExitStatus) {
-  const ToolRun run = Start(ZKSPOOL_PATH, {"--help"});
+  const ChildSaid run = Start(ZKSPOOL_PATH, {"--help"});
   for (const char* line : {"add-port-ui: exit 3 when the user cancelled", "configure-port-ui: exit 0 also when the user cancelled",
                            "delete-port-ui: asks nothing"}) {
-    EXPECT_NE(run.out.find(line), std::string::npos) << line << "\n" << run.out;
+    EXPECT_NE(run.output.find(line), std::string::npos) << line << "\n" << run.output;
   }
 }
 
@@ -117,6 +90,8 @@ TEST_F(ToolUsageTest, FailuresAreToldInWordsBesideTheirNumbers) {
        "zkspool: delete-port-ui failed: error 1796: The specified port is unknown."},
       {"unknown printer", ZKSPOOL_PATH, {"keep-printed", "NOPE", "on"}, 1,
        "zkspool: keep-printed failed: error 1801: The printer name is invalid."},
+      {"unknown driver", ZKSPOOL_PATH, {"add-printer", "P", "--driver", "No Such Driver"}, 1,
+       "zkspool: add-printer failed: error 1797: The printer driver is unknown."},
       {"missing wizard", ZKSETUP_PATH, {"C:\\pkg\\NoSuchWizard.DLL"}, 2,
        "zksetup: cannot load C:\\pkg\\NoSuchWizard.DLL: error 126: The specified module could not be found."},
       {"server name too long", ZKRTSEND_PATH, {std::string(80, 'n'), "hello"}, 1,
@@ -126,9 +101,9 @@ TEST_F(ToolUsageTest, FailuresAreToldInWordsBesideTheirNumbers) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const ToolRun run = Start(c.path, c.arguments);
-    EXPECT_EQ(run.exitCode, c.exitCode) << run.out << run.err;
-    EXPECT_NE((run.out + run.err).find(c.said), std::string::npos) << run.out << run.err;
+    const ChildSaid run = Start(c.path, c.arguments);
+    EXPECT_EQ(run.exitCode, c.exitCode) << run.output << run.error;
+    EXPECT_NE((run.output + run.error).find(c.said), std::string::npos) << run.output << run.error;
   }
 }
 

@@ -5,6 +5,7 @@
 #include "platform/spooler/spooler.h"
 #include "platform/win32/errors.h"
 #include "tests/support/child_process.h"
+#include "tests/support/printer_setup.h"
 #include "tests/support/temp_sysroot.h"
 
 #include <gtest/gtest.h>
@@ -22,7 +23,7 @@ class ZkspoolJobsTest : public test::TempSysrootTest {
       PrinterSetup setup;
       setup.name = name;
       setup.driver = u"ZK Card Driver";
-      ASSERT_EQ(AddPrinter(setup), ERROR_SUCCESS);  // no port: its jobs stay queued
+      ASSERT_EQ(zk::test::AddPrinterAndDriver(setup), ERROR_SUCCESS);  // no port: its jobs stay queued
     }
   }
   static DWORD Spool(const std::u16string& printer, std::u16string document) {
