@@ -1,6 +1,7 @@
 #include "platform/devices/device_database.h"
 
 #include "platform/devices/plug_and_play.h"
+#include "platform/posix/shared_files.h"
 #include "platform/posix/unique_fd.h"
 #include "platform/registry/reg_key.h"
 #include "platform/registry/typed_value.h"
@@ -94,7 +95,7 @@ struct flock PresenceLock(short type) {
 }
 
 bool IsPresent(std::u16string_view instanceId) {
-  const posix::UniqueFd probe(::open(PresenceFile(instanceId).c_str(), O_RDONLY | O_CLOEXEC));
+  const posix::UniqueFd probe(::open(PresenceFile(instanceId).c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
   if (!probe) return false;
   struct flock lock = PresenceLock(F_WRLCK);
   return ::fcntl(probe.Get(), F_OFD_GETLK, &lock) == 0 && lock.l_type != F_UNLCK;
@@ -229,7 +230,7 @@ std::optional<DevicePresence> DevicePresence::Arrive(const DeviceNode& node) {
   if (!ValidInstanceId(node.instanceId)) return std::nullopt;
   auto known = Find(node.instanceId);
   if (!known && !Store(node)) return std::nullopt;
-  posix::UniqueFd fd(::open(PresenceFile(node.instanceId).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666));
+  posix::UniqueFd fd = posix::OpenSharedFile(PresenceFile(node.instanceId));
   if (!fd) return std::nullopt;
   struct flock lock = PresenceLock(F_WRLCK);
   if (::fcntl(fd.Get(), F_OFD_SETLK, &lock) != 0) return std::nullopt;

@@ -2,6 +2,7 @@
 #include "platform/clock/clock.h"
 #include "platform/pipe/named_pipe.h"
 #include "platform/pipe/pipe_object.h"
+#include "platform/posix/shared_files.h"
 #include "platform/sync/event.h"
 #include "platform/sync/wait.h"
 #include "platform/text/utf.h"
@@ -73,7 +74,8 @@ HANDLE CreateNamedPipeW(const WCHAR* name, DWORD openMode, DWORD pipeMode, DWORD
     return INVALID_HANDLE_VALUE;
   }
   auto pipe = std::make_shared<PipeObject>((openMode & FILE_FLAG_OVERLAPPED) != 0, true);
-  zk::posix::UniqueFd lock(::open(detail::LockPath(*location).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644));
+  // The pipes' folder is every user's: never through a link left there.
+  zk::posix::UniqueFd lock = zk::posix::OpenSharedFile(detail::LockPath(*location));
   if (!lock || ::flock(lock.Get(), LOCK_SH) != 0) {
     SetLastError(ERROR_ACCESS_DENIED);
     return INVALID_HANDLE_VALUE;

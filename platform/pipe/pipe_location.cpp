@@ -75,7 +75,8 @@ std::vector<fs::path> InstancePaths(const PipeLocation& pipe) {
 }
 
 bool PipeIsServed(const PipeLocation& pipe) {
-  posix::UniqueFd fd(::open(LockPath(pipe).c_str(), O_RDONLY | O_CLOEXEC));
+  // Never through a link, never waiting on a FIFO another user left there.
+  posix::UniqueFd fd(::open(LockPath(pipe).c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
   if (!fd) return false;
   if (::flock(fd.Get(), LOCK_EX | LOCK_NB) == 0) {
     ::flock(fd.Get(), LOCK_UN);

@@ -1,6 +1,6 @@
 // Names in the sysroot's folders every user writes into, where another user
 // left a link first: a process of the administrator that uses the name (a
-// machine-wide mutex, the delayed-move lock, a log line) neither makes,
+// machine-wide mutex, the delayed-move lock, a log line, a pipe it serves) neither makes,
 // changes nor writes the file the link names.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -14,8 +14,11 @@
 
 #include "platform/digest/fnv1a.h"
 #include "platform/fileapi/fileapi.h"
+#include "platform/pipe/named_pipe.h"
+#include "platform/pipe/pipe_location.h"
 #include "platform/posix/shared_files.h"
 #include "platform/spooler/monitor_events.h"
+#include "platform/sync/handle.h"
 #include "platform/sysroot/sysroot.h"
 #include "platform/system/system_mutex.h"
 #include "tests/support/child_process.h"
@@ -64,6 +67,7 @@ TEST_P(LinkAtASharedName, TheFileItNamesIsNeitherMadeNorChanged) {
 }
 
 constexpr char16_t kMutexName[] = u"Global\\ZkTestMutex";
+constexpr char16_t kPipeName[] = u"\\\\.\\pipe\\ZkLinkTest";
 
 INSTANTIATE_TEST_SUITE_P(
     Names, LinkAtASharedName,
@@ -82,7 +86,13 @@ INSTANTIATE_TEST_SUITE_P(
                    MoveFileExW(u"C:\\Windows\\Temp\\a.tmp", nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
                  }},
         NameCase{"MonitorEventLog", [] { return sysroot::StateDirectory("spooler") / "monitor-events.log"; },
-                 [] { spooler::LogMonitorEvent("a line"); }}),
+                 [] { spooler::LogMonitorEvent("a line"); }},
+        NameCase{"PipeLock", [] { return pipe::detail::LockPath(*pipe::detail::ParsePipePath(kPipeName)); },
+                 [] {
+                   HANDLE served = CreateNamedPipeW(kPipeName, PIPE_ACCESS_DUPLEX, PIPE_TYPE_MESSAGE, 1, 0, 0, 0,
+                                                    nullptr);
+                   if (served != INVALID_HANDLE_VALUE) CloseHandle(served);
+                 }}),
     [](const auto& row) { return std::string(row.param.name); });
 
 }  // namespace
