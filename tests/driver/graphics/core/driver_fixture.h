@@ -31,6 +31,7 @@
 #include "platform/sysroot/sysroot.h"
 #include "platform/win32/errors.h"
 #include "platform/win32/last_error.h"
+#include "tests/support/printer_setup.h"
 #include "tests/support/temp_sysroot.h"
 
 namespace zk::graphics::test {
@@ -105,7 +106,7 @@ inline void AddCardPrinter(const CardPrinterSetup& setup = {}) {
     const auto bytes = settings::EncodeDriverSettingsRecord(*setup.settings);
     s.devmode = Bytes(bytes.begin(), bytes.begin() + settings::kPrivateDevmodeSize);
   }
-  ASSERT_EQ(spooler::AddPrinter(s), ERROR_SUCCESS);
+  ASSERT_EQ(zk::test::AddPrinterAndDriver(s), ERROR_SUCCESS);
   if (setup.settings != nullptr) {
     const auto bytes = settings::EncodeDriverSettingsRecord(*setup.settings);
     SetPrinterValue(std::u16string(settings::kPrivateDevmodeValueName),
