@@ -12,6 +12,7 @@
 #include <system_error>
 
 #include "platform/desktop/ui_hosts.h"
+#include "platform/process/program_usage.h"
 #include "platform/text/utf.h"
 #include "platform/windows/dialogs.h"
 #include "product/product_build.h"
@@ -24,6 +25,13 @@
 namespace {
 
 using namespace zk::statmon;
+
+constexpr zk::process::ProgramUsage kUsage{
+    "ZK710StatusMonitor",
+    "usage: ZK710StatusMonitor [-s | -i]\n"
+    "Watches one ZK-710 printer from the notification area (a tray host must run).\n"
+    "-s starts with the icon only, -i on the printer-selection tab (either in any case).\n"
+    "With ZK_DESKTOP=1 and a display its windows are real windows of the display.\n"};
 
 std::u16string CommandLine(int argc, char** argv) {
   std::u16string line;
@@ -43,6 +51,13 @@ std::filesystem::path ProgramFolder(const char* argv0) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  const auto arguments = zk::process::Arguments(argc, argv);
+  if (zk::process::AsksForHelp(arguments)) return zk::process::ShowUsage(kUsage);
+  const StartMode startMode = StartModeOf(CommandLine(argc, argv));
+  if (startMode == StartMode::kNormal && !arguments.empty()) {
+    return zk::process::RefuseArguments(kUsage, "takes \"-s\" or \"-i\" alone");
+  }
+
   const InstanceLock lock = TakeInstanceLock(InstanceLockFolder());
   if (lock.outcome == InstanceLock::Outcome::kRunning) return 0;  // this user's instance runs
   if (lock.outcome == InstanceLock::Outcome::kFailed) {
@@ -76,7 +91,7 @@ int main(int argc, char** argv) {
     if (answer != IDOK) return 0;
   }
 
-  MainForm form(state, {StartModeOf(CommandLine(argc, argv)), iniPath, programFolder, isAdministrator, rights}, names);
+  MainForm form(state, {startMode, iniPath, programFolder, isAdministrator, rights}, names);
   if (!form.Load()) return 0;
   const int code = form.Run();
   hosts = {};

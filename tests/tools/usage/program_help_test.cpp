@@ -39,7 +39,7 @@ TEST_F(ProgramHelpTest, TheBuildListsTheSuitesPrograms) {
   std::vector<std::string> names;
   for (const Program& program : kPrograms) names.push_back(program.name);
   for (const char* expected : {"zkemu", "zkspool", "zkcardapp", "zkdevmode", "zkplanes", "zkquestionserver",
-                               "zkwindowshot", "zkwizardwalk", "TKW10PM_SV64", "install"}) {
+                               "zkwindowshot", "zkwizardwalk", "TKW10PM_SV64", "install", "ZK710StatusMonitor"}) {
     EXPECT_NE(std::find(names.begin(), names.end(), expected), names.end()) << expected;
   }
 }
