@@ -1,6 +1,7 @@
 #include "platform/system/system_mutex.h"
 
 #include "platform/digest/fnv1a.h"
+#include "platform/posix/file_lock.h"
 #include "platform/posix/shared_files.h"
 #include "platform/posix/unique_fd.h"
 #include "platform/sysroot/sysroot.h"
@@ -64,11 +65,9 @@ bool SystemMutex::Valid() const { return static_cast<bool>(state_->fd); }
 bool SystemMutex::Lock() {
   if (!Valid()) return false;
   state_->processLock->lock();
-  int rc;
-  do {
-    rc = ::flock(state_->fd.Get(), LOCK_EX);
-  } while (rc != 0 && errno == EINTR);
-  if (rc != 0) {
+  // Every local user may open the mutex's file, so another user may hold it
+  // for as long as it likes: the wait is bounded.
+  if (!posix::LockExclusive(state_->fd.Get())) {
     state_->processLock->unlock();
     return false;
   }

@@ -20,7 +20,8 @@ class SystemMutex {
 
   // False when the mutex file could not be opened.
   bool Valid() const;
-  // Blocks until owned; false when the lock fails.
+  // Waits until owned, at most posix::kFileLockWaitMs; false when the lock
+  // fails or stays held (errno EWOULDBLOCK).
   bool Lock();
   void Unlock();
 

@@ -53,10 +53,13 @@ BOOL CouInitLibrary() {
   if (initialised.load(std::memory_order_acquire)) return TRUE;
   PreservedLastError keep;
   zk::system::SystemMutex mutex(zk::product::CurrentBuild().runtime.initMutex);
-  if (!mutex.Valid() || !mutex.Lock()) return FALSE;
+  // Another user may hold the machine-wide mutex for good: past the bounded
+  // wait the library starts without it, as all it guards (the slot key) is
+  // this process's own and pthread_once makes that once.
+  const bool owned = mutex.Valid() && mutex.Lock();
   EnsureSlotKey();
   initialised.store(true, std::memory_order_release);
-  mutex.Unlock();
+  if (owned) mutex.Unlock();
   return TRUE;
 }
 

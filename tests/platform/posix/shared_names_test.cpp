@@ -8,11 +8,13 @@
 
 #include <filesystem>
 #include <fstream>
+#include <cerrno>
 #include <functional>
 #include <ostream>
 #include <string>
 
 #include "platform/digest/fnv1a.h"
+#include "platform/clock/clock.h"
 #include "platform/fileapi/fileapi.h"
 #include "platform/pipe/named_pipe.h"
 #include "platform/pipe/pipe_location.h"
@@ -23,6 +25,7 @@
 #include "platform/system/system_mutex.h"
 #include "tests/support/child_process.h"
 #include "tests/support/other_users.h"
+#include "tests/support/quick_clock.h"
 #include "tests/support/temp_sysroot.h"
 
 namespace zk::posix {
@@ -94,6 +97,30 @@ INSTANTIATE_TEST_SUITE_P(
                    if (served != INVALID_HANDLE_VALUE) CloseHandle(served);
                  }}),
     [](const auto& row) { return std::string(row.param.name); });
+
+// Another user holds a machine-wide mutex and never lets it go: a process
+// of the administrator waiting for it is told within the bound, not held.
+using HeldMutex = zk::test::TempSysrootTest;
+
+TEST_F(HeldMutex, AnotherUsersHoldIsWaitedForWithinTheBound) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as another user";
+  if (!fs::exists(kSetpriv)) GTEST_SKIP() << "setpriv is missing";
+  { system::SystemMutex made(kMutexName); }  // its file, as any process makes it
+  const fs::path file = sysroot::RunDirectory() / "locks" / (digest::Fnv1a64Hex("Global\\ZkTestMutex") + ".mutex");
+  zk::test::OpenToEveryUser(sysroot_.Path());
+  const std::string id = std::to_string(kLinkingUser);
+  auto holder = zk::test::ChildProcess::Start(
+      kSetpriv, {"--reuid=" + id, "--regid=" + id, "--clear-groups", "/usr/bin/flock", "-x", "-F", file.string(), "/bin/sh", "-c",
+                 "echo held; exec sleep 600"});
+  ASSERT_TRUE(holder);
+  ASSERT_EQ(holder->ReadLine(), "held");
+  zk::test::QuickClock quick;
+  ScopedClock clock(quick);
+  system::SystemMutex mutex(kMutexName);
+  ASSERT_TRUE(mutex.Valid());
+  EXPECT_FALSE(mutex.Lock());
+  EXPECT_EQ(errno, EWOULDBLOCK);
+}
 
 }  // namespace
 }  // namespace zk::posix
