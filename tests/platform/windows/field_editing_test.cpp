@@ -183,7 +183,7 @@ TEST_F(FieldEditingTest, KeysAndClicksEditAsTheSystemsFieldsDo) {
     EXPECT_EQ(field->text, c.text) << zk::text::Narrow(field->text);
     EXPECT_EQ((Selection{field->selectionStart, field->selectionEnd}), c.selection);
     EXPECT_EQ(dialog.TakeCommands(), c.heard);
-    if (c.copied) EXPECT_EQ(zk::windows::ClipboardText(), c.copied);
+    if (c.copied) { EXPECT_EQ(zk::windows::ClipboardText(), c.copied); }
   }
 }
 

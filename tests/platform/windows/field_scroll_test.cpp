@@ -107,7 +107,7 @@ TEST_F(FieldScrollTest, TheModelThePictureAndThePointerFollowTheCaret) {
     // the field's box.
     const auto typed = field();
     EXPECT_GT(typed.firstShown, 0u);
-    if (id == kName) EXPECT_EQ(SendDlgItemMessageW(d, id, EM_GETFIRSTVISIBLELINE, 0, 0), typed.firstShown);
+    if (id == kName) { EXPECT_EQ(SendDlgItemMessageW(d, id, EM_GETFIRSTVISIBLELINE, 0, 0), typed.firstShown); }
     EXPECT_TRUE(inked());
     const auto caret = zk::windows::CaretRect(d, typed, item, zk::windows::TopOrigin());
     ASSERT_TRUE(caret);

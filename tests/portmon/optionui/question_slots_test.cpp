@@ -29,7 +29,7 @@ TEST(QuestionSlots, OnlyTheSameProcessOfTheSameUserStartedAtTheSameTimeMatches) 
     SCOPED_TRACE(c.what);
     const auto found = slots.Match(request, c.asker);
     EXPECT_EQ(found.has_value(), c.matches);
-    if (found) EXPECT_EQ(*found, 3u);
+    if (found) { EXPECT_EQ(*found, 3u); }
   }
 }
 

@@ -70,7 +70,7 @@ class HeldSectionLocks : public test::TempSysrootTest {
 
   void TearDown() override {
     if (input_[1] >= 0) ::close(input_[1]);
-    if (holder_) EXPECT_TRUE(holder_->Wait());
+    if (holder_) { EXPECT_TRUE(holder_->Wait()); }
     if (input_[0] >= 0) ::close(input_[0]);
     if (printer_) printer_->Stop();
   }

@@ -394,7 +394,7 @@ TEST_F(UninstallTest, AReplacedFileComesBackOnlyOverThePackagesUnchangedCopyWith
     if (keptAnEdit) user.Expect(u"Error", Says(Failed24(kApp), IDOK));
     EXPECT_EQ(Uninstall(user), !keptAnEdit);
     EXPECT_EQ(Contents(kApp), c.editedAfter ? "edited" : "theirs");
-    if (!c.editedAfter) EXPECT_EQ(std::filesystem::last_write_time(Host(kApp)), old);
+    if (!c.editedAfter) { EXPECT_EQ(std::filesystem::last_write_time(Host(kApp)), old); }
     EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, kEntryKey));
     EXPECT_FALSE(Exists(keep::BackupFolderOf(u"App")));
     SetFileAttributesW(std::u16string(kApp).c_str(), FILE_ATTRIBUTE_NORMAL);
@@ -540,7 +540,7 @@ TEST_F(UninstallTest, TheUsersShortcutsAndMenuFoldersStay) {
     EXPECT_EQ(Contents(desktopLink), "mine");
     EXPECT_TRUE(Exists(kVendor));
     EXPECT_EQ(Exists(std::u16string(kVendor) + u"\\App"), c.userRunLink);
-    if (c.userRunLink) EXPECT_EQ(Contents(runLink), "mine too");
+    if (c.userRunLink) { EXPECT_EQ(Contents(runLink), "mine too"); }
     EXPECT_FALSE(Exists(std::u16string(kVendor) + u"\\App\\Remove.lnk"));
     std::filesystem::remove_all(Host(kVendor));
   }
