@@ -31,6 +31,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   zk::spooler::PrinterSetup printer;
   printer.name = u"Card A";
   printer.driver = u"Driver A";
+  zk::spooler::DriverSetup driver;  // the spooler takes no printer of a driver it lacks
+  driver.name = *printer.driver;
+  zk::spooler::AddPrinterDriver(driver);
   zk::spooler::AddPrinter(printer);
   return 0;
 }

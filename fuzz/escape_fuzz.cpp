@@ -73,7 +73,9 @@ struct Device {
     setup.driver = u"ZK-710 Card Printer Driver";
     setup.port = kPort;
     setup.devmode = std::vector<std::uint8_t>(bytes.begin(), bytes.begin() + settings::kPrivateDevmodeSize);
-    if (spooler::AddPrinter(setup) != ERROR_SUCCESS) abort();
+    spooler::DriverSetup driver;  // the spooler takes no printer of a driver it lacks
+    driver.name = *setup.driver;
+    if (spooler::AddPrinterDriver(driver) != ERROR_SUCCESS || spooler::AddPrinter(setup) != ERROR_SUCCESS) abort();
     WritePortValue(portvalues::kAddressKindValue, {1});
     WritePortValue(portvalues::kAddressValue, std::vector<std::uint8_t>(16, 0x20));
 
