@@ -494,6 +494,7 @@ int PortUiCommand(const Arguments& a, const char* what, BOOL (*action)(HWND, std
   const auto name = Wide(a.positional[0]);
   if (!name) return Usage("the name is not UTF-8");
   const auto hosts = zk::desktop::StartUiHosts();
+  if (!hosts) return kRefused;
   if (action(nullptr, *name)) return kDone;
   const DWORD error = GetLastError();
   if (error == ERROR_CANCELLED) return kCancelled;
