@@ -29,6 +29,7 @@
 #include "portmon/monitor/port_property.h"
 #include "platform/spooler/printer_admin.h"
 #include "platform/spooler/spooler.h"
+#include "platform/sysroot/root_access.h"
 #include "platform/sysroot/sysroot.h"
 #include "platform/text/utf.h"
 #include "platform/process/program_usage.h"
@@ -542,6 +543,9 @@ int main(int argc, char** argv) {
     if (command != c.name) continue;
     const auto arguments = Parse(argc, argv, 2, c.options);
     if (!arguments) return Usage("unknown option or option without a value");
+    // A sysroot this user cannot enter (said on standard error as it is
+    // opened) reads as an empty machine: no command answers from that.
+    if (zk::sysroot::RootAccessProblem(zk::sysroot::Root())) return kRefused;
     return c.run(*arguments);
   }
   return Usage("unknown command");
