@@ -69,6 +69,7 @@ int main(int argc, char** argv) {
 
   // Tests act on the windows from another process; people see them on the desktop.
   auto hosts = zk::desktop::StartUiHosts();
+  if (!hosts) return 1;
   const std::u16string caption(zk::product::CurrentBuild().shown.statusMonitorCaption);
 
   const std::filesystem::path programFolder = ProgramFolder(argv[0]);

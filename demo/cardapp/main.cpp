@@ -105,10 +105,13 @@ int main(int argc, char** argv) {
   }
   const std::string printerText = zk::text::Narrow(printer);
 
+  // The sheet's hosts first: asked for the desktop on no display, the
+  // program says so before it does anything.
+  std::optional<zk::desktop::UiHosts> hosts;
+  if (setup && !(hosts = zk::desktop::StartUiHosts())) return kFailed;
   auto settings = ReadCardSettings(printer);
   if (!settings) return Failed("the printer \"" + printerText + "\" cannot be opened or its settings read");
   if (setup) {
-    auto hosts = zk::desktop::StartUiHosts();
     const SetupOutcome outcome = ChoosePrintSettings(nullptr, printer, *settings);
     hosts = {};
     if (outcome == SetupOutcome::kCancelled) {

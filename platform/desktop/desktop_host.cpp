@@ -17,6 +17,7 @@
 #include <SDL.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <clocale>
 #include <cstdio>
@@ -338,7 +339,7 @@ struct DesktopHost::State {
     // bus to stop it).
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-      const std::string problem = std::string("no display: ") + SDL_GetError();
+      const std::string problem = std::string("the display cannot be opened: ") + SDL_GetError();
       SDL_Quit();  // frees the hints and the error text
       started.set_value(problem);
       finished.set_value();
@@ -406,13 +407,18 @@ std::unique_ptr<DesktopHost> DesktopHost::Start(std::string& problem) {
   return std::unique_ptr<DesktopHost>(new DesktopHost(std::move(state)));
 }
 
-std::unique_ptr<DesktopHost> DesktopHost::StartFromEnvironment() {
+std::optional<std::unique_ptr<DesktopHost>> DesktopHost::StartFromEnvironment() {
   const char* wanted = std::getenv(kDesktopVariable);
   if (wanted == nullptr || std::strcmp(wanted, "1") != 0) return nullptr;
   std::string problem;
   auto host = Start(problem);
-  if (!host) std::fprintf(stderr, "headless: %s\n", problem.c_str());
-  return host;
+  if (host) return host;
+  const char* display = std::getenv("DISPLAY");
+  const std::string which = display == nullptr || *display == '\0' ? std::string("DISPLAY is not set")
+                                                                    : "DISPLAY=" + std::string(display);
+  std::fprintf(stderr, "%s: %s=1 asks for the display (%s), but %s\n",
+               program_invocation_short_name, kDesktopVariable, which.c_str(), problem.c_str());
+  return std::nullopt;
 }
 
 DesktopHost::~DesktopHost() {

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace zk::desktop {
@@ -23,8 +24,10 @@ class DesktopHost {
   // `problem`, when no display can be opened.
   static std::unique_ptr<DesktopHost> Start(std::string& problem);
   // Start when the environment asks for the desktop; nullptr when it does
-  // not or when no display can be opened (a line on standard error then).
-  static std::unique_ptr<DesktopHost> StartFromEnvironment();
+  // not. nullopt when it asks and no display can be opened, said in a line
+  // on standard error: the program then ends with its failure code, as
+  // headless its windows would wait for a user who can never answer them.
+  static std::optional<std::unique_ptr<DesktopHost>> StartFromEnvironment();
   // Stops mirroring and closes the host's windows. Messages that the host
   // sends to the calling thread's windows meanwhile still run.
   ~DesktopHost();

@@ -2,12 +2,16 @@
 
 #include "platform/windows/render/dialog_render.h"
 
+#include <utility>
+
 namespace zk::desktop {
 
-UiHosts StartUiHosts() {
+std::optional<UiHosts> StartUiHosts() {
+  auto desktop = DesktopHost::StartFromEnvironment();
+  if (!desktop) return std::nullopt;
   UiHosts hosts;
   hosts.driver = ServeUiDriver();
-  hosts.desktop = DesktopHost::StartFromEnvironment();
+  hosts.desktop = std::move(*desktop);
   return hosts;
 }
 

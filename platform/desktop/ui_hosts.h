@@ -10,6 +10,7 @@
 #include "platform/windows/remote_driver.h"
 
 #include <memory>
+#include <optional>
 
 namespace zk::desktop {
 
@@ -19,7 +20,9 @@ struct UiHosts {
   std::unique_ptr<DesktopHost> desktop;
 };
 
-UiHosts StartUiHosts();
+// nullopt when the desktop is asked for and no display can be opened (said
+// on standard error): the program ends with its failure code.
+std::optional<UiHosts> StartUiHosts();
 // The test driver alone, with the pictures, for a program that starts the
 // desktop later.
 std::unique_ptr<windows::driver::RemoteDriverServer> ServeUiDriver();

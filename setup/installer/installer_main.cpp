@@ -15,7 +15,6 @@ namespace zk::installer {
 
 namespace {
 
-constexpr int kExitCode = 1;
 // The uninstall run waits this long so that the requesting instance ends.
 constexpr std::uint32_t kRequestEndMs = 1500;
 

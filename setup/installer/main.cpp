@@ -33,6 +33,7 @@ int main(int argc, char** argv) {
   if (zk::process::AsksForHelp(zk::process::Arguments(argc, argv))) return zk::process::ShowUsage(kProgramUsage);
   // Tests act on the windows from another process; people see them on the desktop.
   const auto hosts = zk::desktop::StartUiHosts();
+  if (!hosts) return kExitCode;
 
   Session session;
   session.plan.codePage = zk::sysroot::AnsiCodePage();

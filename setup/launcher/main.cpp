@@ -3,7 +3,7 @@
 // sysroot), makes its own window the wizard's parent and calls
 // SetupWizardProc in install mode ("-u": uninstall mode). The exit code is
 // the wizard's result (1 finished, 0 not), 2 when the wizard cannot be
-// loaded. With ZK_DESKTOP=1 and a display a person walks through the real
+// loaded or shown (ZK_DESKTOP=1 on no display). With ZK_DESKTOP=1 and a display a person walks through the real
 // wizard.
 //
 //   zksetup [-u] C:\pkg\ZKSetupW64.DLL
@@ -36,7 +36,8 @@ constexpr zk::process::ProgramUsage kUsage{
     "Calls the setup wizard library WIZARD, a Windows path of the sysroot $ZK_ROOT such as\n"
     "'C:\\pkg\\ZKSetupW64.DLL' (quoted in a shell), to install the package; -u to uninstall it.\n"
     "With ZK_DESKTOP=1 the wizard shows on the display.\n"
-    "Exit status 1 the wizard finished, 0 it did not, 2 bad usage or the wizard cannot be loaded.\n"};
+    "Exit status 1 the wizard finished, 0 it did not, 2 bad usage or the wizard cannot be loaded (or\n"
+    "shown: ZK_DESKTOP=1 on no display).\n"};
 
 // Unloads the wizard when the launcher is done with it.
 struct Module {
@@ -68,6 +69,7 @@ int main(int argc, char** argv) {
 
   // Tests act on the windows from another process; people see them on the desktop.
   const auto hosts = zk::desktop::StartUiHosts();
+  if (!hosts) return 2;
 
   const Module module{LoadLibraryW(wizard.c_str())};
   if (module.handle == nullptr) {

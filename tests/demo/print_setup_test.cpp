@@ -267,6 +267,22 @@ TEST_F(DesktopPrintSetupTest, DraggingAColourSliderChangesThePreviewOnTheDisplay
   EXPECT_EQ(outcome_.get(), cardapp::SetupOutcome::kCancelled);
 }
 
+// The application asked for the desktop where there is no display: it says
+// so and ends with its failure code, printing nothing, rather than wait for
+// an answer from a sheet no one can see.
+TEST_F(PrintSetupTest, AskedForTheDesktopOnNoDisplayTheApplicationSaysSoAndPrintsNothing) {
+  Install();
+  const auto said = test::RunChildKeepingError(
+      ZKCARDAPP_PATH, {"--printer", kPrinter, "--setup"}, std::filesystem::path(sysroot::Root()) / "stderr.txt",
+      {.environment = {std::string(desktop::kDesktopVariable) + "=1", "DISPLAY", "WAYLAND_DISPLAY", "ZK_UI_DRIVER"}},
+      std::chrono::seconds(15));
+  ASSERT_TRUE(said) << "the application did not end";
+  EXPECT_EQ(said->exitCode, 1) << said->output << said->error;
+  EXPECT_EQ(said->output, "");
+  EXPECT_NE(said->error.find("asks for the display (DISPLAY is not set)"), std::string::npos) << said->error;
+  EXPECT_TRUE(printer_->State().PrintedSides().empty());
+}
+
 // The application itself, as a person starts it on the desktop: its print
 // setup is a real window, and Enter there (OK) prints the card.
 TEST_F(DesktopPrintSetupTest, TheApplicationsPrintSetupIsARealWindow) {

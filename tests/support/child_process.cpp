@@ -203,14 +203,15 @@ std::optional<ChildResult> RunChild(const std::filesystem::path& program,
 
 std::optional<ChildSaid> RunChildKeepingError(const std::filesystem::path& program,
                                               const std::vector<std::string>& arguments,
-                                              const std::filesystem::path& errorFile, ChildOptions options) {
+                                              const std::filesystem::path& errorFile, ChildOptions options,
+                                              std::chrono::milliseconds limit) {
   const int error = ::open(errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
   if (error < 0) return std::nullopt;
   options.standardError = error;
   auto child = ChildProcess::Start(program, arguments, options);
   ::close(error);
   if (!child) return std::nullopt;
-  const auto result = child->Wait();
+  const auto result = child->Wait(limit);
   if (!result) return std::nullopt;
   std::ifstream in(errorFile);
   return ChildSaid{result->exitCode, result->output, std::string(std::istreambuf_iterator<char>(in), {})};

@@ -75,9 +75,10 @@ struct ChildSaid {
 
 // Start + Wait, the child's standard error kept in `errorFile` (made by this
 // process, so the child need not reach its folder) and read back. nullopt
-// when it cannot start or does not end.
+// when it cannot start or does not end within `limit`.
 std::optional<ChildSaid> RunChildKeepingError(const std::filesystem::path& program,
                                               const std::vector<std::string>& arguments,
-                                              const std::filesystem::path& errorFile, ChildOptions options = {});
+                                              const std::filesystem::path& errorFile, ChildOptions options = {},
+                                              std::chrono::milliseconds limit = kChildTimeLimit);
 
 }  // namespace zk::test

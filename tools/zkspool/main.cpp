@@ -29,6 +29,7 @@
 #include "portmon/monitor/port_property.h"
 #include "platform/spooler/printer_admin.h"
 #include "platform/spooler/spooler.h"
+#include "platform/sysroot/root_access.h"
 #include "platform/sysroot/sysroot.h"
 #include "platform/text/utf.h"
 #include "platform/process/program_usage.h"
@@ -494,6 +495,7 @@ int PortUiCommand(const Arguments& a, const char* what, BOOL (*action)(HWND, std
   const auto name = Wide(a.positional[0]);
   if (!name) return Usage("the name is not UTF-8");
   const auto hosts = zk::desktop::StartUiHosts();
+  if (!hosts) return kRefused;
   if (action(nullptr, *name)) return kDone;
   const DWORD error = GetLastError();
   if (error == ERROR_CANCELLED) return kCancelled;
@@ -541,6 +543,9 @@ int main(int argc, char** argv) {
     if (command != c.name) continue;
     const auto arguments = Parse(argc, argv, 2, c.options);
     if (!arguments) return Usage("unknown option or option without a value");
+    // A sysroot this user cannot enter (said on standard error as it is
+    // opened) reads as an empty machine: no command answers from that.
+    if (zk::sysroot::RootAccessProblem(zk::sysroot::Root())) return kRefused;
     return c.run(*arguments);
   }
   return Usage("unknown command");

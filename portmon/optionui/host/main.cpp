@@ -4,7 +4,7 @@
 // SIGINT) or when the session ends (the manager instance that started it
 // goes away). Its one line on standard error says that the loop runs. With
 // ZK_DESKTOP=1 in its environment and a display, the questions are real
-// windows of the display.
+// windows of the display; without a display it says so and ends.
 #include "platform/desktop/ui_hosts.h"
 #include "platform/loader/loader.h"
 #include "platform/process/program_usage.h"
@@ -29,7 +29,8 @@ constexpr zk::process::ProgramUsage kUsage{
     "Runs the option-UI listener in the user's session, showing the port monitors' questions, until\n"
     "SIGTERM or SIGINT or the end of the session; the manager service's per-user instance starts it\n"
     "(TKW10PM_SV64 -uimanage). With ZK_DESKTOP=1 the questions are windows of the display.\n"
-    "Exit status: the listener's result; 1 when it cannot be loaded, 2 bad usage.\n"};
+    "Exit status: the listener's result; 1 when it cannot be loaded (or shown: ZK_DESKTOP=1 on no\n"
+    "display), 2 bad usage.\n"};
 
 }  // namespace
 
@@ -60,6 +61,15 @@ int main(int argc, char** argv) {
     FreeLibrary(listener);
     return 1;
   }
+  // Asked for the desktop on no display, the host ends (said on standard
+  // error instead of its ready line): a question shown headless would wait
+  // for an answer no one can give, while without a listener the monitor's
+  // question ends unanswered within its bound.
+  auto desktop = zk::desktop::DesktopHost::StartFromEnvironment();
+  if (!desktop) {
+    FreeLibrary(listener);
+    return 1;
+  }
   // Test set-ups ask for the dialogs to be reachable from another process.
   auto driver = zk::desktop::ServeUiDriver();
 
@@ -72,14 +82,12 @@ int main(int argc, char** argv) {
   std::fprintf(stderr, "listening as %s and %s\n", zk::text::Narrow(build.tcpIp.optionUiServer).c_str(),
                zk::text::Narrow(build.usb.optionUiServer).c_str());
   std::fflush(stderr);
-  // After that line, which is the first: a host without a display says so.
-  auto desktop = zk::desktop::DesktopHost::StartFromEnvironment();
   const int code = exec();
   // The loop may also have ended on its own: release the waiter.
   pthread_kill(waiter.native_handle(), SIGUSR1);
   waiter.join();
   // On the listener's thread, which runs what the host still sends it.
-  desktop.reset();
+  desktop->reset();
   driver.reset();
   FreeLibrary(listener);
   return code;

@@ -50,15 +50,16 @@ constexpr int kName = 10, kNote = 11;
 
 class DesktopTest : public zk::test::DisplayTest {};
 
-// Asked for the desktop without a display, a program stays headless.
-TEST(DesktopHostTest, WithoutADisplayItStaysHeadless) {
+// Asked for the desktop without a display, a program is told there is
+// none (rather than left headless with windows no one can answer).
+TEST(DesktopHostTest, WithoutADisplayTheAskForTheDesktopFails) {
   ::unsetenv("DISPLAY");
   ::unsetenv("WAYLAND_DISPLAY");
   ::setenv(zk::desktop::kDesktopVariable, "1", 1);
   std::string problem;
   EXPECT_EQ(zk::desktop::DesktopHost::Start(problem), nullptr);
   EXPECT_FALSE(problem.empty());
-  EXPECT_EQ(zk::desktop::DesktopHost::StartFromEnvironment(), nullptr);
+  EXPECT_FALSE(zk::desktop::DesktopHost::StartFromEnvironment().has_value());
 }
 
 // The user's typing, as the dialog's procedure sees it.
@@ -108,7 +109,9 @@ TEST_F(DesktopTest, TextTypedOnTheDisplayReachesTheEditField) {
   ASSERT_NE(owner.Window(), nullptr);
   // A display alone does not take a program off headless.
   ::unsetenv(zk::desktop::kDesktopVariable);
-  EXPECT_EQ(zk::desktop::DesktopHost::StartFromEnvironment(), nullptr);
+  const auto headless = zk::desktop::DesktopHost::StartFromEnvironment();
+  ASSERT_TRUE(headless.has_value());
+  EXPECT_EQ(*headless, nullptr);
   std::string problem;
   auto host = zk::desktop::DesktopHost::Start(problem);
   ASSERT_TRUE(host) << problem;

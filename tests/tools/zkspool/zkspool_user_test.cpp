@@ -79,7 +79,8 @@ TEST_F(ZkspoolUserTest, AMachineSettingChangedByAUserIsRefusedAsAccessDenied) {
 }
 
 // A sysroot made with mktemp -d is 0700: a user who cannot enter it, or a
-// folder above it, is told so, the folder named, before what then fails.
+// folder above it, is told so, the folder named, and the command fails
+// rather than list an empty machine.
 TEST_F(ZkspoolUserTest, ASysrootTheUserCannotEnterIsToldNamingTheFolder) {
   const auto inner = sysroot_.Path() / "inner";
   std::filesystem::create_directories(inner);
@@ -99,8 +100,11 @@ TEST_F(ZkspoolUserTest, ASysrootTheUserCannotEnterIsToldNamingTheFolder) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     ASSERT_EQ(::chmod(sysroot_.Path().c_str(), 0700), 0);
-    const test::ChildSaid said = AsUser(c.root, {"list"});
-    EXPECT_EQ(said.error.rfind(c.said + "\n", 0), 0u) << said.error;
+    for (const char* command : {"list", "list-ports"}) {
+      const test::ChildSaid said = AsUser(c.root, {command});
+      EXPECT_EQ(said.error.rfind(c.said + "\n", 0), 0u) << command << ": " << said.error;
+      EXPECT_EQ(said.exitCode, 1) << command << ": " << said.output;
+    }
   }
   // Once open to every user, nothing is said.
   ASSERT_EQ(::chmod(sysroot_.Path().c_str(), 0755), 0);
