@@ -87,6 +87,7 @@ std::optional<DialogView> ViewOf(HWND dialog) {
       std::tie(control.selectionStart, control.selectionEnd) = *selection;
       if (control.controlClass == ControlClass::kEdit) control.state.top = controls::EditFirstLineOf(child);
       control.firstShown = controls::FieldFirstShownOf(child);
+      control.caret = controls::FieldCaretOf(child);
     }
     view.controls.push_back(std::move(control));
   }

@@ -26,8 +26,10 @@ struct ControlView {
   bool focused = false;    // has the keyboard focus of its dialog's thread
   DWORD style = 0;
   int icon = 0;            // an icon static's resource
-  // An edit field's selection, or a combo box's field's, the caret at its end.
-  std::size_t selectionStart = 0, selectionEnd = 0;
+  // An edit field's selection, or a combo box's field's, and where its
+  // caret is: at the selection's end, or its start after Shift moved it
+  // leftwards.
+  std::size_t selectionStart = 0, selectionEnd = 0, caret = 0;
   // A one-line field's first character shown (field_scroll.h).
   std::size_t firstShown = 0;
   ControlState state;

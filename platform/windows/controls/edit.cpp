@@ -578,6 +578,13 @@ int EditFirstLineOf(HWND window) {
 
 std::size_t FieldFirstShownOf(HWND window) { return Edits().Copy(window).value_or(EditState{}).first; }
 
+std::size_t FieldCaretOf(HWND window) {
+  const auto state = Edits().Copy(window);
+  if (!state) return 0;
+  const auto [start, end] = FieldSelection(window);
+  return state->caretAtStart ? start : end;
+}
+
 std::optional<std::pair<std::size_t, std::size_t>> EditSelectionOf(HWND window) {
   if (!Edits().Copy(window)) return std::nullopt;
   return FieldSelection(window);
