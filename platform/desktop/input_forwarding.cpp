@@ -456,6 +456,7 @@ WPARAM NavigationKey(SDL_Keycode key) {
     case SDLK_END: return VK_END;
     case SDLK_F4: return VK_F4;
     case SDLK_DELETE: return VK_DELETE;
+    case SDLK_INSERT: return VK_INSERT;
     default: return 0;
   }
 }
@@ -510,13 +511,17 @@ void Key(MirrorWindow& mirror, const SDL_KeyboardEvent& key, InputWorkers& worke
   // Tab and Shift+Tab walk the tab stops, Space presses the focused button,
   // the arrows move in a list or a radio group, and an edit field takes
   // its own (Shift growing its selection, Ctrl taking Home and End to the
-  // text's ends and Left and Right by word), Delete; F4 and Alt with an
-  // arrow open a combo box's list: all as the dialog of the focused control
-  // decides.
+  // text's ends and Left and Right by word), Delete, and Shift+Delete,
+  // Ctrl+Insert and Shift+Insert for cut, copy and paste; F4 and Alt with
+  // an arrow open a combo box's list: all as the dialog of the focused
+  // control decides.
   const WPARAM virtualKey = NavigationKey(key.keysym.sym);
   if (virtualKey == 0) return;
   const bool alt = (key.keysym.mod & KMOD_ALT) != 0;
-  workers.Run(dialog, [dialog, virtualKey, shift, control, alt] {
+  // A paste first offers the model the desktop's clipboard text, as Ctrl+V.
+  auto offer = virtualKey == VK_INSERT && shift && !control ? clipboard.ForPaste() : std::nullopt;
+  workers.Run(dialog, [dialog, virtualKey, shift, control, alt, offer = std::move(offer)] {
+    if (offer) windows::OfferClipboardText(offer->first, offer->second);
     driver::Key(KeysDialog(dialog), virtualKey, shift, control, alt);
   });
 }

@@ -115,7 +115,8 @@ bool Drop(HWND dialog, int id, bool open);
 // Home and End move the caret (with `shift` the selection grows from its
 // anchor, with `control` Left and Right go by word) and Backspace and
 // Delete take the selection or the character beside the caret (with
-// `control` Backspace the word before it), in a combo box's field too
+// `control` Backspace the word before it; Shift+Delete cuts the selection,
+// Ctrl+Insert copies it, Shift+Insert pastes), in a combo box's field too
 // (where Up and Down pick in its list); in a multi-line field Home and End
 // go to the ends of the caret's line (with `control`, Ctrl held, to the
 // text's), Up and Down to the line above or below.

@@ -210,6 +210,59 @@ TEST_F(FieldEditingDesktopTest, TheClipboardIsTheDesktops) {
   EXPECT_TRUE(Await([&] { return Field(kPrinter).text == u"ZK Port 7"; })) << zk::text::Narrow(Field(kPrinter).text);
 }
 
+// Japanese text copies both ways; Shift+Insert, Shift+Delete and
+// Ctrl+Insert paste, cut and copy as Ctrl+V, Ctrl+X and Ctrl+C do; a text
+// copied again after another program copied goes to the desktop again.
+TEST_F(FieldEditingDesktopTest, TheClipboardsOtherKeysAndJapaneseText) {
+  if (!zk::test::FindProgram("xclip")) GTEST_SKIP() << "xclip is not installed (scripts/packages.txt)";
+  const auto xclip = *zk::test::FindProgram("xclip");
+  zk::test::ChildOptions options;
+  options.environment = {"DISPLAY=" + server_->Name()};
+  const auto pasted = [&] {
+    const auto result = zk::test::RunChild(xclip, {"-o", "-selection", "clipboard"}, options);
+    return result && result->exitCode == 0 ? result->output : std::string();
+  };
+  zk::test::TempSysroot folder;
+  int copies = 0;
+  // Another program copies `text`.
+  const auto copyElsewhere = [&](const std::string& text) {
+    const auto file = folder.Path() / ("copied" + std::to_string(copies++) + ".txt");
+    std::ofstream(file) << text;
+    return server_->Launch(xclip, {"-quiet", "-selection", "clipboard", file.string()}) &&
+           Await([&] { return pasted() == text; });
+  };
+  const std::string name = "カードプリンター 1", port = "ポート名";
+  SetWindowTextW(GetDlgItem(Dialog(), kName), zk::text::Widen(name).c_str());
+  ASSERT_TRUE(ClickInto(kName));
+  ASSERT_TRUE(Key("ctrl+a"));
+  ASSERT_TRUE(Key("ctrl+c"));
+  EXPECT_TRUE(Await([&] { return pasted() == name; })) << pasted();
+  // Another program's copy, then the same text copied again here.
+  ASSERT_TRUE(copyElsewhere("other"));
+  ASSERT_TRUE(Key("ctrl+c"));
+  EXPECT_TRUE(Await([&] { return pasted() == name; })) << pasted();
+  // Shift+Insert pastes another program's Japanese text over the selection.
+  ASSERT_TRUE(copyElsewhere(port));
+  ASSERT_TRUE(Key("shift+Insert"));
+  EXPECT_TRUE(Await([&] { return Field(kName).text == zk::text::Widen(port); })) << zk::text::Narrow(Field(kName).text);
+  // Shift+Delete cuts, Shift+Insert in the combo field pastes it.
+  ASSERT_TRUE(copyElsewhere("other"));
+  ASSERT_TRUE(Key("shift+Home"));
+  ASSERT_TRUE(Await([&] { return SelectionOf(kName) == Selection{0, 4}; }));
+  ASSERT_TRUE(Key("shift+Delete"));
+  EXPECT_TRUE(Await([&] { return Field(kName).text.empty(); }));
+  EXPECT_TRUE(Await([&] { return pasted() == port; })) << pasted();
+  ASSERT_TRUE(ClickInto(kPrinter));
+  ASSERT_TRUE(Key("shift+Insert"));
+  EXPECT_TRUE(Await([&] { return Field(kPrinter).text == zk::text::Widen(port); }))
+      << zk::text::Narrow(Field(kPrinter).text);
+  // Ctrl+Insert copies.
+  ASSERT_TRUE(copyElsewhere("other"));
+  ASSERT_TRUE(Key("shift+Home"));
+  ASSERT_TRUE(Key("ctrl+Insert"));
+  EXPECT_TRUE(Await([&] { return pasted() == port; })) << pasted();
+}
+
 TEST_F(FieldEditingDesktopTest, ADragShiftClickAndADoubleClickSelect) {
   ASSERT_TRUE(ClickInto(kName));
   ASSERT_TRUE(Type("print the card"));
