@@ -136,7 +136,8 @@ bool Type(HWND dialog, int id, std::u16string_view text) {
 }
 
 bool TypeKeys(HWND dialog, int id, std::u16string_view keys) {
-  const auto target = ReachableField(dialog, id);
+  auto target = ReachableField(dialog, id);
+  if (!target) target = Reachable(dialog, id, ControlClass::kComboBox);
   return target && PostText(dialog, target->second.handle, controls::kUserType, keys);
 }
 

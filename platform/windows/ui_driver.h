@@ -71,7 +71,8 @@ bool Type(HWND dialog, int id, std::u16string_view text);
 // past the limit (EN_MAXTEXT) or on a read-only field. The control
 // characters are the editing keys the keyboard makes them of: Backspace
 // u'\b', Ctrl+Backspace 0x7F, Ctrl+A 0x01, Ctrl+C 0x03, Ctrl+V 0x16,
-// Ctrl+X 0x18 (the clipboard's: clipboard.h).
+// Ctrl+X 0x18 (the clipboard's: clipboard.h). A drop-down list takes each
+// character as WM_CHAR too: it picks the next item beginning with it.
 bool TypeKeys(HWND dialog, int id, std::u16string_view keys);
 // Picks item `index` of a combo or list box, a tab or a list view's row; the dialog
 // hears of it when the selection changes (a list box with LBS_NOTIFY).

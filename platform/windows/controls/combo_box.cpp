@@ -144,7 +144,13 @@ LRESULT ComboBoxProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lPara
       return 0;
     case kUserType: {
       const std::u16string keys = Collect(lParam);
-      if (HasField(window)) TypeKeysIntoField(window, keys);
+      if (HasField(window)) {
+        TypeKeysIntoField(window, keys);
+        return 0;
+      }
+      // A drop-down list takes each character as WM_CHAR: it picks by it.
+      if (GetFocus() != window) SetFocus(window);
+      for (const char16_t c : keys) SendMessageW(window, WM_CHAR, c, 0);
       return 0;
     }
     case WM_CUT:

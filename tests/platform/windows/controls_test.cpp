@@ -280,6 +280,25 @@ TEST_F(ControlsTest, AComboBoxsListOpensClosesAndChoosesByTheKeys) {
   }
 }
 
+// A letter typed on a focused drop-down list picks the next item beginning
+// with it, the list closed or open.
+TEST_F(ControlsTest, ADropDownListPicksByTheLetterTyped) {
+  ModalDialog dialog(Form(), [](HWND d) {
+    Fill(d);
+    SendDlgItemMessageW(d, kColour, CB_SETCURSEL, 0, 0);
+  });
+  const auto shown = [&] { return driver::ViewOf(dialog.Handle())->Text(kColour); };
+  dialog.TakeCommands();
+  ASSERT_TRUE(driver::TypeKeys(dialog.Handle(), kColour, u"b"));
+  EXPECT_EQ(shown(), u"Blue");
+  EXPECT_EQ(zk::test::FocusedId(dialog.Handle()), kColour);
+  ASSERT_TRUE(driver::Drop(dialog.Handle(), kColour, true));
+  ASSERT_TRUE(driver::TypeKeys(dialog.Handle(), kColour, u"xR"));
+  EXPECT_EQ(shown(), u"Red");
+  EXPECT_EQ(dialog.TakeCommands(),
+            (std::vector<Command>{{kColour, CBN_SELCHANGE}, {kColour, CBN_DROPDOWN}, {kColour, CBN_SELCHANGE}}));
+}
+
 TEST_F(ControlsTest, SortedListsFindByPrefixIgnoringCase) {
   ModalDialog dialog(Form(), &Fill);
   HWND list = dialog.Item(kItems);

@@ -225,7 +225,7 @@ TEST_F(FieldEditingTest, TypedKeysComeToTheFieldAsCharacters) {
   ASSERT_TRUE(driver::TypeKeys(dialog.Handle(), kName, u"ZK Port 1"));
   EXPECT_EQ(driver::ViewOf(dialog.Handle())->Text(kName), u"ZKPort1");
   EXPECT_EQ(zk::test::FocusedId(dialog.Handle()), kName);
-  // A drop-down list has no field to type into.
+  // No control to type into.
   EXPECT_FALSE(driver::TypeKeys(dialog.Handle(), 999, u"x"));
 }
 
