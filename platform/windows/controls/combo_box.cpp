@@ -116,6 +116,11 @@ LRESULT ComboBoxProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lPara
       Combos().Erase(window);
       ForgetField(window);
       return 0;
+    case WM_KILLFOCUS:
+      // The open list closes as the box loses the keyboard (a click
+      // elsewhere, Ctrl+Tab to another page), never left open behind it.
+      Drop(window, false);
+      return 0;
     case CB_SHOWDROPDOWN:
       Combos().With(window, [&](ComboState& s) { s.dropped = wParam != 0; });
       return TRUE;

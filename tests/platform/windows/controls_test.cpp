@@ -280,6 +280,20 @@ TEST_F(ControlsTest, AComboBoxsListOpensClosesAndChoosesByTheKeys) {
   }
 }
 
+// An open list closes as its box loses the focus: a click into another
+// control (as Ctrl+Tab to another page moves it away too).
+TEST_F(ControlsTest, AnOpenListClosesAsItsBoxLosesTheFocus) {
+  ModalDialog dialog(Form(), &Fill);
+  ASSERT_TRUE(driver::Drop(dialog.Handle(), kColour, true));
+  ASSERT_TRUE(driver::Key(dialog.Handle(), VK_DOWN));
+  dialog.TakeCommands();
+  ASSERT_TRUE(driver::PlaceCaret(dialog.Handle(), kName, 0));
+  const auto view = driver::ViewOf(dialog.Handle());
+  EXPECT_FALSE(view->Control(kColour)->state.dropped);
+  EXPECT_EQ(view->Text(kColour), u"Red");
+  EXPECT_EQ(dialog.TakeCommands(), (std::vector<Command>{{kColour, CBN_CLOSEUP}, {kName, EN_SETFOCUS}}));
+}
+
 // A letter typed on a focused drop-down list picks the next item beginning
 // with it, the list closed or open.
 TEST_F(ControlsTest, ADropDownListPicksByTheLetterTyped) {
