@@ -186,9 +186,14 @@ LRESULT ComboBoxProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lPara
       }
       if (alt) return 0;
       if (HasField(window) && KeyInField(window, wParam, lParam)) return 0;
-      const int selection = Combos().Read(window, [](const ComboState& s) { return s.list.selection; });
+      const auto [selection, count] = Combos().Read(window, [](const ComboState& s) {
+        return std::pair(s.list.selection, static_cast<int>(s.list.items.size()));
+      });
       if (wParam == VK_DOWN) PickComboItem(window, selection + 1);
       if (wParam == VK_UP && selection > 0) PickComboItem(window, selection - 1);
+      // A list without a field: Home and End pick its first and last item.
+      if (wParam == VK_HOME) PickComboItem(window, 0);
+      if (wParam == VK_END) PickComboItem(window, count - 1);
       return 0;
     }
     case WM_CHAR: {

@@ -231,9 +231,9 @@ TEST_F(ControlsTest, TheDialogsKeysReachTheRightControl) {
 }
 
 // A focused drop-down list's keys, its list closed or open: F4 and Alt
-// with an arrow open and close it, the arrows move the choice and the
-// shown text with it, Enter closes it (pressing no button), Tab closes it
-// and moves on.
+// with an arrow open and close it, the arrows, Home and End move the choice
+// and the shown text with it, Enter closes it (pressing no button), Tab
+// closes it and moves on.
 TEST_F(ControlsTest, AComboBoxsListOpensClosesAndChoosesByTheKeys) {
   struct Key {
     WPARAM key;
@@ -260,6 +260,9 @@ TEST_F(ControlsTest, AComboBoxsListOpensClosesAndChoosesByTheKeys) {
        {{kColour, CBN_SELCHANGE}, {kColour, CBN_CLOSEUP}}},
       {"Tab closes it and moves on", true, {{VK_DOWN}, {VK_TAB}}, false, 0,
        {{kColour, CBN_SELCHANGE}, {kColour, CBN_CLOSEUP}, {kItems, LBN_SETFOCUS}}},
+      {"End picks the last item", false, {{VK_END}}, false, 1, {{kColour, CBN_SELCHANGE}}},
+      {"Home the first, in the open list too", true, {{VK_END}, {VK_HOME}}, true, 0,
+       {{kColour, CBN_SELCHANGE}, {kColour, CBN_SELCHANGE}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
