@@ -837,6 +837,12 @@ TEST_F(DesktopTest, ARightClickOnTheDockedIconShowsItsMenuAndTheChoiceReachesThe
     const auto open = zk::windows::OpenMenus();
     return open.empty() ? std::optional<zk::windows::MenuView>() : open.front();
   };
+  // The menu closed in the model and gone from the display: until then it
+  // holds the pointer, and the next right click would be its.
+  auto closed = [&] {
+    return !tracked().has_value() &&
+           !server_->XdoTool({"search", "--onlyvisible", "--name", "^Menu$"}).has_value();
+  };
 
   // The menu shows where the model placed it, drawn as the renderer draws it.
   ASSERT_TRUE(rightClick());
@@ -878,7 +884,7 @@ TEST_F(DesktopTest, ARightClickOnTheDockedIconShowsItsMenuAndTheChoiceReachesThe
   ASSERT_TRUE(server_->Click(*menu, 40, rowOf(3)));
   ASSERT_TRUE(server_->Click(*menu, 40, rowOf(2)));
   EXPECT_TRUE(Await([] { return menuChoice.load() == static_cast<int>(kPause); }));
-  EXPECT_TRUE(Await([&] { return !tracked().has_value(); }));
+  EXPECT_TRUE(Await(closed));
 
   // The keys are the open menu's wherever the pointer is (here still on the
   // icon): the arrows pass over the separator, onto the greyed item (where
@@ -904,7 +910,7 @@ TEST_F(DesktopTest, ARightClickOnTheDockedIconShowsItsMenuAndTheChoiceReachesThe
     ASSERT_TRUE(server_->XdoTool(arguments));
     const int chosen = choice;
     EXPECT_TRUE(Await([&] { return menuChoice.load() == chosen; }));
-    EXPECT_TRUE(Await([&] { return !tracked().has_value(); }));
+    EXPECT_TRUE(Await(closed));
   }
   // The greyed item its letter highlights shows lit, its text grey.
   menuChoice.store(-1);
@@ -920,7 +926,7 @@ TEST_F(DesktopTest, ARightClickOnTheDockedIconShowsItsMenuAndTheChoiceReachesThe
   }));
   ASSERT_TRUE(server_->XdoTool({"key", "Escape"}));
   EXPECT_TRUE(Await([] { return menuChoice.load() == 0; }));
-  EXPECT_TRUE(Await([&] { return !tracked().has_value(); }));
+  EXPECT_TRUE(Await(closed));
   // A press outside every window of the host (on the desktop's corner)
   // dismisses the menu with no choice.
   menuChoice.store(-1);
