@@ -179,6 +179,7 @@ void FocusStop(HWND control) {
   }
 }
 
+// Whether `control` is a combo box whose list is open.
 bool ListOpen(HWND control) {
   return zk::windows::ControlClassOf(control) == ControlClass::kComboBox &&
          SendMessageW(control, CB_GETDROPPEDSTATE, 0, 0) != FALSE;
