@@ -13,7 +13,11 @@ void DesktopClipboard::Publish() {
   published_ = now;
   const auto text = windows::ClipboardText();
   const auto utf8 = text ? text::Utf16ToUtf8(*text) : std::nullopt;
-  if (!utf8 || *utf8 == exchanged_) return;
+  if (!utf8) return;
+  // The desktop's own text, taken for a paste, is there already; any other
+  // change goes out, the same text as before too: another program may
+  // have copied since.
+  if (now == taken_ && *utf8 == exchanged_) return;
   if (SDL_SetClipboardText(utf8->c_str()) == 0) exchanged_ = *utf8;
 }
 
@@ -29,7 +33,10 @@ std::optional<std::pair<std::u16string, DWORD>> DesktopClipboard::ForPaste() {
   auto text = text::Utf8ToUtf16(utf8);
   if (!text) return std::nullopt;
   exchanged_ = utf8;
-  return std::pair(std::move(*text), windows::ClipboardSequence());
+  const DWORD sequence = windows::ClipboardSequence();
+  // What the model's count becomes once it takes the text.
+  taken_ = sequence + 1;
+  return std::pair(std::move(*text), sequence);
 }
 
 }  // namespace zk::desktop

@@ -25,6 +25,9 @@ class DesktopClipboard {
 
  private:
   DWORD published_ = 0;
+  // The model's clipboard count once it has taken the desktop's text last
+  // offered.
+  DWORD taken_ = 0;
   // The text last put on the desktop's clipboard or taken from it (UTF-8).
   std::string exchanged_;
 };

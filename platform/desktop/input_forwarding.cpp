@@ -443,6 +443,18 @@ void TypeText(MirrorWindow& mirror, const char* utf8, InputWorkers& workers) {
   TypeKeys(mirror, *text, workers);
 }
 
+// A letter or digit typed while a drop-down list has the focus picks by it
+// (the display makes no text of it there: only fields take typing).
+void PickByLetter(MirrorWindow& mirror, WPARAM access, bool shift, InputWorkers& workers) {
+  const char16_t typed = access >= 'A' && access <= 'Z' && !shift ? static_cast<char16_t>(access - 'A' + 'a')
+                                                                 : static_cast<char16_t>(access);
+  workers.Run(mirror.Dialog(), [dialog = mirror.Dialog(), typed] {
+    const auto focus = ModelFocus(dialog);
+    if (!focus || focus->control.controlClass != ControlClass::kComboBox || TypedInto(focus->control)) return;
+    driver::TypeKeys(focus->dialog, focus->control.id, std::u16string(1, typed));
+  });
+}
+
 // The virtual key of a key the dialogs' navigation takes; 0 for others.
 WPARAM NavigationKey(SDL_Keycode key) {
   switch (key) {
@@ -456,6 +468,7 @@ WPARAM NavigationKey(SDL_Keycode key) {
     case SDLK_END: return VK_END;
     case SDLK_F4: return VK_F4;
     case SDLK_DELETE: return VK_DELETE;
+    case SDLK_INSERT: return VK_INSERT;
     default: return 0;
   }
 }
@@ -510,13 +523,20 @@ void Key(MirrorWindow& mirror, const SDL_KeyboardEvent& key, InputWorkers& worke
   // Tab and Shift+Tab walk the tab stops, Space presses the focused button,
   // the arrows move in a list or a radio group, and an edit field takes
   // its own (Shift growing its selection, Ctrl taking Home and End to the
-  // text's ends and Left and Right by word), Delete; F4 and Alt with an
-  // arrow open a combo box's list: all as the dialog of the focused control
-  // decides.
+  // text's ends and Left and Right by word), Delete, and Shift+Delete,
+  // Ctrl+Insert and Shift+Insert for cut, copy and paste; F4 and Alt with
+  // an arrow open a combo box's list: all as the dialog of the focused
+  // control decides.
   const WPARAM virtualKey = NavigationKey(key.keysym.sym);
-  if (virtualKey == 0) return;
+  if (virtualKey == 0) {
+    if (!control && (key.keysym.mod & KMOD_ALT) == 0 && access != 0) PickByLetter(mirror, access, shift, workers);
+    return;
+  }
   const bool alt = (key.keysym.mod & KMOD_ALT) != 0;
-  workers.Run(dialog, [dialog, virtualKey, shift, control, alt] {
+  // A paste first offers the model the desktop's clipboard text, as Ctrl+V.
+  auto offer = virtualKey == VK_INSERT && shift && !control ? clipboard.ForPaste() : std::nullopt;
+  workers.Run(dialog, [dialog, virtualKey, shift, control, alt, offer = std::move(offer)] {
+    if (offer) windows::OfferClipboardText(offer->first, offer->second);
     driver::Key(KeysDialog(dialog), virtualKey, shift, control, alt);
   });
 }

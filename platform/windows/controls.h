@@ -339,6 +339,7 @@ inline constexpr WPARAM VK_UP = 0x26;
 inline constexpr WPARAM VK_RIGHT = 0x27;
 inline constexpr WPARAM VK_DOWN = 0x28;
 inline constexpr WPARAM VK_F4 = 0x73;
+inline constexpr WPARAM VK_INSERT = 0x2D;
 inline constexpr WPARAM VK_DELETE = 0x2E;
 // The control characters WM_CHAR brings a field for its editing keys, as
 // the keyboard makes them of Ctrl+A, Ctrl+C, Ctrl+V, Ctrl+X and

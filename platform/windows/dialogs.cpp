@@ -179,13 +179,19 @@ void FocusStop(HWND control) {
   }
 }
 
-// The combo box of the dialog whose list is open; null for none.
-HWND DroppedComboBox(HWND dialog) {
+// Whether `control` is a combo box whose list is open.
+bool ListOpen(HWND control) {
+  return zk::windows::ControlClassOf(control) == ControlClass::kComboBox &&
+         SendMessageW(control, CB_GETDROPPEDSTATE, 0, 0) != FALSE;
+}
+
+// The combo box whose list is open that the dialog's keys go to: the
+// focused one (on a page inside the dialog too), else one of the dialog's
+// own; null for none.
+HWND DroppedComboBox(HWND dialog, HWND focus) {
+  if (ListOpen(focus)) return focus;
   for (HWND child : zk::windows::ChildrenOf(dialog)) {
-    if (zk::windows::ControlClassOf(child) == ControlClass::kComboBox &&
-        SendMessageW(child, CB_GETDROPPEDSTATE, 0, 0) != FALSE) {
-      return child;
-    }
+    if (ListOpen(child)) return child;
   }
   return nullptr;
 }
@@ -264,15 +270,14 @@ void DialogKey(HWND dialog, WPARAM key, LPARAM modifiers) {
       }
       // An open list (the focused box's, on a page inside the dialog too)
       // closes with the choice made in it; the focus moves on.
-      if (HWND combo = focusCombo && SendMessageW(focus, CB_GETDROPPEDSTATE, 0, 0) != FALSE ? focus
-                                                                                           : DroppedComboBox(dialog)) {
+      if (HWND combo = DroppedComboBox(dialog, focus)) {
         SendMessageW(combo, zk::windows::controls::kUserDrop, 0, 0);
       }
       if (HWND next = NextTabStop(dialog, focus, shift)) FocusStop(next);
       return;
     case VK_ESCAPE: {
       // An open list takes Escape and Enter: they close it, the dialog stays.
-      if (HWND combo = DroppedComboBox(dialog)) {
+      if (HWND combo = DroppedComboBox(dialog, focus)) {
         SendMessageW(combo, zk::windows::controls::kUserDrop, 0, 0);
         return;
       }
@@ -284,7 +289,7 @@ void DialogKey(HWND dialog, WPARAM key, LPARAM modifiers) {
       return;
     }
     case VK_RETURN: {
-      if (HWND combo = DroppedComboBox(dialog)) {
+      if (HWND combo = DroppedComboBox(dialog, focus)) {
         SendMessageW(combo, zk::windows::controls::kUserDrop, 0, 0);
         return;
       }

@@ -70,24 +70,26 @@ constexpr UINT kUserHighlight = 0x03E7;
 
 bool Choosable(const Item& item) { return (item.flags & (MF_GRAYED | MF_DISABLED | MF_SEPARATOR)) == 0; }
 
-// The next choosable item from `from` going `step` (round past the ends);
+// The next item but a separator from `from` going `step` (round past the
+// ends): a greyed one takes the highlight too, as on the system's menus;
 // -1 for none.
-int NextChoosable(const std::vector<Item>& items, int from, int step) {
+int NextItem(const std::vector<Item>& items, int from, int step) {
   const int count = static_cast<int>(items.size());
   int at = from;
   for (int tries = 0; tries < count; ++tries) {
     at = ((at + step) % count + count) % count;
-    if (Choosable(items[static_cast<std::size_t>(at)])) return at;
+    if ((items[static_cast<std::size_t>(at)].flags & MF_SEPARATOR) == 0) return at;
   }
   return -1;
 }
 
 // A key pressed while the menu is tracked, Alt held or not: the arrows move
-// the highlight round the choosable items, Home and End to the first and
-// the last; Enter (or Space) chooses the highlighted item, Escape closes
-// the menu. A letter or digit goes to the items whose text marks it: one
-// such item is chosen at once, several take the highlight in turn, a
-// disabled one only the highlight.
+// the highlight round the items (greyed ones too, never a separator), Home
+// and End to the first and the last; Enter (or Space) chooses the
+// highlighted item unless it is greyed, Escape closes the menu. A letter or
+// digit goes to the items whose text marks it: one such item is chosen at
+// once, several take the highlight in turn, a greyed one only the
+// highlight.
 void MenuKey(const std::vector<Item>& items, WPARAM key, Tracking& tracking) {
   const int count = static_cast<int>(items.size());
   const int from = tracking.highlighted;
@@ -99,16 +101,16 @@ void MenuKey(const std::vector<Item>& items, WPARAM key, Tracking& tracking) {
       tracking.done = true;
       return;
     case VK_DOWN:
-      highlight(NextChoosable(items, from < 0 ? -1 : from, 1));
+      highlight(NextItem(items, from < 0 ? -1 : from, 1));
       return;
     case VK_UP:
-      highlight(NextChoosable(items, from < 0 ? count : from, -1));
+      highlight(NextItem(items, from < 0 ? count : from, -1));
       return;
     case VK_HOME:
-      highlight(NextChoosable(items, -1, 1));
+      highlight(NextItem(items, -1, 1));
       return;
     case VK_END:
-      highlight(NextChoosable(items, count, -1));
+      highlight(NextItem(items, count, -1));
       return;
     case VK_RETURN:
     case VK_SPACE:

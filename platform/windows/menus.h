@@ -107,10 +107,11 @@ bool ChooseMenuItem(HWND menuWindow, UINT_PTR id);
 // Escape: the menu closes with no choice.
 bool DismissMenu(HWND menuWindow);
 // A key pressed on a tracked menu, Alt held or not: Up and Down move the
-// highlight round the items that can be chosen, Home and End to the first
-// and the last; Enter or Space chooses the highlighted one, Escape closes
-// the menu; a letter or digit ('A'-'Z', '0'-'9') chooses the one item whose
-// text marks it ("開く(&O)"), or moves the highlight on among several.
+// highlight round the items (greyed ones too, never a separator), Home and
+// End to the first and the last; Enter or Space chooses the highlighted
+// one unless it is greyed, Escape closes the menu; a letter or digit
+// ('A'-'Z', '0'-'9') chooses the one item whose text marks it ("開く(&O)"),
+// or moves the highlight on among several.
 // False when the menu is not tracked.
 bool PressMenuKey(HWND menuWindow, WPARAM key);
 // The user's pointer over item `index` of a tracked menu (-1: over none).

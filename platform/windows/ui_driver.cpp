@@ -87,6 +87,7 @@ std::optional<DialogView> ViewOf(HWND dialog) {
       std::tie(control.selectionStart, control.selectionEnd) = *selection;
       if (control.controlClass == ControlClass::kEdit) control.state.top = controls::EditFirstLineOf(child);
       control.firstShown = controls::FieldFirstShownOf(child);
+      control.caret = controls::FieldCaretOf(child);
     }
     view.controls.push_back(std::move(control));
   }
@@ -135,7 +136,8 @@ bool Type(HWND dialog, int id, std::u16string_view text) {
 }
 
 bool TypeKeys(HWND dialog, int id, std::u16string_view keys) {
-  const auto target = ReachableField(dialog, id);
+  auto target = ReachableField(dialog, id);
+  if (!target) target = Reachable(dialog, id, ControlClass::kComboBox);
   return target && PostText(dialog, target->second.handle, controls::kUserType, keys);
 }
 

@@ -26,8 +26,10 @@ struct ControlView {
   bool focused = false;    // has the keyboard focus of its dialog's thread
   DWORD style = 0;
   int icon = 0;            // an icon static's resource
-  // An edit field's selection, or a combo box's field's, the caret at its end.
-  std::size_t selectionStart = 0, selectionEnd = 0;
+  // An edit field's selection, or a combo box's field's, and where its
+  // caret is: at the selection's end, or its start after Shift moved it
+  // leftwards.
+  std::size_t selectionStart = 0, selectionEnd = 0, caret = 0;
   // A one-line field's first character shown (field_scroll.h).
   std::size_t firstShown = 0;
   ControlState state;
@@ -69,7 +71,8 @@ bool Type(HWND dialog, int id, std::u16string_view text);
 // past the limit (EN_MAXTEXT) or on a read-only field. The control
 // characters are the editing keys the keyboard makes them of: Backspace
 // u'\b', Ctrl+Backspace 0x7F, Ctrl+A 0x01, Ctrl+C 0x03, Ctrl+V 0x16,
-// Ctrl+X 0x18 (the clipboard's: clipboard.h).
+// Ctrl+X 0x18 (the clipboard's: clipboard.h). A drop-down list takes each
+// character as WM_CHAR too: it picks the next item beginning with it.
 bool TypeKeys(HWND dialog, int id, std::u16string_view keys);
 // Picks item `index` of a combo or list box, a tab or a list view's row; the dialog
 // hears of it when the selection changes (a list box with LBS_NOTIFY).
@@ -113,7 +116,8 @@ bool Drop(HWND dialog, int id, bool open);
 // Home and End move the caret (with `shift` the selection grows from its
 // anchor, with `control` Left and Right go by word) and Backspace and
 // Delete take the selection or the character beside the caret (with
-// `control` Backspace the word before it), in a combo box's field too
+// `control` Backspace the word before it; Shift+Delete cuts the selection,
+// Ctrl+Insert copies it, Shift+Insert pastes), in a combo box's field too
 // (where Up and Down pick in its list); in a multi-line field Home and End
 // go to the ends of the caret's line (with `control`, Ctrl held, to the
 // text's), Up and Down to the line above or below.

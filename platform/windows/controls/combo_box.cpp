@@ -116,6 +116,11 @@ LRESULT ComboBoxProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lPara
       Combos().Erase(window);
       ForgetField(window);
       return 0;
+    case WM_KILLFOCUS:
+      // The open list closes as the box loses the keyboard (a click
+      // elsewhere, Ctrl+Tab to another page), never left open behind it.
+      Drop(window, false);
+      return 0;
     case CB_SHOWDROPDOWN:
       Combos().With(window, [&](ComboState& s) { s.dropped = wParam != 0; });
       return TRUE;
@@ -144,7 +149,13 @@ LRESULT ComboBoxProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lPara
       return 0;
     case kUserType: {
       const std::u16string keys = Collect(lParam);
-      if (HasField(window)) TypeKeysIntoField(window, keys);
+      if (HasField(window)) {
+        TypeKeysIntoField(window, keys);
+        return 0;
+      }
+      // A drop-down list takes each character as WM_CHAR: it picks by it.
+      if (GetFocus() != window) SetFocus(window);
+      for (const char16_t c : keys) SendMessageW(window, WM_CHAR, c, 0);
       return 0;
     }
     case WM_CUT:
@@ -175,9 +186,14 @@ LRESULT ComboBoxProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lPara
       }
       if (alt) return 0;
       if (HasField(window) && KeyInField(window, wParam, lParam)) return 0;
-      const int selection = Combos().Read(window, [](const ComboState& s) { return s.list.selection; });
+      const auto [selection, count] = Combos().Read(window, [](const ComboState& s) {
+        return std::pair(s.list.selection, static_cast<int>(s.list.items.size()));
+      });
       if (wParam == VK_DOWN) PickComboItem(window, selection + 1);
       if (wParam == VK_UP && selection > 0) PickComboItem(window, selection - 1);
+      // A list without a field: Home and End pick its first and last item.
+      if (wParam == VK_HOME) PickComboItem(window, 0);
+      if (wParam == VK_END) PickComboItem(window, count - 1);
       return 0;
     }
     case WM_CHAR: {

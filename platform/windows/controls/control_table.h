@@ -144,6 +144,9 @@ int EditFirstLineOf(HWND window);
 // A one-line field's first character shown, an edit field's or a combo
 // box's own (0 for other windows).
 std::size_t FieldFirstShownOf(HWND window);
+// Where a field's caret is: at the selection's end, or its start after a
+// selection grown leftwards (0 for other windows).
+std::size_t FieldCaretOf(HWND window);
 
 // The kinds' procedures.
 LRESULT ButtonProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);

@@ -9,7 +9,8 @@
 // Ctrl to the text's), Up and Down to the line above or below. Backspace
 // and Delete take the selection or the character beside the caret (with
 // Ctrl Backspace the word before it); Ctrl+A selects all, Ctrl+C, Ctrl+X
-// and Ctrl+V copy, cut and paste through the clipboard. A multi-line field
+// and Ctrl+V copy, cut and paste through the clipboard, as Ctrl+Insert,
+// Shift+Delete and Shift+Insert do. A multi-line field
 // shows its lines from a first one, scrolled by its own bar, the wheel and
 // EM_LINESCROLL; the caret moved by the keyboard or typing comes into
 // sight. A one-line field with ES_AUTOHSCROLL shows its text from a first
@@ -362,13 +363,25 @@ void TypeKeysIntoField(HWND field, std::u16string_view keys) {
 }
 
 bool KeyInField(HWND field, WPARAM key, LPARAM modifiers) {
-  const bool control = (modifiers & kControlHeld) != 0;
+  const bool control = (modifiers & kControlHeld) != 0, shift = (modifiers & kShiftHeld) != 0;
   if (key == VK_BACK) {
     Delete(field, control ? Reach::kWordBefore : Reach::kCharacterBefore);
     return true;
   }
   if (key == VK_DELETE) {
-    Delete(field, Reach::kCharacterAfter);
+    // Shift+Delete cuts the selection; with none it takes the character
+    // before the caret, as Backspace does.
+    const auto [start, end] = FieldSelection(field);
+    if (shift && start != end) {
+      SendMessageW(field, WM_CUT, 0, 0);
+    } else {
+      Delete(field, shift ? Reach::kCharacterBefore : Reach::kCharacterAfter);
+    }
+    return true;
+  }
+  if (key == VK_INSERT) {
+    // Ctrl+Insert copies, Shift+Insert pastes.
+    if (control != shift) SendMessageW(field, control ? WM_COPY : WM_PASTE, 0, 0);
     return true;
   }
   const bool caretKey = key == VK_LEFT || key == VK_RIGHT || key == VK_HOME || key == VK_END ||
@@ -577,6 +590,13 @@ int EditFirstLineOf(HWND window) {
 }
 
 std::size_t FieldFirstShownOf(HWND window) { return Edits().Copy(window).value_or(EditState{}).first; }
+
+std::size_t FieldCaretOf(HWND window) {
+  const auto state = Edits().Copy(window);
+  if (!state) return 0;
+  const auto [start, end] = FieldSelection(window);
+  return state->caretAtStart ? start : end;
+}
 
 std::optional<std::pair<std::size_t, std::size_t>> EditSelectionOf(HWND window) {
   if (!Edits().Copy(window)) return std::nullopt;

@@ -26,7 +26,8 @@ void TypeIntoField(HWND field, WCHAR c);
 void TypeKeysIntoField(HWND field, std::u16string_view keys);
 // The user presses `key` with `modifiers` (kShiftHeld, kControlHeld): the
 // caret keys move the caret or grow the selection, Backspace and Delete
-// delete; whether the key was one of them.
+// delete, Shift+Delete cuts, Ctrl+Insert copies, Shift+Insert pastes;
+// whether the key was one of them.
 bool KeyInField(HWND field, WPARAM key, LPARAM modifiers);
 // The user clicks into the field before character `at` (kUserCaret): it
 // takes the focus and the click goes as `click` says.

@@ -937,10 +937,10 @@ std::optional<PixelRect> CaretRect(HWND dialog, const driver::ControlView& contr
   const auto canvas = Measurer(dialog, control.handle);
   if (!canvas) return std::nullopt;
   if (HasOwnField(control)) {
-    // A combo box's own field, left of the arrow: the caret at the
-    // selection's end, from the first character shown.
+    // A combo box's own field, left of the arrow: the caret from the first
+    // character shown.
     const auto box = HitRect(item, origin);
-    const std::size_t end = std::min(control.selectionEnd, control.text.size());
+    const std::size_t end = std::min(control.caret, control.text.size());
     const std::size_t first = std::min(control.firstShown, end);
     const int x = box.left + kItemInset + canvas->Width(std::u16string_view(control.text).substr(first, end - first));
     const int at = std::clamp(x, box.left + 2, std::max(box.left + 2, box.right - kComboHeight - 1));
@@ -949,8 +949,8 @@ std::optional<PixelRect> CaretRect(HWND dialog, const driver::ControlView& contr
   if (control.controlClass != ControlClass::kEdit) return std::nullopt;
   const auto box = ItemRect(item, origin);
   const std::u16string shown = ShownEditText(control);
-  const std::size_t end = std::min(control.selectionEnd, shown.size());
-  // A multi-line field's caret is on the line the selection ends on.
+  const std::size_t end = std::min(control.caret, shown.size());
+  // A multi-line field's caret is on the caret's line.
   int row = 0;
   int width = 0;
   if ((control.style & ES_MULTILINE) != 0) {

@@ -81,10 +81,9 @@ int DropRowAt(int y);
 std::optional<RenderedWindow> RenderDropList(HWND dialog, const ControlState& state, int highlighted, int width,
                                              int height);
 
-// The caret of an edit field of top-level `dialog` (its face), at the end of
-// the field's selection (in a multi-line field on the line that end is on),
-// or of a combo box's own field, at the end of its selection; nullopt for
-// neither.
+// The caret of an edit field of top-level `dialog` (its face), where the
+// field has it (in a multi-line field on the caret's line), or of a combo
+// box's own field; nullopt for neither.
 std::optional<PixelRect> CaretRect(HWND dialog, const driver::ControlView& control, const DialogItem& item,
                                    ClientOrigin origin);
 // Where a click at (x, y) of the picture puts the caret in the field's text

@@ -51,7 +51,9 @@ std::optional<RenderedWindow> RenderMenu(const MenuView& menu, int highlighted) 
     if (item.separator) {
       canvas.Fill(kTickColumn, (top + bottom) / 2, width - 4, (top + bottom) / 2 + 1, kRule);
     } else {
-      const bool lit = static_cast<int>(i) == highlighted && item.enabled;
+      // A greyed item the keys reach lights too, its text grey on the
+      // highlight.
+      const bool lit = static_cast<int>(i) == highlighted;
       if (lit) canvas.Fill(kMenuMargin, top, width - kMenuMargin, bottom, kHighlight);
       const Colour ink = !item.enabled ? kGreyText : lit ? kWhite : kText;
       if (item.checked) DrawTick(canvas, 8, top + (kMenuItemHeight - 12) / 2, 10, 8, ink);

@@ -840,6 +840,12 @@ TEST_F(DesktopTest, ARightClickOnTheDockedIconShowsItsMenuAndTheChoiceReachesThe
     const auto open = zk::windows::OpenMenus();
     return open.empty() ? std::optional<zk::windows::MenuView>() : open.front();
   };
+  // The menu closed in the model and gone from the display: until then it
+  // holds the pointer, and the next right click would be its.
+  auto closed = [&] {
+    return !tracked().has_value() &&
+           !server_->XdoTool({"search", "--onlyvisible", "--name", "^Menu$"}).has_value();
+  };
 
   // The menu shows where the model placed it, drawn as the renderer draws it.
   ASSERT_TRUE(rightClick());
@@ -881,21 +887,21 @@ TEST_F(DesktopTest, ARightClickOnTheDockedIconShowsItsMenuAndTheChoiceReachesThe
   ASSERT_TRUE(server_->Click(*menu, 40, rowOf(3)));
   ASSERT_TRUE(server_->Click(*menu, 40, rowOf(2)));
   EXPECT_TRUE(Await([] { return menuChoice.load() == static_cast<int>(kPause); }));
-  EXPECT_TRUE(Await([&] { return !tracked().has_value(); }));
+  EXPECT_TRUE(Await(closed));
 
   // The keys are the open menu's wherever the pointer is (here still on the
-  // icon): the arrows pass over the separator and the greyed item, round to
-  // the first, and Enter chooses; Escape dismisses with no choice.
-  // The letter an item marks chooses it, with Alt or without; a greyed
-  // item's only takes the highlight. Home and End go to the first and the
-  // last item that can be chosen.
+  // icon): the arrows pass over the separator, onto the greyed item (where
+  // Enter chooses nothing) and round to the first, and Enter chooses;
+  // Escape dismisses with no choice. The letter an item marks chooses it,
+  // with Alt or without; a greyed item's only takes the highlight. Home and
+  // End go to the first and the last item.
   const std::pair<std::vector<std::string>, int> rounds[] = {
-      {{"Down", "Down", "Down", "Return"}, static_cast<int>(kOpen)},
+      {{"Down", "Down", "Down", "Return", "Down", "Down", "Return"}, static_cast<int>(kPause)},
       {{"Escape"}, 0},
       {{"p"}, static_cast<int>(kPause)},
       {{"alt+o"}, static_cast<int>(kOpen)},
       {{"x", "Return", "Escape"}, 0},
-      {{"End", "Return"}, static_cast<int>(kPause)},
+      {{"End", "Return", "Up", "Return"}, static_cast<int>(kPause)},
       {{"End", "Home", "Return"}, static_cast<int>(kOpen)}};
   for (const auto& [keys, choice] : rounds) {
     SCOPED_TRACE(keys.back());
@@ -907,8 +913,23 @@ TEST_F(DesktopTest, ARightClickOnTheDockedIconShowsItsMenuAndTheChoiceReachesThe
     ASSERT_TRUE(server_->XdoTool(arguments));
     const int chosen = choice;
     EXPECT_TRUE(Await([&] { return menuChoice.load() == chosen; }));
-    EXPECT_TRUE(Await([&] { return !tracked().has_value(); }));
+    EXPECT_TRUE(Await(closed));
   }
+  // The greyed item its letter highlights shows lit, its text grey.
+  menuChoice.store(-1);
+  ASSERT_TRUE(rightClick());
+  const auto greyed = server_->FindWindow("Menu");
+  ASSERT_TRUE(greyed);
+  ASSERT_TRUE(server_->XdoTool({"key", "x"}));
+  ASSERT_TRUE(Await([&] { return tracked() && tracked()->highlighted == 3; }));
+  EXPECT_TRUE(Await([&] {
+    const auto shot = server_->Screenshot(*greyed);
+    const auto drawn = zk::windows::RenderMenu(view, 3);
+    return shot && drawn && shot->rgb == drawn->rgb;
+  }));
+  ASSERT_TRUE(server_->XdoTool({"key", "Escape"}));
+  EXPECT_TRUE(Await([] { return menuChoice.load() == 0; }));
+  EXPECT_TRUE(Await(closed));
   // A press outside every window of the host (on the desktop's corner)
   // dismisses the menu with no choice.
   menuChoice.store(-1);

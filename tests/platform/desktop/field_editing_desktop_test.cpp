@@ -94,7 +94,24 @@ class FieldEditingDesktopTest : public zk::test::DisplayTest {
     return box.right;
   }
 
+  // What another program pastes from the desktop's clipboard (xclip).
+  std::string Pasted() const {
+    zk::test::ChildOptions options;
+    options.environment = {"DISPLAY=" + server_->Name()};
+    const auto result = zk::test::RunChild(*zk::test::FindProgram("xclip"), {"-o", "-selection", "clipboard"}, options);
+    return result && result->exitCode == 0 ? result->output : std::string();
+  }
+  // Another program (xclip) copies `text`, until something else is copied.
+  bool CopyElsewhere(const std::string& text) {
+    const auto file = folder_.Path() / ("copied" + std::to_string(copies_++) + ".txt");
+    std::ofstream(file) << text;
+    return server_->Launch(*zk::test::FindProgram("xclip"), {"-quiet", "-selection", "clipboard", file.string()}) &&
+           Await([&] { return Pasted() == text; });
+  }
+
   DialogTemplate form_;
+  zk::test::TempSysroot folder_;
+  int copies_ = 0;
   std::unique_ptr<WindowThread> owner_;
   std::unique_ptr<zk::desktop::DesktopHost> host_;
   std::optional<zk::test::XWindow> window_;
@@ -176,20 +193,9 @@ TEST_F(FieldEditingDesktopTest, DeleteAndTheWordKeysEdit) {
 
 TEST_F(FieldEditingDesktopTest, TheClipboardIsTheDesktops) {
   if (!zk::test::FindProgram("xclip")) GTEST_SKIP() << "xclip is not installed (scripts/packages.txt)";
-  const auto xclip = *zk::test::FindProgram("xclip");
-  zk::test::ChildOptions options;
-  options.environment = {"DISPLAY=" + server_->Name()};
-  // What another program pastes from the desktop's clipboard.
-  const auto pasted = [&] {
-    const auto result = zk::test::RunChild(xclip, {"-o", "-selection", "clipboard"}, options);
-    return result && result->exitCode == 0 ? result->output : std::string();
-  };
+  const auto pasted = [&] { return Pasted(); };
   // Another program copies an address: Ctrl+V pastes it.
-  zk::test::TempSysroot folder;
-  const auto copied = folder.Path() / "copied.txt";
-  std::ofstream(copied) << "192.168.0.77";
-  ASSERT_TRUE(server_->Launch(xclip, {"-quiet", "-selection", "clipboard", copied.string()}));
-  ASSERT_TRUE(Await([&] { return pasted() == "192.168.0.77"; }));
+  ASSERT_TRUE(CopyElsewhere("192.168.0.77"));
   ASSERT_TRUE(ClickInto(kPrinter));
   ASSERT_TRUE(Key("ctrl+v"));
   EXPECT_TRUE(Await([&] { return Field(kPrinter).text == u"192.168.0.77"; })) << zk::text::Narrow(Field(kPrinter).text);
@@ -208,6 +214,45 @@ TEST_F(FieldEditingDesktopTest, TheClipboardIsTheDesktops) {
   ASSERT_TRUE(Key("ctrl+a"));
   ASSERT_TRUE(Key("ctrl+v"));
   EXPECT_TRUE(Await([&] { return Field(kPrinter).text == u"ZK Port 7"; })) << zk::text::Narrow(Field(kPrinter).text);
+}
+
+// Japanese text copies both ways; Shift+Insert, Shift+Delete and
+// Ctrl+Insert paste, cut and copy as Ctrl+V, Ctrl+X and Ctrl+C do; a text
+// copied again after another program copied goes to the desktop again.
+TEST_F(FieldEditingDesktopTest, TheClipboardsOtherKeysAndJapaneseText) {
+  if (!zk::test::FindProgram("xclip")) GTEST_SKIP() << "xclip is not installed (scripts/packages.txt)";
+  const auto pasted = [&] { return Pasted(); };
+  const auto copyElsewhere = [&](const std::string& text) { return CopyElsewhere(text); };
+  const std::string name = "カードプリンター 1", port = "ポート名";
+  SetWindowTextW(GetDlgItem(Dialog(), kName), zk::text::Widen(name).c_str());
+  ASSERT_TRUE(ClickInto(kName));
+  ASSERT_TRUE(Key("ctrl+a"));
+  ASSERT_TRUE(Key("ctrl+c"));
+  EXPECT_TRUE(Await([&] { return pasted() == name; })) << pasted();
+  // Another program's copy, then the same text copied again here.
+  ASSERT_TRUE(copyElsewhere("other"));
+  ASSERT_TRUE(Key("ctrl+c"));
+  EXPECT_TRUE(Await([&] { return pasted() == name; })) << pasted();
+  // Shift+Insert pastes another program's Japanese text over the selection.
+  ASSERT_TRUE(copyElsewhere(port));
+  ASSERT_TRUE(Key("shift+Insert"));
+  EXPECT_TRUE(Await([&] { return Field(kName).text == zk::text::Widen(port); })) << zk::text::Narrow(Field(kName).text);
+  // Shift+Delete cuts, Shift+Insert in the combo field pastes it.
+  ASSERT_TRUE(copyElsewhere("other"));
+  ASSERT_TRUE(Key("shift+Home"));
+  ASSERT_TRUE(Await([&] { return SelectionOf(kName) == Selection{0, 4}; }));
+  ASSERT_TRUE(Key("shift+Delete"));
+  EXPECT_TRUE(Await([&] { return Field(kName).text.empty(); }));
+  EXPECT_TRUE(Await([&] { return pasted() == port; })) << pasted();
+  ASSERT_TRUE(ClickInto(kPrinter));
+  ASSERT_TRUE(Key("shift+Insert"));
+  EXPECT_TRUE(Await([&] { return Field(kPrinter).text == zk::text::Widen(port); }))
+      << zk::text::Narrow(Field(kPrinter).text);
+  // Ctrl+Insert copies.
+  ASSERT_TRUE(copyElsewhere("other"));
+  ASSERT_TRUE(Key("shift+Home"));
+  ASSERT_TRUE(Key("ctrl+Insert"));
+  EXPECT_TRUE(Await([&] { return pasted() == port; })) << pasted();
 }
 
 TEST_F(FieldEditingDesktopTest, ADragShiftClickAndADoubleClickSelect) {

@@ -3,7 +3,8 @@
 // reaches every other one (a check box, a radio group, a combo box,
 // buttons) and the window shows which one has the focus; Space checks and
 // presses, Alt with a button's marked letter presses it, the arrows move in
-// a radio group and a combo box, Enter presses the default button.
+// a radio group and a combo box, a letter picks in a combo box, Enter
+// presses the default button.
 #include "platform/desktop/desktop_host.h"
 #include "platform/text/utf.h"
 #include "platform/windows/render/dialog_render.h"
@@ -132,6 +133,11 @@ TEST_F(KeyboardDesktopTest, TabSpaceArrowsAndEnterOperateTheWholeDialog) {
   // The combo box: Down picks the next finish.
   ASSERT_TRUE(key("Tab"));
   ASSERT_TRUE(Await([&] { return focused(kFinish); }));
+  ASSERT_TRUE(key("Down"));
+  EXPECT_TRUE(Await([&] { return view().Text(kFinish) == u"Matte"; }));
+  // A letter picks the finish it begins with.
+  ASSERT_TRUE(server_->XdoTool({"type", "g"}));
+  EXPECT_TRUE(Await([&] { return view().Text(kFinish) == u"Gloss"; }));
   ASSERT_TRUE(key("Down"));
   EXPECT_TRUE(Await([&] { return view().Text(kFinish) == u"Matte"; }));
 

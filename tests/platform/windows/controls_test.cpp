@@ -231,9 +231,9 @@ TEST_F(ControlsTest, TheDialogsKeysReachTheRightControl) {
 }
 
 // A focused drop-down list's keys, its list closed or open: F4 and Alt
-// with an arrow open and close it, the arrows move the choice and the
-// shown text with it, Enter closes it (pressing no button), Tab closes it
-// and moves on.
+// with an arrow open and close it, the arrows, Home and End move the choice
+// and the shown text with it, Enter closes it (pressing no button), Tab
+// closes it and moves on.
 TEST_F(ControlsTest, AComboBoxsListOpensClosesAndChoosesByTheKeys) {
   struct Key {
     WPARAM key;
@@ -260,6 +260,9 @@ TEST_F(ControlsTest, AComboBoxsListOpensClosesAndChoosesByTheKeys) {
        {{kColour, CBN_SELCHANGE}, {kColour, CBN_CLOSEUP}}},
       {"Tab closes it and moves on", true, {{VK_DOWN}, {VK_TAB}}, false, 0,
        {{kColour, CBN_SELCHANGE}, {kColour, CBN_CLOSEUP}, {kItems, LBN_SETFOCUS}}},
+      {"End picks the last item", false, {{VK_END}}, false, 1, {{kColour, CBN_SELCHANGE}}},
+      {"Home the first, in the open list too", true, {{VK_END}, {VK_HOME}}, true, 0,
+       {{kColour, CBN_SELCHANGE}, {kColour, CBN_SELCHANGE}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -278,6 +281,39 @@ TEST_F(ControlsTest, AComboBoxsListOpensClosesAndChoosesByTheKeys) {
     EXPECT_EQ(combo->text, c.selection < 0 ? u"" : c.selection == 0 ? u"Red" : u"Blue");
     EXPECT_EQ(dialog.TakeCommands(), c.heard);
   }
+}
+
+// An open list closes as its box loses the focus: a click into another
+// control (as Ctrl+Tab to another page moves it away too).
+TEST_F(ControlsTest, AnOpenListClosesAsItsBoxLosesTheFocus) {
+  ModalDialog dialog(Form(), &Fill);
+  ASSERT_TRUE(driver::Drop(dialog.Handle(), kColour, true));
+  ASSERT_TRUE(driver::Key(dialog.Handle(), VK_DOWN));
+  dialog.TakeCommands();
+  ASSERT_TRUE(driver::PlaceCaret(dialog.Handle(), kName, 0));
+  const auto view = driver::ViewOf(dialog.Handle());
+  EXPECT_FALSE(view->Control(kColour)->state.dropped);
+  EXPECT_EQ(view->Text(kColour), u"Red");
+  EXPECT_EQ(dialog.TakeCommands(), (std::vector<Command>{{kColour, CBN_CLOSEUP}, {kName, EN_SETFOCUS}}));
+}
+
+// A letter typed on a focused drop-down list picks the next item beginning
+// with it, the list closed or open.
+TEST_F(ControlsTest, ADropDownListPicksByTheLetterTyped) {
+  ModalDialog dialog(Form(), [](HWND d) {
+    Fill(d);
+    SendDlgItemMessageW(d, kColour, CB_SETCURSEL, 0, 0);
+  });
+  const auto shown = [&] { return driver::ViewOf(dialog.Handle())->Text(kColour); };
+  dialog.TakeCommands();
+  ASSERT_TRUE(driver::TypeKeys(dialog.Handle(), kColour, u"b"));
+  EXPECT_EQ(shown(), u"Blue");
+  EXPECT_EQ(zk::test::FocusedId(dialog.Handle()), kColour);
+  ASSERT_TRUE(driver::Drop(dialog.Handle(), kColour, true));
+  ASSERT_TRUE(driver::TypeKeys(dialog.Handle(), kColour, u"xR"));
+  EXPECT_EQ(shown(), u"Red");
+  EXPECT_EQ(dialog.TakeCommands(),
+            (std::vector<Command>{{kColour, CBN_SELCHANGE}, {kColour, CBN_DROPDOWN}, {kColour, CBN_SELCHANGE}}));
 }
 
 TEST_F(ControlsTest, SortedListsFindByPrefixIgnoringCase) {

@@ -140,6 +140,28 @@ std::vector<Case> Cases() {
       {"a read-only field changes by no key", kFixed, 0, card, u"pasted", {Click(5)},
        {Keys(u"\x16"), Keys(u"\x18"), Keys(u"\b"), Keys(u"x"), Press(VK_DELETE), Press(VK_BACK, false, true)}, card,
        {5, 5}, {}, u"pasted"},
+      // The clipboard's other keys: Shift+Delete, Ctrl+Insert, Shift+Insert.
+      {"Shift+Delete cuts the selection", kName, 0, card, u"before", {Click(5), Press(VK_END, true)},
+       {Press(VK_DELETE, true)}, u"print", {5, 5}, {{kName, EN_CHANGE}}, u" the card"},
+      {"Shift+Delete with nothing selected takes the character before the caret", kName, 0, card, u"before",
+       {Click(5)}, {Press(VK_DELETE, true)}, u"prin the card", {4, 4}, {{kName, EN_CHANGE}}, u"before"},
+      {"Ctrl+Insert copies", kName, 0, card, u"before", {Click(6), Press(VK_END, true)},
+       {Press(VK_INSERT, false, true)}, card, {6, 14}, {}, u"the card"},
+      {"Shift+Insert pastes over the selection", kName, 0, card, u"label", {Click(10), Press(VK_END, true)},
+       {Press(VK_INSERT, true)}, u"print the label", {15, 15}, {{kName, EN_CHANGE}}, u"label"},
+      {"Shift+Insert pastes within the limit", kName, 8, u"", u"192.168.0.7", {Keys(u"")}, {Press(VK_INSERT, true)},
+       u"192.168.", {8, 8}, {{kName, EN_CHANGE}, {kName, EN_MAXTEXT}}},
+      {"the keys in a combo field", kPrinter, 0, u"", u"192.168.0.7", {Keys(u"ZK")},
+       {Press(VK_INSERT, true), Keys(u"\x01"), Press(VK_DELETE, true), Keys(u"x"), Press(VK_INSERT, true)},
+       u"xZK192.168.0.7", {14, 14},
+       {{kPrinter, CBN_EDITCHANGE}, {kPrinter, CBN_EDITCHANGE}, {kPrinter, CBN_EDITCHANGE},
+        {kPrinter, CBN_EDITCHANGE}},
+       u"ZK192.168.0.7"},
+      {"a password field gives nothing away by them", kSecret, 0, u"secret", u"kept", {Keys(u"\x01")},
+       {Press(VK_INSERT, false, true), Press(VK_DELETE, true)}, u"secret", {0, 6}, {}, u"kept"},
+      {"a read-only field copies by Ctrl+Insert only", kFixed, 0, card, u"pasted",
+       {Click(0), Press(VK_END, true)}, {Press(VK_DELETE, true), Press(VK_INSERT, true), Press(VK_INSERT, false, true)},
+       card, {0, 14}, {}, card},
       // Clicks.
       {"a double click selects the word and the spaces after it", kName, 0, card, {}, {},
        {Click(7, FieldClick::kWord)}, card, {6, 10}, {{kName, EN_SETFOCUS}}},
@@ -203,7 +225,7 @@ TEST_F(FieldEditingTest, TypedKeysComeToTheFieldAsCharacters) {
   ASSERT_TRUE(driver::TypeKeys(dialog.Handle(), kName, u"ZK Port 1"));
   EXPECT_EQ(driver::ViewOf(dialog.Handle())->Text(kName), u"ZKPort1");
   EXPECT_EQ(zk::test::FocusedId(dialog.Handle()), kName);
-  // A drop-down list has no field to type into.
+  // No control to type into.
   EXPECT_FALSE(driver::TypeKeys(dialog.Handle(), 999, u"x"));
 }
 

@@ -130,6 +130,15 @@ TEST_F(FieldScrollTest, TheModelThePictureAndThePointerFollowTheCaret) {
     // Left within the view keeps it.
     ASSERT_TRUE(driver::Key(d, VK_LEFT));
     EXPECT_EQ(field().firstShown, end);
+    // Shift+Home selects back to the start: the caret goes there, and
+    // shows there, not at the selection's end.
+    ASSERT_TRUE(driver::Key(d, VK_HOME, true));
+    const auto selected = field();
+    EXPECT_EQ(selected.firstShown, 0u);
+    EXPECT_EQ((std::pair{selected.selectionStart, selected.caret}), (std::pair<std::size_t, std::size_t>{0, 0}));
+    const auto start = zk::windows::CaretRect(d, selected, item, zk::windows::TopOrigin());
+    ASSERT_TRUE(start);
+    EXPECT_LT(start->left, box.left + 8);
   }
   // A program's text shows from its start.
   SetDlgItemTextW(d, kName, kText.c_str());

@@ -133,34 +133,24 @@ LRESULT FocusNameOnChoice(HWND dialog, UINT message, WPARAM wParam, LPARAM lPara
   return result;
 }
 
-// Closing the list, however it closes, leaves the focus where the program
-// put it when the choice was made.
+// The list closes as the program moves the focus away on the choice made
+// in it (the box lost the keyboard), and a click on the box after that
+// leaves the focus where the program put it.
 TEST_F(FocusMarkTest, ClosingAComboBoxsListLeavesTheFocusWhereTheProgramMovedIt) {
-  const struct {
-    const char* how;
-    std::function<bool(HWND)> close;
-  } closers[] = {
-      {"a click on the box", [](HWND d) { return driver::Drop(d, kFinish, false); }},
-      {"Escape", [](HWND d) { return driver::Key(d, VK_ESCAPE); }},
-      {"Enter", [](HWND d) { return driver::Key(d, VK_RETURN); }},
-  };
-  for (const auto& closer : closers) {
-    SCOPED_TRACE(closer.how);
-    ModalDialog dialog(Form(), [](HWND d) {
-      Fill(d);
-      formerFormProcedure = reinterpret_cast<WNDPROC>(GetWindowLongPtrW(d, GWLP_WNDPROC));
-      SetWindowLongPtrW(d, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&FocusNameOnChoice));
-    });
-    ASSERT_NE(dialog.Handle(), nullptr);
-    ASSERT_TRUE(driver::Drop(dialog.Handle(), kFinish, true));
-    ASSERT_EQ(FocusedIds(dialog.Handle()), std::vector<int>{kFinish});
-    ASSERT_TRUE(driver::Select(dialog.Handle(), kFinish, 1));
-    ASSERT_EQ(FocusedIds(dialog.Handle()), std::vector<int>{kName});
-    ASSERT_TRUE(closer.close(dialog.Handle()));
-    EXPECT_FALSE(SendMessageW(dialog.Item(kFinish), CB_GETDROPPEDSTATE, 0, 0));
-    EXPECT_EQ(FocusedIds(dialog.Handle()), std::vector<int>{kName});
-    EXPECT_TRUE(IsWindow(dialog.Handle()));
-  }
+  ModalDialog dialog(Form(), [](HWND d) {
+    Fill(d);
+    formerFormProcedure = reinterpret_cast<WNDPROC>(GetWindowLongPtrW(d, GWLP_WNDPROC));
+    SetWindowLongPtrW(d, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&FocusNameOnChoice));
+  });
+  ASSERT_NE(dialog.Handle(), nullptr);
+  ASSERT_TRUE(driver::Drop(dialog.Handle(), kFinish, true));
+  ASSERT_EQ(FocusedIds(dialog.Handle()), std::vector<int>{kFinish});
+  ASSERT_TRUE(driver::Select(dialog.Handle(), kFinish, 1));
+  EXPECT_EQ(FocusedIds(dialog.Handle()), std::vector<int>{kName});
+  EXPECT_FALSE(SendMessageW(dialog.Item(kFinish), CB_GETDROPPEDSTATE, 0, 0));
+  ASSERT_TRUE(driver::Drop(dialog.Handle(), kFinish, false));
+  EXPECT_EQ(FocusedIds(dialog.Handle()), std::vector<int>{kName});
+  EXPECT_TRUE(IsWindow(dialog.Handle()));
 }
 
 // A click on a row's check box gives the list the keyboard, as a click on

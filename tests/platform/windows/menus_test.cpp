@@ -202,7 +202,8 @@ LRESULT LetterMenuProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lPa
 }
 
 // The keys of a tracked menu, as the system's menus take them: the marked
-// letter chooses, Home and End go to the ends, the arrows go round.
+// letter chooses, Home and End go to the ends, the arrows go round; a
+// greyed item takes the highlight but is never chosen.
 TEST_F(PopupMenuTest, AMenusKeysChooseByLetterAndMoveToTheEnds) {
   zk::test::PumpingWindow owner(u"ZkLetterMenuOwner", &LetterMenuProcedure);
   // The pointer over an item, as the desktop host reports it.
@@ -225,10 +226,13 @@ TEST_F(PopupMenuTest, AMenusKeysChooseByLetterAndMoveToTheEnds) {
       {"nor by Enter", {'X', VK_RETURN}, -1, 6},
       {"a letter no item marks", {'Z'}, -1, -1},
       {"Home", {VK_END, VK_HOME, VK_RETURN}, 11},
-      {"End past the disabled last", {VK_END, VK_RETURN}, 15},
+      {"End to the greyed last", {VK_END}, -1, 6},
+      {"Up from there", {VK_END, VK_UP, VK_RETURN}, 15},
       {"Down round past the end", {VK_END, VK_DOWN, VK_RETURN}, 11},
-      {"Up from none", {VK_UP, VK_SPACE}, 15},
-      {"Down past the separator and the disabled", {VK_DOWN, VK_DOWN, VK_DOWN}, -1, 4},
+      {"Up from none", {VK_UP, VK_UP, VK_SPACE}, 15},
+      {"Down past the separator onto the greyed", {VK_DOWN, VK_DOWN, VK_DOWN}, -1, 3},
+      {"where Enter and Space choose nothing", {VK_DOWN, VK_DOWN, VK_DOWN, VK_RETURN, VK_SPACE}, -1, 3},
+      {"and Down goes on", {VK_DOWN, VK_DOWN, VK_DOWN, VK_DOWN, VK_RETURN}, 14},
       {"from the pointer's item", {kOver + 4, VK_DOWN, VK_RETURN}, 15},
       {"Escape", {VK_DOWN, VK_ESCAPE}, 0},
   };

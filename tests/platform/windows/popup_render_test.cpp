@@ -73,8 +73,14 @@ TEST(PopupRenderTest, AMenuShowsItsRowsAsTheModelKeepsThem) {
   struct Case {
     int highlighted;
     int litTop, litBottom;  // the band that shows the highlight, empty for none
+    Pixel text;             // its text's colour on the highlight
   };
-  const Case cases[] = {{0, kOpenTop, kRuleTop}, {2, kPauseTop, kDeleteTop}, {3, 0, 0}, {1, 0, 0}};
+  // A greyed item (the keys reach it) lights with its text grey on the
+  // highlight; a separator never lights.
+  const Case cases[] = {{0, kOpenTop, kRuleTop, kWhite},
+                        {2, kPauseTop, kDeleteTop, kWhite},
+                        {3, kDeleteTop, kEnd, kGrey},
+                        {1, 0, 0, kBlack}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.highlighted);
     const auto lit = zk::windows::RenderMenu(menu, c.highlighted);
@@ -83,9 +89,10 @@ TEST(PopupRenderTest, AMenuShowsItsRowsAsTheModelKeepsThem) {
     EXPECT_EQ(Count(*lit, 0, 0, 160, kEnd, kHighlight), inBand);  // nowhere else
     if (c.litBottom > c.litTop) {
       EXPECT_GT(inBand, (c.litBottom - c.litTop) * 100);
-      EXPECT_GT(Count(*lit, 24, c.litTop, 160, c.litBottom, kWhite), 0);  // its text turns white
+      EXPECT_GT(Count(*lit, 24, c.litTop, 160, c.litBottom, c.text), 0);
+      EXPECT_EQ(Count(*lit, 24, c.litTop, 160, c.litBottom, c.text == kWhite ? kGrey : kWhite), 0);
     } else {
-      EXPECT_EQ(lit->rgb, plain->rgb);  // a separator or a greyed item never lights
+      EXPECT_EQ(lit->rgb, plain->rgb);
     }
   }
 }

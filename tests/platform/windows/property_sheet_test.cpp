@@ -22,7 +22,7 @@ namespace {
 
 namespace driver = zk::windows::driver;
 
-constexpr int kField = 100;
+constexpr int kField = 100, kList = 101;
 
 // What a page answers and what it heard, shared with the test.
 struct Page {
@@ -88,7 +88,8 @@ DialogTemplate PageTemplate(const char16_t* caption) {
   page.cx = 180;
   page.cy = 100;
   page.items = {{ControlClass::kStatic, 99, caption, 0, 10, 10, 100, 10},
-                {ControlClass::kEdit, kField, u"", WS_TABSTOP, 10, 24, 100, 12}};
+                {ControlClass::kEdit, kField, u"", WS_TABSTOP, 10, 24, 100, 12},
+                {ControlClass::kComboBox, kList, u"", CBS_DROPDOWNLIST, 10, 44, 100, 40}};
   return page;
 }
 
@@ -351,6 +352,29 @@ TEST_F(PropertySheetTest, CtrlTabTurnsThePagesRoundTheEnds) {
   behaviour_[1].keepWhenEmpty = true;
   ASSERT_TRUE(driver::Key(sheet_, VK_TAB, false, true));
   EXPECT_EQ(Shown(), 1);
+  ASSERT_TRUE(driver::Key(sheet_, VK_ESCAPE));
+  EXPECT_EQ(result_.get(), 0);
+}
+
+// A page's open list takes Escape and Enter through the sheet: they close
+// it, and the sheet stays open.
+TEST_F(PropertySheetTest, APagesOpenListTakesEscapeAndEnter) {
+  Open(1, 0);
+  EXPECT_EQ(behaviour_[0].Heard(), std::vector<UINT>{PSN_SETACTIVE});
+  const auto dropped = [&] {
+    const auto view = driver::ViewOf(PageWindow(0));
+    const auto* list = view ? view->Control(kList) : nullptr;
+    return list != nullptr && list->state.dropped;
+  };
+  for (const WPARAM key : {VK_ESCAPE, VK_RETURN}) {
+    SCOPED_TRACE(key);
+    ASSERT_TRUE(driver::Drop(PageWindow(0), kList, true));
+    ASSERT_TRUE(dropped());
+    ASSERT_TRUE(driver::Key(sheet_, key));
+    EXPECT_FALSE(dropped());
+    EXPECT_EQ(result_.wait_for(std::chrono::seconds(0)), std::future_status::timeout);
+    EXPECT_TRUE(behaviour_[0].Heard().empty());
+  }
   ASSERT_TRUE(driver::Key(sheet_, VK_ESCAPE));
   EXPECT_EQ(result_.get(), 0);
 }
