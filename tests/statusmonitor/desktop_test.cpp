@@ -223,7 +223,10 @@ class StatusMonitorDesktopTest : public test::TempSysrootTest {
   bool DoubleClickIcon() {
     const auto opened = [&] { return Main().has_value() && ShownWithCaption() == 2; };
     for (int attempt = 0; attempt < 8; ++attempt) {
-      if (!server_->Click(icon_, 4, 4, 2)) return false;
+      // Each at another pixel than the last: a pointer moved to where it
+      // is already keeps the synchronous move waiting, and the late click
+      // may then reach the program after the test has gone on.
+      if (!server_->Click(icon_, 4, 4 + 2 * (attempt % 2), 2)) return false;
       if (Within(opened, std::chrono::seconds(5))) return true;
     }
     return false;
