@@ -177,9 +177,27 @@ class StatusMonitorDesktopTest : public test::TempSysrootTest {
   // arrow keys move on to the maintenance tab.
   void OpenOnMaintenanceTab(Window& shown) {
     ASSERT_NO_FATAL_FAILURE(OpenFromIcon(shown));
+    ASSERT_NO_FATAL_FAILURE(KeysToTab(shown, form::kOtherTab));
+  }
+  // The tab in front; -1 while the window is not up.
+  int TabInFront() {
+    const auto main = Main();
+    const auto* tabs = main ? main->Control(form::kTabs) : nullptr;
+    return tabs != nullptr ? tabs->state.selection : -1;
+  }
+  // A click on the first tab gives the tabs the focus; Right, typed `tab`
+  // times at once, moves on to tab `tab`. Each tab reads the printer before
+  // the next key is taken, seconds under load: the wait is for each tab in
+  // turn.
+  void KeysToTab(Window shown, int tab) {
     const auto tabs = TabsOnForm();
     ASSERT_TRUE(server_->Click(shown, tabs.left + 8, tabs.top + 6));
-    ASSERT_TRUE(server_->XdoTool({"key", "--delay", "40", "Right", "Right", "Right", "Right", "Right", "Right", "Right"}));
+    std::vector<std::string> keys{"key", "--delay", "40"};
+    keys.insert(keys.end(), static_cast<std::size_t>(tab), "Right");
+    ASSERT_TRUE(server_->XdoTool(keys));
+    for (int reached = 1; reached <= tab; ++reached) {
+      ASSERT_TRUE(Await([&] { return TabInFront() >= reached; })) << "tab " << reached << " never came to the front";
+    }
   }
 
   std::unique_ptr<test::XServer> server_;
@@ -205,7 +223,10 @@ class StatusMonitorDesktopTest : public test::TempSysrootTest {
   bool DoubleClickIcon() {
     const auto opened = [&] { return Main().has_value() && ShownWithCaption() == 2; };
     for (int attempt = 0; attempt < 8; ++attempt) {
-      if (!server_->Click(icon_, 4, 4, 2)) return false;
+      // Each at another pixel than the last: a pointer moved to where it
+      // is already keeps the synchronous move waiting, and the late click
+      // may then reach the program after the test has gone on.
+      if (!server_->Click(icon_, 4, 4 + 2 * (attempt % 2), 2)) return false;
       if (Within(opened, std::chrono::seconds(5))) return true;
     }
     return false;
@@ -317,17 +338,13 @@ TEST_F(StatusMonitorDesktopTest, ThePropertiesTabChosenWithMouseAndKeysShowsTheP
   Window shown = 0;
   ASSERT_NO_FATAL_FAILURE(OpenFromIcon(shown));
 
-  // A click on the first tab gives the tabs the focus; the arrow keys move
-  // to the properties.
-  const auto tabs = TabsOnForm();
-  ASSERT_TRUE(server_->Click(shown, tabs.left + 8, tabs.top + 6));
-  ASSERT_TRUE(server_->XdoTool({"key", "--delay", "40", "Right", "Right", "Right", "Right", "Right"}));
+  ASSERT_NO_FATAL_FAILURE(KeysToTab(shown, form::kPropertiesTab));
   const auto label = [&](int index) {
     const auto dialog = Main();
     const auto* control = dialog ? dialog->Control(property_tab::Label(index)) : nullptr;
     return control != nullptr && control->visible ? control->text : std::u16string(u"(hidden)");
   };
-  EXPECT_TRUE(Await([&] { return label(2) == u"4.2"; })) << std::string(label(2).begin(), label(2).end());
+  EXPECT_TRUE(Await([&] { return label(2) == u"4.2"; })) << text::Narrow(label(2));
   EXPECT_EQ(label(3), u"1A");
   EXPECT_EQ(label(11), u"あり");
   EXPECT_EQ(label(34), u"なし");
@@ -468,9 +485,7 @@ TEST_F(StatusMonitorDesktopTest, APresharedKeyChosenInTheIpsecWindowsOnTheDispla
 
   Window shown = 0;
   ASSERT_NO_FATAL_FAILURE(OpenFromIcon(shown));
-  const auto tabs = TabsOnForm();
-  ASSERT_TRUE(server_->Click(shown, tabs.left + 8, tabs.top + 6));
-  ASSERT_TRUE(server_->XdoTool({"key", "--delay", "40", "Right", "Right", "Right", "Right", "Right", "Right"}));
+  ASSERT_NO_FATAL_FAILURE(KeysToTab(shown, form::kSelectTab));
   const auto setupButton = [] {
     for (const TabItem& place : RightsTabItems()) {
       if (place.item.id == rights_controls::kIpsecSetup) return OnForm(place.item);
@@ -551,9 +566,7 @@ TEST_F(StatusMonitorDesktopTest, AReTransferCellClickedAndSetPressedReachThePrin
   Window shown = 0;
   ASSERT_NO_FATAL_FAILURE(OpenFromIcon(shown));
 
-  const auto tabs = TabsOnForm();
-  ASSERT_TRUE(server_->Click(shown, tabs.left + 8, tabs.top + 6));
-  ASSERT_TRUE(server_->XdoTool({"key", "--delay", "40", "Right", "Right"}));
+  ASSERT_NO_FATAL_FAILURE(KeysToTab(shown, form::kRetransferTab));
   const auto caption = [&](int id) {
     const auto dialog = Main();
     const auto* control = dialog ? dialog->Control(id) : nullptr;
@@ -607,9 +620,7 @@ TEST_F(StatusMonitorDesktopTest, ThePrinterNameTypedOnTheSelectionTabAndTheClock
 
   Window shown = 0;
   ASSERT_NO_FATAL_FAILURE(OpenFromIcon(shown));
-  const auto tabs = TabsOnForm();
-  ASSERT_TRUE(server_->Click(shown, tabs.left + 8, tabs.top + 6));
-  ASSERT_TRUE(server_->XdoTool({"key", "--delay", "40", "Right", "Right", "Right", "Right", "Right", "Right"}));
+  ASSERT_NO_FATAL_FAILURE(KeysToTab(shown, form::kSelectTab));
   const auto text = [&](int id) {
     const auto main = Main();
     const auto* control = main ? main->Control(id) : nullptr;

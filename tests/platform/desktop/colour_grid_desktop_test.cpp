@@ -51,12 +51,14 @@ TEST(ColourGridDesktopTest, ABasicColourClickedOnTheDisplayIsChosen) {
     const auto box = swatch(index);
     ASSERT_TRUE(server->Click(*window, (box.left + box.right) / 2, (box.top + box.bottom) / 2));
   }
+  // The dialog's thread checks the swatches one by one while the test
+  // looks: the choice is made once red alone is checked.
   EXPECT_TRUE(zk::test::Await([&] {
     const auto view = driver::ViewOf(dialog);
-    return view && view->Control(kFirstBasicColour + kRed)->state.checked && view->Text(kRedField) == u"255" &&
+    return view && view->Control(kFirstBasicColour + kRed)->state.checked &&
+           !view->Control(kFirstBasicColour + kBlue)->state.checked && view->Text(kRedField) == u"255" &&
            view->Text(kBlueField) == u"0";
   }));
-  EXPECT_FALSE(driver::ViewOf(dialog)->Control(kFirstBasicColour + kBlue)->state.checked);
   // The display shows the chosen swatch in its colour, framed in black.
   const auto red = swatch(kRed);
   EXPECT_TRUE(zk::test::Await([&] {

@@ -346,7 +346,15 @@ std::optional<zk::test::AskerProcess> StartAsker(uid_t user = ::geteuid(), std::
   return zk::test::AskerProcess::Start(zk::test::ListenerServer(), user, options);
 }
 
-TEST_F(ListenerTest, AnAnswerGivenToAnotherAskersQuestionIsNeverTaken) {
+// The listener's looks at the askers run on its timer, on the fake clock:
+// none comes unless a test moves the clock.
+class ListenerAskerTest : public ListenerTest {
+ protected:
+  zk::FakeClock clock_;
+  zk::ScopedClock scoped_{clock_};
+};
+
+TEST_F(ListenerAskerTest, AnAnswerGivenToAnotherAskersQuestionIsNeverTaken) {
   // An asker that ended before its question was answered; and this process
   // asking again about the same printer, which means it no longer waits for
   // its earlier question.
@@ -378,8 +386,8 @@ TEST_F(ListenerTest, AnAnswerGivenToAnotherAskersQuestionIsNeverTaken) {
     EXPECT_EQ(answered->answered, 1u);
     EXPECT_EQ(answered->answer, zk::optui::kAnswerRetry);
     // The ended asker's answer is never collected; its slot is freed by the
-    // listener's next look at the askers (below), which this test leaves to
-    // the end of the listener.
+    // listener's next look at the askers (below), which the clock standing
+    // still leaves to the end of the listener.
   }
 }
 
@@ -430,13 +438,6 @@ TEST_F(ListenerTest, AnotherProcessOrUserReachesNoQuestionWhateverAskerItClaims)
   EXPECT_EQ(reply->answered, 1u);
   EXPECT_EQ(reply->answer, zk::optui::kAnswerCancel);
 }
-
-// The listener's looks at the askers run on its timer, on the fake clock.
-class ListenerAskerTest : public ListenerTest {
- protected:
-  zk::FakeClock clock_;
-  zk::ScopedClock scoped_{clock_};
-};
 
 TEST_F(ListenerAskerTest, TheQuestionOfAnAskerThatEndedLeavesTheDesktop) {
   auto ended = StartAsker();
