@@ -13,7 +13,6 @@
 #include <ostream>
 #include <string>
 
-#include "platform/digest/fnv1a.h"
 #include "platform/clock/clock.h"
 #include "platform/fileapi/fileapi.h"
 #include "platform/pipe/named_pipe.h"
@@ -76,7 +75,7 @@ INSTANTIATE_TEST_SUITE_P(
         NameCase{"Mutex",
                  [] {
                    system::SystemMutex made(kMutexName);  // its folder, as any process makes it
-                   return sysroot::RunDirectory() / "locks" / (digest::Fnv1a64Hex("Global\\ZkTestMutex") + ".mutex");
+                   return system::SystemMutexFile(kMutexName);
                  },
                  [] {
                    system::SystemMutex mutex(kMutexName);
@@ -104,7 +103,7 @@ TEST_F(HeldMutex, AnotherUsersHoldIsWaitedForWithinTheBound) {
   if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as another user";
   if (!fs::exists(zk::test::kSetpriv)) GTEST_SKIP() << "setpriv is missing";
   { system::SystemMutex made(kMutexName); }  // its file, as any process makes it
-  const fs::path file = sysroot::RunDirectory() / "locks" / (digest::Fnv1a64Hex("Global\\ZkTestMutex") + ".mutex");
+  const fs::path file = system::SystemMutexFile(kMutexName);
   zk::test::OpenToEveryUser(sysroot_.Path());
   const auto [program, line] = zk::test::AsUser(
       kLinkingUser, "/usr/bin/flock", {"-x", "-F", file.string(), "/bin/sh", "-c", "echo held; exec sleep 600"});
