@@ -37,10 +37,10 @@ std::uint32_t LastPrintedCard(const std::filesystem::path& folder) {
   for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
     const std::string name = it->path().filename().string();
     unsigned card = 0, side = 0;
-    int used = 0;
-    // The name PrintedSideFileName gives, and nothing else.
-    if (std::sscanf(name.c_str(), "card-%u-side-%u.png%n", &card, &side, &used) == 2 &&
-        static_cast<std::size_t>(used) == name.size() && name == PrintedSideFileName(KeptSide{card, side == 2, {}})) {
+    // The name PrintedSideFileName gives, and nothing else: written back
+    // from what was read, it is the same name.
+    if (std::sscanf(name.c_str(), "card-%u-side-%u", &card, &side) == 2 &&
+        name == PrintedSideFileName(KeptSide{card, side == 2, {}})) {
       last = std::max<std::uint32_t>(last, card);
     }
   }

@@ -42,7 +42,6 @@ using namespace zk::cardapp;
 
 constexpr int kPrinted = 0;
 constexpr int kFailed = 1;
-constexpr int kUsage = 2;
 constexpr int kNotPrinted = 3;
 
 constexpr zk::process::ProgramUsage kProgramUsage{
@@ -53,7 +52,6 @@ constexpr zk::process::ProgramUsage kProgramUsage{
     "--stripe-escape the stripe's data through the driver's escape, --setup the driver's document\n"
     "sheet first. The sysroot is $ZK_ROOT.\n"
     "Exit status 0 printed (or the setup cancelled), 1 a call failed, 2 bad usage, 3 a job not printed.\n"};
-static_assert(kUsage == zk::process::kUsageExit);
 
 int Usage(const char* problem) { return zk::process::RefuseArguments(kProgramUsage, problem); }
 

@@ -95,7 +95,7 @@ struct flock PresenceLock(short type) {
 }
 
 bool IsPresent(std::u16string_view instanceId) {
-  const posix::UniqueFd probe(::open(PresenceFile(instanceId).c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+  const posix::UniqueFd probe = posix::OpenSharedFileToRead(PresenceFile(instanceId));
   if (!probe) return false;
   struct flock lock = PresenceLock(F_WRLCK);
   return ::fcntl(probe.Get(), F_OFD_GETLK, &lock) == 0 && lock.l_type != F_UNLCK;

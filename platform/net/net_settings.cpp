@@ -7,6 +7,7 @@
 
 #include "platform/posix/shared_files.h"
 #include "platform/sysroot/sysroot.h"
+#include "platform/win32/errno_error.h"
 #include "platform/win32/errors.h"
 #include "platform/win32/last_error.h"
 
@@ -50,8 +51,7 @@ bool SetNetSettings(const NetSettings& s) {
     return true;
   }
   // A machine setting: a user who may not write it is refused.
-  const bool refused = errno == EACCES || errno == EPERM || errno == EROFS;
-  return FailWith(refused ? ERROR_ACCESS_DENIED : ERROR_WRITE_FAULT);
+  return FailWith(win32::AccessDeniedOr(errno, ERROR_WRITE_FAULT));
 }
 
 }  // namespace zk::net

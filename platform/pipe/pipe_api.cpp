@@ -2,6 +2,7 @@
 #include "platform/clock/clock.h"
 #include "platform/pipe/named_pipe.h"
 #include "platform/pipe/pipe_object.h"
+#include "platform/posix/accounts.h"
 #include "platform/posix/shared_files.h"
 #include "platform/sync/event.h"
 #include "platform/sync/wait.h"
@@ -11,7 +12,6 @@
 
 #include <fcntl.h>
 #include <poll.h>
-#include <pwd.h>
 #include <sys/file.h>
 #include <sys/inotify.h>
 #include <sys/socket.h>
@@ -259,13 +259,7 @@ std::optional<std::u16string> PeerUserNameOf(HANDLE pipe) {
 }
 
 std::optional<std::u16string> UserNameOf(uid_t userId) {
-  passwd entry{};
-  passwd* found = nullptr;
-  std::string storage(16384, '\0');
-  if (::getpwuid_r(userId, &entry, storage.data(), storage.size(), &found) != 0 || found == nullptr) {
-    return text::Widen("uid" + std::to_string(userId));
-  }
-  return text::Widen(entry.pw_name);
+  return text::Widen(posix::AccountName(userId).value_or("uid" + std::to_string(userId)));
 }
 
 }  // namespace zk::pipe

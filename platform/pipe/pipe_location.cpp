@@ -1,6 +1,7 @@
 #include "platform/pipe/pipe_location.h"
 
 #include "platform/digest/fnv1a.h"
+#include "platform/posix/shared_files.h"
 #include "platform/posix/unique_fd.h"
 #include "platform/sysroot/sysroot.h"
 #include "platform/system/identity.h"
@@ -9,7 +10,6 @@
 #include "platform/win32/errors.h"
 #include "platform/win32/last_error.h"
 
-#include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 
@@ -75,8 +75,7 @@ std::vector<fs::path> InstancePaths(const PipeLocation& pipe) {
 }
 
 bool PipeIsServed(const PipeLocation& pipe) {
-  // Never through a link, never waiting on a FIFO another user left there.
-  posix::UniqueFd fd(::open(LockPath(pipe).c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+  posix::UniqueFd fd = posix::OpenSharedFileToRead(LockPath(pipe));
   if (!fd) return false;
   if (::flock(fd.Get(), LOCK_EX | LOCK_NB) == 0) {
     ::flock(fd.Get(), LOCK_UN);

@@ -90,6 +90,10 @@ UniqueFd OpenSharedFile(const std::filesystem::path& path) {
   return fd;
 }
 
+UniqueFd OpenSharedFileToRead(const std::filesystem::path& path) {
+  return UniqueFd(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+}
+
 UniqueFd OpenSharedMemory(const std::string& name) {
   // A section has no name of its own to be made under: one made this instant
   // by another user is open to all a moment later, so a refusal is asked

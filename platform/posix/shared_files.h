@@ -35,6 +35,10 @@ bool ShareWithAll(int fd);
 UniqueFd OpenSharedFile(const std::filesystem::path& path);
 // The shared memory object `name` (shm_open) likewise.
 UniqueFd OpenSharedMemory(const std::string& name);
+// An existing shared file opened for reading only, to probe or take its
+// lock: never created, never through a link, never waiting on a FIFO left
+// in its place. Empty with errno set when it cannot be opened.
+UniqueFd OpenSharedFileToRead(const std::filesystem::path& path);
 
 // A log or record of this user's own in a folder others write into, opened
 // for appending (created with `mode` when missing): never through a link,

@@ -3,6 +3,7 @@
 #include "platform/posix/file_lock.h"
 #include "platform/registry/hive_format.h"
 #include "platform/sysroot/sysroot.h"
+#include "platform/win32/errno_error.h"
 #include "platform/win32/errors.h"
 
 #include <fcntl.h>
@@ -19,16 +20,7 @@ namespace zk::registry::detail {
 namespace {
 
 LONG ErrorFromErrno(int error, DWORD otherwise) {
-  switch (error) {
-    case EACCES:
-    case EPERM:
-    case EROFS:
-      return static_cast<LONG>(ERROR_ACCESS_DENIED);
-    case ENOMEM:
-      return static_cast<LONG>(ERROR_NOT_ENOUGH_MEMORY);
-    default:
-      return static_cast<LONG>(otherwise);
-  }
+  return static_cast<LONG>(error == ENOMEM ? ERROR_NOT_ENOUGH_MEMORY : win32::AccessDeniedOr(error, otherwise));
 }
 
 bool ReadAll(int fd, std::size_t size, std::vector<BYTE>& bytes) {

@@ -1,11 +1,11 @@
 #include "platform/spooler/job_files.h"
 
+#include "platform/posix/accounts.h"
 #include "platform/sysroot/sysroot.h"
 #include "platform/text/utf.h"
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <pwd.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -104,16 +104,8 @@ std::u16string UserNameOf(uid_t uid) {
   static std::map<uid_t, std::u16string> known;
   std::lock_guard lock(mutex);
   const auto [it, added] = known.try_emplace(uid);
-  if (added) {
-    std::vector<char> buffer(16384);
-    passwd entry{};
-    passwd* found = nullptr;
-    // A user without an account is told apart by its number.
-    it->second = ::getpwuid_r(uid, &entry, buffer.data(), buffer.size(), &found) == 0 && found != nullptr &&
-                         found->pw_name != nullptr
-                     ? text::Widen(found->pw_name)
-                     : text::Widen(std::to_string(uid));
-  }
+  // A user without an account is told apart by its number.
+  if (added) it->second = text::Widen(posix::AccountName(uid).value_or(std::to_string(uid)));
   return it->second;
 }
 

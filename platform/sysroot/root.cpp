@@ -12,6 +12,8 @@
 #include <cstdlib>
 #include <deque>
 #include <mutex>
+#include <optional>
+#include <string>
 #include <system_error>
 #include <vector>
 
@@ -28,6 +30,7 @@ struct RootState {
   std::mutex mutex;
   std::atomic<const fs::path*> current{nullptr};
   std::deque<fs::path> roots;
+  std::optional<std::string> problem;  // the current root's, as Publish found it
 };
 
 RootState& State() {
@@ -80,8 +83,9 @@ const fs::path& Publish(RootState& state, fs::path root) {
     entry = &state.roots.emplace_back(std::move(root));
   }
   detail::CreateLayout(*entry);
-  if (const auto problem = RootAccessProblem(*entry)) {
-    std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, problem->c_str());
+  state.problem = RootAccessProblem(*entry);
+  if (state.problem) {
+    std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, state.problem->c_str());
   }
   state.current.store(entry, std::memory_order_release);
   return *entry;
@@ -99,6 +103,13 @@ const fs::path& Root() {
     return *root;
   }
   return Publish(state, DefaultRoot());
+}
+
+std::optional<std::string> CurrentRootProblem() {
+  Root();
+  RootState& state = State();
+  std::lock_guard lock(state.mutex);
+  return state.problem;
 }
 
 void UseRoot(const fs::path& root) {

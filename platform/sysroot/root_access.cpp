@@ -1,25 +1,19 @@
 #include "platform/sysroot/root_access.h"
 
-#include <pwd.h>
+#include "platform/posix/accounts.h"
+
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <string>
-#include <vector>
 
 namespace zk::sysroot {
 
 namespace {
 
-std::string OwnerName(uid_t uid) {
-  std::vector<char> buffer(16384);
-  passwd entry{};
-  passwd* found = nullptr;
-  if (::getpwuid_r(uid, &entry, buffer.data(), buffer.size(), &found) == 0 && found != nullptr) return found->pw_name;
-  return "uid " + std::to_string(uid);
-}
+std::string OwnerName(uid_t uid) { return posix::AccountName(uid).value_or("uid " + std::to_string(uid)); }
 
 }  // namespace
 

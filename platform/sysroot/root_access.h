@@ -12,4 +12,8 @@ namespace zk::sysroot {
 // sysroot `root`, or `root` itself; nothing when the user can enter it.
 std::optional<std::string> RootAccessProblem(const std::filesystem::path& root);
 
+// RootAccessProblem of the current sysroot as found when it was opened (and
+// said then on standard error), opening it when that has not been done yet.
+std::optional<std::string> CurrentRootProblem();
+
 }  // namespace zk::sysroot

@@ -34,22 +34,25 @@ std::mutex& ProcessLockOf(const std::string& key) {
 
 }  // namespace
 
+std::filesystem::path SystemMutexFile(std::u16string_view name) {
+  return sysroot::RunDirectory() / "locks" / (digest::Fnv1a64Hex(text::Narrow(name)) + ".mutex");
+}
+
 struct SystemMutex::State {
-  std::string key;
   posix::UniqueFd fd;
   std::mutex* processLock = nullptr;
   bool owned = false;
 };
 
 SystemMutex::SystemMutex(std::u16string_view name) : state_(std::make_unique<State>()) {
-  state_->key = digest::Fnv1a64Hex(text::Narrow(name));
-  const std::filesystem::path folder = sysroot::RunDirectory() / "locks";
+  const std::filesystem::path file = SystemMutexFile(name);
+  const std::filesystem::path folder = file.parent_path();
   std::error_code error;
   // Every local user's processes share the machine's mutexes, as the
   // system's global names are shared: the folder is open to all (sticky),
   // and a mutex file is readable and writable by all.
   if (std::filesystem::create_directories(folder, error)) ::chmod(folder.c_str(), 01777);
-  const std::string path = (folder / (state_->key + ".mutex")).string();
+  const std::string path = file.string();
   // Never through a link another user left at the name, nor changing the
   // mode of a file not this user's own.
   state_->fd = posix::OpenSharedFile(path);

@@ -4,10 +4,14 @@
 // it releases it.
 #pragma once
 
+#include <filesystem>
 #include <memory>
 #include <string_view>
 
 namespace zk::system {
+
+// The file in the run folder that stands for the mutex `name`.
+std::filesystem::path SystemMutexFile(std::u16string_view name);
 
 class SystemMutex {
  public:

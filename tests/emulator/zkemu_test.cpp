@@ -1,13 +1,10 @@
 // zkemu as a program: its help, its ports line, a session against it, its
 // command log file, and a clean stop on SIGTERM.
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
 #include <array>
+#include <chrono>
 #include <fstream>
-#include <iterator>
 #include <string>
 
 #include "platform/net/net_settings.h"
@@ -69,19 +66,12 @@ TEST_F(ZkemuTest, RefusesALogOrPictureFolderItCannotWrite) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const auto errPath = sysroot_.Path() / "stderr.txt";
-    const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    ASSERT_GE(err, 0);
-    auto child = test::ChildProcess::Start(ZKEMU_PATH, c.arguments, {.standardError = err});
-    ::close(err);
-    ASSERT_TRUE(child);
-    const auto result = child->Wait(std::chrono::seconds(20));
-    ASSERT_TRUE(result) << "zkemu did not end";
+    const auto result = test::RunChildKeepingError(ZKEMU_PATH, c.arguments, sysroot_.Path() / "stderr.txt", {},
+                                                   std::chrono::seconds(20));
+    ASSERT_TRUE(result) << "zkemu did not start or end";
     EXPECT_EQ(result->exitCode, 2);
     EXPECT_EQ(result->output, "");  // no ports line: it never served
-    std::ifstream in(errPath);
-    const std::string said((std::istreambuf_iterator<char>(in)), {});
-    EXPECT_EQ(said.rfind(c.said, 0), 0u) << said;
+    EXPECT_EQ(result->error.rfind(c.said, 0), 0u) << result->error;
   }
 }
 

@@ -4,9 +4,13 @@
 // name; what files it names is the test's own business.
 #pragma once
 
+#include "platform/registry/registry.h"
 #include "platform/spooler/printer_admin.h"
 #include "platform/spooler/spooler_store.h"
 #include "platform/win32/errors.h"
+
+#include <string>
+#include <string_view>
 
 namespace zk::test {
 
@@ -17,6 +21,12 @@ inline DWORD AddPrinterAndDriver(const spooler::PrinterSetup& setup) {
     if (const DWORD error = spooler::AddPrinterDriver(driver)) return error;
   }
   return spooler::AddPrinter(setup);
+}
+
+// The driver's record gone from the store while its printers still name it,
+// as a driver removed after them (or a store written so) leaves them.
+inline LONG RemoveDriverRecord(std::u16string_view driver) {
+  return RegDeleteTreeW(HKEY_LOCAL_MACHINE, spooler::DriverKeyPath(driver).c_str());
 }
 
 }  // namespace zk::test

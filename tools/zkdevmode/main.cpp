@@ -23,7 +23,6 @@ using namespace zk::settings;
 
 constexpr int kDone = 0;
 constexpr int kFailed = 1;
-constexpr int kUsage = 2;
 
 constexpr zk::process::ProgramUsage kProgramUsage{
     "zkdevmode",
@@ -32,7 +31,6 @@ constexpr zk::process::ProgramUsage kProgramUsage{
     "and --raw-private also write the raw device mode and the private value into FILE.\n"
     "The sysroot is $ZK_ROOT.\n"
     "Exit status 0 done, 1 the printer or a file failed, 2 bad usage.\n"};
-static_assert(kUsage == zk::process::kUsageExit);
 
 int Usage(const char* problem) { return zk::process::RefuseArguments(kProgramUsage, problem); }
 

@@ -545,7 +545,7 @@ int main(int argc, char** argv) {
     if (!arguments) return Usage("unknown option or option without a value");
     // A sysroot this user cannot enter (said on standard error as it is
     // opened) reads as an empty machine: no command answers from that.
-    if (zk::sysroot::RootAccessProblem(zk::sysroot::Root())) return kRefused;
+    if (zk::sysroot::CurrentRootProblem()) return kRefused;
     return c.run(*arguments);
   }
   return Usage("unknown command");

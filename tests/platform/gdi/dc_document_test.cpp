@@ -227,9 +227,14 @@ TEST_F(PrinterDcTest, ADcNeedsThePrinterAndItsDriver) {
   EXPECT_EQ(CreateDCW(nullptr, u"Broken Printer", nullptr, nullptr), nullptr);
   EXPECT_EQ(GetLastError(), ERROR_MOD_NOT_FOUND);
 
+  // A driver record naming no file, and then no record at all.
   printer.name = u"Driverless Printer";
   printer.driver = u"Not Installed";
   ASSERT_EQ(zk::test::AddPrinterAndDriver(printer), ERROR_SUCCESS);
+  EXPECT_EQ(CreateDCW(nullptr, u"Driverless Printer", nullptr, nullptr), nullptr);
+  EXPECT_EQ(GetLastError(), ERROR_UNKNOWN_PRINTER_DRIVER);
+  ASSERT_EQ(zk::test::RemoveDriverRecord(u"Not Installed"), ERROR_SUCCESS);
+  SetLastError(ERROR_SUCCESS);
   EXPECT_EQ(CreateDCW(nullptr, u"Driverless Printer", nullptr, nullptr), nullptr);
   EXPECT_EQ(GetLastError(), ERROR_UNKNOWN_PRINTER_DRIVER);
 

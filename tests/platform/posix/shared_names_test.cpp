@@ -13,7 +13,6 @@
 #include <ostream>
 #include <string>
 
-#include "platform/digest/fnv1a.h"
 #include "platform/clock/clock.h"
 #include "platform/fileapi/fileapi.h"
 #include "platform/pipe/named_pipe.h"
@@ -34,7 +33,6 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr uid_t kLinkingUser = 64026;
-constexpr char kSetpriv[] = "/usr/bin/setpriv";
 
 struct NameCase {
   const char* name;
@@ -47,19 +45,18 @@ class LinkAtASharedName : public zk::test::TempSysrootTest, public ::testing::Wi
 
 TEST_P(LinkAtASharedName, TheFileItNamesIsNeitherMadeNorChanged) {
   if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as another user";
-  if (!fs::exists(kSetpriv)) GTEST_SKIP() << "setpriv is missing";
+  if (!fs::exists(zk::test::kSetpriv)) GTEST_SKIP() << "setpriv is missing";
   const fs::path at = GetParam().at();
   const fs::path kept = sysroot_.Path() / "kept.txt";
   std::ofstream(kept) << "kept\n";
   fs::permissions(kept, fs::perms::owner_read | fs::perms::owner_write);
   const fs::path missing = sysroot_.Path() / "missing.txt";
   zk::test::OpenToEveryUser(sysroot_.Path());
-  const std::string id = std::to_string(kLinkingUser);
   for (const fs::path& target : {kept, missing}) {
     SCOPED_TRACE(target);
     fs::remove(at);
-    const auto linked = zk::test::RunChild(
-        kSetpriv, {"--reuid=" + id, "--regid=" + id, "--clear-groups", "/bin/ln", "-s", target.string(), at.string()});
+    const auto [program, line] = zk::test::AsUser(kLinkingUser, "/bin/ln", {"-s", target.string(), at.string()});
+    const auto linked = zk::test::RunChild(program, line);
     ASSERT_TRUE(linked && linked->exitCode == 0);
     GetParam().use();
     EXPECT_FALSE(fs::exists(missing));
@@ -78,7 +75,7 @@ INSTANTIATE_TEST_SUITE_P(
         NameCase{"Mutex",
                  [] {
                    system::SystemMutex made(kMutexName);  // its folder, as any process makes it
-                   return sysroot::RunDirectory() / "locks" / (digest::Fnv1a64Hex("Global\\ZkTestMutex") + ".mutex");
+                   return system::SystemMutexFile(kMutexName);
                  },
                  [] {
                    system::SystemMutex mutex(kMutexName);
@@ -104,14 +101,13 @@ using HeldMutex = zk::test::TempSysrootTest;
 
 TEST_F(HeldMutex, AnotherUsersHoldIsWaitedForWithinTheBound) {
   if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as another user";
-  if (!fs::exists(kSetpriv)) GTEST_SKIP() << "setpriv is missing";
+  if (!fs::exists(zk::test::kSetpriv)) GTEST_SKIP() << "setpriv is missing";
   { system::SystemMutex made(kMutexName); }  // its file, as any process makes it
-  const fs::path file = sysroot::RunDirectory() / "locks" / (digest::Fnv1a64Hex("Global\\ZkTestMutex") + ".mutex");
+  const fs::path file = system::SystemMutexFile(kMutexName);
   zk::test::OpenToEveryUser(sysroot_.Path());
-  const std::string id = std::to_string(kLinkingUser);
-  auto holder = zk::test::ChildProcess::Start(
-      kSetpriv, {"--reuid=" + id, "--regid=" + id, "--clear-groups", "/usr/bin/flock", "-x", "-F", file.string(), "/bin/sh", "-c",
-                 "echo held; exec sleep 600"});
+  const auto [program, line] = zk::test::AsUser(
+      kLinkingUser, "/usr/bin/flock", {"-x", "-F", file.string(), "/bin/sh", "-c", "echo held; exec sleep 600"});
+  auto holder = zk::test::ChildProcess::Start(program, line);
   ASSERT_TRUE(holder);
   ASSERT_EQ(holder->ReadLine(), "held");
   zk::test::QuickClock quick;

@@ -245,6 +245,11 @@ TEST_F(SpoolerTest, DriverDirectoryAndDriverFiles) {
   ASSERT_EQ(AddPrinterDriver(d), ERROR_SUCCESS);
   ASSERT_EQ(AddPrinter(Printer(u"Card Printer")), ERROR_SUCCESS);
   HANDLE h = Open(u"Card Printer", PRINTER_ACCESS_USE);
+  ASSERT_EQ(zk::test::RemoveDriverRecord(d.name), ERROR_SUCCESS);
+  EXPECT_FALSE(GetPrinterDriverW(h, nullptr, 3, nullptr, 0, &needed));
+  EXPECT_EQ(GetLastError(), ERROR_UNKNOWN_PRINTER_DRIVER) << "no record of the driver";
+
+  ASSERT_EQ(AddPrinterDriver(d), ERROR_SUCCESS);
   EXPECT_FALSE(GetPrinterDriverW(h, nullptr, 3, nullptr, 0, &needed));
   EXPECT_EQ(GetLastError(), ERROR_INSUFFICIENT_BUFFER);
   std::vector<BYTE> info(needed);

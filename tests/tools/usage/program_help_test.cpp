@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "tests/support/child_process.h"
-#include "tests/support/temp_sysroot.h"
+#include "tests/tools/usage/usage_run.h"
 
 namespace zk::test {
 namespace {
@@ -23,17 +23,7 @@ const Program kPrograms[] = {
 #include "shipped_programs.inc"
 };
 
-class ProgramHelpTest : public TempSysrootTest {
- protected:
-  // Headless, so a program that started instead of answering would wait
-  // for no user and be seen not to end.
-  ChildSaid Start(const Program& program, const std::string& argument) {
-    const auto said = RunChildKeepingError(program.path, {argument}, sysroot_.Path() / "stderr.txt",
-                                           {.environment = {"ZK_DESKTOP", "ZK_UI_DRIVER"}});
-    EXPECT_TRUE(said.has_value()) << program.name << " " << argument << " did not start or end";
-    return said.value_or(ChildSaid{});
-  }
-};
+using ProgramHelpTest = UsageRunTest;
 
 TEST_F(ProgramHelpTest, TheBuildListsTheSuitesPrograms) {
   std::vector<std::string> names;
@@ -47,7 +37,7 @@ TEST_F(ProgramHelpTest, TheBuildListsTheSuitesPrograms) {
 TEST_F(ProgramHelpTest, HelpPrintsTheUsageAndEndsWithZero) {
   for (const Program& program : kPrograms) {
     SCOPED_TRACE(program.name);
-    const ChildSaid run = Start(program, "--help");
+    const ChildSaid run = Start(program.path, {"--help"});
     EXPECT_EQ(run.exitCode, 0) << run.output << run.error;
     const std::string head = std::string("usage: ") + program.name;
     EXPECT_TRUE(run.output.starts_with(head + " ") || run.output.starts_with(head + "\n")) << run.output;
@@ -59,7 +49,7 @@ TEST_F(ProgramHelpTest, AnUnknownArgumentGivesTheUsageAndExitTwo) {
   for (const Program& program : kPrograms) {
     if (!program.refusesUnknownArguments) continue;
     SCOPED_TRACE(program.name);
-    const ChildSaid run = Start(program, "--no-such-option");
+    const ChildSaid run = Start(program.path, {"--no-such-option"});
     EXPECT_EQ(run.exitCode, 2) << run.output << run.error;
     EXPECT_EQ(run.output, "");
     EXPECT_EQ(run.error.rfind(std::string(program.name) + ": ", 0), 0u) << run.error;

@@ -7,23 +7,14 @@
 #include <vector>
 
 #include "tests/support/child_process.h"
-#include "tests/support/temp_sysroot.h"
+#include "tests/tools/usage/usage_run.h"
 
 namespace zk::test {
 namespace {
 
-class ToolUsageTest : public TempSysrootTest {
- protected:
-  // The tool on this sysroot, its standard error kept too. The tools that
-  // show windows run headless: with an argument they refuse, they must end
-  // on their own rather than wait for a user.
-  ChildSaid Start(const char* program, const std::vector<std::string>& arguments) {
-    const auto said = RunChildKeepingError(program, arguments, sysroot_.Path() / "stderr.txt",
-                                           {.environment = {"ZK_DESKTOP", "ZK_UI_DRIVER"}});
-    EXPECT_TRUE(said.has_value()) << program << " did not start or end";
-    return said.value_or(ChildSaid{});
-  }
-};
+// The tools that show windows run headless: with an argument they refuse,
+// they must end on their own rather than wait for a user.
+using ToolUsageTest = UsageRunTest;
 
 struct Tool {
   const char* name;

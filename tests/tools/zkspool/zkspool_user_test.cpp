@@ -21,24 +21,21 @@
 namespace zk::spooler {
 namespace {
 
-constexpr char kSetpriv[] = "/usr/bin/setpriv";
 constexpr uid_t kUser = 64041;
 
 class ZkspoolUserTest : public test::TempSysrootTest {
  protected:
   void SetUp() override {
     if (::geteuid() != 0) GTEST_SKIP() << "needs root to run a child as another user";
-    if (!std::filesystem::exists(kSetpriv)) GTEST_SKIP() << "setpriv is missing";
+    if (!std::filesystem::exists(test::kSetpriv)) GTEST_SKIP() << "setpriv is missing";
     if (!test::RunnableByOthers(ZKSPOOL_PATH)) GTEST_SKIP() << "the build folder is closed to other users";
   }
 
   // zkspool as the user, on sysroot `root`; its standard error is kept in
   // the test's own sysroot.
   test::ChildSaid AsUser(const std::filesystem::path& root, const std::vector<std::string>& arguments) {
-    const std::string id = std::to_string(kUser);
-    std::vector<std::string> line{"--reuid=" + id, "--regid=" + id, "--clear-groups", ZKSPOOL_PATH};
-    line.insert(line.end(), arguments.begin(), arguments.end());
-    const auto said = test::RunChildKeepingError(kSetpriv, line, sysroot_.Path() / "stderr.txt",
+    const auto [program, line] = test::AsUser(kUser, ZKSPOOL_PATH, arguments);
+    const auto said = test::RunChildKeepingError(program, line, sysroot_.Path() / "stderr.txt",
                                                  {.environment = {"ZK_ROOT=" + root.string()}});
     EXPECT_TRUE(said.has_value()) << "zkspool did not start or end";
     return said.value_or(test::ChildSaid{});
