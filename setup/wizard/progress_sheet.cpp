@@ -135,10 +135,14 @@ int CPrgGuide::PollCancel(AfterCancelPress after) {
 }
 
 void CPrgGuide::WaitAnswer(int& second) {
-  SetButtons(PSWIZB_NEXT, 0);
+  // Reset before Next is enabled: a press the moment it is would be erased.
   ResetEvent(answer_.Get());
-  // Cancel and the page's end set it too, so the wait always ends.
-  if (Progress() != nullptr) WaitForSingleObject(answer_.Get(), INFINITE);
+  SetButtons(PSWIZB_NEXT, 0);
+  // Cancel and the page's end set it too, so the wait always ends; one that
+  // came before the reset is still seen in notCancelled_.
+  if (Progress() != nullptr && WaitForSingleObject(notCancelled_.Get(), 0) == WAIT_OBJECT_0) {
+    WaitForSingleObject(answer_.Get(), INFINITE);
+  }
   SetButtons(0, 0);
   HWND page = Progress();
   second = page != nullptr && IsDlgButtonChecked(page, kFirstChoice) == BST_CHECKED ? 0 : 1;

@@ -9,6 +9,8 @@
 
 #include <atomic>
 #include <future>
+#include <sched.h>
+#include <set>
 
 namespace zk::setup::testing {
 namespace {
@@ -22,6 +24,7 @@ class ProgressTest : public zk::test::TempSysrootTest {
   using Work = std::function<void(CPrgGuide&, CPrgSheet&)>;
 
   void Start(Work work) {
+    kept_ = zk::test::DialogsOpenNow();
     launcher_ = std::thread([this, work = std::move(work)] {
       CPrgSheet sheet(kProgressTitle, nullptr);
       CPrgGuide page;
@@ -29,12 +32,16 @@ class ProgressTest : public zk::test::TempSysrootTest {
         if (!page.AwaitShown()) return;
         work(page, sheet);
       });
+      ended_ = true;
     });
     const auto sheet = AwaitDialog(kProgressTitle);
     ASSERT_TRUE(sheet);
     sheet_ = sheet->handle;
   }
   void TearDown() override {
+    // A test stopped early leaves the sheet open, its worker perhaps waiting
+    // for an answer: closing what is left releases both.
+    if (launcher_.joinable()) zk::test::CloseUntilEnded(kept_, [&] { return ended_.load(); });
     if (launcher_.joinable()) launcher_.join();
   }
   std::u16string Status() {
@@ -61,6 +68,8 @@ class ProgressTest : public zk::test::TempSysrootTest {
   }
 
   std::thread launcher_;
+  std::set<HWND> kept_;
+  std::atomic<bool> ended_{false};
   HWND sheet_ = nullptr;
   bool shown_ = false;
 };
@@ -164,6 +173,57 @@ TEST_F(ProgressTest, AQuestionIsAnsweredByTheCheckedChoiceAndCancelDeclinedAsksA
   answer(kSecondChoice);
   Finish(kJapaneseWizard.String(text::kInstallDone));
   EXPECT_EQ(answers, (std::vector<int>{0, 1, 1}));
+  EXPECT_EQ(cancelled, 0);
+}
+
+// The sheet's procedure, replaced so that Next is pressed on the sheet's own
+// thread as it enables it: the earliest a user could press it.
+WNDPROC sheetProcedure = nullptr;
+LRESULT PressNextOnceEnabled(HWND sheet, UINT message, WPARAM wParam, LPARAM lParam) {
+  const LRESULT result = CallWindowProcW(sheetProcedure, sheet, message, wParam, lParam);
+  if (message == PSM_SETWIZBUTTONS && (lParam & PSWIZB_NEXT) != 0) {
+    SendMessageW(sheet, WM_COMMAND, MakeCommand(ID_WIZNEXT, BN_CLICKED), 0);
+  }
+  return result;
+}
+
+// Next pressed the moment a question enables it, before the worker has
+// begun to wait, still answers: asked many times, as the press races the
+// worker's step from enabling Next to waiting.
+TEST_F(ProgressTest, NextPressedAsSoonAsAQuestionEnablesItAnswersIt) {
+  constexpr int kQuestions = 500;
+  std::promise<void> hooked;
+  std::atomic<int> answered{0};
+  int cancelled = 0;
+  // On one core the sheet's thread, woken by the enabling, runs before the
+  // worker goes on: the order a loaded machine gives at times.
+  cpu_set_t all, one;
+  ASSERT_EQ(sched_getaffinity(0, sizeof all, &all), 0);
+  CPU_ZERO(&one);
+  for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+    if (CPU_ISSET(cpu, &all)) {
+      CPU_SET(cpu, &one);
+      break;
+    }
+  }
+  ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
+  Start([&](CPrgGuide& page, CPrgSheet& sheet) {
+    hooked.get_future().wait();
+    page.SetStatus(u"question", u"first", u"second");
+    for (int i = 0; i < kQuestions && cancelled == 0; ++i) {
+      AskChoice(page, sheet, text::kCancelInstall, cancelled);
+      answered = i + 1;
+    }
+    End(page, cancelled);
+  });
+  sheetProcedure = reinterpret_cast<WNDPROC>(GetWindowLongPtrW(sheet_, GWLP_WNDPROC));
+  SetWindowLongPtrW(sheet_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&PressNextOnceEnabled));
+  sched_setaffinity(0, sizeof all, &all);
+  hooked.set_value();
+  const bool every = Eventually([&] { return answered.load() == kQuestions; });
+  SetWindowLongPtrW(sheet_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(sheetProcedure));
+  ASSERT_TRUE(every) << "a press was lost after " << answered.load() << " answers";
+  Finish(kJapaneseWizard.String(text::kInstallDone));
   EXPECT_EQ(cancelled, 0);
 }
 
