@@ -324,20 +324,25 @@ std::optional<bool> UsbPrinter::ReceiveDataOut(Client& client, std::span<const s
   return true;
 }
 
-const UsbFault* UsbPrinter::FindFault(std::uint8_t opcode, std::uint32_t occurrence) const {
+void UsbPrinter::AddFault(UsbFault fault) {
+  const std::lock_guard lock(seenMutex_);
+  options_.faults.push_back(fault);
+}
+
+std::optional<UsbFault> UsbPrinter::FindFault(std::uint8_t opcode, std::uint32_t occurrence) const {
   for (const UsbFault& fault : options_.faults) {
-    if (fault.opcode == opcode && fault.occurrence == occurrence) return &fault;
+    if (fault.opcode == opcode && fault.occurrence == occurrence) return fault;
   }
-  return nullptr;
+  return std::nullopt;
 }
 
 void UsbPrinter::Execute(Client& client, wire::Message request) {
   wire::Execute& e = request.execute;
   const std::uint8_t opcode = e.cdbLength > 0 ? e.cdb[0] : 0xFF;
-  std::uint32_t occurrence = 0;
+  std::optional<UsbFault> scripted;
   {
     const std::lock_guard lock(seenMutex_);
-    occurrence = ++seen_[opcode];
+    scripted = FindFault(opcode, ++seen_[opcode]);
     ReceivedUsbCommand received;
     received.cdb.assign(e.cdb.begin(), e.cdb.begin() + std::min<std::size_t>(e.cdbLength, e.cdb.size()));
     if (options_.keepReceived) received.dataOut = e.dataOut;
@@ -355,13 +360,13 @@ void UsbPrinter::Execute(Client& client, wire::Message request) {
                std::any_of(options_.alsoAt.begin(), options_.alsoAt.end(),
                            [&](const UsbPlace& place) { return here(place.hostAdapter, place.target); }));
   }
-  const UsbFault* fault = present ? FindFault(opcode, occurrence) : nullptr;
+  const std::optional<UsbFault> fault = present ? scripted : std::nullopt;
   log_.Add({LogEntry::Direction::kIn, LogEntry::Transport::kUsb, 0, opcode, e.dataOut.size(), 0, request.id,
             std::string(UsbCommandLogName(opcode)) + (present ? "" : ", no printer there")});
   wire::Message done{.type = wire::Type::kDone, .id = request.id};
   if (!present) {
     done.done = {.status = usb::kStatusCompletedWithError, .hostStatus = usb::kHostSelectionTimeout};
-  } else if (fault == nullptr || fault->action == UsbFaultAction::kCompleteAtOnce) {
+  } else if (!fault || fault->action == UsbFaultAction::kCompleteAtOnce) {
     done.done = Answer(client, e);
   } else {
     switch (fault->action) {
@@ -389,11 +394,11 @@ void UsbPrinter::Execute(Client& client, wire::Message request) {
   if (done.done.sense.size() > e.senseLength) done.done.sense.resize(e.senseLength);
   if (done.done.dataIn.size() > e.dataLength) done.done.dataIn.resize(e.dataLength);
   if (done.done.dataIn.size() > wire::kMaxChunk) done.done.dataIn.resize(wire::kMaxChunk);
-  const bool atOnce = fault != nullptr && fault->action == UsbFaultAction::kCompleteAtOnce;
+  const bool atOnce = fault && fault->action == UsbFaultAction::kCompleteAtOnce;
   if (!atOnce) SendTo(client.fd.Get(), {.type = wire::Type::kAccepted, .id = request.id});
   SendTo(client.fd.Get(), done);
   log_.Add({LogEntry::Direction::kOut, LogEntry::Transport::kUsb, 0, opcode, done.done.dataIn.size(), 0, request.id,
-            CompletionNote(done.done, fault != nullptr)});
+            CompletionNote(done.done, fault.has_value())});
 }
 
 wire::Done UsbPrinter::Answer(const Client& client, wire::Execute& e) {

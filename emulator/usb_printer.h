@@ -85,6 +85,9 @@ class UsbPrinter {
   void Unplug();
 
   std::uint32_t Commands(std::uint8_t opcode) const;
+  // Adds a fault to the script while the printer runs: a test that counts a
+  // command up to a point (Commands) faults one of its next occurrences.
+  void AddFault(UsbFault fault);
   // The commands the printer took, in order: at least the last
   // kKeptLogEntries (data out only with keepReceived).
   std::vector<ReceivedUsbCommand> Received() const;
@@ -127,7 +130,8 @@ class UsbPrinter {
   usb::wire::Done Answer(const Client& client, usb::wire::Execute& request);
   // Ends the jobs of the clients and forgets them; under mutex_.
   void DropClientsLocked(const std::function<bool(const Client&)>& which);
-  const UsbFault* FindFault(std::uint8_t opcode, std::uint32_t occurrence) const;
+  // Under seenMutex_.
+  std::optional<UsbFault> FindFault(std::uint8_t opcode, std::uint32_t occurrence) const;
   void Broadcast(const usb::wire::Message& message);
   // The printer's device node is present while it is plugged in.
   void UpdatePresence(std::uint8_t adapters);
@@ -144,7 +148,7 @@ class UsbPrinter {
   std::uint8_t adapters_ = 0;
   std::map<std::uint8_t, std::uint32_t> seen_;
   std::vector<ReceivedUsbCommand> received_;
-  mutable std::mutex seenMutex_;  // seen_ and received_
+  mutable std::mutex seenMutex_;  // seen_, received_ and options_.faults
   std::uint32_t pendingSense_ = 0;  // reported by the next REQUEST SENSE
   std::vector<std::uint8_t> packet_;  // the serving thread's receive buffer
   std::atomic<std::uint32_t> aborts_{0};

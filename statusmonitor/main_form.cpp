@@ -38,23 +38,6 @@ namespace {
 constexpr const char16_t* kIconClass = u"ZK710StatusMonitorIcon";
 constexpr std::size_t kMaxIniPrinterLength = 256;
 
-// Marks a printer action as running; one that arrives meanwhile, from a
-// loop that pumps messages inside it, is ignored.
-class Operation {
- public:
-  explicit Operation(bool& running) : running_(running), took_(!running) { running_ = true; }
-  ~Operation() {
-    if (took_) running_ = false;
-  }
-  Operation(const Operation&) = delete;
-  Operation& operator=(const Operation&) = delete;
-  bool Took() const { return took_; }
-
- private:
-  bool& running_;
-  bool took_;
-};
-
 // The apply and show buttons of the settings tabs.
 struct SettingsButtons {
   int tab;
@@ -87,6 +70,26 @@ constexpr TabControls kTabControls[] = {
 };
 
 }  // namespace
+
+// Marks a printer action as running; one that arrives meanwhile, from a
+// loop that pumps messages inside it, is ignored. The icon's open is kept
+// and comes again once the action ends.
+class MainForm::Operation {
+ public:
+  explicit Operation(MainForm& form) : form_(form), took_(!form.inOperation_) { form_.inOperation_ = true; }
+  ~Operation() {
+    if (!took_) return;
+    form_.inOperation_ = false;
+    form_.AskOpenAgain();
+  }
+  Operation(const Operation&) = delete;
+  Operation& operator=(const Operation&) = delete;
+  bool Took() const { return took_; }
+
+ private:
+  MainForm& form_;
+  bool took_;
+};
 
 DialogTemplate MainFormTemplate() {
   DialogTemplate t;
@@ -144,7 +147,7 @@ bool MainForm::Load() {
     SendMessageW(tabs, TCM_INSERTITEMW, i, reinterpret_cast<LPARAM>(&item));
   }
 
-  const Operation operation(inOperation_);
+  const Operation operation(*this);
   if (state_.usbLibraryPresent) {
     // Binds the USB library now, so that a missing library or port manager
     // is told at start.
@@ -354,7 +357,7 @@ INT_PTR MainForm::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         return TRUE;
       }
       if ((id == media_tab::kApply || id == media_tab::kShow) && code == BN_CLICKED) {
-        const Operation operation(inOperation_);
+        const Operation operation(*this);
         if (operation.Took()) MediaCommand(MediaHosting(), id);
         return TRUE;
       }
@@ -367,7 +370,7 @@ INT_PTR MainForm::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         return TRUE;
       }
       if (selectTab_ && code == BN_CLICKED) {
-        const Operation operation(inOperation_);
+        const Operation operation(*this);
         if (operation.Took() && selectTab_->OnCommand(id, code)) return TRUE;
       }
       if (id == IDCANCEL) {
@@ -394,8 +397,11 @@ void MainForm::OnIcon(UINT event) {
 }
 
 void MainForm::Open() {
-  const Operation operation(inOperation_);
-  if (!operation.Took()) return;
+  const Operation operation(*this);
+  if (!operation.Took()) {
+    openAsked_ = true;
+    return;
+  }
   Poll();
   // The status tab comes to the front before the read, so the read is its.
   ShowTab(form::kStatusTab);
@@ -404,6 +410,13 @@ void MainForm::Open() {
   StorePrevious();
   ShowWindowNow();
   SetFocus(window_);
+}
+
+void MainForm::AskOpenAgain() {
+  if (!std::exchange(openAsked_, false) || ending_ || iconWindow_ == nullptr) return;
+  // As the icon's double click: it waits its turn behind what came before
+  // it, and is let go if the window shows by then.
+  PostMessageW(iconWindow_, form::kIconCallback, form::kIconId, WM_LBUTTONDBLCLK);
 }
 
 void MainForm::ShowVersionTab() {
@@ -435,7 +448,7 @@ void MainForm::Popup() {
 
 void MainForm::OnPollTimer() {
   if (!ticker_.Tick(waitBusy_)) return;
-  const Operation operation(inOperation_);
+  const Operation operation(*this);
   if (!operation.Took() || ending_) return;
   polls_.fetch_add(1);
   int scanResult = 2;
@@ -489,7 +502,7 @@ void MainForm::OnPollTimer() {
 void MainForm::OnTabChange() {
   const int tab = CurrentTab();
   ShowTab(tab);
-  const Operation operation(inOperation_);
+  const Operation operation(*this);
   if (!operation.Took()) return;
   Poll();
   TabRead();
@@ -599,7 +612,7 @@ void MainForm::StatusShow() { statusTab_->Show(state_, values_); }
 
 void MainForm::OnPrinterChosen() {
   if (selectionChanging_) return;
-  const Operation operation(inOperation_);
+  const Operation operation(*this);
   if (!operation.Took()) return;
   if (!ChooseFrom(form::kStatusPrinters)) return;
   StatusShow();
@@ -622,7 +635,7 @@ bool MainForm::AskSearch() {
 }
 
 void MainForm::OnSearch() {
-  const Operation operation(inOperation_);
+  const Operation operation(*this);
   if (!operation.Took()) return;
   if (!AskSearch()) return;
   if (!PrinterScan()) return;
@@ -639,7 +652,7 @@ void MainForm::OnSearch() {
 }
 
 void MainForm::OnCounterReset() {
-  const Operation operation(inOperation_);
+  const Operation operation(*this);
   if (!operation.Took()) return;
   if (state_.printerCount == 0) {
     MessageBoxW(window_, std::u16string(form::kNoPrinterConnected).c_str(), MessageTitle().c_str(), MB_ICONWARNING);
@@ -659,7 +672,7 @@ void MainForm::OnCounterReset() {
 
 // Cmd6(1) "ログ..", on a button the tab keeps hidden.
 void MainForm::OnCommandLog() {
-  const Operation operation(inOperation_);
+  const Operation operation(*this);
   if (!operation.Took()) return;
   if (state_.printerCount == 0) {
     ShowMessage(window_, form::kNoPrinterConnected, MB_ICONWARNING);
@@ -669,7 +682,7 @@ void MainForm::OnCommandLog() {
 }
 
 void MainForm::OnMaintenance(int id) {
-  const Operation operation(inOperation_);
+  const Operation operation(*this);
   if (!operation.Took() || !maintenance_) return;
   maintenance_->OnButton(id);
 }
@@ -681,7 +694,7 @@ void MainForm::SettingsShow(int tab) {
 }
 
 void MainForm::OnSettingsButton(int tab, bool apply) {
-  const Operation operation(inOperation_);
+  const Operation operation(*this);
   if (!operation.Took()) return;
   if (state_.printerCount == 0) {
     ShowMessage(window_, form::kNoPrinterConnected, MB_ICONWARNING);
@@ -742,7 +755,7 @@ void MainForm::SelectShow() {
 }
 
 void MainForm::OnSelectSearch() {
-  const Operation operation(inOperation_);
+  const Operation operation(*this);
   if (!operation.Took()) return;
   if (!AskSearch()) return;
   // The scan selects entry 0 of both lists and makes it the selected printer.
@@ -757,7 +770,7 @@ void MainForm::OnSelectSearch() {
 
 void MainForm::OnSelectChoose() {
   if (selectionChanging_) return;
-  const Operation operation(inOperation_);
+  const Operation operation(*this);
   if (!operation.Took()) return;
   if (ChooseFrom(form::kSelectPrinters)) SelectShow();
 }

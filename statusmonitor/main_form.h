@@ -1,7 +1,8 @@
 // The main window: eight tabs, the notification icon with its popup menu,
 // the poll timer and the one-second wait. Everything runs on the thread
 // that created it; printer actions that arrive while another one pumps
-// messages are ignored, so no printer call is ever re-entered.
+// messages are ignored, so no printer call is ever re-entered. Only the
+// icon's open is kept for the action's end: the user's click is not lost.
 #pragma once
 
 #include <atomic>
@@ -68,6 +69,8 @@ class MainForm final : public Waiter {
   void ProcessMessages() override;
 
  private:
+  class Operation;
+
   static INT_PTR DialogProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
   static LRESULT IconProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
   INT_PTR OnMessage(UINT message, WPARAM wParam, LPARAM lParam);
@@ -77,6 +80,8 @@ class MainForm final : public Waiter {
   void OnClose();
   void Popup();
   void Open();
+  // At the end of an operation: an open asked during it comes again.
+  void AskOpenAgain();
   void ShowVersionTab();
 
   bool PrinterScan();
@@ -133,6 +138,7 @@ class MainForm final : public Waiter {
   bool selectionChanging_ = false;
   bool waitBusy_ = false;
   bool inOperation_ = false;
+  bool openAsked_ = false;  // the icon asked to open while an operation ran
   bool ending_ = false;
   int prevCount_ = 0;
   ResultCode prevStatus_ = 0;

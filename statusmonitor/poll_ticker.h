@@ -7,7 +7,13 @@
 namespace zk::statmon {
 
 class PollTicker {
+  static constexpr std::int16_t kStep = 2;
+  static constexpr std::int16_t kPollAt = 20;
+
  public:
+  // Any run of this many ticks holds exactly one at which a poll is due.
+  static constexpr int kTicksPerPoll = kPollAt / kStep;
+
   // Whether this tick polls.
   bool Tick(bool waitRunning) {
     tick_ += kStep;
@@ -17,8 +23,6 @@ class PollTicker {
   }
 
  private:
-  static constexpr std::int16_t kStep = 2;
-  static constexpr std::int16_t kPollAt = 20;
   std::int16_t tick_ = 0;
 };
 

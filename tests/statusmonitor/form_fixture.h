@@ -35,14 +35,18 @@ class FormTest : public test::TempSysrootTest {
 
   // Starts the window; false when its start ended the program. The time
   // moves on during the start (the search waits) once `mayAdvance` holds.
+  // `beforeRun` runs on the window's thread between the start and its
+  // message loop, so what it posts comes before any message the loop takes.
   bool StartForm(StartMode mode, LibraryNames names = LibraryNames::Installed(),
-                 std::function<bool()> mayAdvance = [] { return true; }) {
+                 std::function<bool()> mayAdvance = [] { return true; },
+                 std::function<void(MainForm&)> beforeRun = nullptr) {
     std::promise<bool> loaded;
     auto result = loaded.get_future();
-    ui_ = std::thread([this, mode, names, &loaded] {
+    ui_ = std::thread([this, mode, names, beforeRun, &loaded] {
       MainForm form(state_, {mode, iniPath_, programFolder_, isAdministrator_, rights_}, names);
       form_ = &form;
       const bool ok = form.Load();
+      if (ok && beforeRun) beforeRun(form);
       loaded.set_value(ok);
       if (ok) form.Run();
       form_ = nullptr;

@@ -20,6 +20,7 @@
 #include "platform/windows/shell_notify.h"
 #include "platform/windows/taskbar.h"
 #include "printeraccess/common/usb_commands.h"
+#include "statusmonitor/poll_ticker.h"
 #include "statusmonitor/printer_list.h"
 #include "statusmonitor/start_up.h"
 #include "tests/printeraccess/netlib/emulator_fixture.h"
@@ -54,6 +55,36 @@ class UsbFormTest : public FormTest {
   void TearDown() override {
     FormTest::TearDown();
     if (printer_) printer_->Stop();
+  }
+
+  // Starts hidden with a poll queued ahead of the icon's `event`: the poll's
+  // presence test finds no printer once, so the poll lets the messages run
+  // before it reads again, and `event` comes then.
+  void StartWithAPollAhead(UINT event) {
+    StartPrinter();
+    const auto queue = [this, event](MainForm& form) {
+      printer_->AddFault({usbcmd::kInquiry, printer_->Commands(usbcmd::kInquiry) + 1, emu::UsbFaultAction::kStatus4});
+      for (int tick = 0; tick < PollTicker::kTicksPerPoll; ++tick) {
+        PostMessageW(form.Window(), WM_TIMER, form::kPollTimer, 0);
+      }
+      PostMessageW(form.IconWindow(), form::kIconCallback, form::kIconId, event);
+    };
+    ASSERT_TRUE(StartForm(StartMode::kHidden, LibraryNames::Installed(), [] { return true; }, queue));
+  }
+  // The open asked during the first poll: the window is up on the status
+  // tab once that poll is over, and only once: hidden again, it stays so.
+  void ExpectOpenedOnceAfterThePoll() {
+    ASSERT_TRUE(Until([&] { return form_.load()->Polls() >= 2; }));
+    const auto entries = printer_->Log().Entries();
+    EXPECT_TRUE(std::any_of(entries.begin(), entries.end(), [](const emu::LogEntry& e) {
+      return e.code == usbcmd::kInquiry && e.note.ends_with("scripted");
+    }));
+    ASSERT_TRUE(WindowShown());
+    EXPECT_EQ(Tab(), form::kStatusTab);
+    EXPECT_EQ(StateText(), kReady);
+    ASSERT_TRUE(driver::Press(Window(), form::kMinimise));
+    ASSERT_TRUE(Polls(2));
+    EXPECT_FALSE(WindowShown());
   }
 
   bool IconShown() const {
@@ -194,6 +225,21 @@ TEST_F(UsbFormTest, TheIconsDoubleClickAndItsMenuOpenTheWindowAndMinimiseHidesIt
   ASSERT_TRUE(Until([&] { return WindowShown(); }));
   EXPECT_EQ(Tab(), form::kStatusTab);
   EXPECT_TRUE(windows::OpenMenus().empty());
+}
+
+TEST_F(UsbFormTest, ADoubleClickThatComesWhileAPollRunsOpensTheWindowOnceThePollEnds) {
+  ASSERT_NO_FATAL_FAILURE(StartWithAPollAhead(WM_LBUTTONDBLCLK));
+  ExpectOpenedOnceAfterThePoll();
+}
+
+TEST_F(UsbFormTest, TheMenusOpenChosenWhileAPollRunsOpensTheWindowOnceThePollEnds) {
+  // The right click comes during the poll, so the menu runs inside it.
+  ASSERT_NO_FATAL_FAILURE(StartWithAPollAhead(WM_RBUTTONDOWN));
+  std::vector<windows::MenuView> menus;
+  ASSERT_TRUE(Until([&] { return !(menus = windows::OpenMenus()).empty(); }));
+  EXPECT_EQ(form_.load()->Polls(), 1u);
+  ASSERT_TRUE(driver::ChooseMenuItem(menus.front().window, form::kMenuOpen));
+  ExpectOpenedOnceAfterThePoll();
 }
 
 // The menu opens by the tray where the desktop has it: below a tray at the
