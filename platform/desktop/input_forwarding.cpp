@@ -383,7 +383,7 @@ void DragTo(MirrorWindow& mirror, int x, int y, InputWorkers& workers) {
 void MouseUp(MirrorWindow& mirror, const SDL_MouseButtonEvent& button, InputWorkers& workers) {
   if (std::exchange(mirror.pressedClose, false)) {
     const auto closeBox = windows::CloseBoxRect(mirror.Dialog());
-    if (closeBox && closeBox->Contains(button.x, button.y)) PostMessageW(mirror.Dialog(), WM_CLOSE, 0, 0);
+    if (closeBox && closeBox->Contains(button.x, button.y)) CloseMirrored(mirror, workers);
     return;
   }
   const int pressed = mirror.pressed;
@@ -584,6 +584,10 @@ void FocusAgain(MirrorWindow& mirror, InputWorkers& workers) {
     }
     driver::PlaceCaret(field, id, edit->selectionEnd);
   });
+}
+
+void CloseMirrored(MirrorWindow& mirror, InputWorkers& workers) {
+  workers.Run(mirror.Dialog(), [dialog = mirror.Dialog()] { driver::Close(dialog); });
 }
 
 void FollowFocus(MirrorWindow& mirror) {

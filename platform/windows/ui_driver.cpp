@@ -285,6 +285,13 @@ bool Key(HWND dialog, WPARAM key, bool shift, bool control, bool alt) {
 
 bool PressEscape(HWND dialog) { return Key(dialog, VK_ESCAPE); }
 
+bool Close(HWND dialog) {
+  if (!ReachableDialog(dialog) || !HasCloseBox(dialog)) return false;
+  PostMessageW(dialog, WM_CLOSE, 0, 0);
+  AwaitIdle(dialog);
+  return true;
+}
+
 HWND ShownPage(HWND sheet) {
   const auto view = ViewOf(sheet);
   if (!view) return nullptr;
