@@ -6,6 +6,7 @@
 #include "platform/windows/ui_driver.h"
 
 #include <algorithm>
+#include <functional>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -124,14 +125,20 @@ void Step(HWND dialog, int id, int step, bool wrap) {
   driver::Select(dialog, id, wrap ? (from + step) % count : std::clamp(from + step, 0, count - 1));
 }
 
+// Runs `act` in the mirror's lane; for a paste (`paste`) the model is
+// first offered the desktop's clipboard text (DesktopClipboard::ForPaste).
+void RunPasting(MirrorWindow& mirror, InputWorkers& workers, DesktopClipboard* paste, std::function<void()> act) {
+  workers.Run(mirror.Dialog(), [offer = paste != nullptr ? paste->ForPaste() : std::nullopt, act = std::move(act)] {
+    if (offer) windows::OfferClipboardText(offer->first, offer->second);
+    act();
+  });
+}
+
 // Keys typed go to the typing field as the model is when the action runs,
-// one by one to the field's own editing; a paste first offers the model
-// the desktop's clipboard text (DesktopClipboard::ForPaste).
-void TypeKeys(MirrorWindow& mirror, std::u16string keys, InputWorkers& workers,
-              std::optional<std::pair<std::u16string, DWORD>> clipboard = std::nullopt) {
-  workers.Run(mirror.Dialog(), [dialog = mirror.Dialog(), kept = mirror.focusDialog, id = mirror.focus,
-                                keys = std::move(keys), clipboard = std::move(clipboard)] {
-    if (clipboard) windows::OfferClipboardText(clipboard->first, clipboard->second);
+// one by one to the field's own editing; `paste` for Ctrl+V.
+void TypeKeys(MirrorWindow& mirror, std::u16string keys, InputWorkers& workers, DesktopClipboard* paste = nullptr) {
+  RunPasting(mirror, workers, paste, [dialog = mirror.Dialog(), kept = mirror.focusDialog, id = mirror.focus,
+                                      keys = std::move(keys)] {
     if (const auto field = TypingField(dialog, kept, id)) driver::TypeKeys(field->first, field->second, keys);
   });
 }
@@ -500,8 +507,7 @@ void Key(MirrorWindow& mirror, const SDL_KeyboardEvent& key, InputWorkers& worke
   // Ctrl with Alt may be AltGr making a character: no editing key then.
   const bool editingKey = control && (key.keysym.mod & KMOD_ALT) == 0;
   if (const char16_t editing = editingKey ? EditingChar(key.keysym.sym) : 0; editing != 0) {
-    TypeKeys(mirror, std::u16string(1, editing), workers,
-             editing == kPasteChar ? clipboard.ForPaste() : std::nullopt);
+    TypeKeys(mirror, std::u16string(1, editing), workers, editing == kPasteChar ? &clipboard : nullptr);
     return;
   }
   switch (key.keysym.sym) {
@@ -533,12 +539,10 @@ void Key(MirrorWindow& mirror, const SDL_KeyboardEvent& key, InputWorkers& worke
     return;
   }
   const bool alt = (key.keysym.mod & KMOD_ALT) != 0;
-  // A paste first offers the model the desktop's clipboard text, as Ctrl+V.
-  auto offer = virtualKey == VK_INSERT && shift && !control ? clipboard.ForPaste() : std::nullopt;
-  workers.Run(dialog, [dialog, virtualKey, shift, control, alt, offer = std::move(offer)] {
-    if (offer) windows::OfferClipboardText(offer->first, offer->second);
-    driver::Key(KeysDialog(dialog), virtualKey, shift, control, alt);
-  });
+  RunPasting(mirror, workers, IsPasteKey(virtualKey, shift, control) ? &clipboard : nullptr,
+             [dialog, virtualKey, shift, control, alt] {
+               driver::Key(KeysDialog(dialog), virtualKey, shift, control, alt);
+             });
 }
 
 }  // namespace

@@ -381,7 +381,11 @@ bool KeyInField(HWND field, WPARAM key, LPARAM modifiers) {
   }
   if (key == VK_INSERT) {
     // Ctrl+Insert copies, Shift+Insert pastes.
-    if (control != shift) SendMessageW(field, control ? WM_COPY : WM_PASTE, 0, 0);
+    if (IsPasteKey(key, shift, control)) {
+      SendMessageW(field, WM_PASTE, 0, 0);
+    } else if (control && !shift) {
+      SendMessageW(field, WM_COPY, 0, 0);
+    }
     return true;
   }
   const bool caretKey = key == VK_LEFT || key == VK_RIGHT || key == VK_HOME || key == VK_END ||
