@@ -4,7 +4,6 @@
 #include "platform/windows/window_info.h"
 
 #include <algorithm>
-#include <tuple>
 
 namespace zk::windows::driver {
 namespace {
@@ -83,11 +82,12 @@ std::optional<DialogView> ViewOf(HWND dialog) {
     control.style = c->style;
     control.focused = c->focused;
     control.state = StateOf(child).value_or(ControlState{});
-    if (const auto selection = controls::EditSelectionOf(child)) {
-      std::tie(control.selectionStart, control.selectionEnd) = *selection;
-      if (control.controlClass == ControlClass::kEdit) control.state.top = controls::EditFirstLineOf(child);
-      control.firstShown = controls::FieldFirstShownOf(child);
-      control.caret = controls::FieldCaretOf(child);
+    if (const auto field = controls::FieldViewOf(child)) {
+      control.selectionStart = field->selectionStart;
+      control.selectionEnd = field->selectionEnd;
+      control.caret = field->caret;
+      control.firstShown = field->firstShown;
+      if (control.controlClass == ControlClass::kEdit) control.state.top = field->top;
     }
     view.controls.push_back(std::move(control));
   }
