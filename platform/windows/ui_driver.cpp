@@ -136,7 +136,8 @@ bool Type(HWND dialog, int id, std::u16string_view text) {
 }
 
 bool TypeKeys(HWND dialog, int id, std::u16string_view keys) {
-  auto target = ReachableField(dialog, id);
+  // A combo box takes the keys with or without a field of its own.
+  auto target = Reachable(dialog, id, ControlClass::kEdit);
   if (!target) target = Reachable(dialog, id, ControlClass::kComboBox);
   return target && PostText(dialog, target->second.handle, controls::kUserType, keys);
 }
