@@ -11,8 +11,10 @@
 #include "platform/windows/ui_driver.h"
 #include "tests/platform/desktop/display_test.h"
 
+#include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <array>
 #include <atomic>
 #include <mutex>
 #include <string>
@@ -155,6 +157,109 @@ TEST_F(KeyboardDesktopTest, TabSpaceArrowsAndEnterOperateTheWholeDialog) {
   ASSERT_TRUE(key("Return"));
   EXPECT_TRUE(Await([&] { return Pressed() == std::vector<int>{kPreview, kLaminate, kFast, kPreview, IDOK}; }));
   EXPECT_EQ(view().Text(kHolder), u"Aoi!");
+}
+
+// A field, then a drop-down list with three finishes beginning with G.
+DialogTemplate FieldThenList() {
+  DialogTemplate form;
+  form.caption = u"Card finish";
+  form.fontFace = u"Arial";
+  form.pointSize = 9;
+  form.style |= WS_VISIBLE;
+  form.cx = 200;
+  form.cy = 60;
+  form.items = {
+      {ControlClass::kEdit, kHolder, u"", WS_TABSTOP, 10, 8, 120, 12},
+      {ControlClass::kComboBox, kFinish, u"", CBS_DROPDOWNLIST | WS_TABSTOP, 10, 26, 80, 60},
+  };
+  return form;
+}
+
+INT_PTR Finishes(HWND dialog, UINT message, WPARAM, LPARAM) {
+  if (message != WM_INITDIALOG) return FALSE;
+  for (const char16_t* finish : {u"Gloss", u"Grain", u"Green", u"Matte"}) {
+    SendDlgItemMessageW(dialog, kFinish, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(finish));
+  }
+  SendDlgItemMessageW(dialog, kFinish, CB_SETCURSEL, 3, 0);
+  return TRUE;
+}
+
+// A letter typed just after Tab left the field picks in the list once,
+// whether the window had followed the focus to the list when the letter
+// came or not; and a letter the display gives as text alone (an input
+// method's) picks there too. Each pick goes on to the next finish with G.
+TEST_F(KeyboardDesktopTest, ALetterTypedAsTheFocusLeavesTheFieldForAListPicksThereOnce) {
+  const DialogTemplate form = FieldThenList();
+  WindowThread owner([&] { return CreateDialogIndirectParamW(nullptr, &form, nullptr, &Finishes, 0); });
+  HWND dialog = owner.Window();
+  ASSERT_NE(dialog, nullptr);
+  std::string problem;
+  auto host = zk::desktop::DesktopHost::Start(problem);
+  ASSERT_TRUE(host) << problem;
+  const auto window = server_->FindWindow("Card finish");
+  ASSERT_TRUE(window);
+  ASSERT_TRUE(server_->XdoTool({"windowfocus", "--sync", std::to_string(*window)}));
+  std::uint32_t shown = 0;
+  ASSERT_TRUE(Await([&] {
+    SDL_Window* focused = SDL_GetKeyboardFocus();
+    if (focused == nullptr || std::string(SDL_GetWindowTitle(focused)) != "Card finish") return false;
+    shown = SDL_GetWindowID(focused);
+    return true;
+  }));
+
+  const auto view = [&] { return *zk::windows::driver::ViewOf(dialog); };
+  const auto focused = [&](int id) {
+    const auto shown = view();
+    const auto* control = shown.Control(id);
+    return control != nullptr && control->focused;
+  };
+  const auto keyDown = [&](SDL_Keycode key) {
+    SDL_Event event{};
+    event.type = SDL_KEYDOWN;
+    event.key.windowID = shown;
+    event.key.state = SDL_PRESSED;
+    event.key.keysym.sym = key;
+    return event;
+  };
+  SDL_Event text{};
+  text.type = SDL_TEXTINPUT;
+  text.text.windowID = shown;
+  text.text.text[0] = 'g';
+  // Back to the field, which the window follows (it takes typing again);
+  // the picks queued before Shift+Tab have all been made by then.
+  const auto backToTheField = [&] {
+    return server_->XdoTool({"key", "shift+Tab"}) &&
+           Await([&] { return focused(kHolder) && SDL_IsTextInputActive() == SDL_TRUE; });
+  };
+  ASSERT_TRUE(Await([&] { return focused(kHolder) && SDL_IsTextInputActive() == SDL_TRUE; }));
+
+  // Tab and the letter (its key and its text) come at once: the window
+  // takes the letter while its focus is still the field's.
+  std::array<SDL_Event, 3> typed{keyDown(SDLK_TAB), keyDown(SDLK_g), text};
+  ASSERT_EQ(SDL_PeepEvents(typed.data(), static_cast<int>(typed.size()), SDL_ADDEVENT, 0, 0), 3);
+  EXPECT_TRUE(Await([&] { return focused(kFinish) && view().Text(kFinish) == u"Gloss"; }))
+      << zk::text::Narrow(view().Text(kFinish));
+  ASSERT_TRUE(backToTheField());
+  EXPECT_EQ(view().Text(kFinish), u"Gloss");
+
+  // The window has followed the focus to the list (no more typing there)
+  // when the letter comes: the display gives its key alone.
+  ASSERT_TRUE(server_->XdoTool({"key", "Tab"}));
+  ASSERT_TRUE(Await([&] { return focused(kFinish) && SDL_IsTextInputActive() == SDL_FALSE; }));
+  ASSERT_TRUE(server_->XdoTool({"key", "g"}));
+  EXPECT_TRUE(Await([&] { return view().Text(kFinish) == u"Grain"; })) << zk::text::Narrow(view().Text(kFinish));
+  ASSERT_TRUE(backToTheField());
+  EXPECT_EQ(view().Text(kFinish), u"Grain");
+
+  // An input method gives the letter as text with no key: after Tab, still
+  // in the field's time, it picks in the list too.
+  std::array<SDL_Event, 2> committed{keyDown(SDLK_TAB), text};
+  ASSERT_EQ(SDL_PeepEvents(committed.data(), static_cast<int>(committed.size()), SDL_ADDEVENT, 0, 0), 2);
+  EXPECT_TRUE(Await([&] { return focused(kFinish) && view().Text(kFinish) == u"Green"; }))
+      << zk::text::Narrow(view().Text(kFinish));
+  ASSERT_TRUE(backToTheField());
+  EXPECT_EQ(view().Text(kFinish), u"Green");
+  EXPECT_EQ(view().Text(kHolder), u"");
 }
 
 }  // namespace keyboard_desktop_test
