@@ -313,12 +313,10 @@ struct DesktopHost::State {
       case SDL_WINDOWEVENT_SIZE_CHANGED:
         mirror->Repaint();
         break;
-      case SDL_WINDOWEVENT_CLOSE: {
-        // The close box is the dialog's own, where its style gives it one.
-        const auto info = windows::Describe(mirror->Dialog());
-        if (info && (info->style & WS_SYSMENU) != 0) PostMessageW(mirror->Dialog(), WM_CLOSE, 0, 0);
+      case SDL_WINDOWEVENT_CLOSE:
+        // The window manager's close box is the dialog's own, as the drawn one.
+        CloseMirrored(*mirror, *workers);
         break;
-      }
       default:
         break;
     }

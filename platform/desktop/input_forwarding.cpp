@@ -6,6 +6,7 @@
 #include "platform/windows/ui_driver.h"
 
 #include <algorithm>
+#include <functional>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -100,12 +101,14 @@ HWND KeysDialog(HWND dialog) {
 }
 
 // The field typing goes to as the model is when the action runs: the
-// focused control of the picture where that takes typing, none where
-// another control has the focus; else (the focus is outside the picture,
-// or nowhere) the field the mirror kept.
-std::optional<std::pair<HWND, int>> TypingField(HWND dialog, HWND keptDialog, int kept) {
+// focused control of the picture where that takes typing (with `pick` a
+// drop-down list too, which picks by it), none where another control has
+// the focus; else (the focus is outside the picture, or nowhere) the field
+// the mirror kept.
+std::optional<std::pair<HWND, int>> TypingField(HWND dialog, HWND keptDialog, int kept, bool pick) {
   if (const auto focus = ModelFocus(dialog)) {
-    if (!TypedInto(focus->control)) return std::nullopt;
+    const bool list = pick && focus->control.controlClass == ControlClass::kComboBox;
+    if (!TypedInto(focus->control) && !list) return std::nullopt;
     return std::pair{focus->dialog, focus->control.id};
   }
   if (kept == 0) return std::nullopt;
@@ -124,15 +127,23 @@ void Step(HWND dialog, int id, int step, bool wrap) {
   driver::Select(dialog, id, wrap ? (from + step) % count : std::clamp(from + step, 0, count - 1));
 }
 
+// Runs `act` in the mirror's lane; for a paste (`paste`) the model is
+// first offered the desktop's clipboard text (DesktopClipboard::ForPaste).
+void RunPasting(MirrorWindow& mirror, InputWorkers& workers, DesktopClipboard* paste, std::function<void()> act) {
+  workers.Run(mirror.Dialog(), [offer = paste != nullptr ? paste->ForPaste() : std::nullopt, act = std::move(act)] {
+    if (offer) windows::OfferClipboardText(offer->first, offer->second);
+    act();
+  });
+}
+
 // Keys typed go to the typing field as the model is when the action runs,
-// one by one to the field's own editing; a paste first offers the model
-// the desktop's clipboard text (DesktopClipboard::ForPaste).
-void TypeKeys(MirrorWindow& mirror, std::u16string keys, InputWorkers& workers,
-              std::optional<std::pair<std::u16string, DWORD>> clipboard = std::nullopt) {
-  workers.Run(mirror.Dialog(), [dialog = mirror.Dialog(), kept = mirror.focusDialog, id = mirror.focus,
-                                keys = std::move(keys), clipboard = std::move(clipboard)] {
-    if (clipboard) windows::OfferClipboardText(clipboard->first, clipboard->second);
-    if (const auto field = TypingField(dialog, kept, id)) driver::TypeKeys(field->first, field->second, keys);
+// one by one to the field's own editing; `paste` for Ctrl+V; `pick`: to a
+// focused drop-down list too.
+void TypeKeys(MirrorWindow& mirror, std::u16string keys, InputWorkers& workers, DesktopClipboard* paste = nullptr,
+              bool pick = false) {
+  RunPasting(mirror, workers, paste, [dialog = mirror.Dialog(), kept = mirror.focusDialog, id = mirror.focus,
+                                      keys = std::move(keys), pick] {
+    if (const auto field = TypingField(dialog, kept, id, pick)) driver::TypeKeys(field->first, field->second, keys);
   });
 }
 
@@ -383,7 +394,7 @@ void DragTo(MirrorWindow& mirror, int x, int y, InputWorkers& workers) {
 void MouseUp(MirrorWindow& mirror, const SDL_MouseButtonEvent& button, InputWorkers& workers) {
   if (std::exchange(mirror.pressedClose, false)) {
     const auto closeBox = windows::CloseBoxRect(mirror.Dialog());
-    if (closeBox && closeBox->Contains(button.x, button.y)) PostMessageW(mirror.Dialog(), WM_CLOSE, 0, 0);
+    if (closeBox && closeBox->Contains(button.x, button.y)) CloseMirrored(mirror, workers);
     return;
   }
   const int pressed = mirror.pressed;
@@ -435,16 +446,23 @@ void Composing(MirrorWindow& mirror, const char* utf8) {
 }
 
 // The text goes where the model's focus is once the actions before it have
-// run: a Tab or a click just before it has moved the focus already.
+// run: a Tab or a click just before it has moved the focus already. Letters
+// and digits pick in a drop-down list there, whether the mirror had
+// followed the focus to the list yet or not: a key that makes text picks by
+// its text only (PickByLetter), and an input method's text comes with no key.
 void TypeText(MirrorWindow& mirror, const char* utf8, InputWorkers& workers) {
   mirror.Compose(u"", {});
   const auto text = text::Utf8ToUtf16(utf8);
   if (!text || text->empty()) return;
-  TypeKeys(mirror, *text, workers);
+  const bool letters = std::all_of(text->begin(), text->end(), [](char16_t c) {
+    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9');
+  });
+  TypeKeys(mirror, *text, workers, nullptr, letters);
 }
 
-// A letter or digit typed while a drop-down list has the focus picks by it
-// (the display makes no text of it there: only fields take typing).
+// A letter or digit typed while a drop-down list has the focus picks by it.
+// Only while the display makes no text of keys (no field has the typing):
+// else the text picks (TypeText).
 void PickByLetter(MirrorWindow& mirror, WPARAM access, bool shift, InputWorkers& workers) {
   const char16_t typed = access >= 'A' && access <= 'Z' && !shift ? static_cast<char16_t>(access - 'A' + 'a')
                                                                  : static_cast<char16_t>(access);
@@ -500,8 +518,7 @@ void Key(MirrorWindow& mirror, const SDL_KeyboardEvent& key, InputWorkers& worke
   // Ctrl with Alt may be AltGr making a character: no editing key then.
   const bool editingKey = control && (key.keysym.mod & KMOD_ALT) == 0;
   if (const char16_t editing = editingKey ? EditingChar(key.keysym.sym) : 0; editing != 0) {
-    TypeKeys(mirror, std::u16string(1, editing), workers,
-             editing == kPasteChar ? clipboard.ForPaste() : std::nullopt);
+    TypeKeys(mirror, std::u16string(1, editing), workers, editing == kPasteChar ? &clipboard : nullptr);
     return;
   }
   switch (key.keysym.sym) {
@@ -529,16 +546,16 @@ void Key(MirrorWindow& mirror, const SDL_KeyboardEvent& key, InputWorkers& worke
   // control decides.
   const WPARAM virtualKey = NavigationKey(key.keysym.sym);
   if (virtualKey == 0) {
-    if (!control && (key.keysym.mod & KMOD_ALT) == 0 && access != 0) PickByLetter(mirror, access, shift, workers);
+    if (!control && (key.keysym.mod & KMOD_ALT) == 0 && access != 0 && SDL_IsTextInputActive() == SDL_FALSE) {
+      PickByLetter(mirror, access, shift, workers);
+    }
     return;
   }
   const bool alt = (key.keysym.mod & KMOD_ALT) != 0;
-  // A paste first offers the model the desktop's clipboard text, as Ctrl+V.
-  auto offer = virtualKey == VK_INSERT && shift && !control ? clipboard.ForPaste() : std::nullopt;
-  workers.Run(dialog, [dialog, virtualKey, shift, control, alt, offer = std::move(offer)] {
-    if (offer) windows::OfferClipboardText(offer->first, offer->second);
-    driver::Key(KeysDialog(dialog), virtualKey, shift, control, alt);
-  });
+  RunPasting(mirror, workers, IsPasteKey(virtualKey, shift, control) ? &clipboard : nullptr,
+             [dialog, virtualKey, shift, control, alt] {
+               driver::Key(KeysDialog(dialog), virtualKey, shift, control, alt);
+             });
 }
 
 }  // namespace
@@ -584,6 +601,10 @@ void FocusAgain(MirrorWindow& mirror, InputWorkers& workers) {
     }
     driver::PlaceCaret(field, id, edit->selectionEnd);
   });
+}
+
+void CloseMirrored(MirrorWindow& mirror, InputWorkers& workers) {
+  workers.Run(mirror.Dialog(), [dialog = mirror.Dialog()] { driver::Close(dialog); });
 }
 
 void FollowFocus(MirrorWindow& mirror) {

@@ -43,6 +43,11 @@ WPARAM AccessKeyOf(SDL_Keycode key);
 // clipboard text from `clipboard`.
 void ForwardInput(MirrorWindow& mirror, const SDL_Event& event, InputWorkers& workers, DesktopClipboard& clipboard);
 
+// A click on the close box, the drawn caption's or the window manager's:
+// the dialog closes as from its own (driver::Close), where the user can
+// reach it: not while a modal box keeps it disabled.
+void CloseMirrored(MirrorWindow& mirror, InputWorkers& workers);
+
 // Shows the caret of the mirror's typing field where the model has it.
 void ShowCaret(MirrorWindow& mirror);
 

@@ -349,6 +349,8 @@ inline constexpr WCHAR kCopyChar = 0x03;
 inline constexpr WCHAR kPasteChar = 0x16;
 inline constexpr WCHAR kCutChar = 0x18;
 inline constexpr WCHAR kWordBackChar = 0x7F;
+// The other key a field pastes by, beside Ctrl+V: Shift+Insert.
+constexpr bool IsPasteKey(WPARAM key, bool shift, bool control) { return key == VK_INSERT && shift && !control; }
 
 inline constexpr WPARAM MakeCommand(int id, WORD code) {
   return (static_cast<WPARAM>(code) << 16) | static_cast<WORD>(id);

@@ -4,7 +4,6 @@
 #include "platform/windows/window_info.h"
 
 #include <algorithm>
-#include <tuple>
 
 namespace zk::windows::driver {
 namespace {
@@ -83,11 +82,12 @@ std::optional<DialogView> ViewOf(HWND dialog) {
     control.style = c->style;
     control.focused = c->focused;
     control.state = StateOf(child).value_or(ControlState{});
-    if (const auto selection = controls::EditSelectionOf(child)) {
-      std::tie(control.selectionStart, control.selectionEnd) = *selection;
-      if (control.controlClass == ControlClass::kEdit) control.state.top = controls::EditFirstLineOf(child);
-      control.firstShown = controls::FieldFirstShownOf(child);
-      control.caret = controls::FieldCaretOf(child);
+    if (const auto field = controls::FieldViewOf(child)) {
+      control.selectionStart = field->selectionStart;
+      control.selectionEnd = field->selectionEnd;
+      control.caret = field->caret;
+      control.firstShown = field->firstShown;
+      if (control.controlClass == ControlClass::kEdit) control.state.top = field->top;
     }
     view.controls.push_back(std::move(control));
   }
@@ -136,7 +136,8 @@ bool Type(HWND dialog, int id, std::u16string_view text) {
 }
 
 bool TypeKeys(HWND dialog, int id, std::u16string_view keys) {
-  auto target = ReachableField(dialog, id);
+  // A combo box takes the keys with or without a field of its own.
+  auto target = Reachable(dialog, id, ControlClass::kEdit);
   if (!target) target = Reachable(dialog, id, ControlClass::kComboBox);
   return target && PostText(dialog, target->second.handle, controls::kUserType, keys);
 }
@@ -284,6 +285,13 @@ bool Key(HWND dialog, WPARAM key, bool shift, bool control, bool alt) {
 }
 
 bool PressEscape(HWND dialog) { return Key(dialog, VK_ESCAPE); }
+
+bool Close(HWND dialog) {
+  if (!ReachableDialog(dialog) || !HasCloseBox(dialog)) return false;
+  PostMessageW(dialog, WM_CLOSE, 0, 0);
+  AwaitIdle(dialog);
+  return true;
+}
 
 HWND ShownPage(HWND sheet) {
   const auto view = ViewOf(sheet);

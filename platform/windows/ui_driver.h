@@ -124,6 +124,10 @@ bool Drop(HWND dialog, int id, bool open);
 bool Key(HWND dialog, WPARAM key, bool shift = false, bool control = false, bool alt = false);
 // The Escape key.
 bool PressEscape(HWND dialog);
+// A click on the dialog's close box: it hears WM_CLOSE (a dialog's own
+// procedure takes that for Cancel). Refused where its caption has no close
+// box (no WS_SYSMENU).
+bool Close(HWND dialog);
 
 // The page of a property sheet the user sees; null for none.
 HWND ShownPage(HWND sheet);

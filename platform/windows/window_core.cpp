@@ -745,6 +745,11 @@ std::optional<WindowInfo> Describe(HWND handle) {
   return WindowInfo{handle, w.parent, w.id, w.className, w.text, w.style, w.threadId, w.focused};
 }
 
+bool HasCloseBox(HWND handle) {
+  const auto info = Describe(handle);
+  return info && (info->style & WS_SYSMENU) != 0;
+}
+
 bool AwaitIdle(HWND handle, std::chrono::milliseconds realLimit) {
   const auto window = Find(handle);
   const auto queue = window ? window->owner.lock() : nullptr;

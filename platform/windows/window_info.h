@@ -24,6 +24,9 @@ struct WindowInfo {
 };
 
 std::optional<WindowInfo> Describe(HWND window);
+// Whether the window's caption has a close box: its style gives it a
+// system menu (WS_SYSMENU).
+bool HasCloseBox(HWND window);
 // Waits until the thread of `window` has run every message posted to it and
 // waits for more (or has ended), for at most `realLimit` (a bound for a
 // broken test, not a delay); whether it did. At once for the calling

@@ -133,20 +133,20 @@ std::optional<ControlState> ScrollBarStateOf(HWND window);
 std::optional<std::pair<WPARAM, void*>> ButtonImageOf(HWND window);
 // An edit field's password character; nullopt for a field that shows its text.
 std::optional<WCHAR> PasswordCharOf(HWND window);
-// An edit field's selection (start, end), the caret at its end, or a combo
-// box's field's; nullopt for no such field.
-std::optional<std::pair<std::size_t, std::size_t>> EditSelectionOf(HWND window);
+// What a field shows, an edit field or a combo box's own: its selection;
+// its caret, at the selection's end or its start after a selection grown
+// leftwards; a multi-line field's first line shown and a one-line field's
+// first character shown.
+struct FieldView {
+  std::size_t selectionStart = 0, selectionEnd = 0, caret = 0;
+  int top = 0;
+  std::size_t firstShown = 0;
+};
+// Read at once, from one look at the field; nullopt for no such field.
+std::optional<FieldView> FieldViewOf(HWND window);
 // Where each line of a multi-line field's text starts: at 0 and after each
 // "\n" (a "\r\n" ends a line too).
 std::vector<std::size_t> EditLineStarts(std::u16string_view text);
-// A multi-line field's first line shown (0 for other windows).
-int EditFirstLineOf(HWND window);
-// A one-line field's first character shown, an edit field's or a combo
-// box's own (0 for other windows).
-std::size_t FieldFirstShownOf(HWND window);
-// Where a field's caret is: at the selection's end, or its start after a
-// selection grown leftwards (0 for other windows).
-std::size_t FieldCaretOf(HWND window);
 
 // The kinds' procedures.
 LRESULT ButtonProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);

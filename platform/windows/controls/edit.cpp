@@ -47,7 +47,17 @@ struct EditState {
   WCHAR passwordChar = 0;
   int top = 0;            // a multi-line field's first line shown
   std::size_t first = 0;  // a one-line field's first character shown
+
+  std::size_t Caret() const { return caretAtStart ? selStart : selEnd; }
+  std::size_t Anchor() const { return caretAtStart ? selEnd : selStart; }
 };
+
+// The state with its selection kept within a text `size` characters long.
+EditState Clamped(EditState s, std::size_t size) {
+  s.selStart = std::min(s.selStart, size);
+  s.selEnd = std::clamp(s.selEnd, s.selStart, size);
+  return s;
+}
 
 StateTable<EditState>& Edits() {
   static auto& table = *new StateTable<EditState>;
@@ -99,7 +109,7 @@ void ScrollEdit(HWND window, Move move) {
   const int count = static_cast<int>(starts.size());
   const int shown = ShownLines(window);
   const int top = Edits().With(window, [&](EditState& s) {
-    const std::size_t caret = std::min(s.caretAtStart ? s.selStart : s.selEnd, text.size());
+    const std::size_t caret = std::min(s.Caret(), text.size());
     s.top = ClampTop(move(s.top, count, static_cast<int>(LineAt(starts, caret)), shown), count, shown);
     return s.top;
   });
@@ -130,7 +140,7 @@ void ShowCaretSideways(HWND window) {
   if (!measure) return;
   const std::u16string shown = ShownText(window);
   const auto [first, caret] = Edits().Read(window, [](const EditState& s) {
-    return std::pair(s.first, s.caretAtStart ? s.selStart : s.selEnd);
+    return std::pair(s.first, s.Caret());
   });
   const std::size_t to = FirstShown(shown, first, caret, measure->room, measure->width);
   if (to != first) Edits().With(window, [&](EditState& s) { s.first = to; });
@@ -147,8 +157,7 @@ void ShowCaret(HWND window) {
 bool Replace(HWND window, std::u16string insert, bool honourLimit) {
   std::u16string text = TextOf(window);
   const auto [from, to, limit] = Edits().With(window, [&](EditState& s) {
-    s.selStart = std::min(s.selStart, text.size());
-    s.selEnd = std::clamp(s.selEnd, s.selStart, text.size());
+    s = Clamped(s, text.size());
     return std::tuple(s.selStart, s.selEnd, s.limit);
   });
   const std::size_t room = limit - std::min(limit, text.size() - (to - from));
@@ -259,8 +268,8 @@ void MoveCaret(HWND window, WPARAM key, bool shift, bool control) {
   Edits().With(window, [&](EditState& s) {
     s.selEnd = std::min(s.selEnd, text.size());
     s.selStart = std::min(s.selStart, s.selEnd);
-    const std::size_t anchor = s.caretAtStart ? s.selEnd : s.selStart;
-    std::size_t at = s.caretAtStart ? s.selStart : s.selEnd;
+    const std::size_t anchor = s.Anchor();
+    std::size_t at = s.Caret();
     const std::size_t line = LineAt(starts, at);
     if (control && (key == VK_LEFT || key == VK_RIGHT)) {
       at = key == VK_LEFT ? WordStartBefore(shown, at) : NextWordStart(shown, at);
@@ -302,7 +311,7 @@ HWND ArrowKeysUpDown(HWND window) {
 }
 
 std::size_t CaretOf(HWND window) {
-  return Edits().Read(window, [](const EditState& s) { return s.caretAtStart ? s.selStart : s.selEnd; });
+  return Edits().Read(window, [](const EditState& s) { return s.Caret(); });
 }
 
 // The lines messages: EM_GETLINECOUNT, EM_LINEINDEX, EM_LINEFROMCHAR,
@@ -381,7 +390,11 @@ bool KeyInField(HWND field, WPARAM key, LPARAM modifiers) {
   }
   if (key == VK_INSERT) {
     // Ctrl+Insert copies, Shift+Insert pastes.
-    if (control != shift) SendMessageW(field, control ? WM_COPY : WM_PASTE, 0, 0);
+    if (IsPasteKey(key, shift, control)) {
+      SendMessageW(field, WM_PASTE, 0, 0);
+    } else if (control && !shift) {
+      SendMessageW(field, WM_COPY, 0, 0);
+    }
     return true;
   }
   const bool caretKey = key == VK_LEFT || key == VK_RIGHT || key == VK_HOME || key == VK_END ||
@@ -401,9 +414,7 @@ void ClickInField(HWND field, std::size_t at, FieldClick click) {
       SelectInField(field, static_cast<LONG_PTR>(at), static_cast<LONG_PTR>(at));
       return;
     case FieldClick::kExtend: {
-      const std::size_t anchor = Edits().Read(field, [](const EditState& s) {
-        return s.caretAtStart ? s.selEnd : s.selStart;
-      });
+      const std::size_t anchor = Edits().Read(field, [](const EditState& s) { return s.Anchor(); });
       SelectInField(field, static_cast<LONG_PTR>(std::min(anchor, text.size())), static_cast<LONG_PTR>(at));
       return;
     }
@@ -447,10 +458,8 @@ void SelectInField(HWND field, LONG_PTR start, LONG_PTR end) {
 }
 
 std::pair<std::size_t, std::size_t> FieldSelection(HWND field) {
-  const auto state = Edits().Copy(field).value_or(EditState{});
-  const std::size_t size = TextOf(field).size();
-  const std::size_t start = std::min(state.selStart, size);
-  return std::pair(start, std::clamp(state.selEnd, start, size));
+  const auto state = Clamped(Edits().Copy(field).value_or(EditState{}), TextOf(field).size());
+  return std::pair(state.selStart, state.selEnd);
 }
 
 LRESULT AnswerFieldSelection(HWND field, WPARAM start, LPARAM end) {
@@ -585,22 +594,11 @@ std::vector<std::size_t> EditLineStarts(std::u16string_view text) {
   return starts;
 }
 
-int EditFirstLineOf(HWND window) {
-  return Edits().Copy(window).value_or(EditState{}).top;
-}
-
-std::size_t FieldFirstShownOf(HWND window) { return Edits().Copy(window).value_or(EditState{}).first; }
-
-std::size_t FieldCaretOf(HWND window) {
+std::optional<FieldView> FieldViewOf(HWND window) {
   const auto state = Edits().Copy(window);
-  if (!state) return 0;
-  const auto [start, end] = FieldSelection(window);
-  return state->caretAtStart ? start : end;
-}
-
-std::optional<std::pair<std::size_t, std::size_t>> EditSelectionOf(HWND window) {
-  if (!Edits().Copy(window)) return std::nullopt;
-  return FieldSelection(window);
+  if (!state) return std::nullopt;
+  const EditState s = Clamped(*state, TextOf(window).size());
+  return FieldView{s.selStart, s.selEnd, s.Caret(), s.top, s.first};
 }
 
 }  // namespace zk::windows::controls

@@ -1094,17 +1094,15 @@ PixelRect CloseBoxIn(int width) {
   return {right - (kTitle - 4), top, right, top + kTitle - 4};
 }
 
-bool HasCloseBox(HWND dialog) {
-  const auto info = Describe(dialog);
-  return info && (info->style & WS_SYSMENU) != 0;
-}
+// The picture's width for a client area as wide as `client`.
+int PictureWidth(const PlacedBox& client) { return client.cx + 2 * kBorder; }
 
 }  // namespace
 
 std::optional<PixelRect> CloseBoxRect(HWND dialog) {
   const auto layout = LayoutOf(dialog);
   if (!layout || !HasCloseBox(dialog)) return std::nullopt;
-  return CloseBoxIn(ClientBoxOf(*layout).cx + 2 * kBorder);
+  return CloseBoxIn(PictureWidth(ClientBoxOf(*layout)));
 }
 
 std::optional<RenderedWindow> RenderDialog(HWND dialog) {
@@ -1112,7 +1110,7 @@ std::optional<RenderedWindow> RenderDialog(HWND dialog) {
   const auto view = driver::ViewOf(dialog);
   if (!layout || !view) return std::nullopt;
   const PlacedBox client = ClientBoxOf(*layout);
-  const int width = client.cx + 2 * kBorder;
+  const int width = PictureWidth(client);
   const int height = client.cy + 2 * kBorder + kTitle;
   Canvas& canvas =
       CanvasFor(width, height, FaceOrDefault(layout->fontFace), layout->pointSize);

@@ -193,7 +193,6 @@ TEST_F(FieldEditingDesktopTest, DeleteAndTheWordKeysEdit) {
 
 TEST_F(FieldEditingDesktopTest, TheClipboardIsTheDesktops) {
   if (!zk::test::FindProgram("xclip")) GTEST_SKIP() << "xclip is not installed (scripts/packages.txt)";
-  const auto pasted = [&] { return Pasted(); };
   // Another program copies an address: Ctrl+V pastes it.
   ASSERT_TRUE(CopyElsewhere("192.168.0.77"));
   ASSERT_TRUE(ClickInto(kPrinter));
@@ -206,7 +205,7 @@ TEST_F(FieldEditingDesktopTest, TheClipboardIsTheDesktops) {
   ASSERT_TRUE(Await([&] { return Field(kName).text == u"ZK Port 7"; }));
   ASSERT_TRUE(Key("ctrl+a"));
   ASSERT_TRUE(Key("ctrl+c"));
-  EXPECT_TRUE(Await([&] { return pasted() == "ZK Port 7"; })) << pasted();
+  EXPECT_TRUE(Await([&] { return Pasted() == "ZK Port 7"; })) << Pasted();
   // Ctrl+X takes it out; Ctrl+V in the printer field puts it there.
   ASSERT_TRUE(Key("ctrl+x"));
   ASSERT_TRUE(Await([&] { return Field(kName).text.empty(); }));
@@ -221,38 +220,36 @@ TEST_F(FieldEditingDesktopTest, TheClipboardIsTheDesktops) {
 // copied again after another program copied goes to the desktop again.
 TEST_F(FieldEditingDesktopTest, TheClipboardsOtherKeysAndJapaneseText) {
   if (!zk::test::FindProgram("xclip")) GTEST_SKIP() << "xclip is not installed (scripts/packages.txt)";
-  const auto pasted = [&] { return Pasted(); };
-  const auto copyElsewhere = [&](const std::string& text) { return CopyElsewhere(text); };
   const std::string name = "カードプリンター 1", port = "ポート名";
   SetWindowTextW(GetDlgItem(Dialog(), kName), zk::text::Widen(name).c_str());
   ASSERT_TRUE(ClickInto(kName));
   ASSERT_TRUE(Key("ctrl+a"));
   ASSERT_TRUE(Key("ctrl+c"));
-  EXPECT_TRUE(Await([&] { return pasted() == name; })) << pasted();
+  EXPECT_TRUE(Await([&] { return Pasted() == name; })) << Pasted();
   // Another program's copy, then the same text copied again here.
-  ASSERT_TRUE(copyElsewhere("other"));
+  ASSERT_TRUE(CopyElsewhere("other"));
   ASSERT_TRUE(Key("ctrl+c"));
-  EXPECT_TRUE(Await([&] { return pasted() == name; })) << pasted();
+  EXPECT_TRUE(Await([&] { return Pasted() == name; })) << Pasted();
   // Shift+Insert pastes another program's Japanese text over the selection.
-  ASSERT_TRUE(copyElsewhere(port));
+  ASSERT_TRUE(CopyElsewhere(port));
   ASSERT_TRUE(Key("shift+Insert"));
   EXPECT_TRUE(Await([&] { return Field(kName).text == zk::text::Widen(port); })) << zk::text::Narrow(Field(kName).text);
   // Shift+Delete cuts, Shift+Insert in the combo field pastes it.
-  ASSERT_TRUE(copyElsewhere("other"));
+  ASSERT_TRUE(CopyElsewhere("other"));
   ASSERT_TRUE(Key("shift+Home"));
   ASSERT_TRUE(Await([&] { return SelectionOf(kName) == Selection{0, 4}; }));
   ASSERT_TRUE(Key("shift+Delete"));
   EXPECT_TRUE(Await([&] { return Field(kName).text.empty(); }));
-  EXPECT_TRUE(Await([&] { return pasted() == port; })) << pasted();
+  EXPECT_TRUE(Await([&] { return Pasted() == port; })) << Pasted();
   ASSERT_TRUE(ClickInto(kPrinter));
   ASSERT_TRUE(Key("shift+Insert"));
   EXPECT_TRUE(Await([&] { return Field(kPrinter).text == zk::text::Widen(port); }))
       << zk::text::Narrow(Field(kPrinter).text);
   // Ctrl+Insert copies.
-  ASSERT_TRUE(copyElsewhere("other"));
+  ASSERT_TRUE(CopyElsewhere("other"));
   ASSERT_TRUE(Key("shift+Home"));
   ASSERT_TRUE(Key("ctrl+Insert"));
-  EXPECT_TRUE(Await([&] { return pasted() == port; })) << pasted();
+  EXPECT_TRUE(Await([&] { return Pasted() == port; })) << Pasted();
 }
 
 TEST_F(FieldEditingDesktopTest, ADragShiftClickAndADoubleClickSelect) {

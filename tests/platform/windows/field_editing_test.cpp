@@ -162,6 +162,9 @@ std::vector<Case> Cases() {
       {"a read-only field copies by Ctrl+Insert only", kFixed, 0, card, u"pasted",
        {Click(0), Press(VK_END, true)}, {Press(VK_DELETE, true), Press(VK_INSERT, true), Press(VK_INSERT, false, true)},
        card, {0, 14}, {}, card},
+      {"a read-only field neither cuts nor pastes by Shift+Delete and Shift+Insert", kFixed, 0, card, u"pasted",
+       {Click(0), Press(VK_END, true)}, {Press(VK_DELETE, true), Press(VK_INSERT, true)}, card, {0, 14}, {},
+       u"pasted"},
       // Clicks.
       {"a double click selects the word and the spaces after it", kName, 0, card, {}, {},
        {Click(7, FieldClick::kWord)}, card, {6, 10}, {{kName, EN_SETFOCUS}}},

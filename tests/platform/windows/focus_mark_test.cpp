@@ -134,8 +134,9 @@ LRESULT FocusNameOnChoice(HWND dialog, UINT message, WPARAM wParam, LPARAM lPara
 }
 
 // The list closes as the program moves the focus away on the choice made
-// in it (the box lost the keyboard), and a click on the box after that
-// leaves the focus where the program put it.
+// in it (the box lost the keyboard), and a request to close it coming after
+// that (a click on the box while the display still showed the list open)
+// finds it closed and leaves the focus where the program put it.
 TEST_F(FocusMarkTest, ClosingAComboBoxsListLeavesTheFocusWhereTheProgramMovedIt) {
   ModalDialog dialog(Form(), [](HWND d) {
     Fill(d);
@@ -148,6 +149,7 @@ TEST_F(FocusMarkTest, ClosingAComboBoxsListLeavesTheFocusWhereTheProgramMovedIt)
   ASSERT_TRUE(driver::Select(dialog.Handle(), kFinish, 1));
   EXPECT_EQ(FocusedIds(dialog.Handle()), std::vector<int>{kName});
   EXPECT_FALSE(SendMessageW(dialog.Item(kFinish), CB_GETDROPPEDSTATE, 0, 0));
+  // The late close request: the list is closed already.
   ASSERT_TRUE(driver::Drop(dialog.Handle(), kFinish, false));
   EXPECT_EQ(FocusedIds(dialog.Handle()), std::vector<int>{kName});
   EXPECT_TRUE(IsWindow(dialog.Handle()));
