@@ -36,7 +36,6 @@ constexpr int kBorder = kFrameBorder;
 constexpr int kTitle = kTitleHeight;
 constexpr int kOriginX = kBorder;
 constexpr int kOriginY = kBorder + kTitle;
-constexpr int kComboHeight = kBaseY + 6;
 constexpr int kTabHeight = kBaseY + 6;
 // A list view's rows (the header's too) and their check boxes.
 constexpr int kViewRow = kBaseY + 4;

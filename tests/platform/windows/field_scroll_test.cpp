@@ -2,6 +2,7 @@
 // rule (kept while the caret shows, a third of the room in once it leaves),
 // and the model, the picture and the pointer following it alike for an
 // edit field with ES_AUTOHSCROLL and a combo box's own field.
+#include "platform/windows/content_rows.h"
 #include "platform/windows/dialogs.h"
 #include "platform/windows/field_scroll.h"
 #include "platform/windows/render/dialog_render.h"
@@ -27,7 +28,7 @@ int TenEach(std::u16string_view piece) {
   return width;
 }
 
-TEST(FieldScrollRule, TheCaretStaysInViewAThirdInOnceItLeaves) {
+TEST(FieldScrollRule, TheCaretStaysInViewAThirdInOnceItLeavesNeverPastTheTextsEnds) {
   const std::u16string text(40, u'x');
   struct Case {
     const char* name;
@@ -41,7 +42,9 @@ TEST(FieldScrollRule, TheCaretStaysInViewAThirdInOnceItLeaves) {
       {"at the right edge: a third in from it", 5, 15, 100, 9},
       {"at the first character: kept", 5, 5, 100, 5},
       {"past the right edge: a third in from it", 5, 16, 100, 10},
-      {"far past it", 0, 40, 100, 34},
+      {"far past it, to the end: the end at the right edge, no room empty after it", 0, 40, 100, 31},
+      {"past the right edge near the end: no further than the end coming in", 20, 38, 100, 31},
+      {"past the right edge, more text after: a third in", 0, 30, 100, 24},
       {"before the first: a third in from the left", 20, 10, 100, 7},
       {"near the start: from the start", 20, 2, 100, 0},
       {"the text shrank under the first", 50, 40, 100, 37},
@@ -127,6 +130,13 @@ TEST_F(FieldScrollTest, TheModelThePictureAndThePointerFollowTheCaret) {
     const std::size_t end = field().firstShown;
     EXPECT_GT(end, 0u);
     EXPECT_TRUE(inked());
+    // The text's end comes in at the right edge, no room empty after it:
+    // the caret less than a letter from the edge.
+    const auto atEnd = zk::windows::CaretRect(d, field(), item, zk::windows::TopOrigin());
+    ASSERT_TRUE(atEnd);
+    const int textRight = box.right - (id == kPrinter ? zk::windows::kComboHeight : 2);
+    EXPECT_GT(atEnd->left, textRight - 14);
+    EXPECT_LT(atEnd->left, textRight);
     // Left within the view keeps it.
     ASSERT_TRUE(driver::Key(d, VK_LEFT));
     EXPECT_EQ(field().firstShown, end);
