@@ -180,6 +180,7 @@ bool Replace(HWND window, std::u16string insert, bool honourLimit) {
   });
   ShowCaret(window);
   if (!KindOf(window).edit) {
+    FollowComboField(window);
     NotifyParent(window, CBN_EDITCHANGE);
     return true;
   }

@@ -57,4 +57,8 @@ void LimitField(HWND field, std::size_t limit);
 // Drops what was kept of a destroyed field.
 void ForgetField(HWND field);
 
+// The user changed the text of combo box `combo`'s own field: its open list
+// follows it (combo_box.cpp).
+void FollowComboField(HWND combo);
+
 }  // namespace zk::windows::controls

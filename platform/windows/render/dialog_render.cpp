@@ -917,7 +917,7 @@ PixelRect DropListRect(const DialogItem& item, ClientOrigin origin) {
   return {box.left, top, box.right, std::max(box.bottom, top + 2 * kListTop + kListRow)};
 }
 
-int DropRowAt(int y) { return y < kListTop ? -1 : (y - kListTop) / kListRow; }
+int DropRowAt(int y, int top) { return y < kListTop ? -1 : top + (y - kListTop) / kListRow; }
 
 std::optional<RenderedWindow> RenderDropList(HWND dialog, const ControlState& state, int highlighted, int width,
                                              int height) {

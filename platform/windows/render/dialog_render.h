@@ -74,8 +74,8 @@ bool DropButtonAt(const DialogItem& item, ClientOrigin origin, int x, int y);
 // box, as wide, down to the item's bottom and at least one row tall.
 PixelRect DropListRect(const DialogItem& item, ClientOrigin origin = TopOrigin());
 // The row of an open list at height `y` of its own picture, -1 above the
-// first; rows past its last item count on.
-int DropRowAt(int y);
+// first; rows past its last item count on. `top`: the first item shown.
+int DropRowAt(int y, int top = 0);
 // The open list of a combo box of top-level `dialog` (its face) as a picture
 // of its own, item `highlighted` marked (-1: none).
 std::optional<RenderedWindow> RenderDropList(HWND dialog, const ControlState& state, int highlighted, int width,
