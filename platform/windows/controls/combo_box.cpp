@@ -145,6 +145,11 @@ LRESULT ComboBoxProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lPara
     const LRESULT result =
         Combos().With(
             window, [&](ComboState& s) { return ListMessage(s.list, *op, wParam, lParam); }, ChangesList(*op));
+    if (op == ListOp::kReset || op == ListOp::kDelete) {
+      // The open list shows no rows past its last item.
+      const int rows = DroppedRows(window);
+      Combos().With(window, [&](ComboState& s) { s.top = ClampTop(s.top, ItemCount(s), rows); });
+    }
     if (op == ListOp::kSetSel || op == ListOp::kSelectString || op == ListOp::kReset || op == ListOp::kDelete) {
       ShowComboSelection(window);
     }

@@ -587,4 +587,7 @@ TEST_F(ControlsTest, TypingIntoAComboBoxsFieldMovesItsOpenListToTheFirstItemBegi
   // Opened again, the list shows its choice first, as far as it can.
   ASSERT_TRUE(driver::Drop(d, kPrinter, true));
   EXPECT_EQ(combo().state.top, 5);
+  // Items deleted under it, it shows no rows past its last.
+  for (int i = 0; i < 4; ++i) SendDlgItemMessageW(d, kPrinter, CB_DELETESTRING, 0, 0);
+  EXPECT_EQ(combo().state.top, 1);
 }
