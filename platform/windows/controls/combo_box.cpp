@@ -168,10 +168,16 @@ LRESULT ComboBoxProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lPara
       // The open list closes as the box loses the keyboard (a click
       // elsewhere, Ctrl+Tab to another page), never left open behind it.
       Drop(window, false);
+      if (HasField(window)) EndFieldDrag(window);
       return 0;
-    case CB_SHOWDROPDOWN:
-      Combos().With(window, [&](ComboState& s) { s.dropped = wParam != 0; });
+    case WM_TIMER:
+      if (HasField(window) && FieldTimer(window, wParam)) return 0;
+      return DefWindowProcW(window, message, wParam, lParam);
+    case CB_SHOWDROPDOWN: {
+      const int rows = DroppedRows(window);
+      Combos().With(window, [&](ComboState& s) { Open(s, wParam != 0, rows); });
       return TRUE;
+    }
     case CB_GETDROPPEDSTATE:
       return Combos().Read(window, [](const ComboState& s) { return s.dropped ? TRUE : FALSE; });
     case CB_LIMITTEXT:

@@ -1009,6 +1009,14 @@ std::size_t CaretIndexAt(HWND dialog, const driver::ControlView& control, const 
   return line.start + text.size();
 }
 
+int FieldSideAt(const driver::ControlView& control, const DialogItem& item, ClientOrigin origin, int x) {
+  const bool combo = HasOwnField(control);
+  if (!combo && (control.style & ES_MULTILINE) != 0) return 0;
+  const auto box = ItemRect(item, origin);
+  const auto [left, right] = OneLineSpan(combo, box.left, box.right);
+  return x < left ? -1 : x >= right ? 1 : 0;
+}
+
 ListViewHit ListViewHitAt(const ControlState& state, const DialogItem& item, ClientOrigin origin, int x, int y) {
   const auto box = ItemRect(item, origin);
   const int first = box.top + kViewRow + 1;

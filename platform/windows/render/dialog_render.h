@@ -92,6 +92,10 @@ std::optional<PixelRect> CaretRect(HWND dialog, const driver::ControlView& contr
 // before the first character whose middle lies right of `x`.
 std::size_t CaretIndexAt(HWND dialog, const driver::ControlView& control, const DialogItem& item, ClientOrigin origin,
                          int x, int y);
+// Whether `x` of the picture lies left (-1) or right (1) of where a
+// one-line field (an edit field's or a combo box's own) shows its text; 0
+// inside, and for a multi-line field.
+int FieldSideAt(const driver::ControlView& control, const DialogItem& item, ClientOrigin origin, int x);
 
 // What a click at (x, y) of the picture hits in a list view: the row (-1:
 // none, the header, or outside the first column without full-row
