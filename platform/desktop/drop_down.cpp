@@ -165,7 +165,7 @@ bool DropDowns::Handle(const SDL_Event& event, MirrorWindow* mirror) {
     const int count = static_cast<int>(list.state.items.size());
     switch (event.type) {
       case SDL_MOUSEMOTION: {
-        const int row = windows::DropRowAt(event.motion.y);
+        const int row = windows::DropRowAt(event.motion.y, list.state.top);
         if (row >= 0 && row < count && row != list.highlighted) {
           list.highlighted = row;
           Paint(mirrorDialog, list);
@@ -175,7 +175,7 @@ bool DropDowns::Handle(const SDL_Event& event, MirrorWindow* mirror) {
       case SDL_MOUSEBUTTONUP: {
         // The item under the pointer when the button comes up is chosen;
         // off the list (the grab reports such a place too) none is.
-        const int row = windows::DropRowAt(event.button.y);
+        const int row = windows::DropRowAt(event.button.y, list.state.top);
         int width = 0, height = 0;
         SDL_GetWindowSize(SDL_GetWindowFromID(windowId), &width, &height);
         const bool on = event.button.x >= 0 && event.button.x < width && event.button.y >= 0 && event.button.y < height;

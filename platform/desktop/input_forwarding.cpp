@@ -237,20 +237,27 @@ void ClickField(MirrorWindow& mirror, const Target& target, const SDL_MouseButto
                                                                      : FieldClick::kPlace;
   mirror.selecting = click != FieldClick::kWord;
   mirror.selectedTo = at;
+  mirror.heldSide = 0;
   workers.Run(mirror.Dialog(), [dialog = target.dialog, id = target.control.id, at, click] {
     driver::PlaceCaret(dialog, id, at, click);
   });
 }
 
 // The pointer dragged with the button held in a field: the selection runs
-// from where the button went down to the character under the pointer.
+// from where the button went down to the character under the pointer; held
+// past a one-line field's edge, on by the field's own steps.
 void SelectTo(MirrorWindow& mirror, int x, int y, InputWorkers& workers) {
   const auto target = PressedTarget(mirror);
   if (!target || !TypedInto(target->control)) return;
   const auto at = windows::CaretIndexAt(mirror.Dialog(), target->control, target->item, target->origin, x, y);
-  if (at == std::exchange(mirror.selectedTo, at)) return;
-  workers.Run(mirror.Dialog(), [dialog = target->dialog, id = target->control.id, at] {
-    driver::PlaceCaret(dialog, id, at, FieldClick::kExtend);
+  const int side = windows::FieldSideAt(target->control, target->item, target->origin, x);
+  const bool same = at == mirror.selectedTo && side == mirror.heldSide;
+  mirror.selectedTo = at;
+  mirror.heldSide = side;
+  if (same) return;
+  const FieldClick click = side < 0 ? FieldClick::kHeldBefore : side > 0 ? FieldClick::kHeldAfter : FieldClick::kExtend;
+  workers.Run(mirror.Dialog(), [dialog = target->dialog, id = target->control.id, at, click] {
+    driver::PlaceCaret(dialog, id, at, click);
   });
 }
 
@@ -400,7 +407,10 @@ void MouseUp(MirrorWindow& mirror, const SDL_MouseButtonEvent& button, InputWork
   const int pressed = mirror.pressed;
   HWND dialog = mirror.pressedDialog;
   const bool sliding = std::exchange(mirror.sliding, false);
-  mirror.selecting = false;
+  // A drag held past a field's edge stops running on.
+  if (std::exchange(mirror.selecting, false) && std::exchange(mirror.heldSide, 0) != 0) {
+    workers.Run(mirror.Dialog(), [dialog, pressed] { driver::PlaceCaret(dialog, pressed, 0, FieldClick::kRelease); });
+  }
   const auto slid = sliding ? DraggedPositionAt(mirror, button.x, button.y) : std::nullopt;
   const int bar = std::exchange(mirror.pressedBar, SB_CTL);
   mirror.pressed = 0;

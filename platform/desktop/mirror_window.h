@@ -73,9 +73,11 @@ class MirrorWindow {
   HWND pressedWindow = nullptr;
   windows::PixelRect pressedBox;
   // The pressed control is a field the pointer selects in while the button
-  // is held, and where the model was last told the selection ends.
+  // is held, where the model was last told the selection ends, and whether
+  // the pointer was then held past its left (-1) or right (1) edge.
   bool selecting = false;
   std::size_t selectedTo = 0;
+  int heldSide = 0;
   // The control of the picture that had the model's keyboard focus when
   // the host last looked (null: none of them): the typing field follows
   // the model's focus only when that moves.

@@ -158,8 +158,11 @@ std::optional<ControlState> StateOf(HWND control);
 // How a click into a field goes: the caret goes there, nothing selected;
 // the selection runs from its anchor to there (Shift held, or the pointer
 // dragged with the button down); the word there comes selected (a double
-// click).
-enum class FieldClick : LPARAM { kPlace, kExtend, kWord };
+// click). Dragged and held left (kHeldBefore) or right (kHeldAfter) of a
+// one-line field's text, the selection runs to there and on, a character
+// each step, the text scrolling with it, until the pointer comes back in
+// (another click) or the button comes up (kRelease, which does no more).
+enum class FieldClick : LPARAM { kPlace, kExtend, kWord, kHeldBefore, kHeldAfter, kRelease };
 
 // The standard control classes, registered once per process.
 void RegisterControlClasses();

@@ -21,8 +21,10 @@ using PieceWidth = std::function<int(std::u16string_view piece)>;
 // The first character of `text` to show in a room `room` pixels wide with
 // the caret before character `caret`, `first` shown until now: `first`
 // while the caret (a pixel wide) lies in view; once it leaves, the text scrolls to
-// bring it a third of the room in from the side it left by. Never inside a
-// surrogate pair.
+// bring it a third of the room in from the side it left by, but to the left
+// never before the first character and to the right no further than the
+// text's end coming in (its end, caret and all, shows: no room is left empty
+// after it). Never inside a surrogate pair.
 std::size_t FirstShown(std::u16string_view text, std::size_t first, std::size_t caret, int room,
                        const PieceWidth& width);
 

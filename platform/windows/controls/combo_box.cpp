@@ -6,11 +6,17 @@
 // CB_SETCURSEL and CB_SELECTSTRING change the selection silently. The field
 // is edited as an edit field is, by the same code (field_editing.h): a click
 // puts the caret, the caret keys with Shift select, typing replaces the
-// selection; an item shown in it comes selected whole.
+// selection; an item shown in it comes selected whole. The open list shows
+// its items from a first one: the selection comes into sight as it moves,
+// and typing into the field moves it, silently, to the first item that
+// begins with the field's text, the field's text staying as typed.
 #include "platform/windows/clipboard.h"
+#include "platform/windows/content_rows.h"
+#include "platform/windows/controls/content_scroll.h"
 #include "platform/windows/controls/control_table.h"
 #include "platform/windows/controls/field_editing.h"
 #include "platform/windows/controls/item_list.h"
+#include "platform/windows/pixel_layout.h"
 
 #include <algorithm>
 #include <optional>
@@ -25,6 +31,7 @@ inline constexpr std::size_t kNoLimit = 0x7FFFFFFE;
 struct ComboState {
   ItemList list;
   bool dropped = false;
+  int top = 0;  // the open list's first item shown
 };
 
 StateTable<ComboState>& Combos() {
@@ -68,16 +75,39 @@ void ShowComboSelection(HWND window) {
   }
 }
 
+// The whole rows the open list holds under the closed box; at least one.
+int DroppedRows(HWND window) {
+  const auto item = ItemOf(window);
+  if (!item) return 1;
+  return std::max(1, (PixelBoxOf(*item).cy - kComboHeight - 2 * kListTop) / kListRow);
+}
+
+int ItemCount(const ComboState& s) { return static_cast<int>(s.list.items.size()); }
+
+// Opens the list (showing the selection first, as far as the list lets
+// it) or closes it.
+void Open(ComboState& s, bool open, int rows) {
+  if (open && !s.dropped) s.top = ClampTop(std::max(s.list.selection, 0), ItemCount(s), rows);
+  s.dropped = open;
+}
+
 void Drop(HWND window, bool open) {
-  const bool changed = Combos().With(window, [&](ComboState& s) { return std::exchange(s.dropped, open) != open; });
+  const int rows = DroppedRows(window);
+  const bool changed = Combos().With(window, [&](ComboState& s) {
+    const bool was = s.dropped;
+    Open(s, open, rows);
+    return was != open;
+  });
   if (changed) NotifyParent(window, open ? CBN_DROPDOWN : CBN_CLOSEUP);
 }
 
-// The user picks item `index` from the list.
+// The user picks item `index` from the list; the open list shows it.
 void PickComboItem(HWND window, int index) {
+  const int rows = DroppedRows(window);
   const bool changed = Combos().With(window, [&](ComboState& s) {
     if (!s.list.Valid(static_cast<WPARAM>(index)) || s.list.selection == index) return false;
     s.list.selection = index;
+    if (s.dropped) s.top = TopShowing(index, s.top, ItemCount(s), rows);
     return true;
   });
   if (!changed) return;
@@ -87,6 +117,18 @@ void PickComboItem(HWND window, int index) {
 
 }  // namespace
 
+void FollowComboField(HWND combo) {
+  const std::u16string text = TextOf(combo);
+  const int rows = DroppedRows(combo);
+  Combos().With(combo, [&](ComboState& s) {
+    if (!s.dropped) return;
+    // As CB_FINDSTRING finds it; an empty field matches none.
+    const int found = text.empty() ? -1 : s.list.Find(-1, text, false);
+    s.list.selection = found;
+    s.top = ClampTop(std::max(found, 0), ItemCount(s), rows);
+  });
+}
+
 std::optional<ControlState> ComboBoxStateOf(HWND window) {
   const auto state = Combos().Copy(window);
   if (!state) return std::nullopt;
@@ -94,6 +136,7 @@ std::optional<ControlState> ComboBoxStateOf(HWND window) {
   view.items = state->list.Texts();
   view.selection = state->list.selection;
   view.dropped = state->dropped;
+  view.top = state->top;
   return view;
 }
 
@@ -102,6 +145,11 @@ LRESULT ComboBoxProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lPara
     const LRESULT result =
         Combos().With(
             window, [&](ComboState& s) { return ListMessage(s.list, *op, wParam, lParam); }, ChangesList(*op));
+    if (op == ListOp::kReset || op == ListOp::kDelete) {
+      // The open list shows no rows past its last item.
+      const int rows = DroppedRows(window);
+      Combos().With(window, [&](ComboState& s) { s.top = ClampTop(s.top, ItemCount(s), rows); });
+    }
     if (op == ListOp::kSetSel || op == ListOp::kSelectString || op == ListOp::kReset || op == ListOp::kDelete) {
       ShowComboSelection(window);
     }
@@ -120,10 +168,16 @@ LRESULT ComboBoxProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lPara
       // The open list closes as the box loses the keyboard (a click
       // elsewhere, Ctrl+Tab to another page), never left open behind it.
       Drop(window, false);
+      if (HasField(window)) EndFieldDrag(window);
       return 0;
-    case CB_SHOWDROPDOWN:
-      Combos().With(window, [&](ComboState& s) { s.dropped = wParam != 0; });
+    case WM_TIMER:
+      if (HasField(window) && FieldTimer(window, wParam)) return 0;
+      return DefWindowProcW(window, message, wParam, lParam);
+    case CB_SHOWDROPDOWN: {
+      const int rows = DroppedRows(window);
+      Combos().With(window, [&](ComboState& s) { Open(s, wParam != 0, rows); });
       return TRUE;
+    }
     case CB_GETDROPPEDSTATE:
       return Combos().Read(window, [](const ComboState& s) { return s.dropped ? TRUE : FALSE; });
     case CB_LIMITTEXT:

@@ -14,7 +14,9 @@
 // shows its lines from a first one, scrolled by its own bar, the wheel and
 // EM_LINESCROLL; the caret moved by the keyboard or typing comes into
 // sight. A one-line field with ES_AUTOHSCROLL shows its text from a first
-// character, scrolled so that the caret stays in view (field_scroll.h).
+// character, scrolled so that the caret stays in view (field_scroll.h); a
+// drag held past its left or right edge runs the selection on, a character
+// each step, and the text with it.
 // The editing itself (field_editing.h) serves a combo box's field too.
 #include "platform/text/utf.h"
 #include "platform/windows/clipboard.h"
@@ -36,6 +38,10 @@ namespace zk::windows::controls {
 namespace {
 
 inline constexpr std::size_t kDefaultLimit = 30000;
+// A drag held past a one-line field's edge runs the selection on a
+// character each step.
+constexpr UINT_PTR kHeldDragTimer = 1;
+constexpr UINT kHeldDragStepMs = 100;
 
 struct EditState {
   std::size_t limit = kDefaultLimit;
@@ -47,6 +53,7 @@ struct EditState {
   WCHAR passwordChar = 0;
   int top = 0;            // a multi-line field's first line shown
   std::size_t first = 0;  // a one-line field's first character shown
+  int held = 0;           // a drag held past the left (-1) or right (1) edge
 
   std::size_t Caret() const { return caretAtStart ? selStart : selEnd; }
   std::size_t Anchor() const { return caretAtStart ? selEnd : selStart; }
@@ -180,6 +187,7 @@ bool Replace(HWND window, std::u16string insert, bool honourLimit) {
   });
   ShowCaret(window);
   if (!KindOf(window).edit) {
+    FollowComboField(window);
     NotifyParent(window, CBN_EDITCHANGE);
     return true;
   }
@@ -310,6 +318,19 @@ HWND ArrowKeysUpDown(HWND window) {
   return nullptr;
 }
 
+// A drag held past the field's left (-1) or right (1) edge, or none (0):
+// the steps start, go on or stop. Only a field that scrolls sideways runs.
+void HoldPastEdge(HWND window, int side) {
+  if (!ScrollsSideways(window)) side = 0;
+  const int was = Edits().With(window, [&](EditState& s) { return std::exchange(s.held, side); }, false);
+  if (was == side) return;
+  if (side != 0) {
+    SetTimer(window, kHeldDragTimer, kHeldDragStepMs, nullptr);
+  } else {
+    KillTimer(window, kHeldDragTimer);
+  }
+}
+
 std::size_t CaretOf(HWND window) {
   return Edits().Read(window, [](const EditState& s) { return s.Caret(); });
 }
@@ -404,7 +425,12 @@ bool KeyInField(HWND field, WPARAM key, LPARAM modifiers) {
 }
 
 void ClickInField(HWND field, std::size_t at, FieldClick click) {
+  if (click == FieldClick::kRelease) {
+    HoldPastEdge(field, 0);
+    return;
+  }
   SetFocus(field);
+  HoldPastEdge(field, click == FieldClick::kHeldBefore ? -1 : click == FieldClick::kHeldAfter ? 1 : 0);
   const std::u16string text = TextOf(field);
   // Never inside a surrogate pair.
   at = std::min(at, text.size());
@@ -413,7 +439,9 @@ void ClickInField(HWND field, std::size_t at, FieldClick click) {
     case FieldClick::kPlace:
       SelectInField(field, static_cast<LONG_PTR>(at), static_cast<LONG_PTR>(at));
       return;
-    case FieldClick::kExtend: {
+    case FieldClick::kExtend:
+    case FieldClick::kHeldBefore:
+    case FieldClick::kHeldAfter: {
       const std::size_t anchor = Edits().Read(field, [](const EditState& s) { return s.Anchor(); });
       SelectInField(field, static_cast<LONG_PTR>(std::min(anchor, text.size())), static_cast<LONG_PTR>(at));
       return;
@@ -424,8 +452,25 @@ void ClickInField(HWND field, std::size_t at, FieldClick click) {
       SelectInField(field, static_cast<LONG_PTR>(start), static_cast<LONG_PTR>(end));
       return;
     }
+    case FieldClick::kRelease:
+      return;
   }
 }
+
+bool FieldTimer(HWND field, WPARAM id) {
+  if (id != kHeldDragTimer) return false;
+  const std::size_t size = TextOf(field).size();
+  const auto [side, caret] = Edits().Read(field, [](const EditState& s) { return std::pair(s.held, s.Caret()); });
+  if (side == 0) {
+    KillTimer(field, kHeldDragTimer);
+  } else if (side < 0 ? caret > 0 : caret < size) {
+    // At the text's end the selection waits there, as long as the pointer.
+    MoveCaret(field, side < 0 ? VK_LEFT : VK_RIGHT, true, false);
+  }
+  return true;
+}
+
+void EndFieldDrag(HWND field) { HoldPastEdge(field, 0); }
 
 bool ReplaceInField(HWND field, std::u16string text, bool honourLimit) {
   return Replace(field, std::move(text), honourLimit);
@@ -537,8 +582,12 @@ LRESULT EditProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
       NotifyParent(window, EN_SETFOCUS);
       return 0;
     case WM_KILLFOCUS:
+      EndFieldDrag(window);
       NotifyParent(window, EN_KILLFOCUS);
       return 0;
+    case WM_TIMER:
+      if (FieldTimer(window, wParam)) return 0;
+      return DefWindowProcW(window, message, wParam, lParam);
     case kUserPaste:
       // The user clicks into the field and replaces the whole text at once,
       // as a paste over all of it.

@@ -30,8 +30,14 @@ void TypeKeysIntoField(HWND field, std::u16string_view keys);
 // whether the key was one of them.
 bool KeyInField(HWND field, WPARAM key, LPARAM modifiers);
 // The user clicks into the field before character `at` (kUserCaret): it
-// takes the focus and the click goes as `click` says.
+// takes the focus and the click goes as `click` says (a drag held past an
+// edge runs on by the field's timer).
 void ClickInField(HWND field, std::size_t at, FieldClick click);
+// WM_TIMER on the field: a drag held past its edge steps on (the caret a
+// character further, the selection with it); false for another timer.
+bool FieldTimer(HWND field, WPARAM id);
+// The field loses the keyboard: a drag held past its edge stops.
+void EndFieldDrag(HWND field);
 // Replaces the selection with `text` (EM_REPLACESEL), within the limit when
 // `honourLimit`; whether anything changed.
 bool ReplaceInField(HWND field, std::u16string text, bool honourLimit);
@@ -56,5 +62,9 @@ LRESULT AnswerFieldSelection(HWND field, WPARAM start, LPARAM end);
 void LimitField(HWND field, std::size_t limit);
 // Drops what was kept of a destroyed field.
 void ForgetField(HWND field);
+
+// The user changed the text of combo box `combo`'s own field: its open list
+// follows it (combo_box.cpp).
+void FollowComboField(HWND combo);
 
 }  // namespace zk::windows::controls

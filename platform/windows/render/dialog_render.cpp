@@ -36,7 +36,6 @@ constexpr int kBorder = kFrameBorder;
 constexpr int kTitle = kTitleHeight;
 constexpr int kOriginX = kBorder;
 constexpr int kOriginY = kBorder + kTitle;
-constexpr int kComboHeight = kBaseY + 6;
 constexpr int kTabHeight = kBaseY + 6;
 // A list view's rows (the header's too) and their check boxes.
 constexpr int kViewRow = kBaseY + 4;
@@ -918,7 +917,7 @@ PixelRect DropListRect(const DialogItem& item, ClientOrigin origin) {
   return {box.left, top, box.right, std::max(box.bottom, top + 2 * kListTop + kListRow)};
 }
 
-int DropRowAt(int y) { return y < kListTop ? -1 : (y - kListTop) / kListRow; }
+int DropRowAt(int y, int top) { return y < kListTop ? -1 : top + (y - kListTop) / kListRow; }
 
 std::optional<RenderedWindow> RenderDropList(HWND dialog, const ControlState& state, int highlighted, int width,
                                              int height) {
@@ -1008,6 +1007,14 @@ std::size_t CaretIndexAt(HWND dialog, const driver::ControlView& control, const 
     if (offset < (before + after) / 2) return line.start + i;
   }
   return line.start + text.size();
+}
+
+int FieldSideAt(const driver::ControlView& control, const DialogItem& item, ClientOrigin origin, int x) {
+  const bool combo = HasOwnField(control);
+  if (!combo && (control.style & ES_MULTILINE) != 0) return 0;
+  const auto box = ItemRect(item, origin);
+  const auto [left, right] = OneLineSpan(combo, box.left, box.right);
+  return x < left ? -1 : x >= right ? 1 : 0;
 }
 
 ListViewHit ListViewHitAt(const ControlState& state, const DialogItem& item, ClientOrigin origin, int x, int y) {

@@ -74,8 +74,8 @@ bool DropButtonAt(const DialogItem& item, ClientOrigin origin, int x, int y);
 // box, as wide, down to the item's bottom and at least one row tall.
 PixelRect DropListRect(const DialogItem& item, ClientOrigin origin = TopOrigin());
 // The row of an open list at height `y` of its own picture, -1 above the
-// first; rows past its last item count on.
-int DropRowAt(int y);
+// first; rows past its last item count on. `top`: the first item shown.
+int DropRowAt(int y, int top = 0);
 // The open list of a combo box of top-level `dialog` (its face) as a picture
 // of its own, item `highlighted` marked (-1: none).
 std::optional<RenderedWindow> RenderDropList(HWND dialog, const ControlState& state, int highlighted, int width,
@@ -92,6 +92,10 @@ std::optional<PixelRect> CaretRect(HWND dialog, const driver::ControlView& contr
 // before the first character whose middle lies right of `x`.
 std::size_t CaretIndexAt(HWND dialog, const driver::ControlView& control, const DialogItem& item, ClientOrigin origin,
                          int x, int y);
+// Whether `x` of the picture lies left (-1) or right (1) of where a
+// one-line field (an edit field's or a combo box's own) shows its text; 0
+// inside, and for a multi-line field.
+int FieldSideAt(const driver::ControlView& control, const DialogItem& item, ClientOrigin origin, int x);
 
 // What a click at (x, y) of the picture hits in a list view: the row (-1:
 // none, the header, or outside the first column without full-row

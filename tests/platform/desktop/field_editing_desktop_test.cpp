@@ -3,7 +3,8 @@
 // its text; a one-line field scrolls to show its caret, on the display as
 // in the picture; Delete and the word keys edit; Ctrl+V pastes what another
 // program copied and Ctrl+C copies for it (through the X server's
-// clipboard); a drag, Shift+click and a double click select.
+// clipboard); a drag, Shift+click and a double click select, and a drag
+// held past a one-line field's edge keeps selecting as the text scrolls.
 #include "platform/desktop/desktop_host.h"
 #include "platform/text/utf.h"
 #include "platform/windows/ui_driver.h"
@@ -171,6 +172,37 @@ TEST_F(FieldEditingDesktopTest, ALongTextScrollsSoThatTheCaretShows) {
   ASSERT_TRUE(Key("End"));
   ASSERT_TRUE(Await([&] { return Field(kName).firstShown > 20; }));
   EXPECT_TRUE(Await(shownAsDrawn));
+}
+
+TEST_F(FieldEditingDesktopTest, ADragHeldPastTheRightEdgeKeepsSelectingAsTheTextScrolls) {
+  SendMessageW(GetDlgItem(Dialog(), kName), EM_LIMITTEXT, 0, 0);
+  const std::string name = "ZK-710 Retransfer Card Printer on the Second Floor Office 01";
+  ASSERT_TRUE(ClickInto(kName));
+  ASSERT_TRUE(Type(name));
+  ASSERT_TRUE(Await([&] { return Field(kName).text == zk::text::Widen(name); }));
+  ASSERT_TRUE(Key("Home"));
+  ASSERT_TRUE(Await([&] { return Field(kName).firstShown == 0; }));
+  const auto box = Box(kName);
+  const int y = (box.top + box.bottom) / 2;
+  const std::string id = std::to_string(*window_);
+  // Pressed before "Retransfer", dragged just past the right edge and held
+  // still there.
+  ASSERT_TRUE(server_->XdoTool({"mousemove", "--sync", "--window", id, std::to_string(XOf(kName, 7)),
+                                std::to_string(y), "mousedown", "1", "mousemove", "--sync", "--window", id,
+                                std::to_string(box.right + 6), std::to_string(y)}));
+  ASSERT_TRUE(Await([&] { return Field(kName).firstShown > 0; }));
+  // The selection runs on to the text's end, the field's end showing, with
+  // no pointer motion at all.
+  EXPECT_TRUE(Await([&] { return SelectionOf(kName) == Selection{7, name.size()}; }));
+  ASSERT_TRUE(server_->XdoTool({"mouseup", "1"}));
+  const auto caret = zk::windows::CaretRect(Dialog(), Field(kName), form_.items[0], zk::windows::TopOrigin());
+  ASSERT_TRUE(caret);
+  EXPECT_GT(caret->left, box.right - 16);
+  EXPECT_TRUE(Await([&] {
+    const auto shot = server_->Screenshot(*window_);
+    const auto drawn = zk::test::ShownPicture(Dialog());
+    return shot && drawn && shot->rgb == drawn->rgb;
+  }));
 }
 
 TEST_F(FieldEditingDesktopTest, DeleteAndTheWordKeysEdit) {

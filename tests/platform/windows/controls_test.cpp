@@ -523,3 +523,71 @@ TEST_F(ControlsTest, AComboBoxsFieldIsEditedAsAnEditFieldIs) {
   // A drop-down list has no caret to place.
   EXPECT_FALSE(driver::PlaceCaret(d, kColour, 0));
 }
+
+// Typing into the field of a box whose list is open moves the list's
+// choice to the first item that begins with the field's text (ignoring
+// case), with the list showing it at its top as far as it can, silently:
+// the field keeps what was typed, and the parent hears only the typing.
+// None matching leaves none. The arrows go on from there and replace the
+// field's text; Enter closes the list on the choice.
+TEST_F(ControlsTest, TypingIntoAComboBoxsFieldMovesItsOpenListToTheFirstItemBeginningWithIt) {
+  constexpr int kPrinter = 24;
+  DialogTemplate form = Form();
+  // Three rows of the list show under the closed box.
+  form.items.push_back({ControlClass::kComboBox, kPrinter, u"", CBS_DROPDOWN | WS_TABSTOP, 100, 96, 80, 40});
+  ModalDialog dialog(form, [](HWND d) {
+    for (const char16_t* item : {u"Alpha", u"Bravo", u"Charlie", u"Delta", u"Echo", u"Foxtrot", u"Golf", u"Hotel"}) {
+      SendDlgItemMessageW(d, kPrinter, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item));
+    }
+    SendDlgItemMessageW(d, kPrinter, CB_SETCURSEL, 0, 0);
+  });
+  const HWND d = dialog.Handle();
+  const auto combo = [&] { return *driver::ViewOf(d)->Control(kPrinter); };
+  ASSERT_TRUE(driver::Drop(d, kPrinter, true));
+  dialog.TakeCommands();
+  struct Step {
+    const char* name;
+    std::function<bool()> act;
+    std::u16string text;
+    int selection, top;
+  };
+  const Step steps[] = {
+      {"a letter over the chosen item's text", [&] { return driver::TypeKeys(d, kPrinter, u"g"); }, u"g", 6, 5},
+      {"none beginning so", [&] { return driver::TypeKeys(d, kPrinter, u"x"); }, u"gx", -1, 0},
+      {"deleted back", [&] { return driver::Key(d, VK_BACK); }, u"g", 6, 5},
+      {"another case", [&] { return driver::TypeKeys(d, kPrinter, u"O"); }, u"gO", 6, 5},
+      {"all deleted: none", [&] { return driver::Key(d, VK_BACK) && driver::Key(d, VK_BACK); }, u"", -1, 0},
+      {"one in the middle", [&] { return driver::TypeKeys(d, kPrinter, u"d"); }, u"d", 3, 3},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    ASSERT_TRUE(step.act());
+    const auto shown = combo();
+    EXPECT_EQ(shown.text, step.text);
+    EXPECT_EQ(shown.state.selection, step.selection);
+    EXPECT_EQ(SendDlgItemMessageW(d, kPrinter, CB_GETCURSEL, 0, 0), step.selection);
+    EXPECT_EQ(shown.state.top, step.top);
+    EXPECT_TRUE(shown.state.dropped);
+    for (const auto& command : dialog.TakeCommands()) EXPECT_EQ(command, (Command{kPrinter, CBN_EDITCHANGE}));
+  }
+  // Down picks the next item and shows it in the field; past the last row
+  // shown the list scrolls to show it.
+  ASSERT_TRUE(driver::Key(d, VK_DOWN));
+  EXPECT_EQ(combo().text, u"Echo");
+  EXPECT_EQ(dialog.TakeCommands(), (std::vector<Command>{{kPrinter, CBN_SELCHANGE}}));
+  ASSERT_TRUE(driver::Key(d, VK_DOWN));
+  ASSERT_TRUE(driver::Key(d, VK_DOWN));
+  EXPECT_EQ((std::pair{combo().state.selection, combo().state.top}), (std::pair{6, 4}));
+  // Enter closes the list on the choice.
+  dialog.TakeCommands();
+  ASSERT_TRUE(driver::Key(d, VK_RETURN));
+  EXPECT_FALSE(combo().state.dropped);
+  EXPECT_EQ(combo().text, u"Golf");
+  EXPECT_EQ(dialog.TakeCommands(), (std::vector<Command>{{kPrinter, CBN_CLOSEUP}}));
+  // Opened again, the list shows its choice first, as far as it can.
+  ASSERT_TRUE(driver::Drop(d, kPrinter, true));
+  EXPECT_EQ(combo().state.top, 5);
+  // Items deleted under it, it shows no rows past its last.
+  for (int i = 0; i < 4; ++i) SendDlgItemMessageW(d, kPrinter, CB_DELETESTRING, 0, 0);
+  EXPECT_EQ(combo().state.top, 1);
+}
