@@ -68,6 +68,7 @@ std::unique_ptr<XServer> XServer::Start(std::string& problem) {
   posix::UniqueFd quiet(::open("/dev/null", O_WRONLY | O_CLOEXEC));
   ChildOptions options;
   options.standardError = quiet.Get();
+  options.endsWithTest = true;
   // Xvfb takes the first free display number and writes it on its output
   // once it accepts clients.
   auto server =
@@ -93,6 +94,7 @@ XServer::~XServer() {
 bool XServer::Launch(const std::filesystem::path& program, const std::vector<std::string>& arguments) {
   ChildOptions options;
   options.environment = {"DISPLAY=" + name_};
+  options.endsWithTest = true;
   auto child = ChildProcess::Start(program, arguments, options);
   if (!child) return false;
   launched_.push_back(std::move(*child));
