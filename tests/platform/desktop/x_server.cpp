@@ -70,9 +70,10 @@ std::unique_ptr<XServer> XServer::Start(std::string& problem) {
   options.standardError = quiet.Get();
   options.endsWithTest = true;
   // Xvfb takes the first free display number and writes it on its output
-  // once it accepts clients.
+  // once it accepts clients. No key repeats (-r): each key xdotool presses
+  // is typed once, though under load its release comes after the delay.
   auto server =
-      ChildProcess::Start(*xvfb, {"-displayfd", "1", "-screen", "0", "1024x768x24", "-nolisten", "tcp"}, options);
+      ChildProcess::Start(*xvfb, {"-displayfd", "1", "-screen", "0", "1024x768x24", "-nolisten", "tcp", "-r"}, options);
   const auto number = server ? server->ReadLine(kDisplayWait) : std::nullopt;
   if (!number || number->empty()) {
     problem = "Xvfb gave no display number";

@@ -1,4 +1,5 @@
-// The X server a test starts, and what it launches on it, end with the test
+// The X server of the desktop tests: a key pressed on it is typed once, its
+// release however late; it and what a test launches on it end with the test
 // process, though that dies with no clean-up (an abort): left running, they
 // would hold the test runner's output open and keep it waiting.
 #include "tests/platform/desktop/x_server.h"
@@ -18,7 +19,10 @@
 #include <string>
 #include <vector>
 
-namespace server_lifetime_desktop_test {
+// Last: its macros would clash with the names above.
+#include <X11/Xlib.h>
+
+namespace x_server_desktop_test {
 namespace {
 
 using Pids = std::array<pid_t, 8>;
@@ -32,7 +36,7 @@ bool Ends(int pidfd, std::chrono::milliseconds limit) {
   return polled > 0;
 }
 
-TEST(ServerLifetimeDesktopTest, TheServerAndWhatRunsOnItEndWithATestProcessThatDiesWithoutCleanUp) {
+TEST(XServerDesktopTest, TheServerAndWhatRunsOnItEndWithATestProcessThatDiesWithoutCleanUp) {
   const auto sleeper = zk::test::FindProgram("sleep");
   if (!zk::test::FindProgram("Xvfb") || !sleeper) GTEST_SKIP() << "Xvfb is not installed (scripts/packages.txt)";
   std::array<int, 2> said{}, go{};
@@ -88,5 +92,18 @@ TEST(ServerLifetimeDesktopTest, TheServerAndWhatRunsOnItEndWithATestProcessThatD
   }
 }
 
+TEST(XServerDesktopTest, AKeyHeldPastTheRepeatDelayIsNotRepeated) {
+  if (!zk::test::FindProgram("Xvfb")) GTEST_SKIP() << "Xvfb is not installed (scripts/packages.txt)";
+  std::string problem;
+  const auto server = zk::test::XServer::Start(problem);
+  ASSERT_TRUE(server) << problem;
+  Display* display = XOpenDisplay(server->Name().c_str());
+  ASSERT_NE(display, nullptr);
+  XKeyboardState keyboard{};
+  XGetKeyboardControl(display, &keyboard);
+  XCloseDisplay(display);
+  EXPECT_EQ(keyboard.global_auto_repeat, AutoRepeatModeOff);
+}
+
 }  // namespace
-}  // namespace server_lifetime_desktop_test
+}  // namespace x_server_desktop_test
