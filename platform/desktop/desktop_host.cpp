@@ -343,6 +343,11 @@ struct DesktopHost::State {
       finished.set_value();
       return;
     }
+    // The display makes text of every key, whichever control has the
+    // keyboard: it does so as it reads the keys, ahead of the clicks before
+    // them being handled, and drops text made already when that stops. The
+    // model's focus, once those clicks have run, decides where text goes.
+    SDL_StartTextInput();
     // The display's own events: a press outside the host's windows while a
     // menu holds the pointer is seen only there.
     SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);

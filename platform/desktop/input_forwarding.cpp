@@ -291,11 +291,11 @@ void MouseDown(MirrorWindow& mirror, const SDL_MouseButtonEvent& button, InputWo
   const int id = target->control.id;
   const auto& state = target->control.state;
   // A control that takes no typing takes the typing focus away from the
-  // field.
+  // field. The display goes on making text of keys (DesktopHost): text
+  // typed next goes where the model's focus is then (TypeText).
   if (!TypedInto(target->control) && mirror.focus != 0) {
     mirror.focus = 0;
     mirror.focusDialog = nullptr;
-    SDL_StopTextInput();
     ShowCaret(mirror);
   }
   switch (target->control.controlClass) {
@@ -458,8 +458,8 @@ void Composing(MirrorWindow& mirror, const char* utf8) {
 // The text goes where the model's focus is once the actions before it have
 // run: a Tab or a click just before it has moved the focus already. Letters
 // and digits pick in a drop-down list there, whether the mirror had
-// followed the focus to the list yet or not: a key that makes text picks by
-// its text only (PickByLetter), and an input method's text comes with no key.
+// followed the focus to the list yet or not (an input method's text comes
+// with no key).
 void TypeText(MirrorWindow& mirror, const char* utf8, InputWorkers& workers) {
   mirror.Compose(u"", {});
   const auto text = text::Utf8ToUtf16(utf8);
@@ -468,19 +468,6 @@ void TypeText(MirrorWindow& mirror, const char* utf8, InputWorkers& workers) {
     return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9');
   });
   TypeKeys(mirror, *text, workers, nullptr, letters);
-}
-
-// A letter or digit typed while a drop-down list has the focus picks by it.
-// Only while the display makes no text of keys (no field has the typing):
-// else the text picks (TypeText).
-void PickByLetter(MirrorWindow& mirror, WPARAM access, bool shift, InputWorkers& workers) {
-  const char16_t typed = access >= 'A' && access <= 'Z' && !shift ? static_cast<char16_t>(access - 'A' + 'a')
-                                                                 : static_cast<char16_t>(access);
-  workers.Run(mirror.Dialog(), [dialog = mirror.Dialog(), typed] {
-    const auto focus = ModelFocus(dialog);
-    if (!focus || focus->control.controlClass != ControlClass::kComboBox || TypedInto(focus->control)) return;
-    driver::TypeKeys(focus->dialog, focus->control.id, std::u16string(1, typed));
-  });
 }
 
 // The virtual key of a key the dialogs' navigation takes; 0 for others.
@@ -554,13 +541,9 @@ void Key(MirrorWindow& mirror, const SDL_KeyboardEvent& key, InputWorkers& worke
   // Ctrl+Insert and Shift+Insert for cut, copy and paste; F4 and Alt with
   // an arrow open a combo box's list: all as the dialog of the focused
   // control decides.
+  // Letters and digits come as text too (TypeText).
   const WPARAM virtualKey = NavigationKey(key.keysym.sym);
-  if (virtualKey == 0) {
-    if (!control && (key.keysym.mod & KMOD_ALT) == 0 && access != 0 && SDL_IsTextInputActive() == SDL_FALSE) {
-      PickByLetter(mirror, access, shift, workers);
-    }
-    return;
-  }
+  if (virtualKey == 0) return;
   const bool alt = (key.keysym.mod & KMOD_ALT) != 0;
   RunPasting(mirror, workers, IsPasteKey(virtualKey, shift, control) ? &clipboard : nullptr,
              [dialog, virtualKey, shift, control, alt] {
@@ -626,7 +609,6 @@ void FollowFocus(MirrorWindow& mirror) {
   } else if (mirror.focus != 0) {
     mirror.focus = 0;
     mirror.focusDialog = nullptr;
-    SDL_StopTextInput();
   }
 }
 

@@ -289,6 +289,7 @@ TEST_F(DesktopPrintSetupTest, TheApplicationsPrintSetupIsARealWindow) {
   Install();
   test::ChildOptions options;
   options.environment = {"DISPLAY=" + server_->Name(), std::string(desktop::kDesktopVariable) + "=1"};
+  options.endsWithTest = true;
   auto app = test::ChildProcess::Start(ZKCARDAPP_PATH, {"--printer", kPrinter, "--setup"}, options);
   ASSERT_TRUE(app);
   const auto window = server_->FindWindow("Properties");

@@ -4,6 +4,7 @@
 // menu item "開く(&O)" once the window was minimised.
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <stdlib.h>
 
 #include <algorithm>
@@ -132,7 +133,8 @@ class StatusMonitorDesktopTest : public test::TempSysrootTest {
     auto started = test::ChildProcess::Start(
         program, {"-s"},
         {.environment = {"ZK_DESKTOP=1", "DISPLAY=" + server_->Name(), "ZK_LIBDIR=" + libraries.string(),
-                         std::string(driver::kRemoteDriverVariable) + "=" + kDriverName}});
+                         std::string(driver::kRemoteDriverVariable) + "=" + kDriverName},
+         .endsWithTest = true});
     ASSERT_TRUE(started);
     program_.emplace(std::move(*started));
     ASSERT_TRUE(Await([&] { return (user_ = driver::RemoteDriver::Connect(kDriverName)).has_value(); }));
@@ -198,6 +200,47 @@ class StatusMonitorDesktopTest : public test::TempSysrootTest {
     for (int reached = 1; reached <= tab; ++reached) {
       ASSERT_TRUE(Await([&] { return TabInFront() >= reached; })) << "tab " << reached << " never came to the front";
     }
+  }
+
+  // The text control `id` of the main window shows; "(hidden)" while it
+  // or the window is not shown.
+  std::u16string ShownText(int id) {
+    const auto main = Main();
+    const auto* control = main ? main->Control(id) : nullptr;
+    return control != nullptr && control->visible ? control->text : std::u16string(u"(hidden)");
+  }
+  // An item of the printer-selection tab, its own or one the rights guard.
+  static DialogItem SelectionTabItem(int id) {
+    for (const DialogItem& i : SelectTabItems()) {
+      if (i.id == id) return i;
+    }
+    for (const TabItem& place : RightsTabItems()) {
+      if (place.item.id == id) return place.item;
+    }
+    return DialogItem{};
+  }
+  // The program in a folder of its own outside the sysroot's drives, whose
+  // INI file (the sysroot's system folder's) grants the printer-selection
+  // tab's right, its window open on that tab with the printer's name shown.
+  void OpenSelectionTab(Window& shown, emu::UsbOptions options = {}) {
+    const std::filesystem::path folder = sysroot_.Path() / "program";
+    std::filesystem::create_directories(folder);
+    std::filesystem::copy_file(ZK_STATUSMONITOR_PATH, folder / "ZK710StatusMonitor");
+    std::ofstream(IniPathOf(ProgramSysrootFolder(folder))) << "[ADMIN]\nUSERTAB=7\n";
+    ASSERT_NO_FATAL_FAILURE(StartHidden(std::move(options), folder / "ZK710StatusMonitor"));
+    ASSERT_NO_FATAL_FAILURE(OpenFromIcon(shown));
+    ASSERT_NO_FATAL_FAILURE(KeysToTab(shown, form::kSelectTab));
+    ASSERT_TRUE(Await([&] { return ShownText(select_tab::kName) == u"ZK-710"; }))
+        << text::Narrow(ShownText(select_tab::kName));
+  }
+  // The name box: a click after its text, the old name "ZK-710" taken back,
+  // `name` typed.
+  bool TypeName(Window shown, const std::string& name) {
+    const auto box = OnForm(SelectionTabItem(select_tab::kName));
+    return server_->Click(shown, box.right - 4, (box.top + box.bottom) / 2) &&
+           server_->XdoTool({"key", "--delay", "20", "BackSpace", "BackSpace", "BackSpace", "BackSpace", "BackSpace",
+                             "BackSpace"}) &&
+           server_->XdoTool({"type", "--delay", "30", name});
   }
 
   std::unique_ptr<test::XServer> server_;
@@ -367,7 +410,8 @@ TEST_F(StatusMonitorDesktopTest, TheAdministratorDialogOpensFromTheMaintenanceTa
   }();
   ASSERT_TRUE(Await([&] {
     const auto main = Main();
-    return main && main->Control(rights_controls::kAdminOpen)->visible;
+    const auto* button = main ? main->Control(rights_controls::kAdminOpen) : nullptr;
+    return button != nullptr && button->visible;
   }));
   const auto button = OnForm(adminButton);
   ASSERT_TRUE(server_->Click(shown, button.left + 6, button.top + 4));
@@ -415,8 +459,14 @@ TEST_F(StatusMonitorDesktopTest, AFirmwareFileChosenInTheBrowserGoesToThePrinter
     return *found;
   };
   const auto& browser = maintenance_tab::kBrowser;
-  ASSERT_TRUE(Await([&] { return control(browser.path).has_value(); }));
-  EXPECT_EQ(control(browser.path)->text, u"C:\\ZK\\");  // no firmware in the program's folder
+  // The path box's text; each look asks the program again, and the box may
+  // be gone from a look (the window not up yet, or not answering in time).
+  const auto path = [&] {
+    const auto box = control(browser.path);
+    return box ? box->text : std::u16string(u"(hidden)");
+  };
+  // No firmware in the program's folder.
+  ASSERT_TRUE(Await([&] { return path() == u"C:\\ZK\\"; })) << text::Narrow(path());
 
   const auto place = [](int id) {
     for (const DialogItem& item : MaintenanceTabItems()) {
@@ -435,17 +485,22 @@ TEST_F(StatusMonitorDesktopTest, AFirmwareFileChosenInTheBrowserGoesToThePrinter
     // Each at another pixel of the arrow: a pointer moved to where it is
     // already would keep the synchronous move waiting.
     ASSERT_TRUE(server_->Click(shown, scroll.right - 2 - clicks, (scroll.top + scroll.bottom) / 2));
-    ASSERT_TRUE(Await([&] { return control(browser.scroll)->state.position == clicks; }));
+    ASSERT_TRUE(Await([&] {
+      const auto bar = control(browser.scroll);
+      return bar && bar->state.position == clicks;
+    }));
   }
   const BrowserArea frame = FolderFrameArea(maintenance_tab::kBrowserArea);
   const auto folders =
       OnForm({ControlClass::kListBox, browser.folders, u"", 0, frame.x, frame.y, frame.cx, frame.cy});
   ASSERT_TRUE(server_->Click(shown, folders.left + 3, folders.top + 6));
-  ASSERT_TRUE(Await([&] { return control(browser.path)->text == u"C:\\"; }));
+  ASSERT_TRUE(Await([&] { return path() == u"C:\\"; })) << text::Narrow(path());
   ASSERT_TRUE(server_->XdoTool({"key", "Down"}));
-  ASSERT_TRUE(Await([&] { return control(browser.path)->text == u"C:\\0firmware\\NEW.PRF"; }))
-      << text::Narrow(control(browser.path)->text);
-  EXPECT_EQ(control(browser.files)->state.items, std::vector<std::u16string>{u"NEW.PRF"});
+  ASSERT_TRUE(Await([&] { return path() == u"C:\\0firmware\\NEW.PRF"; })) << text::Narrow(path());
+  EXPECT_TRUE(Await([&] {
+    const auto files = control(browser.files);
+    return files && files->state.items == std::vector<std::u16string>{u"NEW.PRF"};
+  }));
 
   const auto start = place(rights_controls::kFirmwareStart);
   ASSERT_TRUE(server_->Click(shown, start.left + 10, start.top + 5));
@@ -596,20 +651,19 @@ TEST_F(StatusMonitorDesktopTest, AReTransferCellClickedAndSetPressedReachThePrin
     return false;
   }));
   ASSERT_TRUE(KeysToBox(shown, {"Return"}));
-  const auto setting = [&](std::uint8_t id) { return printerState->Setting(id, emu::SettingSet::kSaved)->at(0); };
+  // A setting's saved value; -1 while the printer has none.
+  const auto setting = [&](std::uint8_t id) {
+    const auto saved = printerState->Setting(id, emu::SettingSet::kSaved);
+    return saved && !saved->empty() ? int{saved->front()} : -1;
+  };
   EXPECT_TRUE(Await([&] { return setting(76) == 3; }));
   EXPECT_EQ(setting(77), 11);
   EXPECT_EQ(setting(78), 7);
 }
 
 TEST_F(StatusMonitorDesktopTest, ThePrinterNameTypedOnTheSelectionTabAndTheClockReachThePrinter) {
-  // The program in a folder of its own outside the sysroot's drives, whose
-  // INI file (the sysroot's system folder's) grants the tab's right.
-  const std::filesystem::path folder = sysroot_.Path() / "program";
-  std::filesystem::create_directories(folder);
-  std::filesystem::copy_file(ZK_STATUSMONITOR_PATH, folder / "ZK710StatusMonitor");
-  std::ofstream(IniPathOf(ProgramSysrootFolder(folder))) << "[ADMIN]\nUSERTAB=7\n";
-  ASSERT_NO_FATAL_FAILURE(StartHidden({.keepReceived = true}, folder / "ZK710StatusMonitor"));
+  Window shown = 0;
+  ASSERT_NO_FATAL_FAILURE(OpenSelectionTab(shown, {.keepReceived = true}));
   const auto received = [&](std::uint8_t opcode, int bufferId) {
     std::vector<std::vector<std::uint8_t>> data;
     for (const auto& command : printer_->Received()) {
@@ -617,35 +671,11 @@ TEST_F(StatusMonitorDesktopTest, ThePrinterNameTypedOnTheSelectionTabAndTheClock
     }
     return data;
   };
+  ASSERT_TRUE(TypeName(shown, "DESK 7"));
+  ASSERT_TRUE(Await([&] { return ShownText(select_tab::kName) == u"DESK 7"; }))
+      << text::Narrow(ShownText(select_tab::kName));
 
-  Window shown = 0;
-  ASSERT_NO_FATAL_FAILURE(OpenFromIcon(shown));
-  ASSERT_NO_FATAL_FAILURE(KeysToTab(shown, form::kSelectTab));
-  const auto text = [&](int id) {
-    const auto main = Main();
-    const auto* control = main ? main->Control(id) : nullptr;
-    return control != nullptr && control->visible ? control->text : std::u16string(u"(hidden)");
-  };
-  ASSERT_TRUE(Await([&] { return text(select_tab::kName) == u"ZK-710"; }));
-
-  const auto item = [](int id) {
-    for (const DialogItem& i : SelectTabItems()) {
-      if (i.id == id) return i;
-    }
-    for (const TabItem& place : RightsTabItems()) {
-      if (place.item.id == id) return place.item;
-    }
-    return DialogItem{};
-  };
-  // The name box: a click after its text, the old name taken back, a new one typed.
-  const auto name = OnForm(item(select_tab::kName));
-  ASSERT_TRUE(server_->Click(shown, name.right - 4, (name.top + name.bottom) / 2));
-  ASSERT_TRUE(server_->XdoTool({"key", "--delay", "20", "BackSpace", "BackSpace", "BackSpace", "BackSpace", "BackSpace",
-                                "BackSpace"}));
-  ASSERT_TRUE(server_->XdoTool({"type", "--delay", "30", "DESK 7"}));
-  ASSERT_TRUE(Await([&] { return text(select_tab::kName) == u"DESK 7"; }));
-
-  const auto apply = OnForm(item(select_tab::kApply));
+  const auto apply = OnForm(SelectionTabItem(select_tab::kApply));
   ASSERT_TRUE(server_->Click(shown, apply.left + 6, apply.top + 4));
   ASSERT_TRUE(Await([&] {
     for (const auto& open : user_->OpenDialogs()) {
@@ -660,10 +690,39 @@ TEST_F(StatusMonitorDesktopTest, ThePrinterNameTypedOnTheSelectionTabAndTheClock
   EXPECT_EQ(page[0], printer::kNetworkPageCode);
   EXPECT_EQ(std::string(page.begin() + 17, page.begin() + 24), std::string("DESK 7\0", 7));
 
-  const auto clock = OnForm(item(select_tab::kClock));
+  const auto clock = OnForm(SelectionTabItem(select_tab::kClock));
   ASSERT_TRUE(server_->Click(shown, clock.left + 6, clock.top + 4));
   ASSERT_TRUE(Await([&] { return received(usbcmd::kWriteBuffer, printer::buffer::kClock).size() == 1; }));
   EXPECT_EQ(received(usbcmd::kWriteBuffer, printer::buffer::kClock)[0].size(), printer::kPrinterClockSize);
+}
+
+// Keys typed while the program is busy (stopped here) are handled in turn
+// once it runs again: the click into the box takes the typing after it,
+// though a button, which takes no typing, had the keyboard when the keys
+// came.
+TEST_F(StatusMonitorDesktopTest, ANameTypedWhileTheProgramIsBusyReachesTheBoxWhole) {
+  Window shown = 0;
+  ASSERT_NO_FATAL_FAILURE(OpenSelectionTab(shown));
+  // The box has had the typing, and a radio button, clicked next, has
+  // taken it from there (the startup option not chosen yet: the click
+  // shows).
+  const auto checked = [&](int id) {
+    const auto main = Main();
+    const auto* button = main ? main->Control(id) : nullptr;
+    return button != nullptr && button->state.checked == BST_CHECKED;
+  };
+  const int option = checked(select_tab::StartupOption(0)) ? select_tab::StartupOption(1) : select_tab::StartupOption(0);
+  const auto name = OnForm(SelectionTabItem(select_tab::kName));
+  const auto radio = OnForm(SelectionTabItem(option));
+  ASSERT_TRUE(server_->Click(shown, name.right - 4, (name.top + name.bottom) / 2));
+  ASSERT_TRUE(server_->Click(shown, radio.left + 4, (radio.top + radio.bottom) / 2));
+  ASSERT_TRUE(Await([&] { return checked(option); }));
+  ASSERT_TRUE(program_->Signal(SIGSTOP));
+  const bool typed = TypeName(shown, "DESK 7");
+  ASSERT_TRUE(program_->Signal(SIGCONT));
+  ASSERT_TRUE(typed);
+  EXPECT_TRUE(Await([&] { return ShownText(select_tab::kName) == u"DESK 7"; }))
+      << text::Narrow(ShownText(select_tab::kName));
 }
 
 }  // namespace

@@ -3,7 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -59,6 +59,16 @@ int ExitCodeOf(int status) {
 
 }  // namespace
 
+namespace {
+
+// In the child before exec: `fd` becomes `target`, kept open across exec.
+bool MoveTo(int fd, int target) {
+  if (fd == target) return ::fcntl(target, F_SETFD, 0) == 0;
+  return ::dup2(fd, target) == target;
+}
+
+}  // namespace
+
 std::optional<ChildProcess> ChildProcess::Start(const std::filesystem::path& program,
                                                 const std::vector<std::string>& arguments,
                                                 const ChildOptions& options) {
@@ -66,29 +76,47 @@ std::optional<ChildProcess> ChildProcess::Start(const std::filesystem::path& pro
   if (::pipe2(output, O_CLOEXEC) != 0) {
     return std::nullopt;
   }
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  if (options.standardInput >= 0) {
-    posix_spawn_file_actions_adddup2(&actions, options.standardInput, STDIN_FILENO);
-  } else {
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+  // The child writes why its exec failed here; a successful exec closes it.
+  int failure[2];
+  if (::pipe2(failure, O_CLOEXEC) != 0) {
+    ::close(output[0]);
+    ::close(output[1]);
+    return std::nullopt;
   }
-  posix_spawn_file_actions_adddup2(&actions, output[1], STDOUT_FILENO);
-  if (options.standardError >= 0) {
-    posix_spawn_file_actions_adddup2(&actions, options.standardError, STDERR_FILENO);
-  }
-
   std::vector<std::string> argv{program.string()};
   argv.insert(argv.end(), arguments.begin(), arguments.end());
   std::vector<std::string> envp = ChildEnvironment(options.environment);
   auto argvPointers = Pointers(argv);
   auto envpPointers = Pointers(envp);
-  pid_t pid = -1;
-  const int error = ::posix_spawn(&pid, program.c_str(), &actions, nullptr, argvPointers.data(),
-                                  envpPointers.data());
-  posix_spawn_file_actions_destroy(&actions);
+  const pid_t parent = ::getpid();
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    // Only async-signal-safe calls until exec: the test has other threads.
+    // The parent may have ended before the death signal was asked for.
+    if (options.endsWithTest && (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || ::getppid() != parent)) ::_exit(127);
+    const int input = options.standardInput >= 0 ? options.standardInput : ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    if (input >= 0 && MoveTo(input, STDIN_FILENO) && MoveTo(output[1], STDOUT_FILENO) &&
+        (options.standardError < 0 || MoveTo(options.standardError, STDERR_FILENO))) {
+      ::execve(program.c_str(), argvPointers.data(), envpPointers.data());
+    }
+    const int error = errno;
+    [[maybe_unused]] const ssize_t written = ::write(failure[1], &error, sizeof error);
+    ::_exit(127);
+  }
   ::close(output[1]);
-  if (error != 0) {
+  ::close(failure[1]);
+  int error = 0;
+  ssize_t got = -1;
+  if (pid > 0) {
+    while ((got = ::read(failure[0], &error, sizeof error)) < 0 && errno == EINTR) {
+    }
+  }
+  ::close(failure[0]);
+  if (pid < 0 || got != 0) {
+    if (pid > 0) {
+      while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+      }
+    }
     ::close(output[0]);
     return std::nullopt;
   }

@@ -1,5 +1,5 @@
-// A program started by a test with posix_spawn and an argument vector
-// (never through a shell), its standard output captured.
+// A program started by a test with an argument vector (never through a
+// shell), its standard output captured.
 #pragma once
 
 #include <sys/types.h>
@@ -22,6 +22,11 @@ struct ChildOptions {
   int standardInput = -1;
   // Becomes the child's standard error; -1 leaves the test's own.
   int standardError = -1;
+  // Killed when the thread that started it ends, and so when the test
+  // process does, aborted too: a server or program under test never
+  // outlives the test (it would hold the test runner's output open). For a
+  // child started on a thread that lives as long as the child should.
+  bool endsWithTest = false;
 };
 
 struct ChildResult {

@@ -246,10 +246,11 @@ TEST_F(KeyboardDesktopTest, ALetterTypedAsTheFocusLeavesTheFieldForAListPicksThe
   ASSERT_TRUE(backToTheField());
   EXPECT_EQ(View().Text(kFinish), u"Gloss");
 
-  // The window has followed the focus to the list (no more typing there)
-  // when the letter comes: the display gives its key alone.
+  // The focus is on the list when the letter comes: its key and its text
+  // (the display makes text of keys whichever control has the keyboard)
+  // pick once.
   ASSERT_TRUE(server_->XdoTool({"key", "Tab"}));
-  ASSERT_TRUE(Await([&] { return Focused(kFinish) && SDL_IsTextInputActive() == SDL_FALSE; }));
+  ASSERT_TRUE(Await([&] { return Focused(kFinish); }));
   ASSERT_TRUE(server_->XdoTool({"key", "g"}));
   EXPECT_TRUE(Await([&] { return View().Text(kFinish) == u"Grain"; })) << zk::text::Narrow(View().Text(kFinish));
   ASSERT_TRUE(backToTheField());

@@ -68,10 +68,12 @@ std::unique_ptr<XServer> XServer::Start(std::string& problem) {
   posix::UniqueFd quiet(::open("/dev/null", O_WRONLY | O_CLOEXEC));
   ChildOptions options;
   options.standardError = quiet.Get();
+  options.endsWithTest = true;
   // Xvfb takes the first free display number and writes it on its output
-  // once it accepts clients.
+  // once it accepts clients. No key repeats (-r): each key xdotool presses
+  // is typed once, though under load its release comes after the delay.
   auto server =
-      ChildProcess::Start(*xvfb, {"-displayfd", "1", "-screen", "0", "1024x768x24", "-nolisten", "tcp"}, options);
+      ChildProcess::Start(*xvfb, {"-displayfd", "1", "-screen", "0", "1024x768x24", "-nolisten", "tcp", "-r"}, options);
   const auto number = server ? server->ReadLine(kDisplayWait) : std::nullopt;
   if (!number || number->empty()) {
     problem = "Xvfb gave no display number";
@@ -93,6 +95,7 @@ XServer::~XServer() {
 bool XServer::Launch(const std::filesystem::path& program, const std::vector<std::string>& arguments) {
   ChildOptions options;
   options.environment = {"DISPLAY=" + name_};
+  options.endsWithTest = true;
   auto child = ChildProcess::Start(program, arguments, options);
   if (!child) return false;
   launched_.push_back(std::move(*child));

@@ -33,6 +33,10 @@ using XWindow = unsigned long;
 class XServer {
  public:
   // nullptr, with what went wrong in `problem`, when Xvfb cannot start.
+  // Its keys never repeat: a key pressed is typed once, however late the
+  // release comes. The server, and the programs started through Launch, end with the
+  // thread that started them, and so with the test process, though that
+  // aborts (ChildOptions::endsWithTest).
   static std::unique_ptr<XServer> Start(std::string& problem);
   ~XServer();
   XServer(const XServer&) = delete;

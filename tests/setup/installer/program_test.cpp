@@ -50,7 +50,7 @@ class InstallerProgramTest : public SessionTest {
   }
 
   std::optional<zk::test::ChildProcess> Start(std::u16string_view program, std::vector<std::string> arguments = {}) {
-    return zk::test::ChildProcess::Start(Host(program), arguments, {.environment = environment_});
+    return zk::test::ChildProcess::Start(Host(program), arguments, {.environment = environment_, .endsWithTest = true});
   }
 
   std::optional<driver::RemoteDriver> Connect() {
