@@ -46,9 +46,6 @@ constexpr auto kEndStep = std::chrono::milliseconds(5);
 // How long after one of the host's windows lost the keyboard the host looks
 // where it went: the display tells the window that gains it a moment later.
 constexpr auto kFocusSettles = std::chrono::milliseconds(100);
-// The longest a closed window waits, hidden, for the display to move the
-// keyboard to the next one.
-constexpr auto kKeyboardMoves = std::chrono::seconds(2);
 
 // Input methods deliver text in the locale's encoding: take the
 // environment's, and UTF-8 where that is not UTF-8.
@@ -116,10 +113,10 @@ struct DesktopHost::State {
   // user's typing for that dialog.
   std::optional<std::pair<std::uint32_t, HWND>> keyboardHeir;
   // That closed window, hidden, until the display says the keyboard has
-  // moved: the display drops keys addressed to a window already destroyed,
-  // and keys typed before the move still come addressed to it.
+  // moved (however long the host takes to read it): the display drops keys
+  // addressed to a window already destroyed, and keys typed before the move
+  // still come addressed to it.
   std::unique_ptr<MirrorWindow> keyboardLeaver;
-  std::chrono::steady_clock::time_point leaverUntil;
 
   // The keyboard gone to a window not the host's closes the open lists.
   void LookAtFocus() {
@@ -195,7 +192,6 @@ struct DesktopHost::State {
           if (window->WindowId() != *keyboardClosed) continue;
           SDL_HideWindow(window->Window());
           keyboardLeaver = std::move(window);
-          leaverUntil = std::chrono::steady_clock::now() + kKeyboardMoves;
         }
       }
     }
@@ -379,7 +375,6 @@ struct DesktopHost::State {
       }
       if (tray) tray->Pump();
       LookAtFocus();
-      if (keyboardLeaver && std::chrono::steady_clock::now() > leaverUntil) keyboardLeaver.reset();
       pointer->Show(windows::CurrentPointerShape());
       clipboard.Publish();
       follow();

@@ -3,7 +3,7 @@
 #include "platform/desktop/input_forwarding.h"
 
 #include <algorithm>
-#include <chrono>
+#include <cstddef>
 
 namespace zk::desktop {
 namespace {
@@ -11,9 +11,9 @@ namespace {
 namespace driver = windows::driver;
 
 constexpr const char* kListTitle = "Drop-down list";
-// How long a closed list's window stays hidden for keys the display still
-// addresses to it, unless the keyboard is seen arriving elsewhere first.
-constexpr auto kKeysArrive = std::chrono::seconds(2);
+// The closed lists' windows kept for keys still addressed to them: the
+// keyboard is on the newest, or on one left as a newer one opened.
+constexpr std::size_t kClosedKept = 4;
 
 bool SameBox(const windows::PixelRect& a, const windows::PixelRect& b) {
   return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
@@ -24,15 +24,17 @@ bool SameBox(const windows::PixelRect& a, const windows::PixelRect& b) {
 void DropDowns::Retire(HWND mirrorDialog, std::unique_ptr<PopupWindow> popup) {
   if (!popup) return;
   popup->Hide();
-  closing_.push_back({mirrorDialog, std::move(popup), std::chrono::steady_clock::now() + kKeysArrive});
+  // Where no list gets the keyboard (a window manager may keep it on the
+  // dialog) no focus event lets their windows go: the oldest goes then.
+  if (closing_.size() >= kClosedKept) closing_.erase(closing_.begin());
+  closing_.push_back({mirrorDialog, std::move(popup)});
 }
 
 void DropDowns::Sync(const std::map<HWND, std::unique_ptr<MirrorWindow>>& mirrors) {
   for (auto it = lists_.begin(); it != lists_.end();) {
     it = mirrors.count(it->first) == 0 ? lists_.erase(it) : std::next(it);
   }
-  const auto now = std::chrono::steady_clock::now();
-  std::erase_if(closing_, [&](const Closing& c) { return mirrors.count(c.mirrorDialog) == 0 || now > c.until; });
+  std::erase_if(closing_, [&](const Closing& c) { return mirrors.count(c.mirrorDialog) == 0; });
   for (const auto& [dialog, mirror] : mirrors) {
     const auto all = Controls(dialog);
     const auto dropped = std::find_if(all.begin(), all.end(), [](const Target& t) {

@@ -17,7 +17,6 @@
 
 #include <SDL.h>
 
-#include <chrono>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -43,9 +42,9 @@ class DropDowns {
   bool Handle(const SDL_Event& event, MirrorWindow* mirror);
   // The keyboard has left the host's windows: every list closes.
   void FocusLeft();
-  // The mirrored dialog of the list (open, or closed a moment ago) whose
-  // window is `windowId`: the keys the display addresses to the list are
-  // that dialog's.
+  // The mirrored dialog of the list (open, or closed while the display may
+  // still address keys to it) whose window is `windowId`: the keys the
+  // display addresses to the list are that dialog's.
   std::optional<HWND> ListOwner(std::uint32_t windowId) const;
   // The keyboard has arrived at window `windowId`: the closed lists'
   // windows go.
@@ -62,11 +61,12 @@ class DropDowns {
   };
 
   // A closed list's window, hidden: the display gave it the keyboard, and
-  // keys typed before the dialog took it back still come addressed to it.
+  // keys typed before the dialog took it back still come addressed to it,
+  // however long the host takes to read them. It goes once the keyboard is
+  // seen arriving elsewhere, or with its dialog.
   struct Closing {
     HWND mirrorDialog = nullptr;
     std::unique_ptr<PopupWindow> popup;
-    std::chrono::steady_clock::time_point until;
   };
 
   void Paint(HWND mirrorDialog, List& list);

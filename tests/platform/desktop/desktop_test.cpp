@@ -843,8 +843,7 @@ TEST_F(DesktopTest, ARightClickOnTheDockedIconShowsItsMenuAndTheChoiceReachesThe
   // The menu closed in the model and gone from the display: until then it
   // holds the pointer, and the next right click would be its.
   auto closed = [&] {
-    return !tracked().has_value() &&
-           !server_->XdoTool({"search", "--onlyvisible", "--name", "^Menu$"}).has_value();
+    return !tracked().has_value() && !server_->Shown("Menu");
   };
 
   // The menu shows where the model placed it, drawn as the renderer draws it.

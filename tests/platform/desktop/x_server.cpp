@@ -155,16 +155,26 @@ std::optional<XWindow> Search(Display* display, Window from, const std::string& 
   return found;
 }
 
+// The first viewable window of the display titled `title`.
+std::optional<XWindow> SearchDisplay(Display* display, const std::string& title) {
+  const Atom netName = XInternAtom(display, "_NET_WM_NAME", False);
+  const Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
+  return Search(display, DefaultRootWindow(display), title, netName, utf8);
+}
+
 }  // namespace
 
 std::optional<XWindow> XServer::FindWindow(const std::string& title) const {
   DisplayConnection x(name_);
   if (x.display == nullptr) return std::nullopt;
-  const Atom netName = XInternAtom(x.display, "_NET_WM_NAME", False);
-  const Atom utf8 = XInternAtom(x.display, "UTF8_STRING", False);
   std::optional<XWindow> found;
-  Await([&] { return (found = Search(x.display, DefaultRootWindow(x.display), title, netName, utf8)).has_value(); });
+  Await([&] { return (found = SearchDisplay(x.display, title)).has_value(); });
   return found;
+}
+
+bool XServer::Shown(const std::string& title) const {
+  DisplayConnection x(name_);
+  return x.display != nullptr && SearchDisplay(x.display, title).has_value();
 }
 
 namespace {

@@ -52,6 +52,10 @@ class XServer {
   // The shown window titled exactly `title`, once there is one (within
   // kDisplayWait).
   std::optional<XWindow> FindWindow(const std::string& title) const;
+  // Whether a window titled exactly `title` is shown now. Windows that come
+  // and go meanwhile do not stop the search (xdotool's ends on such a one
+  // as though nothing were shown).
+  bool Shown(const std::string& title) const;
   // Left click at (x, y) of the window; `count` 2 for a double click. Waits
   // (within kDisplayWait) until the window shows at that point: a window
   // the program has just closed may still cover it on the display.

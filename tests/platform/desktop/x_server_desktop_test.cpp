@@ -1,7 +1,8 @@
 // The X server of the desktop tests: a key pressed on it is typed once, its
 // release however late; it and what a test launches on it end with the test
 // process, though that dies with no clean-up (an abort): left running, they
-// would hold the test runner's output open and keep it waiting.
+// would hold the test runner's output open and keep it waiting. A window
+// shown is seen while other windows come and go.
 #include "tests/platform/desktop/x_server.h"
 
 #include <gtest/gtest.h>
@@ -14,9 +15,11 @@
 #include <unistd.h>
 
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 // Last: its macros would clash with the names above.
@@ -103,6 +106,45 @@ TEST(XServerDesktopTest, AKeyHeldPastTheRepeatDelayIsNotRepeated) {
   XGetKeyboardControl(display, &keyboard);
   XCloseDisplay(display);
   EXPECT_EQ(keyboard.global_auto_repeat, AutoRepeatModeOff);
+}
+
+TEST(XServerDesktopTest, AShownWindowIsSeenWhileOtherWindowsComeAndGo) {
+  if (!zk::test::FindProgram("Xvfb")) GTEST_SKIP() << "Xvfb is not installed (scripts/packages.txt)";
+  std::string problem;
+  const auto server = zk::test::XServer::Start(problem);
+  ASSERT_TRUE(server) << problem;
+  Display* display = XOpenDisplay(server->Name().c_str());
+  ASSERT_NE(display, nullptr);
+  const Window root = DefaultRootWindow(display);
+  const Window card = XCreateSimpleWindow(display, root, 10, 10, 60, 40, 0, 0, 0);
+  XStoreName(display, card, "Card");
+  XMapWindow(display, card);
+  XSync(display, False);
+  ASSERT_TRUE(server->FindWindow("Card"));
+  // Another program's windows open and close all the while, as popups do.
+  std::atomic<bool> done{false};
+  std::thread churn([&] {
+    Display* other = XOpenDisplay(server->Name().c_str());
+    if (other == nullptr) return;
+    while (!done.load()) {
+      std::vector<Window> made;
+      for (int i = 0; i < 20; ++i) {
+        made.push_back(XCreateSimpleWindow(other, DefaultRootWindow(other), i, i, 5, 5, 0, 0, 0));
+        XMapWindow(other, made.back());
+      }
+      XFlush(other);
+      for (const Window window : made) XDestroyWindow(other, window);
+      XFlush(other);
+    }
+    XCloseDisplay(other);
+  });
+  int unseen = 0;
+  for (int look = 0; look < 30; ++look) unseen += server->Shown("Card") ? 0 : 1;
+  done.store(true);
+  churn.join();
+  XCloseDisplay(display);
+  EXPECT_EQ(unseen, 0);
+  EXPECT_FALSE(server->Shown("Menu"));
 }
 
 }  // namespace
