@@ -3,7 +3,8 @@
 // thumb, and by the wheel, and keep the selection or caret in sight when
 // the keys move it; a multi-line field shows its selection across lines
 // and takes Home, End and Ctrl+End; the thumbs of a dialog's own bar and of
-// a scroll bar control are tracked while dragged and placed when let go.
+// a scroll bar control are tracked while dragged and placed when let go,
+// also where the display let go of the pointer while the button was held.
 #include "platform/desktop/desktop_host.h"
 #include "platform/windows/render/dialog_render.h"
 #include "platform/windows/ui_driver.h"
@@ -81,6 +82,22 @@ DialogTemplate RollForm() {
   return form;
 }
 
+// A small window the program opens while the user drags.
+DialogTemplate NoteForm() {
+  DialogTemplate form;
+  form.caption = u"Card note";
+  form.fontFace = u"Arial";
+  form.pointSize = 9;
+  form.style |= WS_VISIBLE;
+  form.cx = 60;
+  form.cy = 20;
+  return form;
+}
+
+INT_PTR NoteProcedure(HWND, UINT message, WPARAM, LPARAM) { return message == WM_INITDIALOG ? TRUE : FALSE; }
+
+using ScrollsHeard = std::vector<std::tuple<UINT, WORD, WORD, bool>>;
+
 class ScrollingDesktopTest : public zk::test::DisplayTest {
  protected:
   void SetUp() override {
@@ -114,6 +131,15 @@ class ScrollingDesktopTest : public zk::test::DisplayTest {
                              "1", "mousemove", "--sync", "--window", id, std::to_string(toX), std::to_string(toY),
                              "mouseup", "1"})
         .has_value();
+  }
+
+  // Takes what the dialog hears into `heard` until the last is `request`.
+  static bool HearUntil(ScrollsHeard& heard, WORD request) {
+    return Await([&] {
+      auto more = scrolls.Take();
+      heard.insert(heard.end(), more.begin(), more.end());
+      return !heard.empty() && std::get<1>(heard.back()) == request;
+    });
   }
 
   const DialogTemplate form_ = RollForm();
@@ -231,14 +257,8 @@ TEST_F(ScrollingDesktopTest, ThumbsOfADialogsOwnBarAndOfAScrollBarAreTrackedThen
   const auto [thumbX, thumbY] = PartOf(dialog_, client, SB_THUMBTRACK);
   ASSERT_GE(thumbX, 0);
   ASSERT_TRUE(DragOnWindow(thumbX, thumbY, thumbX, client.bottom + 40));
-  std::vector<std::tuple<UINT, WORD, WORD, bool>> heard;
-  auto hear = [&] {
-    return Await([&] {
-      auto more = scrolls.Take();
-      heard.insert(heard.end(), more.begin(), more.end());
-      return !heard.empty() && std::get<1>(heard.back()) == SB_ENDSCROLL;
-    });
-  };
+  ScrollsHeard heard;
+  auto hear = [&] { return HearUntil(heard, SB_ENDSCROLL); };
   ASSERT_TRUE(hear());
   ASSERT_GE(heard.size(), 3u);
   // Tracked as it went, then placed at the last place: a page before the end.
@@ -266,6 +286,39 @@ TEST_F(ScrollingDesktopTest, ThumbsOfADialogsOwnBarAndOfAScrollBarAreTrackedThen
   EXPECT_EQ(heard[heard.size() - 3], (std::tuple<UINT, WORD, WORD, bool>{WM_HSCROLL, SB_THUMBTRACK, 90, true}));
   EXPECT_EQ(heard[heard.size() - 2], (std::tuple<UINT, WORD, WORD, bool>{WM_HSCROLL, SB_THUMBPOSITION, 90, true}));
   EXPECT_TRUE(Await([&] { return GetScrollPos(GetDlgItem(dialog_, kShift), SB_CTL) == 90; }));
+}
+
+// A window the program opens during a drag takes the keyboard, and the
+// host's display connection lets go of the pointer as it hears that: the
+// button let go outside the dragged window then reaches none of the host's.
+TEST_F(ScrollingDesktopTest, AThumbIsPlacedThoughTheDisplayLetGoOfThePointerBeforeTheButton) {
+  // The window has the keyboard before the drag begins.
+  ASSERT_TRUE(Await([&] { return server_->KeyboardWindow() == *window_; }));
+  const auto client = zk::windows::ClientRect(dialog_);
+  const auto [thumbX, thumbY] = PartOf(dialog_, client, SB_THUMBTRACK);
+  ASSERT_GE(thumbX, 0);
+  const std::string id = std::to_string(*window_), x = std::to_string(thumbX);
+  ASSERT_TRUE(server_->XdoTool({"mousemove", "--sync", "--window", id, x, std::to_string(thumbY), "mousedown", "1",
+                                "mousemove", "--sync", "--window", id, x, std::to_string(thumbY + 30)}));
+  ScrollsHeard heard;
+  ASSERT_TRUE(HearUntil(heard, SB_THUMBTRACK));
+
+  const DialogTemplate noteForm = NoteForm();
+  zk::test::WindowThread note(
+      [&] { return CreateDialogIndirectParamW(nullptr, &noteForm, nullptr, &NoteProcedure, 0); });
+  const auto noteWindow = server_->FindWindow("Card note");
+  ASSERT_TRUE(noteWindow);
+  ASSERT_TRUE(Await([&] { return server_->KeyboardWindow() == *noteWindow && !server_->PointerGrabbed(); }));
+  // Let go below the dragged window, over the root window.
+  ASSERT_TRUE(server_->XdoTool(
+      {"mousemove", "--sync", "--window", id, x, std::to_string(client.bottom + 40), "mouseup", "1"}));
+  ASSERT_TRUE(HearUntil(heard, SB_ENDSCROLL)) << heard.size() << " heard";
+  // Placed where it was last tracked, as the button held it.
+  ASSERT_GE(heard.size(), 3u);
+  const WORD tracked = std::get<2>(heard[heard.size() - 3]);
+  EXPECT_EQ(heard[heard.size() - 3], (std::tuple<UINT, WORD, WORD, bool>{WM_VSCROLL, SB_THUMBTRACK, tracked, false}));
+  EXPECT_EQ(heard[heard.size() - 2], (std::tuple<UINT, WORD, WORD, bool>{WM_VSCROLL, SB_THUMBPOSITION, tracked, false}));
+  EXPECT_TRUE(Await([&] { return GetScrollPos(dialog_, SB_VERT) == tracked; }));
 }
 
 }  // namespace
