@@ -385,7 +385,7 @@ struct DesktopHost::State {
         do Handle(event);
         while (SDL_PollEvent(&event) != 0);
       }
-      // SDL hears the release next time round.
+      // A release the display gave elsewhere: SDL hears it next time round.
       SDL_Window* pressed = SDL_GetWindowFromID(leftPressedOn);
       ReturnLostRelease(pressed != nullptr ? pressed : SDL_GetMouseFocus());
       if (tray) tray->Pump();

@@ -19,6 +19,28 @@ bool ReturnLostRelease(SDL_Window* window) {
   // The reply follows every event the display sent before it: a release
   // delivered to the host is queued by now.
   if ((buttons & Button1Mask) != 0 || XEventsQueued(display, QueuedAlready) != 0) return false;
+  // Each goes in at the front, so SDL hears the release first, then the
+  // pointer's leaving: the display told that while SDL held the pointer,
+  // which SDL takes for no leaving.
+  int width = 0, height = 0;
+  SDL_GetWindowSize(window, &width, &height);
+  if (x < 0 || y < 0 || x >= width || y >= height) {
+    XEvent leave{};
+    leave.xcrossing.type = LeaveNotify;
+    leave.xcrossing.display = display;
+    leave.xcrossing.window = on;
+    leave.xcrossing.root = root;
+    leave.xcrossing.time = CurrentTime;
+    leave.xcrossing.x = x;
+    leave.xcrossing.y = y;
+    leave.xcrossing.x_root = rootX;
+    leave.xcrossing.y_root = rootY;
+    leave.xcrossing.mode = NotifyNormal;
+    leave.xcrossing.detail = NotifyAncestor;
+    leave.xcrossing.same_screen = True;
+    leave.xcrossing.state = buttons;
+    XPutBackEvent(display, &leave);
+  }
   XEvent release{};
   release.xbutton.type = ButtonRelease;
   release.xbutton.display = display;

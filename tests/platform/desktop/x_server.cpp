@@ -270,6 +270,14 @@ std::optional<XWindow> XServer::KeyboardWindow() const {
   return focus;
 }
 
+bool XServer::SetKeyboardWindow(std::optional<XWindow> window) const {
+  DisplayConnection x(name_);
+  if (x.display == nullptr) return false;
+  XSetInputFocus(x.display, window ? *window : None, RevertToNone, CurrentTime);
+  XSync(x.display, False);
+  return true;
+}
+
 bool XServer::PointerGrabbed() const {
   DisplayConnection x(name_);
   if (x.display == nullptr) return false;

@@ -63,6 +63,9 @@ class XServer {
   // The window that has the keyboard; nullopt for none (or the one under
   // the pointer).
   std::optional<XWindow> KeyboardWindow() const;
+  // Gives the keyboard to `window` (nullopt: to none), as a window manager
+  // would.
+  bool SetKeyboardWindow(std::optional<XWindow> window) const;
   // Whether a client holds the pointer: a grab of its own, or the one a
   // button held on one of its windows gives it.
   bool PointerGrabbed() const;
