@@ -4,6 +4,7 @@
 #include "platform/desktop/display_wait.h"
 #include "platform/desktop/drop_down.h"
 #include "platform/desktop/input_forwarding.h"
+#include "platform/desktop/lost_release.h"
 #include "platform/desktop/menu_popups.h"
 #include "platform/desktop/mirror_window.h"
 #include "platform/desktop/pointer_shapes.h"
@@ -117,6 +118,9 @@ struct DesktopHost::State {
   // addressed to a window already destroyed, and keys typed before the move
   // still come addressed to it.
   std::unique_ptr<MirrorWindow> keyboardLeaver;
+  // The window the left button last went down on: its release comes there,
+  // though SDL may tell it for no window (the pointer left it meanwhile).
+  std::uint32_t leftPressedOn = 0;
 
   // The keyboard gone to a window not the host's closes the open lists.
   void LookAtFocus() {
@@ -234,6 +238,10 @@ struct DesktopHost::State {
       case SDL_MOUSEBUTTONDOWN:
       case SDL_MOUSEBUTTONUP:
         windowId = event.button.windowID;
+        if (event.button.button == SDL_BUTTON_LEFT && event.type == SDL_MOUSEBUTTONDOWN) leftPressedOn = windowId;
+        if (event.button.button == SDL_BUTTON_LEFT && event.type == SDL_MOUSEBUTTONUP && windowId == 0) {
+          windowId = leftPressedOn;
+        }
         FollowPointer(windowId, event.button.x, event.button.y);
         break;
       case SDL_MOUSEMOTION:
@@ -373,6 +381,9 @@ struct DesktopHost::State {
         do Handle(event);
         while (SDL_PollEvent(&event) != 0);
       }
+      // A release the display gave elsewhere: SDL hears it next time round.
+      SDL_Window* pressed = SDL_GetWindowFromID(leftPressedOn);
+      ReturnLostRelease(pressed != nullptr ? pressed : SDL_GetMouseFocus());
       if (tray) tray->Pump();
       LookAtFocus();
       pointer->Show(windows::CurrentPointerShape());

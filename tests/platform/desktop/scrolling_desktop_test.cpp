@@ -3,7 +3,8 @@
 // thumb, and by the wheel, and keep the selection or caret in sight when
 // the keys move it; a multi-line field shows its selection across lines
 // and takes Home, End and Ctrl+End; the thumbs of a dialog's own bar and of
-// a scroll bar control are tracked while dragged and placed when let go.
+// a scroll bar control are tracked while dragged and placed when let go,
+// also where the display let go of the pointer while the button was held.
 #include "platform/desktop/desktop_host.h"
 #include "platform/windows/render/dialog_render.h"
 #include "platform/windows/ui_driver.h"
@@ -81,6 +82,67 @@ DialogTemplate RollForm() {
   return form;
 }
 
+// A small window the program opens while the user drags.
+DialogTemplate NoteForm() {
+  DialogTemplate form;
+  form.caption = u"Card note";
+  form.fontFace = u"Arial";
+  form.pointSize = 9;
+  form.style |= WS_VISIBLE;
+  form.cx = 60;
+  form.cy = 20;
+  return form;
+}
+
+INT_PTR NoteProcedure(HWND, UINT message, WPARAM, LPARAM) { return message == WM_INITDIALOG ? TRUE : FALSE; }
+
+// Holds the host's thread, reading the display, when SDL tells the first
+// event that `match` takes, until the test lets it go on (or for
+// kDisplayWait): what SDL does for the events after it waits.
+class EventHold {
+ public:
+  explicit EventHold(std::function<bool(const SDL_Event&)> match) : match_(std::move(match)) {
+    SDL_AddEventWatch(&EventHold::Heard, this);
+  }
+  ~EventHold() {
+    Release();
+    SDL_DelEventWatch(&EventHold::Heard, this);
+  }
+  EventHold(const EventHold&) = delete;
+  EventHold& operator=(const EventHold&) = delete;
+
+  // Whether the host has come to the event, within kDisplayWait.
+  bool Holding() const {
+    return Await([&] { return reached_.load(); });
+  }
+  bool Reached() const { return reached_.load(); }
+  void Release() {
+    {
+      std::lock_guard guard(lock_);
+      released_ = true;
+    }
+    changed_.notify_all();
+  }
+
+ private:
+  static int Heard(void* self, SDL_Event* event) {
+    auto& hold = *static_cast<EventHold*>(self);
+    if (hold.reached_.load() || !hold.match_(*event)) return 0;
+    hold.reached_.store(true);
+    std::unique_lock guard(hold.lock_);
+    hold.changed_.wait_for(guard, zk::test::kDisplayWait, [&] { return hold.released_; });
+    return 0;
+  }
+
+  const std::function<bool(const SDL_Event&)> match_;
+  std::mutex lock_;
+  std::condition_variable changed_;
+  std::atomic<bool> reached_{false};
+  bool released_ = false;
+};
+
+using ScrollsHeard = std::vector<std::tuple<UINT, WORD, WORD, bool>>;
+
 class ScrollingDesktopTest : public zk::test::DisplayTest {
  protected:
   void SetUp() override {
@@ -114,6 +176,38 @@ class ScrollingDesktopTest : public zk::test::DisplayTest {
                              "1", "mousemove", "--sync", "--window", id, std::to_string(toX), std::to_string(toY),
                              "mouseup", "1"})
         .has_value();
+  }
+
+  // Takes what the dialog hears into `heard` until the last is `request`.
+  static bool HearUntil(ScrollsHeard& heard, WORD request) {
+    return Await([&] {
+      auto more = scrolls.Take();
+      heard.insert(heard.end(), more.begin(), more.end());
+      return !heard.empty() && std::get<1>(heard.back()) == request;
+    });
+  }
+
+  // Drags the scroll bar control's thumb right past its end: tracked there,
+  // then placed.
+  void DragTheShiftThumbToItsEnd() {
+    const auto bar = zk::windows::ItemRect(form_.items[2]);
+    const auto view = zk::windows::driver::ViewOf(dialog_);
+    ASSERT_TRUE(view);
+    int x = bar.left;
+    const int y = (bar.top + bar.bottom) / 2;
+    while (x < bar.right &&
+           zk::windows::ScrollBarHitAt(*view->Control(kShift), form_.items[2], zk::windows::TopOrigin(), x, y) !=
+               SB_THUMBTRACK) {
+      ++x;
+    }
+    ASSERT_LT(x, bar.right);
+    ASSERT_TRUE(DragOnWindow(x + 2, y, bar.right + 40, y));
+    ScrollsHeard heard;
+    ASSERT_TRUE(HearUntil(heard, SB_ENDSCROLL));
+    ASSERT_GE(heard.size(), 3u);
+    EXPECT_EQ(heard[heard.size() - 3], (std::tuple<UINT, WORD, WORD, bool>{WM_HSCROLL, SB_THUMBTRACK, 90, true}));
+    EXPECT_EQ(heard[heard.size() - 2], (std::tuple<UINT, WORD, WORD, bool>{WM_HSCROLL, SB_THUMBPOSITION, 90, true}));
+    EXPECT_TRUE(Await([&] { return GetScrollPos(GetDlgItem(dialog_, kShift), SB_CTL) == 90; }));
   }
 
   const DialogTemplate form_ = RollForm();
@@ -231,14 +325,8 @@ TEST_F(ScrollingDesktopTest, ThumbsOfADialogsOwnBarAndOfAScrollBarAreTrackedThen
   const auto [thumbX, thumbY] = PartOf(dialog_, client, SB_THUMBTRACK);
   ASSERT_GE(thumbX, 0);
   ASSERT_TRUE(DragOnWindow(thumbX, thumbY, thumbX, client.bottom + 40));
-  std::vector<std::tuple<UINT, WORD, WORD, bool>> heard;
-  auto hear = [&] {
-    return Await([&] {
-      auto more = scrolls.Take();
-      heard.insert(heard.end(), more.begin(), more.end());
-      return !heard.empty() && std::get<1>(heard.back()) == SB_ENDSCROLL;
-    });
-  };
+  ScrollsHeard heard;
+  auto hear = [&] { return HearUntil(heard, SB_ENDSCROLL); };
   ASSERT_TRUE(hear());
   ASSERT_GE(heard.size(), 3u);
   // Tracked as it went, then placed at the last place: a page before the end.
@@ -248,24 +336,81 @@ TEST_F(ScrollingDesktopTest, ThumbsOfADialogsOwnBarAndOfAScrollBarAreTrackedThen
   EXPECT_TRUE(Await([&] { return GetScrollPos(dialog_, SB_VERT) == 41; }));
 
   // The scroll bar control's thumb, dragged right to its end.
-  heard.clear();
-  const auto bar = zk::windows::ItemRect(form_.items[2]);
-  const auto view = zk::windows::driver::ViewOf(dialog_);
-  ASSERT_TRUE(view);
-  int x = bar.left;
-  const int y = (bar.top + bar.bottom) / 2;
-  while (x < bar.right &&
-         zk::windows::ScrollBarHitAt(*view->Control(kShift), form_.items[2], zk::windows::TopOrigin(), x, y) !=
-             SB_THUMBTRACK) {
-    ++x;
-  }
-  ASSERT_LT(x, bar.right);
-  ASSERT_TRUE(DragOnWindow(x + 2, y, bar.right + 40, y));
-  ASSERT_TRUE(hear());
+  DragTheShiftThumbToItsEnd();
+}
+
+// A window the program opens during a drag takes the keyboard, and the
+// host's display connection lets go of the pointer as it hears that: the
+// button let go outside the dragged window then reaches none of the host's.
+TEST_F(ScrollingDesktopTest, AThumbIsPlacedThoughTheDisplayLetGoOfThePointerBeforeTheButton) {
+  // The window has the keyboard before the drag begins.
+  ASSERT_TRUE(Await([&] { return server_->KeyboardWindow() == *window_; }));
+  const auto client = zk::windows::ClientRect(dialog_);
+  const auto [thumbX, thumbY] = PartOf(dialog_, client, SB_THUMBTRACK);
+  ASSERT_GE(thumbX, 0);
+  const std::string id = std::to_string(*window_), x = std::to_string(thumbX);
+  ASSERT_TRUE(server_->XdoTool({"mousemove", "--sync", "--window", id, x, std::to_string(thumbY), "mousedown", "1",
+                                "mousemove", "--sync", "--window", id, x, std::to_string(thumbY + 30)}));
+  ScrollsHeard heard;
+  ASSERT_TRUE(HearUntil(heard, SB_THUMBTRACK));
+
+  const DialogTemplate noteForm = NoteForm();
+  zk::test::WindowThread note(
+      [&] { return CreateDialogIndirectParamW(nullptr, &noteForm, nullptr, &NoteProcedure, 0); });
+  const auto noteWindow = server_->FindWindow("Card note");
+  ASSERT_TRUE(noteWindow);
+  ASSERT_TRUE(Await([&] { return server_->KeyboardWindow() == *noteWindow && !server_->PointerGrabbed(); }));
+  // Let go below the dragged window, over the root window.
+  ASSERT_TRUE(server_->XdoTool(
+      {"mousemove", "--sync", "--window", id, x, std::to_string(client.bottom + 40), "mouseup", "1"}));
+  ASSERT_TRUE(HearUntil(heard, SB_ENDSCROLL)) << heard.size() << " heard";
+  // Placed where it was last tracked, as the button held it.
   ASSERT_GE(heard.size(), 3u);
-  EXPECT_EQ(heard[heard.size() - 3], (std::tuple<UINT, WORD, WORD, bool>{WM_HSCROLL, SB_THUMBTRACK, 90, true}));
-  EXPECT_EQ(heard[heard.size() - 2], (std::tuple<UINT, WORD, WORD, bool>{WM_HSCROLL, SB_THUMBPOSITION, 90, true}));
-  EXPECT_TRUE(Await([&] { return GetScrollPos(GetDlgItem(dialog_, kShift), SB_CTL) == 90; }));
+  const WORD tracked = std::get<2>(heard[heard.size() - 3]);
+  EXPECT_EQ(heard[heard.size() - 3], (std::tuple<UINT, WORD, WORD, bool>{WM_VSCROLL, SB_THUMBTRACK, tracked, false}));
+  EXPECT_EQ(heard[heard.size() - 2], (std::tuple<UINT, WORD, WORD, bool>{WM_VSCROLL, SB_THUMBPOSITION, tracked, false}));
+  EXPECT_TRUE(Await([&] { return GetScrollPos(dialog_, SB_VERT) == tracked; }));
+}
+
+// SDL lets go of the pointer as it hears its window take the keyboard. Heard
+// after a press whose pointer went outside, the button let go there
+// reaches none of the host's windows; SDL, taking the pointer for the press
+// only then, took it for still in the window.
+TEST_F(ScrollingDesktopTest, AThumbLetGoAfterSDLLetGoOfThePointerIsPlacedAndTheNextPressLands) {
+  ASSERT_TRUE(Await([&] { return server_->KeyboardWindow() == *window_; }));
+  const auto client = zk::windows::ClientRect(dialog_);
+  const auto [thumbX, thumbY] = PartOf(dialog_, client, SB_THUMBTRACK);
+  ASSERT_GE(thumbX, 0);
+  const std::string id = std::to_string(*window_), x = std::to_string(thumbX);
+  const auto windowEvent = [](Uint8 which) {
+    return [which](const SDL_Event& event) { return event.type == SDL_WINDOWEVENT && event.window.event == which; };
+  };
+  {
+    // The keyboard leaves the window and comes back; the host hears that
+    // only after the press and the pointer's going out.
+    EventHold left(windowEvent(SDL_WINDOWEVENT_FOCUS_LOST));
+    EventHold back([&, gained = windowEvent(SDL_WINDOWEVENT_FOCUS_GAINED)](const SDL_Event& event) {
+      return left.Reached() && gained(event);
+    });
+    ASSERT_TRUE(server_->SetKeyboardWindow(std::nullopt));
+    ASSERT_TRUE(server_->SetKeyboardWindow(*window_));
+    ASSERT_TRUE(left.Holding());
+    ASSERT_TRUE(server_->XdoTool({"mousemove", "--sync", "--window", id, x, std::to_string(thumbY), "mousedown", "1",
+                                  "mousemove", "--sync", "--window", id, x, std::to_string(client.bottom + 40)}));
+    left.Release();
+    // The button let go while SDL has let go of the pointer, before it
+    // hears the press.
+    ASSERT_TRUE(back.Holding());
+    ASSERT_TRUE(Await([&] { return !server_->PointerGrabbed(); }));
+    ASSERT_TRUE(server_->XdoTool({"mouseup", "1"}));
+  }
+  ScrollsHeard heard;
+  ASSERT_TRUE(HearUntil(heard, SB_ENDSCROLL)) << heard.size() << " heard";
+  ASSERT_GE(heard.size(), 3u);
+  EXPECT_EQ(heard[heard.size() - 3], (std::tuple<UINT, WORD, WORD, bool>{WM_VSCROLL, SB_THUMBTRACK, 41, false}));
+  EXPECT_EQ(heard[heard.size() - 2], (std::tuple<UINT, WORD, WORD, bool>{WM_VSCROLL, SB_THUMBPOSITION, 41, false}));
+  // The next press lands where it is aimed.
+  DragTheShiftThumbToItsEnd();
 }
 
 }  // namespace

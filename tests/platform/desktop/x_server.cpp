@@ -280,6 +280,25 @@ std::optional<XWindow> XServer::KeyboardWindow() const {
   return focus;
 }
 
+bool XServer::SetKeyboardWindow(std::optional<XWindow> window) const {
+  DisplayConnection x(name_);
+  if (x.display == nullptr) return false;
+  XSetInputFocus(x.display, window ? *window : None, RevertToNone, CurrentTime);
+  XSync(x.display, False);
+  return true;
+}
+
+bool XServer::PointerGrabbed() const {
+  DisplayConnection x(name_);
+  if (x.display == nullptr) return false;
+  // Only a pointer no one holds can be taken; let go at once.
+  const int result = XGrabPointer(x.display, DefaultRootWindow(x.display), False, ButtonPressMask, GrabModeAsync,
+                                  GrabModeAsync, None, None, CurrentTime);
+  if (result == GrabSuccess) XUngrabPointer(x.display, CurrentTime);
+  XSync(x.display, False);
+  return result == AlreadyGrabbed;
+}
+
 bool XServer::PretendWindowManager() const {
   DisplayConnection x(name_);
   if (x.display == nullptr) return false;

@@ -67,6 +67,12 @@ class XServer {
   // The window that has the keyboard; nullopt for none (or the one under
   // the pointer).
   std::optional<XWindow> KeyboardWindow() const;
+  // Gives the keyboard to `window` (nullopt: to none), as a window manager
+  // would.
+  bool SetKeyboardWindow(std::optional<XWindow> window) const;
+  // Whether a client holds the pointer: a grab of its own, or the one a
+  // button held on one of its windows gives it.
+  bool PointerGrabbed() const;
   // Marks the display as run by a window manager, as one announces itself,
   // that hands no window the keyboard: a program's windows must take it
   // themselves. Call it before the program opens the display.
