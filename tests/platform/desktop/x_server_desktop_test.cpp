@@ -18,6 +18,7 @@
 #include <atomic>
 #include <chrono>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -95,36 +96,42 @@ TEST(XServerDesktopTest, TheServerAndWhatRunsOnItEndWithATestProcessThatDiesWith
   }
 }
 
-TEST(XServerDesktopTest, AKeyHeldPastTheRepeatDelayIsNotRepeated) {
-  if (!zk::test::FindProgram("Xvfb")) GTEST_SKIP() << "Xvfb is not installed (scripts/packages.txt)";
-  std::string problem;
-  const auto server = zk::test::XServer::Start(problem);
-  ASSERT_TRUE(server) << problem;
-  Display* display = XOpenDisplay(server->Name().c_str());
-  ASSERT_NE(display, nullptr);
+// A server of the test's own, and a connection to it.
+class XServerDisplayTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    if (!zk::test::FindProgram("Xvfb")) GTEST_SKIP() << "Xvfb is not installed (scripts/packages.txt)";
+    std::string problem;
+    server_ = zk::test::XServer::Start(problem);
+    ASSERT_TRUE(server_) << problem;
+    display_ = XOpenDisplay(server_->Name().c_str());
+    ASSERT_NE(display_, nullptr);
+  }
+  void TearDown() override {
+    if (display_ != nullptr) XCloseDisplay(display_);
+  }
+
+  std::unique_ptr<zk::test::XServer> server_;
+  Display* display_ = nullptr;
+};
+
+TEST_F(XServerDisplayTest, AKeyHeldPastTheRepeatDelayIsNotRepeated) {
   XKeyboardState keyboard{};
-  XGetKeyboardControl(display, &keyboard);
-  XCloseDisplay(display);
+  XGetKeyboardControl(display_, &keyboard);
   EXPECT_EQ(keyboard.global_auto_repeat, AutoRepeatModeOff);
 }
 
-TEST(XServerDesktopTest, AShownWindowIsSeenWhileOtherWindowsComeAndGo) {
-  if (!zk::test::FindProgram("Xvfb")) GTEST_SKIP() << "Xvfb is not installed (scripts/packages.txt)";
-  std::string problem;
-  const auto server = zk::test::XServer::Start(problem);
-  ASSERT_TRUE(server) << problem;
-  Display* display = XOpenDisplay(server->Name().c_str());
-  ASSERT_NE(display, nullptr);
-  const Window root = DefaultRootWindow(display);
-  const Window card = XCreateSimpleWindow(display, root, 10, 10, 60, 40, 0, 0, 0);
-  XStoreName(display, card, "Card");
-  XMapWindow(display, card);
-  XSync(display, False);
-  ASSERT_TRUE(server->FindWindow("Card"));
+TEST_F(XServerDisplayTest, AShownWindowIsSeenWhileOtherWindowsComeAndGo) {
+  const Window root = DefaultRootWindow(display_);
+  const Window card = XCreateSimpleWindow(display_, root, 10, 10, 60, 40, 0, 0, 0);
+  XStoreName(display_, card, "Card");
+  XMapWindow(display_, card);
+  XSync(display_, False);
+  ASSERT_TRUE(server_->FindWindow("Card"));
   // Another program's windows open and close all the while, as popups do.
   std::atomic<bool> done{false};
   std::thread churn([&] {
-    Display* other = XOpenDisplay(server->Name().c_str());
+    Display* other = XOpenDisplay(server_->Name().c_str());
     if (other == nullptr) return;
     while (!done.load()) {
       std::vector<Window> made;
@@ -139,12 +146,11 @@ TEST(XServerDesktopTest, AShownWindowIsSeenWhileOtherWindowsComeAndGo) {
     XCloseDisplay(other);
   });
   int unseen = 0;
-  for (int look = 0; look < 30; ++look) unseen += server->Shown("Card") ? 0 : 1;
+  for (int look = 0; look < 30; ++look) unseen += server_->Shown("Card") ? 0 : 1;
   done.store(true);
   churn.join();
-  XCloseDisplay(display);
   EXPECT_EQ(unseen, 0);
-  EXPECT_FALSE(server->Shown("Menu"));
+  EXPECT_FALSE(server_->Shown("Menu"));
 }
 
 }  // namespace
